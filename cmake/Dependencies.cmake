@@ -1,0 +1,18 @@
+# Every outside library the project uses, found once for all folders.
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(Protobuf REQUIRED)
+find_package(Boost 1.74 REQUIRED COMPONENTS filesystem system)
+# libzip's own CMake package insists on its command-line tools being installed;
+# pkg-config needs only the library.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick)
+
+if(HD_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(HD_BUILD_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()

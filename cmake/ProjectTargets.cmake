@@ -1,0 +1,103 @@
+# Helpers that give every target of the project the same compiler settings.
+
+# Options for code written in this project (not for third-party headers).
+function(hd_target_settings target)
+  # The geometry code depends on exact IEEE results: no fused multiply-add
+  # contraction, no fast-math reassociation.
+  target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math -Wall -Wextra)
+  if(HD_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+if(HD_SANITIZE)
+  set(_hd_san_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${_hd_san_flags})
+  add_link_options(${_hd_san_flags})
+endif()
+
+# hd_add_library(NAME [DEPENDS lib...] [SOURCES extra...])
+# One static library per source folder, made of every .cpp/.h file below the
+# folder. A folder without sources yet becomes an interface library so that
+# the layers above it can already name it.
+function(hd_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SOURCES" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(APPEND srcs ${ARG_SOURCES})
+  set(has_cpp FALSE)
+  foreach(s ${srcs})
+    if(s MATCHES "\\.(cpp|cc)$")
+      set(has_cpp TRUE)
+    endif()
+  endforeach()
+  if(has_cpp)
+    add_library(${name} STATIC ${srcs})
+    hd_target_settings(${name})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/Source)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/Source)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# hd_add_tests(FOLDER [DEPENDS lib...])
+# Builds the tests of tests/<FOLDER>: the .cpp files at its top level form
+# <FOLDER>Tests, and each subfolder holding .cpp files forms <FOLDER><Sub>Tests.
+# A test program that brings its own main.cpp links GTest without gtest_main.
+# Test names are prefixed with the folder so that ctest lists them grouped.
+function(hd_add_tests folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  set(groups ".")
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child})
+      get_filename_component(sub ${child} NAME)
+      list(APPEND groups ${sub})
+    endif()
+  endforeach()
+  foreach(group ${groups})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${group}/*.cpp)
+    if(NOT srcs)
+      continue()
+    endif()
+    if(group STREQUAL ".")
+      set(exe ${folder}Tests)
+      set(prefix "${folder}.")
+    else()
+      set(exe ${folder}${group}Tests)
+      set(prefix "${folder}.${group}.")
+    endif()
+    add_executable(${exe} ${srcs})
+    hd_target_settings(${exe})
+    target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    set(main GTest::gtest_main)
+    foreach(s ${srcs})
+      if(s MATCHES "/main\\.cpp$")
+        set(main GTest::gtest)
+      endif()
+    endforeach()
+    target_link_libraries(${exe} PRIVATE ${ARG_DEPENDS} TestSupport GTest::gmock ${main})
+    gtest_discover_tests(${exe}
+      TEST_PREFIX "${prefix}"
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      PROPERTIES LABELS ${folder})
+  endforeach()
+endfunction()
+
+# hd_add_benchmarks(FOLDER [DEPENDS lib...])
+# Every .cpp file of benchmarks/<FOLDER> becomes a program bench_<file name>.
+# Benchmarks print figures; they are not registered as tests.
+function(hd_add_benchmarks folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(src ${srcs})
+    get_filename_component(stem ${src} NAME_WE)
+    add_executable(bench_${stem} ${src})
+    hd_target_settings(bench_${stem})
+    target_link_libraries(bench_${stem} PRIVATE ${ARG_DEPENDS} TestSupport benchmark::benchmark_main)
+  endforeach()
+endfunction()

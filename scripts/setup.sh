@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, test and run.
+# Idempotent: apt-get runs only when a package is missing, so a second run takes seconds.
+set -euo pipefail
+
+PACKAGES=(
+  # Build tools
+  build-essential cmake ninja-build ccache pkg-config
+  # Qt 5.15
+  qtbase5-dev qtbase5-private-dev qtdeclarative5-dev qtquickcontrols2-5-dev qtwebengine5-dev
+  qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2
+  qml-module-qtwebengine qt5-image-formats-plugins
+  # Graphics
+  libglew-dev libglu1-mesa-dev libgl1-mesa-dri
+  # Serialisation, containers, archives, export
+  libprotobuf-dev protobuf-compiler
+  libboost-dev libboost-filesystem-dev libboost-system-dev
+  libzip-dev zip unzip zlib1g-dev libassimp-dev
+  # Tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # Independent implementations used only by tests as oracles
+  libcgal-dev libpolyclipping-dev
+  # Headless runs
+  xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all ${#PACKAGES[@]} packages present"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs the whole test suite.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+
+bash scripts/setup.sh
+
+build="${HD_BUILD_DIR:-build/test}"
+jobs="$(nproc)"
+werror=OFF
+if [ -n "${CI:-}" ] && [ "${CI}" != "false" ] && [ "${CI}" != "0" ]; then werror=ON; fi
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
+# Qt programs in tests never need a real screen unless they ask for one.
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+
+start=$(date +%s)
+cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DHD_SANITIZE=ON -DHD_WERROR="$werror" \
+  -DHD_BUILD_TESTS=ON -DHD_BUILD_BENCHMARKS=ON
+cmake --build "$build" -j "$jobs"
+echo "test: build took $(( $(date +%s) - start )) s"
+
+# Tests that need a GL context or a window get one from a virtual X server.
+run_ctest=(ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900)
+start=$(date +%s)
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" "${run_ctest[@]}"
+else
+  "${run_ctest[@]}"
+fi
+echo "test: tests took $(( $(date +%s) - start )) s"

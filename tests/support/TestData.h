@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace testsupport
+{
+// Folder of the shared reference files (a build setting, overridable at run
+// time with HD_TESTDATA_DIR).
+std::string testDataRoot();
+
+// Path of one data folder below the root, or an empty string when it is absent.
+std::string findTestData(const std::string& subFolder);
+
+// True when missing reference data is a failure rather than a reason to skip:
+// in CI (environment CI set to anything but "false" or "0"), where the data must be there.
+bool testDataRequired();
+
+// Reads a whole file; false when it cannot be opened or read completely.
+bool readFile(const std::string& path, std::string& bytes);
+} // namespace testsupport
+
+// Declares `var` holding the path of the reference folder `sub`. Where the folder
+// is absent the test is skipped with a message, except in CI, where it fails.
+#define HD_REQUIRE_TESTDATA(var, sub)                                                   \
+    const std::string var = ::testsupport::findTestData(sub);                           \
+    if (var.empty())                                                                    \
+    {                                                                                   \
+        if (::testsupport::testDataRequired())                                          \
+            FAIL() << "reference data '" << (sub) << "' not found under "              \
+                   << ::testsupport::testDataRoot() << " (required in CI)";             \
+        else                                                                            \
+            GTEST_SKIP() << "reference data '" << (sub) << "' not found under "         \
+                         << ::testsupport::testDataRoot();                              \
+    }
