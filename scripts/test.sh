@@ -8,7 +8,7 @@ cd "$here"
 bash scripts/setup.sh
 
 build="${HD_BUILD_DIR:-build/test}"
-jobs="$(nproc)"
+jobs="${HD_JOBS:-$(nproc)}"
 werror=OFF
 if [ -n "${CI:-}" ] && [ "${CI}" != "false" ] && [ "${CI}" != "0" ]; then werror=ON; fi
 
