@@ -1,6 +1,9 @@
 #include "Core/SchemaFiles.h"
 
 #include "Architecture/architecture.pb.h"
+#include "Core/core.pb.h"
+#include "Core/projectV2.pb.h"
+#include "Engine3D/engine3D.pb.h"
 #include "Math/math.pb.h"
 #include "Platform/platform.pb.h"
 #include "Utilities/Log.h"
@@ -17,6 +20,9 @@ const google::protobuf::internal::DescriptorTable* const kSchemaTables[] = {
     &descriptor_table_Math_2fmath_2eproto,
     &descriptor_table_Platform_2fplatform_2eproto,
     &descriptor_table_Architecture_2farchitecture_2eproto,
+    &descriptor_table_Engine3D_2fengine3D_2eproto,
+    &descriptor_table_Core_2fcore_2eproto,
+    &descriptor_table_Core_2fprojectV2_2eproto,
 };
 } // namespace
 

@@ -178,6 +178,9 @@ TEST(SchemaFiles, AreAllRegistered)
         "Math/math.proto",
         "Platform/platform.proto",
         "Architecture/architecture.proto",
+        "Engine3D/engine3D.proto",
+        "Core/core.proto",
+        "Core/projectV2.proto",
     };
     EXPECT_EQ(core::schemaFileNames(), expected);
 }
@@ -209,6 +212,9 @@ TEST(SchemaFiles, DeclareTheirMessagesInTheirPackages)
         {"Math/math.proto", "proto.math", 27},
         {"Architecture/architecture.proto", "proto.arch", 22},
         {"Platform/platform.proto", "proto.platform", 0},
+        {"Core/core.proto", "proto.core", 21},
+        {"Engine3D/engine3D.proto", "proto.engine3D", 14},
+        {"Core/projectV2.proto", "archi_pb", 21},
     };
     for (const auto& c : cases)
     {
