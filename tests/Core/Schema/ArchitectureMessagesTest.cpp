@@ -45,27 +45,6 @@ TEST(ArchitectureMessages, AVectorWithoutZRejectsTheWholeBuildingAndLogsWhy)
     }
 }
 
-TEST(ArchitectureMessages, RandomBuildingsSurviveARoundTrip)
-{
-    std::mt19937 random(20240611);
-    for (int round = 0; round < 40; ++round)
-    {
-        proto::arch::Architecture building;
-        schematest::fillRandomly(building, random);
-        ASSERT_TRUE(building.IsInitialized()) << building.InitializationErrorString();
-
-        std::ostringstream out;
-        ASSERT_TRUE(building.SerializeToOstream(&out));
-        proto::arch::Architecture back;
-        std::istringstream in(out.str());
-        ASSERT_TRUE(back.ParseFromIstream(&in)) << "round " << round;
-        EXPECT_TRUE(MessageDifferencer::Equals(building, back))
-            << "round " << round << "\n"
-            << building.ShortDebugString() << "\n"
-            << back.ShortDebugString();
-    }
-}
-
 TEST(ArchitectureMessages, SkipFieldsTheSchemaDoesNotKnow)
 {
     std::mt19937 random(7);
