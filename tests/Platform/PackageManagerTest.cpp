@@ -200,7 +200,7 @@ TEST(PackageManager, NumberedPartsMountUnderTheMainName)
                                         fileRecord("first.txt", "only in 00")})));
     ASSERT_TRUE(writeFile(folder.file("resources-01.obb"),
                           packageBytes({fileRecord("both.txt", "part 01"), fileRecord("second.txt", "only in 01")})));
-    // Part 03 is never reached: the search stops at the missing part 02.
+    // resources-03.obb is never reached: the search stops at the missing resources-02.obb.
     ASSERT_TRUE(writeFile(folder.file("resources-03.obb"), packageBytes({fileRecord("third.txt", "03")})));
 
     PackageManager manager;
