@@ -76,4 +76,5 @@ TEST_F(LoginFile, AFailedWriteKeepsTheOldFile)
     std::string bytes;
     ASSERT_TRUE(testsupport::readFile(mPath, bytes));
     EXPECT_EQ(bytes, "old");
+    EXPECT_FALSE(core::writeLoginFile(mFolder + "/missing" + core::kLoginFileName, mLogin));
 }
