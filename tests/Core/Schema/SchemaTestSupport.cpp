@@ -8,8 +8,6 @@
 #include <google/protobuf/message.h>
 #include <gtest/gtest.h>
 
-#include <limits>
-
 namespace schematest
 {
 namespace
@@ -20,10 +18,7 @@ void record(int32_t level, const char*, int32_t, const std::string& text)
 {
     gEntries.push_back({level, text});
 }
-} // namespace
 
-namespace
-{
 using google::protobuf::FieldDescriptor;
 using google::protobuf::Message;
 using google::protobuf::Reflection;
