@@ -105,3 +105,19 @@ function(hd_add_benchmarks folder)
     endif()
   endforeach()
 endfunction()
+
+# hd_add_package(TARGET FOLDER dir OUTPUT file)
+# Packs every file and folder below dir into the resource package file with the
+# package-builder program (tools/package-builder); the custom target TARGET
+# rebuilds it whenever a file of the folder changes.
+function(hd_add_package target)
+  cmake_parse_arguments(ARG "" "FOLDER;OUTPUT" "" ${ARGN})
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS LIST_DIRECTORIES true ${ARG_FOLDER}/*)
+  add_custom_command(
+    OUTPUT ${ARG_OUTPUT}
+    COMMAND $<TARGET_FILE:package-builder> ${ARG_FOLDER} ${ARG_OUTPUT}
+    DEPENDS package-builder ${inputs}
+    COMMENT "Packing ${ARG_FOLDER}"
+    VERBATIM)
+  add_custom_target(${target} DEPENDS ${ARG_OUTPUT})
+endfunction()
