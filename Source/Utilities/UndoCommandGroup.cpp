@@ -42,6 +42,11 @@ void UndoCommandGroup::push(UndoCommand* command)
         log(eLogLevelError, __FILE__, __LINE__, "pushing a null command");
         return;
     }
+    append(command);
+}
+
+void UndoCommandGroup::append(UndoCommand* command)
+{
     mCommands.emplace_back(command);
     command->setParent(this);
     command->redo();

@@ -39,6 +39,8 @@ public:
     const std::vector<std::unique_ptr<UndoCommand>>& commands() const { return mCommands; }
 
 protected:
+    // Takes ownership of a non-null command, appends it and runs its redo.
+    void append(UndoCommand* command);
     // Deletes the children from position `first` to the end, the last first.
     void deleteFrom(size_t first);
     // Position of the command among the children, or -1.

@@ -27,9 +27,8 @@ void UndoStack::push(UndoCommand* command)
     }
     // The redo part is already undone: it is deleted, the newest first.
     deleteFrom(static_cast<size_t>(mIndex + 1));
-    mCommands.emplace_back(command);
-    command->setParent(this);
-    command->redo();
+    // The index keeps its old value while the command's redo runs.
+    append(command);
     ++mIndex;
     if (count() > kMaxCommands)
     {
