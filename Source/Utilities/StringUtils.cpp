@@ -157,50 +157,47 @@ std::string lowerFirst(const std::string& text)
     return toLower(text.substr(0, 1)) + text.substr(1);
 }
 
-std::u16string utf8ToWide(const std::string& text)
+namespace
+{
+// Runs one of ICU's substituting converters into an output of the given
+// capacity, which the caller makes large enough for any input.
+template <typename Output, typename Input, typename Converter>
+Output convertEncoding(const Input& text, size_t capacity, Converter converter,
+                       const char* invalidWhat)
 {
     if (text.empty())
-        return std::u16string();
-    // UTF-16 never needs more code units than UTF-8 has bytes.
-    std::u16string result(text.size(), u'\0');
+        return Output();
+    Output result(capacity, typename Output::value_type());
     int32_t length = 0;
     int32_t substitutions = 0;
     UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(result.data(), static_cast<int32_t>(result.size()), &length, text.data(),
-                         static_cast<int32_t>(text.size()), 0xFFFD, &substitutions, &status);
+    converter(result.data(), static_cast<int32_t>(result.size()), &length, text.data(),
+              static_cast<int32_t>(text.size()), 0xFFFD, &substitutions, &status);
     if (U_FAILURE(status))
     {
         log(eLogLevelError, __FILE__, __LINE__, "bad conversion: %s", u_errorName(status));
-        return std::u16string();
+        return Output();
     }
     if (substitutions > 0)
-        log(eLogLevelWarning, __FILE__, __LINE__,
-            "bad conversion: %d invalid UTF-8 sequences replaced", substitutions);
+        log(eLogLevelWarning, __FILE__, __LINE__, "bad conversion: %d %s replaced", substitutions,
+            invalidWhat);
     result.resize(static_cast<size_t>(length));
     return result;
+}
+} // namespace
+
+std::u16string utf8ToWide(const std::string& text)
+{
+    // UTF-16 never needs more code units than UTF-8 has bytes.
+    return convertEncoding<std::u16string>(text, text.size(), u_strFromUTF8WithSub,
+                                           "invalid UTF-8 sequences");
 }
 
 std::string wideToUtf8(const std::u16string& text)
 {
-    if (text.empty())
-        return std::string();
     // At most three UTF-8 bytes per UTF-16 code unit (a surrogate pair gives four for two).
-    std::string result(text.size() * 3, '\0');
-    int32_t length = 0;
-    int32_t substitutions = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strToUTF8WithSub(result.data(), static_cast<int32_t>(result.size()), &length, text.data(),
-                       static_cast<int32_t>(text.size()), 0xFFFD, &substitutions, &status);
-    if (U_FAILURE(status))
-    {
-        log(eLogLevelError, __FILE__, __LINE__, "bad conversion: %s", u_errorName(status));
-        return std::string();
-    }
-    if (substitutions > 0)
-        log(eLogLevelWarning, __FILE__, __LINE__,
-            "bad conversion: %d unpaired UTF-16 surrogates replaced", substitutions);
-    result.resize(static_cast<size_t>(length));
-    return result;
+    return convertEncoding<std::string>(text, text.size() * 3, u_strToUTF8WithSub,
+                                        "unpaired UTF-16 surrogates");
 }
 
 std::string searchKey(const std::string& text)
