@@ -25,13 +25,18 @@ LogSink logSink()
 
 void log(int32_t level, const char* file, int32_t line, const char* format, ...)
 {
-    if (!format)
-        return;
     va_list args;
     va_start(args, format);
+    vlog(level, file, line, format, args);
+    va_end(args);
+}
+
+void vlog(int32_t level, const char* file, int32_t line, const char* format, va_list args)
+{
+    if (!format)
+        return;
     std::string text;
     vformat(format, args, text);
-    va_end(args);
 
     if (LogSink sink = gSink.load())
     {
