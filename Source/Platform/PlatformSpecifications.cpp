@@ -1,6 +1,6 @@
 #include "Platform/PlatformSpecifications.h"
 
-#include "Utilities/Log.h"
+#include "Platform/Logger.h"
 #include "Utilities/StringUtils.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -107,9 +107,9 @@ std::string PlatformSpecifications::temporaryPath() const
         std::string pattern = path + "_XXXXXX";
         if (mkdtemp(pattern.data()))
             sFallback = pattern;
-        utilities::log(eLogLevelError, __FILE__, __LINE__,
-                       "Temporary folder \"%s\" is not private to this user, using \"%s\"",
-                       path.c_str(), sFallback.c_str());
+        Logger::log(Logger::instance(), eLogLevelError, __FILE__, __LINE__,
+                    "Temporary folder \"%s\" is not private to this user, using \"%s\"",
+                    path.c_str(), sFallback.c_str());
     }
     return sFallback.empty() ? base : sFallback;
 }
