@@ -10,6 +10,11 @@ find_package(Boost 1.74 REQUIRED COMPONENTS filesystem system)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick)
+# The file-engine interface that serves package paths to Qt is private in Qt 5
+# (Debian qtbase5-private-dev).
+if(NOT TARGET Qt5::CorePrivate)
+  message(FATAL_ERROR "Qt5::CorePrivate is missing: install qtbase5-private-dev")
+endif()
 
 if(HD_BUILD_TESTS)
   find_package(GTest REQUIRED)
