@@ -204,18 +204,19 @@ QStringList ResourcesEngine::entryList(QDir::Filters filters, const QStringList&
 
 QAbstractFileEngine::FileFlags ResourcesEngine::fileFlags(FileFlags type) const
 {
-    FileFlags flags = ReadOwnerPerm | ReadUserPerm | ReadGroupPerm | ReadOtherPerm;
-    if (type & (ExistsFlag | FileType | DirectoryType))
-    {
-        const platform::PackageManager* manager = platform::PackageManager::instance();
-        const int kind = manager ? manager->entryType(toUtf8(mPackagePath)).kind() : 0;
-        if (kind != 0)
-            flags |= ExistsFlag;
-        if (kind == 1)
-            flags |= FileType;
-        else if (kind == 2)
-            flags |= DirectoryType;
-    }
+    // Entries are readable by everyone and never writable or executable. A
+    // name the package lacks has no permissions either, as on disk.
+    if (!(type & (PermsMask | ExistsFlag | FileType | DirectoryType)))
+        return FileFlags();
+    const platform::PackageManager* manager = platform::PackageManager::instance();
+    const int kind = manager ? manager->entryType(toUtf8(mPackagePath)).kind() : 0;
+    if (kind == 0)
+        return FileFlags();
+    FileFlags flags = ReadOwnerPerm | ReadUserPerm | ReadGroupPerm | ReadOtherPerm | ExistsFlag;
+    if (kind == 1)
+        flags |= FileType;
+    else if (kind == 2)
+        flags |= DirectoryType;
     return flags & type;
 }
 
@@ -312,26 +313,34 @@ ResourcesEngineIterator::ResourcesEngineIterator(QDir::Filters filters,
 
 ResourcesEngineIterator::~ResourcesEngineIterator() = default;
 
-QString ResourcesEngineIterator::next()
-{
-    ++mIndex;
-    return currentFileName();
-}
-
 bool ResourcesEngineIterator::hasNext() const
 {
     return mIndex < static_cast<int>(mEntries.size()) - 1;
 }
 
-QString ResourcesEngineIterator::currentFileName() const
+QString ResourcesEngineIterator::currentPath() const
 {
     if (mIndex < 0 || mIndex >= static_cast<int>(mEntries.size()))
         return QString();
     return fromUtf8(mEntries[static_cast<size_t>(mIndex)].name());
 }
 
+QString ResourcesEngineIterator::next()
+{
+    ++mIndex;
+    return currentPath();
+}
+
+QString ResourcesEngineIterator::currentFileName() const
+{
+    // Qt matches the directory's name filters against this name, so it is
+    // the entry's own name, not its full package path.
+    const QString path = currentPath();
+    return path.isNull() ? path : baseName(path);
+}
+
 QFileInfo ResourcesEngineIterator::currentFileInfo() const
 {
-    return QFileInfo(currentFileName());
+    return QFileInfo(currentPath());
 }
 } // namespace qml

@@ -62,7 +62,8 @@ private:
     platform::PackageFile mFile;
 };
 
-// Walks the entries of one package directory; names are full package paths.
+// Walks the entries of one package directory. next() and currentFileInfo()
+// give full package paths; currentFileName() gives the entry's own name.
 class ResourcesEngineIterator : public QAbstractFileEngineIterator
 {
 public:
@@ -76,6 +77,9 @@ public:
     QFileInfo currentFileInfo() const override;
 
 private:
+    // The full package path of the current entry; null outside the entries.
+    QString currentPath() const;
+
     int mIndex = -1;
     std::vector<platform::PackageDirectoryEntry> mEntries;
 };
