@@ -11,37 +11,32 @@ namespace
 {
 ResourceLocator* sInstance = nullptr;
 
-// The hooks are installed once by the layers above at start-up.
-ResourceLocator::MeshManagerAccess& meshManagerAccess()
+// Installed once by the layers above at start-up.
+struct Hooks
 {
-    static ResourceLocator::MeshManagerAccess access;
-    return access;
-}
+    ResourceLocator::MeshManagerAccess meshManager;
+    ResourceLocator::MaterialManagerAccess materialManager;
+    ResourceLocator::OverrideProbe overrideProbe;
+};
 
-ResourceLocator::MaterialManagerAccess& materialManagerAccess()
+Hooks& hooks()
 {
-    static ResourceLocator::MaterialManagerAccess access;
-    return access;
-}
-
-ResourceLocator::OverrideProbe& overrideProbe()
-{
-    static ResourceLocator::OverrideProbe probe;
-    return probe;
+    static Hooks installed;
+    return installed;
 }
 
 // Resolution builds its paths in these per-thread strings instead of in a
-// fresh string each time: one for the override candidate, one for the result.
-std::string& candidateScratch()
+// fresh string each time.
+struct Scratch
 {
-    thread_local std::string text;
-    return text;
-}
+    std::string candidate; // the override candidate
+    std::string result;    // what resolvePath copies out
+};
 
-std::string& resultScratch()
+Scratch& scratch()
 {
-    thread_local std::string text;
-    return text;
+    thread_local Scratch strings;
+    return strings;
 }
 } // namespace
 
@@ -66,10 +61,10 @@ ResourceLocator* ResourceLocator::instance()
 void ResourceLocator::resolvePathInto(const std::string& relativePath, std::string& output,
                                       bool allowOverride) const
 {
-    const OverrideProbe& probe = overrideProbe();
+    const OverrideProbe& probe = hooks().overrideProbe;
     if (allowOverride && probe && probe())
     {
-        std::string& candidate = candidateScratch();
+        std::string& candidate = scratch().candidate;
         candidate.assign(mBackupPath).append("/DLC/").append(relativePath);
         if (FileHelper::fileExists(candidate))
         {
@@ -82,7 +77,7 @@ void ResourceLocator::resolvePathInto(const std::string& relativePath, std::stri
 
 std::string ResourceLocator::resolvePath(const std::string& relativePath, bool allowOverride) const
 {
-    std::string& result = resultScratch();
+    std::string& result = scratch().result;
     resolvePathInto(relativePath, result, allowOverride);
     return result;
 }
@@ -100,7 +95,7 @@ bool ResourceLocator::exists(const std::string& relativePath) const
 bool ResourceLocator::loadModel(const std::string& groupName, const std::string& modelPath,
                                 std::vector<engine3D::Mesh*>& meshes)
 {
-    const MeshManagerAccess& access = meshManagerAccess();
+    const MeshManagerAccess& access = hooks().meshManager;
     IMeshManager* manager = access ? access() : nullptr;
     if (!manager)
     {
@@ -116,7 +111,7 @@ bool ResourceLocator::loadModel(const std::string& groupName, const std::string&
 void ResourceLocator::loadMaterialByName(const std::string& materialName,
                                          const std::shared_ptr<engine3D::Material>& material)
 {
-    const MaterialManagerAccess& access = materialManagerAccess();
+    const MaterialManagerAccess& access = hooks().materialManager;
     IMaterialManager* manager = access ? access() : nullptr;
     if (!manager)
     {
@@ -130,16 +125,16 @@ void ResourceLocator::loadMaterialByName(const std::string& materialName,
 
 void ResourceLocator::setMeshManagerAccess(MeshManagerAccess access)
 {
-    meshManagerAccess() = std::move(access);
+    hooks().meshManager = std::move(access);
 }
 
 void ResourceLocator::setMaterialManagerAccess(MaterialManagerAccess access)
 {
-    materialManagerAccess() = std::move(access);
+    hooks().materialManager = std::move(access);
 }
 
 void ResourceLocator::setOverrideProbe(OverrideProbe probe)
 {
-    overrideProbe() = std::move(probe);
+    hooks().overrideProbe = std::move(probe);
 }
 } // namespace platform

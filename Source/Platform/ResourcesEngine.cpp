@@ -237,6 +237,8 @@ QString ResourcesEngine::fileName(FileName file) const
     case AbsolutePathName:
     case CanonicalPathName:
         return parentPath(mPackagePath);
+    case LinkName:
+        return QString(); // entries are never links
     default:
         return mPackagePath;
     }
