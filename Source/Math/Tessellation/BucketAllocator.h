@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+
+namespace math
+{
+struct TessAllocator;
+
+// A pool of equally sized records. Memory is taken from the allocator one
+// bucket of many records at a time and only given back when the whole pool is
+// deleted, so that building a mesh of n records costs n / bucket size
+// allocations. Freed records go onto a free list and are handed out again.
+class BucketAllocator
+{
+public:
+    // Returns null when the pool record itself cannot be allocated.
+    static BucketAllocator* create(TessAllocator* allocator, const char* name, size_t itemSize, int bucketSize);
+    static void destroy(BucketAllocator* pool);
+
+    // A record of the pool's item size, or null when a new bucket is needed
+    // and cannot be allocated. The memory is not cleared.
+    void* allocate();
+    void free(void* item);
+
+    const char* name() const { return mName; }
+
+private:
+    struct Bucket;
+
+    bool addBucket();
+
+    void* mFreeList = nullptr;
+    Bucket* mBuckets = nullptr;
+    size_t mItemSize = 0;
+    int mBucketSize = 0;
+    const char* mName = nullptr;
+    TessAllocator* mAllocator = nullptr;
+};
+} // namespace math
