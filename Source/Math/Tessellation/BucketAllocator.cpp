@@ -72,28 +72,27 @@ bool BucketAllocator::addBucket()
     bucket->next = mBuckets;
     mBuckets = bucket;
 
-    // Thread the new items onto the front of the free list, first item first.
-    char* items = static_cast<char*>(memory) + sizeof(Bucket);
-    for (int i = mBucketSize - 1; i >= 0; --i)
-    {
-        void* item = items + mItemSize * static_cast<size_t>(i);
-        setNextFree(item, mFreeList);
-        mFreeList = item;
-    }
+    // The new items are handed out in order, first item first. They are taken
+    // from the bucket as needed rather than threaded onto the free list up
+    // front: a small polygon then touches only the records it uses.
+    mUnusedNext = static_cast<char*>(memory) + sizeof(Bucket);
+    mUnusedEnd = mUnusedNext + mItemSize * static_cast<size_t>(mBucketSize);
     return true;
 }
 
 void* BucketAllocator::allocate()
 {
-    // The last item on the list (null link) is kept back until a further
-    // bucket exists, so the list never runs dry between two allocations.
-    if (!mFreeList || !nextFree(mFreeList))
+    // Records given back come first, then the unused part of the newest bucket.
+    if (mFreeList)
     {
-        if (!addBucket())
-            return nullptr;
+        void* item = mFreeList;
+        mFreeList = nextFree(item);
+        return item;
     }
-    void* item = mFreeList;
-    mFreeList = nextFree(item);
+    if (mUnusedNext == mUnusedEnd && !addBucket())
+        return nullptr;
+    void* item = mUnusedNext;
+    mUnusedNext += mItemSize;
     return item;
 }
 

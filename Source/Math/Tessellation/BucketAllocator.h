@@ -31,6 +31,8 @@ private:
 
     void* mFreeList = nullptr;
     Bucket* mBuckets = nullptr;
+    char* mUnusedNext = nullptr; // items of the newest bucket not handed out yet
+    char* mUnusedEnd = nullptr;
     size_t mItemSize = 0;
     int mBucketSize = 0;
     const char* mName = nullptr;

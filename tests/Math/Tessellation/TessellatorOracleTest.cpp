@@ -376,8 +376,15 @@ void compareWithOracles(const std::vector<Contour>& contours, InputMaker& maker,
         RunOptions options;
         options.windingRule = rule;
         options.normal = up;
-        const Result mine = run(contours, options);
+        // Small record pools: many buckets per run, and little memory for
+        // the sanitizers to prepare.
+        CountingAllocator counting;
+        TessAllocator record = counting.record();
+        record.edgeBucketSize = record.vertexBucketSize = record.faceBucketSize = 32;
+        record.dictionaryBucketSize = record.activeRegionBucketSize = 32;
+        const Result mine = run(contours, options, &record);
         ASSERT_EQ(mine.ok, 1);
+        EXPECT_EQ(counting.live, 0);
         const std::vector<Triangle> ours = triangles(mine);
         const GluRun glu = runGlu(contours, rule);
         ASSERT_EQ(glu.error, 0u);
