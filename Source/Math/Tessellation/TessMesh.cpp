@@ -555,6 +555,34 @@ bool TessMesh::mergeConvexFaces(int maxVertsPerFace)
     return true;
 }
 
+// True when the two faces of `edge` are distinct triangles forming a strictly
+// convex quadrilateral. Flipping anything else would tangle the mesh or make
+// the two new triangles overlap; the in-circle test alone lets that happen
+// for triangles without area (collinear corners give a zero determinant).
+bool TessMesh::canFlip(const TessHalfEdge* edge)
+{
+    using namespace tessgeom;
+
+    const TessHalfEdge* a1 = edge->lnext;
+    const TessHalfEdge* a2 = a1->lnext;
+    const TessHalfEdge* b1 = edge->sym->lnext;
+    const TessHalfEdge* b2 = b1->lnext;
+    if (a2->lnext != edge || b2->lnext != edge->sym || edge->lface == edge->rface())
+        return false;
+    if (a1->sym == b2 || a2->sym == b1)
+        return false;
+    const TessVertex* aOrg = edge->org;
+    const TessVertex* bOrg = edge->dst();
+    const TessVertex* aOpp = a2->org;
+    const TessVertex* bOpp = b2->org;
+    if (aOpp == bOpp)
+        return false;
+    auto positive = [](const TessVertex* u, const TessVertex* v, const TessVertex* w) {
+        return u->s * (v->t - w->t) + v->s * (w->t - u->t) + w->s * (u->t - v->t) > 0;
+    };
+    return positive(bOpp, aOpp, aOrg) && positive(aOpp, bOpp, bOrg);
+}
+
 // Turns the diagonal of the quadrilateral formed by the two triangles of
 // `edge` so that it joins their two opposite corners.
 void TessMesh::flipEdge(TessHalfEdge* edge)
@@ -655,6 +683,8 @@ bool TessMesh::refineDelaunay(TessAllocator* allocator)
         const TessVertex* opposite = e->sym->lnext->lnext->org;
         if (inCircle(opposite, e->lnext->org, e->lnext->lnext->org, e->org) < 0)
             continue; // locally Delaunay
+        if (!canFlip(e))
+            continue;
 
         flipEdge(e);
         TessHalfEdge* outer[4] = {e->lnext, e->lprev(), e->sym->lnext, e->sym->lprev()};

@@ -103,6 +103,7 @@ public:
 
 private:
     bool tessellateMonoRegion(TessFace* face);
+    static bool canFlip(const TessHalfEdge* edge);
     void flipEdge(TessHalfEdge* edge);
 
     TessHalfEdge* newEdgePair(TessHalfEdge* eNext);

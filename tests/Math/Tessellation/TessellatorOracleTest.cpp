@@ -1,7 +1,7 @@
 // Compares the tessellator with GLU's tessellator (an independent sweep-line
-// implementation) and with winding numbers computed straight from the input,
-// over random polygons with holes, self-crossing stars and overlapping
-// contours, under every winding rule.
+// implementation), with winding numbers and areas computed straight from the
+// input, over random polygons with holes, self-crossing stars, overlapping
+// contours and contours on a coarse grid, under every winding rule.
 
 #include "Math/Tessellation/Tessellator.h"
 #include "Tessellation/TessTestSupport.h"
@@ -14,6 +14,7 @@
 #include <cmath>
 #include <deque>
 #include <random>
+#include <string>
 
 using namespace math;
 using namespace tesstest;
@@ -179,6 +180,83 @@ bool ruleInside(int rule, int w)
     }
 }
 
+// The area selected by the winding rule, computed directly: between two
+// neighbouring x positions of vertices and crossings no edges cross, so the
+// strip splits into trapezoids whose winding numbers follow from the edges
+// below them.
+double ruleArea(const std::vector<Contour>& contours, int rule)
+{
+    struct Edge
+    {
+        Point a;
+        Point b;
+    };
+    std::vector<Edge> edges;
+    for (const Contour& c : contours)
+    {
+        const size_t n = c.size() / 2;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const size_t j = (i + 1) % n;
+            const Edge e{{c[2 * i], c[2 * i + 1]}, {c[2 * j], c[2 * j + 1]}};
+            if (e.a.x != e.b.x)
+                edges.push_back(e);
+        }
+    }
+    std::vector<double> xs;
+    for (const Edge& e : edges)
+    {
+        xs.push_back(e.a.x);
+        xs.push_back(e.b.x);
+    }
+    for (size_t i = 0; i < edges.size(); ++i)
+    {
+        for (size_t j = i + 1; j < edges.size(); ++j)
+        {
+            const Point p1 = edges[i].a, p2 = edges[i].b, p3 = edges[j].a, p4 = edges[j].b;
+            const double d = (p2.x - p1.x) * (p4.y - p3.y) - (p2.y - p1.y) * (p4.x - p3.x);
+            if (d == 0)
+                continue;
+            const double t = ((p3.x - p1.x) * (p4.y - p3.y) - (p3.y - p1.y) * (p4.x - p3.x)) / d;
+            const double u = ((p3.x - p1.x) * (p2.y - p1.y) - (p3.y - p1.y) * (p2.x - p1.x)) / d;
+            if (t > 0 && t < 1 && u > 0 && u < 1)
+                xs.push_back(p1.x + t * (p2.x - p1.x));
+        }
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+
+    double total = 0;
+    for (size_t k = 0; k + 1 < xs.size(); ++k)
+    {
+        const double xl = xs[k], xr = xs[k + 1];
+        struct Piece
+        {
+            double yl, yr;
+            int direction;
+        };
+        std::vector<Piece> pieces;
+        for (const Edge& e : edges)
+        {
+            if (std::min(e.a.x, e.b.x) > xl || std::max(e.a.x, e.b.x) < xr)
+                continue;
+            auto at = [&](double x) { return e.a.y + (e.b.y - e.a.y) * (x - e.a.x) / (e.b.x - e.a.x); };
+            // Crossing an edge that runs right, from below, adds 1 above it.
+            pieces.push_back(Piece{at(xl), at(xr), e.b.x > e.a.x ? 1 : -1});
+        }
+        std::sort(pieces.begin(), pieces.end(),
+                  [](const Piece& p, const Piece& q) { return p.yl + p.yr < q.yl + q.yr; });
+        int w = 0;
+        for (size_t i = 0; i + 1 < pieces.size(); ++i)
+        {
+            w += pieces[i].direction;
+            if (ruleInside(rule, w))
+                total += ((pieces[i + 1].yl - pieces[i].yl) + (pieces[i + 1].yr - pieces[i].yr)) / 2 * (xr - xl);
+        }
+    }
+    return total;
+}
+
 // Triangles covering p: `loose` counts those containing it or within eps of
 // it, `strict` those containing it by more than eps.
 void coverage(const std::vector<Triangle>& triangles, Point p, double eps, int& loose, int& strict)
@@ -324,26 +402,53 @@ public:
         return contours;
     }
 
+    // Contours on a coarse grid: shared vertices, vertices on edges, edges
+    // overlapping in part or whole, and many collinear corners.
+    std::vector<Contour> gridContours()
+    {
+        std::vector<Contour> contours;
+        const int count = integer(1, 4);
+        for (int i = 0; i < count; ++i)
+        {
+            Contour c;
+            const int n = integer(3, 12);
+            for (int j = 0; j < 2 * n; ++j)
+                c.push_back(static_cast<float>(integer(0, 4) * 0.5 - 1.0));
+            contours.push_back(c);
+        }
+        return contours;
+    }
+
 private:
     std::mt19937 mRandom;
 };
 
-double signedArea(const Contour& c)
+// The input as text, one contour a line: vertex count, then x y pairs.
+std::string describe(const std::vector<Contour>& contours)
 {
-    double a = 0;
-    const size_t n = c.size() / 2;
-    for (size_t i = 0; i < n; ++i)
+    std::string text;
+    char number[32];
+    for (const Contour& c : contours)
     {
-        const size_t j = (i + 1) % n;
-        a += static_cast<double>(c[2 * i]) * c[2 * j + 1] - static_cast<double>(c[2 * j]) * c[2 * i + 1];
+        text += std::to_string(c.size() / 2);
+        for (float v : c)
+        {
+            snprintf(number, sizeof number, " %.9g", v);
+            text += number;
+        }
+        text += "\n";
     }
-    return a / 2;
+    return text;
 }
 
-// Runs one input under every winding rule and checks the triangles against
-// GLU's and against the winding numbers at random points away from the
-// contours.
-void compareWithOracles(const std::vector<Contour>& contours, InputMaker& maker, const std::string& label)
+// Runs one input under every winding rule and compares the triangles with
+// the exact area, with the winding numbers at random points away from the
+// contours, and with GLU. Failures that no input may cause (a failed run, a
+// leak, GLU's own error) fail the test at once; the comparisons come back as
+// the number of rules with a discrepancy, the first one described in
+// `problem`.
+int compareWithOracles(const std::vector<Contour>& contours, InputMaker& maker, bool compareGluArea,
+                       std::string& problem)
 {
     const double eps = 1e-3;
     struct Sample
@@ -369,10 +474,10 @@ void compareWithOracles(const std::vector<Contour>& contours, InputMaker& maker,
             samples.push_back(Sample{p, windingNumber(contours, p)});
     }
 
+    int mismatches = 0;
     static const float up[3] = {0, 0, 1};
     for (int rule = eTessWindingRuleOdd; rule <= eTessWindingRuleAbsGeqTwo; ++rule)
     {
-        SCOPED_TRACE(label + ", rule " + std::to_string(rule));
         RunOptions options;
         options.windingRule = rule;
         options.normal = up;
@@ -383,22 +488,34 @@ void compareWithOracles(const std::vector<Contour>& contours, InputMaker& maker,
         record.edgeBucketSize = record.vertexBucketSize = record.faceBucketSize = 32;
         record.dictionaryBucketSize = record.activeRegionBucketSize = 32;
         const Result mine = run(contours, options, &record);
-        ASSERT_EQ(mine.ok, 1);
+        EXPECT_EQ(mine.ok, 1);
         EXPECT_EQ(counting.live, 0);
-        const std::vector<Triangle> ours = triangles(mine);
         const GluRun glu = runGlu(contours, rule);
-        ASSERT_EQ(glu.error, 0u);
+        EXPECT_EQ(glu.error, 0u);
+        if (!mine.ok || glu.error)
+            return mismatches + 1;
+        const std::vector<Triangle> ours = triangles(mine);
 
+        std::string found;
+        auto note = [&](const std::string& what) {
+            if (found.empty())
+                found = "rule " + std::to_string(rule) + ": " + what;
+        };
         double ourArea = 0;
         for (const Triangle& t : ours)
         {
-            EXPECT_GE(area(t), -1e-6) << "clockwise triangle";
+            if (area(t) < -1e-6)
+                note("clockwise triangle");
             ourArea += std::fabs(area(t));
         }
+        const double exact = ruleArea(contours, rule);
+        if (std::fabs(ourArea - exact) > 1e-5 + 1e-4 * exact)
+            note("area " + std::to_string(ourArea) + " instead of " + std::to_string(exact));
         double gluArea = 0;
         for (const Triangle& t : glu.triangles)
             gluArea += std::fabs(area(t));
-        EXPECT_NEAR(ourArea, gluArea, 1e-5 + 1e-4 * gluArea);
+        if (compareGluArea && std::fabs(ourArea - gluArea) > 1e-5 + 1e-4 * gluArea)
+            note("area " + std::to_string(ourArea) + ", GLU's " + std::to_string(gluArea));
 
         for (const Sample& s : samples)
         {
@@ -406,9 +523,38 @@ void compareWithOracles(const std::vector<Contour>& contours, InputMaker& maker,
             int loose, strict, gluLoose, gluStrict;
             coverage(ours, s.p, eps, loose, strict);
             coverage(glu.triangles, s.p, eps, gluLoose, gluStrict);
-            EXPECT_LE(strict, 1) << "point covered twice at " << s.p.x << ", " << s.p.y;
-            EXPECT_EQ(loose > 0, inside) << "at " << s.p.x << ", " << s.p.y << " winding " << s.winding;
-            EXPECT_EQ(loose > 0, gluLoose > 0) << "GLU disagrees at " << s.p.x << ", " << s.p.y;
+            const std::string at = " at " + std::to_string(s.p.x) + ", " + std::to_string(s.p.y);
+            if (strict > 1)
+                note("point covered twice" + at);
+            if ((loose > 0) != inside)
+                note("coverage differs from winding " + std::to_string(s.winding) + at);
+            if ((loose > 0) != (gluLoose > 0))
+                note("GLU's coverage differs" + at);
+        }
+        if (!found.empty())
+        {
+            ++mismatches;
+            if (problem.empty())
+                problem = found;
+        }
+    }
+    return mismatches;
+}
+
+// Runs `count` inputs of one family; every one must agree with the oracles.
+template <typename Make>
+void expectAllAgree(unsigned seed, int count, Make make)
+{
+    InputMaker maker(seed);
+    for (int i = 0; i < count; ++i)
+    {
+        const std::vector<Contour> contours = make(maker);
+        std::string problem;
+        const int mismatches = compareWithOracles(contours, maker, true, problem);
+        if (mismatches != 0 || ::testing::Test::HasFailure())
+        {
+            ADD_FAILURE() << "input " << i << ": " << problem << "\n" << describe(contours);
+            return;
         }
     }
 }
@@ -416,53 +562,39 @@ void compareWithOracles(const std::vector<Contour>& contours, InputMaker& maker,
 
 TEST(TessellatorOracle, PolygonsWithHoles)
 {
-    InputMaker maker(1201);
-    for (int i = 0; i < 1000; ++i)
-    {
-        const std::vector<Contour> contours = maker.polygonWithHoles();
-        compareWithOracles(contours, maker, "polygon " + std::to_string(i));
-
-        // Under the odd rule the covered area is the outline's minus the holes'.
-        double expected = signedArea(contours[0]);
-        for (size_t h = 1; h < contours.size(); ++h)
-            expected -= std::fabs(signedArea(contours[h]));
-        RunOptions options;
-        options.windingRule = eTessWindingRuleOdd;
-        const Result r = run(contours, options);
-        ASSERT_EQ(r.ok, 1);
-        EXPECT_NEAR(totalArea(r), expected, 1e-4 * expected) << "polygon " << i;
-        if (HasFailure())
-        {
-            for (const Contour& c : contours)
-            {
-                printf("%zu", c.size() / 2);
-                for (float v : c)
-                    printf(" %.9g", v);
-                printf("\n");
-            }
-            return;
-        }
-    }
+    expectAllAgree(1201, 1000, [](InputMaker& m) { return m.polygonWithHoles(); });
 }
 
 TEST(TessellatorOracle, SelfCrossingStars)
 {
-    InputMaker maker(2402);
-    for (int i = 0; i < 600; ++i)
-    {
-        compareWithOracles(maker.crossingStar(), maker, "star " + std::to_string(i));
-        if (HasFailure())
-            return;
-    }
+    expectAllAgree(2402, 600, [](InputMaker& m) { return m.crossingStar(); });
 }
 
 TEST(TessellatorOracle, OverlappingRandomContours)
 {
-    InputMaker maker(3603);
-    for (int i = 0; i < 400; ++i)
+    expectAllAgree(3603, 400, [](InputMaker& m) { return m.randomContours(); });
+}
+
+// Degenerate input (shared vertices, vertices on edges, overlapping edges) is
+// where a sweep in floating point can take a wrong turn: a crossing computed
+// next to a vertex instead of on it changes the order of the edges and the
+// winding of a sliver or more. GLU shows the same on such input (it is off by
+// thousandths of the area on a few of these), so its area is not compared
+// here. What must always hold: every run succeeds and leaks nothing; what
+// may fail now and then: an exact match.
+TEST(TessellatorOracle, DegenerateGridContours)
+{
+    InputMaker maker(4804);
+    const int inputs = 300;
+    int mismatches = 0;
+    for (int i = 0; i < inputs; ++i)
     {
-        compareWithOracles(maker.randomContours(), maker, "contours " + std::to_string(i));
+        const std::vector<Contour> contours = maker.gridContours();
+        std::string problem;
+        mismatches += compareWithOracles(contours, maker, false, problem);
         if (HasFailure())
-            return;
+            return (void)(ADD_FAILURE() << "input " << i << "\n" << describe(contours));
     }
+    EXPECT_LE(mismatches, inputs * 5 / 50) << "runs (of " << inputs * 5 << ") off the exact result";
+    RecordProperty("mismatches", mismatches);
 }

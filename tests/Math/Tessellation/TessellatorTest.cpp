@@ -452,3 +452,32 @@ TEST(Tessellator, CreateFailsCleanly)
     TessAllocator incomplete{};
     EXPECT_EQ(Tessellator::create(&incomplete), nullptr);
 }
+
+TEST(Tessellator, DelaunayRefinementKeepsDegenerateTrianglesIntact)
+{
+    // Overlapping contours on a coarse grid: the triangulation holds
+    // triangles without area, whose zero in-circle determinant asks for a
+    // flip that would tangle the mesh.
+    const std::vector<Contour> input = {
+        {2, 0, 0, 1, 2, 2},
+        {0, 0, 1, 2, 0, 1, 2, 1, 0, 0, 2, 2, 2, 1, 1, 1, 0, 2, 0, 1},
+        {0, 1, 0, 1, 1, 1, 0, 2, 0, 0, 0, 0, 1, 0, 1, 0, 2, 1, 1, 2, 0, 1},
+        {1, 1, 0, 2, 2, 1, 1, 2, 1, 0, 2, 2, 2, 2},
+    };
+    RunOptions options;
+    options.windingRule = eTessWindingRuleNonZero;
+    const Result plain = run(input, options);
+    options.delaunay = true;
+    const Result refined = run(input, options);
+    ASSERT_EQ(plain.ok, 1);
+    ASSERT_EQ(refined.ok, 1);
+    EXPECT_EQ(refined.elementCount, plain.elementCount);
+    EXPECT_NEAR(totalArea(refined), totalArea(plain), 1e-5);
+    for (int i = 0; i < refined.elementCount; ++i)
+        EXPECT_GE(triangleArea2(refined, i), -1e-6) << "triangle " << i;
+
+    // Merged into polygons, the refined mesh must still be consistent.
+    options.polySize = 6;
+    options.elementType = eTessElementTypeConnectedPolygons;
+    EXPECT_EQ(run(input, options).ok, 1);
+}
