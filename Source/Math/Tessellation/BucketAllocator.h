@@ -16,6 +16,8 @@ public:
     // Returns null when the pool record itself cannot be allocated.
     static BucketAllocator* create(TessAllocator* allocator, const char* name, size_t itemSize, int bucketSize);
     static void destroy(BucketAllocator* pool);
+    // Pool sizes in use are kept within 16..4096 items per bucket.
+    static int clampBucketSize(int size) { return size < 16 ? 16 : (size > 4096 ? 4096 : size); }
 
     // A record of the pool's item size, or null when a new bucket is needed
     // and cannot be allocated. The memory is not cleared.

@@ -29,7 +29,7 @@ public:
     // Inserts before `node`, walking down from it to the first key not above
     // the new one. Returns null when no node can be allocated.
     TessDictNode* insertBefore(TessDictNode* node, TessActiveRegion* key);
-    TessDictNode* insert(TessActiveRegion* key) { return insertBefore(&mHead, key); }
+    TessDictNode* head() { return &mHead; }
     void remove(TessDictNode* node);
     // The first node whose key is not below `key`, or the head.
     TessDictNode* search(const TessActiveRegion* key);

@@ -252,9 +252,7 @@ TessVertex* TessEventQueue::heapExtractMin()
     mNodes[1] = mNodes[mHeapSize];
     mHandles[mNodes[1]].node = 1;
     --mHeapSize;
-    mHandles[handle].key = nullptr;
-    mHandles[handle].node = mFreeHandle;
-    mFreeHandle = handle;
+    releaseHandle(handle);
     if (mHeapSize > 0)
         sinkDown(1);
     return key;
@@ -274,6 +272,11 @@ void TessEventQueue::heapRemove(int handle)
         else
             floatUp(position);
     }
+    releaseHandle(handle);
+}
+
+void TessEventQueue::releaseHandle(int handle)
+{
     mHandles[handle].key = nullptr;
     mHandles[handle].node = mFreeHandle;
     mFreeHandle = handle;

@@ -46,6 +46,7 @@ private:
     TessVertex* heapMinimum() const;
     TessVertex* heapExtractMin();
     void heapRemove(int handle);
+    void releaseHandle(int handle);
     void floatUp(int position);
     void sinkDown(int position);
     bool growHeap();

@@ -17,11 +17,6 @@ struct EdgePair
     TessHalfEdge eSym;
 };
 
-int clampBucketSize(int size)
-{
-    return size < 16 ? 16 : (size > 4096 ? 4096 : size);
-}
-
 // Exchanges a->onext and b->onext, keeping the lnext links in step. This is
 // the one primitive that joins or splits vertex rings and face loops.
 void spliceRings(TessHalfEdge* a, TessHalfEdge* b)
@@ -60,9 +55,9 @@ TessMesh* TessMesh::create(TessAllocator* allocator)
     eSym->sym = e;
 
     // The clamped sizes go back into the caller's copy of the allocator record.
-    allocator->edgeBucketSize = clampBucketSize(allocator->edgeBucketSize);
-    allocator->vertexBucketSize = clampBucketSize(allocator->vertexBucketSize);
-    allocator->faceBucketSize = clampBucketSize(allocator->faceBucketSize);
+    allocator->edgeBucketSize = BucketAllocator::clampBucketSize(allocator->edgeBucketSize);
+    allocator->vertexBucketSize = BucketAllocator::clampBucketSize(allocator->vertexBucketSize);
+    allocator->faceBucketSize = BucketAllocator::clampBucketSize(allocator->faceBucketSize);
     mesh->mEdgePool = BucketAllocator::create(allocator, "Mesh Edges", sizeof(EdgePair), allocator->edgeBucketSize);
     mesh->mVertexPool =
         BucketAllocator::create(allocator, "Mesh Vertices", sizeof(TessVertex), allocator->vertexBucketSize);

@@ -50,11 +50,6 @@ void addWinding(TessHalfEdge* eDst, const TessHalfEdge* eSrc)
     eDst->sym->winding += eSrc->sym->winding;
 }
 
-int clampBucketSize(int size)
-{
-    return size < 16 ? 16 : (size > 4096 ? 4096 : size);
-}
-
 // Adds the end points of edge org-dst to the coordinates of the crossing
 // `isect`, each weighted by the share of the edge on the other side of it.
 void addVertexWeights(TessVertex* isect, const TessVertex* org, const TessVertex* dst)
@@ -175,22 +170,28 @@ void TessSweep::computeWinding(TessActiveRegion* reg)
 
 // --- regions --------------------------------------------------------------------
 
-TessActiveRegion* TessSweep::addRegionBelow(TessActiveRegion* regAbove, TessHalfEdge* eNewUp)
+// A new region with upper edge eUp, inserted into the dictionary before `node`.
+TessActiveRegion* TessSweep::insertRegion(TessDictNode* node, TessHalfEdge* eUp, bool sentinel)
 {
     TessActiveRegion* reg = static_cast<TessActiveRegion*>(mTess.mRegionPool->allocate());
     if (!reg)
         mTess.fail();
-    reg->eUp = eNewUp;
+    reg->eUp = eUp;
     reg->windingNumber = 0;
     reg->inside = false;
-    reg->sentinel = false;
+    reg->sentinel = sentinel;
     reg->dirty = false;
     reg->fixUpperEdge = false;
-    reg->nodeUp = mTess.mDict->insertBefore(regAbove->nodeUp, reg);
+    reg->nodeUp = mTess.mDict->insertBefore(node, reg);
     if (!reg->nodeUp)
         mTess.fail();
-    eNewUp->activeRegion = reg;
+    eUp->activeRegion = reg;
     return reg;
+}
+
+TessActiveRegion* TessSweep::addRegionBelow(TessActiveRegion* regAbove, TessHalfEdge* eNewUp)
+{
+    return insertRegion(regAbove->nodeUp, eNewUp, false);
 }
 
 void TessSweep::deleteRegion(TessActiveRegion* reg)
@@ -841,9 +842,6 @@ void TessSweep::initEventQueue()
 
 void TessSweep::addSentinel(float smin, float smax, float t)
 {
-    TessActiveRegion* reg = static_cast<TessActiveRegion*>(mTess.mRegionPool->allocate());
-    if (!reg)
-        mTess.fail();
     TessHalfEdge* e = mTess.mMesh->makeEdge();
     if (!e)
         mTess.fail();
@@ -852,23 +850,13 @@ void TessSweep::addSentinel(float smin, float smax, float t)
     e->dst()->s = smin;
     e->dst()->t = t;
     mTess.mEvent = e->dst(); // the comparison needs an event left of everything
-
-    reg->eUp = e;
-    reg->windingNumber = 0;
-    reg->inside = false;
-    reg->fixUpperEdge = false;
-    reg->sentinel = true;
-    reg->dirty = false;
-    reg->nodeUp = mTess.mDict->insert(reg);
-    if (!reg->nodeUp)
-        mTess.fail();
-    e->activeRegion = reg;
+    insertRegion(mTess.mDict->head(), e, true);
 }
 
 void TessSweep::initEdgeDict()
 {
     TessAllocator& allocator = mTess.mAllocator;
-    allocator.dictionaryBucketSize = clampBucketSize(allocator.dictionaryBucketSize);
+    allocator.dictionaryBucketSize = BucketAllocator::clampBucketSize(allocator.dictionaryBucketSize);
     mTess.mDict = TessDictionary::create(&allocator, allocator.dictionaryBucketSize, this, &edgeLeqFrame);
     if (!mTess.mDict)
         mTess.fail();

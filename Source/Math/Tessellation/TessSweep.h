@@ -61,6 +61,7 @@ private:
     bool checkForLeftSplice(TessActiveRegion* regUp);
     bool checkForIntersect(TessActiveRegion* regUp);
 
+    TessActiveRegion* insertRegion(TessDictNode* node, TessHalfEdge* eUp, bool sentinel);
     TessActiveRegion* addRegionBelow(TessActiveRegion* regAbove, TessHalfEdge* eNewUp);
     void deleteRegion(TessActiveRegion* reg);
     void fixUpperEdge(TessActiveRegion* reg, TessHalfEdge* newEdge);

@@ -31,11 +31,6 @@ void heapRelease(void*, void* memory)
     std::free(memory);
 }
 
-int clampBucketSize(int size)
-{
-    return size < 16 ? 16 : (size > 4096 ? 4096 : size);
-}
-
 int clampVertexSize(int size)
 {
     return size < 2 ? 2 : (size > 3 ? 3 : size);
@@ -111,7 +106,7 @@ Tessellator* Tessellator::create(const TessAllocator* allocator)
         a.dictionaryBucketSize = 512;
     if (a.activeRegionBucketSize == 0)
         a.activeRegionBucketSize = 256;
-    a.activeRegionBucketSize = clampBucketSize(a.activeRegionBucketSize);
+    a.activeRegionBucketSize = BucketAllocator::clampBucketSize(a.activeRegionBucketSize);
 
     tess->mRegionPool = BucketAllocator::create(&a, "Regions", sizeof(TessActiveRegion), a.activeRegionBucketSize);
     if (!tess->mRegionPool)
