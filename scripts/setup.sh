@@ -18,6 +18,8 @@ PACKAGES=(
   libzip-dev zip unzip zlib1g-dev libassimp-dev
   # Tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # Test certificates for the HTTP client tests
+  openssl
   # Independent implementations used only by tests as oracles
   libcgal-dev libpolyclipping-dev
   # Headless runs
