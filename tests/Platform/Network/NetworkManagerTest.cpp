@@ -199,7 +199,13 @@ TEST_F(NetworkManagerTlsTest, RedirectFromHttpsToHttpIsNotFollowed)
     trusting.addCaCertificate(sTrusted.certificate);
     QSslConfiguration::setDefaultConfiguration(trusting);
 
-    TestHttpServer plain([](const HttpRequest&) { return TestHttpServer::response("200 OK", "plain"); });
+    QByteArray secureTarget;
+    TestHttpServer plain([&](const HttpRequest& request) {
+        if (request.path == "/up")
+            return TestHttpServer::response("301 Moved Permanently", "",
+                                            "Location: " + secureTarget + "\r\n");
+        return TestHttpServer::response("200 OK", "plain");
+    });
     const QByteArray target = QByteArray::fromStdString(plain.url("/plain"));
     TestHttpServer secure(
         [&](const HttpRequest& request) {
@@ -208,10 +214,12 @@ TEST_F(NetworkManagerTlsTest, RedirectFromHttpsToHttpIsNotFollowed)
             return TestHttpServer::response("302 Found", "", "Location: " + target + "\r\n");
         },
         &sTrusted);
+    secureTarget = QByteArray::fromStdString(secure.url("/same"));
     std::unique_ptr<NetworkManager> client(NetworkManager::create());
 
+    // From HTTP up to HTTPS is followed.
     Recorder reachable;
-    ASSERT_TRUE(client->get(secure.url("/same"), reachable.callback()));
+    ASSERT_TRUE(client->get(plain.url("/up"), reachable.callback()));
     ASSERT_TRUE(reachable.waitForOne());
     Recorder redirected;
     ASSERT_TRUE(client->get(secure.url("/away"), redirected.callback()));
@@ -223,7 +231,8 @@ TEST_F(NetworkManagerTlsTest, RedirectFromHttpsToHttpIsNotFollowed)
     EXPECT_EQ(reachable.outcomes[0].body, "secure");
     ASSERT_EQ(redirected.outcomes.size(), 1u);
     EXPECT_EQ(redirected.outcomes[0].status, NetworkStatusCode::OtherError);
-    EXPECT_TRUE(plain.requests().empty());
+    ASSERT_EQ(plain.requests().size(), 1u);
+    EXPECT_EQ(plain.requests()[0].path, "/up");
 }
 
 TEST(NetworkManagerTest, PostSendsOnlyContentTypeAndAuthorization)
