@@ -1,21 +1,29 @@
 // The zip archive routines of FileHelper, on libzip.
 #include "Platform/FileHelper.h"
 
-#include "Utilities/Log.h"
+#include "Platform/Logger.h"
+#include "Utilities/PathUtils.h"
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <list>
 #include <string>
 #include <vector>
 
-#define ARCHIVE_ERROR(...) utilities::log(eLogLevelError, __FILE__, __LINE__, __VA_ARGS__)
+#define ARCHIVE_ERROR(...) \
+    Logger::log(Logger::instance(), eLogLevelError, __FILE__, __LINE__, __VA_ARGS__)
 
 namespace platform
 {
 namespace
 {
 const char* const kCloseFailed = "Can't close zip archive `%s'/n";
+// The type marker of a project archive: its first entry, stored uncompressed.
+const char* const kMimetypeEntry = "mimetype";
+const char* const kProjectMimetype = "application/cblk";
 const size_t kReadChunk = 16384;
 
 // Entry names become paths when a project is unpacked: an absolute name or a
@@ -119,6 +127,30 @@ bool commitArchive(zip_t* zip, const std::string& archive, bool logErrors)
     }
     zip_discard(zip);
     return false;
+}
+// Adds every file below the directory, under its relative path and deflated,
+// except those whose file name is excluded. The bytes are kept in held until
+// the archive is closed.
+bool addDirectoryEntries(zip_t* zip, const std::string& archive, const std::string& directory,
+                         const std::vector<std::string>& excluded, std::list<std::string>& held)
+{
+    for (const std::string& relative :
+         FileHelper::listDirectoryRecursively(directory, FileHelper::eListFiles))
+    {
+        if (std::find(excluded.begin(), excluded.end(), utilities::fileName(relative)) !=
+            excluded.end())
+            continue;
+        held.emplace_back();
+        const std::string path = directory + "/" + relative;
+        if (!FileHelper::readFile(path, held.back()))
+        {
+            ARCHIVE_ERROR("Can't read '%s' for zip archive '%s'", path.c_str(), archive.c_str());
+            return false;
+        }
+        if (!addEntry(zip, archive, relative, held.back().data(), held.back().size(), true, true))
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -334,5 +366,40 @@ bool FileHelper::addBytesToArchive(const std::string& archive, const std::string
                                    bool logErrors)
 {
     return addToArchive(archive, name, contents.data(), contents.size(), compress, logErrors);
+}
+
+// All entries go into one session of the archive: nothing reaches the disk
+// unless every file was read and added, so a failure part-way leaves the old
+// archive (or no archive) rather than a half-written one.
+bool FileHelper::addDirectoryToArchive(const std::string& archive, const std::string& directory,
+                                       const std::vector<std::string>& excluded)
+{
+    zip_t* zip = openForWriting(archive, true);
+    if (!zip)
+        return false;
+    std::list<std::string> held;
+    if (!addDirectoryEntries(zip, archive, directory, excluded, held))
+    {
+        zip_discard(zip);
+        return false;
+    }
+    return commitArchive(zip, archive, true);
+}
+
+bool FileHelper::archiveProjectDirectory(const std::string& archive,
+                                         const std::string& projectDirectory)
+{
+    zip_t* zip = openForWriting(archive, true);
+    if (!zip)
+        return false;
+    std::list<std::string> held;
+    if (!addEntry(zip, archive, kMimetypeEntry, kProjectMimetype, strlen(kProjectMimetype), false,
+                  true) ||
+        !addDirectoryEntries(zip, archive, projectDirectory, {kMimetypeEntry}, held))
+    {
+        zip_discard(zip);
+        return false;
+    }
+    return commitArchive(zip, archive, true);
 }
 } // namespace platform

@@ -1,13 +1,14 @@
 #include "Platform/FileHelper.h"
 
-#include "Utilities/Log.h"
+#include "PlatformTestSupport.h"
+#include "TestData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -18,50 +19,19 @@ namespace
 namespace fs = std::filesystem;
 using platform::FileHelper;
 
-// Records what the archive routines log.
-class ArchiveLog
-{
-public:
-    ArchiveLog()
-    {
-        lines().clear();
-        utilities::setLogSink(&record);
-    }
-    ~ArchiveLog() { utilities::setLogSink(nullptr); }
-    static std::vector<std::string>& lines()
-    {
-        static std::vector<std::string> sLines;
-        return sLines;
-    }
-
-private:
-    static void record(int32_t, const char*, int32_t, const std::string& text)
-    {
-        lines().push_back(text);
-    }
-};
-
 class FileHelperArchiveTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "hdzip_XXXXXX").string();
-        mFolder = mkdtemp(pattern.data());
+        mFolder = mTemporary.path();
         mArchive = mFolder + "/test.cblk";
     }
-    void TearDown() override { fs::remove_all(mFolder); }
 
-    static std::string readBytes(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    static std::string readBytes(const std::string& path) { return testsupport::readText(path); }
     static void writeBytes(const std::string& path, const std::string& bytes)
     {
-        std::ofstream(path, std::ios::binary) << bytes;
+        testsupport::writeText(path, bytes);
     }
     std::vector<std::string> list()
     {
@@ -69,11 +39,13 @@ protected:
         EXPECT_TRUE(FileHelper::listFilesInArchive(mArchive, names));
         return names;
     }
-    std::vector<std::string> logged() const { return ArchiveLog::lines(); }
+    static std::vector<std::string> logged() { return testsupport::LogCapture::texts(); }
+    static void clearLog() { testsupport::LogCapture::lines().clear(); }
 
+    testsupport::TemporaryFolder mTemporary;
+    testsupport::LogCapture mLog;
     std::string mFolder;
     std::string mArchive;
-    ArchiveLog mLog;
 };
 
 using Names = std::vector<std::string>;
@@ -160,7 +132,7 @@ TEST_F(FileHelperArchiveTest, MissingEntriesAndArchivesFailWithTheirMessages)
     for (size_t i = 0; i < cases.size(); ++i)
     {
         SCOPED_TRACE(i);
-        ArchiveLog::lines().clear();
+        clearLog();
         EXPECT_FALSE(cases[i].call());
         EXPECT_EQ(logged(), cases[i].message.empty() ? Names{} : Names{cases[i].message});
     }
@@ -255,11 +227,150 @@ TEST_F(FileHelperArchiveTest, EntryNamesLeavingTheFolderAreRefused)
          at = bytes.find("zz/evil.txt", at))
         bytes.replace(at, 2, "..");
     writeBytes(mArchive, bytes);
-    ArchiveLog::lines().clear();
+    clearLog();
     EXPECT_EQ(list(), Names{"a..b/..c"});
     EXPECT_EQ(logged(), Names{"Unsafe entry name '../evil.txt' skipped in '" + mArchive + "'"});
     std::string contents;
     EXPECT_FALSE(FileHelper::readFileFromArchive(mArchive, "../evil.txt", contents, true));
     EXPECT_TRUE(contents.empty());
+}
+// One entry as zipinfo reports it.
+struct ZipInfoEntry
+{
+    std::string method; // "stor", "defN", ...
+    std::string name;
+    bool operator==(const ZipInfoEntry& other) const
+    {
+        return method == other.method && name == other.name;
+    }
+};
+
+void PrintTo(const ZipInfoEntry& entry, std::ostream* out)
+{
+    *out << entry.method << " " << entry.name;
+}
+
+// The entries of an archive in stored order, read by the unzip package's
+// zipinfo as an outside check of what libzip wrote.
+std::vector<ZipInfoEntry> zipinfo(const std::string& archive)
+{
+    std::vector<ZipInfoEntry> entries;
+    FILE* pipe = popen(("zipinfo '" + archive + "' 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return entries;
+    char line[4096];
+    while (fgets(line, sizeof line, pipe))
+    {
+        // -rw-r--r--  3.0 unx       16 b- stor 24-Dec-12 02:50 mimetype
+        std::istringstream fields(line);
+        std::string permissions, version, system, size, kind, method, date, time, name;
+        if (!(fields >> permissions >> version >> system >> size >> kind >> method >> date >> time) ||
+            permissions.size() != 10)
+            continue;
+        std::getline(fields >> std::ws, name);
+        entries.push_back({method, name});
+    }
+    pclose(pipe);
+    return entries;
+}
+
+class FileHelperArchiveFolderTest : public FileHelperArchiveTest
+{
+protected:
+    void SetUp() override
+    {
+        FileHelperArchiveTest::SetUp();
+        mProject = mFolder + "/project";
+        fs::create_directories(mProject + "/sub/deep");
+        writeBytes(mProject + "/mimetype", "text/plain");
+        writeBytes(mProject + "/project.meta", std::string("meta\0data", 10));
+        writeBytes(mProject + "/project.proto", std::string(5000, 'p'));
+        writeBytes(mProject + "/sub/deep/project.proto.bmp", "BM");
+        writeBytes(mProject + "/sub/mimetype", "again");
+    }
+
+    std::vector<std::string> folderNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(mFolder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string mProject;
+};
+
+TEST_F(FileHelperArchiveFolderTest, ProjectArchiveStartsWithTheStoredMimetype)
+{
+    if (system("command -v zipinfo >/dev/null 2>&1") != 0)
+    {
+        if (testsupport::testDataRequired())
+            FAIL() << "zipinfo (unzip package) is required in CI";
+        GTEST_SKIP() << "zipinfo (unzip package) is not installed";
+    }
+    ASSERT_TRUE(FileHelper::archiveProjectDirectory(mArchive, mProject));
+
+    std::vector<ZipInfoEntry> entries = zipinfo(mArchive);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0], (ZipInfoEntry{"stor", "mimetype"}));
+    // The folder's own files named "mimetype" are not added.
+    std::vector<ZipInfoEntry> rest(entries.begin() + 1, entries.end());
+    std::sort(rest.begin(), rest.end(),
+              [](const ZipInfoEntry& a, const ZipInfoEntry& b) { return a.name < b.name; });
+    EXPECT_EQ(rest, (std::vector<ZipInfoEntry>{{"defN", "project.meta"},
+                                               {"defN", "project.proto"},
+                                               {"defN", "sub/deep/project.proto.bmp"}}));
+
+    std::string contents;
+    ASSERT_TRUE(FileHelper::readFileFromArchive(mArchive, "mimetype", contents, true));
+    EXPECT_EQ(contents, "application/cblk");
+    contents.clear();
+    ASSERT_TRUE(FileHelper::readFileFromArchive(mArchive, "project.meta", contents, true));
+    EXPECT_EQ(contents, std::string("meta\0data", 10));
+
+    // Archiving again replaces the entries in place.
+    writeBytes(mProject + "/project.meta", "newer");
+    ASSERT_TRUE(FileHelper::archiveProjectDirectory(mArchive, mProject));
+    EXPECT_EQ(zipinfo(mArchive).size(), entries.size());
+    EXPECT_EQ(zipinfo(mArchive)[0], (ZipInfoEntry{"stor", "mimetype"}));
+    EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(FileHelperArchiveFolderTest, DirectoryAddSkipsExcludedNamesAndKeepsOtherEntries)
+{
+    ASSERT_TRUE(FileHelper::addStringToArchive(mArchive, "old.txt", "old", true, true));
+    ASSERT_TRUE(FileHelper::addDirectoryToArchive(mArchive, mProject, {"mimetype", "project.proto"}));
+    std::vector<std::string> names = list();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Names{"old.txt", "project.meta", "sub/deep/project.proto.bmp"}));
+
+    // An empty folder leaves the archive untouched, and creates none.
+    fs::create_directories(mFolder + "/empty");
+    const std::string fresh = mFolder + "/fresh.zip";
+    EXPECT_TRUE(FileHelper::addDirectoryToArchive(fresh, mFolder + "/empty", {}));
+    EXPECT_FALSE(fs::exists(fresh));
+}
+
+// A file that cannot be read part-way through must not leave a half-written
+// project behind: the previous archive stays as it was, and no new one appears.
+TEST_F(FileHelperArchiveFolderTest, FailedDirectoryAddLeavesTheArchiveAsItWas)
+{
+    ASSERT_TRUE(FileHelper::archiveProjectDirectory(mArchive, mProject));
+    const std::string before = readBytes(mArchive);
+    // Opens as a regular file, but every read of it fails.
+    fs::create_symlink("/proc/self/mem", mProject + "/sub/unreadable");
+    writeBytes(mProject + "/project.meta", "changed");
+
+    EXPECT_FALSE(FileHelper::archiveProjectDirectory(mArchive, mProject));
+    EXPECT_TRUE(readBytes(mArchive) == before);
+    EXPECT_FALSE(FileHelper::addDirectoryToArchive(mArchive, mProject, {}));
+    EXPECT_TRUE(readBytes(mArchive) == before);
+    const std::string fresh = mFolder + "/fresh.cblk";
+    EXPECT_FALSE(FileHelper::archiveProjectDirectory(fresh, mProject));
+    EXPECT_FALSE(fs::exists(fresh));
+    // No temporary file is left next to the archives either.
+    EXPECT_EQ(folderNames(), (Names{"project", "test.cblk"}));
+    EXPECT_EQ(logged().size(), 3u);
 }
 } // namespace
