@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -128,6 +129,35 @@ bool commitArchive(zip_t* zip, const std::string& archive, bool logErrors)
     zip_discard(zip);
     return false;
 }
+// Opens the archive, finds the entry and applies one change to it, logging
+// the message of the step that fails: openFailed (archive), statFailed (name,
+// archive), editFailed (editSubject, archive).
+bool editEntry(const std::string& archive, const std::string& name,
+               const std::string& editSubject, const char* openFailed, const char* statFailed,
+               const char* editFailed, const std::function<int(zip_t*, zip_uint64_t)>& edit)
+{
+    zip_t* zip = zip_open(archive.c_str(), 0, nullptr);
+    if (!zip)
+    {
+        ARCHIVE_ERROR(openFailed, archive.c_str());
+        return false;
+    }
+    zip_stat_t stat;
+    if (zip_stat(zip, name.c_str(), 0, &stat) != 0)
+    {
+        zip_discard(zip);
+        ARCHIVE_ERROR(statFailed, name.c_str(), archive.c_str());
+        return false;
+    }
+    if (edit(zip, stat.index) != 0)
+    {
+        zip_discard(zip);
+        ARCHIVE_ERROR(editFailed, editSubject.c_str(), archive.c_str());
+        return false;
+    }
+    return closeArchive(zip, archive, true);
+}
+
 // Adds every file below the directory, under its relative path and deflated,
 // except those whose file name is excluded. The bytes are kept in held until
 // the archive is closed.
@@ -210,66 +240,47 @@ bool FileHelper::readFileFromArchive(const std::string& archive, const std::stri
                           archive.c_str());
         return false;
     }
+    zip_file_t* file = nullptr;
+    const auto fail = [&](const char* message) {
+        if (file)
+            zip_fclose(file);
+        zip_discard(zip);
+        if (logErrors)
+            ARCHIVE_ERROR(message, name.c_str(), archive.c_str());
+        return false;
+    };
     zip_stat_t stat;
     if (zip_stat(zip, name.c_str(), 0, &stat) != 0)
-    {
-        zip_discard(zip);
-        if (logErrors)
-            ARCHIVE_ERROR(" FileHelper::readFileFromArchive - zip_stat failed - Cant open file "
-                          "'%s' inside archive '%s'",
-                          name.c_str(), archive.c_str());
-        return false;
-    }
-    zip_file_t* file = zip_fopen(zip, name.c_str(), 0);
+        return fail(" FileHelper::readFileFromArchive - zip_stat failed - Cant open file '%s' "
+                    "inside archive '%s'");
+    file = zip_fopen(zip, name.c_str(), 0);
     if (!file)
-    {
-        zip_discard(zip);
-        if (logErrors)
-            ARCHIVE_ERROR(" FileHelper::readFileFromArchive - zip_fopen failed - Cant open file "
-                          "'%s' inside archive '%s'",
-                          name.c_str(), archive.c_str());
-        return false;
-    }
+        return fail(" FileHelper::readFileFromArchive - zip_fopen failed - Cant open file '%s' "
+                    "inside archive '%s'");
     // Read into a local buffer so that a damaged entry adds nothing to the output.
     std::string bytes;
     std::vector<char> buffer(kReadChunk);
     bool complete = true;
-    while (bytes.size() < stat.size)
+    while (complete && bytes.size() < stat.size)
     {
         const zip_int64_t read = zip_fread(file, buffer.data(), buffer.size());
         // A read that delivers nothing before the recorded size means the
         // entry is shorter than its header claims: stop rather than spin.
-        if (read <= 0)
-        {
-            complete = false;
-            break;
-        }
-        bytes.append(buffer.data(), static_cast<size_t>(read));
+        complete = read > 0;
+        if (complete)
+            bytes.append(buffer.data(), static_cast<size_t>(read));
     }
     // libzip checks the CRC once the entry's end is reached; one more read
     // gets there, and must deliver nothing, so that altered bytes of a stored
     // entry are not taken for its contents.
-    if (complete && zip_fread(file, buffer.data(), buffer.size()) != 0)
-        complete = false;
-    if (!complete)
-    {
-        zip_fclose(file);
-        zip_discard(zip);
-        if (logErrors)
-            ARCHIVE_ERROR(" FileHelper::readFileFromArchive - zip_fread failed - '%s' inside "
-                          "archive '%s'",
-                          name.c_str(), archive.c_str());
-        return false;
-    }
-    if (zip_fclose(file) != 0)
-    {
-        zip_discard(zip);
-        if (logErrors)
-            ARCHIVE_ERROR(" FileHelper::readFileFromArchive - zip_fclose failed - '%s' inside "
-                          "archive '%s'",
-                          name.c_str(), archive.c_str());
-        return false;
-    }
+    if (!complete || zip_fread(file, buffer.data(), buffer.size()) != 0)
+        return fail(" FileHelper::readFileFromArchive - zip_fread failed - '%s' inside archive "
+                    "'%s'");
+    const int closed = zip_fclose(file);
+    file = nullptr;
+    if (closed != 0)
+        return fail(" FileHelper::readFileFromArchive - zip_fclose failed - '%s' inside archive "
+                    "'%s'");
     if (!closeArchive(zip, archive, logErrors))
         return false;
     contents += bytes;
@@ -278,31 +289,13 @@ bool FileHelper::readFileFromArchive(const std::string& archive, const std::stri
 
 bool FileHelper::removeFileFromArchive(const std::string& archive, const std::string& name)
 {
-    zip_t* zip = zip_open(archive.c_str(), 0, nullptr);
-    if (!zip)
-    {
-        ARCHIVE_ERROR(" FileHelper::removeFileFromArchive - zip_open failed for '%s'",
-                      archive.c_str());
-        return false;
-    }
-    zip_stat_t stat;
-    if (zip_stat(zip, name.c_str(), 0, &stat) != 0)
-    {
-        zip_discard(zip);
-        ARCHIVE_ERROR(" FileHelper::removeFileFromArchive - zip_stat failed - Cant open file '%s' "
-                      "inside archive '%s'",
-                      name.c_str(), archive.c_str());
-        return false;
-    }
-    if (zip_delete(zip, stat.index) != 0)
-    {
-        zip_discard(zip);
-        ARCHIVE_ERROR(" FileHelper::removeFileFromArchive - zip_delete failed - Cant delete file "
-                      "'%s' inside archive '%s'",
-                      name.c_str(), archive.c_str());
-        return false;
-    }
-    return closeArchive(zip, archive, true);
+    return editEntry(archive, name, name,
+                     " FileHelper::removeFileFromArchive - zip_open failed for '%s'",
+                     " FileHelper::removeFileFromArchive - zip_stat failed - Cant open file '%s' "
+                     "inside archive '%s'",
+                     " FileHelper::removeFileFromArchive - zip_delete failed - Cant delete file "
+                     "'%s' inside archive '%s'",
+                     [](zip_t* zip, zip_uint64_t index) { return zip_delete(zip, index); });
 }
 
 bool FileHelper::renameFileInArchive(const std::string& archive, const std::string& name,
@@ -314,29 +307,13 @@ bool FileHelper::renameFileInArchive(const std::string& archive, const std::stri
                       archive.c_str());
         return false;
     }
-    zip_t* zip = zip_open(archive.c_str(), 0, nullptr);
-    if (!zip)
-    {
-        ARCHIVE_ERROR("FileHelper::renameFileInArchive - zip_open failed for '%s'",
-                      archive.c_str());
-        return false;
-    }
-    zip_stat_t stat;
-    if (zip_stat(zip, name.c_str(), 0, &stat) != 0)
-    {
-        zip_discard(zip);
-        ARCHIVE_ERROR("FileHelper::renameFileInArchive - zip_stat failed '%s' inside archive '%s'",
-                      name.c_str(), archive.c_str());
-        return false;
-    }
-    if (zip_file_rename(zip, stat.index, newName.c_str(), 0) != 0)
-    {
-        zip_discard(zip);
-        ARCHIVE_ERROR("FileHelper::renameFileInArchive - zip_file_rename failed '%s' in '%s'/n",
-                      newName.c_str(), archive.c_str());
-        return false;
-    }
-    return closeArchive(zip, archive, true);
+    return editEntry(archive, name, newName,
+                     "FileHelper::renameFileInArchive - zip_open failed for '%s'",
+                     "FileHelper::renameFileInArchive - zip_stat failed '%s' inside archive '%s'",
+                     "FileHelper::renameFileInArchive - zip_file_rename failed '%s' in '%s'/n",
+                     [&newName](zip_t* zip, zip_uint64_t index) {
+                         return zip_file_rename(zip, index, newName.c_str(), 0);
+                     });
 }
 
 bool FileHelper::addToArchive(const std::string& archive, const std::string& name,
