@@ -105,8 +105,10 @@ TEST(NetworkManagerTest, UnresolvableHostIsAnErrorWithoutResponse)
 {
     std::unique_ptr<NetworkManager> client(NetworkManager::create());
     Recorder recorder;
-    // The reserved ".invalid" domain never resolves.
-    ASSERT_TRUE(client->get("http://no-such-host.invalid/", recorder.callback()));
+    // A 64-character label is longer than any host name may have, so the resolver
+    // refuses it locally: the test sends no query to a name server.
+    const std::string host = std::string(64, 'a') + ".invalid";
+    ASSERT_TRUE(client->get("http://" + host + "/", recorder.callback()));
     ASSERT_TRUE(recorder.waitForOne(10000));
     ASSERT_EQ(recorder.outcomes.size(), 1u);
     EXPECT_EQ(recorder.outcomes[0].status, NetworkStatusCode::OtherError);
