@@ -129,11 +129,7 @@ function(hd_add_benchmarks folder)
     get_filename_component(stem ${src} NAME_WE)
     add_executable(bench_${stem} ${src})
     hd_target_settings(bench_${stem})
-    target_link_libraries(bench_${stem} PRIVATE ${ARG_DEPENDS} benchmark::benchmark_main)
-    # The test support library exists only when the tests are built.
-    if(TARGET TestSupport)
-      target_link_libraries(bench_${stem} PRIVATE TestSupport)
-    endif()
+    target_link_libraries(bench_${stem} PRIVATE ${ARG_DEPENDS} TestSupport benchmark::benchmark_main)
   endforeach()
 endfunction()
 
