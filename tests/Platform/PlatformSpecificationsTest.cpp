@@ -17,7 +17,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -245,7 +244,7 @@ std::string tamperedPackage()
 // The start-up in a child process: a widget application on the offscreen
 // platform, the package manager, then the first request for the package.
 // Returns only when the request returned; the caller's death test expects
-// the process to end inside it.
+// the process to end inside it, within a second.
 void startAndMount(const std::string& appDirectory, const std::string& dataDirectory, bool verify)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -257,6 +256,8 @@ void startAndMount(const std::string& appDirectory, const std::string& dataDirec
     TestPlatform platform;
     platform.appDirectory = appDirectory;
     platform.dataDirectory = dataDirectory;
+    // A start that waits for a click would be killed here and fail the test.
+    alarm(1);
     if (verify)
         platform.computeResourcePath(true);
     else
@@ -311,11 +312,8 @@ TEST(PlatformSpecificationsPackage, SearchesTheExecutableFolderThenTheDataFolder
             EXPECT_EQ(header->mPath, installation.folder(c.mountedFrom) + "/resources.obb");
             continue;
         }
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EXIT(startAndMount(installation.bin(), installation.data(), c.verify),
                     testing::ExitedWithCode(255), testing::HasSubstr(c.error));
-        // No dialog waits for a click without a display.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     }
 }
 
