@@ -9,7 +9,7 @@ find_package(Boost 1.74 REQUIRED COMPONENTS filesystem system)
 # pkg-config needs only the library.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
-find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick PrintSupport DBus)
 
 if(HD_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 using platform::PlatformSpecifications;
 using testsupport::LogCapture;
 using testsupport::RecordingPlatform;
+using testsupport::ScopedEnvironment;
 using testsupport::TestPlatform;
 
 namespace
@@ -186,31 +187,6 @@ TEST_F(TemporaryPath, ATakenNameIsNotUsed)
 
 namespace
 {
-// Sets an environment variable for one scope and restores it afterwards.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : mName(name)
-    {
-        const char* previous = std::getenv(name);
-        mHadPrevious = previous != nullptr;
-        mPrevious = previous ? previous : "";
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (mHadPrevious)
-            setenv(mName, mPrevious.c_str(), 1);
-        else
-            unsetenv(mName);
-    }
-
-private:
-    const char* mName;
-    std::string mPrevious;
-    bool mHadPrevious = false;
-};
-
 // The folders of an installed program: the executable in apps/home/bin, the
 // installed data in share/casabloc, and the parents of the executable's folder.
 struct Installation

@@ -61,6 +61,36 @@ inline void makeSparseFile(const std::string& path, uintmax_t size)
     fs::resize_file(path, size);
 }
 
+// Sets an environment variable for one scope and restores it afterwards.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : ScopedEnvironment(name)
+    {
+        setenv(name, value.c_str(), 1);
+    }
+    // Unsets the variable for the scope.
+    explicit ScopedEnvironment(const char* name) : mName(name)
+    {
+        const char* previous = std::getenv(name);
+        mHadPrevious = previous != nullptr;
+        mPrevious = previous ? previous : "";
+        unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (mHadPrevious)
+            setenv(mName, mPrevious.c_str(), 1);
+        else
+            unsetenv(mName);
+    }
+
+private:
+    const char* mName;
+    std::string mPrevious;
+    bool mHadPrevious = false;
+};
+
 // Records what the layers log while no logger exists (utilities::log and
 // Logger::log with a null logger both end in this sink).
 class LogCapture
