@@ -2,6 +2,7 @@
 
 #include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
+#include "Platform/PlatformSpecifications.h"
 
 #include <utility>
 
@@ -39,6 +40,21 @@ Scratch& scratch()
     return strings;
 }
 } // namespace
+
+ResourceLocator::ResourceLocator()
+{
+    sInstance = this;
+    PlatformSpecifications* platform = PlatformSpecifications::instance();
+    if (!platform)
+    {
+        Logger::log(Logger::instance(), eLogLevelError, __FILE__, __LINE__,
+                    "ResourceLocator: no platform object, resources cannot be located");
+        return;
+    }
+    mResourceRoot = platform->resourcePath();
+    mUserPath = platform->userPath();
+    mBackupPath = platform->backupPath();
+}
 
 ResourceLocator::ResourceLocator(const std::string& resourceRoot, const std::string& userPath,
                                  const std::string& backupPath)

@@ -50,6 +50,9 @@ public:
     // Whether the downloadable content may be consulted at all.
     using OverrideProbe = std::function<bool()>;
 
+    // Takes the resource root, the user path and the backup path from the
+    // platform object; asking for the resource root mounts the package.
+    ResourceLocator();
     // resourceRoot is the resource package's mount name (/resources.obb),
     // userPath the user's home folder, backupPath the folder holding "DLC".
     ResourceLocator(const std::string& resourceRoot, const std::string& userPath,

@@ -174,6 +174,30 @@ TEST_F(ResourceLocatorTest, ModelsAndMaterialsGoToTheEnginesManagersWhenTheyExis
     EXPECT_EQ(materialManager->lastMaterial, material.get());
 }
 
+TEST_F(ResourceLocatorTest, ThePlatformObjectGivesTheRootAndTheFolders)
+{
+    packagetest::TemporaryFolder home;
+    testsupport::ScopedEnvironment homeVariable("HOME", home.path());
+    testsupport::ScopedEnvironment configHome("XDG_CONFIG_HOME", home.file("config"));
+    testsupport::writeText(home.file("config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+    testsupport::writeText(home.file("bin/resources.obb"),
+                           packagetest::packageBytes({fileRecord("qml/a.qml", "Item {}\n")}));
+
+    platform::PackageManager manager;
+    qml::ResourcesEngineHandler handler;
+    testsupport::TestPlatform platform;
+    platform.appDirectory = home.file("bin");
+    // Asking the platform object for the root mounts the package.
+    ResourceLocator locator;
+    testsupport::writeText(platform.backupPath() + "/DLC/qml/extra.qml", "Item {}\n");
+    EXPECT_EQ(locator.resourceRoot(), "/resources.obb");
+    EXPECT_EQ(locator.userPath(), "/home/tester");
+    EXPECT_TRUE(locator.exists("qml/a.qml"));
+    ResourceLocator::setOverrideProbe([] { return true; });
+    EXPECT_EQ(locator.resolvePath("qml/extra.qml"),
+              platform.backupPath() + "/DLC/qml/extra.qml");
+}
+
 TEST_F(ResourceLocatorTest, TheInstanceLivesWithTheLocator)
 {
     EXPECT_EQ(ResourceLocator::instance(), nullptr);
