@@ -9,6 +9,10 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick)
 
+if(HD_BUILD_TESTS OR HD_BUILD_BENCHMARKS)
+  # An independent polygon clipper, used only by tests and benchmarks as an oracle.
+  pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
+endif()
 if(HD_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
