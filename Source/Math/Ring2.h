@@ -3,6 +3,7 @@
 #include "Math/Segment2.h"
 #include "Math/Vector2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
