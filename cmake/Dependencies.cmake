@@ -18,6 +18,10 @@ if(NOT TARGET Qt5::CorePrivate)
   message(FATAL_ERROR "Qt5::CorePrivate is missing: install qtbase5-private-dev")
 endif()
 
+if(HD_BUILD_TESTS OR HD_BUILD_BENCHMARKS)
+  # An independent polygon clipper, used only by tests and benchmarks as an oracle.
+  pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
+endif()
 if(HD_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
