@@ -1,0 +1,450 @@
+#include "Compression/Lzham/Lzham.h"
+#include "Compression/Lzham/LzhamChecksum.h"
+#include "LzhamRawStreamWriter.h"
+#include "LzhamTestStreams.h"
+#include "TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+using lzhamtest::Bytes;
+using lzhamtest::DecodeOptions;
+using lzhamtest::DecodeResult;
+
+namespace
+{
+Bytes randomBytes(size_t n, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    Bytes b(n);
+    for (uint8_t& v : b)
+        v = static_cast<uint8_t>(rng());
+    return b;
+}
+
+Bytes rawStream(const Bytes& data, size_t block = lzhamfixtures::cMaxRawBlockSize)
+{
+    return lzhamfixtures::writeRawStream(data.data(), data.size(), block);
+}
+
+DecodeOptions unbufferedFor(size_t capacity)
+{
+    DecodeOptions o;
+    o.unbuffered = true;
+    o.capacity = capacity;
+    return o;
+}
+} // namespace
+
+// Every reference stream decodes byte-exact whichever way it is fed: in one
+// call, one input byte and one output byte per call, and in the unbuffered
+// variant (one call, and one input byte per call).
+class LzhamReferenceStream : public ::testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(LzhamReferenceStream, DecodesExactlyHoweverFed)
+{
+    HD_REQUIRE_TESTDATA(dir, "lzham");
+    lzhamtest::Reference ref;
+    ASSERT_TRUE(lzhamtest::loadReference(dir, GetParam(), ref));
+    {
+        struct Way { const char* what; DecodeOptions options; };
+        DecodeOptions trickle;
+        trickle.inChunk = 1;
+        trickle.outChunk = 1;
+        DecodeOptions odd;
+        odd.inChunk = 7;
+        odd.outChunk = 4099;
+        DecodeOptions unbufferedTrickle = unbufferedFor(ref.data.size());
+        unbufferedTrickle.inChunk = 1;
+        const Way ways[] = {{"one-shot", DecodeOptions()},
+                            {"1 byte in, 1 byte out", trickle},
+                            {"7 in, 4099 out", odd},
+                            {"unbuffered", unbufferedFor(ref.data.size())},
+                            {"unbuffered, 1 byte in", unbufferedTrickle}};
+        for (const Way& way : ways)
+        {
+            const DecodeResult r = lzhamtest::decode(ref.stream, way.options);
+            EXPECT_EQ(r.status, LZHAM_DECOMP_STATUS_SUCCESS) << ref.name << ", " << way.what;
+            EXPECT_TRUE(r.output == ref.data) << ref.name << ", " << way.what << ": "
+                                              << r.output.size() << " bytes";
+            EXPECT_EQ(r.consumed, ref.stream.size()) << ref.name << ", " << way.what;
+            EXPECT_EQ(r.adler, lzham::adler32(ref.data.data(), ref.data.size()))
+                << ref.name << ", " << way.what;
+        }
+
+        // The one-shot unbuffered call.
+        Bytes out(ref.data.size() + 1);
+        size_t outLen = out.size();
+        uint32_t adler = 0;
+        const lzham_decompress_params params = lzhamtest::systemParams();
+        EXPECT_EQ(lzham_decompress_memory(&params, out.data(), &outLen, ref.stream.data(),
+                                          ref.stream.size(), &adler),
+                  LZHAM_DECOMP_STATUS_SUCCESS)
+            << ref.name;
+        ASSERT_EQ(outLen, ref.data.size()) << ref.name;
+        EXPECT_TRUE(std::equal(ref.data.begin(), ref.data.end(), out.begin())) << ref.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LzhamDecoder, LzhamReferenceStream,
+                         ::testing::ValuesIn(lzhamtest::referenceNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// With one byte of output room per call the pending output leaves one byte at a
+// time with status 0; a call with no room while output waits gives status 1.
+TEST(LzhamDecoder, PendingOutputLeavesAsRoomAllows)
+{
+    const Bytes data = randomBytes(10, 1);
+    const Bytes stream = rawStream(data);
+    const lzham_decompress_params params = lzhamtest::systemParams();
+    lzham_decompress_state_ptr state = lzham_decompress_init(&params);
+    ASSERT_NE(state, nullptr);
+
+    size_t in = stream.size();
+    uint8_t byte = 0;
+    size_t out = 1;
+    ASSERT_EQ(lzham_decompress(state, stream.data(), &in, &byte, &out, true),
+              LZHAM_DECOMP_STATUS_NOT_FINISHED);
+    EXPECT_EQ(out, 1U);
+    EXPECT_EQ(byte, data[0]);
+    const size_t consumed = in;
+
+    size_t none = 0;
+    in = stream.size() - consumed;
+    out = 0;
+    EXPECT_EQ(lzham_decompress(state, stream.data() + consumed, &in, nullptr, &none, true),
+              LZHAM_DECOMP_STATUS_HAS_MORE_OUTPUT);
+    EXPECT_EQ(in, 0U);
+
+    Bytes rest;
+    size_t pos = consumed;
+    lzham_decompress_status_t status;
+    do
+    {
+        in = stream.size() - pos;
+        out = 1;
+        status = lzham_decompress(state, stream.data() + pos, &in, &byte, &out, true);
+        pos += in;
+        if (status == LZHAM_DECOMP_STATUS_NOT_FINISHED)
+        {
+            EXPECT_EQ(out, 1U);
+        }
+        rest.insert(rest.end(), &byte, &byte + out);
+    } while (status == LZHAM_DECOMP_STATUS_NOT_FINISHED);
+    EXPECT_EQ(status, LZHAM_DECOMP_STATUS_SUCCESS);
+    EXPECT_TRUE(Bytes(data.begin() + 1, data.end()) == rest);
+    lzham_decompress_deinit(state);
+}
+
+TEST(LzhamDecoder, RawBlockCheckByte)
+{
+    struct Case { size_t length; uint8_t check; };
+    // v = length - 1; the check byte is v ^ v >> 8 ^ v >> 16.
+    for (const Case& c : {Case{1, 0x00}, Case{0x123457, 0x70}, Case{257, 0x01}})
+    {
+        const Bytes data = randomBytes(c.length, 2);
+        Bytes stream = rawStream(data);
+        // The check byte straddles bytes 5 and 6: its bits sit after 26 header bits.
+        const uint32_t check = ((stream[5] & 0x3F) << 2) | (stream[6] >> 6);
+        EXPECT_EQ(check, c.check) << c.length;
+
+        const DecodeResult good = lzhamtest::decode(stream);
+        EXPECT_EQ(good.status, LZHAM_DECOMP_STATUS_SUCCESS) << c.length;
+        EXPECT_TRUE(good.output == data) << c.length;
+
+        stream[6] ^= 0x40; // flip the lowest bit of the check byte
+        const DecodeResult bad = lzhamtest::decode(stream);
+        EXPECT_EQ(bad.status, LZHAM_DECOMP_STATUS_FAILED_BAD_RAW_BLOCK) << c.length;
+        EXPECT_TRUE(bad.output.empty());
+    }
+}
+
+TEST(LzhamDecoder, StreamsCutShortOrWithWrongTrailer)
+{
+    // Raw blocks of 1,000 bytes so that the ring wraps and several blocks follow.
+    const Bytes data = randomBytes(70000, 3);
+    const Bytes stream = rawStream(data, 1000);
+
+    // Cut inside the third raw block: with the end declared the block is
+    // incomplete; otherwise the decoder waits for more.
+    const Bytes cut(stream.begin(), stream.begin() + 2 + 2 * 1005 + 500);
+    EXPECT_EQ(lzhamtest::decode(cut).status, LZHAM_DECOMP_STATUS_FAILED_EXPECTED_MORE_RAW_BYTES);
+    DecodeOptions open;
+    open.declareEnd = false;
+    const DecodeResult waiting = lzhamtest::decode(cut, open);
+    EXPECT_EQ(waiting.status, LZHAM_DECOMP_STATUS_NEEDS_MORE_INPUT);
+    EXPECT_EQ(waiting.consumed, cut.size());
+    EXPECT_EQ(lzhamtest::decode(cut, unbufferedFor(data.size())).status,
+              LZHAM_DECOMP_STATUS_FAILED_EXPECTED_MORE_RAW_BYTES);
+
+    // A wrong trailer fails only after all output has been handed out.
+    Bytes wrong = stream;
+    wrong.back() ^= 1;
+    for (const DecodeOptions& o : {DecodeOptions(), unbufferedFor(data.size())})
+    {
+        const DecodeResult r = lzhamtest::decode(wrong, o);
+        EXPECT_EQ(r.status, LZHAM_DECOMP_STATUS_FAILED_ADLER32);
+        if (!o.unbuffered)
+        {
+            EXPECT_TRUE(r.output == data);
+        }
+    }
+
+    // Bytes after the trailer are ignored.
+    Bytes longer = stream;
+    longer.insert(longer.end(), {1, 2, 3});
+    const DecodeResult extra = lzhamtest::decode(longer);
+    EXPECT_EQ(extra.status, LZHAM_DECOMP_STATUS_SUCCESS);
+    EXPECT_EQ(extra.consumed, stream.size());
+}
+
+TEST(LzhamDecoder, CompressedStreamCutShort)
+{
+    HD_REQUIRE_TESTDATA(dir, "lzham");
+    std::string s;
+    ASSERT_TRUE(testsupport::readFile(dir + "/text-level2.lzham", s));
+    std::string expected;
+    ASSERT_TRUE(testsupport::readFile(dir + "/text-level2.bin", expected));
+    const Bytes cut(s.begin(), s.begin() + static_cast<long>(s.size() / 2));
+
+    DecodeOptions open;
+    open.declareEnd = false;
+    const DecodeResult waiting = lzhamtest::decode(cut, open);
+    EXPECT_EQ(waiting.status, LZHAM_DECOMP_STATUS_NEEDS_MORE_INPUT);
+    EXPECT_EQ(waiting.consumed, cut.size());
+    EXPECT_TRUE(std::equal(waiting.output.begin(), waiting.output.end(), expected.begin()));
+
+    // With the end declared the rest reads as zero bits: whatever comes of it,
+    // it is never success.
+    DecodeOptions closed;
+    closed.capacity = expected.size() * 2;
+    EXPECT_NE(lzhamtest::decode(cut, closed).status, LZHAM_DECOMP_STATUS_SUCCESS);
+    EXPECT_GE(lzhamtest::decode(cut, unbufferedFor(expected.size() * 2)).status,
+              LZHAM_DECOMP_STATUS_FIRST_FAILURE_CODE);
+}
+
+TEST(LzhamDecoder, HeaderAndSyncBlocks)
+{
+    struct Case { const char* what; Bytes stream; lzham_decompress_status_t status; size_t outputs; };
+    const Case cases[] = {
+        {"empty stream", {0x0E, 0xC6, 0xC0, 0, 0, 0, 1}, LZHAM_DECOMP_STATUS_SUCCESS, 0},
+        {"empty, wrong trailer", {0x0E, 0xC6, 0xC0, 0, 0, 0, 2}, LZHAM_DECOMP_STATUS_FAILED_ADLER32, 0},
+        {"method 15", {0x0F, 0xC6, 0xC0, 0, 0, 0, 1}, LZHAM_DECOMP_STATUS_FAILED_BAD_ZLIB_HEADER, 0},
+        {"check not a multiple of 31", {0x0E, 0xC7, 0xC0, 0, 0, 0, 1}, LZHAM_DECOMP_STATUS_FAILED_BAD_ZLIB_HEADER, 0},
+        {"preset dictionary", {0x0E, 0x2B, 0, 0, 0, 1, 0xC0, 0, 0, 0, 1}, LZHAM_DECOMP_STATUS_FAILED_NEED_SEED_BYTES, 0},
+        // The reader ignores the dictionary-size nibble.
+        {"other dictionary nibble", {0x7E, 0x0F, 0xC0, 0, 0, 0, 1}, LZHAM_DECOMP_STATUS_SUCCESS, 0},
+        // Sync block, flush type 3, then the end: output offset 0 gives one
+        // return with no output.
+        {"full flush at start", {0x0E, 0xC6, 0x30, 0x00, 0x00, 0xFF, 0xFF, 0xC0, 0, 0, 0, 1}, LZHAM_DECOMP_STATUS_SUCCESS, 0},
+        {"sync marker wrong", {0x0E, 0xC6, 0x30, 0x00, 0x01, 0xFF, 0xFF, 0xC0, 0, 0, 0, 1}, LZHAM_DECOMP_STATUS_FAILED_BAD_SYNC_BLOCK, 0},
+    };
+    for (const Case& c : cases)
+    {
+        for (const DecodeOptions& o : {DecodeOptions(), unbufferedFor(16)})
+        {
+            const DecodeResult r = lzhamtest::decode(c.stream, o);
+            EXPECT_EQ(r.status, c.status) << c.what << (o.unbuffered ? ", unbuffered" : "");
+            EXPECT_EQ(r.output.size(), c.outputs) << c.what;
+        }
+    }
+
+    // A flush-type-3 sync block between two raw blocks hands out the first
+    // block's bytes before anything of the second is read.
+    const Bytes first = randomBytes(300, 4);
+    const Bytes second = randomBytes(200, 5);
+    Bytes stream = {0x0E, 0xC6};
+    lzhamfixtures::appendRawBlockHeader(stream, first.size());
+    stream.insert(stream.end(), first.begin(), first.end());
+    const size_t syncAt = stream.size();
+    stream.insert(stream.end(), {0x30, 0x00, 0x00, 0xFF, 0xFF});
+    lzhamfixtures::appendRawBlockHeader(stream, second.size());
+    stream.insert(stream.end(), second.begin(), second.end());
+    Bytes all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    const uint32_t adler = lzham::adler32(all.data(), all.size());
+    stream.push_back(0xC0);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        stream.push_back(static_cast<uint8_t>(adler >> shift));
+
+    const lzham_decompress_params params = lzhamtest::systemParams();
+    lzham_decompress_state_ptr state = lzham_decompress_init(&params);
+    Bytes out(4096);
+    size_t in = stream.size();
+    size_t outSize = out.size();
+    ASSERT_EQ(lzham_decompress(state, stream.data(), &in, out.data(), &outSize, true),
+              LZHAM_DECOMP_STATUS_NOT_FINISHED);
+    EXPECT_EQ(outSize, first.size());
+    EXPECT_EQ(in, syncAt + 5) << "nothing of the next block is read before the hand-over";
+    lzham_decompress_deinit(state);
+    EXPECT_TRUE(lzhamtest::decode(stream).output == all);
+    EXPECT_TRUE(lzhamtest::decode(stream, unbufferedFor(all.size())).output == all);
+}
+
+TEST(LzhamDecoder, UnbufferedChecksItsSingleBuffer)
+{
+    const Bytes data = randomBytes(100, 6);
+    const Bytes stream = rawStream(data);
+    EXPECT_EQ(lzhamtest::decode(stream, unbufferedFor(99)).status,
+              LZHAM_DECOMP_STATUS_FAILED_DEST_BUF_TOO_SMALL);
+
+    const lzham_decompress_params params = lzhamtest::systemParams(true);
+    lzham_decompress_state_ptr state = lzham_decompress_init(&params);
+    Bytes out(200);
+    size_t in = 3;
+    size_t outSize = out.size();
+    ASSERT_EQ(lzham_decompress(state, stream.data(), &in, out.data(), &outSize, false),
+              LZHAM_DECOMP_STATUS_NEEDS_MORE_INPUT);
+    const size_t consumed = in;
+    in = stream.size() - consumed;
+    outSize = 100;
+    EXPECT_EQ(lzham_decompress(state, stream.data() + consumed, &in, out.data(), &outSize, true),
+              LZHAM_DECOMP_STATUS_INVALID_PARAMETER)
+        << "the buffer's size changed";
+    in = stream.size() - consumed;
+    outSize = out.size();
+    EXPECT_EQ(lzham_decompress(state, stream.data() + consumed, &in, out.data(), &outSize, true),
+              LZHAM_DECOMP_STATUS_SUCCESS);
+    EXPECT_EQ(outSize, data.size());
+    lzham_decompress_deinit(state);
+}
+
+TEST(LzhamDecoder, ParametersAndArguments)
+{
+    lzham_decompress_params p = lzhamtest::systemParams();
+    lzham_decompress_state_ptr fresh = lzham_decompress_reinit(nullptr, &p);
+    EXPECT_NE(fresh, nullptr) << "reinit without a decoder creates one";
+    lzham_decompress_deinit(fresh);
+    struct Case { const char* what; void (*change)(lzham_decompress_params&); };
+    const Case bad[] = {
+        {"struct size", [](lzham_decompress_params& q) { q.m_struct_size = 32; }},
+        {"dictionary 2^14", [](lzham_decompress_params& q) { q.m_dict_size_log2 = 14; }},
+        {"dictionary 2^30", [](lzham_decompress_params& q) { q.m_dict_size_log2 = 30; }},
+        {"seed without bytes", [](lzham_decompress_params& q) { q.m_num_seed_bytes = 4; }},
+        {"seed unbuffered", [](lzham_decompress_params& q) {
+             static const uint8_t seed[4] = {};
+             q.m_num_seed_bytes = 4;
+             q.m_pSeed_bytes = seed;
+             q.m_decompress_flags |= LZHAM_DECOMP_FLAG_OUTPUT_UNBUFFERED;
+         }},
+        {"seed larger than the dictionary", [](lzham_decompress_params& q) {
+             static const uint8_t seed[32769] = {};
+             q.m_num_seed_bytes = sizeof(seed);
+             q.m_pSeed_bytes = seed;
+         }},
+    };
+    for (const Case& c : bad)
+    {
+        lzham_decompress_params q = lzhamtest::systemParams();
+        c.change(q);
+        EXPECT_EQ(lzham_decompress_init(&q), nullptr) << c.what;
+    }
+    EXPECT_EQ(lzham_decompress_init(nullptr), nullptr);
+    EXPECT_EQ(lzham_decompress_deinit(nullptr), 0U);
+
+    lzham_decompress_state_ptr state = lzham_decompress_init(&p);
+    ASSERT_NE(state, nullptr);
+    size_t in = 1;
+    size_t out = 1;
+    uint8_t byte = 0;
+    EXPECT_EQ(lzham_decompress(nullptr, &byte, &in, &byte, &out, true), LZHAM_DECOMP_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(lzham_decompress(state, &byte, nullptr, &byte, &out, true), LZHAM_DECOMP_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(lzham_decompress(state, nullptr, &in, &byte, &out, true), LZHAM_DECOMP_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(lzham_decompress(state, &byte, &in, nullptr, &out, true), LZHAM_DECOMP_STATUS_INVALID_PARAMETER);
+    // An empty first input fails the set-up.
+    in = 0;
+    EXPECT_EQ(lzham_decompress(state, &byte, &in, &byte, &out, true), LZHAM_DECOMP_STATUS_FAILED_INITIALIZING);
+    lzham_decompress_deinit(state);
+}
+
+// Seed bytes prime the dictionary: they are never handed out, and a header that
+// asks for them must carry their Adler-32.
+TEST(LzhamDecoder, SeedBytes)
+{
+    const Bytes seed = randomBytes(1000, 7);
+    const Bytes data = randomBytes(40000, 8);
+    Bytes stream = rawStream(data);
+    const uint32_t seedAdler = lzham::adler32(seed.data(), seed.size());
+    stream[1] = 0x2B;
+    const Bytes dictCheck = {uint8_t(seedAdler >> 24), uint8_t(seedAdler >> 16),
+                             uint8_t(seedAdler >> 8), uint8_t(seedAdler)};
+    stream.insert(stream.begin() + 2, dictCheck.begin(), dictCheck.end());
+
+    for (bool rightSeed : {true, false})
+    {
+        lzham_decompress_params p = lzhamtest::systemParams();
+        Bytes other = seed;
+        other[0] ^= 1;
+        p.m_num_seed_bytes = static_cast<lzham_uint32>(seed.size());
+        p.m_pSeed_bytes = rightSeed ? seed.data() : other.data();
+        lzham_decompress_state_ptr state = lzham_decompress_init(&p);
+        ASSERT_NE(state, nullptr);
+        Bytes out(1 << 16);
+        Bytes all;
+        size_t pos = 0;
+        lzham_decompress_status_t status;
+        do
+        {
+            size_t in = stream.size() - pos;
+            size_t outSize = out.size();
+            status = lzham_decompress(state, stream.data() + pos, &in, out.data(), &outSize, true);
+            pos += in;
+            all.insert(all.end(), out.begin(), out.begin() + outSize);
+        } while (status == LZHAM_DECOMP_STATUS_NOT_FINISHED);
+        if (rightSeed)
+        {
+            EXPECT_EQ(status, LZHAM_DECOMP_STATUS_SUCCESS);
+            EXPECT_TRUE(all == data);
+        }
+        else
+        {
+            EXPECT_EQ(status, LZHAM_DECOMP_STATUS_FAILED_BAD_SEED_BYTES);
+        }
+        lzham_decompress_deinit(state);
+    }
+}
+
+// Decoders are reused: a reset stream decodes like a new one, and a finished or
+// failed stream keeps answering its final status.
+TEST(LzhamDecoder, ReinitAndFinalStatusesStick)
+{
+    const Bytes data = randomBytes(5000, 9);
+    Bytes stream = rawStream(data);
+    const lzham_decompress_params p = lzhamtest::systemParams();
+    lzham_decompress_state_ptr state = lzham_decompress_init(&p);
+    Bytes out(data.size());
+    for (int round = 0; round < 2; ++round)
+    {
+        size_t in = stream.size();
+        size_t outSize = out.size();
+        lzham_decompress_status_t status;
+        size_t pos = 0;
+        size_t written = 0;
+        do
+        {
+            in = stream.size() - pos;
+            outSize = out.size() - written;
+            status = lzham_decompress(state, stream.data() + pos, &in, out.data() + written, &outSize, true);
+            pos += in;
+            written += outSize;
+        } while (status == LZHAM_DECOMP_STATUS_NOT_FINISHED);
+        EXPECT_EQ(status, LZHAM_DECOMP_STATUS_SUCCESS);
+        EXPECT_TRUE(out == data);
+        in = stream.size();
+        outSize = out.size();
+        EXPECT_EQ(lzham_decompress(state, stream.data(), &in, out.data(), &outSize, true),
+                  LZHAM_DECOMP_STATUS_SUCCESS);
+        EXPECT_EQ(in, 0U);
+        EXPECT_EQ(outSize, 0U);
+        ASSERT_EQ(lzham_decompress_reinit(state, &p), state);
+    }
+    lzham_decompress_deinit(state);
+}
