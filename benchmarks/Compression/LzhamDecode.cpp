@@ -52,6 +52,29 @@ lzham_decompress_params systemParams()
     return params;
 }
 
+// The system's call: the zlib-style one-shot decoding through the 32 KB ring.
+void oneShot(benchmark::State& state, const std::string& name)
+{
+    const Payload& p = payload(name);
+    if (!p.ok)
+    {
+        state.SkipWithError("reference data 'lzham' not found");
+        return;
+    }
+    std::vector<unsigned char> out(p.data.size());
+    for (auto _ : state)
+    {
+        lzham_z_ulong len = out.size();
+        const int r = lzham_z_uncompress(out.data(), &len,
+                                         reinterpret_cast<const unsigned char*>(p.stream.data()),
+                                         p.stream.size());
+        if (r != LZHAM_Z_OK || len != p.data.size())
+            state.SkipWithError("decoding failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.data.size()));
+}
+
 // The decoder's own one-shot call: unbuffered, straight into the whole output.
 void unbufferedOneShot(benchmark::State& state, const std::string& name)
 {
@@ -138,6 +161,8 @@ void adler(benchmark::State& state)
 }
 } // namespace
 
+BENCHMARK_CAPTURE(oneShot, mesh, std::string("mesh"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(oneShot, mixed, std::string("mixed"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(unbufferedOneShot, mesh, std::string("mesh"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(unbufferedOneShot, mixed, std::string("mixed"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(chunked, mesh_64K, std::string("mesh"))->Unit(benchmark::kMillisecond);

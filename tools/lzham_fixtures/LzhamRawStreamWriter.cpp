@@ -18,10 +18,22 @@ void appendRawBlockHeader(std::vector<uint8_t>& out, size_t length)
         out.push_back(static_cast<uint8_t>(bits >> shift));
 }
 
-std::vector<uint8_t> writeRawStream(const uint8_t* data, size_t size, size_t maxBlockSize)
+void appendStreamHeader(std::vector<uint8_t>& out, unsigned levelClass)
+{
+    // Method 14 in the low nibble; log2(32 KB) - 15 = 0 in the high nibble.
+    const unsigned cmf = 0x0E;
+    unsigned flg = (levelClass & 3) << 6;
+    flg |= 31 - ((cmf << 8) | flg) % 31;
+    out.push_back(static_cast<uint8_t>(cmf));
+    out.push_back(static_cast<uint8_t>(flg));
+}
+
+std::vector<uint8_t> writeRawStream(const uint8_t* data, size_t size, size_t maxBlockSize,
+                                    unsigned levelClass)
 {
     maxBlockSize = std::clamp<size_t>(maxBlockSize, 1, cMaxRawBlockSize);
-    std::vector<uint8_t> out = {0x0E, 0xC6};
+    std::vector<uint8_t> out;
+    appendStreamHeader(out, levelClass);
     out.reserve(size + size / maxBlockSize * 5 + 16);
     for (size_t pos = 0; pos < size;)
     {

@@ -121,7 +121,7 @@ void fuzz(uint64_t salt)
         ASSERT_NO_FATAL_FAILURE(checkSuccess(stream, whole, what));
         successes += whole.status == LZHAM_DECOMP_STATUS_SUCCESS;
 
-        switch (rng() % 2)
+        switch (rng() % 3)
         {
         case 0:
         {
@@ -138,7 +138,7 @@ void fuzz(uint64_t salt)
             }
             break;
         }
-        default:
+        case 1:
         {
             // Unbuffered: its output is a prefix-consistent view of the same bytes.
             lzhamtest::DecodeOptions unbuffered = once;
@@ -149,6 +149,24 @@ void fuzz(uint64_t salt)
             if (r.status == LZHAM_DECOMP_STATUS_SUCCESS && whole.status == LZHAM_DECOMP_STATUS_SUCCESS)
             {
                 ASSERT_TRUE(r.output == whole.output) << what;
+            }
+            break;
+        }
+        default:
+        {
+            // The zlib-style one-shot call never reports success for a stream
+            // the decoder rejects.
+            Bytes out(once.capacity);
+            lzham_z_ulong len = out.size();
+            const int z = lzham_z_uncompress(out.data(), &len, stream.data(), stream.size());
+            if (z == LZHAM_Z_OK)
+            {
+                ASSERT_EQ(whole.status, LZHAM_DECOMP_STATUS_SUCCESS) << what;
+                ASSERT_EQ(len, whole.output.size()) << what;
+            }
+            else
+            {
+                ASSERT_EQ(len, out.size()) << what << ": length changed on failure";
             }
             break;
         }
