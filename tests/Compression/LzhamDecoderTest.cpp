@@ -448,3 +448,85 @@ TEST(LzhamDecoder, ReinitAndFinalStatusesStick)
     }
     lzham_decompress_deinit(state);
 }
+
+namespace
+{
+// Hooks that let a given number of allocations succeed and refuse the rest.
+int gAllocationsLeft = 0;
+
+void* failingRealloc(void* p, size_t size, size_t* pActual, bool movable, void*)
+{
+    if (size == 0)
+    {
+        std::free(p);
+        if (pActual)
+            *pActual = 0;
+        return nullptr;
+    }
+    if (gAllocationsLeft <= 0 || !movable)
+    {
+        if (pActual)
+            *pActual = 0;
+        return nullptr;
+    }
+    --gAllocationsLeft;
+    void* r = std::realloc(p, size);
+    if (pActual)
+        *pActual = r ? size : 0;
+    return r;
+}
+
+size_t failingMSize(void*, void*)
+{
+    return 0;
+}
+} // namespace
+
+// Running out of memory anywhere in set-up or while copying models is a failed
+// initialisation, never the end of the process or a crash.
+TEST(LzhamDecoder, AllocationFailuresAreStatuses)
+{
+    HD_REQUIRE_TESTDATA(dir, "lzham");
+    lzhamtest::Reference ref;
+    ASSERT_TRUE(lzhamtest::loadReference(dir, "text-level2", ref));
+    lzham_set_memory_callbacks(failingRealloc, failingMSize, nullptr);
+    bool succeeded = false;
+    for (int allowed = 0; allowed < 200 && !succeeded; ++allowed)
+    {
+        gAllocationsLeft = allowed;
+        const DecodeResult r = lzhamtest::decode(ref.stream);
+        if (r.status == LZHAM_DECOMP_STATUS_SUCCESS)
+        {
+            succeeded = true;
+            EXPECT_TRUE(r.output == ref.data);
+        }
+        else
+        {
+            EXPECT_EQ(r.status, LZHAM_DECOMP_STATUS_FAILED_INITIALIZING) << allowed;
+        }
+        gAllocationsLeft = allowed;
+        Bytes out(ref.data.size());
+        lzham_z_ulong len = out.size();
+        const int z = lzham_z_uncompress(out.data(), &len, ref.stream.data(), ref.stream.size());
+        EXPECT_TRUE(z == LZHAM_Z_OK || z == LZHAM_Z_MEM_ERROR || z == LZHAM_Z_DATA_ERROR) << allowed;
+    }
+    lzham_set_memory_callbacks(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(succeeded);
+
+    // A reset that cannot allocate its ring leaves a decoder that refuses to work.
+    const lzham_decompress_params small = lzhamtest::systemParams();
+    lzham_decompress_state_ptr state = lzham_decompress_init(&small);
+    ASSERT_NE(state, nullptr);
+    lzham_decompress_params big = small;
+    big.m_dict_size_log2 = 20;
+    lzham_set_memory_callbacks(failingRealloc, failingMSize, nullptr);
+    gAllocationsLeft = 0;
+    EXPECT_EQ(lzham_decompress_reinit(state, &big), nullptr);
+    lzham_set_memory_callbacks(nullptr, nullptr, nullptr);
+    size_t in = ref.stream.size();
+    Bytes out(100);
+    size_t outSize = out.size();
+    EXPECT_EQ(lzham_decompress(state, ref.stream.data(), &in, out.data(), &outSize, true),
+              LZHAM_DECOMP_STATUS_FAILED_INITIALIZING);
+    lzham_decompress_deinit(state);
+}

@@ -15,6 +15,21 @@ adaptive_bit_model::adaptive_bit_model(float prob0)
     mBit0Prob = static_cast<uint16_t>(p);
 }
 
+void prefix_decoder_tables_deleter::operator()(prefix_decoder_tables* p) const
+{
+    if (p)
+    {
+        p->~prefix_decoder_tables();
+        lzham_free(p);
+    }
+}
+
+prefix_decoder_tables_ptr make_prefix_decoder_tables()
+{
+    void* p = lzham_malloc(sizeof(prefix_decoder_tables));
+    return prefix_decoder_tables_ptr(p ? new (p) prefix_decoder_tables() : nullptr);
+}
+
 namespace
 {
 uint32_t floorLog2(uint32_t v)
@@ -78,7 +93,7 @@ bool adaptive_huffman_model::init(bool encoding, uint32_t total_syms, uint32_t m
         ok = mCodes.resize(total_syms);
     if (ok && !encoding)
     {
-        mpDecoderTables.reset(new (std::nothrow) prefix_decoder_tables);
+        mpDecoderTables = make_prefix_decoder_tables();
         ok = mpDecoderTables != nullptr;
     }
     if (!ok)
@@ -141,7 +156,7 @@ bool adaptive_huffman_model::assign(const adaptive_huffman_model& other)
     {
         if (!mpDecoderTables)
         {
-            mpDecoderTables.reset(new (std::nothrow) prefix_decoder_tables);
+            mpDecoderTables = make_prefix_decoder_tables();
             if (!mpDecoderTables)
                 return false;
         }

@@ -27,6 +27,16 @@ public:
     uint16_t mBit0Prob = cSymbolCodecArithProbHalfProb;
 };
 
+// Releases decoder tables made in the codec's own memory.
+struct prefix_decoder_tables_deleter
+{
+    void operator()(prefix_decoder_tables* p) const;
+};
+using prefix_decoder_tables_ptr = std::unique_ptr<prefix_decoder_tables, prefix_decoder_tables_deleter>;
+
+// New decoder tables in the codec's own memory; null when memory runs out.
+prefix_decoder_tables_ptr make_prefix_decoder_tables();
+
 // Adaptive prefix code: symbol counts with code lengths rebuilt on a schedule
 // that writer and reader run in step.
 class adaptive_huffman_model
@@ -59,7 +69,7 @@ public:
     vector<uint16_t> mSymFreq;
     vector<uint16_t> mCodes;
     vector<uint8_t> mCodeSizes;
-    std::unique_ptr<prefix_decoder_tables> mpDecoderTables;
+    prefix_decoder_tables_ptr mpDecoderTables;
     uint32_t mTotalSyms = 0;
     uint32_t mMaxCycle = 0;
     uint32_t mUpdateCycle = 0;

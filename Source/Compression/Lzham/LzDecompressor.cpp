@@ -73,7 +73,12 @@ bool lzdecompressor::init(const lzham_decompress_params& params)
         mpDict = nullptr;
         mpRawDict = static_cast<uint8_t*>(lzham_malloc(mDictSize + 15));
         if (!mpRawDict)
+        {
+            // Without a ring the decoder must not be used: every call fails.
+            resetStream();
+            mStatus = LZHAM_DECOMP_STATUS_FAILED_INITIALIZING;
             return false;
+        }
         const uintptr_t aligned = (reinterpret_cast<uintptr_t>(mpRawDict) + 15) & ~uintptr_t(15);
         mpDict = reinterpret_cast<uint8_t*>(aligned);
     }
