@@ -52,8 +52,10 @@ lzham_decompress_params systemParams()
     return params;
 }
 
-// The system's call: the zlib-style one-shot decoding through the 32 KB ring.
-void oneShot(benchmark::State& state, const std::string& name)
+// Times `decodeOnce(payload, out)` (true when it decoded the whole payload into
+// `out`) and reports MB/s of decoded bytes.
+template <typename Decode>
+void measure(benchmark::State& state, const std::string& name, Decode decodeOnce)
 {
     const Payload& p = payload(name);
     if (!p.ok)
@@ -64,55 +66,47 @@ void oneShot(benchmark::State& state, const std::string& name)
     std::vector<unsigned char> out(p.data.size());
     for (auto _ : state)
     {
-        lzham_z_ulong len = out.size();
-        const int r = lzham_z_uncompress(out.data(), &len,
-                                         reinterpret_cast<const unsigned char*>(p.stream.data()),
-                                         p.stream.size());
-        if (r != LZHAM_Z_OK || len != p.data.size())
+        if (!decodeOnce(p, out))
             state.SkipWithError("decoding failed");
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.data.size()));
+}
+
+const unsigned char* bytes(const std::string& s)
+{
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+// The system's call: the zlib-style one-shot decoding through the 32 KB ring.
+void oneShot(benchmark::State& state, const std::string& name)
+{
+    measure(state, name, [](const Payload& p, std::vector<unsigned char>& out) {
+        lzham_z_ulong len = out.size();
+        return lzham_z_uncompress(out.data(), &len, bytes(p.stream), p.stream.size()) == LZHAM_Z_OK &&
+               len == p.data.size();
+    });
 }
 
 // The decoder's own one-shot call: unbuffered, straight into the whole output.
 void unbufferedOneShot(benchmark::State& state, const std::string& name)
 {
-    const Payload& p = payload(name);
-    if (!p.ok)
-    {
-        state.SkipWithError("reference data 'lzham' not found");
-        return;
-    }
     const lzham_decompress_params params = systemParams();
-    std::vector<unsigned char> out(p.data.size());
-    for (auto _ : state)
-    {
+    measure(state, name, [&params](const Payload& p, std::vector<unsigned char>& out) {
         size_t len = out.size();
-        const lzham_decompress_status_t r = lzham_decompress_memory(
-            &params, out.data(), &len, reinterpret_cast<const unsigned char*>(p.stream.data()),
-            p.stream.size(), nullptr);
-        if (r != LZHAM_DECOMP_STATUS_SUCCESS || len != p.data.size())
-            state.SkipWithError("decoding failed");
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.data.size()));
+        return lzham_decompress_memory(&params, out.data(), &len, bytes(p.stream), p.stream.size(),
+                                       nullptr) == LZHAM_DECOMP_STATUS_SUCCESS &&
+               len == p.data.size();
+    });
 }
 
+// The buffered decoder handing its output over in 64 KB pieces.
 void chunked(benchmark::State& state, const std::string& name)
 {
-    const Payload& p = payload(name);
-    if (!p.ok)
-    {
-        state.SkipWithError("reference data 'lzham' not found");
-        return;
-    }
     const lzham_decompress_params params = systemParams();
     lzham_decompress_state_ptr decoder = lzham_decompress_init(&params);
     std::vector<unsigned char> chunk(64 * 1024);
-    const auto* in = reinterpret_cast<const unsigned char*>(p.stream.data());
-    for (auto _ : state)
-    {
+    measure(state, name, [&](const Payload& p, std::vector<unsigned char>&) {
         lzham_decompress_reinit(decoder, &params);
         size_t pos = 0;
         size_t total = 0;
@@ -121,35 +115,23 @@ void chunked(benchmark::State& state, const std::string& name)
         {
             size_t inSize = p.stream.size() - pos;
             size_t outSize = chunk.size();
-            status = lzham_decompress(decoder, in + pos, &inSize, chunk.data(), &outSize, true);
+            status = lzham_decompress(decoder, bytes(p.stream) + pos, &inSize, chunk.data(), &outSize, true);
             pos += inSize;
             total += outSize;
             benchmark::DoNotOptimize(chunk.data());
         } while (status < LZHAM_DECOMP_STATUS_FIRST_SUCCESS_OR_FAILURE_CODE);
-        if (status != LZHAM_DECOMP_STATUS_SUCCESS || total != p.data.size())
-            state.SkipWithError("decoding failed");
-    }
+        return status == LZHAM_DECOMP_STATUS_SUCCESS && total == p.data.size();
+    });
     lzham_decompress_deinit(decoder);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.data.size()));
 }
 
+// zlib's inflate over the same data compressed at level 6, as a yardstick.
 void zlibInflate(benchmark::State& state, const std::string& name)
 {
-    const Payload& p = payload(name);
-    if (!p.ok)
-    {
-        state.SkipWithError("reference data 'lzham' not found");
-        return;
-    }
-    std::vector<unsigned char> out(p.data.size());
-    for (auto _ : state)
-    {
+    measure(state, name, [](const Payload& p, std::vector<unsigned char>& out) {
         uLongf len = static_cast<uLongf>(out.size());
-        if (uncompress(out.data(), &len, p.zlibStream.data(), static_cast<uLong>(p.zlibStream.size())) != Z_OK)
-            state.SkipWithError("zlib failed");
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.data.size()));
+        return uncompress(out.data(), &len, p.zlibStream.data(), static_cast<uLong>(p.zlibStream.size())) == Z_OK;
+    });
 }
 
 void adler(benchmark::State& state)
