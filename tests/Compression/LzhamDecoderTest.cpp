@@ -1,6 +1,7 @@
 #include "Compression/Lzham/Lzham.h"
 #include "Compression/Lzham/LzhamChecksum.h"
 #include "LzhamRawStreamWriter.h"
+#include "LzhamTestEncoder.h"
 #include "LzhamTestStreams.h"
 #include "TestData.h"
 
@@ -528,5 +529,127 @@ TEST(LzhamDecoder, AllocationFailuresAreStatuses)
     size_t outSize = out.size();
     EXPECT_EQ(lzham_decompress(state, ref.stream.data(), &in, out.data(), &outSize, true),
               LZHAM_DECOMP_STATUS_FAILED_INITIALIZING);
+    lzham_decompress_deinit(state);
+}
+
+// Items the reference streams cannot show, written by the test encoder.
+TEST(LzhamDecoder, HandWrittenItems)
+{
+    struct Case
+    {
+        const char* what;
+        void (*items)(lzhamtest::TestEncoder&);
+        lzham_decompress_status_t unbufferedStatus;
+    };
+    const Case cases[] = {
+        {"empty block", [](lzhamtest::TestEncoder&) {}, LZHAM_DECOMP_STATUS_SUCCESS},
+        {"single-byte repeat of the byte before", [](lzhamtest::TestEncoder& e) {
+             e.literal('A');
+             e.rep(0, 1);
+         }, LZHAM_DECOMP_STATUS_SUCCESS},
+        {"71,169 repeats of one byte", [](lzhamtest::TestEncoder& e) {
+             e.literal('z');
+             e.match(71169, 1);
+             e.literal('!');
+         }, LZHAM_DECOMP_STATUS_SUCCESS},
+        {"every kind of item", [](lzhamtest::TestEncoder& e) {
+             for (uint8_t c : {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'})
+                 e.literal(c);
+             e.match(5, 8);     // full match, then delta literals
+             e.literal('x');
+             e.literal('y');
+             e.match(300, 3);   // large length
+             e.match(12, 40);   // extra bits and low bits
+             e.rep(1, 4);
+             e.rep(2, 7);
+             e.rep(3, 600);     // huge length
+             e.rep(0, 2);
+             e.rep(0, 1);
+             e.stateReset();
+             e.literal('q');
+             e.rep(0, 3);
+             for (int i = 0; i < 300; ++i)  // past the first table rebuilds
+                 e.literal(static_cast<uint8_t>(i * 37));
+             e.match(1000, 1200);
+         }, LZHAM_DECOMP_STATUS_SUCCESS},
+        // Nothing has been written yet: the buffered ring holds zeros, never
+        // heap contents; the unbuffered variant refuses the distance.
+        {"repeat before the first byte", [](lzhamtest::TestEncoder& e) {
+             e.rep(0, 1);
+             e.literal('k');
+         }, LZHAM_DECOMP_STATUS_FAILED_BAD_CODE},
+        {"match reaching before the start", [](lzhamtest::TestEncoder& e) {
+             e.literal('k');
+             e.match(4, 5000);
+         }, LZHAM_DECOMP_STATUS_FAILED_BAD_CODE},
+    };
+    for (const Case& c : cases)
+    {
+        lzhamtest::TestEncoder encoder;
+        c.items(encoder);
+        const Bytes stream = encoder.finish();
+        const Bytes& expected = encoder.output();
+
+        DecodeOptions pieces;
+        pieces.inChunk = 3;
+        pieces.outChunk = 1000;
+        for (const DecodeOptions& o : {DecodeOptions(), pieces})
+        {
+            const DecodeResult r = lzhamtest::decode(stream, o);
+            EXPECT_EQ(r.status, LZHAM_DECOMP_STATUS_SUCCESS) << c.what;
+            EXPECT_TRUE(r.output == expected) << c.what << ": " << r.output.size() << " of "
+                                              << expected.size() << " bytes";
+        }
+        const DecodeResult u = lzhamtest::decode(stream, unbufferedFor(expected.size()));
+        EXPECT_EQ(u.status, c.unbufferedStatus) << c.what;
+        if (c.unbufferedStatus == LZHAM_DECOMP_STATUS_SUCCESS)
+        {
+            EXPECT_TRUE(u.output == expected) << c.what;
+            // One byte less room: the last item no longer fits.
+            if (!expected.empty())
+            {
+                const lzham_decompress_status_t tight =
+                    lzhamtest::decode(stream, unbufferedFor(expected.size() - 1)).status;
+                EXPECT_TRUE(tight == LZHAM_DECOMP_STATUS_FAILED_DEST_BUF_TOO_SMALL ||
+                            tight == LZHAM_DECOMP_STATUS_FAILED_BAD_CODE)
+                    << c.what << ": " << tight;
+            }
+        }
+    }
+}
+
+// A decoder reused for a second stream starts from a cleared ring: bytes of the
+// first stream never reach the second one's output.
+TEST(LzhamDecoder, ReusedDecoderStartsFromAClearRing)
+{
+    lzhamtest::TestEncoder reaching;
+    reaching.rep(0, 1);
+    reaching.match(10, 20000);
+    const Bytes second = reaching.finish();
+    const Bytes first = rawStream(randomBytes(40000, 12));
+
+    const lzham_decompress_params p = lzhamtest::systemParams();
+    lzham_decompress_state_ptr state = lzham_decompress_init(&p);
+    Bytes out(1 << 16);
+    for (const Bytes* stream : {&first, &second})
+    {
+        ASSERT_EQ(lzham_decompress_reinit(state, &p), state);
+        size_t pos = 0;
+        Bytes all;
+        lzham_decompress_status_t status;
+        do
+        {
+            size_t in = stream->size() - pos;
+            size_t outSize = out.size();
+            status = lzham_decompress(state, stream->data() + pos, &in, out.data(), &outSize, true);
+            pos += in;
+            all.insert(all.end(), out.begin(), out.begin() + static_cast<long>(outSize));
+        } while (status == LZHAM_DECOMP_STATUS_NOT_FINISHED);
+        EXPECT_EQ(status, LZHAM_DECOMP_STATUS_SUCCESS);
+        if (stream == &second)
+        {
+            EXPECT_TRUE(all == Bytes(11, 0));
+        }
+    }
     lzham_decompress_deinit(state);
 }
