@@ -22,7 +22,8 @@ namespace lzham
 class lzdecompressor
 {
 public:
-    // Schedule and position-slot tables for every dictionary size.
+    // States of the history model (0 to 6 follow literals) and the size of the
+    // position-slot tables.
     static constexpr uint32_t cNumStates = 12;
     static constexpr uint32_t cNumLitStates = 7;
     static constexpr uint32_t cMaxPositionSlots = 128;
