@@ -1,15 +1,17 @@
 #include "Math/CcwTriTriIntersection2d.h"
 
+#include "TriangleFixtures.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <limits>
 
 namespace
 {
-using Point = std::array<double, 2>;
-using Triangle = std::array<Point, 3>;
+using namespace trianglefixtures;
+using Point = Point2;
+using Triangle = Triangle2;
 
 int overlap(const Triangle& a, const Triangle& b)
 {
