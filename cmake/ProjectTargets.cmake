@@ -35,12 +35,43 @@ function(hd_add_library name)
     add_library(${name} STATIC ${srcs})
     hd_target_settings(${name})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/Source)
+    if(ARG_SOURCES)
+      target_include_directories(${name} PUBLIC ${HD_GENERATED_DIR})
+    endif()
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/Source)
     target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
   endif()
+endfunction()
+
+# hd_generate_protos(VAR file.proto...)
+# Generates the C++ classes of schema files at build time with protoc. Source/ is
+# the import root: a file's registered name is its path below Source/
+# ("Math/math.proto"), its imports use those names, and its generated header is
+# included as "Math/math.pb.h". VAR receives the generated files, to be passed to
+# hd_add_library's SOURCES (which also adds the generated folder to the include path).
+set(HD_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+function(hd_generate_protos var)
+  set(outs)
+  foreach(proto ${ARGN})
+    get_filename_component(abs ${proto} ABSOLUTE)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/Source ${abs})
+    string(REGEX REPLACE "\\.proto$" "" stem ${rel})
+    set(cc ${HD_GENERATED_DIR}/${stem}.pb.cc)
+    set(h ${HD_GENERATED_DIR}/${stem}.pb.h)
+    add_custom_command(
+      OUTPUT ${cc} ${h}
+      COMMAND protobuf::protoc --proto_path=${CMAKE_SOURCE_DIR}/Source
+              --cpp_out=${HD_GENERATED_DIR} ${rel}
+      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/Source
+      DEPENDS ${abs} protobuf::protoc
+      COMMENT "Generating C++ classes of ${rel}"
+      VERBATIM)
+    list(APPEND outs ${cc} ${h})
+  endforeach()
+  set(${var} ${outs} PARENT_SCOPE)
 endfunction()
 
 # hd_add_tests(FOLDER [DEPENDS lib...])
@@ -100,4 +131,20 @@ function(hd_add_benchmarks folder)
     hd_target_settings(bench_${stem})
     target_link_libraries(bench_${stem} PRIVATE ${ARG_DEPENDS} $<TARGET_NAME_IF_EXISTS:TestSupport> benchmark::benchmark_main)
   endforeach()
+endfunction()
+
+# hd_add_package(TARGET FOLDER dir OUTPUT file)
+# Packs every file and folder below dir into the resource package file with the
+# package-builder program (tools/package-builder); the custom target TARGET
+# rebuilds it whenever a file of the folder changes.
+function(hd_add_package target)
+  cmake_parse_arguments(ARG "" "FOLDER;OUTPUT" "" ${ARGN})
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS LIST_DIRECTORIES true ${ARG_FOLDER}/*)
+  add_custom_command(
+    OUTPUT ${ARG_OUTPUT}
+    COMMAND $<TARGET_FILE:package-builder> ${ARG_FOLDER} ${ARG_OUTPUT}
+    DEPENDS package-builder ${inputs}
+    COMMENT "Packing ${ARG_FOLDER}"
+    VERBATIM)
+  add_custom_target(${target} DEPENDS ${ARG_OUTPUT})
 endfunction()

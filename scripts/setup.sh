@@ -16,8 +16,12 @@ PACKAGES=(
   libprotobuf-dev protobuf-compiler
   libboost-dev libboost-filesystem-dev libboost-system-dev
   libzip-dev zip unzip zlib1g-dev libassimp-dev
+  # Unicode text
+  libicu-dev
   # Tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # Test certificates for the HTTP client tests
+  openssl
   # Independent implementations used only by tests as oracles
   libcgal-dev libpolyclipping-dev
   # Headless runs

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Math/MessageTypes.h"
+#include "Math/Vector3.h"
+
+#include <cfloat>
+
+namespace math
+{
+struct Transform3;
+
+// An axis-aligned box. Empty when maximum < minimum on some axis; the
+// canonical empty box runs from +FLT_MAX to -FLT_MAX.
+struct AABB3
+{
+    Vector3<float> minimum{FLT_MAX, FLT_MAX, FLT_MAX};
+    Vector3<float> maximum{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+
+    AABB3() = default;
+    AABB3(const Vector3<float>& minimumValue, const Vector3<float>& maximumValue)
+        : minimum(minimumValue), maximum(maximumValue)
+    {
+    }
+
+    void clear()
+    {
+        minimum = Vector3<float>(FLT_MAX);
+        maximum = Vector3<float>(-FLT_MAX);
+    }
+    bool isEmpty() const { return maximum.x < minimum.x || maximum.y < minimum.y || maximum.z < minimum.z; }
+    // Equal only when both boxes are non-empty with the same corners: an
+    // empty box equals nothing.
+    bool operator==(const AABB3& o) const
+    {
+        return !isEmpty() && !o.isEmpty() && minimum == o.minimum && maximum == o.maximum;
+    }
+    bool operator!=(const AABB3& o) const { return !(*this == o); }
+
+    void merge(const Vector3<float>& p)
+    {
+        minimum.makeFloor(p);
+        maximum.makeCeil(p);
+    }
+    void merge(const AABB3& o)
+    {
+        if (o.isEmpty())
+            return;
+        minimum.makeFloor(o.minimum);
+        maximum.makeCeil(o.maximum);
+    }
+    bool contains(const Vector3<float>& p) const
+    {
+        return p.x >= minimum.x && p.x <= maximum.x && p.y >= minimum.y && p.y <= maximum.y && p.z >= minimum.z &&
+               p.z <= maximum.z;
+    }
+    bool intersects(const AABB3& o) const
+    {
+        return !isEmpty() && !o.isEmpty() && minimum.x <= o.maximum.x && o.minimum.x <= maximum.x &&
+               minimum.y <= o.maximum.y && o.minimum.y <= maximum.y && minimum.z <= o.maximum.z &&
+               o.minimum.z <= maximum.z;
+    }
+    Vector3<float> center() const { return (minimum + maximum) * 0.5f; }
+    Vector3<float> size() const { return maximum - minimum; }
+
+    // In place: the bounds of the corners after scale and rotation, moved by
+    // the position. An empty box stays unchanged.
+    void transform(const Transform3& t);
+
+    void toMessage(proto::math::AABB3f& message) const;
+    void fromMessage(const proto::math::AABB3f& message);
+};
+} // namespace math

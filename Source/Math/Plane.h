@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Math/Vector3.h"
+
+#include <string>
+
+namespace math
+{
+struct Matrix4;
+
+// The points p with dot(normal, p) + d = 0. The operations that build or
+// transform planes leave the normal at unit length.
+struct Plane
+{
+    Vector3<float> normal;
+    float d;
+
+    Plane() = default;
+    Plane(const Vector3<float>& normalValue, float dValue) : normal(normalValue), d(dValue) {}
+    // Through point with the given normal (normalised here).
+    Plane(const Vector3<float>& normalValue, const Vector3<float>& point);
+    // Through three points, counter-clockwise seen from the normal's side.
+    Plane(const Vector3<float>& a, const Vector3<float>& b, const Vector3<float>& c);
+
+    // Signed distance for a unit normal: negative behind the plane.
+    float distance(const Vector3<float>& p) const { return normal.dot(p) + d; }
+
+    // The plane moved by M (points p of the plane map to M p). A singular M
+    // gives a zero normal; a vanishing normal is returned unnormalised.
+    void transform(const Matrix4& m);
+
+    // "normal = (..) distance = .." with the distance -d.
+    std::string toString() const;
+    void print(const std::string& prefix) const
+    {
+        utilities::log(eLogLevelInfo, __FILE__, __LINE__, "%s %s\n", prefix.c_str(), toString().c_str());
+    }
+};
+} // namespace math

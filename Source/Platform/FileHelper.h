@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace platform
+{
+// Host file-system routines on UTF-8 paths with "/" separators, through Qt's
+// file classes (so package paths are served wherever Qt is asked). Failures are
+// results and ERROR log lines; nothing throws.
+class FileHelper
+{
+public:
+    // Listing flags.
+    enum
+    {
+        eListDirectories = 1,
+        eListFiles = 2,
+        eListAll = 3,
+    };
+
+    static bool fileExists(const std::string& path);
+    static bool isDirectory(const std::string& path);
+    // The size in bytes; INT_MAX for a file too large for an int.
+    static int fileSize(const std::string& path);
+    static std::string absolutePath(const std::string& path);
+    // The fully decoded path part of the path's local-file URL.
+    static std::string localFileUrlPath(const std::string& path);
+    // Creates the directory and its missing parents; true only when it exists afterwards.
+    static bool mkPath(const std::string& path);
+
+    // The whole contents into output; false (output unchanged) when the file
+    // cannot be opened or read.
+    static bool readFile(const std::string& path, std::string& output);
+    // Writes the file whole or not at all: the bytes go to a temporary file in
+    // the same folder, which replaces the target only once it is complete, so a
+    // failed write leaves the previous file as it was. The folder is created
+    // when missing. False when any write, flush or close fails.
+    static bool writeBytes(const std::string& path, const std::string& bytes);
+    static bool writeFile(const std::string& path, const std::string& text);
+    // Appends to the file (created when missing; its folder is not); false when
+    // it cannot be opened or the write fails.
+    static bool appendToFile(const std::string& path, const std::string& text);
+
+    // Never overwrites: fails when the target exists. The target's folder is created.
+    static bool copyFile(const std::string& source, const std::string& target);
+    // Renames a file, creating the target's folder; fails when the target exists.
+    static bool moveFile(const std::string& source, const std::string& target);
+    // Renames a file or a directory.
+    static bool rename(const std::string& source, const std::string& target);
+    // Renames the file or tree to a free name first and removes it from there,
+    // so that nothing half-deleted remains under the original name. True when
+    // nothing existed.
+    static bool deleteFile(const std::string& path);
+    static bool deleteDirectory(const std::string& path);
+    // Copies a tree breadth first without overwriting existing files; goes on
+    // after a failure and reports it in the result.
+    static bool copyDirectory(const std::string& source, const std::string& target);
+
+    // Entry names of the kinds the flags ask for, without hidden entries, in
+    // the file system's order.
+    static std::vector<std::string> listDirectory(const std::string& directory, int flags);
+    // Paths relative to the directory, children before their directory.
+    static std::vector<std::string> listDirectoryRecursively(const std::string& directory,
+                                                             int flags);
+    // The entry names that end with one of the extensions ("png" or ".png"),
+    // once per matching extension.
+    static std::vector<std::string> listFilesWithExtensions(
+        const std::string& directory, const std::vector<std::string>& extensions);
+
+    // Zip archive routines. Each call opens the archive, does its work and
+    // closes it, so a change is on disk when the call returns; a call that
+    // fails leaves the archive as it was. Entry names use "/" and are refused
+    // (ERROR) when they are absolute or contain a ".." component, as they would
+    // land outside the folder they are extracted to.
+    static bool fileExistInArchive(const std::string& archive, const std::string& name);
+    // Appends the name of every entry; unsafe names are left out and logged.
+    static bool listFilesInArchive(const std::string& archive, std::vector<std::string>& names);
+    // Appends the entry's bytes to contents, only when the whole entry was
+    // read and its checksum matched.
+    static bool readFileFromArchive(const std::string& archive, const std::string& name,
+                                    std::string& contents, bool logErrors);
+    static bool removeFileFromArchive(const std::string& archive, const std::string& name);
+    // Fails when the new name is already taken.
+    static bool renameFileInArchive(const std::string& archive, const std::string& name,
+                                    const std::string& newName);
+    // Adds the entry or replaces the entry of that name, deflated at level 3 or
+    // stored; creates the archive when missing. libzip writes the new archive
+    // to a temporary file that replaces the old one only once complete.
+    static bool addToArchive(const std::string& archive, const std::string& name, const void* data,
+                             size_t size, bool compress, bool logErrors);
+    static bool addStringToArchive(const std::string& archive, const std::string& name,
+                                   const std::string& contents, bool compress, bool logErrors);
+    static bool addBytesToArchive(const std::string& archive, const std::string& name,
+                                  const std::vector<char>& contents, bool compress,
+                                  bool logErrors);
+    // Adds every file below the directory under its relative path, deflated,
+    // except files whose name is excluded; all or nothing.
+    static bool addDirectoryToArchive(const std::string& archive, const std::string& directory,
+                                      const std::vector<std::string>& excluded);
+    // Makes a project archive: the stored "mimetype" entry first, then the
+    // folder's files (except its own "mimetype" files); all or nothing.
+    static bool archiveProjectDirectory(const std::string& archive,
+                                        const std::string& projectDirectory);
+};
+} // namespace platform

@@ -1,0 +1,71 @@
+// Mounting a 200 MB package with and without the digest check.
+
+#include "Platform/PackageManager.h"
+#include "PackageWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+const size_t kContentBytes = 200u * 1000u * 1000u;
+
+// Writes the package once per run; removed when the program ends.
+const std::string& packagePath()
+{
+    static const struct Package
+    {
+        std::string path;
+        Package()
+        {
+            char name[] = "/tmp/hd-package-bench-XXXXXX";
+            const int fd = mkstemp(name);
+            if (fd >= 0)
+                close(fd);
+            path = std::string(name) + ".obb";
+            std::remove(name);
+            packagebuilder::PackageRecord record;
+            record.mName = "big.bin";
+            record.mContents.resize(kContentBytes);
+            for (size_t i = 0; i < kContentBytes; ++i)
+                record.mContents[i] = static_cast<char>(i * 2654435761u >> 24);
+            std::ofstream out(path, std::ios::out | std::ios::binary | std::ios::trunc);
+            if (!packagebuilder::writePackage(out, {record}))
+                path.clear();
+        }
+        ~Package()
+        {
+            if (!path.empty())
+                std::remove(path.c_str());
+        }
+    } package;
+    return package.path;
+}
+
+void MountPackage(benchmark::State& state)
+{
+    const std::string& path = packagePath();
+    if (path.empty())
+    {
+        state.SkipWithError("cannot write the package");
+        return;
+    }
+    const bool verify = state.range(0) != 0;
+    for (auto _ : state)
+    {
+        platform::PackageManager manager;
+        if (manager.mount(path, verify).empty())
+        {
+            state.SkipWithError("mount failed");
+            break;
+        }
+    }
+    if (verify)
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kContentBytes));
+}
+BENCHMARK(MountPackage)->ArgName("verify")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+} // namespace

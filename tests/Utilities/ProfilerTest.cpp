@@ -1,0 +1,133 @@
+#include "LogCapture.h"
+
+#include "Utilities/Profiler.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+using testing_support::LogCapture;
+using utilities::ProfileScope;
+using utilities::Profiler;
+
+namespace
+{
+void sleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+struct ParsedLine
+{
+    char name[64] = {};
+    int samples = -1;
+    double min = -1, max = -1, average = -1, total = -1, share = -1;
+    bool ok = false;
+};
+
+ParsedLine parse(const std::string& line)
+{
+    ParsedLine p;
+    p.ok = std::sscanf(line.c_str(), "%63s : samples=%d min=%lfms max=%lfms average=%lfms total=%lfms/%lf%%", p.name,
+                       &p.samples, &p.min, &p.max, &p.average, &p.total, &p.share) == 7;
+    return p;
+}
+} // namespace
+
+TEST(Profiler, SectionsWithoutAProfilerDoNothing)
+{
+    ASSERT_EQ(Profiler::instance(), nullptr);
+    Profiler::begin("early");
+    Profiler::end("early");
+    {
+        ProfileScope scope("early scope");
+    }
+    Profiler profiler;
+    EXPECT_EQ(Profiler::instance(), &profiler);
+    EXPECT_TRUE(profiler.report().empty());
+}
+
+TEST(Profiler, ReportLines)
+{
+    Profiler profiler;
+    for (int i = 0; i < 2; ++i)
+    {
+        ProfileScope scope("slow");
+        sleepMs(3);
+    }
+    Profiler::begin("fast");
+    Profiler::end("fast");
+    Profiler::end("never begun");
+    Profiler::begin("unfinished");
+
+    const auto lines = profiler.report();
+    ASSERT_EQ(lines.size(), 3u);
+    // Largest total first.
+    const ParsedLine slow = parse(lines[0].text);
+    ASSERT_TRUE(slow.ok) << lines[0].text;
+    EXPECT_STREQ(slow.name, "slow");
+    EXPECT_EQ(slow.samples, 2);
+    EXPECT_GE(slow.min, 3.0);
+    EXPECT_LE(slow.min, slow.average);
+    EXPECT_LE(slow.average, slow.max);
+    EXPECT_NEAR(slow.total, lines[0].totalMs, 1e-5);
+    EXPECT_GT(slow.share, 0.0);
+    EXPECT_LE(slow.share, 100.0);
+    EXPECT_EQ(parse(lines[1].text).samples, 1);
+
+    // A section that began but never ended reports zeros, not DBL_MAX and NaN.
+    EXPECT_EQ(lines[2].text,
+              "unfinished : samples=0 min=0.000ms max=0.000ms average=0.00000ms total=0.00000ms/0.0%");
+
+    profiler.reset();
+    EXPECT_TRUE(profiler.report().empty());
+}
+
+TEST(Profiler, LongNamesAreCut)
+{
+    Profiler profiler;
+    const std::string name(2000, 'n');
+    Profiler::begin(name.c_str());
+    const auto lines = profiler.report();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, name.substr(0, 1023));
+}
+
+TEST(Profiler, PeriodicReports)
+{
+    Profiler profiler;
+    profiler.setPeriod(1000);
+    EXPECT_EQ(profiler.periodNs(), 1000000000);
+    profiler.setPeriod(INT32_MAX);
+    EXPECT_EQ(profiler.periodNs(), INT64_C(2147483647000000));
+
+    // Period 0: never due, nothing cleared.
+    profiler.setPeriod(0);
+    Profiler::begin("kept");
+    Profiler::end("kept");
+    sleepMs(2);
+    EXPECT_FALSE(profiler.flushIfDue());
+    EXPECT_EQ(profiler.report().size(), 1u);
+
+    // A 30 ms period checked every 8 ms frame falls due about every fourth
+    // frame; counted from the previous check it would never fall due.
+    LogCapture log;
+    profiler.setPeriod(30);
+    profiler.reset();
+    int reports = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 25; ++frame)
+    {
+        ProfileScope scope("frame");
+        sleepMs(8);
+        reports += profiler.flushIfDue() ? 1 : 0;
+    }
+    const double elapsedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(reports, 2);
+    EXPECT_LE(static_cast<double>(reports), elapsedMs / 30.0 + 1.0);
+    EXPECT_EQ(log.count(eLogLevelInfo, "frame : samples="), reports);
+}
