@@ -36,14 +36,7 @@ TEST(TriTriOverlapTest2d, EdgeCasesInEveryOrientation)
     };
     for (const Case& c : cases)
     {
-        for (const Triangle& first : {base, reversed(base)})
-        {
-            for (const Triangle& second : {c.other, reversed(c.other)})
-            {
-                EXPECT_EQ(overlap(first, second), c.expected) << c.what;
-                EXPECT_EQ(overlap(second, first), c.expected) << c.what << " (exchanged)";
-            }
-        }
+        expectInEveryOrientation(overlap, base, c.other, c.expected, c.what);
     }
 }
 

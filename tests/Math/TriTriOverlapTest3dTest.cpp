@@ -46,14 +46,7 @@ TEST(TriTriOverlapTest3d, EdgeCaseTable)
     };
     for (const Case& c : cases)
     {
-        for (const Triangle3& a : {kBase, reversed(kBase)})
-        {
-            for (const Triangle3& b : {c.other, reversed(c.other)})
-            {
-                EXPECT_EQ(overlap(a, b), c.expected) << c.what;
-                EXPECT_EQ(overlap(b, a), c.expected) << c.what << " (exchanged)";
-            }
-        }
+        expectInEveryOrientation(overlap, kBase, c.other, c.expected, c.what);
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstddef>
+#include <string>
 
 // Triangles as the tests of the triangle routines write them: points are arrays of
 // doubles whose data() is what the routines take.
@@ -58,5 +61,20 @@ Triangle<N> scaled(Triangle<N> t, double factor)
         }
     }
     return t;
+}
+// Checks test(a, b) == expected with either triangle reversed and with the two
+// triangles exchanged: eight calls for one case of a table.
+template <std::size_t N, class Test>
+void expectInEveryOrientation(Test test, const Triangle<N>& a, const Triangle<N>& b, int expected,
+                              const std::string& what)
+{
+    for (const Triangle<N>& first : {a, reversed(a)})
+    {
+        for (const Triangle<N>& second : {b, reversed(b)})
+        {
+            EXPECT_EQ(test(first, second), expected) << what;
+            EXPECT_EQ(test(second, first), expected) << what << " (exchanged)";
+        }
+    }
 }
 } // namespace trianglefixtures
