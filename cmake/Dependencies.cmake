@@ -9,6 +9,8 @@ find_package(Boost 1.74 REQUIRED COMPONENTS filesystem system)
 # pkg-config needs only the library.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# OpenGL and GLU (GLU's tessellator also serves the geometry tests as an oracle).
+find_package(OpenGL REQUIRED)
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick)
 
 if(HD_BUILD_TESTS)

@@ -129,7 +129,7 @@ function(hd_add_benchmarks folder)
     get_filename_component(stem ${src} NAME_WE)
     add_executable(bench_${stem} ${src})
     hd_target_settings(bench_${stem})
-    target_link_libraries(bench_${stem} PRIVATE ${ARG_DEPENDS} $<TARGET_NAME_IF_EXISTS:TestSupport> benchmark::benchmark_main)
+    target_link_libraries(bench_${stem} PRIVATE ${ARG_DEPENDS} TestSupport benchmark::benchmark_main)
   endforeach()
 endfunction()
 
