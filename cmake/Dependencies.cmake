@@ -11,7 +11,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 # OpenGL and GLU (GLU's tessellator also serves the geometry tests as an oracle).
 find_package(OpenGL REQUIRED)
-find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick PrintSupport DBus)
 
 if(HD_BUILD_TESTS)
   find_package(GTest REQUIRED)

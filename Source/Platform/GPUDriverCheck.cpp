@@ -1,13 +1,13 @@
 #include "Platform/GPUDriverCheck.h"
 
+#include "Platform/LinuxSpecifications.h"
 #include "Platform/Logger.h"
+#include "Platform/PlatformSpecifications.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QUrl>
 
 #include <cstdio>
 #include <iostream>
@@ -213,16 +213,25 @@ void checkGPUDriverVersion()
     }
     const std::string text = gpuWarningText(warning);
     Logger::log(Logger::instance(), eLogLevelWarning, __FILE__, __LINE__, "%s", text.c_str());
-    if (!presenter())
+    platform::PlatformSpecifications* platformObject = platform::PlatformSpecifications::instance();
+    if (presenter())
     {
-        return; // nobody to show it to (no GUI shell): the log line stands
+        presenter()(kWarningTitle, text);
     }
-    presenter()(kWarningTitle, text);
-    if (warning == GPUDriverWarning::BadDriver &&
-        !QDesktopServices::openUrl(QUrl(QString::fromLatin1(kDriverInstructionsUrl))))
+    else if (platformObject)
     {
-        Logger::log(Logger::instance(), eLogLevelError, __FILE__, __LINE__, "Can't open the URL \"%s\"",
-                    kDriverInstructionsUrl);
+        platformObject->messagePopup(kWarningTitle, text);
+    }
+    else
+    {
+        return; // no user interface yet: the log line stands
+    }
+    if (warning == GPUDriverWarning::BadDriver)
+    {
+        if (auto* linux = dynamic_cast<platform::LinuxSpecifications*>(platformObject))
+        {
+            linux->openURL(kDriverInstructionsUrl);
+        }
     }
 }
 } // namespace qml

@@ -39,9 +39,9 @@ bool driverVersionKey(const std::string& version, uint64_t& key);
 // known vendor is logged at ERROR and passes.
 GPUDriverWarning checkVideoControllers(const std::vector<VideoControllerInfo>& controllers);
 
-// Shows a warning to the user and returns when it has been dismissed. The shell
-// installs one that shows a modal message box; without one the warning is only
-// logged.
+// Shows a warning to the user and returns when it has been dismissed. Without
+// one the platform object's message box shows it (and without a platform object
+// the warning is only logged); tests install their own.
 using GPUWarningPresenter = std::function<void(const std::string& title, const std::string& text)>;
 void setGPUWarningPresenter(GPUWarningPresenter presenter);
 
@@ -50,6 +50,7 @@ std::string gpuWarningText(GPUDriverWarning warning);
 
 // Queries the controllers, applies the rules and presents at most one warning,
 // which is also logged at WARNING. After the bad-driver warning the page with the
-// update instructions is opened in the browser. A failed query warns nobody.
+// update instructions is opened in the browser (through the platform object). A
+// failed query warns nobody.
 void checkGPUDriverVersion();
 } // namespace qml
