@@ -228,9 +228,9 @@ void checkGPUDriverVersion()
     }
     if (warning == GPUDriverWarning::BadDriver)
     {
-        if (auto* linux = dynamic_cast<platform::LinuxSpecifications*>(platformObject))
+        if (auto* desktop = dynamic_cast<platform::LinuxSpecifications*>(platformObject))
         {
-            linux->openURL(kDriverInstructionsUrl);
+            desktop->openURL(kDriverInstructionsUrl);
         }
     }
 }
