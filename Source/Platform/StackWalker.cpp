@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -39,8 +40,80 @@ const char* executablePath()
     return path;
 }
 
-// Only the dynamic symbol tables are read: the modules' exported symbols.
+// Module lines name what is always there: the dynamic symbol table.
 const char* const kSymbolTypeName = "-exported-";
+// A frame named from the file's full symbol table.
+const char* const kFullSymbolTypeName = "SYM";
+
+bool readAt(int fd, void* buffer, std::size_t size, uint64_t offset)
+{
+    return pread(fd, buffer, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+// Finds the function containing `offset` (an address less the module's load bias)
+// in the full symbol table (.symtab) of the ELF file at `path`, which unstripped
+// builds keep for functions that are not exported. Only open, pread and close are
+// used, so it may run in a signal handler. Returns false for a stripped file.
+bool findInSymbolTable(const char* path, uint64_t offset, char* name, uint64_t& symbolStart)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return false;
+    }
+    bool found = false;
+    ElfW(Ehdr) header;
+    ElfW(Shdr) symbols = {};
+    ElfW(Shdr) strings = {};
+    if (readAt(fd, &header, sizeof(header), 0) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+        header.e_shentsize == sizeof(ElfW(Shdr)))
+    {
+        for (unsigned i = 0; i < header.e_shnum && symbols.sh_type != SHT_SYMTAB; ++i)
+        {
+            if (!readAt(fd, &symbols, sizeof(symbols), header.e_shoff + uint64_t(i) * sizeof(ElfW(Shdr))))
+            {
+                break;
+            }
+        }
+        if (symbols.sh_type == SHT_SYMTAB && symbols.sh_entsize == sizeof(ElfW(Sym)) &&
+            readAt(fd, &strings, sizeof(strings), header.e_shoff + uint64_t(symbols.sh_link) * sizeof(ElfW(Shdr))))
+        {
+            static ElfW(Sym) chunk[256];
+            const uint64_t count = symbols.sh_size / sizeof(ElfW(Sym));
+            ElfW(Sym) best = {};
+            for (uint64_t first = 0; first < count && !found; first += 256)
+            {
+                const uint64_t n = count - first < 256 ? count - first : 256;
+                if (!readAt(fd, chunk, n * sizeof(ElfW(Sym)), symbols.sh_offset + first * sizeof(ElfW(Sym))))
+                {
+                    break;
+                }
+                for (uint64_t i = 0; i < n; ++i)
+                {
+                    const ElfW(Sym)& symbol = chunk[i];
+                    if (ELF64_ST_TYPE(symbol.st_info) == STT_FUNC && symbol.st_value != 0 &&
+                        symbol.st_value <= offset && offset < symbol.st_value + (symbol.st_size ? symbol.st_size : 1))
+                    {
+                        best = symbol;
+                        found = true;
+                        break;
+                    }
+                }
+            }
+            if (found)
+            {
+                const ssize_t length = pread(fd, name, StackWalker::kTextSize - 1,
+                                             static_cast<off_t>(strings.sh_offset + best.st_name));
+                name[length > 0 ? length : 0] = '\0';
+                name[StackWalker::kTextSize - 1] = '\0';
+                symbolStart = best.st_value;
+                found = name[0] != '\0';
+            }
+        }
+    }
+    close(fd);
+    return found;
+}
 
 } // namespace
 
@@ -96,28 +169,41 @@ void StackWalker::describeFrame(uint64_t address, bool interrupted, FrameRecord&
     // that does not return): look up the call instruction instead.
     const uint64_t lookup = interrupted || address == 0 ? address : address - 1;
     Dl_info info;
-    if (dladdr(reinterpret_cast<void*>(lookup), &info) == 0)
+    link_map* module = nullptr;
+    if (dladdr1(reinterpret_cast<void*>(lookup), &info, reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) == 0)
     {
         reportError("dladdr", 0, address);
         return;
     }
-    const char* image = info.dli_fname && *info.dli_fname ? info.dli_fname : executablePath();
+    // The main program's link map has no file name.
+    const bool mainProgram = module == nullptr || module->l_name == nullptr || module->l_name[0] == '\0';
+    const char* image = !mainProgram && info.dli_fname && *info.dli_fname ? info.dli_fname : executablePath();
     copyText(frame.loadedImageName, image);
     copyText(frame.moduleName, baseName(image));
     frame.baseOfImage = reinterpret_cast<uint64_t>(info.dli_fbase);
     frame.symTypeString = kSymbolTypeName;
     frame.symType = 4;
-    if (info.dli_sname == nullptr)
+    static char symbolName[kTextSize];
+    const char* mangled = info.dli_sname;
+    uint64_t symbolStart = reinterpret_cast<uint64_t>(info.dli_saddr);
+    const uint64_t loadBias = module ? module->l_addr : 0;
+    if (mangled == nullptr && findInSymbolTable(image, lookup - loadBias, symbolName, symbolStart))
+    {
+        mangled = symbolName;
+        symbolStart += loadBias;
+        frame.symTypeString = kFullSymbolTypeName;
+        frame.symType = 6;
+    }
+    if (mangled == nullptr)
     {
         return;
     }
-    copyText(frame.name, info.dli_sname);
-    frame.offsetFromSymbol = lookup - reinterpret_cast<uint64_t>(info.dli_saddr);
+    copyText(frame.name, mangled);
+    frame.offsetFromSymbol = lookup - symbolStart;
     int status = -1;
-    char* demangled = std::strncmp(info.dli_sname, "_Z", 2) == 0
-                          ? abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status)
-                          : nullptr;
-    copyText(frame.undecoratedFullName, status == 0 && demangled ? demangled : info.dli_sname);
+    char* demangled =
+        std::strncmp(mangled, "_Z", 2) == 0 ? abi::__cxa_demangle(mangled, nullptr, nullptr, &status) : nullptr;
+    copyText(frame.undecoratedFullName, status == 0 && demangled ? demangled : mangled);
     std::free(demangled);
     // The short form ends before the parameter list (the first "(" outside
     // template arguments).

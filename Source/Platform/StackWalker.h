@@ -9,11 +9,12 @@
 // the virtual writeOutput, so a subclass decides where the text goes.
 //
 // Built to run inside a crash signal handler: frames come from the C library's
-// backtrace(), names from the dynamic symbol tables (dladdr) and modules from
-// dl_iterate_phdr; lines are formatted into fixed buffers without printf. Only
-// demangling allocates. Functions of the executable get names when it exports
-// its symbols (linked with -rdynamic / ENABLE_EXPORTS); otherwise their frames
-// show the address and the module.
+// backtrace(), modules from dl_iterate_phdr, and names from the dynamic symbol
+// tables (dladdr) or else from the module file's full symbol table, read with
+// plain file reads; lines are formatted into fixed buffers without printf. Only
+// demangling allocates. Frames in a stripped module without exported names show
+// the address and the module. Walks share static buffers (the frame record is too
+// big for an alternate signal stack): two must not run at the same time.
 class StackWalker
 {
 public:

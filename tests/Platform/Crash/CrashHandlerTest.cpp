@@ -15,7 +15,7 @@
 #include <vector>
 
 // Each test crashes a forked child on purpose and reads the report it left.
-// The program is linked with exported symbols, so the report can name crashHere.
+// crashHere is not exported: its name comes from the program's full symbol table.
 
 __attribute__((noinline, no_sanitize_address, no_sanitize_undefined)) void crashHere()
 {
