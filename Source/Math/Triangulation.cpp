@@ -1,6 +1,7 @@
 #include "Math/Triangulation.h"
 
 #include "Math/GeometryQueries.h"
+#include "Math/PolygonBooleans.h"
 #include "Math/Tessellation/TessAllocator.h"
 #include "Math/Tessellation/Tessellator.h"
 #include "Utilities/Log.h"
@@ -15,18 +16,6 @@ namespace
 // never grows; the mutex keeps two threads from sharing it at once.
 alignas(16) char gPoolBlock[kTessellatorPoolSize];
 std::mutex gPoolMutex;
-
-bool isEmpty(const Polygon2& polygon)
-{
-    if (!polygon.outer.empty())
-        return false;
-    for (const Ring2<float>& hole : polygon.inners)
-    {
-        if (!hole.empty())
-            return false;
-    }
-    return true;
-}
 
 size_t pointCount(const Polygon2& polygon)
 {
