@@ -1,6 +1,8 @@
 # Every outside library the project uses, found once for all folders.
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
+# Unicode normalisation and case mapping for the text routines.
+find_package(ICU REQUIRED COMPONENTS uc)
 find_package(Protobuf REQUIRED)
 find_package(Boost 1.74 REQUIRED COMPONENTS filesystem system)
 # libzip's own CMake package insists on its command-line tools being installed;

@@ -16,6 +16,8 @@ PACKAGES=(
   libprotobuf-dev protobuf-compiler
   libboost-dev libboost-filesystem-dev libboost-system-dev
   libzip-dev zip unzip zlib1g-dev libassimp-dev
+  # Unicode text
+  libicu-dev
   # Tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # Independent implementations used only by tests as oracles

@@ -1,28 +1,16 @@
 #include "Utilities/Log.h"
 
+#include "Utilities/StringUtils.h"
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
 
 namespace utilities
 {
 namespace
 {
 std::atomic<LogSink> gSink{nullptr};
-
-std::string formatArgs(const char* format, va_list args)
-{
-    va_list copy;
-    va_copy(copy, args);
-    const int size = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (size <= 0)
-        return std::string();
-    std::vector<char> buffer(static_cast<size_t>(size) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), format, args);
-    return std::string(buffer.data(), static_cast<size_t>(size));
-}
 } // namespace
 
 void setLogSink(LogSink sink)
@@ -37,12 +25,18 @@ LogSink logSink()
 
 void log(int32_t level, const char* file, int32_t line, const char* format, ...)
 {
-    if (!format)
-        return;
     va_list args;
     va_start(args, format);
-    const std::string text = formatArgs(format, args);
+    vlog(level, file, line, format, args);
     va_end(args);
+}
+
+void vlog(int32_t level, const char* file, int32_t line, const char* format, va_list args)
+{
+    if (!format)
+        return;
+    std::string text;
+    vformat(format, args, text);
 
     if (LogSink sink = gSink.load())
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -31,4 +32,7 @@ LogSink logSink();
 // Formats the message printf-style and hands it to the sink. A null format does nothing.
 void log(int32_t level, const char* file, int32_t line, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+// The same with an argument list.
+void vlog(int32_t level, const char* file, int32_t line, const char* format, va_list args)
+    __attribute__((format(printf, 4, 0)));
 } // namespace utilities

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "Platform/PlatformSpecifications.h"
+#include "Utilities/Log.h"
+#include "Utilities/StringUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+namespace fs = std::filesystem;
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class TemporaryFolder
+{
+public:
+    TemporaryFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "hdtest_XXXXXX").string();
+        mPath = mkdtemp(pattern.data());
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        fs::permissions(mPath, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(mPath, ignored);
+    }
+    const std::string& path() const { return mPath; }
+    std::string operator/(const std::string& name) const { return mPath + "/" + name; }
+
+private:
+    std::string mPath;
+};
+
+inline std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void writeText(const std::string& path, const std::string& text)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A file of the given size that takes no disk space.
+inline void makeSparseFile(const std::string& path, uintmax_t size)
+{
+    writeText(path, "");
+    fs::resize_file(path, size);
+}
+
+// Records what the layers log while no logger exists (utilities::log and
+// Logger::log with a null logger both end in this sink).
+class LogCapture
+{
+public:
+    struct Line
+    {
+        int32_t level;
+        std::string text;
+    };
+    LogCapture()
+    {
+        lines().clear();
+        utilities::setLogSink(&record);
+    }
+    ~LogCapture() { utilities::setLogSink(nullptr); }
+    static std::vector<Line>& lines()
+    {
+        static std::vector<Line> sLines;
+        return sLines;
+    }
+    static std::vector<std::string> texts()
+    {
+        std::vector<std::string> result;
+        for (const Line& line : lines())
+            result.push_back(line.text);
+        return result;
+    }
+
+private:
+    static void record(int32_t level, const char*, int32_t, const std::string& text)
+    {
+        lines().push_back({level, text});
+    }
+};
+
+// A platform object that records the console echo and the forwarding hooks.
+class RecordingPlatform : public platform::PlatformSpecifications
+{
+public:
+    struct Output
+    {
+        int32_t level;
+        std::string text;
+    };
+    void consoleOutput(int32_t level, const char* text) override
+    {
+        console.push_back({level, text});
+    }
+    void forwardLog(const char* format, ...) override
+    {
+        va_list args;
+        va_start(args, format);
+        std::string text;
+        utilities::vformat(format, args, text);
+        va_end(args);
+        forwarded.push_back(text);
+    }
+    void forwardTaggedLog(const std::string& tag, int32_t line, const char* format, ...) override
+    {
+        va_list args;
+        va_start(args, format);
+        std::string text;
+        utilities::vformat(format, args, text);
+        va_end(args);
+        tagged.push_back(tag + "|" + std::to_string(line) + "|" + text);
+    }
+
+    std::vector<Output> console;
+    std::vector<std::string> forwarded;
+    std::vector<std::string> tagged;
+};
+} // namespace testsupport
