@@ -1,7 +1,7 @@
 #include "Platform/FileWatcher.h"
 
 #include "Platform/QFileSystemWatcherWrapper.h"
-#include "Utilities/Log.h"
+#include "Platform/Logger.h"
 
 #include <algorithm>
 
@@ -26,12 +26,14 @@ bool FileWatcher::watchFile(const std::string& path)
 {
     if (isWatched(path))
     {
-        utilities::log(eLogLevelWarning, __FILE__, __LINE__, "[FileWatcher] already watching %s", path.c_str());
+        Logger::log(Logger::instance(), eLogLevelWarning, __FILE__, __LINE__,
+                    "[FileWatcher] already watching %s", path.c_str());
         return false;
     }
     if (!mWatcher->addPath(QString::fromStdString(path)))
     {
-        utilities::log(eLogLevelWarning, __FILE__, __LINE__, "[FileWatcher] cannot watch %s", path.c_str());
+        Logger::log(Logger::instance(), eLogLevelWarning, __FILE__, __LINE__,
+                    "[FileWatcher] cannot watch %s", path.c_str());
         return false;
     }
     mWatchedFiles.push_back(path);
