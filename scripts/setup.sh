@@ -20,6 +20,8 @@ PACKAGES=(
   libicu-dev
   # Tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # Test certificates for the HTTP client tests
+  openssl
   # Independent implementations used only by tests as oracles
   libcgal-dev libpolyclipping-dev
   # Headless runs

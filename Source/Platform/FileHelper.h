@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -67,5 +68,40 @@ public:
     // once per matching extension.
     static std::vector<std::string> listFilesWithExtensions(
         const std::string& directory, const std::vector<std::string>& extensions);
+
+    // Zip archive routines. Each call opens the archive, does its work and
+    // closes it, so a change is on disk when the call returns; a call that
+    // fails leaves the archive as it was. Entry names use "/" and are refused
+    // (ERROR) when they are absolute or contain a ".." component, as they would
+    // land outside the folder they are extracted to.
+    static bool fileExistInArchive(const std::string& archive, const std::string& name);
+    // Appends the name of every entry; unsafe names are left out and logged.
+    static bool listFilesInArchive(const std::string& archive, std::vector<std::string>& names);
+    // Appends the entry's bytes to contents, only when the whole entry was
+    // read and its checksum matched.
+    static bool readFileFromArchive(const std::string& archive, const std::string& name,
+                                    std::string& contents, bool logErrors);
+    static bool removeFileFromArchive(const std::string& archive, const std::string& name);
+    // Fails when the new name is already taken.
+    static bool renameFileInArchive(const std::string& archive, const std::string& name,
+                                    const std::string& newName);
+    // Adds the entry or replaces the entry of that name, deflated at level 3 or
+    // stored; creates the archive when missing. libzip writes the new archive
+    // to a temporary file that replaces the old one only once complete.
+    static bool addToArchive(const std::string& archive, const std::string& name, const void* data,
+                             size_t size, bool compress, bool logErrors);
+    static bool addStringToArchive(const std::string& archive, const std::string& name,
+                                   const std::string& contents, bool compress, bool logErrors);
+    static bool addBytesToArchive(const std::string& archive, const std::string& name,
+                                  const std::vector<char>& contents, bool compress,
+                                  bool logErrors);
+    // Adds every file below the directory under its relative path, deflated,
+    // except files whose name is excluded; all or nothing.
+    static bool addDirectoryToArchive(const std::string& archive, const std::string& directory,
+                                      const std::vector<std::string>& excluded);
+    // Makes a project archive: the stored "mimetype" entry first, then the
+    // folder's files (except its own "mimetype" files); all or nothing.
+    static bool archiveProjectDirectory(const std::string& archive,
+                                        const std::string& projectDirectory);
 };
 } // namespace platform

@@ -1,0 +1,376 @@
+#include "Platform/FileHelper.h"
+
+#include "PlatformTestSupport.h"
+#include "TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using platform::FileHelper;
+
+class FileHelperArchiveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFolder = mTemporary.path();
+        mArchive = mFolder + "/test.cblk";
+    }
+
+    static std::string readBytes(const std::string& path) { return testsupport::readText(path); }
+    static void writeBytes(const std::string& path, const std::string& bytes)
+    {
+        testsupport::writeText(path, bytes);
+    }
+    std::vector<std::string> list()
+    {
+        std::vector<std::string> names;
+        EXPECT_TRUE(FileHelper::listFilesInArchive(mArchive, names));
+        return names;
+    }
+    static std::vector<std::string> logged() { return testsupport::LogCapture::texts(); }
+    static void clearLog() { testsupport::LogCapture::lines().clear(); }
+
+    testsupport::TemporaryFolder mTemporary;
+    testsupport::LogCapture mLog;
+    std::string mFolder;
+    std::string mArchive;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(FileHelperArchiveTest, AddingCreatesTheArchiveAndReplacesByName)
+{
+    ASSERT_TRUE(FileHelper::addStringToArchive(mArchive, "a.txt", "first", true, true));
+    EXPECT_EQ(list(), Names{"a.txt"});
+    ASSERT_TRUE(FileHelper::addBytesToArchive(mArchive, "sub/b.bin", {'\0', 'x', '\0'}, false, true));
+    ASSERT_TRUE(FileHelper::addStringToArchive(mArchive, "a.txt", "second, longer", true, true));
+    EXPECT_EQ(list(), (Names{"a.txt", "sub/b.bin"}));
+
+    std::string contents = "kept:";
+    ASSERT_TRUE(FileHelper::readFileFromArchive(mArchive, "a.txt", contents, true));
+    EXPECT_EQ(contents, "kept:second, longer");
+    contents.clear();
+    ASSERT_TRUE(FileHelper::readFileFromArchive(mArchive, "sub/b.bin", contents, true));
+    EXPECT_EQ(contents, std::string("\0x\0", 3));
+    EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(FileHelperArchiveTest, EntryTestsRemovalAndRenaming)
+{
+    ASSERT_TRUE(FileHelper::addStringToArchive(mArchive, "a.txt", "a", true, true));
+    ASSERT_TRUE(FileHelper::addStringToArchive(mArchive, "b.txt", "b", true, true));
+    ASSERT_TRUE(FileHelper::addStringToArchive(mArchive, "empty", "", true, true));
+
+    EXPECT_TRUE(FileHelper::fileExistInArchive(mArchive, "a.txt"));
+    EXPECT_FALSE(FileHelper::fileExistInArchive(mArchive, "A.txt"));
+
+    // A zero-size entry reads nothing and succeeds.
+    std::string contents = "x";
+    EXPECT_TRUE(FileHelper::readFileFromArchive(mArchive, "empty", contents, true));
+    EXPECT_EQ(contents, "x");
+
+    EXPECT_FALSE(FileHelper::renameFileInArchive(mArchive, "a.txt", "b.txt"));
+    EXPECT_EQ(logged(), Names{"FileHelper::renameFileInArchive - zip_file_rename failed 'b.txt' in '" +
+                              mArchive + "'/n"});
+    EXPECT_EQ(list(), (Names{"a.txt", "b.txt", "empty"}));
+
+    ASSERT_TRUE(FileHelper::renameFileInArchive(mArchive, "a.txt", "c.txt"));
+    ASSERT_TRUE(FileHelper::removeFileFromArchive(mArchive, "b.txt"));
+    EXPECT_EQ(list(), (Names{"c.txt", "empty"}));
+    contents.clear();
+    ASSERT_TRUE(FileHelper::readFileFromArchive(mArchive, "c.txt", contents, true));
+    EXPECT_EQ(contents, "a");
+    EXPECT_EQ(logged().size(), 1u);
+}
+
+TEST_F(FileHelperArchiveTest, MissingEntriesAndArchivesFailWithTheirMessages)
+{
+    ASSERT_TRUE(FileHelper::addStringToArchive(mArchive, "a.txt", "a", true, true));
+    const std::string missing = mFolder + "/missing.zip";
+    std::string contents;
+    std::vector<std::string> names;
+    struct Case
+    {
+        std::function<bool()> call;
+        std::string message; // empty: nothing logged
+    };
+    const std::vector<Case> cases = {
+        {[&] { return FileHelper::readFileFromArchive(mArchive, "b.txt", contents, false); }, ""},
+        {[&] { return FileHelper::readFileFromArchive(mArchive, "b.txt", contents, true); },
+         " FileHelper::readFileFromArchive - zip_stat failed - Cant open file 'b.txt' inside archive '" +
+             mArchive + "'"},
+        {[&] { return FileHelper::removeFileFromArchive(mArchive, "b.txt"); },
+         " FileHelper::removeFileFromArchive - zip_stat failed - Cant open file 'b.txt' inside archive '" +
+             mArchive + "'"},
+        {[&] { return FileHelper::renameFileInArchive(mArchive, "b.txt", "c.txt"); },
+         "FileHelper::renameFileInArchive - zip_stat failed 'b.txt' inside archive '" + mArchive + "'"},
+        {[&] { return FileHelper::fileExistInArchive(missing, "a.txt"); },
+         " FileHelper::fileExistInArchive - zip_open failed for '" + missing + "'"},
+        {[&] { return FileHelper::listFilesInArchive(missing, names); },
+         " FileHelper::listFilesInArchive - zip_open failed for '" + missing + "'"},
+        {[&] { return FileHelper::readFileFromArchive(missing, "a.txt", contents, false); }, ""},
+        {[&] { return FileHelper::readFileFromArchive(missing, "a.txt", contents, true); },
+         " FileHelper::readFileFromArchive - zip_open failed for '" + missing + "'"},
+        {[&] { return FileHelper::removeFileFromArchive(missing, "a.txt"); },
+         " FileHelper::removeFileFromArchive - zip_open failed for '" + missing + "'"},
+        {[&] { return FileHelper::renameFileInArchive(missing, "a.txt", "b.txt"); },
+         "FileHelper::renameFileInArchive - zip_open failed for '" + missing + "'"},
+    };
+    const std::string before = readBytes(mArchive);
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        clearLog();
+        EXPECT_FALSE(cases[i].call());
+        EXPECT_EQ(logged(), cases[i].message.empty() ? Names{} : Names{cases[i].message});
+    }
+    EXPECT_TRUE(contents.empty());
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(readBytes(mArchive), before);
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+// A damaged archive must make a read fail, promptly, adding nothing.
+TEST_F(FileHelperArchiveTest, DamagedArchivesFailToReadPromptly)
+{
+    const std::string text(40000, 'q');
+    ASSERT_TRUE(FileHelper::addStringToArchive(mArchive, "deflated", text, true, true));
+    ASSERT_TRUE(FileHelper::addStringToArchive(mArchive, "stored", text, false, true));
+    const std::string good = readBytes(mArchive);
+    const size_t central = good.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    const size_t storedLocal = good.find("PK\x03\x04", 4);
+    const size_t storedCentral = good.find("PK\x01\x02", central + 4);
+    ASSERT_NE(storedLocal, std::string::npos);
+    ASSERT_NE(storedCentral, std::string::npos);
+
+    const auto setU32 = [](std::string& bytes, size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((value >> (8 * i)) & 0xff);
+    };
+    struct Case
+    {
+        const char* what;
+        const char* entry;
+        std::function<void(std::string&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"cut before the directory", "deflated", [&](std::string& b) { b.resize(central / 2); }},
+        {"cut inside the directory", "deflated", [&](std::string& b) { b.resize(b.size() - 30); }},
+        {"garbled deflate stream", "deflated",
+         [&](std::string& b) {
+             for (size_t i = 40; i < 60; ++i)
+                 b[i] = char(b[i] ^ 0x5a);
+         }},
+        {"stored bytes changed", "stored", [&](std::string& b) { b[storedLocal + 100] = 'Z'; }},
+        // Both headers claim more bytes than the entry holds.
+        {"stored entry longer than its data", "stored",
+         [&](std::string& b) {
+             setU32(b, storedLocal + 22, 90000);
+             setU32(b, storedCentral + 24, 90000);
+         }},
+        {"deflated entry longer than its stream", "deflated",
+         [&](std::string& b) {
+             setU32(b, 22, 90000);
+             setU32(b, central + 24, 90000);
+         }},
+        {"stored entry with both sizes enlarged", "stored",
+         [&](std::string& b) {
+             setU32(b, storedLocal + 18, 90000);
+             setU32(b, storedLocal + 22, 90000);
+             setU32(b, storedCentral + 20, 90000);
+             setU32(b, storedCentral + 24, 90000);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        c.damage(bytes);
+        writeBytes(mArchive, bytes);
+        std::string contents = "before";
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(FileHelper::readFileFromArchive(mArchive, c.entry, contents, true));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_TRUE(contents == "before");
+    }
+}
+
+TEST_F(FileHelperArchiveTest, EntryNamesLeavingTheFolderAreRefused)
+{
+    for (const std::string name : {"../evil.txt", "/etc/evil", "a/../../evil", "..", "a/.."})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(FileHelper::addStringToArchive(mArchive, name, "x", true, true));
+        EXPECT_FALSE(fs::exists(mArchive));
+    }
+    // Dots inside a name are harmless.
+    ASSERT_TRUE(FileHelper::addStringToArchive(mArchive, "a..b/..c", "x", true, true));
+    ASSERT_TRUE(FileHelper::addStringToArchive(mArchive, "zz/evil.txt", "x", true, true));
+    EXPECT_FALSE(FileHelper::renameFileInArchive(mArchive, "zz/evil.txt", "../evil.txt"));
+
+    // An archive made elsewhere with such a name: the entry is neither listed nor read.
+    std::string bytes = readBytes(mArchive);
+    for (size_t at = bytes.find("zz/evil.txt"); at != std::string::npos;
+         at = bytes.find("zz/evil.txt", at))
+        bytes.replace(at, 2, "..");
+    writeBytes(mArchive, bytes);
+    clearLog();
+    EXPECT_EQ(list(), Names{"a..b/..c"});
+    EXPECT_EQ(logged(), Names{"Unsafe entry name '../evil.txt' skipped in '" + mArchive + "'"});
+    std::string contents;
+    EXPECT_FALSE(FileHelper::readFileFromArchive(mArchive, "../evil.txt", contents, true));
+    EXPECT_TRUE(contents.empty());
+}
+// One entry as zipinfo reports it.
+struct ZipInfoEntry
+{
+    std::string method; // "stor", "defN", ...
+    std::string name;
+    bool operator==(const ZipInfoEntry& other) const
+    {
+        return method == other.method && name == other.name;
+    }
+};
+
+void PrintTo(const ZipInfoEntry& entry, std::ostream* out)
+{
+    *out << entry.method << " " << entry.name;
+}
+
+// The entries of an archive in stored order, read by the unzip package's
+// zipinfo as an outside check of what libzip wrote.
+std::vector<ZipInfoEntry> zipinfo(const std::string& archive)
+{
+    std::vector<ZipInfoEntry> entries;
+    FILE* pipe = popen(("zipinfo '" + archive + "' 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return entries;
+    char line[4096];
+    while (fgets(line, sizeof line, pipe))
+    {
+        // -rw-r--r--  3.0 unx       16 b- stor 24-Dec-12 02:50 mimetype
+        std::istringstream fields(line);
+        std::string permissions, version, system, size, kind, method, date, time, name;
+        if (!(fields >> permissions >> version >> system >> size >> kind >> method >> date >> time) ||
+            permissions.size() != 10)
+            continue;
+        std::getline(fields >> std::ws, name);
+        entries.push_back({method, name});
+    }
+    pclose(pipe);
+    return entries;
+}
+
+class FileHelperArchiveFolderTest : public FileHelperArchiveTest
+{
+protected:
+    void SetUp() override
+    {
+        FileHelperArchiveTest::SetUp();
+        mProject = mFolder + "/project";
+        fs::create_directories(mProject + "/sub/deep");
+        writeBytes(mProject + "/mimetype", "text/plain");
+        writeBytes(mProject + "/project.meta", std::string("meta\0data", 10));
+        writeBytes(mProject + "/project.proto", std::string(5000, 'p'));
+        writeBytes(mProject + "/sub/deep/project.proto.bmp", "BM");
+        writeBytes(mProject + "/sub/mimetype", "again");
+    }
+
+    std::vector<std::string> folderNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(mFolder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string mProject;
+};
+
+TEST_F(FileHelperArchiveFolderTest, ProjectArchiveStartsWithTheStoredMimetype)
+{
+    if (system("command -v zipinfo >/dev/null 2>&1") != 0)
+    {
+        if (testsupport::testDataRequired())
+            FAIL() << "zipinfo (unzip package) is required in CI";
+        GTEST_SKIP() << "zipinfo (unzip package) is not installed";
+    }
+    ASSERT_TRUE(FileHelper::archiveProjectDirectory(mArchive, mProject));
+
+    std::vector<ZipInfoEntry> entries = zipinfo(mArchive);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0], (ZipInfoEntry{"stor", "mimetype"}));
+    // The folder's own files named "mimetype" are not added.
+    std::vector<ZipInfoEntry> rest(entries.begin() + 1, entries.end());
+    std::sort(rest.begin(), rest.end(),
+              [](const ZipInfoEntry& a, const ZipInfoEntry& b) { return a.name < b.name; });
+    EXPECT_EQ(rest, (std::vector<ZipInfoEntry>{{"defN", "project.meta"},
+                                               {"defN", "project.proto"},
+                                               {"defN", "sub/deep/project.proto.bmp"}}));
+
+    std::string contents;
+    ASSERT_TRUE(FileHelper::readFileFromArchive(mArchive, "mimetype", contents, true));
+    EXPECT_EQ(contents, "application/cblk");
+    contents.clear();
+    ASSERT_TRUE(FileHelper::readFileFromArchive(mArchive, "project.meta", contents, true));
+    EXPECT_EQ(contents, std::string("meta\0data", 10));
+
+    // Archiving again replaces the entries in place.
+    writeBytes(mProject + "/project.meta", "newer");
+    ASSERT_TRUE(FileHelper::archiveProjectDirectory(mArchive, mProject));
+    EXPECT_EQ(zipinfo(mArchive).size(), entries.size());
+    EXPECT_EQ(zipinfo(mArchive)[0], (ZipInfoEntry{"stor", "mimetype"}));
+    EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(FileHelperArchiveFolderTest, DirectoryAddSkipsExcludedNamesAndKeepsOtherEntries)
+{
+    ASSERT_TRUE(FileHelper::addStringToArchive(mArchive, "old.txt", "old", true, true));
+    ASSERT_TRUE(FileHelper::addDirectoryToArchive(mArchive, mProject, {"mimetype", "project.proto"}));
+    std::vector<std::string> names = list();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Names{"old.txt", "project.meta", "sub/deep/project.proto.bmp"}));
+
+    // An empty folder leaves the archive untouched, and creates none.
+    fs::create_directories(mFolder + "/empty");
+    const std::string fresh = mFolder + "/fresh.zip";
+    EXPECT_TRUE(FileHelper::addDirectoryToArchive(fresh, mFolder + "/empty", {}));
+    EXPECT_FALSE(fs::exists(fresh));
+}
+
+// A file that cannot be read part-way through must not leave a half-written
+// project behind: the previous archive stays as it was, and no new one appears.
+TEST_F(FileHelperArchiveFolderTest, FailedDirectoryAddLeavesTheArchiveAsItWas)
+{
+    ASSERT_TRUE(FileHelper::archiveProjectDirectory(mArchive, mProject));
+    const std::string before = readBytes(mArchive);
+    // Opens as a regular file, but every read of it fails.
+    fs::create_symlink("/proc/self/mem", mProject + "/sub/unreadable");
+    writeBytes(mProject + "/project.meta", "changed");
+
+    EXPECT_FALSE(FileHelper::archiveProjectDirectory(mArchive, mProject));
+    EXPECT_TRUE(readBytes(mArchive) == before);
+    EXPECT_FALSE(FileHelper::addDirectoryToArchive(mArchive, mProject, {}));
+    EXPECT_TRUE(readBytes(mArchive) == before);
+    const std::string fresh = mFolder + "/fresh.cblk";
+    EXPECT_FALSE(FileHelper::archiveProjectDirectory(fresh, mProject));
+    EXPECT_FALSE(fs::exists(fresh));
+    // No temporary file is left next to the archives either.
+    EXPECT_EQ(folderNames(), (Names{"project", "test.cblk"}));
+    EXPECT_EQ(logged().size(), 3u);
+}
+} // namespace
