@@ -9,8 +9,19 @@ find_package(Boost 1.74 REQUIRED COMPONENTS filesystem system)
 # pkg-config needs only the library.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
-find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick)
+# OpenGL and GLU (GLU's tessellator also serves the geometry tests as an oracle).
+find_package(OpenGL REQUIRED)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick PrintSupport DBus)
+# The file-engine interface that serves package paths to Qt is private in Qt 5
+# (Debian qtbase5-private-dev).
+if(NOT TARGET Qt5::CorePrivate)
+  message(FATAL_ERROR "Qt5::CorePrivate is missing: install qtbase5-private-dev")
+endif()
 
+if(HD_BUILD_TESTS OR HD_BUILD_BENCHMARKS)
+  # An independent polygon clipper, used only by tests and benchmarks as an oracle.
+  pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
+endif()
 if(HD_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

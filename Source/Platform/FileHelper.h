@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -103,5 +104,44 @@ public:
     // folder's files (except its own "mimetype" files); all or nothing.
     static bool archiveProjectDirectory(const std::string& archive,
                                         const std::string& projectDirectory);
+
+    // Pixel types of the image routines: 8-bit RGB, 8-bit RGBA, any other value
+    // one 8-bit alpha channel.
+    enum
+    {
+        ePixelTypeRgb = 0,
+        ePixelTypeRgba = 1,
+    };
+    // Images declaring more pixels than this are refused before decoding.
+    static constexpr int64_t kMaxImagePixels = int64_t(1) << 26;
+
+    // Decodes data, or when data is empty the image file at the path (first
+    // resolved by the resource locator, then as given), to RGB888 or RGBA8888
+    // rows, bottom row first, each of the image's bytes per line (a multiple of
+    // 4). The block belongs to the caller (delete[]); null on failure, logged.
+    static unsigned char* loadImage(const std::string& path, const std::string& data, int& width,
+                                    int& height, bool& hasAlpha);
+    // Scales the pixels to the target size (smooth, aspect ratio ignored),
+    // converts them to the pixel type and encodes them in the format ("png",
+    // "jpg", ...) with the quality (0 to 100). The caller's pixels are not changed.
+    static bool encodeImage(const unsigned char* pixels, int width, int height, int bytesPerLine,
+                            const std::string& format, std::vector<char>& bytes,
+                            int targetWidth, int targetHeight, int pixelType, bool bleed,
+                            int quality);
+    // encodeImage in the format named by the path's extension, then writeBytes.
+    static bool saveImageToFile(const unsigned char* pixels, int width, int height,
+                                int bytesPerLine, const std::string& path, int targetWidth,
+                                int targetHeight, int pixelType, bool bleed, int quality);
+    // Gives the fully transparent pixels of tightly packed RGBA rows the
+    // colour of their visible surroundings, so that texture filtering does not
+    // pull in the colour of invisible pixels. Alpha bytes are left as they are.
+    static void bleedTransparentPixels(unsigned char* pixels, int width, int height);
+
+    // Base64 of RFC 4648 with "=" padding and no line breaks.
+    static std::string base64Encode(const void* data, size_t length);
+    static bool base64EncodeFile(const std::string& sourcePath, const std::string& targetPath);
+    // The MD5 digest of the whole file as 32 lower-case hexadecimal digits;
+    // empty when the file cannot be read.
+    static std::string fileMd5Hex(const std::string& path);
 };
 } // namespace platform

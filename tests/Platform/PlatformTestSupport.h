@@ -61,6 +61,36 @@ inline void makeSparseFile(const std::string& path, uintmax_t size)
     fs::resize_file(path, size);
 }
 
+// Sets an environment variable for one scope and restores it afterwards.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : ScopedEnvironment(name)
+    {
+        setenv(name, value.c_str(), 1);
+    }
+    // Unsets the variable for the scope.
+    explicit ScopedEnvironment(const char* name) : mName(name)
+    {
+        const char* previous = std::getenv(name);
+        mHadPrevious = previous != nullptr;
+        mPrevious = previous ? previous : "";
+        unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (mHadPrevious)
+            setenv(mName, mPrevious.c_str(), 1);
+        else
+            unsetenv(mName);
+    }
+
+private:
+    const char* mName;
+    std::string mPrevious;
+    bool mHadPrevious = false;
+};
+
 // Records what the layers log while no logger exists (utilities::log and
 // Logger::log with a null logger both end in this sink).
 class LogCapture
@@ -97,8 +127,57 @@ private:
     }
 };
 
+// A platform object for tests: the operations a real platform must supply
+// answer from the public members, and the protected compute operations are
+// reachable. Nothing here opens a window or asks the desktop session.
+class TestPlatform : public platform::PlatformSpecifications
+{
+public:
+    using PlatformSpecifications::computeResourcePath;
+
+    std::string applicationDirectory() override { return appDirectory; }
+    bool usesImperialUnits() override { return false; }
+    void screenSize(int32_t& width, int32_t& height) override
+    {
+        width = 1920;
+        height = 1080;
+    }
+    double devicePixelRatio() override { return 1.0; }
+    int32_t smallestScreenSide() override { return 1080; }
+    std::string openProjectFileDialog() override { return std::string(); }
+    void saveFilesAs(const std::vector<std::string>&, bool) override {}
+    void sendMail(const std::string&, const std::vector<std::string>&, const std::string&,
+                  const std::vector<std::string>&, bool) override
+    {
+    }
+    void printImage(const std::string&) override {}
+
+    std::string appDirectory;
+    std::string dataDirectory;
+    // What the locale look-up finds; empty texts are a failed look-up.
+    std::string userLanguage;
+    std::string userCountry;
+    int languageLookups = 0;
+    int dpiLookups = 0;
+
+protected:
+    void computeUserPath() override { mUserPath = "/home/tester"; }
+    void computeUserLanguage() override
+    {
+        ++languageLookups;
+        mLanguage = userLanguage;
+        mCountry = userCountry;
+    }
+    void computeDpi() override
+    {
+        ++dpiLookups;
+        mDpi = 96.0;
+    }
+    std::string installedDataDirectory() override { return dataDirectory; }
+};
+
 // A platform object that records the console echo and the forwarding hooks.
-class RecordingPlatform : public platform::PlatformSpecifications
+class RecordingPlatform : public TestPlatform
 {
 public:
     struct Output

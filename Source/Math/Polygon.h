@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Math/Ring2.h"
+
+#include <vector>
+
+namespace math
+{
+// An outer ring (counter-clockwise) and its holes (clockwise).
+template <typename Ring>
+struct Polygon
+{
+    Ring outer;
+    std::vector<Ring> inners;
+
+    bool operator==(const Polygon& o) const { return outer == o.outer && inners == o.inners; }
+    bool operator!=(const Polygon& o) const { return !(*this == o); }
+};
+
+// A list of polygons. Equality is exact: same counts, same points in the
+// same order, no tolerance and no rotation of the starting point.
+template <typename PolygonType>
+class MultiPolygon : public std::vector<PolygonType>
+{
+public:
+    using Base = std::vector<PolygonType>;
+    using Base::Base;
+    MultiPolygon() = default;
+
+    bool operator==(const MultiPolygon& o) const { return static_cast<const Base&>(*this) == o; }
+    bool operator!=(const MultiPolygon& o) const { return !(*this == o); }
+};
+
+// An open polyline and a list of them.
+template <typename T>
+class LineString2 : public std::vector<Vector2<T>>
+{
+public:
+    using Base = std::vector<Vector2<T>>;
+    using Base::Base;
+    LineString2() = default;
+};
+
+template <typename T>
+class MultiLineString2 : public std::vector<LineString2<T>>
+{
+public:
+    using Base = std::vector<LineString2<T>>;
+    using Base::Base;
+    MultiLineString2() = default;
+};
+
+using Polygon2 = Polygon<Ring2<float>>;
+using MultiPolygon2 = MultiPolygon<Polygon2>;
+} // namespace math

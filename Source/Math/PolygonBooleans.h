@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Math/Polygon.h"
+#include "Math/Ring2.h"
+#include "Math/Segment2.h"
+
+#include <vector>
+
+namespace math
+{
+// The planar polygon algebra over float plan coordinates, computed by the
+// geometry library with rings taken counter-clockwise and open.
+//
+// Set operations append their result polygons to out and never clear it:
+// outer rings counter-clockwise, holes clockwise, all open; rings of zero
+// area are left out. Should the library reject the input, the operation
+// logs an error and appends nothing.
+using PolygonList = std::vector<Polygon2>;
+
+void computeUnion(const Polygon2& a, const Polygon2& b, PolygonList& out);
+void computeUnion(const Polygon2& a, const MultiPolygon2& b, PolygonList& out);
+void computeUnion(const MultiPolygon2& a, const Polygon2& b, PolygonList& out);
+void computeUnion(const MultiPolygon2& a, const MultiPolygon2& b, PolygonList& out);
+void computeUnion(const MultiPolygon2& a, const Ring2<float>& b, PolygonList& out);
+
+void computeIntersection(const Polygon2& a, const Polygon2& b, PolygonList& out);
+void computeIntersection(const Polygon2& a, const MultiPolygon2& b, PolygonList& out);
+void computeIntersection(const MultiPolygon2& a, const Polygon2& b, PolygonList& out);
+void computeIntersection(const MultiPolygon2& a, const MultiPolygon2& b, PolygonList& out);
+void computeIntersection(const Ring2<float>& a, const MultiPolygon2& b, PolygonList& out);
+
+// a minus b.
+void computeDifference(const Polygon2& a, const Polygon2& b, PolygonList& out);
+void computeDifference(const Polygon2& a, const MultiPolygon2& b, PolygonList& out);
+void computeDifference(const MultiPolygon2& a, const Polygon2& b, PolygonList& out);
+void computeDifference(const MultiPolygon2& a, const MultiPolygon2& b, PolygonList& out);
+
+// b lies within a. False when either is empty.
+bool contains(const MultiPolygon2& a, const Ring2<float>& b);
+bool contains(const Ring2<float>& a, const Ring2<float>& b);
+
+// Not disjoint; a segment lying wholly inside the area counts. False when
+// either is empty.
+bool intersects(const Ring2<float>& a, const Ring2<float>& b);
+bool intersects(const Ring2<float>& a, const MultiPolygon2& b);
+bool intersects(const MultiPolygon2& a, const MultiPolygon2& b);
+bool intersects(const MultiPolygon2& a, const std::vector<Segment2<float>>& segments);
+
+// Intersect and do not merely touch.
+bool interiorsIntersect(const MultiPolygon2& a, const MultiPolygon2& b);
+bool interiorsIntersect(const MultiPolygon2& a, const std::vector<Segment2<float>>& segments);
+
+// Appends the open, counter-clockwise convex hull of the points to hull;
+// no points leave it untouched.
+void convexHull(const std::vector<Vector2<float>>& points, Ring2<float>& hull);
+
+// Replaces result with the pieces of the line strings that lie outside the
+// area, in order.
+void subtractAreaFromLines(const MultiLineString2<float>& lines, const MultiPolygon2& area,
+                           MultiLineString2<float>& result);
+
+// Shoelace area in float: positive counter-clockwise, 0 below 3 points. A
+// repeated closing point does not change it.
+float signedArea(const std::vector<Vector2<float>>& ring);
+} // namespace math

@@ -1,0 +1,301 @@
+#include "Math/Ring2.h"
+
+#include "Math/BoostGeometryRegistration.h"
+#include "Math/Constants.h"
+#include "Math/Polygon.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bg = boost::geometry;
+
+namespace math
+{
+namespace
+{
+template <typename T>
+LineString2<T> toLineString(const Segment2<T>& segment)
+{
+    LineString2<T> line;
+    line.push_back(segment.start);
+    line.push_back(segment.end);
+    return line;
+}
+} // namespace
+
+template <typename T>
+bool Ring2<T>::containsPoint(const Vector2<T>& p) const
+{
+    const size_t n = this->size();
+    if (n < 2)
+        return false;
+    const Ring2& r = *this;
+    bool inside = false;
+    // Edge (j, i) with j the previous point: the closing edge comes first.
+    for (size_t i = 0, j = n - 1; i < n; j = i++)
+    {
+        if ((r[i].y > p.y) != (r[j].y > p.y) &&
+            p.x < r[i].x + (r[j].x - r[i].x) * (p.y - r[i].y) / (r[j].y - r[i].y))
+            inside = !inside;
+    }
+    return inside;
+}
+
+template <typename T>
+void Ring2<T>::removeDuplicatePoints(T tol)
+{
+    removeDuplicatePointsOf(*this, tol);
+}
+
+template <typename T>
+void Ring2<T>::offset(T d)
+{
+    removeDuplicatePoints(std::abs(d) + T(0.001));
+    const size_t n = this->size();
+    if (n == 0)
+        return;
+    const Ring2& r = *this;
+    const auto unit = [](const Vector2<T>& e) {
+        const T len = e.length();
+        return len > T(LENGTH_THRESHOLD) ? e / len : Vector2<T>(T(0), T(0));
+    };
+    Ring2 moved;
+    moved.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Vector2<T>& p = r[(i + n - 1) % n];
+        const Vector2<T>& c = r[i];
+        const Vector2<T>& next = r[(i + 1) % n];
+        const Vector2<T> e1 = unit(c - p);
+        const Vector2<T> e2 = unit(next - c);
+        // Left normals: inwards on a counter-clockwise ring. Their sum is not
+        // rescaled, so a right-angle corner moves by its exact mitre.
+        const Vector2<T> normals(-e1.y - e2.y, e1.x + e2.x);
+        moved.push_back(c + normals * d);
+    }
+    this->swap(moved);
+}
+
+template <typename T>
+bool Ring2<T>::intersectionPoints(const Ring2& other, std::vector<Vector2<T>>* out, T eps) const
+{
+    if (!out)
+        return !this->empty() && !other.empty() && bg::intersects(*this, other);
+
+    const Ring2& a = *this;
+    const size_t n = a.size();
+    const size_t m = other.size();
+    // Edges run from the previous point, the closing edge first.
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Vector2<T>& start = a[(i + n - 1) % n];
+        const Vector2<T> r = a[i] - start;
+        for (size_t j = 0; j < m; ++j)
+        {
+            const Vector2<T>& otherStart = other[(j + m - 1) % m];
+            const Vector2<T> s = other[j] - otherStart;
+            const T den = r.cross(s);
+            if (std::abs(den) <= eps)
+                continue;
+            const Vector2<T> w = otherStart - start;
+            const T t = w.cross(s) / den;
+            const T u = w.cross(r) / den;
+            if (eps < t && t < T(1) - eps && eps < u && u < T(1) - eps)
+                out->push_back(start + r * t);
+        }
+    }
+    return !out->empty();
+}
+
+template <typename T>
+bool Ring2<T>::isSelfIntersecting(T tol) const
+{
+    const Ring2& r = *this;
+    const size_t n = r.size();
+    if (n == 0)
+        return true;
+    for (size_t a = 0; a < n; ++a)
+    {
+        const Vector2<T>& aStart = r[(a + n - 1) % n];
+        const Vector2<T>& aEnd = r[a];
+        const Vector2<T> da = aEnd - aStart;
+        for (size_t b = a + 1; b < n; ++b)
+        {
+            const Vector2<T>& bStart = r[b - 1];
+            const Vector2<T>& bEnd = r[b];
+            const Vector2<T> db = bEnd - bStart;
+            const bool shared = aStart == bStart || aEnd == bEnd || aStart == bEnd || aEnd == bStart;
+            const T cross = da.cross(db);
+            if (std::abs(cross) <= tol)
+            {
+                // An edge running back along another from a common point.
+                const T cosine = da.normalized(T(0)).dot(-db.normalized(T(0)));
+                if (shared && std::abs(cosine - T(1)) <= tol)
+                    return true;
+                // The tolerance is absolute: two short edges can cross at a
+                // clear angle with a cross product below it. Only edges that
+                // are parallel within float precision skip the crossing test.
+                if (std::abs(cross) <= T(LENGTH_THRESHOLD) * da.length() * db.length())
+                    continue;
+            }
+            if (shared)
+                continue;
+            const Vector2<T> w = bStart - aStart;
+            const T t = w.cross(db) / cross;
+            const T u = w.cross(da) / cross;
+            if (t >= T(0) && t <= T(1) && u >= T(0) && u < T(1))
+                return true;
+        }
+    }
+    return false;
+}
+
+template <typename T>
+bool Ring2<T>::containsSegmentDirect(const Segment2<T>& segment) const
+{
+    if (this->empty())
+        return false;
+    return bg::relate(toLineString(segment), *this, bg::de9im::mask("T*F**F***"));
+}
+
+template <typename T>
+bool Ring2<T>::containsSegmentReversed(const Segment2<T>& segment) const
+{
+    if (this->size() < 3)
+        return false;
+    return reversed().containsSegmentDirect(segment);
+}
+
+template <typename T>
+bool Ring2<T>::containsSegment(const Segment2<T>& segment) const
+{
+    if (this->size() < 2)
+        return false;
+    return containsSegmentReversed(segment) || containsSegmentDirect(segment);
+}
+
+template <typename T>
+bool Ring2<T>::contains(const Ring2& other) const
+{
+    return !this->empty() && !other.empty() && bg::within(other, *this);
+}
+
+template <typename T>
+bool Ring2<T>::isWithin(const Ring2& other) const
+{
+    return !this->empty() && !other.empty() && bg::within(*this, other);
+}
+
+template <typename T>
+bool Ring2<T>::isCoveredBy(const Ring2& other) const
+{
+    return !this->empty() && !other.empty() && bg::covered_by(*this, other);
+}
+
+template <typename T>
+bool Ring2<T>::isDisjoint(const Ring2& other) const
+{
+    return !this->empty() && !other.empty() && bg::disjoint(*this, other);
+}
+
+template <typename T>
+bool Ring2<T>::equals(const Ring2& other) const
+{
+    return !this->empty() && !other.empty() && bg::equals(*this, other);
+}
+
+template <typename T>
+bool Ring2<T>::interiorsIntersect(const Ring2& other) const
+{
+    if (this->empty() || other.empty())
+        return false;
+    return !bg::disjoint(*this, other) && !bg::touches(*this, other);
+}
+
+template <typename T>
+bool Ring2<T>::interiorsIntersectSegment(const Segment2<T>& segment) const
+{
+    if (this->size() < 2)
+        return false;
+    const LineString2<T> line = toLineString(segment);
+    if (bg::disjoint(line, *this))
+        return false;
+    return !detail::isMereTouch(bg::relation(line, *this).str());
+}
+
+template <typename T>
+bool Ring2<T>::touches(const Ring2& other) const
+{
+    return !this->empty() && !other.empty() && bg::touches(*this, other);
+}
+
+template <typename T>
+bool Ring2<T>::overlaps(const Ring2& other) const
+{
+    return !this->empty() && !other.empty() && bg::relate(*this, other, bg::de9im::mask("T*T***T**"));
+}
+
+template <typename T>
+bool Ring2<T>::hasDistinctPoints() const
+{
+    const Ring2& r = *this;
+    const size_t n = r.size();
+    if (n == 0)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Vector2<T>& a = r[i];
+        const Vector2<T>& b = r[(i + 1) % n];
+        if (nearlyEqual(a.x, b.x) && nearlyEqual(a.y, b.y))
+            return false;
+    }
+    return true;
+}
+
+template <typename T>
+bool Ring2<T>::isValid() const
+{
+    return bg::is_valid(*this);
+}
+
+template <typename T>
+Ring2<T> Ring2<T>::reversed() const
+{
+    Ring2 copy(*this);
+    std::reverse(copy.begin(), copy.end());
+    return copy;
+}
+
+template <typename T>
+bool isValidRing(const std::vector<Vector2<T>>& ring)
+{
+    for (const Vector2<T>& p : ring)
+    {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return false;
+    }
+    // The distinct points, consecutive near-equal ones merged.
+    std::vector<Vector2<T>> distinct;
+    for (const Vector2<T>& p : ring)
+    {
+        if (distinct.empty() || !(nearlyEqual(p.x, distinct.back().x) && nearlyEqual(p.y, distinct.back().y)))
+            distinct.push_back(p);
+    }
+    if (distinct.size() < 2)
+        return false;
+    // A spike: the path reaches a point along a line and turns straight back.
+    for (size_t i = 1; i + 1 < distinct.size(); ++i)
+    {
+        const Vector2<T> in = distinct[i] - distinct[i - 1];
+        const Vector2<T> out = distinct[i + 1] - distinct[i];
+        const T cross = in.cross(out);
+        const bool collinear = std::abs(cross) <= T(LENGTH_THRESHOLD) * in.length() * out.length();
+        if (collinear && in.dot(out) < T(0))
+            return false;
+    }
+    return true;
+}
+
+template class Ring2<float>;
+template bool isValidRing<float>(const std::vector<Vector2<float>>& ring);
+} // namespace math

@@ -1,0 +1,311 @@
+#include "Math/PolygonBooleans.h"
+
+#include <clipper.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using V2 = math::Vector2<float>;
+using Ring = math::Ring2<float>;
+using math::MultiPolygon2;
+using math::Polygon2;
+using math::PolygonList;
+
+namespace
+{
+Ring square(float x0, float y0, float x1, float y1)
+{
+    return Ring{V2(x0, y0), V2(x1, y0), V2(x1, y1), V2(x0, y1)};
+}
+
+Polygon2 polygon(const Ring& outer, std::vector<Ring> holes = {})
+{
+    Polygon2 p;
+    p.outer = outer;
+    p.inners = std::move(holes);
+    return p;
+}
+
+// Area in double precision: outer rings positive, clockwise holes negative.
+double ringArea(const std::vector<V2>& r)
+{
+    double sum = 0.0;
+    for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
+        sum += double(r[j].x) * r[i].y - double(r[i].x) * r[j].y;
+    return r.size() < 3 ? 0.0 : 0.5 * sum;
+}
+
+double area(const PolygonList& polygons)
+{
+    double total = 0.0;
+    for (const Polygon2& p : polygons)
+    {
+        total += ringArea(p.outer);
+        for (const Ring& hole : p.inners)
+            total += ringArea(hole);
+    }
+    return total;
+}
+
+// A random simple counter-clockwise polygon, star-shaped around its centre:
+// increasing angles with gaps below pi, random radii.
+Ring randomStar(std::mt19937& rng)
+{
+    std::uniform_real_distribution<float> centre(-3.0f, 3.0f);
+    std::uniform_real_distribution<float> radius(0.5f, 4.0f);
+    std::uniform_real_distribution<float> jitter(0.0f, 0.5f);
+    std::uniform_int_distribution<int> count(4, 12);
+    const V2 c(centre(rng), centre(rng));
+    const int n = count(rng);
+    Ring r;
+    for (int k = 0; k < n; ++k)
+    {
+        const float a = (float(k) + jitter(rng)) * 6.2831853f / float(n);
+        const float len = radius(rng);
+        r.push_back(V2(c.x + len * std::cos(a), c.y + len * std::sin(a)));
+    }
+    return r;
+}
+
+constexpr double kClipperScale = 1 << 20;
+
+ClipperLib::Path toPath(const Ring& r)
+{
+    ClipperLib::Path path;
+    for (const V2& p : r)
+        path.push_back(ClipperLib::IntPoint(std::llround(p.x * kClipperScale), std::llround(p.y * kClipperScale)));
+    return path;
+}
+
+double clipperArea(const Ring& a, const Ring& b, ClipperLib::ClipType type)
+{
+    ClipperLib::Clipper clipper;
+    clipper.AddPath(toPath(a), ClipperLib::ptSubject, true);
+    clipper.AddPath(toPath(b), ClipperLib::ptClip, true);
+    ClipperLib::Paths solution;
+    clipper.Execute(type, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    double total = 0.0;
+    for (const ClipperLib::Path& path : solution)
+        total += ClipperLib::Area(path);
+    return total / (kClipperScale * kClipperScale);
+}
+} // namespace
+
+TEST(PolygonBooleans, SignedArea)
+{
+    EXPECT_EQ(math::signedArea(square(0, 0, 1, 1)), 1.0f);
+    EXPECT_EQ(math::signedArea(square(0, 0, 1, 1).reversed()), -1.0f);
+    EXPECT_EQ(math::signedArea(Ring{V2(0, 0), V2(1, 0), V2(1, 1), V2(0, 1), V2(0, 0)}), 1.0f);
+    EXPECT_EQ(math::signedArea(Ring{V2(0, 0), V2(1, 0)}), 0.0f);
+    EXPECT_EQ(math::signedArea(Ring()), 0.0f);
+}
+
+TEST(PolygonBooleans, UnionOfOverlappingSquares)
+{
+    PolygonList out(1, polygon(square(10, 10, 11, 11)));
+    math::computeUnion(polygon(square(0, 0, 2, 2)), polygon(square(1, 1, 3, 3)), out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], polygon(square(10, 10, 11, 11))); // earlier content kept
+    const Polygon2& u = out[1];
+    EXPECT_TRUE(u.inners.empty());
+    EXPECT_EQ(u.outer.size(), 8u); // open: the first point is not repeated
+    EXPECT_NE(u.outer.front(), u.outer.back());
+    EXPECT_NEAR(math::signedArea(u.outer), 7.0f, 1e-5f);
+
+    // The other operand orders give the same area.
+    MultiPolygon2 many;
+    many.push_back(polygon(square(1, 1, 3, 3)));
+    PolygonList viaMulti;
+    math::computeUnion(many, polygon(square(0, 0, 2, 2)), viaMulti);
+    math::computeUnion(polygon(square(0, 0, 2, 2)), many, viaMulti);
+    math::computeUnion(many, MultiPolygon2{polygon(square(0, 0, 2, 2))}, viaMulti);
+    math::computeUnion(MultiPolygon2{polygon(square(0, 0, 2, 2))}, square(1, 1, 3, 3), viaMulti);
+    ASSERT_EQ(viaMulti.size(), 4u);
+    for (const Polygon2& p : viaMulti)
+        EXPECT_NEAR(math::signedArea(p.outer), 7.0f, 1e-5f);
+}
+
+TEST(PolygonBooleans, DifferenceMakesAClockwiseHole)
+{
+    PolygonList out;
+    math::computeDifference(polygon(square(0, 0, 4, 4)), polygon(square(1, 1, 2, 2)), out);
+    ASSERT_EQ(out.size(), 1u);
+    ASSERT_EQ(out[0].inners.size(), 1u);
+    EXPECT_NEAR(math::signedArea(out[0].outer), 16.0f, 1e-5f);
+    EXPECT_NEAR(math::signedArea(out[0].inners[0]), -1.0f, 1e-5f);
+    EXPECT_NE(out[0].inners[0].front(), out[0].inners[0].back());
+
+    // A multipolygon minus a polygon keeps its order of operands.
+    PolygonList rest;
+    math::computeDifference(MultiPolygon2{polygon(square(1, 1, 2, 2))}, polygon(square(0, 0, 4, 4)), rest);
+    EXPECT_TRUE(rest.empty());
+}
+
+TEST(PolygonBooleans, EmptyOperandsTable)
+{
+    const Polygon2 empty;
+    const Polygon2 sq = polygon(square(0, 0, 1, 1));
+    const Polygon2 clockwise = polygon(square(0, 0, 1, 1).reversed());
+    const Polygon2 far = polygon(square(5, 5, 6, 6));
+    enum Op
+    {
+        Union,
+        Intersection,
+        Difference
+    };
+    struct Case
+    {
+        const char* what;
+        Op op;
+        const Polygon2& a;
+        const Polygon2& b;
+        double area;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"empty union empty", Union, empty, empty, 0.0, 0},
+        {"square union empty", Union, sq, empty, 1.0, 1},
+        {"empty union square", Union, empty, sq, 1.0, 1},
+        {"clockwise union empty drops the clockwise ring", Union, clockwise, empty, 0.0, 0},
+        {"square intersect empty", Intersection, sq, empty, 0.0, 0},
+        {"empty intersect square", Intersection, empty, sq, 0.0, 0},
+        {"disjoint intersection", Intersection, sq, far, 0.0, 0},
+        {"empty minus square", Difference, empty, sq, 0.0, 0},
+        {"square minus empty", Difference, sq, empty, 1.0, 1},
+        {"square minus itself", Difference, sq, sq, 0.0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const Polygon2 marker = polygon(square(20, 20, 21, 21));
+        PolygonList out{marker};
+        if (c.op == Union)
+            math::computeUnion(c.a, c.b, out);
+        else if (c.op == Intersection)
+            math::computeIntersection(c.a, c.b, out);
+        else
+            math::computeDifference(c.a, c.b, out);
+        ASSERT_GE(out.size(), 1u) << c.what;
+        EXPECT_EQ(out[0], marker) << c.what;
+        EXPECT_EQ(out.size() - 1, c.count) << c.what;
+        out.erase(out.begin());
+        EXPECT_NEAR(area(out), c.area, 1e-6) << c.what;
+    }
+    PolygonList out;
+    math::computeIntersection(Ring(), MultiPolygon2{sq}, out);
+    math::computeIntersection(square(0.5f, 0.5f, 2, 2), MultiPolygon2{sq}, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(area(out), 0.25, 1e-6);
+}
+
+TEST(PolygonBooleans, AreasAgreeWithAnIndependentClipper)
+{
+    std::mt19937 rng(2024);
+    for (int i = 0; i < 1000; ++i)
+    {
+        const Ring a = randomStar(rng);
+        const Ring b = randomStar(rng);
+        PolygonList unionOut, intersectionOut, differenceOut;
+        math::computeUnion(polygon(a), polygon(b), unionOut);
+        math::computeIntersection(polygon(a), polygon(b), intersectionOut);
+        math::computeDifference(polygon(a), polygon(b), differenceOut);
+        const double areaA = ringArea(a);
+        const double areaB = ringArea(b);
+        const double u = area(unionOut);
+        const double n = area(intersectionOut);
+        const double d = area(differenceOut);
+        const double tol = 1e-4 * (areaA + areaB);
+        ASSERT_NEAR(u + n, areaA + areaB, tol) << "pair " << i;
+        ASSERT_NEAR(d + n, areaA, tol) << "pair " << i;
+        ASSERT_NEAR(u, clipperArea(a, b, ClipperLib::ctUnion), tol) << "pair " << i;
+        ASSERT_NEAR(n, clipperArea(a, b, ClipperLib::ctIntersection), tol) << "pair " << i;
+        ASSERT_NEAR(d, clipperArea(a, b, ClipperLib::ctDifference), tol) << "pair " << i;
+        for (const Polygon2& p : unionOut)
+        {
+            ASSERT_GT(math::signedArea(p.outer), 0.0f) << "pair " << i;
+            for (const Ring& hole : p.inners)
+                ASSERT_LT(math::signedArea(hole), 0.0f) << "pair " << i;
+        }
+    }
+}
+
+TEST(PolygonBooleans, Predicates)
+{
+    const Ring a = square(0, 0, 2, 2);
+    EXPECT_TRUE(math::contains(a, square(0, 0, 1, 1))); // shares part of the boundary from inside
+    EXPECT_TRUE(math::contains(a, a));
+    EXPECT_FALSE(math::contains(a, square(5, 5, 6, 6)));
+    EXPECT_FALSE(math::contains(a, Ring()));
+    EXPECT_TRUE(math::contains(MultiPolygon2{polygon(a)}, square(0.5f, 0.5f, 1, 1)));
+    EXPECT_FALSE(math::contains(MultiPolygon2{}, square(0.5f, 0.5f, 1, 1)));
+
+    const MultiPolygon2 area{polygon(a)};
+    const MultiPolygon2 neighbour{polygon(square(2, 0, 4, 2))};
+    const MultiPolygon2 overlapping{polygon(square(1, 1, 3, 3))};
+    const MultiPolygon2 far{polygon(square(5, 5, 6, 6))};
+    EXPECT_FALSE(math::interiorsIntersect(area, neighbour));
+    EXPECT_TRUE(math::interiorsIntersect(area, overlapping));
+    EXPECT_FALSE(math::interiorsIntersect(area, far));
+    EXPECT_FALSE(math::interiorsIntersect(area, MultiPolygon2{}));
+    EXPECT_TRUE(math::intersects(area, neighbour));
+    EXPECT_FALSE(math::intersects(area, far));
+    EXPECT_TRUE(math::intersects(a, square(2, 2, 3, 3)));
+    EXPECT_TRUE(math::intersects(a, far) == false);
+    EXPECT_FALSE(math::intersects(Ring(), area));
+
+    using Segment = math::Segment2<float>;
+    const std::vector<Segment> inside{Segment(V2(0.5f, 0.5f), V2(1.5f, 1.5f))};
+    const std::vector<Segment> alongEdge{Segment(V2(2, 0), V2(2, 2))};
+    const std::vector<Segment> crossing{Segment(V2(-1, 1), V2(3, 1))};
+    const std::vector<Segment> outside{Segment(V2(5, 0), V2(6, 0))};
+    EXPECT_TRUE(math::intersects(area, inside));
+    EXPECT_TRUE(math::intersects(area, alongEdge));
+    EXPECT_FALSE(math::intersects(area, outside));
+    EXPECT_FALSE(math::intersects(area, std::vector<Segment>{}));
+    EXPECT_TRUE(math::interiorsIntersect(area, inside));
+    EXPECT_TRUE(math::interiorsIntersect(area, crossing));
+    EXPECT_FALSE(math::interiorsIntersect(area, alongEdge));
+    EXPECT_FALSE(math::interiorsIntersect(area, outside));
+}
+
+TEST(PolygonBooleans, SubtractAreaFromLines)
+{
+    const MultiPolygon2 area{polygon(square(0, 0, 2, 2))};
+    math::MultiLineString2<float> lines(3);
+    lines[0] = {V2(-1, 1), V2(3, 1)};  // crosses the square
+    lines[1] = {V2(0.5f, 0.5f), V2(1.5f, 0.5f)}; // wholly inside
+    // lines[2] stays empty
+    math::MultiLineString2<float> result(5);
+    math::subtractAreaFromLines(lines, area, result);
+    ASSERT_EQ(result.size(), 2u);
+    double length = 0.0;
+    for (const auto& piece : result)
+    {
+        ASSERT_EQ(piece.size(), 2u);
+        length += piece[0].distance(piece[1]);
+        EXPECT_TRUE(piece[0].x <= 0.0f || piece[0].x >= 2.0f);
+    }
+    EXPECT_NEAR(length, 2.0, 1e-6);
+
+    // The result may be the object that held the input.
+    math::MultiLineString2<float> same(1);
+    same[0] = {V2(3, 0), V2(4, 0)};
+    math::subtractAreaFromLines(same, area, same);
+    ASSERT_EQ(same.size(), 1u);
+    EXPECT_EQ(same[0][1], V2(4, 0));
+}
+
+TEST(PolygonBooleans, ConvexHull)
+{
+    const std::vector<V2> points{V2(0, 0), V2(2, 2), V2(1, 1), V2(2, 0), V2(0, 2)};
+    Ring hull;
+    math::convexHull(points, hull);
+    ASSERT_EQ(hull.size(), 4u);
+    EXPECT_EQ(math::signedArea(hull), 4.0f);
+    EXPECT_NE(hull.front(), hull.back());
+    for (const V2& corner : {V2(0, 0), V2(2, 0), V2(2, 2), V2(0, 2)})
+        EXPECT_NE(std::find(hull.begin(), hull.end(), corner), hull.end());
+    Ring untouched{V2(7, 7)};
+    math::convexHull({}, untouched);
+    EXPECT_EQ(untouched, Ring{V2(7, 7)});
+}
