@@ -1,12 +1,15 @@
 #include "Math/GeometryText.h"
 
+#include "Math/Polygon.h"
+#include "Math/Ring3.h"
+
 #include "Utilities/Log.h"
 #include "Utilities/StringUtils.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 
 namespace math
 {
@@ -84,17 +87,17 @@ void reportMalformed(const char* reader, const std::string& text, size_t positio
 }
 
 // Reads prefix, then points of count coordinates until the character after
-// a point is ']' or the rest of the text is exactly "]". False, with a log
-// line, when the text stops scanning first; the points read so far were
-// handed to add.
-bool readPointList(const std::string& text, const char* reader, const char* prefix, int count,
-                   const std::function<void(const float*)>& add)
+// a point is ']' or the rest of the text is exactly "]". A text that stops
+// scanning first ends the reading with a log line; the points read so far
+// were handed to add.
+template <typename Add>
+void readPointList(const std::string& text, const char* reader, const char* prefix, int count, const Add& add)
 {
     TextScanner scanner(text);
     if (!scanner.literal(prefix))
     {
         reportMalformed(reader, text, 0);
-        return false;
+        return;
     }
     float values[3] = {0.0f, 0.0f, 0.0f};
     char follow = 0;
@@ -103,13 +106,36 @@ bool readPointList(const std::string& text, const char* reader, const char* pref
         if (!scanner.point(values, count, follow))
         {
             reportMalformed(reader, text, scanner.position());
-            return false;
+            return;
         }
         add(values);
         if (follow == ']')
             break;
     }
-    return true;
+}
+
+// prefix and two points "(v0,v1[,v2])", each followed by a character that
+// is read and ignored. What does not scan stays zero.
+void readTwoPoints(const std::string& text, const char* reader, const char* prefix, int count, float* first,
+                   float* second)
+{
+    std::fill(first, first + count, 0.0f);
+    std::fill(second, second + count, 0.0f);
+    TextScanner scanner(text);
+    float values[3] = {0.0f, 0.0f, 0.0f};
+    char follow = 0;
+    if (!scanner.literal(prefix) || !scanner.point(values, count, follow))
+    {
+        reportMalformed(reader, text, scanner.position());
+        return;
+    }
+    std::copy(values, values + count, first);
+    if (!scanner.point(values, count, follow))
+    {
+        reportMalformed(reader, text, scanner.position());
+        return;
+    }
+    std::copy(values, values + count, second);
 }
 
 // A single point "(v0,v1[,v2])"; zeros when it does not scan.
@@ -127,19 +153,33 @@ void readSinglePoint(const std::string& text, const char* reader, float* values,
     }
 }
 
-// "Execute[{" + the pieces of every complete triple, separated by "," + "}]".
-std::string executeTriangles(const std::vector<Vector3<float>>& points,
-                             const std::function<std::string(const Vector3<float>*)>& piece)
+// open + piece(0) + "," + ... + piece(count - 1) + close.
+template <typename Piece>
+std::string joined(std::string open, size_t count, const Piece& piece, const char* close)
 {
-    std::string command = "Execute[{";
-    for (size_t i = 0; i + 2 < points.size(); i += 3)
+    for (size_t i = 0; i < count; ++i)
     {
         if (i > 0)
-            command += ",";
-        command += piece(&points[i]);
+            open += ",";
+        open += piece(i);
     }
-    command += "}]";
-    return command;
+    return open + close;
+}
+
+// "Execute[{" + the pieces of every complete triple, separated by "," + "}]".
+template <typename Piece>
+std::string executeTriangles(const std::vector<Vector3<float>>& points, const Piece& piece)
+{
+    return joined("Execute[{", points.size() / 3, [&](size_t i) { return piece(&points[3 * i]); }, "}]");
+}
+
+// "{}" without points, otherwise "Polygon[" + the points + "]".
+template <typename Points, typename Piece>
+std::string polygonCommand(const Points& points, const Piece& piece)
+{
+    if (points.empty())
+        return "{}";
+    return joined("Polygon[", points.size(), [&](size_t i) { return piece(points[i]); }, "]");
 }
 } // namespace
 
@@ -155,6 +195,40 @@ Vector3<float> parseVector3(std::string text)
     float values[3] = {0.0f, 0.0f, 0.0f};
     readSinglePoint(text, "parseVector3", values, 3);
     return Vector3<float>(values[0], values[1], values[2]);
+}
+
+Ring2<float> parsePolygon(std::string text)
+{
+    Ring2<float> ring;
+    readPointList(text, "parsePolygon", "Polygon[", 2, [&ring](const float* v) { ring.emplace_back(v[0], v[1]); });
+    return ring;
+}
+
+Segment2<float> parseSegment2(std::string text)
+{
+    float start[2];
+    float end[2];
+    readTwoPoints(text, "parseSegment2", "Segment[", 2, start, end);
+    return Segment2<float>(Vector2<float>(start), Vector2<float>(end));
+}
+
+Segment3<float> parseSegment3(std::string text)
+{
+    float start[3];
+    float end[3];
+    readTwoPoints(text, "parseSegment3", "Segment[", 3, start, end);
+    return Segment3<float>(Vector3<float>(start), Vector3<float>(end));
+}
+
+Line2<float> parseLine(std::string text)
+{
+    float first[2];
+    float second[2];
+    readTwoPoints(text, "parseLine", "Line[", 2, first, second);
+    Line2<float> line;
+    line.origin = Vector2<float>(first);
+    line.direction = Vector2<float>(second) - line.origin;
+    return line;
 }
 
 std::vector<Vector3<float>> parsePolygon3(std::string text)
@@ -175,6 +249,18 @@ std::string trianglesToExecuteCommand(const std::vector<Vector3<float>>& points)
     });
 }
 
+std::string segmentsToExecuteCommand(const std::vector<Segment3<float>>& segments, const std::string& prefix)
+{
+    const std::string open = (prefix.empty() ? std::string() : prefix + " ") + "Execute[{";
+    return joined(open, segments.size(), [&segments](size_t i) {
+        const Segment3<float>& s = segments[i];
+        return utilities::format("\"Segment[(%.9f,%.9f,%.9f),(%.9f,%.9f,%.9f)]\"", static_cast<double>(s.start.x),
+                                 static_cast<double>(s.start.y), static_cast<double>(s.start.z),
+                                 static_cast<double>(s.end.x), static_cast<double>(s.end.y),
+                                 static_cast<double>(s.end.z));
+    }, "}]");
+}
+
 void printTriangles2D(const std::vector<Vector3<float>>& points, const std::string& prefix)
 {
     const std::string command = executeTriangles(points, [](const Vector3<float>* t) {
@@ -184,4 +270,60 @@ void printTriangles2D(const std::vector<Vector3<float>>& points, const std::stri
     });
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "%s %s\n", prefix.c_str(), command.c_str());
 }
+
+template <typename T>
+std::string Ring2<T>::toPolygonCommand() const
+{
+    // Sixty-four decimals write every float exactly, so the text reads back
+    // bit for bit.
+    return polygonCommand(*this, [](const Vector2<T>& p) {
+        return utilities::format("(%.64f,%.64f)", static_cast<double>(p.x), static_cast<double>(p.y));
+    });
+}
+
+template <typename T>
+void Ring2<T>::print(const std::string& prefix) const
+{
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "%s %s\n", prefix.c_str(), toPolygonCommand().c_str());
+}
+
+template <typename T>
+std::string Ring3<T>::toString() const
+{
+    return polygonCommand(*this, [](const Vector3<T>& p) {
+        return utilities::format("(%.9f,%.9f,%.9f)", static_cast<double>(p.x), static_cast<double>(p.y),
+                                 static_cast<double>(p.z));
+    });
+}
+
+template <typename Ring>
+std::string Polygon<Ring>::toString(const std::string& indent) const
+{
+    std::string text = indent + "Contour:\n" + indent + "  " + outer.toPolygonCommand() + "\n" + indent + "Holes:\n";
+    for (const Ring& hole : inners)
+        text += indent + "  " + hole.toPolygonCommand() + "\n";
+    return text;
+}
+
+template <typename PolygonType>
+std::string MultiPolygon<PolygonType>::toString(const std::string& name) const
+{
+    std::string text = name + " :\n";
+    for (const PolygonType& polygon : *this)
+        text += polygon.toString(std::string());
+    return text;
+}
+
+template <typename PolygonType>
+void MultiPolygon<PolygonType>::print(const std::string& name) const
+{
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "%s", toString(name).c_str());
+}
+
+template std::string Ring2<float>::toPolygonCommand() const;
+template void Ring2<float>::print(const std::string& prefix) const;
+template std::string Ring3<float>::toString() const;
+template std::string Polygon2::toString(const std::string& indent) const;
+template std::string MultiPolygon2::toString(const std::string& name) const;
+template void MultiPolygon2::print(const std::string& name) const;
 } // namespace math

@@ -91,13 +91,18 @@ TEST(GeometryTextFuzz, ReadersSurviveMutatedForms)
         for (int e = 0; e < edits; ++e)
             mutate(text, random);
 
-        // A point takes at least "(a,b,c)" and one more character.
-        const size_t limit = text.size() / 8;
+        // A point takes at least "(a,b)" or "(a,b,c)" and one more character.
         const std::vector<math::Vector3<float>> points3 = math::parsePolygon3(text);
-        ASSERT_LE(points3.size(), limit) << text;
+        ASSERT_LE(points3.size(), text.size() / 8) << text;
         pointsRead += points3.size();
+        const math::Ring2<float> ring = math::parsePolygon(text);
+        ASSERT_LE(ring.size(), text.size() / 6) << text;
+        pointsRead += ring.size();
         math::parseVector2(text);
         math::parseVector3(text);
+        math::parseSegment2(text);
+        math::parseSegment3(text);
+        math::parseLine(text);
     }
     utilities::setLogSink(nullptr);
     EXPECT_GT(pointsRead, 0u) << "the mutations never left a readable point";
