@@ -29,3 +29,7 @@ endif()
 if(HD_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
 endif()
+if(HD_BUILD_TESTS)
+  # Independent implementations that tests compare against; never linked into the product.
+  find_package(CGAL 5.5 REQUIRED)
+endif()

@@ -207,6 +207,11 @@ std::string Logger::logFolderPath() const
     return loggerFolderPath() + "/logs/";
 }
 
+std::string Logger::logFilePath() const
+{
+    return logFolderPath() + mDayName + ".txt";
+}
+
 bool Logger::previousRunCrashed() const
 {
     return mPreviousRunCrashed;
@@ -246,7 +251,7 @@ void Logger::openLogFile()
     // kept even when it is the oldest file over the budget.
     checkCrashLock();
     trimLogFolder();
-    const std::string path = logFolderPath() + mDayName + ".txt";
+    const std::string path = logFilePath();
     mLogFile->setFileName(QString::fromStdString(path));
     if (!mLogFile->open(QIODevice::WriteOnly | QIODevice::Append))
         log(this, eLogLevelError, __FILE__, __LINE__, "Can't open log file \"%s\"", path.c_str());

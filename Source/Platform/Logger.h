@@ -49,6 +49,8 @@ public:
 
     // The folder of the day files, ending in "/".
     std::string logFolderPath() const;
+    // The day file this run appends to (the crash handler appends its report there).
+    std::string logFilePath() const;
     bool previousRunCrashed() const;
 
     // Qt's message types (QtMsgType) become INFO, WARNING or FATAL entries.
