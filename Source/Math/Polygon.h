@@ -2,6 +2,7 @@
 
 #include "Math/Ring2.h"
 
+#include <string>
 #include <vector>
 
 namespace math
@@ -15,6 +16,11 @@ struct Polygon
 
     bool operator==(const Polygon& o) const { return outer == o.outer && inners == o.inners; }
     bool operator!=(const Polygon& o) const { return !(*this == o); }
+
+    // indent "Contour:", the outer ring's command indented two more blanks,
+    // indent "Holes:", then every hole's command likewise; one line each
+    // (GeometryText.cpp).
+    std::string toString(const std::string& indent) const;
 };
 
 // A list of polygons. Equality is exact: same counts, same points in the
@@ -29,6 +35,11 @@ public:
 
     bool operator==(const MultiPolygon& o) const { return static_cast<const Base&>(*this) == o; }
     bool operator!=(const MultiPolygon& o) const { return !(*this == o); }
+
+    // The line name + " :", then every polygon's text without indent
+    // (GeometryText.cpp). print logs it at INFO.
+    std::string toString(const std::string& name) const;
+    void print(const std::string& name) const;
 };
 
 // An open polyline and a list of them.

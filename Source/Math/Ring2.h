@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace math
@@ -75,6 +76,13 @@ public:
 
     // A copy with the points in reverse order.
     Ring2 reversed() const;
+
+    // Text forms (GeometryText.cpp): "{}" without points, otherwise
+    // "Polygon[(x,y),...]" with every float written exactly (64 decimals), a
+    // polygon command of the geometry viewer. print logs it at INFO after
+    // the prefix.
+    std::string toPolygonCommand() const;
+    void print(const std::string& prefix) const;
 };
 
 // Coordinates equal within 2^-23 relative to their size (at least 1).

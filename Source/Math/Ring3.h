@@ -3,6 +3,7 @@
 #include "Math/Ring2.h"
 #include "Math/Vector3.h"
 
+#include <string>
 #include <vector>
 
 namespace math
@@ -24,6 +25,10 @@ public:
     // The planar counterpart of Ring2::offset, in the ring's own plane: in
     // the plane z = 0 of a counter-clockwise ring it gives the same points.
     void offset(T d);
+
+    // "{}" without points, otherwise "Polygon[(x,y,z),...]" with nine
+    // decimals (GeometryText.cpp).
+    std::string toString() const;
 };
 
 // A quick separation test of two planar polygons: true when A has points

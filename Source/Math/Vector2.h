@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 namespace math
 {
@@ -107,6 +108,8 @@ struct Vector2
 
     void toMessage(typename MessageTypes<T>::Vector2& message) const;
     void fromMessage(const typename MessageTypes<T>::Vector2& message);
+    // "Point[{x,y}]" with nine decimals: a point command of the geometry viewer.
+    std::string toGeoGebraString() const;
 };
 
 template <typename T>

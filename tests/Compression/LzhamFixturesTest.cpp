@@ -96,7 +96,7 @@ TEST(LzhamFixtures, StreamsDecodeWithTheOneShotCall)
     }
 }
 
-// The sample mesh and texture files of the reading notes, byte for byte.
+// A small packed mesh and a packed texture, byte for byte as their layouts lay them out.
 TEST(LzhamFixtures, PackedMeshAndTextureLayouts)
 {
     const Bytes box = fromHex(
