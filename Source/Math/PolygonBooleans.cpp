@@ -16,18 +16,6 @@ bool isEmpty(const Ring2<float>& ring)
     return ring.empty();
 }
 
-bool isEmpty(const Polygon2& polygon)
-{
-    if (!polygon.outer.empty())
-        return false;
-    for (const Ring2<float>& hole : polygon.inners)
-    {
-        if (!hole.empty())
-            return false;
-    }
-    return true;
-}
-
 bool isEmpty(const MultiPolygon2& polygons)
 {
     for (const Polygon2& polygon : polygons)
@@ -251,6 +239,18 @@ void subtractAreaFromLines(const MultiLineString2<float>& lines, const MultiPoly
     result.resize(pieces.size());
     for (size_t i = 0; i < pieces.size(); ++i)
         result[i].assign(pieces[i].begin(), pieces[i].end());
+}
+
+bool isEmpty(const Polygon2& polygon)
+{
+    if (!polygon.outer.empty())
+        return false;
+    for (const Ring2<float>& hole : polygon.inners)
+    {
+        if (!hole.empty())
+            return false;
+    }
+    return true;
 }
 
 float signedArea(const std::vector<Vector2<float>>& ring)

@@ -59,6 +59,9 @@ void convexHull(const std::vector<Vector2<float>>& points, Ring2<float>& hull);
 void subtractAreaFromLines(const MultiLineString2<float>& lines, const MultiPolygon2& area,
                            MultiLineString2<float>& result);
 
+// The outer ring and every hole have no point.
+bool isEmpty(const Polygon2& polygon);
+
 // Shoelace area in float: positive counter-clockwise, 0 below 3 points. A
 // repeated closing point does not change it.
 float signedArea(const std::vector<Vector2<float>>& ring);
