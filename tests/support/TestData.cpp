@@ -33,6 +33,14 @@ bool testDataRequired()
     return value != "false" && value != "0";
 }
 
+std::string missingGLContextReason()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return "no display for an OpenGL context (DISPLAY is not set)";
+    return std::string("no OpenGL context on display ") + display;
+}
+
 bool readFile(const std::string& path, std::string& bytes)
 {
     std::ifstream in(path, std::ios::binary);

@@ -17,6 +17,9 @@ bool testDataRequired();
 
 // Reads a whole file; false when it cannot be opened or read completely.
 bool readFile(const std::string& path, std::string& bytes);
+
+// Why no OpenGL context could be made: no display at all, or none on the named display.
+std::string missingGLContextReason();
 } // namespace testsupport
 
 // Declares `var` holding the path of the reference folder `sub`. Where the folder
@@ -31,4 +34,16 @@ bool readFile(const std::string& path, std::string& bytes);
         else                                                                            \
             GTEST_SKIP() << "reference data '" << (sub) << "' not found under "         \
                          << ::testsupport::testDataRoot();                              \
+    }
+
+// Goes on only when `made` (whether the test could make its OpenGL context) holds.
+// Without a display or a context the test is skipped with a message, except in CI,
+// where the build provides a virtual display and a missing context is a failure.
+#define HD_REQUIRE_GL_CONTEXT(made)                                                     \
+    if (!(made))                                                                        \
+    {                                                                                   \
+        if (::testsupport::testDataRequired())                                          \
+            FAIL() << ::testsupport::missingGLContextReason() << " (required in CI)";    \
+        else                                                                            \
+            GTEST_SKIP() << ::testsupport::missingGLContextReason();                    \
     }

@@ -2,9 +2,10 @@
 
 #include "Utilities/Log.h"
 
+#include "TestData.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,7 @@ void recordWarnings(int32_t level, const char*, int32_t, const std::string& text
 TEST(GPUDriverCheckGL, SoftwareRendererCountsAsTheBasicDriver)
 {
     std::vector<qml::VideoControllerInfo> controllers;
-    if (!qml::queryVideoControllers(controllers))
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-        {
-            GTEST_SKIP() << "no display for an OpenGL context";
-        }
-        FAIL() << "no OpenGL context on display " << std::getenv("DISPLAY");
-    }
+    HD_REQUIRE_GL_CONTEXT(qml::queryVideoControllers(controllers));
     ASSERT_EQ(controllers.size(), 1u);
     const std::string& name = controllers[0].name;
     const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
