@@ -25,11 +25,42 @@ size_t pointCount(const Polygon2& polygon)
     return n;
 }
 
+bool coordinatesAccepted(const Polygon2& polygon)
+{
+    auto accepted = [](const Ring2<float>& ring) {
+        for (const Vector2<float>& p : ring)
+        {
+            if (!Tessellator::acceptsCoordinate(p.x) || !Tessellator::acceptsCoordinate(p.y))
+                return false;
+        }
+        return true;
+    };
+    if (!accepted(polygon.outer))
+        return false;
+    for (const Ring2<float>& hole : polygon.inners)
+    {
+        if (!accepted(hole))
+            return false;
+    }
+    return true;
+}
+
 void addRing(Tessellator* tess, const Ring2<float>& ring)
 {
     if (ring.empty())
         return;
     tess->addContour(2, ring.data()->data(), static_cast<int>(sizeof(Vector2<float>)), static_cast<int>(ring.size()));
+}
+
+TessAllocator poolAllocator(TessellatorPool& pool)
+{
+    TessAllocator allocator{};
+    allocator.allocate = poolAllocate;
+    allocator.reallocate = nullptr;
+    allocator.release = poolFree;
+    allocator.context = &pool;
+    allocator.extraVertexCount = kTessellatorPoolExtraVertices;
+    return allocator;
 }
 
 // Runs the tessellator with the given memory (the heap when null) and appends
@@ -68,6 +99,15 @@ bool tessellate(const Polygon2& polygon, const TessAllocator* allocator, std::ve
 }
 } // namespace
 
+bool fitsTessellatorPool(size_t pointCount)
+{
+    if (pointCount > static_cast<size_t>(INT32_MAX))
+        return false;
+    TessellatorPool probe{nullptr, kTessellatorPoolSize, 0, false};
+    // The pool hands out a request only while it leaves at least one byte over.
+    return Tessellator::memoryBound(static_cast<int>(pointCount), poolAllocator(probe)) < kTessellatorPoolSize;
+}
+
 void* poolAllocate(void* context, size_t size)
 {
     TessellatorPool* pool = static_cast<TessellatorPool*>(context);
@@ -91,38 +131,43 @@ ETriangulationStatus triangulatePolygon(const Polygon2& polygon, std::vector<Tri
     if (isEmpty(polygon))
         return eTriangulationStatusOk;
 
-    bool exhausted = false;
+    const size_t points = pointCount(polygon);
+    if (!coordinatesAccepted(polygon))
+    {
+        // Such a polygon used to crash the sweep or give no triangle with
+        // status Ok; it is refused before the pool or the heap is tried.
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "Triangulation: a polygon of %zu points has a coordinate that is not finite or beyond %g; "
+                       "it gives no triangle",
+                       points, static_cast<double>(Tessellator::kMaxCoordinate));
+        return eTriangulationStatusFailed;
+    }
+    if (fitsTessellatorPool(points))
     {
         std::lock_guard<std::mutex> lock(gPoolMutex);
         TessellatorPool pool{gPoolBlock, kTessellatorPoolSize, 0, false};
-        TessAllocator allocator{};
-        allocator.allocate = poolAllocate;
-        allocator.reallocate = nullptr;
-        allocator.release = poolFree;
-        allocator.context = &pool;
-        allocator.extraVertexCount = kTessellatorPoolExtraVertices;
+        const TessAllocator allocator = poolAllocator(pool);
         if (tessellate(polygon, &allocator, triangles))
             return eTriangulationStatusOk;
-        exhausted = pool.exhausted;
+        // Only crossings beyond the reserved room can end a run that fits;
+        // the tessellator has said so at WARNING.
+        if (pool.exhausted)
+            utilities::log(eLogLevelWarning, __FILE__, __LINE__,
+                           "Triangulation: a polygon of %zu points ran out of the tessellation pool; "
+                           "triangulating it with heap memory",
+                           points);
+    }
+    else
+    {
+        // Large floors and terrains are normal input: they go straight to the heap.
+        utilities::log(eLogLevelDebug, __FILE__, __LINE__,
+                       "Triangulation: a polygon of %zu points does not fit the tessellation pool; "
+                       "triangulating it with heap memory",
+                       points);
     }
 
-    // Without this second run a polygon with many points or crossings would
-    // silently lose its floor or roof.
-    const size_t points = pointCount(polygon);
     if (tessellate(polygon, nullptr, triangles))
-    {
-        if (exhausted)
-            utilities::log(eLogLevelError, __FILE__, __LINE__,
-                           "Triangulation: a polygon of %zu points needs more than the %zu bytes of the "
-                           "tessellation pool; triangulated with heap memory",
-                           points, kTessellatorPoolSize);
-        else
-            utilities::log(eLogLevelError, __FILE__, __LINE__,
-                           "Triangulation: a polygon of %zu points has more than %d crossing vertices for the "
-                           "tessellation pool; triangulated with heap memory",
-                           points, kTessellatorPoolExtraVertices);
         return eTriangulationStatusHeapFallback;
-    }
     utilities::log(eLogLevelError, __FILE__, __LINE__,
                    "Triangulation: the tessellator failed on a polygon of %zu points; it gives no triangle", points);
     return eTriangulationStatusFailed;

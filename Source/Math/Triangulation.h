@@ -35,11 +35,16 @@ constexpr int kTessellatorPoolExtraVertices = 256;
 // nothing.
 void* poolAllocate(void* pool, size_t size);
 void poolFree(void* pool, void* memory);
+// Whether the tessellator's records for a polygon of `pointCount` points (and
+// the crossing vertices the pool reserves room for) are sure to fit the pool.
+// Decided before a run from the record sizes, so that a polygon too large for
+// the pool never costs a failed attempt.
+bool fitsTessellatorPool(size_t pointCount);
 
 enum ETriangulationStatus : int32_t
 {
     eTriangulationStatusOk = 0,
-    // The polygon did not fit the pool (memory or crossing vertices) and was
+    // The polygon did not fit the pool (size or crossing vertices) and was
     // triangulated with heap memory instead; its triangles are complete.
     eTriangulationStatusHeapFallback = 1,
     // The tessellator failed even on the heap: the polygon gave no triangle.
@@ -50,9 +55,12 @@ enum ETriangulationStatus : int32_t
 // clockwise, rings open. An empty polygon gives nothing. Each triangle's
 // corners are the tessellator's output vertices, in its order.
 //
-// The pool is shared by every caller; concurrent calls from several threads
-// are serialised. A polygon too large for the pool is logged at ERROR and
-// triangulated on the heap, so that no floor or roof goes missing.
+// Polygons that fit the pool are triangulated in it; the pool is shared by
+// every caller and concurrent calls from several threads are serialised.
+// Larger polygons, and those with more crossings than the pool has room for,
+// are triangulated on the heap (status HeapFallback): a large polygon logs
+// only at DEBUG, a pool run cut short by crossings at WARNING. A polygon the
+// tessellator cannot triangulate at all logs an ERROR and returns Failed.
 ETriangulationStatus triangulatePolygon(const Polygon2& polygon, std::vector<Triangle2>& triangles);
 // The same operation under a second name, for callers that share one list.
 ETriangulationStatus triangulatePolygonShared(const Polygon2& polygon, std::vector<Triangle2>& triangles);

@@ -134,6 +134,34 @@ void zlibInflate(benchmark::State& state, const std::string& name)
     });
 }
 
+// Creating a decoder with a large dictionary (2^range(0) bytes) and
+// destroying it: the ring is allocated but never cleared, so the cost must not
+// grow with its size.
+void initLargeDictionary(benchmark::State& state)
+{
+    lzham_decompress_params params = systemParams();
+    params.m_dict_size_log2 = static_cast<lzham_uint32>(state.range(0));
+    for (auto _ : state)
+    {
+        lzham_decompress_state_ptr decoder = lzham_decompress_init(&params);
+        if (!decoder)
+            state.SkipWithError("the decoder could not be created");
+        benchmark::DoNotOptimize(decoder);
+        lzham_decompress_deinit(decoder);
+    }
+}
+
+// Starting a new stream on a decoder that keeps its large ring.
+void reinitLargeDictionary(benchmark::State& state)
+{
+    lzham_decompress_params params = systemParams();
+    params.m_dict_size_log2 = static_cast<lzham_uint32>(state.range(0));
+    lzham_decompress_state_ptr decoder = lzham_decompress_init(&params);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lzham_decompress_reinit(decoder, &params));
+    lzham_decompress_deinit(decoder);
+}
+
 void adler(benchmark::State& state)
 {
     std::vector<unsigned char> data(64 << 20, 0x5A);
@@ -151,4 +179,6 @@ BENCHMARK_CAPTURE(chunked, mesh_64K, std::string("mesh"))->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(chunked, mixed_64K, std::string("mixed"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(zlibInflate, mesh, std::string("mesh"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(zlibInflate, mixed, std::string("mixed"))->Unit(benchmark::kMillisecond);
+BENCHMARK(initLargeDictionary)->Arg(15)->Arg(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(reinitLargeDictionary)->Arg(15)->Arg(25)->Unit(benchmark::kMillisecond);
 BENCHMARK(adler)->Unit(benchmark::kMillisecond);

@@ -1,35 +1,39 @@
-// Time to triangulate polygons with holes: this system's tessellator next to
-// GLU's on the same input (positive winding rule, normal computed by each).
+// Time to triangulate polygons with holes through math::triangulatePolygon,
+// next to GLU's tessellator on the same input (positive winding rule).
 //
-// The tessellator runs twice: with the default process heap, and with a
-// reusable arena as the triangulation routines use it (a fixed pool, no
-// reallocate). With the heap, glibc gives the freed record buckets back to
-// the system after every run (its trim threshold is 128 KiB), so each run
-// pays page faults for them again; in a virtual machine these dominate from
-// about 1,000 vertices on. The arena shows the tessellator's own cost.
+// triangulatePolygon runs the tessellator in its static pool when the polygon
+// fits (here 100 and 1,000 points) and on the heap otherwise (10,000 points).
+// On the heap glibc gives the freed record buckets back to the system after
+// every run (its default trim threshold is 128 KiB), so each run pays the page
+// faults for them again. The "trim raised" runs, registered last because the
+// setting holds for the rest of the process, show the cost without that; GLU,
+// which allocates from the heap throughout, is measured both ways too.
+//
+// The Delaunay runs time the tessellator's refinement on a regular polygon,
+// where every in-circle value is rounding noise, against the plain run.
 
+#include "GluTessellation.h"
 #include "Math/Tessellation/Tessellator.h"
+#include "Math/Triangulation.h"
 
-#include <GL/glu.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
-#include <array>
 #include <cmath>
-#include <deque>
 #include <vector>
 
 namespace
 {
-using Contour = std::vector<float>;
+using testsupport::GluContour;
 
 // An outline of about 90 % of `vertexCount` vertices with a wavy edge, and
 // five holes (wound the other way) sharing the rest.
-std::vector<Contour> polygonWithHoles(int vertexCount)
+std::vector<GluContour> polygonWithHoles(int vertexCount)
 {
-    std::vector<Contour> contours;
+    std::vector<GluContour> contours;
     const int holeVertices = vertexCount / 50 < 3 ? 3 : vertexCount / 50;
     const int outerVertices = vertexCount - 5 * holeVertices;
-    Contour outer;
+    GluContour outer;
     for (int i = 0; i < outerVertices; ++i)
     {
         const double a = 2 * M_PI * i / outerVertices;
@@ -42,7 +46,7 @@ std::vector<Contour> polygonWithHoles(int vertexCount)
     {
         const double cx = 4.5 * std::cos(2 * M_PI * h / 5);
         const double cy = 4.5 * std::sin(2 * M_PI * h / 5);
-        Contour hole;
+        GluContour hole;
         for (int i = 0; i < holeVertices; ++i)
         {
             const double a = -2 * M_PI * i / holeVertices;
@@ -55,130 +59,114 @@ std::vector<Contour> polygonWithHoles(int vertexCount)
     return contours;
 }
 
-// A bump allocator over one block, emptied before every run.
-struct Arena
+math::Ring2<float> ring(const GluContour& contour)
 {
-    std::vector<unsigned char> block;
-    size_t used = 0;
+    math::Ring2<float> r;
+    for (size_t i = 0; i + 1 < contour.size(); i += 2)
+        r.emplace_back(contour[i], contour[i + 1]);
+    return r;
+}
 
-    static void* allocate(void* context, size_t size)
-    {
-        Arena* arena = static_cast<Arena*>(context);
-        size = (size + 15) / 16 * 16;
-        if (arena->used + size > arena->block.size())
-            return nullptr;
-        void* p = arena->block.data() + arena->used;
-        arena->used += size;
-        return p;
-    }
-
-    static void release(void*, void*) {}
-};
-
-void runOurs(benchmark::State& state, const math::TessAllocator* allocator, Arena* arena)
+math::Polygon2 polygon(const std::vector<GluContour>& contours)
 {
-    const std::vector<Contour> contours = polygonWithHoles(static_cast<int>(state.range(0)));
-    int triangles = 0;
+    math::Polygon2 p;
+    p.outer = ring(contours.front());
+    for (size_t i = 1; i < contours.size(); ++i)
+        p.inners.push_back(ring(contours[i]));
+    return p;
+}
+
+void raiseTrimThreshold()
+{
+    // Freed memory stays with the process instead of going back after every run.
+    static const bool raised = mallopt(M_TRIM_THRESHOLD, 512 << 20) != 0;
+    benchmark::DoNotOptimize(raised);
+}
+
+void ours(benchmark::State& state)
+{
+    const math::Polygon2 shape = polygon(polygonWithHoles(static_cast<int>(state.range(0))));
+    const bool pooled = math::fitsTessellatorPool(static_cast<size_t>(state.range(0)));
+    std::vector<math::Triangle2> triangles;
     for (auto _ : state)
     {
-        if (arena)
-            arena->used = 0;
-        math::Tessellator* tess = math::Tessellator::create(allocator);
-        for (const Contour& c : contours)
-            tess->addContour(2, c.data(), 2 * sizeof(float), static_cast<int>(c.size() / 2));
-        tess->tessellate(math::eTessWindingRulePositive, math::eTessElementTypePolygons, 3, 2, nullptr);
-        triangles = tess->elementCount();
-        benchmark::DoNotOptimize(tess->elements());
-        math::Tessellator::destroy(tess);
+        triangles.clear();
+        const math::ETriangulationStatus status = math::triangulatePolygon(shape, triangles);
+        if (status == math::eTriangulationStatusFailed)
+            state.SkipWithError("triangulation failed");
+        benchmark::DoNotOptimize(triangles.data());
     }
-    state.counters["triangles"] = triangles;
+    state.counters["triangles"] = static_cast<double>(triangles.size());
+    state.counters["pool"] = pooled ? 1 : 0;
 }
 
-void oursHeap(benchmark::State& state)
+void oursTrimRaised(benchmark::State& state)
 {
-    runOurs(state, nullptr, nullptr);
-}
-
-void oursArena(benchmark::State& state)
-{
-    Arena arena;
-    arena.block.resize(64u << 20);
-    math::TessAllocator allocator{};
-    allocator.allocate = &Arena::allocate;
-    allocator.release = &Arena::release;
-    allocator.context = &arena;
-    allocator.extraVertexCount = 256;
-    runOurs(state, &allocator, &arena);
-}
-
-struct GluSink
-{
-    int vertices = 0;
-    std::deque<std::array<double, 3>> combined;
-};
-
-void APIENTRY gluVertex(void*, void* data)
-{
-    ++static_cast<GluSink*>(data)->vertices;
-}
-
-void APIENTRY gluBegin(GLenum, void*)
-{
-}
-
-void APIENTRY gluEnd(void*)
-{
-}
-
-void APIENTRY gluEdgeFlag(GLboolean, void*)
-{
-}
-
-void APIENTRY gluCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data)
-{
-    GluSink* sink = static_cast<GluSink*>(data);
-    sink->combined.push_back({coords[0], coords[1], coords[2]});
-    *out = sink->combined.back().data();
+    raiseTrimThreshold();
+    ours(state);
 }
 
 void glu(benchmark::State& state)
 {
-    const std::vector<Contour> contours = polygonWithHoles(static_cast<int>(state.range(0)));
-    std::vector<std::vector<std::array<double, 3>>> points;
-    for (const Contour& c : contours)
-    {
-        std::vector<std::array<double, 3>> p;
-        for (size_t i = 0; i + 1 < c.size(); i += 2)
-            p.push_back({c[i], c[i + 1], 0.0});
-        points.push_back(p);
-    }
-    int triangles = 0;
+    const std::vector<GluContour> contours = polygonWithHoles(static_cast<int>(state.range(0)));
+    size_t triangles = 0;
     for (auto _ : state)
     {
-        GluSink sink;
-        GLUtesselator* tess = gluNewTess();
-        gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(&gluBegin));
-        gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<_GLUfuncptr>(&gluEdgeFlag));
-        gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(&gluVertex));
-        gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(&gluEnd));
-        gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(&gluCombine));
-        gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_POSITIVE);
-        gluTessBeginPolygon(tess, &sink);
-        for (auto& contour : points)
-        {
-            gluTessBeginContour(tess);
-            for (auto& p : contour)
-                gluTessVertex(tess, p.data(), p.data());
-            gluTessEndContour(tess);
-        }
-        gluTessEndPolygon(tess);
-        gluDeleteTess(tess);
-        triangles = sink.vertices / 3;
+        const testsupport::GluTriangles result = testsupport::gluTriangulate(contours, GLU_TESS_WINDING_POSITIVE);
+        triangles = result.triangleCount();
+        benchmark::DoNotOptimize(result.corners.data());
     }
-    state.counters["triangles"] = triangles;
+    state.counters["triangles"] = static_cast<double>(triangles);
+}
+
+void gluTrimRaised(benchmark::State& state)
+{
+    raiseTrimThreshold();
+    glu(state);
+}
+
+// A regular polygon of range(0) points, with the Delaunay refinement when
+// range(1) is 1.
+void delaunay(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<float> points;
+    for (int i = 0; i < n; ++i)
+    {
+        const double a = 2 * M_PI * i / n;
+        points.push_back(static_cast<float>(100 * std::cos(a)));
+        points.push_back(static_cast<float>(100 * std::sin(a)));
+    }
+    long long flips = 0;
+    for (auto _ : state)
+    {
+        math::Tessellator* tess = math::Tessellator::create(nullptr);
+        tess->setOption(math::eTessOptionConstrainedDelaunay, static_cast<int>(state.range(1)));
+        tess->addContour(2, points.data(), 2 * sizeof(float), n);
+        if (!tess->tessellate(math::eTessWindingRulePositive, math::eTessElementTypePolygons, 3, 2, nullptr))
+            state.SkipWithError("tessellation failed");
+        flips = tess->delaunayFlipCount();
+        benchmark::DoNotOptimize(tess->elements());
+        math::Tessellator::destroy(tess);
+    }
+    state.counters["flips"] = static_cast<double>(flips);
 }
 } // namespace
 
-BENCHMARK(oursHeap)->Name("Tessellator/heap/polygonWithHoles")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(oursArena)->Name("Tessellator/arena/polygonWithHoles")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ours)->Name("TriangulatePolygon/polygonWithHoles")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(glu)->Name("GLU/polygonWithHoles")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(delaunay)
+    ->Name("Tessellator/regularPolygon/delaunay")
+    ->Args({4000, 0})
+    ->Args({4000, 1})
+    ->Args({12800, 0})
+    ->Args({12800, 1})
+    ->Unit(benchmark::kMillisecond);
+// Last: the raised trim threshold holds for the rest of the process.
+BENCHMARK(oursTrimRaised)
+    ->Name("TriangulatePolygon/polygonWithHoles/trimRaised")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(gluTrimRaised)->Name("GLU/polygonWithHoles/trimRaised")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

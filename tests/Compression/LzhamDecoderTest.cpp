@@ -582,6 +582,18 @@ TEST(LzhamDecoder, HandWrittenItems)
              e.literal('k');
              e.match(4, 5000);
          }, LZHAM_DECOMP_STATUS_FAILED_BAD_CODE},
+        // The ring is not cleared when the decoder starts: the bytes before
+        // the start are zeros for a match reaching partly behind it and for
+        // the delta literals that follow it.
+        {"match across the start, then delta literals", [](lzhamtest::TestEncoder& e) {
+             e.literal('k');
+             e.literal('l');
+             e.match(9, 5);
+             e.literal('z');
+             e.match(3, 20000);
+             e.literal('w');
+             e.literal('v');
+         }, LZHAM_DECOMP_STATUS_FAILED_BAD_CODE},
     };
     for (const Case& c : cases)
     {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <thread>
 
 using namespace math;
@@ -130,21 +131,26 @@ TEST(Triangulation, PolygonListKeepsOrderAndSkipsEmptyPolygons)
 }
 
 // A polygon beyond the pool's memory or crossing-vertex room used to give no
-// triangle, reported only on standard output. It is now triangulated on the
-// heap, and the caller gets a status and an ERROR line; the polygons around
-// it are unaffected.
+// triangle, reported only on standard output; later it was triangulated on the
+// heap after a wasted attempt in the pool that logged two ERROR lines. Large
+// floors and terrains are normal input: whether a polygon fits is decided
+// before the run, and a large one goes straight to the heap with a DEBUG line.
+// More crossings than the pool has room for is only found during the run; it
+// is triangulated on the heap with a WARNING. Neither is an ERROR, and the
+// polygons around them are unaffected.
 TEST(Triangulation, PolygonTooLargeForThePoolIsTriangulatedOnTheHeap)
 {
     struct Case
     {
         const char* name;
         Polygon2 polygon;
+        int32_t level;
         const char* reason;
         size_t triangles;
     };
     const Case cases[] = {
-        {"many points", polygon(circle(4000, 100.0f)), "bytes of the tessellation pool", 3998},
-        {"many crossings", bowTies(300), "crossing vertices", 300},
+        {"10,000 points", polygon(circle(10000, 100.0f)), eLogLevelDebug, "does not fit the tessellation pool", 9998},
+        {"many crossings", bowTies(300), eLogLevelWarning, "vertices made at crossings", 300},
     };
     for (const Case& c : cases)
     {
@@ -154,7 +160,8 @@ TEST(Triangulation, PolygonTooLargeForThePoolIsTriangulatedOnTheHeap)
         {
             testing_support::LogCapture log;
             EXPECT_EQ(eTriangulationStatusHeapFallback, triangulatePolygon(c.polygon, alone));
-            EXPECT_EQ(1, log.count(eLogLevelError, c.reason));
+            EXPECT_EQ(1, log.count(c.level, c.reason));
+            EXPECT_EQ(c.level >= eLogLevelWarning ? 1 : 0, log.problems());
         }
         ASSERT_EQ(c.triangles, alone.size());
 
@@ -166,8 +173,66 @@ TEST(Triangulation, PolygonTooLargeForThePoolIsTriangulatedOnTheHeap)
         ASSERT_EQ(alone.size() + 4, out.size());
         EXPECT_NEAR(1.0, totalArea({out[0], out[1]}), 1e-6);
         EXPECT_NEAR(1.0, totalArea({out[out.size() - 2], out.back()}), 1e-6);
-        EXPECT_EQ(1, log.count(eLogLevelError, c.reason));
+        EXPECT_EQ(1, log.count(c.level, c.reason));
+        EXPECT_EQ(c.level >= eLogLevelWarning ? 1 : 0, log.problems());
     }
+}
+
+// The pool is kept for the common case: small and medium polygons fit it
+// whole, crossings included, and give no line at all.
+TEST(Triangulation, PolygonsUpToAThousandPointsRunInThePool)
+{
+    EXPECT_TRUE(fitsTessellatorPool(3));
+    EXPECT_TRUE(fitsTessellatorPool(1000));
+    EXPECT_FALSE(fitsTessellatorPool(10000));
+    for (int n : {4, 100, 1000})
+    {
+        SCOPED_TRACE(n);
+        testing_support::LogCapture log;
+        std::vector<Triangle2> out;
+        EXPECT_EQ(eTriangulationStatusOk, triangulatePolygon(polygon(circle(n, 10.0f)), out));
+        EXPECT_EQ(static_cast<size_t>(n - 2), out.size());
+        EXPECT_TRUE(log.entries.empty());
+    }
+    testing_support::LogCapture log;
+    std::vector<Triangle2> out;
+    EXPECT_EQ(eTriangulationStatusOk, triangulatePolygon(bowTies(200), out));
+    EXPECT_EQ(200u, out.size());
+    EXPECT_TRUE(log.entries.empty());
+}
+
+// Coordinates the tessellator cannot order used to crash it (infinity) or give
+// no triangle with status Ok (NaN, values whose products overflow). Such a
+// polygon now fails with one ERROR line and leaves the list as it was.
+TEST(Triangulation, PolygonWithUnusableCoordinatesFails)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        Polygon2 polygon;
+    };
+    const Case cases[] = {
+        {"NaN", polygon({V(0, 0), V(1, 0), V(nan, 1)})},
+        {"infinity", polygon({V(0, 0), V(inf, 0), V(0, 1)})},
+        {"huge", polygon({V(-1e30f, -1e30f), V(1e30f, -1e30f), V(1e30f, 1e30f), V(0, 1e30f)})},
+        {"in a hole", polygon(square(0, 0, 4), {{V(1, 1), V(1, -inf), V(2, 2)}})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        testing_support::LogCapture log;
+        std::vector<Triangle2> out = {Triangle2(V(9, 9), V(10, 9), V(9, 10))};
+        EXPECT_EQ(eTriangulationStatusFailed, triangulatePolygon(c.polygon, out));
+        EXPECT_EQ(1u, out.size());
+        EXPECT_EQ(1, log.count(eLogLevelError, "not finite or beyond"));
+        EXPECT_EQ(1, log.problems());
+    }
+    // The largest accepted magnitude still triangulates.
+    std::vector<Triangle2> out;
+    EXPECT_EQ(eTriangulationStatusOk, triangulatePolygon(polygon(square(-1e18f, -1e18f, 1e18f)), out));
+    EXPECT_EQ(2u, out.size());
 }
 
 TEST(Triangulation, ConcurrentCallsShareThePoolOneAtATime)

@@ -28,6 +28,20 @@ constexpr uint32_t cNumDistLsbSyms = 16;
 constexpr uint32_t cMinMatchLen = 2;
 constexpr uint32_t cLargeLengthStart = 9;
 constexpr uint32_t cHugeLength = 258;
+
+// Copies a match of `len` bytes from `dist` bytes behind `d`, where all of it
+// lies in one flat run of memory. An overlapping match repeats its source.
+inline __attribute__((always_inline)) void copyMatch(uint8_t* d, uint32_t dist, uint32_t len)
+{
+    const uint8_t* const s = d - dist;
+    if (dist == 1)
+        std::memset(d, *s, len);
+    else if (len <= dist)
+        std::memcpy(d, s, len);
+    else
+        for (uint32_t i = 0; i < len; ++i)
+            d[i] = s[i];
+}
 } // namespace
 
 lzdecompressor::lzdecompressor()
@@ -82,10 +96,10 @@ bool lzdecompressor::init(const lzham_decompress_params& params)
         const uintptr_t aligned = (reinterpret_cast<uintptr_t>(mpRawDict) + 15) & ~uintptr_t(15);
         mpDict = reinterpret_cast<uint8_t*>(aligned);
     }
-    // Matches may reach bytes that the stream never wrote; they must not carry
-    // heap contents or a previous stream's data into the output.
-    if (mpDict)
-        std::memset(mpDict, 0, mDictSize);
+    // The ring is not cleared: a match reaching before the stream's first
+    // byte is given zeros there instead (see copyMatchBuffered), so neither
+    // heap contents nor a previous stream's data can reach the output, and a
+    // large dictionary costs nothing until the stream fills it.
 
     resetBitModels();
     resetStream();
@@ -101,6 +115,7 @@ void lzdecompressor::resetStream()
     mAdler32 = cInitAdler32;
     mOutOffset = 0;
     mFlushedOffset = 0;
+    mRingFull = false;
     mpFlushSrc = nullptr;
     mFlushRemaining = 0;
     mReturnOnce = false;
@@ -305,6 +320,7 @@ lzham_decompress_status_t lzdecompressor::decompress(const uint8_t* pIn_buf, siz
             std::memcpy(mpDict, mParams.m_pSeed_bytes, mParams.m_num_seed_bytes);
             mOutOffset = mParams.m_num_seed_bytes & (mDictSize - 1);
             mFlushedOffset = mOutOffset;
+            mRingFull = mParams.m_num_seed_bytes == mDictSize;
         }
         mPhase = ePhaseHeader;
     }
@@ -423,6 +439,7 @@ void lzdecompressor::beginSyncFlush()
 
 void lzdecompressor::beginRingFlush()
 {
+    mRingFull = true;
     mpFlushSrc = mpDict + mFlushedOffset;
     mFlushRemaining = mDictSize - mFlushedOffset;
     mFlushedOffset = 0;
@@ -685,6 +702,19 @@ bool lzdecompressor::copyMatchBuffered(size_t& out, uint32_t dist, uint32_t len)
     uint8_t* const dict = mpDict;
     const size_t size = mDictSize;
     const size_t mask = size - 1;
+    if (!mRingFull && dist > out)
+    {
+        // The ring has not filled yet, so everything written lies at
+        // [0, out): the part of the match before the stream's first byte is
+        // zeros, never what the ring held before. Distances stay below the
+        // ring size, so the zeros end before the ring does.
+        const size_t zeros = std::min<size_t>(len, dist - out);
+        std::memset(dict + out, 0, zeros);
+        out += zeros;
+        len -= static_cast<uint32_t>(zeros);
+        if (!len)
+            return false;
+    }
     size_t src = (out - dist) & mask;
     if (len <= size - out && len <= size - src)
     {
@@ -808,7 +838,9 @@ int lzdecompressor::decodeItems()
             }
             else
             {
-                if (item == eItemDeltaLiteral)
+                // Before the ring first fills, a distance beyond the bytes
+                // written reaches before the stream's start, which reads as 0.
+                if (item == eItemDeltaLiteral && (mRingFull || st.hist0 <= out))
                     byte ^= dict[(out - st.hist0) & mask];
                 dict[out++] = static_cast<uint8_t>(byte);
                 if (out == dictSize)
@@ -831,15 +863,15 @@ int lzdecompressor::decodeItems()
                     result = LZHAM_DECOMP_STATUS_FAILED_BAD_CODE;
                     break;
                 }
-                uint8_t* const d = dict + out;
-                const uint8_t* const s = d - dist;
-                if (dist == 1)
-                    std::memset(d, *s, len);
-                else if (len <= dist)
-                    std::memcpy(d, s, len);
-                else
-                    for (uint32_t i = 0; i < len; ++i)
-                        d[i] = s[i];
+                copyMatch(dict + out, dist, len);
+                out += len;
+            }
+            else if (dist <= out && len < dictSize - out)
+            {
+                // The common case in the ring: the source lies behind the
+                // output position without wrapping, and the ring does not
+                // fill, so the copy is the same as into a flat buffer.
+                copyMatch(dict + out, dist, len);
                 out += len;
             }
             else if (copyMatchBuffered(out, dist, len))

@@ -155,6 +155,9 @@ private:
     // Output position: in the ring (buffered) or in the caller's buffer.
     size_t mOutOffset = 0;
     size_t mFlushedOffset = 0;
+    // Buffered: the ring has been filled once (by the stream or the seed
+    // bytes), so every position holds a byte of this stream.
+    bool mRingFull = false;
     // Pending hand-over of ring bytes to the caller.
     const uint8_t* mpFlushSrc = nullptr;
     size_t mFlushRemaining = 0;

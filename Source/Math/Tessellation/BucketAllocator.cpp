@@ -28,6 +28,19 @@ void setNextFree(void* item, void* next)
 {
     *static_cast<void**>(item) = next;
 }
+
+size_t itemBytes(size_t itemSize)
+{
+    // A free item holds the link of the free list, so it must fit a pointer.
+    if (itemSize < sizeof(void*))
+        itemSize = sizeof(void*);
+    return (itemSize + kItemAlignment - 1) / kItemAlignment * kItemAlignment;
+}
+
+size_t roundUp(size_t bytes, size_t granularity)
+{
+    return granularity > 1 ? (bytes + granularity - 1) / granularity * granularity : bytes;
+}
 } // namespace
 
 BucketAllocator* BucketAllocator::create(TessAllocator* allocator, const char* name, size_t itemSize, int bucketSize)
@@ -36,14 +49,21 @@ BucketAllocator* BucketAllocator::create(TessAllocator* allocator, const char* n
     if (!memory)
         return nullptr;
     BucketAllocator* pool = new (memory) BucketAllocator();
-    // A free item holds the link of the free list, so it must fit a pointer.
-    if (itemSize < sizeof(void*))
-        itemSize = sizeof(void*);
-    pool->mItemSize = (itemSize + kItemAlignment - 1) / kItemAlignment * kItemAlignment;
+    pool->mItemSize = itemBytes(itemSize);
     pool->mBucketSize = bucketSize < 1 ? 1 : bucketSize;
     pool->mName = name;
     pool->mAllocator = allocator;
     return pool;
+}
+
+size_t BucketAllocator::bytesFor(size_t itemSize, int bucketSize, size_t items, size_t granularity)
+{
+    // Records given back are handed out again before a new bucket is taken,
+    // so the buckets follow the most records in use at once.
+    const size_t perBucket = static_cast<size_t>(bucketSize < 1 ? 1 : bucketSize);
+    const size_t buckets = (items + perBucket - 1) / perBucket;
+    return roundUp(sizeof(BucketAllocator), granularity) +
+           buckets * roundUp(sizeof(Bucket) + itemBytes(itemSize) * perBucket, granularity);
 }
 
 void BucketAllocator::destroy(BucketAllocator* pool)

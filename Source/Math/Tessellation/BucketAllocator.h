@@ -18,6 +18,10 @@ public:
     static void destroy(BucketAllocator* pool);
     // Pool sizes in use are kept within 16..4096 items per bucket.
     static int clampBucketSize(int size) { return size < 16 ? 16 : (size > 4096 ? 4096 : size); }
+    // Bytes a pool of `bucketSize` items per bucket takes from its allocator,
+    // its own record included, while at most `items` records are in use at
+    // once; each request is counted rounded up to `granularity` bytes.
+    static size_t bytesFor(size_t itemSize, int bucketSize, size_t items, size_t granularity);
 
     // A record of the pool's item size, or null when a new bucket is needed
     // and cannot be allocated. The memory is not cleared.

@@ -35,6 +35,15 @@ TessEventQueue* TessEventQueue::create(TessAllocator* allocator, int vertexCount
     return queue;
 }
 
+size_t TessEventQueue::bytesFor(int vertexCount, int extraCount, size_t granularity)
+{
+    auto rounded = [granularity](size_t bytes) { return (bytes + granularity - 1) / granularity * granularity; };
+    const size_t keyCount = static_cast<size_t>(vertexCount < 1 ? 1 : vertexCount);
+    const size_t heapCount = static_cast<size_t>(extraCount < 1 ? 1 : extraCount) + 1;
+    return rounded(sizeof(TessEventQueue)) + rounded(keyCount * sizeof(TessVertex*)) + rounded(keyCount * sizeof(int)) +
+           rounded(heapCount * sizeof(int)) + rounded(heapCount * sizeof(HandleSlot));
+}
+
 void TessEventQueue::destroy(TessEventQueue* queue)
 {
     if (!queue)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace math
 {
 struct TessAllocator;
@@ -19,6 +21,9 @@ public:
     // heap. Returns null when the memory cannot be allocated.
     static TessEventQueue* create(TessAllocator* allocator, int vertexCount, int extraCount);
     static void destroy(TessEventQueue* queue);
+    // Bytes create() takes for that room, each request rounded up to
+    // `granularity` bytes (the heap part does not grow).
+    static size_t bytesFor(int vertexCount, int extraCount, size_t granularity);
 
     // Before sort(): appends an input vertex and returns its handle.
     int addInitial(TessVertex* v);

@@ -1,5 +1,8 @@
 #include "Math/Tessellation/TessGeometry.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace math
@@ -136,18 +139,34 @@ bool vertCCW(const TessVertex* u, const TessVertex* v, const TessVertex* w)
     return (u->s * (v->t - w->t) + v->s * (w->t - u->t) + w->s * (u->t - v->t)) >= 0;
 }
 
-float inCircle(const TessVertex* v, const TessVertex* v0, const TessVertex* v1, const TessVertex* v2)
+bool insideCircumcircle(const TessVertex* v, const TessVertex* v0, const TessVertex* v1, const TessVertex* v2)
 {
-    const float adx = v0->s - v->s;
-    const float ady = v0->t - v->t;
-    const float bdx = v1->s - v->s;
-    const float bdy = v1->t - v->t;
-    const float cdx = v2->s - v->s;
-    const float cdy = v2->t - v->t;
-    const float aLift = adx * adx + ady * ady;
-    const float bLift = bdx * bdx + bdy * bdy;
-    const float cLift = cdx * cdx + cdy * cdy;
-    return aLift * (bdx * cdy - cdx * bdy) + bLift * (cdx * ady - adx * cdy) + cLift * (adx * bdy - bdx * ady);
+    // In double the differences of float coordinates are exact and the
+    // determinant's own rounding is far below the tolerance.
+    const double adx = static_cast<double>(v0->s) - v->s;
+    const double ady = static_cast<double>(v0->t) - v->t;
+    const double bdx = static_cast<double>(v1->s) - v->s;
+    const double bdy = static_cast<double>(v1->t) - v->t;
+    const double cdx = static_cast<double>(v2->s) - v->s;
+    const double cdy = static_cast<double>(v2->t) - v->t;
+    const double aLift = adx * adx + ady * ady;
+    const double bLift = bdx * bdx + bdy * bdy;
+    const double cLift = cdx * cdx + cdy * cdy;
+    const double det =
+        aLift * (bdx * cdy - cdx * bdy) + bLift * (cdx * ady - adx * cdy) + cLift * (adx * bdy - bdx * ady);
+    if (det <= 0)
+        return false;
+
+    // Moving one corner by d changes the determinant by at most 4 D^3 d, D
+    // being the longest of the three distances from v. Every coordinate may
+    // be off by the float spacing at the largest magnitude involved, for v
+    // and for the corner alike: below that the sign is rounding noise.
+    const double longest2 = std::max({aLift, bLift, cLift});
+    const double magnitude = std::max({std::abs(v->s), std::abs(v->t), std::abs(v0->s), std::abs(v0->t),
+                                       std::abs(v1->s), std::abs(v1->t), std::abs(v2->s), std::abs(v2->t)});
+    const double spacing = static_cast<double>(magnitude) * std::numeric_limits<float>::epsilon();
+    const double tolerance = 3 * 4 * longest2 * std::sqrt(longest2) * 2 * std::sqrt(2.0) * spacing;
+    return det > tolerance;
 }
 
 void edgeIntersect(const TessVertex* o1, const TessVertex* d1, const TessVertex* o2, const TessVertex* d2,

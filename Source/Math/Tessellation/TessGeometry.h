@@ -48,9 +48,12 @@ inline float vertL1dist(const TessVertex* u, const TessVertex* v)
 // True when u, v, w turn counter-clockwise or lie on one line.
 bool vertCCW(const TessVertex* u, const TessVertex* v, const TessVertex* w);
 
-// Positive when v lies inside the circle through the counter-clockwise
-// corners v0, v1, v2; zero on it.
-float inCircle(const TessVertex* v, const TessVertex* v0, const TessVertex* v1, const TessVertex* v2);
+// True when v lies inside the circle through the counter-clockwise corners
+// v0, v1, v2 by more than the rounding of the coordinates to float can
+// explain. Points that lie on one circle up to that rounding (a regular
+// polygon, a rounded corner) count as on it, so no edge flips back and forth
+// between them.
+bool insideCircumcircle(const TessVertex* v, const TessVertex* v0, const TessVertex* v1, const TessVertex* v2);
 
 // The crossing point of the segments o1-d1 and o2-d2, written to the s and t
 // of `out`. Each coordinate is interpolated separately between the two

@@ -3,6 +3,7 @@
 #include "Math/Tessellation/BucketAllocator.h"
 #include "Math/Tessellation/TessAllocator.h"
 #include "Math/Tessellation/TessGeometry.h"
+#include "Utilities/Log.h"
 
 #include <new>
 
@@ -624,7 +625,7 @@ void TessMesh::flipEdge(TessHalfEdge* edge)
         bOrg->anEdge = a1;
 }
 
-bool TessMesh::refineDelaunay(TessAllocator* allocator)
+bool TessMesh::refineDelaunay(TessAllocator* allocator, long long& flips)
 {
     using namespace tessgeom;
 
@@ -666,8 +667,14 @@ bool TessMesh::refineDelaunay(TessAllocator* allocator)
             ok = push(e);
     }
 
-    const long long maxSteps = insideFaces * insideFaces;
-    for (long long step = 0; ok && top && step < maxSteps; ++step)
+    // Each step takes one edge off the list and each flip puts at most four
+    // back. With rounding noise kept out of the in-circle test the flips stay
+    // within a small multiple of the triangles; the bound only guards against
+    // input that defeats the tolerance, and never runs the refinement into
+    // quadratic time.
+    const long long maxSteps = kDelaunayStepsPerFace * insideFaces + 64;
+    long long step = 0;
+    for (; ok && top && step < maxSteps; ++step)
     {
         WorkItem* item = top;
         top = item->below;
@@ -676,12 +683,13 @@ bool TessMesh::refineDelaunay(TessAllocator* allocator)
         e->mark = e->sym->mark = 0;
 
         const TessVertex* opposite = e->sym->lnext->lnext->org;
-        if (inCircle(opposite, e->lnext->org, e->lnext->lnext->org, e->org) < 0)
+        if (!insideCircumcircle(opposite, e->lnext->org, e->lnext->lnext->org, e->org))
             continue; // locally Delaunay
         if (!canFlip(e))
             continue;
 
         flipEdge(e);
+        ++flips;
         TessHalfEdge* outer[4] = {e->lnext, e->lprev(), e->sym->lnext, e->sym->lprev()};
         for (TessHalfEdge* o : outer)
         {
@@ -692,6 +700,11 @@ bool TessMesh::refineDelaunay(TessAllocator* allocator)
             }
         }
     }
+    if (ok && top)
+        utilities::log(eLogLevelWarning, __FILE__, __LINE__,
+                       "Tessellator: the Delaunay refinement stopped after %lld steps (%lld flips) on %lld "
+                       "triangles; some edges are left unflipped",
+                       step, flips, insideFaces);
     BucketAllocator::destroy(pool);
     return ok;
 }

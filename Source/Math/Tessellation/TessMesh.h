@@ -93,8 +93,12 @@ public:
     // Merges neighbouring inside faces while the result stays convex and has
     // at most maxVertsPerFace vertices.
     bool mergeConvexFaces(int maxVertsPerFace);
-    // Flips edges between inside triangles until they are locally Delaunay.
-    bool refineDelaunay(TessAllocator* allocator);
+    // Flips edges between inside triangles until they are locally Delaunay,
+    // adding the flips made to `flips`. The work is bounded by
+    // kDelaunayStepsPerFace steps per triangle; reaching the bound is logged
+    // as a WARNING and leaves a valid, less refined triangulation.
+    bool refineDelaunay(TessAllocator* allocator, long long& flips);
+    static constexpr long long kDelaunayStepsPerFace = 32;
 
     TessVertex vHead;
     TessFace fHead;

@@ -539,7 +539,10 @@ bool TessSweep::checkForIntersect(TessActiveRegion* regUp)
     v->t = isect.t;
     v->pqHandle = mTess.mEventQueue->insert(v);
     if (v->pqHandle == TessEventQueue::kInvalidHandle)
+    {
+        mTess.mEventQueueFull = true;
         mTess.fail();
+    }
     v->coords[0] = v->coords[1] = v->coords[2] = 0;
     addVertexWeights(v, orgUp, dstUp);
     addVertexWeights(v, orgLo, dstLo);

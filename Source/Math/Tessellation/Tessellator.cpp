@@ -58,6 +58,22 @@ int shortAxis(const float v[3])
     return i;
 }
 
+// The record-pool sizes a tessellator uses for the fields left at 0.
+TessAllocator withDefaultBucketSizes(TessAllocator a)
+{
+    if (a.edgeBucketSize == 0)
+        a.edgeBucketSize = 512;
+    if (a.vertexBucketSize == 0)
+        a.vertexBucketSize = 512;
+    if (a.faceBucketSize == 0)
+        a.faceBucketSize = 256;
+    if (a.dictionaryBucketSize == 0)
+        a.dictionaryBucketSize = 512;
+    if (a.activeRegionBucketSize == 0)
+        a.activeRegionBucketSize = 256;
+    return a;
+}
+
 // count * itemSize * factor bytes, or 0 when that does not fit in size_t.
 // At least one item is asked for, so an empty result is not taken for a
 // failed allocation.
@@ -94,18 +110,8 @@ Tessellator* Tessellator::create(const TessAllocator* allocator)
     if (!memory)
         return nullptr;
     Tessellator* tess = new (memory) Tessellator();
-    tess->mAllocator = copy;
+    tess->mAllocator = withDefaultBucketSizes(copy);
     TessAllocator& a = tess->mAllocator;
-    if (a.edgeBucketSize == 0)
-        a.edgeBucketSize = 512;
-    if (a.vertexBucketSize == 0)
-        a.vertexBucketSize = 512;
-    if (a.faceBucketSize == 0)
-        a.faceBucketSize = 256;
-    if (a.dictionaryBucketSize == 0)
-        a.dictionaryBucketSize = 512;
-    if (a.activeRegionBucketSize == 0)
-        a.activeRegionBucketSize = 256;
     a.activeRegionBucketSize = BucketAllocator::clampBucketSize(a.activeRegionBucketSize);
 
     tess->mRegionPool = BucketAllocator::create(&a, "Regions", sizeof(TessActiveRegion), a.activeRegionBucketSize);
@@ -115,6 +121,42 @@ Tessellator* Tessellator::create(const TessAllocator* allocator)
         return nullptr;
     }
     return tess;
+}
+
+size_t Tessellator::memoryBound(int vertexCount, const TessAllocator& allocator)
+{
+    constexpr size_t kGranularity = 8;
+    auto rounded = [](size_t bytes) { return (bytes + kGranularity - 1) / kGranularity * kGranularity; };
+    const TessAllocator a = withDefaultBucketSizes(allocator);
+    const size_t input = static_cast<size_t>(vertexCount < 0 ? 0 : vertexCount);
+    // The sweep's event queue keeps room for at least 8 crossing vertices.
+    const size_t extra = static_cast<size_t>(a.extraVertexCount > 8 ? a.extraVertexCount : 8);
+    // The mesh also holds the four end points of the sweep's two sentinel edges.
+    const size_t vertices = input + extra + 4;
+    // A planar mesh of V vertices has at most 3V edges and 2V faces; the
+    // regions of the sweep line and their dictionary nodes are bounded by
+    // the edges crossing it, at most one per vertex (the sentinels included).
+    const size_t edges = 3 * vertices;
+    const size_t faces = 2 * vertices;
+    const size_t regions = vertices;
+
+    size_t bytes = rounded(sizeof(Tessellator)) + rounded(sizeof(TessMesh)) + rounded(sizeof(TessDictionary));
+    bytes += BucketAllocator::bytesFor(sizeof(TessActiveRegion), BucketAllocator::clampBucketSize(a.activeRegionBucketSize),
+                                       regions, kGranularity);
+    bytes += BucketAllocator::bytesFor(sizeof(TessDictNode), BucketAllocator::clampBucketSize(a.dictionaryBucketSize),
+                                       regions, kGranularity);
+    bytes += BucketAllocator::bytesFor(2 * sizeof(TessHalfEdge), BucketAllocator::clampBucketSize(a.edgeBucketSize),
+                                       edges, kGranularity);
+    bytes += BucketAllocator::bytesFor(sizeof(TessVertex), BucketAllocator::clampBucketSize(a.vertexBucketSize),
+                                       vertices, kGranularity);
+    bytes += BucketAllocator::bytesFor(sizeof(TessFace), BucketAllocator::clampBucketSize(a.faceBucketSize), faces,
+                                       kGranularity);
+    bytes += TessEventQueue::bytesFor(static_cast<int>(input), static_cast<int>(extra), kGranularity);
+    // The results: three indices per triangle, up to three coordinates and
+    // one input index per vertex.
+    bytes += rounded(faces * 3 * sizeof(int)) + rounded(vertices * 3 * sizeof(float)) +
+             rounded(vertices * sizeof(int));
+    return bytes;
 }
 
 void Tessellator::destroy(Tessellator* tess)
@@ -190,6 +232,26 @@ void Tessellator::addContour(int size, const float* pointer, int stride, int cou
         utilities::log(eLogLevelError, __FILE__, __LINE__, "Tessellator: contour of %d vertices without data", count);
         return;
     }
+    size = clampVertexSize(size);
+    for (int i = 0; i < count; ++i)
+    {
+        // NaN, infinity or a huge value would break the sweep's ordering
+        // (a crash, or an empty result reported as success).
+        const float* coords = reinterpret_cast<const float*>(reinterpret_cast<const char*>(pointer) +
+                                                             static_cast<ptrdiff_t>(i) * stride);
+        for (int k = 0; k < size; ++k)
+        {
+            if (!acceptsCoordinate(coords[k]))
+            {
+                utilities::log(eLogLevelError, __FILE__, __LINE__,
+                               "Tessellator: contour of %d vertices with a coordinate that is not finite or beyond "
+                               "%g; it is left out and the run fails",
+                               count, static_cast<double>(kMaxCoordinate));
+                mBadCoordinate = true;
+                return;
+            }
+        }
+    }
     if (!mMesh)
     {
         mMesh = TessMesh::create(&mAllocator);
@@ -199,7 +261,6 @@ void Tessellator::addContour(int size, const float* pointer, int stride, int cou
             return;
         }
     }
-    size = clampVertexSize(size);
 
     const int winding = mReverseContours ? -1 : 1;
     TessHalfEdge* e = nullptr;
@@ -563,7 +624,7 @@ bool Tessellator::runProtected(int elementType, int polySize, int vertexSize)
     {
         if (!mMesh->tessellateInterior())
             fail();
-        if (mConstrainedDelaunay && !mMesh->refineDelaunay(&mAllocator))
+        if (mConstrainedDelaunay && !mMesh->refineDelaunay(&mAllocator, mDelaunayFlips))
             fail();
     }
     mJump = nullptr;
@@ -577,6 +638,7 @@ int Tessellator::tessellate(int windingRule, int elementType, int polySize, int 
 {
     releaseResults();
     mVertexIndexCounter = 0;
+    mDelaunayFlips = 0;
     // Without a normal one is computed; a normal given to an earlier run is
     // not reused.
     for (int k = 0; k < 3; ++k)
@@ -585,7 +647,10 @@ int Tessellator::tessellate(int windingRule, int elementType, int polySize, int 
     vertexSize = clampVertexSize(vertexSize);
 
     if (!mMesh)
+    {
+        mBadCoordinate = false;
         return 0;
+    }
 
     bool ok = false;
     if (polySize < 3)
@@ -596,25 +661,35 @@ int Tessellator::tessellate(int windingRule, int elementType, int polySize, int 
     {
         utilities::log(eLogLevelError, __FILE__, __LINE__, "Tessellator: unknown element type %d", elementType);
     }
+    else if (mBadCoordinate)
+    {
+        // Already logged by addContour.
+    }
     else if (mOutOfMemory)
     {
         // A contour was cut short: tessellating the rest would give a wrong shape.
-        utilities::log(eLogLevelError, __FILE__, __LINE__, "Tessellator: out of memory while adding contours");
+        utilities::log(eLogLevelWarning, __FILE__, __LINE__, "Tessellator: out of memory while adding contours");
     }
     else
     {
-        ok = runProtected(elementType, polySize, vertexSize);
-        if (!ok || mOutOfMemory)
-        {
-            ok = false;
-            utilities::log(eLogLevelError, __FILE__, __LINE__, "Tessellator: out of memory");
-        }
+        ok = runProtected(elementType, polySize, vertexSize) && !mOutOfMemory;
+        // The caller gets the failure as the result and decides how grave it
+        // is (a caller with a fixed pool runs again on the heap).
+        if (!ok && mEventQueueFull && !mAllocator.reallocate)
+            utilities::log(eLogLevelWarning, __FILE__, __LINE__,
+                           "Tessellator: more than %d vertices made at crossings wait in the event queue, which "
+                           "cannot grow without a reallocate function",
+                           mAllocator.extraVertexCount > 8 ? mAllocator.extraVertexCount : 8);
+        else if (!ok)
+            utilities::log(eLogLevelWarning, __FILE__, __LINE__, "Tessellator: out of memory");
     }
 
     TessMesh::destroy(mMesh);
     mMesh = nullptr;
     releaseSweep();
     mOutOfMemory = false;
+    mEventQueueFull = false;
+    mBadCoordinate = false;
     if (!ok)
     {
         releaseResults();

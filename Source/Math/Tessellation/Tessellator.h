@@ -3,6 +3,7 @@
 #include "Math/Tessellation/TessAllocator.h"
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdint>
 
 namespace math
@@ -53,9 +54,25 @@ public:
     static Tessellator* create(const TessAllocator* allocator);
     static void destroy(Tessellator* tess);
 
+    // The most bytes one run producing triangles (polygon size 3, no Delaunay
+    // refinement) can take from an allocator that never reuses memory, with
+    // every request rounded up to a multiple of 8 bytes: contours of
+    // `vertexCount` vertices, plus as many vertices made at crossings as the
+    // allocator's extraVertexCount. Record pools count in whole buckets of
+    // the allocator's sizes (0: the defaults).
+    static size_t memoryBound(int vertexCount, const TessAllocator& allocator);
+
+    // Coordinates the sweep can work with: finite and at most
+    // kMaxCoordinate in magnitude, so that the products of its predicates
+    // stay finite in float.
+    static constexpr float kMaxCoordinate = 1e18f;
+    static bool acceptsCoordinate(float c) { return c >= -kMaxCoordinate && c <= kMaxCoordinate; }
+
     // Adds a closed contour of `count` vertices of `size` floats (2 or 3; the
     // third coordinate of two-dimensional vertices is 0), `stride` bytes apart.
     // A counter-clockwise contour adds +1 to the winding number inside it.
+    // A contour with a coordinate the sweep cannot work with is logged and
+    // makes the next tessellate fail.
     void addContour(int size, const float* pointer, int stride, int count);
     // Options are on for values above 0; unknown options are ignored.
     void setOption(int option, int value);
@@ -69,6 +86,8 @@ public:
     const int* vertexIndices() const { return mVertexIndices; }
     int elementCount() const { return mElementCount; }
     const int* elements() const { return mElements; }
+    // Edges the Delaunay refinement of the last run flipped (0 without it).
+    long long delaunayFlipCount() const { return mDelaunayFlips; }
 
 private:
     friend class TessSweep;
@@ -89,6 +108,12 @@ private:
 
     TessMesh* mMesh = nullptr;
     bool mOutOfMemory = false;
+    // The event queue had no room for a vertex made at a crossing and no
+    // reallocate function to grow.
+    bool mEventQueueFull = false;
+    // A contour was refused for a coordinate out of range.
+    bool mBadCoordinate = false;
+    long long mDelaunayFlips = 0;
     float mNormal[3] = {0, 0, 0};
     float mSUnit[3] = {0, 0, 0};
     float mTUnit[3] = {0, 0, 0};

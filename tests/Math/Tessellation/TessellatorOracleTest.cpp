@@ -4,15 +4,14 @@
 // contours and contours on a coarse grid, under every winding rule.
 
 #include "Math/Tessellation/Tessellator.h"
+#include "GluTessellation.h"
 #include "Tessellation/TessTestSupport.h"
 
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <deque>
 #include <random>
 #include <string>
 
@@ -34,51 +33,8 @@ using Triangle = std::array<Point, 3>;
 struct GluRun
 {
     std::vector<Triangle> triangles;
-    std::vector<const double*> pending;
-    std::deque<std::array<double, 3>> combined;
     GLenum error = 0;
-    GLenum mode = 0;
 };
-
-void APIENTRY gluBegin(GLenum mode, void* data)
-{
-    static_cast<GluRun*>(data)->mode = mode;
-}
-
-void APIENTRY gluEdgeFlag(GLboolean, void*)
-{
-    // Having this callback makes GLU give plain triangles only.
-}
-
-void APIENTRY gluVertex(void* vertex, void* data)
-{
-    GluRun* run = static_cast<GluRun*>(data);
-    run->pending.push_back(static_cast<const double*>(vertex));
-    if (run->pending.size() == 3)
-    {
-        Triangle t;
-        for (int i = 0; i < 3; ++i)
-            t[i] = Point{run->pending[i][0], run->pending[i][1]};
-        run->triangles.push_back(t);
-        run->pending.clear();
-    }
-}
-
-void APIENTRY gluEnd(void*)
-{
-}
-
-void APIENTRY gluCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data)
-{
-    GluRun* run = static_cast<GluRun*>(data);
-    run->combined.push_back({coords[0], coords[1], coords[2]});
-    *out = run->combined.back().data();
-}
-
-void APIENTRY gluError(GLenum error, void* data)
-{
-    static_cast<GluRun*>(data)->error = error;
-}
 
 GLdouble gluRule(int rule)
 {
@@ -89,35 +45,16 @@ GLdouble gluRule(int rule)
 
 GluRun runGlu(const std::vector<Contour>& contours, int rule)
 {
+    const testsupport::GluTriangles glu = testsupport::gluTriangulate(contours, gluRule(rule));
     GluRun run;
-    GLUtesselator* tess = gluNewTess();
-    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(&gluBegin));
-    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<_GLUfuncptr>(&gluEdgeFlag));
-    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(&gluVertex));
-    gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(&gluEnd));
-    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(&gluCombine));
-    gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<_GLUfuncptr>(&gluError));
-    gluTessProperty(tess, GLU_TESS_WINDING_RULE, gluRule(rule));
-    gluTessNormal(tess, 0, 0, 1);
-
-    std::vector<std::vector<std::array<double, 3>>> coords;
-    for (const Contour& c : contours)
+    run.error = glu.error;
+    for (size_t i = 0; i + 2 < glu.corners.size(); i += 3)
     {
-        std::vector<std::array<double, 3>> points;
-        for (size_t i = 0; i + 1 < c.size(); i += 2)
-            points.push_back({c[i], c[i + 1], 0.0});
-        coords.push_back(points);
+        Triangle t;
+        for (size_t k = 0; k < 3; ++k)
+            t[k] = Point{glu.corners[i + k][0], glu.corners[i + k][1]};
+        run.triangles.push_back(t);
     }
-    gluTessBeginPolygon(tess, &run);
-    for (auto& contour : coords)
-    {
-        gluTessBeginContour(tess);
-        for (auto& p : contour)
-            gluTessVertex(tess, p.data(), p.data());
-        gluTessEndContour(tess);
-    }
-    gluTessEndPolygon(tess);
-    gluDeleteTess(tess);
     return run;
 }
 
