@@ -16,6 +16,8 @@ PACKAGES=(
   libprotobuf-dev protobuf-compiler
   libboost-dev libboost-filesystem-dev libboost-system-dev
   libzip-dev zip unzip zlib1g-dev libassimp-dev
+  # Image decoding that checks where the data ends
+  libjpeg-dev
   # Unicode text
   libicu-dev
   # Tests and benchmarks
@@ -23,7 +25,7 @@ PACKAGES=(
   # Test certificates for the HTTP client tests
   openssl
   # Independent implementations used only by tests as oracles
-  libcgal-dev libpolyclipping-dev
+  libcgal-dev libpolyclipping-dev libpng-dev
   # Headless runs
   xvfb xauth
 )

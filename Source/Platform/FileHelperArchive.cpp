@@ -240,6 +240,8 @@ bool FileHelper::readFileFromArchive(const std::string& archive, const std::stri
                           archive.c_str());
         return false;
     }
+    static const char* const kReadFailed =
+        " FileHelper::readFileFromArchive - zip_fread failed - '%s' inside archive '%s'";
     zip_file_t* file = nullptr;
     const auto fail = [&](const char* message) {
         if (file)
@@ -253,6 +255,12 @@ bool FileHelper::readFileFromArchive(const std::string& archive, const std::stri
     if (zip_stat(zip, name.c_str(), 0, &stat) != 0)
         return fail(" FileHelper::readFileFromArchive - zip_stat failed - Cant open file '%s' "
                     "inside archive '%s'");
+    // libzip serves an entry without compressed bytes as empty and never
+    // checks its CRC; the CRC of no bytes is 0, so any other value recorded
+    // for an empty entry marks it as damaged.
+    const bool crcKnown = (stat.valid & ZIP_STAT_SIZE) && (stat.valid & ZIP_STAT_CRC);
+    if (crcKnown && stat.size == 0 && stat.crc != 0)
+        return fail(kReadFailed);
     file = zip_fopen(zip, name.c_str(), 0);
     if (!file)
         return fail(" FileHelper::readFileFromArchive - zip_fopen failed - Cant open file '%s' "
@@ -274,8 +282,7 @@ bool FileHelper::readFileFromArchive(const std::string& archive, const std::stri
     // gets there, and must deliver nothing, so that altered bytes of a stored
     // entry are not taken for its contents.
     if (!complete || zip_fread(file, buffer.data(), buffer.size()) != 0)
-        return fail(" FileHelper::readFileFromArchive - zip_fread failed - '%s' inside archive "
-                    "'%s'");
+        return fail(kReadFailed);
     const int closed = zip_fclose(file);
     file = nullptr;
     if (closed != 0)

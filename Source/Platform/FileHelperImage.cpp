@@ -1,7 +1,9 @@
 // The image, base64 and digest routines of FileHelper.
 #include "Platform/FileHelper.h"
 
+#include "Platform/JpegReader.h"
 #include "Platform/Logger.h"
+#include "Platform/PngDataCheck.h"
 #include "Platform/ResourceLocator.h"
 #include "Utilities/Md5.h"
 #include "Utilities/PathUtils.h"
@@ -12,6 +14,7 @@
 #include <QImageReader>
 
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace platform
@@ -46,26 +49,75 @@ int bytesPerPixel(int pixelType)
     }
 }
 
+void logTooLarge(const std::string& path, int width, int height)
+{
+    Logger::log(Logger::instance(), eLogLevelError, __FILE__, __LINE__,
+                "Image too large : \"%s\" (%d x %d)", path.c_str(), width, height);
+}
+
+// A decoded image: JPEG rows come straight from the JPEG reader, ready to hand
+// out; every other format comes from Qt and still needs converting.
+struct DecodedImage
+{
+    QImage image;
+    std::unique_ptr<unsigned char[]> rows;
+    int width = 0;
+    int height = 0;
+};
+
 // Decodes what the reader offers, refusing a declared size above the cap
-// before any pixel memory is allocated.
-bool decode(QImageReader& reader, QImage& image, const std::string& path)
+// before any pixel memory is allocated. When the bytes are a PNG file, its
+// data must also be able to fill the declared size: Qt allocates the whole
+// image before it reads a row.
+bool decodeWithQt(QImageReader& reader, const char* bytes, size_t size, QImage& image,
+                  const std::string& path)
 {
     const QSize declared = reader.size();
     if (declared.isValid()
         && int64_t(declared.width()) * int64_t(declared.height()) > FileHelper::kMaxImagePixels)
     {
-        Logger::log(Logger::instance(), eLogLevelError, __FILE__, __LINE__,
-                    "Image too large : \"%s\" (%d x %d)", path.c_str(), declared.width(),
-                    declared.height());
+        logTooLarge(path, declared.width(), declared.height());
         return false;
     }
+    if (PngDataCheck::isPng(bytes, size) && !PngDataCheck::dataCanFillImage(bytes, size))
+        return false;
     return reader.read(&image);
 }
 
-bool decodeFile(const std::string& path, QImage& image)
+bool decodeBytes(const char* bytes, size_t size, DecodedImage& decoded, const std::string& path)
 {
+    if (JpegReader::isJpeg(bytes, size))
+    {
+        const JpegReader::EResult result = JpegReader::decode(
+            bytes, size, FileHelper::kMaxImagePixels, decoded.rows, decoded.width, decoded.height);
+        if (result == JpegReader::eTooLarge)
+            logTooLarge(path, decoded.width, decoded.height);
+        return result == JpegReader::eDecoded;
+    }
+    QByteArray array = QByteArray::fromRawData(bytes, static_cast<int>(size));
+    QBuffer buffer(&array);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return decodeWithQt(reader, bytes, size, decoded.image, path);
+}
+
+// JPEG and PNG files are read whole and decoded from memory; any other file
+// is left to Qt, which also tries the path with each known image suffix.
+bool decodeFile(const std::string& path, DecodedImage& decoded)
+{
+    QFile file(QString::fromStdString(path));
+    if (file.open(QIODevice::ReadOnly))
+    {
+        const QByteArray head = file.peek(8);
+        if (JpegReader::isJpeg(head.constData(), static_cast<size_t>(head.size()))
+            || PngDataCheck::isPng(head.constData(), static_cast<size_t>(head.size())))
+        {
+            const QByteArray bytes = file.readAll();
+            return decodeBytes(bytes.constData(), static_cast<size_t>(bytes.size()), decoded, path);
+        }
+    }
     QImageReader reader(QString::fromStdString(path));
-    return decode(reader, image, path);
+    return decodeWithQt(reader, nullptr, 0, decoded.image, path);
 }
 
 // Red, green and blue sums (wide enough for every pixel of a capped image).
@@ -83,27 +135,31 @@ unsigned char* FileHelper::loadImage(const std::string& path, const std::string&
     const ResourceLocator* locator = ResourceLocator::instance();
     const std::string resolved = locator ? locator->resolvePath(path, true) : path;
 
-    QImage image;
+    DecodedImage decoded;
     if (!data.empty())
     {
-        QByteArray bytes = QByteArray::fromRawData(data.data(), static_cast<int>(data.size()));
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        if (!decode(reader, image, resolved))
+        if (!decodeBytes(data.data(), data.size(), decoded, resolved))
         {
             Logger::log(Logger::instance(), eLogLevelError, __FILE__, __LINE__,
                         "Failed to loadFromData image with Qt : \"%s\"", resolved.c_str());
             return nullptr;
         }
     }
-    else if (!decodeFile(resolved, image) && (resolved == path || !decodeFile(path, image)))
+    else if (!decodeFile(resolved, decoded) && (resolved == path || !decodeFile(path, decoded)))
     {
         Logger::log(Logger::instance(), eLogLevelError, __FILE__, __LINE__,
                     "Failed to load image with Qt : \"%s\"", resolved.c_str());
         return nullptr;
     }
+    if (decoded.rows)
+    {
+        width = decoded.width;
+        height = decoded.height;
+        hasAlpha = false;
+        return decoded.rows.release();
+    }
 
+    QImage& image = decoded.image;
     width = image.width();
     height = image.height();
     hasAlpha = image.hasAlphaChannel();

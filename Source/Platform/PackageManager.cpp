@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 namespace platform
 {
@@ -29,6 +30,25 @@ std::string collapseSlashes(const std::string& path)
         result += c;
     }
     return result;
+}
+
+// The names the package builder writes: relative paths whose parts are not
+// empty, "." or "..". Lookups collapse repeated slashes, so any other name would
+// be listed under a path that opens something else or nothing.
+bool isPackageName(const std::string& name)
+{
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t slash = name.find('/', start);
+        const size_t end = slash == std::string::npos ? name.size() : slash;
+        const std::string_view part(name.data() + start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (slash == std::string::npos)
+            return true;
+        start = slash + 1;
+    }
 }
 
 bool readBytes(std::istream& stream, void* bytes, size_t count)
@@ -200,6 +220,8 @@ bool PackageManager::openPackage(const std::string& mountName, const std::string
         if (!readBytes(stream, &name[0], nameLength))
             return fail(ePackageErrorBadHeader);
         name.resize(std::strlen(name.c_str())); // a name ends at a zero byte
+        if (!isPackageName(name))
+            return fail(ePackageErrorBadHeader);
 
         PackageEntry entry;
         entry.mType = type;
@@ -216,7 +238,7 @@ bool PackageManager::openPackage(const std::string& mountName, const std::string
             if (entry.mOffset + entry.mSize > fileSize)
                 return fail(ePackageErrorBadHeader);
         }
-        header->mIndex[name] = entry;
+        header->mIndex[name] = entry; // a later record of the same name replaces the earlier one
     }
 
     header->mPath = path;

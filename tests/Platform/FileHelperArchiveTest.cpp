@@ -50,6 +50,12 @@ protected:
 
 using Names = std::vector<std::string>;
 
+void setU32(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xff);
+}
+
 TEST_F(FileHelperArchiveTest, AddingCreatesTheArchiveAndReplacesByName)
 {
     ASSERT_TRUE(FileHelper::addStringToArchive(mArchive, "a.txt", "first", true, true));
@@ -156,10 +162,6 @@ TEST_F(FileHelperArchiveTest, DamagedArchivesFailToReadPromptly)
     ASSERT_NE(storedLocal, std::string::npos);
     ASSERT_NE(storedCentral, std::string::npos);
 
-    const auto setU32 = [](std::string& bytes, size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = char((value >> (8 * i)) & 0xff);
-    };
     struct Case
     {
         const char* what;
@@ -205,6 +207,39 @@ TEST_F(FileHelperArchiveTest, DamagedArchivesFailToReadPromptly)
         EXPECT_FALSE(FileHelper::readFileFromArchive(mArchive, c.entry, contents, true));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
         EXPECT_TRUE(contents == "before");
+    }
+}
+
+// libzip hands out an entry without compressed bytes as empty without looking
+// at its CRC: the recorded CRC must be that of no bytes, 0.
+TEST_F(FileHelperArchiveTest, AnEmptyEntryRecordingTheCrcOfSomeBytesIsDamaged)
+{
+    ASSERT_TRUE(FileHelper::addStringToArchive(mArchive, "mimetype", "", false, true));
+    const std::string good = readBytes(mArchive);
+    const size_t central = good.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    std::string damaged = good;
+    // The CRC of "application/cblk", in the local and the central header.
+    setU32(damaged, 14, 0x5e928c83);
+    setU32(damaged, central + 16, 0x5e928c83);
+    const bool haveUnzip = system("command -v unzip >/dev/null 2>&1") == 0;
+
+    for (const bool intact : {true, false})
+    {
+        SCOPED_TRACE(intact ? "CRC 0" : "CRC 5e928c83");
+        writeBytes(mArchive, intact ? good : damaged);
+        clearLog();
+        std::string contents = "before";
+        EXPECT_EQ(FileHelper::readFileFromArchive(mArchive, "mimetype", contents, true), intact);
+        EXPECT_EQ(contents, "before");
+        EXPECT_EQ(logged(), intact ? Names{}
+                                   : Names{" FileHelper::readFileFromArchive - zip_fread failed - "
+                                           "'mimetype' inside archive '" + mArchive + "'"});
+        // The unzip package's own test agrees.
+        if (haveUnzip)
+        {
+            EXPECT_EQ(system(("unzip -tqq '" + mArchive + "' >/dev/null 2>&1").c_str()) == 0, intact);
+        }
     }
 }
 

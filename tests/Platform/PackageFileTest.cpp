@@ -7,8 +7,10 @@
 #include <QCryptographicHash>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 using packagetest::fileRecord;
 using packagetest::packageBytes;
@@ -84,6 +86,88 @@ TEST(PackageBuilder, EveryEntryOfAFolderTreeReadsBackIdentical)
     // One record per file and folder, none for the root and nothing else.
     EXPECT_EQ(platform::listPackageDirectory("/resources.obb").size(), onDisk);
     EXPECT_EQ(onDisk, 10u); // five folders, five files
+}
+
+// Seeded folder trees, nested three deep, with names full of dots: every path a
+// listing gives opens as the kind it is listed as, and each folder's listing
+// holds exactly its children on disk (the root's: everything below it).
+TEST(PackageBuilder, EveryListedPathOpensAsListed)
+{
+    const char* const names[] = {"a",     "b.txt",      ".hidden",           "..x", "x..",
+                                 "...",   "with space", "donn\xc3\xa9" "es", "a.b.c", "A"};
+    const size_t nameCount = sizeof(names) / sizeof(names[0]);
+    for (unsigned seed = 1; seed <= 12; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        TemporaryFolder work;
+        const std::string tree = work.file("tree");
+        fs::create_directories(tree);
+        std::vector<std::string> folders = {""};
+        std::vector<int> depths = {0};
+        for (size_t i = 0; i < folders.size(); ++i)
+        {
+            const std::string folder = folders[i];
+            const int depth = depths[i];
+            for (unsigned child = random() % 5; child > 0; --child)
+            {
+                const std::string relative = (folder.empty() ? "" : folder + "/") + names[random() % nameCount];
+                if (fs::exists(tree + "/" + relative))
+                    continue;
+                if (depth < 3 && random() % 2 == 0)
+                {
+                    fs::create_directory(tree + "/" + relative);
+                    folders.push_back(relative);
+                    depths.push_back(depth + 1);
+                }
+                else
+                {
+                    ASSERT_TRUE(writeFile(tree + "/" + relative, relative + std::string(random() % 64, '.')));
+                }
+            }
+        }
+        ASSERT_TRUE(packagebuilder::buildPackage(tree, work.file("tree.obb")));
+
+        PackageManager manager;
+        ASSERT_EQ(manager.mount(work.file("tree.obb"), true), "/tree.obb");
+        for (const std::string& folder : folders)
+        {
+            const std::string path = "/tree.obb" + (folder.empty() ? "" : "/" + folder);
+            SCOPED_TRACE(path);
+            std::vector<std::string> listed;
+            for (const platform::PackageDirectoryEntry& entry : manager.listDirectory(path))
+            {
+                const std::string relative = entry.name().substr(std::string("/tree.obb/").size());
+                const std::string onDisk = tree + "/" + relative;
+                listed.push_back(relative);
+                EXPECT_EQ(manager.entryType(entry.name()).kind(), entry.kind()) << relative;
+                if (entry.isDirectory())
+                {
+                    EXPECT_TRUE(fs::is_directory(onDisk)) << relative;
+                    continue;
+                }
+                ASSERT_TRUE(entry.isFile()) << relative;
+                PackageFile file;
+                std::string contents;
+                ASSERT_TRUE(file.open(entry.name(), true)) << relative;
+                EXPECT_TRUE(file.readAll(contents));
+                EXPECT_EQ(contents, readWholeFile(onDisk));
+            }
+            std::vector<std::string> expected;
+            const auto addExpected = [&](const fs::directory_entry& entry) {
+                expected.push_back(entry.path().lexically_relative(tree).generic_string());
+            };
+            if (folder.empty())
+                std::for_each(fs::recursive_directory_iterator(tree), fs::recursive_directory_iterator(),
+                              addExpected);
+            else
+                std::for_each(fs::directory_iterator(tree + "/" + folder), fs::directory_iterator(),
+                              addExpected);
+            std::sort(listed.begin(), listed.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(listed, expected);
+        }
+    }
 }
 
 TEST(PackageBuilder, RecordsAreSortedByNameBytes)

@@ -259,6 +259,55 @@ TEST(PackageManager, UnusualIndexes)
     EXPECT_EQ(readEntry("/zero.obb/cut"), "C");
 }
 
+// Lookups collapse repeated slashes; a name the lookup cannot give back would be
+// listed as one entry and answered as another, or not at all.
+TEST(PackageManager, NamesThatWouldNotResolveAsListedAreABadHeader)
+{
+    using Records = std::vector<packagebuilder::PackageRecord>;
+    struct Case
+    {
+        const char* what;
+        Records records;
+    };
+    const Case refused[] = {
+        {"empty name", {fileRecord("", "E")}},
+        {"leading slash", {fileRecord("/a", "A")}},
+        {"doubled slash", {directoryRecord("a"), fileRecord("a//b", "B")}},
+        {"trailing slash", {directoryRecord("a/")}},
+        {"dot part", {directoryRecord("a"), fileRecord("a/./b", "B")}},
+        {"dot alone", {fileRecord(".", "D")}},
+        {"dot-dot part", {directoryRecord("a"), fileRecord("a/../b", "B")}},
+        {"dot-dot at the end", {directoryRecord("a"), directoryRecord("a/..")}},
+        {"nothing before a zero byte", {fileRecord(std::string("\0/a", 3), "Z")}},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        ASSERT_TRUE(writeFile(folder.file("bad.obb"), packageBytes(c.records)));
+        PackageManager manager;
+        EXPECT_EQ(manager.mount(folder.file("bad.obb"), true), ""); // the digest is valid
+        EXPECT_EQ(manager.lastError(), PackageManager::ePackageErrorBadHeader);
+        EXPECT_TRUE(manager.mountPoints().empty());
+    }
+
+    // Dots inside a part are ordinary characters: every listed name resolves.
+    TemporaryFolder folder;
+    ASSERT_TRUE(writeFile(folder.file("good.obb"),
+                          packageBytes({directoryRecord(".hidden"), fileRecord(".hidden/..x", "X"),
+                                        directoryRecord("a.b"), fileRecord("a.b/c..", "C"),
+                                        fileRecord("...", "D")})));
+    PackageManager manager;
+    ASSERT_EQ(manager.mount(folder.file("good.obb"), true), "/good.obb");
+    const std::vector<Entry> all = {{1, "/good.obb/..."},         {2, "/good.obb/.hidden"},
+                                    {1, "/good.obb/.hidden/..x"}, {2, "/good.obb/a.b"},
+                                    {1, "/good.obb/a.b/c.."}};
+    EXPECT_EQ(listing(manager, "/good.obb"), all);
+    for (const Entry& entry : all)
+        EXPECT_EQ(manager.entryType(entry.name).kind(), entry.kind) << entry.name;
+    EXPECT_EQ(readEntry("/good.obb/.hidden/..x"), "X");
+}
+
 class BuiltPackage : public ::testing::Test
 {
 protected:
