@@ -1,0 +1,400 @@
+#include "ScriptEngine/CTinyJS.h"
+#include "ScriptEngine/ScriptVar.h"
+
+#include <algorithm>
+#include <cassert>
+
+// ---------------------------------------------------------------------------
+// Deferred destruction. Destroying a value releases its children, which may
+// destroy further values, and so on along every chain of references. Instead
+// of nesting those destructions, the first one on a thread drains a queue, so
+// that a chain of a million values does not exhaust the stack.
+
+namespace
+{
+struct ReleaseQueue
+{
+    bool draining = false;
+    std::vector<CScriptVar*> pending;
+};
+thread_local ReleaseQueue releaseQueue;
+
+void destroyValue(CScriptVar* value)
+{
+    ReleaseQueue& queue = releaseQueue;
+    if (queue.draining)
+    {
+        queue.pending.push_back(value);
+        return;
+    }
+    queue.draining = true;
+    delete value;
+    while (!queue.pending.empty())
+    {
+        CScriptVar* next = queue.pending.back();
+        queue.pending.pop_back();
+        delete next;
+    }
+    queue.draining = false;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CScriptVarPtr
+
+CScriptVarPtr::CScriptVarPtr(CScriptVar* v) : var(v)
+{
+    if (var)
+        var->ref();
+}
+
+CScriptVarPtr::~CScriptVarPtr()
+{
+    if (var)
+        var->unref();
+}
+
+CScriptVarPtr& CScriptVarPtr::operator=(const CScriptVarPtr& other)
+{
+    if (var != other.var)
+    {
+        CScriptVar* old = var;
+        var = other.var;
+        if (var)
+            var->ref();
+        if (old)
+            old->unref();
+    }
+    return *this;
+}
+
+CScriptVarPtr& CScriptVarPtr::operator=(CScriptVarPtr&& other) noexcept
+{
+    if (this != &other)
+    {
+        // The other handle's reference moves over; the old one is released
+        // (also when both named the same value, which then loses one of two).
+        CScriptVar* old = var;
+        var = other.var;
+        other.var = nullptr;
+        if (old)
+            old->unref();
+    }
+    return *this;
+}
+
+void CScriptVarPtr::clear()
+{
+    CScriptVar* old = var;
+    var = nullptr;
+    if (old)
+        old->unref();
+}
+
+void CScriptVar::unref()
+{
+    assert(refCount > 0);
+    if (--refCount == 0)
+        destroyValue(this);
+}
+
+// ---------------------------------------------------------------------------
+// Entries
+
+CScriptVarEntryPtr::CScriptVarEntryPtr(const CScriptVarPtr& value, const std::string& name, int flags)
+    : CScriptVarEntryPtr(new CScriptVarEntry(value, name, flags))
+{
+}
+
+CScriptVarEntryPtr::CScriptVarEntryPtr(CScriptVarEntry* e) : entry(e)
+{
+    if (entry)
+        ++entry->refCount;
+}
+
+CScriptVarEntryPtr::~CScriptVarEntryPtr()
+{
+    clear();
+}
+
+CScriptVarEntryPtr& CScriptVarEntryPtr::operator=(const CScriptVarEntryPtr& other)
+{
+    if (entry != other.entry)
+    {
+        CScriptVarEntryPtr copy(other);
+        std::swap(entry, copy.entry);
+    }
+    return *this;
+}
+
+CScriptVarEntryPtr& CScriptVarEntryPtr::operator=(CScriptVarEntryPtr&& other) noexcept
+{
+    if (this != &other)
+    {
+        CScriptVarEntryPtr taken(std::move(other));
+        std::swap(entry, taken.entry);
+    }
+    return *this;
+}
+
+void CScriptVarEntryPtr::clear()
+{
+    CScriptVarEntry* old = entry;
+    entry = nullptr;
+    if (old && --old->refCount == 0)
+        delete old;
+}
+
+CScriptVarEntryRef::CScriptVarEntryRef(const CScriptVarEntryPtr& e) : entry(e)
+{
+    if (entry)
+        object = entry->owner;
+}
+
+void CScriptVarEntryRef::assignTemporary(const CScriptVarPtr& value, const std::string& name, int flags)
+{
+    if (entry && entry->refCount == 1)
+    {
+        if (&entry->name != &name)
+            entry->name = name;
+        entry->owner = nullptr;
+        entry->flags = flags;
+        entry->value = value;
+    }
+    else
+        entry = CScriptVarEntryPtr(value, name, flags);
+}
+
+void CScriptVarEntryRef::assignTemporaryNoThis(const CScriptVarPtr& value, const std::string& name, int flags)
+{
+    assignTemporary(value, name, flags);
+    object.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Array indices and child order
+
+uint32_t arrayIndexOf(const std::string& name)
+{
+    const size_t n = name.size();
+    if (n == 0 || n > 10 || name[0] < '0' || name[0] > '9' || (n > 1 && name[0] == '0'))
+        return SCRIPT_NOT_AN_INDEX;
+    uint64_t value = 0;
+    for (char c : name)
+    {
+        if (c < '0' || c > '9')
+            return SCRIPT_NOT_AN_INDEX;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    // 4294967295 itself is no index either: it is the "none" value.
+    return value >= SCRIPT_NOT_AN_INDEX ? SCRIPT_NOT_AN_INDEX : static_cast<uint32_t>(value);
+}
+
+namespace
+{
+// Names that are not indices come first, bytewise; then indices by value.
+struct ChildBefore
+{
+    uint32_t index;
+    const std::string& name;
+
+    bool operator()(const CScriptVarEntryPtr& child) const  // child < key
+    {
+        const uint32_t childIndex = arrayIndexOf(child->name);
+        if (childIndex == SCRIPT_NOT_AN_INDEX)
+            return index != SCRIPT_NOT_AN_INDEX || child->name.compare(name) < 0;
+        return index != SCRIPT_NOT_AN_INDEX && childIndex < index;
+    }
+};
+} // namespace
+
+CScriptVarEntryVec::iterator CScriptVar::childPosition(const std::string& name, uint32_t index)
+{
+    ChildBefore before{index, name};
+    return std::partition_point(children.begin(), children.end(), before);
+}
+
+CScriptVarEntryVec::const_iterator CScriptVar::childPosition(const std::string& name, uint32_t index) const
+{
+    ChildBefore before{index, name};
+    return std::partition_point(children.begin(), children.end(), before);
+}
+
+// ---------------------------------------------------------------------------
+// CScriptVar
+
+CScriptVar::CScriptVar(CTinyJS* ctx, const CScriptVarPtr& prototype) : context(ctx)
+{
+    linkIntoValueList();
+    try
+    {
+        if (prototype)
+            addChild("__proto__", prototype, SCRIPTVARENTRY_WRITABLE);
+    }
+    catch (...)
+    {
+        // The destructor does not run for a base that failed to construct.
+        children.clear();
+        unlinkFromValueList();
+        throw;
+    }
+}
+
+CScriptVar::CScriptVar(CScriptVar& source) : extensible(source.extensible), context(source.context)
+{
+    linkIntoValueList();
+    try
+    {
+        children.reserve(source.children.size());
+        for (const CScriptVarEntryPtr& child : source.children)
+            addChild(child->name, child->value, child->flags);
+    }
+    catch (...)
+    {
+        for (CScriptVarEntryPtr& child : children)
+            child->owner = nullptr;
+        children.clear();
+        unlinkFromValueList();
+        throw;
+    }
+}
+
+CScriptVar::~CScriptVar()
+{
+    for (CScriptVarEntryPtr& child : children)
+        child->owner = nullptr;
+    children.clear();
+    unlinkFromValueList();
+}
+
+void CScriptVar::linkIntoValueList()
+{
+    if (!context)
+        return;
+    prevValue = nullptr;
+    nextValue = context->valueListHead;
+    if (nextValue)
+        nextValue->prevValue = this;
+    context->valueListHead = this;
+}
+
+void CScriptVar::unlinkFromValueList()
+{
+    // A value that outlived its engine was detached from the list by the
+    // engine's destructor and has no context any more.
+    if (!context)
+        return;
+    if (prevValue)
+        prevValue->nextValue = nextValue;
+    else
+        context->valueListHead = nextValue;
+    if (nextValue)
+        nextValue->prevValue = prevValue;
+    prevValue = nextValue = nullptr;
+}
+
+void CScriptVar::removeAllChildren()
+{
+    // Moved out first: releasing a child can reach back into this value.
+    CScriptVarEntryVec old;
+    old.swap(children);
+    for (CScriptVarEntryPtr& child : old)
+        child->owner = nullptr;
+}
+
+int CScriptVar::getTemporaryMark() const
+{
+    if (!context || context->markLevel < 0 || context->markLevel >= SCRIPTVAR_MARK_LEVELS)
+        return 0;
+    return temporaryMarks[context->markLevel];
+}
+
+void CScriptVar::addMarkTargets(std::vector<CScriptVar*>& work)
+{
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if ((*it)->value)
+            work.push_back((*it)->value.get());
+}
+
+void CScriptVar::setTemporaryMark(int markId)
+{
+    if (!context)
+        return;
+    const int level = context->markLevel;
+    assert(level >= 0 && level < SCRIPTVAR_MARK_LEVELS);
+    if (level < 0 || level >= SCRIPTVAR_MARK_LEVELS)
+        return;
+    std::vector<CScriptVar*> work{this};
+    while (!work.empty())
+    {
+        CScriptVar* value = work.back();
+        work.pop_back();
+        if (value->temporaryMarks[level] == markId)
+            continue;
+        value->temporaryMarks[level] = markId;
+        value->addMarkTargets(work);
+    }
+}
+
+CScriptVarEntryPtr CScriptVar::findChild(const std::string& name) const
+{
+    auto it = childPosition(name, arrayIndexOf(name));
+    if (it != children.end() && (*it)->name == name)
+        return *it;
+    return CScriptVarEntryPtr();
+}
+
+CScriptVarEntryPtr CScriptVar::addChild(const std::string& name, const CScriptVarPtr& value, int flags)
+{
+    auto it = childPosition(name, arrayIndexOf(name));
+    if (it != children.end() && (*it)->name == name)
+        return CScriptVarEntryPtr();
+    CScriptVarEntryPtr entry(value ? value : context->undefinedValue, name, flags);
+    entry->owner = this;
+    children.insert(it, entry);
+    return entry;
+}
+
+CScriptVarEntryPtr CScriptVar::addChildOrReplace(const std::string& name, const CScriptVarPtr& value, int flags)
+{
+    CScriptVarEntryPtr existing = findChild(name);
+    if (!existing)
+        return addChild(name, value, flags);
+    existing->value = value ? value : context->undefinedValue;
+    return existing;
+}
+
+bool CScriptVar::removeChild(CScriptVarEntryPtr& child)
+{
+    if (!child)
+        return false;
+    auto it = childPosition(child->name, arrayIndexOf(child->name));
+    if (it != children.end() && *it == child)
+    {
+        // The removed entry keeps its owner: a reference that still holds it
+        // reads it as before.
+        CScriptVarEntryPtr keep = std::move(*it);
+        children.erase(it);
+    }
+    child.clear();
+    return true;
+}
+
+CScriptVarPtr CScriptVar::getArrayIndex(uint32_t index) const
+{
+    CScriptVarEntryPtr child = findChild(std::to_string(index));
+    return child ? child->value : context->undefinedValue;
+}
+
+void CScriptVar::setArrayIndex(uint32_t index, const CScriptVarPtr& value)
+{
+    addChildOrReplace(std::to_string(index), value, SCRIPTVARENTRY_DEFAULT);
+}
+
+uint32_t CScriptVar::getArrayLength()
+{
+    if (!isArray() || children.empty())
+        return 0;
+    const uint32_t last = arrayIndexOf(children.back()->name);
+    return last == SCRIPT_NOT_AN_INDEX ? 0 : last + 1;
+}
