@@ -23,7 +23,7 @@ PACKAGES=(
   # Test certificates for the HTTP client tests
   openssl
   # Independent implementations used only by tests as oracles
-  libcgal-dev libpolyclipping-dev
+  libcgal-dev libpolyclipping-dev libglm-dev
   # Headless runs
   xvfb xauth
 )
