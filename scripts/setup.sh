@@ -25,7 +25,7 @@ PACKAGES=(
   # Test certificates for the HTTP client tests
   openssl
   # Independent implementations used only by tests as oracles
-  libcgal-dev libpolyclipping-dev libpng-dev
+  libcgal-dev libpolyclipping-dev libpng-dev libglm-dev
   # Headless runs
   xvfb xauth
 )

@@ -2,11 +2,15 @@
 
 #include "Math/Transform3.h"
 
+#include <cmath>
+
 namespace math
 {
 void AABB3::transform(const Transform3& t)
 {
-    if (isEmpty())
+    // A NaN bound would spread into all six results and make a box that no
+    // emptiness test recognises: such a box is left as it is, like an empty one.
+    if (isEmpty() || hasNaN())
         return;
     Vector3<float> corners[8];
     for (size_t i = 0; i < 8; ++i)
@@ -18,5 +22,14 @@ void AABB3::transform(const Transform3& t)
     Vector3<float>::computeBounds(8, corners, minimum, maximum);
     minimum += t.position;
     maximum += t.position;
+}
+bool AABB3::hasNaN() const
+{
+    for (size_t axis = 0; axis < 3; ++axis)
+    {
+        if (std::isnan(minimum[axis]) || std::isnan(maximum[axis]))
+            return true;
+    }
+    return false;
 }
 } // namespace math

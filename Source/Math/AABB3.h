@@ -62,8 +62,10 @@ struct AABB3
     Vector3<float> center() const { return (minimum + maximum) * 0.5f; }
     Vector3<float> size() const { return maximum - minimum; }
 
+    bool hasNaN() const;
+
     // In place: the bounds of the corners after scale and rotation, moved by
-    // the position. An empty box stays unchanged.
+    // the position. An empty box, or one with a NaN bound, stays unchanged.
     void transform(const Transform3& t);
 
     void toMessage(proto::math::AABB3f& message) const;

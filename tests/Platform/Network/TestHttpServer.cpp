@@ -48,6 +48,8 @@ QByteArray HttpRequest::header(const QByteArray& name) const
     return QByteArray();
 }
 
+const QByteArray TestHttpServer::kCloseWithoutAnswer("\0close", 6);
+
 TestHttpServer::TestHttpServer(Responder responder, const TlsIdentity* tls)
     : mResponder(std::move(responder)), mTls(tls)
 {
@@ -108,7 +110,8 @@ void TestHttpServer::serve(QTcpSocket* socket)
         const QByteArray answer = mResponder(request);
         if (answer.isEmpty())
             return;
-        socket->write(answer);
+        if (answer != kCloseWithoutAnswer)
+            socket->write(answer);
         socket->disconnectFromHost();
     });
 }

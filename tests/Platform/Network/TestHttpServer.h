@@ -38,13 +38,16 @@ struct HttpRequest
 
 // A minimal HTTP/1.1 server on 127.0.0.1 for the client tests. Each complete
 // request is recorded and answered with the bytes the responder returns; an
-// empty answer means the server stays silent and keeps the connection open.
+// empty answer means the server stays silent and keeps the connection open,
+// and kCloseWithoutAnswer that it closes the connection without a word.
 class TestHttpServer : public QTcpServer
 {
 public:
     using Responder = std::function<QByteArray(const HttpRequest&)>;
 
     explicit TestHttpServer(Responder responder, const TlsIdentity* tls = nullptr);
+
+    static const QByteArray kCloseWithoutAnswer;
 
     std::string url(const std::string& path) const;
     const std::vector<HttpRequest>& requests() const { return mRequests; }

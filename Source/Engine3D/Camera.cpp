@@ -1,0 +1,169 @@
+#include "Engine3D/Camera.h"
+
+#include "Engine3D/SceneNode.h"
+#include "Math/Constants.h"
+
+#include <array>
+
+namespace engine3D
+{
+namespace
+{
+Camera* gCurrentCamera = nullptr;
+}
+
+Camera::Camera() = default;
+
+Camera::~Camera() = default;
+
+Frustum& Camera::getFrustum()
+{
+    refresh();
+    return frustum;
+}
+
+const math::Matrix4& Camera::getViewMatrix()
+{
+    refresh();
+    return viewMatrix;
+}
+
+const math::Matrix4& Camera::getViewRotationMatrix()
+{
+    refresh();
+    return viewRotationMatrix;
+}
+
+const math::Vector3<float>& Camera::getDirection()
+{
+    refresh();
+    return direction;
+}
+
+float Camera::getFieldOfView()
+{
+    refresh();
+    return frustum.fieldOfView.get();
+}
+
+float Camera::getAspectRatio()
+{
+    refresh();
+    return frustum.aspectRatio.get();
+}
+
+float Camera::getNearPlane()
+{
+    refresh();
+    return frustum.nearPlane.get();
+}
+
+float Camera::getFarPlane()
+{
+    refresh();
+    return frustum.farPlane.get();
+}
+
+void Camera::setFieldOfView(float value)
+{
+    frustum.setFieldOfView(value);
+}
+
+void Camera::setAspectRatio(float value)
+{
+    if (frustum.aspectRatio.value() == value)
+        return;
+    frustum.aspectRatio.set(value);
+    frustum.dirtyFlags |= Frustum::kAllDirty;
+    frustum.updatePlanes();
+}
+
+void Camera::setNearPlane(float value)
+{
+    if (frustum.nearPlane.value() == value)
+        return;
+    frustum.nearPlane.set(value);
+    frustum.dirtyFlags |= Frustum::kAllDirty;
+}
+
+void Camera::setFarPlane(float value)
+{
+    if (frustum.farPlane.value() == value)
+        return;
+    frustum.farPlane.set(value);
+    frustum.dirtyFlags |= Frustum::kAllDirty;
+}
+
+void Camera::setFrustum(const Frustum& other)
+{
+    frustum.assign(other);
+}
+
+unsigned int Camera::transformDirtyBinding()
+{
+    // Read so that any change of the projection also makes the camera dirty.
+    frustum.type.get();
+    frustum.fieldOfView.get();
+    frustum.farPlane.get();
+    frustum.nearPlane.get();
+    frustum.aspectRatio.get();
+    frustum.orthoHeight.get();
+    frustum.viewProjectionMatrix.get();
+
+    const math::Transform3& world = worldTransform.get();
+    const math::Vector3<float>& p = world.position;
+    // Column-major: R(r, c) = r3[c * 3 + r].
+    const std::array<float, 9> r3 = world.rotation.toMatrix3();
+    const auto R = [&r3](size_t row, size_t column) { return r3[column * 3 + row]; };
+
+    direction = math::Vector3<float>(-R(0, 2), -R(1, 2), -R(2, 2));
+    if (p != position.value())
+        position.set(p);
+
+    math::Matrix4 rotationOnly = math::Matrix4::ZERO;
+    for (size_t row = 0; row < 3; ++row)
+    {
+        for (size_t column = 0; column < 3; ++column)
+            rotationOnly.at(row, column) = R(column, row);
+    }
+    rotationOnly[15] = 1.0f;
+    viewRotationMatrix = rotationOnly;
+
+    // The translation -R^T p; the transform's scale plays no part.
+    viewMatrix = rotationOnly;
+    viewMatrix[12] = -(R(0, 0) * p.x + R(1, 0) * p.y + R(2, 0) * p.z);
+    viewMatrix[13] = -(R(0, 1) * p.x + R(1, 1) * p.y + R(2, 1) * p.z);
+    viewMatrix[14] = -(R(0, 2) * p.x + R(1, 2) * p.y + R(2, 2) * p.z);
+    frustum.setViewMatrix(viewMatrix);
+
+    return transformDirty.isNeverEvaluated() ? 0u : transformDirty.cachedValue() + 1u;
+}
+
+math::Ray Camera::unproject(const math::Vector2<float>& ndc)
+{
+    const math::Ray viewRay = frustum.unproject(ndc);
+    const SceneNode* node = sceneNode.get();
+    if (!node)
+        return viewRay;
+    const math::Transform3& world = node->worldTransform.get();
+    return math::Ray(world.rotation.rotate(viewRay.direction).normalized(math::LENGTH_THRESHOLD),
+                     world.rotation.rotate(viewRay.origin) + world.position);
+}
+
+math::Vector2<float> Camera::projectToPlane(const math::Vector3<float>& point)
+{
+    const math::Matrix4& m = frustum.getViewProjectionMatrix();
+    return math::Vector2<float>(m[0] * point.x + m[4] * point.y + m[8] * point.z + m[12],
+                                m[1] * point.x + m[5] * point.y + m[9] * point.z + m[13]);
+}
+
+void Camera::setCurrent(Camera* camera)
+{
+    gCurrentCamera = camera;
+}
+
+Camera* Camera::getCurrent()
+{
+    return gCurrentCamera;
+}
+} // namespace engine3D
