@@ -1,6 +1,8 @@
 #include "Core/DatabaseManager/ObjectInformation.h"
 
 #include "Core/DatabaseManager/CatalogueResources.h"
+#include "Core/DatabaseManager/CategoryInformation.h"
+#include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/TagText.h"
 #include "Platform/FileHelper.h"
 #include "Utilities/Log.h"
@@ -34,6 +36,25 @@ ObjectInformation& ObjectInformation::operator=(const ObjectInformation& other)
 ObjectInformation::~ObjectInformation()
 {
     destroyed.set(true);
+}
+
+std::string ObjectInformation::name() const
+{
+    const DatabaseManager* catalogue = DatabaseManager::instance();
+    return catalogue ? names[static_cast<size_t>(catalogue->languageIndex())] : std::string();
+}
+
+bool ObjectInformation::isJoinery() const
+{
+    const DatabaseManager* catalogue = DatabaseManager::instance();
+    const CategoryInformation* category = catalogue ? catalogue->getCategoryById(alderCategoryId) : nullptr;
+    if (!category)
+    {
+        utilities::log(eLogLevelInfo, __FILE__, __LINE__,
+                       "Error - Cant find category info for object '%s'", id.c_str());
+        return false;
+    }
+    return category->parentId == "joineries";
 }
 
 std::string ObjectInformation::tags() const

@@ -52,6 +52,11 @@ public:
     // Sets destroyed, so that every computed property that read it becomes dirty.
     ~ObjectInformation();
 
+    // The name in the catalogue language; "" while no catalogue exists.
+    std::string name() const;
+    // A door or window: the object's category has the parent "joineries".
+    bool isJoinery() const;
+
     const std::string& categoryId() const { return alderCategoryId; }
     const std::string& furnishingId() const { return mFurnishingId; }
     int32_t order() const { return alderOrder; }
