@@ -1,14 +1,11 @@
 // Mounting a 200 MB package with and without the digest check.
 
 #include "Platform/PackageManager.h"
-#include "PackageWriter.h"
+#include "TemporaryPackage.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -17,33 +14,15 @@ const size_t kContentBytes = 200u * 1000u * 1000u;
 // Writes the package once per run; removed when the program ends.
 const std::string& packagePath()
 {
-    static const struct Package
-    {
-        std::string path;
-        Package()
-        {
-            char name[] = "/tmp/hd-package-bench-XXXXXX";
-            const int fd = mkstemp(name);
-            if (fd >= 0)
-                close(fd);
-            path = std::string(name) + ".obb";
-            std::remove(name);
-            packagebuilder::PackageRecord record;
-            record.mName = "big.bin";
-            record.mContents.resize(kContentBytes);
-            for (size_t i = 0; i < kContentBytes; ++i)
-                record.mContents[i] = static_cast<char>(i * 2654435761u >> 24);
-            std::ofstream out(path, std::ios::out | std::ios::binary | std::ios::trunc);
-            if (!packagebuilder::writePackage(out, {record}))
-                path.clear();
-        }
-        ~Package()
-        {
-            if (!path.empty())
-                std::remove(path.c_str());
-        }
-    } package;
-    return package.path;
+    static const TemporaryPackage package({[] {
+        packagebuilder::PackageRecord record;
+        record.mName = "big.bin";
+        record.mContents.resize(kContentBytes);
+        for (size_t i = 0; i < kContentBytes; ++i)
+            record.mContents[i] = static_cast<char>(i * 2654435761u >> 24);
+        return record;
+    }()});
+    return package.path();
 }
 
 void MountPackage(benchmark::State& state)

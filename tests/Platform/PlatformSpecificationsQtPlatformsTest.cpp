@@ -20,6 +20,7 @@
 
 using platform::DesktopSession;
 using platform::PlatformSpecificationsQtPlatforms;
+using testsupport::FileSizeLimit;
 using testsupport::LogCapture;
 using testsupport::readText;
 using testsupport::ScopedEnvironment;
@@ -218,32 +219,6 @@ TEST(PlatformQtDialogs, OpenProjectFileAcceptsOnlyExistingArchives)
         EXPECT_TRUE(utilities::endsWith(fixture.session->calls[0], "|Cblk (*.cblk)"));
     }
 }
-
-namespace
-{
-// Makes every write past `limit` bytes fail (as a full disk would) while it lives.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &mPrevious);
-        mPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit reduced = mPrevious;
-        reduced.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &reduced);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &mPrevious);
-        std::signal(SIGXFSZ, mPreviousHandler);
-    }
-
-private:
-    rlimit mPrevious;
-    void (*mPreviousHandler)(int);
-};
-} // namespace
 
 TEST(PlatformQtSaveFilesAs, CancelReplaceAndFailedCopy)
 {

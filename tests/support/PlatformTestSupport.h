@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +63,29 @@ inline void makeSparseFile(const std::string& path, uintmax_t size)
     writeText(path, "");
     fs::resize_file(path, size);
 }
+
+// Makes every write past `limit` bytes fail (as a full disk would) while it lives.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &mPrevious);
+        mPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit reduced = mPrevious;
+        reduced.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &reduced);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &mPrevious);
+        std::signal(SIGXFSZ, mPreviousHandler);
+    }
+
+private:
+    rlimit mPrevious;
+    void (*mPreviousHandler)(int);
+};
 
 // Sets an environment variable for one scope and restores it afterwards.
 class ScopedEnvironment

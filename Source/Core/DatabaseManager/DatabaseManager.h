@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace core
+{
+class CatalogueUserLists;
+class CategoryInformation;
+class NewStatusStore;
+class ObjectInformation;
+struct MaterialInformation;
+struct TagInformation;
+
+// The process-wide catalogue: the categories, materials, objects and tags read
+// from the four tables of the catalogue folder, and every question the program
+// asks about them. One instance is created, initialised once and destroyed as
+// a whole; reloading means a new instance. Main thread only.
+class DatabaseManager
+{
+public:
+    using Row = std::vector<std::string>;
+
+    // store keeps the user's new-item marks; lists (may be null) gives the
+    // user's recent and favourite lists and imported-textures folder.
+    explicit DatabaseManager(NewStatusStore& store, CatalogueUserLists* lists = nullptr);
+    ~DatabaseManager();
+    DatabaseManager(const DatabaseManager&) = delete;
+    DatabaseManager& operator=(const DatabaseManager&) = delete;
+
+    // The living catalogue, or null.
+    static DatabaseManager* instance();
+
+    // Loads materials, objects, categories and tags from folder for the
+    // language (a code of kLanguages; any other gives "en"), then brings the
+    // new-item marks up to date.
+    void init(const std::string& folder, const std::string& language);
+    void loadMaterials(const std::string& folder);
+    void loadObjects(const std::string& folder);
+    void loadCategories(const std::string& folder);
+    void loadTags(const std::string& folder);
+
+    // The position of the first header cell equal to name; -1, after a
+    // "BDD Error" popup, when there is none.
+    int32_t columnIndex(const Row& header, const std::string& name);
+    // Objects (by either category) and materials of the category and of the
+    // sub-categories the browser shows for it.
+    uint32_t countCategoryItems(const std::string& categoryId);
+
+    const std::string& language() const { return mLanguage; }
+    int32_t languageIndex() const { return mLanguageIndex; }
+
+    // Lookups; a duplicated id resolves to its first row.
+    CategoryInformation* getCategoryById(const std::string& id) const;
+    ObjectInformation* getObjectById(const std::string& id) const;
+    std::vector<ObjectInformation*> getAllObjects() const;
+    // Null when the catalogue holds no object.
+    ObjectInformation* getRandomObject() const;
+
+    // Browsing. The visible sub-categories of parentId, sorted by order, with
+    // their display names written.
+    std::vector<CategoryInformation*> getSubCategories(const std::string& parentId);
+    // The id and the ids of its visible sub-categories, sorted by bytes.
+    std::vector<std::string> categoryAndSubCategoryIds(const std::string& categoryId);
+    std::vector<ObjectInformation*> getObjectsFromCategory(const std::string& categoryId);
+    std::vector<ObjectInformation*> getObjectsFromFurnishing(const std::string& categoryId);
+    // The objects of a category (byCategory) or furnishing category, sorted by
+    // the matching order. The recent lists give records that the catalogue
+    // keeps (one per id) until it is destroyed; they carry only their id.
+    std::vector<ObjectInformation*> collectObjects(bool byCategory, const std::string& categoryId);
+    std::vector<MaterialInformation*> getMaterials(const std::string& categoryId);
+
+    // New-item marks: an id without a stored mark is new.
+    bool isObjectNew(const std::string& id) const;
+    bool isCategoryNew(const std::string& id) const;
+    void setObjectAsOld(const std::string& id);
+    void setCategoryAsOld(const std::string& id);
+    // Gives every id that the stored maps do not know yet its first mark.
+    void updateNewStatus();
+    void forceAllForceNewObjectsAsNew();
+    void forceAllObjectsAsNew();
+    void forceAllObjectsAsOld();
+    void testCompatibilityInstallBeforeNewStatus();
+    void testNewInstall();
+
+    // The user's lists; without a lists object each logs one ERROR and answers empty.
+    std::vector<std::string> recentObjectIds() const;
+    std::vector<std::string> recentJoineryIds() const;
+    std::vector<ObjectInformation*> favoriteObjects() const;
+    std::string importedTexturesFolder() const;
+
+    const std::vector<std::unique_ptr<CategoryInformation>>& categories() const { return mCategories; }
+    const std::vector<MaterialInformation>& materials() const { return mMaterials; }
+    const std::vector<std::unique_ptr<ObjectInformation>>& objects() const { return mObjects; }
+    const std::vector<TagInformation>& tags() const { return mTags; }
+
+private:
+    // The folder's file, or the resources' own table when the folder lacks it.
+    static std::string tablePath(const std::string& folder, const std::string& fileName);
+    // Reads a table that must hold at least its header: the process ends when it is empty.
+    static std::vector<Row> readHeaderTable(const std::string& folder, const std::string& fileName);
+    void resetNewStatus(bool firstLaunch);
+    // One ERROR line per kind of list read without a lists object.
+    void reportMissingLists(int kind) const;
+
+    NewStatusStore& mStore;
+    CatalogueUserLists* mLists;
+    mutable bool mReportedMissingLists[4] = {false, false, false, false};
+
+    std::string mLanguage;
+    int32_t mLanguageIndex = 0;
+    std::vector<std::unique_ptr<CategoryInformation>> mCategories;
+    std::vector<MaterialInformation> mMaterials;
+    std::vector<std::unique_ptr<ObjectInformation>> mObjects;
+    std::vector<TagInformation> mTags; // sorted by search key
+    std::vector<std::string> mObjectSearchKeys;   // parallel to mObjects
+    std::vector<std::string> mMaterialSearchKeys; // parallel to mMaterials
+    std::vector<int32_t> mCategoryColumns;
+    std::vector<int32_t> mMaterialColumns;
+    std::vector<int32_t> mObjectColumns;
+    Row mCategoryHeader;
+    Row mObjectHeader;
+    Row mMaterialHeader;
+    // Records made for the recent lists, by id.
+    std::map<std::string, std::unique_ptr<ObjectInformation>> mRecentRecords;
+};
+} // namespace core

@@ -1,0 +1,44 @@
+#include "Core/DatabaseManager/MaterialInformation.h"
+
+#include "Core/DatabaseManager/CatalogueResources.h"
+#include "Core/DatabaseManager/TagText.h"
+#include "Utilities/Log.h"
+
+namespace core
+{
+std::string MaterialInformation::materialFileName() const
+{
+    return id + ".mat";
+}
+
+std::string MaterialInformation::thumbnailPath(bool stripOverlay) const
+{
+    if (imported)
+        return picturePath;
+    std::string name = id;
+    if (stripOverlay)
+    {
+        const size_t suffix = id.find(kOverlaySuffix);
+        if (suffix != std::string::npos)
+            name = id.substr(0, suffix);
+    }
+    return resolveCatalogueResource("/Database/TexturesThumbnails/" + name + ".webp");
+}
+
+std::string MaterialInformation::tags() const
+{
+    return joinTagText(mTags);
+}
+
+void MaterialInformation::setTags(const std::string& text)
+{
+    mTags = splitTagText(text);
+}
+
+void MaterialInformation::setOrder(int32_t order)
+{
+    utilities::log(eLogLevelDebug, __FILE__, __LINE__, "setOrder %s %d->%d", id.c_str(), alderOrder,
+                   order);
+    alderOrder = order;
+}
+} // namespace core

@@ -1,0 +1,152 @@
+// Loading a catalogue of 500 categories, 10,000 objects, 3,000 materials and
+// 1,000 tags from a mounted package, and the share of the category counts
+// (each category counts the items of itself and its visible sub-categories).
+
+#include "Core/DatabaseManager/DatabaseManager.h"
+#include "Core/DatabaseManager/NewStatusStore.h"
+#include "Platform/CSV.h"
+#include "Platform/PackageManager.h"
+#include "Platform/ResourceLocator.h"
+#include "TemporaryPackage.h"
+#include "Utilities/Log.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+class MemoryStore : public core::NewStatusStore
+{
+public:
+    NewStatusMap getObjectsNewStatus() const override { return objects; }
+    NewStatusMap getCategoriesNewStatus() const override { return categories; }
+    const bool* getObjectNewStatus(const std::string&) const override { return nullptr; }
+    const bool* getCategoryNewStatus(const std::string&) const override { return nullptr; }
+    void setObjectsNewStatus(const NewStatusMap& map) override { objects = map; }
+    void setCategoriesNewStatus(const NewStatusMap& map) override { categories = map; }
+    bool hasObjectsNewStatus() const override { return !objects.empty(); }
+    void setFirstLaunch(bool) override {}
+    NewStatusMap objects;
+    NewStatusMap categories;
+};
+
+const char* const kLanguageColumns =
+    ";en;fr;de;it;ja;pt;ru;es;ko;nl;zh-Hans;sv;nb;fi;tr;zh-Hant";
+
+std::string names(const std::string& base)
+{
+    std::string text;
+    for (int l = 0; l < 16; ++l)
+        text += ";" + base + " " + std::to_string(l);
+    return text;
+}
+
+// 20 roots, each with 24 leaves; objects and materials spread over the leaves.
+std::vector<packagebuilder::PackageRecord> catalogueFiles()
+{
+    std::string categories = std::string("id;parentId;alderOrder;birchOrder;elmOrder") + kLanguageColumns + "\n";
+    std::vector<std::string> leaves;
+    for (int r = 0; r < 20; ++r)
+    {
+        const std::string root = "root" + std::to_string(r);
+        categories += root + ";;" + std::to_string(r) + ";0;0" + names("Root") + "\n";
+        for (int l = 0; l < 24; ++l)
+        {
+            leaves.push_back(root + "_leaf" + std::to_string(l));
+            categories += leaves.back() + ";" + root + ";" + std::to_string(l) + ";0;0" + names("Leaf") + "\n";
+        }
+    }
+    std::string materials = "bddOrder;id;categoryId;alderOrder;birchCategoryId;birchOrder;tag_id;hasVRMapping;VRMapping\n";
+    for (int m = 0; m < 3000; ++m)
+        materials += std::to_string(m) + ";material_" + std::to_string(m) + ";" + leaves[m % leaves.size()] + ";" +
+                     std::to_string(m) + ";;0;wood floor;0;\n";
+    std::string objects = "bddOrder;id;constraintType;alderCategoryId;dogwoodCategoryId;birchCategoryId;"
+                          "nookwellCategoryId;cedarCategoryId;elmCategoryId;furnishingId;alderOrder;"
+                          "dogwoodOrder;birchOrder;nookwellOrder;cedarOrder;elmOrder;furnishingOrder;tag_id;"
+                          "icon;forceNew;hasVRMapping;VRMapping" +
+                          std::string(kLanguageColumns) + "\n";
+    for (int o = 0; o < 10000; ++o)
+        objects += std::to_string(o) + ";object_" + std::to_string(o) + ";0;" + leaves[o % leaves.size()] +
+                   ";;;;;;" + leaves[(o * 7) % leaves.size()] + ";" + std::to_string(o) +
+                   ";0;0;0;0;0;1;sofa seat;;0;0;" + names("Objet numéro " + std::to_string(o)) + "\n";
+    std::string tags = std::string("number;key") + kLanguageColumns + "\n";
+    for (int t = 0; t < 1000; ++t)
+        tags += std::to_string(t) + ";tag" + std::to_string(t) + names("Étiquette " + std::to_string(t * 7919 % 1000)) + "\n";
+    std::vector<packagebuilder::PackageRecord> files(4);
+    const std::string contents[] = {categories, materials, objects, tags};
+    const char* const fileNames[] = {"categories.csv", "materials.csv", "objects.csv", "tags.csv"};
+    for (int f = 0; f < 4; ++f)
+    {
+        files[f].mName = std::string("Database/") + fileNames[f];
+        files[f].mContents = contents[f];
+    }
+    return files;
+}
+
+struct Fixture
+{
+    TemporaryPackage file{catalogueFiles()};
+    platform::PackageManager manager;
+    std::string root = manager.mount(file.path(), false);
+    platform::ResourceLocator locator{root, "/tmp", "/nonexistent"};
+    std::string folder = root + "/Database";
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// The figure init logs, kept by a log sink that drops everything else.
+double gLoggedMs = 0.0;
+void keepInitTime(int32_t, const char*, int32_t, const std::string& text)
+{
+    if (text.rfind("Init database ", 0) == 0)
+        gLoggedMs = std::atof(text.c_str() + 14);
+}
+
+void InitCatalogue(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    utilities::setLogSink(&keepInitTime);
+    double loggedMs = 0.0;
+    for (auto _ : state)
+    {
+        MemoryStore store;
+        core::DatabaseManager catalogue(store);
+        catalogue.init(f.folder, "fr");
+        loggedMs += gLoggedMs;
+        benchmark::DoNotOptimize(catalogue.objects().data());
+    }
+    utilities::setLogSink(nullptr);
+    state.counters["logged_ms"] = benchmark::Counter(loggedMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(InitCatalogue)->Unit(benchmark::kMillisecond);
+
+// loadCategories alone, once materials and objects are in: the table read and the counts.
+void LoadCategories(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    utilities::setLogSink(&keepInitTime);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        MemoryStore store;
+        auto catalogue = std::make_unique<core::DatabaseManager>(store);
+        catalogue->loadMaterials(f.folder);
+        catalogue->loadObjects(f.folder);
+        state.ResumeTiming();
+        catalogue->loadCategories(f.folder);
+        state.PauseTiming();
+        catalogue.reset();
+        state.ResumeTiming();
+    }
+    utilities::setLogSink(nullptr);
+}
+BENCHMARK(LoadCategories)->Unit(benchmark::kMillisecond);
+} // namespace
