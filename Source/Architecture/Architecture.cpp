@@ -3,9 +3,12 @@
 #include "Architecture/ArchitectureListener.h"
 #include "Architecture/Element.h"
 #include "Architecture/Environment.h"
+#include "Architecture/Storey.h"
 #include "Architecture/Structure.h"
 #include "Utilities/Log.h"
 #include "Utilities/UndoCommandGroup.h"
+
+#include <algorithm>
 
 namespace arch
 {
@@ -34,6 +37,14 @@ Architecture::Architecture(int32_t version)
 
 Architecture::~Architecture()
 {
+    // The application clears the current storey before; any storey still
+    // holding elements is cleared here, so none outlives its registry.
+    while (!mStoreys.empty())
+    {
+        Storey* storey = mCurrentStorey.value() ? mCurrentStorey.value() : mStoreys.back().get();
+        storey->clear();
+        destroyStorey(storey);
+    }
     destroyEnvironment();
 }
 
@@ -126,6 +137,40 @@ void Architecture::getStructures(std::vector<Structure*>& out) const
 void Architecture::getWalls(std::vector<Wall*>& out) const
 {
     collectKind(mElements, out, [](Element& element) { return element.asWall(); });
+}
+
+Storey* Architecture::createStorey()
+{
+    mStoreys.push_back(std::make_unique<Storey>(this));
+    Storey* storey = mStoreys.back().get();
+    mCurrentStorey.set(storey);
+    mListeners.notify([storey](ArchitectureListener& listener) { listener.storeyCreated(storey); });
+    return storey;
+}
+
+void Architecture::destroyStorey(Storey* storey)
+{
+    // Unsetting the current storey when another one goes would leave the
+    // current one alive but unreachable.
+    if (storey && storey == mCurrentStorey.value())
+        mCurrentStorey.set(nullptr);
+    mListeners.notify([storey](ArchitectureListener& listener) { listener.storeyDestroyed(storey); });
+    auto owned = std::find_if(mStoreys.begin(), mStoreys.end(),
+                              [storey](const std::unique_ptr<Storey>& candidate) { return candidate.get() == storey; });
+    if (owned != mStoreys.end())
+        mStoreys.erase(owned);
+}
+
+void Architecture::clearCurrentStorey()
+{
+    if (Storey* storey = mCurrentStorey.value())
+        storey->clear();
+}
+
+math::AABB3 Architecture::currentStoreyAABB() const
+{
+    Storey* storey = currentStorey();
+    return storey ? storey->aabb() : math::AABB3();
 }
 
 Environment* Architecture::createDefaultEnvironment()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Architecture/Id.h"
+#include "Math/AABB3.h"
 #include "Utilities/BasicProperty.h"
 #include "Utilities/ListenerList.h"
 
@@ -70,6 +71,16 @@ public:
     void getWalls(std::vector<Wall*>& out) const;
 
     Storey* currentStorey() const { return mCurrentStorey.get(); }
+    // A new storey, owned by the architecture, made current; the listeners
+    // hear of it. A previous storey stays alive.
+    Storey* createStorey();
+    // Tells the listeners, then deletes the storey (without clearing it). The
+    // current storey is unset only when it is the one destroyed.
+    void destroyStorey(Storey* storey);
+    // Destroys every element of the current storey, without commands.
+    void clearCurrentStorey();
+    // The current storey's box; the empty box without a storey.
+    math::AABB3 currentStoreyAABB() const;
 
     // Replaces the environment by a new one with id 1, registered, and tells
     // the listeners.
@@ -126,5 +137,7 @@ private:
     utilities::BasicProperty<bool, Architecture, &Architecture::emptySlot> mInMeters;
     Id mLastId{0};
     std::set<uint32_t> mUsedIds;
+    // Every storey created and not destroyed yet.
+    std::vector<std::unique_ptr<Storey>> mStoreys;
 };
 } // namespace arch

@@ -9,8 +9,13 @@ Identifier* ElementCommand::findTarget(const char* step) const
 {
     Identifier* target = mArchitecture ? mArchitecture->element(mElementId) : nullptr;
     if (!target)
-        utilities::log(eLogLevelError, __FILE__, __LINE__, "%s of a command of kind %d: no element has id %u",
-                       step, mKind, mElementId.value());
+        reportMissing(step);
     return target;
+}
+
+void ElementCommand::reportMissing(const char* step) const
+{
+    utilities::log(eLogLevelError, __FILE__, __LINE__, "%s of a command of kind %d: no element has id %u", step,
+                   mKind, mElementId.value());
 }
 } // namespace arch

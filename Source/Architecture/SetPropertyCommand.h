@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Architecture/ECommandKind.h"
 #include "Architecture/ElementCommand.h"
 #include "Architecture/Identifier.h"
 
@@ -19,7 +20,7 @@ public:
 
     SetPropertyCommand(const Id& elementId, Setter setter, Stored oldValue, Stored newValue,
                        Architecture* architecture)
-        : ElementCommand(-1, elementId, architecture), mSetter(setter), mOldValue(std::move(oldValue)),
+        : ElementCommand(eCommandKindProperty, elementId, architecture), mSetter(setter), mOldValue(std::move(oldValue)),
           mNewValue(std::move(newValue))
     {
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Architecture/ECommandKind.h"
 #include "Architecture/ElementCommand.h"
 #include "Architecture/Identifier.h"
 
@@ -21,7 +22,7 @@ public:
 
     SetSubObjectPropertyCommand(const Id& elementId, Getter getter, const StoredKey& key, Setter setter,
                                 Stored oldValue, Stored newValue, Architecture* architecture)
-        : ElementCommand(-1, elementId, architecture), mSetter(setter), mOldValue(std::move(oldValue)),
+        : ElementCommand(eCommandKindProperty, elementId, architecture), mSetter(setter), mOldValue(std::move(oldValue)),
           mNewValue(std::move(newValue)), mGetter(getter), mKey(key)
     {
     }
