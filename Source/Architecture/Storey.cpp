@@ -6,6 +6,8 @@
 #include "Architecture/CreateCommentCommand.h"
 #include "Architecture/DestroyCommentCommand.h"
 #include "Architecture/Element.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeSnapshot.h"
 #include "Architecture/StoreyListener.h"
 #include "Architecture/Structure.h"
 #include "Utilities/Log.h"
@@ -27,7 +29,7 @@ typename List::value_type findById(const List& list, Id id)
 }
 } // namespace
 
-Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this) {}
+Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this), mNodes(this) {}
 
 Storey::~Storey() = default;
 
@@ -106,6 +108,17 @@ Structure* Storey::structure(Id id) const
 Comment* Storey::comment(Id id) const
 {
     return findById(mComments, id);
+}
+
+Node* Storey::node(Id id) const
+{
+    for (Node* node : mNodes.value())
+        if (node->getId() == id)
+        {
+            node->isDestroyed();
+            return node;
+        }
+    return nullptr;
 }
 
 void Storey::structures(std::vector<Structure*>& out) const
@@ -225,8 +238,34 @@ void Storey::destroyCommentWithoutCommand(Comment* comment)
     delete comment;
 }
 
+Node* Storey::createNodeWithoutCommand(const NodeSnapshot& snapshot)
+{
+    if (!mArchitecture->isIdUsed(snapshot.id))
+        mArchitecture->reserveId(snapshot.id);
+    Node* node = new Node(this, snapshot.id, snapshot.position);
+    enterElement(node);
+    mNodes.modify([node](std::vector<Node*>& nodes) { nodes.push_back(node); });
+    node->setFlagsWithoutCommand(snapshot.flags);
+    for (ENodeAnchor anchor : {eNodeAnchorPrev, eNodeAnchorNext})
+        for (ENodeAnchorSide side : {eNodeAnchorSideLeft, eNodeAnchorSideRight})
+            node->anchorSide(anchor, side)->applySnapshot(snapshot.side(anchor, side));
+    mArchitecture->trace("createNodeWithoutCommand node = %d", static_cast<int>(snapshot.id.value()));
+    return node;
+}
+
+void Storey::destroyNodeWithoutCommand(Node* node)
+{
+    const Id id = node->getId();
+    mNodes.erase(node);
+    unregisterElement(node);
+    delete node;
+    mArchitecture->trace("destroyNodeWithoutCommand = %d", static_cast<int>(id.value()));
+}
+
 void Storey::clear()
 {
+    while (!mNodes.value().empty())
+        destroyNodeWithoutCommand(mNodes.value().back());
     // Comments last; teardown leaves nothing registered behind.
     while (!mComments.value().empty())
         destroyCommentWithoutCommand(mComments.value().back());

@@ -17,6 +17,7 @@ class NodeList;
 class Structure;
 class StoreyListener;
 struct CommentSnapshot;
+struct NodeSnapshot;
 
 // The container of every element of the building: it owns them, keeps one
 // list of all of them and one per kind, registers their ids with the
@@ -54,6 +55,9 @@ public:
     Element* element(Id id) const;
     Structure* structure(Id id) const;
     Comment* comment(Id id) const;
+    // Records the found node's destroyed flag rather than the node list, so
+    // a binding that looked a node up follows that node alone.
+    Node* node(Id id) const;
     // Appends every structure, in element order.
     void structures(std::vector<Structure*>& out) const;
     // The comments by number, equal numbers in list order.
@@ -89,6 +93,13 @@ public:
     // registry (elementDestroyed), deletes it.
     void destroyCommentWithoutCommand(Comment* comment);
 
+    // Builds and registers the node under the snapshot's id with its flags
+    // and its four sides; nobody is told.
+    Node* createNodeWithoutCommand(const NodeSnapshot& snapshot);
+    // Takes the node out of the lists and the registry (elementDestroyed),
+    // deletes it.
+    void destroyNodeWithoutCommand(Node* node);
+
     // Destroys every element without commands; listeners hear of each.
     void clear();
 
@@ -101,6 +112,7 @@ private:
     Architecture* mArchitecture;
     utilities::BasicVectorProperty<std::vector<Element*>, Storey, &Storey::emptySlot> mElements;
     utilities::BasicVectorProperty<std::vector<Comment*>, Storey, &Storey::emptySlot> mComments;
+    utilities::BasicVectorProperty<std::vector<Node*>, Storey, &Storey::emptySlot> mNodes;
     utilities::ListenerList<StoreyListener> mListeners;
     std::vector<Element*> mInvalidAtFrameStart;
 };
