@@ -1,0 +1,143 @@
+#pragma once
+
+#include "Architecture/Id.h"
+#include "Math/AABB3.h"
+#include "Utilities/BasicProperty.h"
+#include "Utilities/ListenerList.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace utilities
+{
+class UndoCommand;
+class UndoCommandGroup;
+} // namespace utilities
+
+namespace arch
+{
+class ArchitectureListener;
+class ControlPoint;
+class Element;
+class Environment;
+class Identifier;
+class Object;
+class Room;
+class Storey;
+class Structure;
+class Wall;
+
+// The root of one project's building model: the current storey, the
+// environment, the registry that finds every element by its id, the id
+// allocator, the model-wide settings and the open undo command group.
+class Architecture
+{
+public:
+    // `version` is the message version of this program's model; it is also
+    // the loaded version until a load says otherwise.
+    explicit Architecture(int32_t version);
+    ~Architecture();
+    Architecture(const Architecture&) = delete;
+    Architecture& operator=(const Architecture&) = delete;
+
+    // Ids. newId hands out the next id after the highest one ever reserved,
+    // so released ids are never reused; with none left it logs an ERROR and
+    // gives Id::INVALID.
+    Id newId();
+    // Marks the id used and raises the highest id to it; the invalid id is ignored.
+    void reserveId(Id id);
+    // Marks the id unused; the highest id stays.
+    void releaseId(Id id);
+    bool isIdUsed(Id id) const;
+
+    // Registry. Registering an id that is already registered keeps the first
+    // holder; unregistering erases an entry only when it is the given holder's.
+    void registerElement(Element* element);
+    void registerIdentifier(Identifier* identifier);
+    void unregisterElement(Element* element);
+    void unregisterIdentifier(Identifier* identifier);
+    // The registered holder of the id, or null.
+    Identifier* element(Id id) const;
+    Identifier* findElement(Id id) const { return element(id); }
+
+    // The registered elements of a kind, in id order, appended to the list.
+    void getControlPoints(std::vector<ControlPoint*>& out) const;
+    void getObjects(std::vector<Object*>& out) const;
+    void getRooms(std::vector<Room*>& out) const;
+    void getStructures(std::vector<Structure*>& out) const;
+    void getWalls(std::vector<Wall*>& out) const;
+
+    Storey* currentStorey() const { return mCurrentStorey.get(); }
+    // A new storey, owned by the architecture, made current; the listeners
+    // hear of it. A previous storey stays alive.
+    Storey* createStorey();
+    // Tells the listeners, then deletes the storey (without clearing it). The
+    // current storey is unset only when it is the one destroyed.
+    void destroyStorey(Storey* storey);
+    // Destroys every element of the current storey, without commands.
+    void clearCurrentStorey();
+    // The current storey's box; the empty box without a storey.
+    math::AABB3 currentStoreyAABB() const;
+
+    // Replaces the environment by a new one with id 1, registered, and tells
+    // the listeners.
+    Environment* createDefaultEnvironment();
+    void destroyEnvironment();
+    Environment* environment() const { return mEnvironment.get(); }
+
+    void addListener(ArchitectureListener* listener) { mListeners.add(listener); }
+    void removeListener(ArchitectureListener* listener) { mListeners.remove(listener); }
+
+    // Model-wide settings; a setter with the stored value notifies nobody.
+    float defaultHeight() const { return mDefaultHeight.get(); }
+    void setDefaultHeight(float height) { mDefaultHeight.set(height); }
+    float defaultWallThickness() const { return mDefaultWallThickness.get(); }
+    void setDefaultWallThickness(float thickness) { mDefaultWallThickness.set(thickness); }
+    bool inMeters() const { return mInMeters.get(); }
+    void setInMeters(bool inMeters) { mInMeters.set(inMeters); }
+
+    int32_t version() const { return mVersion; }
+    int32_t loadedVersion() const { return mLoadedVersion; }
+    void setLoadedVersion(int32_t version) { mLoadedVersion = version; }
+    // The project came from the older project format and awaits completion.
+    bool isV2Project() const { return mV2Project; }
+    void setV2Project(bool v2Project) { mV2Project = v2Project; }
+
+    // The undo command group that is open, null when none. The application
+    // sets it when it opens or closes a group.
+    utilities::UndoCommandGroup* currentCommandGroup() const { return mCurrentCommandGroup; }
+    void setCurrentCommandGroup(utilities::UndoCommandGroup* group) { mCurrentCommandGroup = group; }
+    // Takes the command: pushes it on the open group, which applies it, and
+    // answers true. Without an open group the command is logged as an ERROR,
+    // deleted unapplied, and the answer is false.
+    bool pushCommand(utilities::UndoCommand* command);
+
+    // Where the edit operations report their steps; writes nothing.
+    template <typename... Args>
+    void trace(const char*, const Args&...) const
+    {
+    }
+
+    void emptySlot() {}
+
+private:
+    utilities::BasicProperty<Storey*, Architecture, &Architecture::emptySlot> mCurrentStorey;
+    std::map<Id, Identifier*> mElements;
+    utilities::ListenerList<ArchitectureListener> mListeners;
+    utilities::BasicProperty<float, Architecture, &Architecture::emptySlot> mDefaultHeight;
+    utilities::BasicProperty<float, Architecture, &Architecture::emptySlot> mDefaultWallThickness;
+    std::unique_ptr<Environment> mEnvironment;
+    bool mV2Project = false;
+    int32_t mLoadedVersion;
+    int32_t mVersion;
+    utilities::UndoCommandGroup* mCurrentCommandGroup = nullptr;
+    utilities::BasicProperty<bool, Architecture, &Architecture::emptySlot> mInMeters;
+    Id mLastId{0};
+    std::set<uint32_t> mUsedIds;
+    // Every storey created and not destroyed yet.
+    std::vector<std::unique_ptr<Storey>> mStoreys;
+};
+} // namespace arch

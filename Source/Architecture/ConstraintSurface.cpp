@@ -1,0 +1,93 @@
+#include "Architecture/ConstraintSurface.h"
+
+#include "Architecture/Element.h"
+#include "Math/Quaternion.h"
+#include "Math/Ring2.h"
+#include "Utilities/Log.h"
+
+namespace arch
+{
+namespace
+{
+math::Ring2<float> flatten(const math::Ring3<float>& ring, const math::Quaternion& rotation)
+{
+    math::Ring2<float> flat;
+    flat.reserve(ring.size());
+    for (const math::Vector3<float>& point : ring)
+        flat.push_back(rotation.rotate(point).xy());
+    return flat;
+}
+
+bool polygonsContain(const ConstraintSurface::Polygons& polygons, const math::Vector3<float>& normal,
+                     const math::Vector3<float>& point)
+{
+    const math::Quaternion rotation = math::computePlaneBasisRotation(normal);
+    const math::Vector2<float> flatPoint = rotation.rotate(point).xy();
+    for (const math::Polygon3& polygon : polygons)
+    {
+        bool inHole = false;
+        for (const math::Ring3<float>& hole : polygon.inners)
+            if (flatten(hole, rotation).containsPoint(flatPoint))
+            {
+                inHole = true;
+                break;
+            }
+        if (!inHole && flatten(polygon.outer, rotation).containsPoint(flatPoint))
+            return true;
+    }
+    return false;
+}
+
+std::string polygonsText(const ConstraintSurface::Polygons& polygons)
+{
+    std::string text = " :\n";
+    for (const math::Polygon3& polygon : polygons)
+    {
+        text += "Contour:\n  " + polygon.outer.toString() + "\nHoles:\n";
+        for (const math::Ring3<float>& hole : polygon.inners)
+            text += "  " + hole.toString() + "\n";
+    }
+    return text;
+}
+} // namespace
+
+bool ConstraintSurface::operator==(const ConstraintSurface& o) const
+{
+    return element == o.element && id == o.id && plane.d == o.plane.d && plane.normal == o.plane.normal &&
+           polygons == o.polygons && center == o.center;
+}
+
+math::AABB3 ConstraintSurface::aabb() const
+{
+    math::AABB3 box;
+    for (const math::Polygon3& polygon : polygons)
+        for (const math::Vector3<float>& point : polygon.outer)
+            box.merge(point);
+    return box;
+}
+
+ConstraintSurface::Polygons ConstraintSurface::getClippedMultiPolygon() const
+{
+    return polygons;
+}
+
+bool ConstraintSurface::contains(const math::Vector3<float>& point) const
+{
+    return polygonsContain(polygons, plane.normal, point);
+}
+
+bool ConstraintSurface::containsClipped(const math::Vector3<float>& point) const
+{
+    return polygonsContain(getClippedMultiPolygon(), plane.normal, point);
+}
+
+void ConstraintSurface::log(const std::string& prefix) const
+{
+    const std::string owner = element ? element->getDebugName() : std::string("null");
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__,
+                   "%s element=%s elementPtr=%p id=%s plane=%s position=%s multiPolygon=%s clippedMultiPolygon %s",
+                   prefix.c_str(), owner.c_str(), static_cast<const void*>(element), id.c_str(),
+                   plane.toString().c_str(), center.toString().c_str(), polygonsText(polygons).c_str(),
+                   polygonsText(getClippedMultiPolygon()).c_str());
+}
+} // namespace arch

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Architecture/ENodeAnchor.h"
+#include "Architecture/Element.h"
+#include "Architecture/NodeAnchor.h"
+#include "Math/Vector2.h"
+#include "Utilities/BasicProperty.h"
+#include "Utilities/Flags.h"
+
+#include <memory>
+#include <vector>
+
+namespace proto
+{
+namespace arch
+{
+class Node;
+}
+} // namespace proto
+
+namespace arch
+{
+class ControlPoint;
+class NodeList;
+struct NodeSnapshot;
+
+// A vertex of a node list, attached to a control point. Its two anchors
+// carry the wall data of the segments towards the previous and the next node.
+class Node : public Element
+{
+public:
+    Node(Storey* storey, Id id, const math::Vector2<float>& position);
+    ~Node() override;
+
+    Node* asNode() override { return this; }
+    const Node* asNode() const override { return this; }
+    // A node has no volume: always the empty box.
+    math::AABB3 computeWorldAABB() const override;
+
+    const math::Vector2<float>& position() const { return mPosition.get(); }
+    NodeList* nodeList() const { return mNodeList.get(); }
+    ControlPoint* controlPoint() const { return mControlPoint.get(); }
+
+    NodeAnchor* anchor(ENodeAnchor index) { return mAnchors[index].get(); }
+    const NodeAnchor* anchor(ENodeAnchor index) const { return mAnchors[index].get(); }
+    NodeAnchorSide* anchorSide(ENodeAnchor anchorIndex, ENodeAnchorSide sideIndex)
+    {
+        return mAnchors[anchorIndex]->side(sideIndex);
+    }
+    const NodeAnchorSide* anchorSide(ENodeAnchor anchorIndex, ENodeAnchorSide sideIndex) const
+    {
+        return mAnchors[anchorIndex]->side(sideIndex);
+    }
+    // The form the side commands use to find their side again.
+    NodeAnchorSide* anchorSide(const NodeAnchorSideKey& key) { return anchorSide(key.first, key.second); }
+    ENodeAnchorSide sideIndexOf(ENodeAnchor anchorIndex, const NodeAnchorSide* side) const;
+
+    // The node across the anchor's link, or null.
+    Node* neighbour(ENodeAnchor index) const;
+    Node* prevNode() const { return neighbour(eNodeAnchorPrev); }
+    Node* nextNode() const { return neighbour(eNodeAnchorNext); }
+    // Each links one direction only; the node list links both.
+    void setNeighbourWithoutCommand(ENodeAnchor index, Node* other);
+    void setNextNodeWithoutCommand(Node* next) { setNeighbourWithoutCommand(eNodeAnchorNext, next); }
+    void setPrevNodeWithoutCommand(Node* prev) { setNeighbourWithoutCommand(eNodeAnchorPrev, prev); }
+
+    // Undoable; the current position adds no command.
+    void setPosition(const math::Vector2<float>& position);
+    void setPositionWithoutCommand(const math::Vector2<float>& position) { mPosition.set(position); }
+
+    // A plain value: reading it records nothing, changing it tells nobody.
+    util::Flags<ENodeFlag> flags() const { return mFlags; }
+    // Undoable; the current flags add no command.
+    void setFlags(util::Flags<ENodeFlag> flags);
+    void setFlagsWithoutCommand(util::Flags<ENodeFlag> flags) { mFlags = flags; }
+
+    // True at an open end, and where the list turns by more than about 2.5
+    // degrees (or a neighbour sits on the node).
+    bool isCorner() const;
+    // Appends the neighbours' control points that differ from this node's.
+    void collectNeighbourControlPoints(std::vector<ControlPoint*>& out) const;
+
+    // Undoable for the sides; flags and position are stored directly.
+    void restoreSnapshot(const NodeSnapshot& snapshot);
+
+    void save(proto::arch::Node& message) const;
+    void load(const proto::arch::Node& message);
+
+private:
+    utilities::BasicProperty<math::Vector2<float>, Node, &Node::emptySlot> mPosition;
+    utilities::BasicProperty<NodeList*, Node, &Node::emptySlot> mNodeList;
+    utilities::BasicProperty<ControlPoint*, Node, &Node::emptySlot> mControlPoint;
+    std::unique_ptr<NodeAnchor> mAnchors[2];
+    util::Flags<ENodeFlag> mFlags;
+};
+} // namespace arch

@@ -1,0 +1,273 @@
+#include "Architecture/Storey.h"
+
+#include "Architecture/Architecture.h"
+#include "Architecture/Comment.h"
+#include "Architecture/CommentSnapshot.h"
+#include "Architecture/CreateCommentCommand.h"
+#include "Architecture/DestroyCommentCommand.h"
+#include "Architecture/Element.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeSnapshot.h"
+#include "Architecture/StoreyListener.h"
+#include "Architecture/Structure.h"
+#include "Utilities/Log.h"
+
+#include <algorithm>
+
+namespace arch
+{
+namespace
+{
+// The element of the list with the id, or null; records a read of the list.
+template <typename List>
+typename List::value_type findById(const List& list, Id id)
+{
+    for (auto* element : list.get())
+        if (element->getId() == id)
+            return element;
+    return nullptr;
+}
+} // namespace
+
+Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this), mNodes(this) {}
+
+Storey::~Storey() = default;
+
+math::AABB3 Storey::aabb() const
+{
+    math::AABB3 box;
+    for (const Element* element : mElements.get())
+    {
+        const math::AABB3 other = element->computeWorldAABB();
+        // Strict comparisons: a NaN component never replaces the running value.
+        for (size_t axis = 0; axis < 3; ++axis)
+        {
+            if (other.maximum[axis] > box.maximum[axis])
+                box.maximum[axis] = other.maximum[axis];
+            if (other.minimum[axis] < box.minimum[axis])
+                box.minimum[axis] = other.minimum[axis];
+        }
+    }
+    return box;
+}
+
+bool Storey::enterElement(Element* element)
+{
+    if (!element)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Element* element is nullptr : %d", 0);
+        return false;
+    }
+    mElements.modify([element](std::vector<Element*>& elements) { elements.push_back(element); });
+    mArchitecture->registerElement(element);
+    return true;
+}
+
+void Storey::registerElement(Element* element)
+{
+    enterElement(element);
+}
+
+void Storey::registerComment(Comment* comment)
+{
+    if (!enterElement(comment))
+        return;
+    mComments.modify([comment](std::vector<Comment*>& comments) { comments.push_back(comment); });
+    mListeners.notify([comment](StoreyListener& listener) { listener.commentCreated(comment); });
+}
+
+void Storey::unregisterElement(Element* element)
+{
+    mArchitecture->unregisterElement(element);
+    mElements.erase(element);
+    // The frame must not keep a pointer to an element that is about to go.
+    mInvalidAtFrameStart.erase(std::remove(mInvalidAtFrameStart.begin(), mInvalidAtFrameStart.end(), element),
+                               mInvalidAtFrameStart.end());
+    mListeners.notify([element](StoreyListener& listener) { listener.elementDestroyed(element); });
+}
+
+void Storey::notifyNodeListSplit(NodeList* nodeList, Node* node, int index, NodeList* newNodeList)
+{
+    mListeners.notify([&](StoreyListener& listener) { listener.nodeListSplit(nodeList, node, index, newNodeList); });
+}
+
+Element* Storey::element(Id id) const
+{
+    return findById(mElements, id);
+}
+
+Structure* Storey::structure(Id id) const
+{
+    for (Element* element : mElements.get())
+        if (Structure* structure = element->asStructure())
+            if (element->getId() == id)
+                return structure;
+    return nullptr;
+}
+
+Comment* Storey::comment(Id id) const
+{
+    return findById(mComments, id);
+}
+
+Node* Storey::node(Id id) const
+{
+    for (Node* node : mNodes.value())
+        if (node->getId() == id)
+        {
+            node->isDestroyed();
+            return node;
+        }
+    return nullptr;
+}
+
+void Storey::structures(std::vector<Structure*>& out) const
+{
+    const std::vector<Element*>& elements = mElements.get();
+    out.reserve(out.size() + elements.size());
+    for (Element* element : elements)
+        if (Structure* structure = element->asStructure())
+            out.push_back(structure);
+}
+
+std::vector<Comment*> Storey::sortedComments() const
+{
+    std::vector<Comment*> sorted = mComments.get();
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Comment* a, const Comment* b) { return a->getNumber() < b->getNumber(); });
+    return sorted;
+}
+
+bool Storey::contains(const Element* element) const
+{
+    const std::vector<Element*>& elements = mElements.get();
+    return std::find(elements.begin(), elements.end(), element) != elements.end();
+}
+
+void Storey::beginValidityFrame()
+{
+    // A frame begun twice starts over rather than piling up entries.
+    mInvalidAtFrameStart.clear();
+    for (Element* element : mElements.value())
+        if (!element->isValid())
+            mInvalidAtFrameStart.push_back(element);
+}
+
+bool Storey::hasNewInvalidElements() const
+{
+    // Identities, not counts: an edit that invalidates one element and
+    // repairs another still left a new invalid element behind.
+    for (Element* element : mElements.value())
+        if (!element->isValid() &&
+            std::find(mInvalidAtFrameStart.begin(), mInvalidAtFrameStart.end(), element) ==
+                mInvalidAtFrameStart.end())
+            return true;
+    return false;
+}
+
+int Storey::endValidityFrame()
+{
+    for (Element* element : mElements.value())
+        if (std::find(mInvalidAtFrameStart.begin(), mInvalidAtFrameStart.end(), element) ==
+            mInvalidAtFrameStart.end())
+            element->setValid(true);
+    const int count = static_cast<int>(mInvalidAtFrameStart.size());
+    mInvalidAtFrameStart.clear();
+    return count;
+}
+
+void Storey::collectNodes(const std::vector<NodeList*>&, std::vector<Node*>&) const {}
+
+void Storey::afterNodeListsEdited(const std::vector<NodeList*>&, bool) {}
+
+void Storey::renumberComments()
+{
+    const std::vector<Comment*> sorted = sortedComments();
+    for (size_t i = 0; i < sorted.size(); ++i)
+    {
+        Comment* comment = sorted[i];
+        utilities::log(eLogLevelInfo, __FILE__, __LINE__, "comment %s %d", comment->getText().c_str(),
+                       comment->getNumber());
+        comment->setNumber(static_cast<int>(i + 1));
+    }
+}
+
+Comment* Storey::createComment(const CommentSnapshot& snapshot)
+{
+    CommentSnapshot completed = snapshot;
+    if (completed.id == Id::INVALID)
+        completed.id = mArchitecture->newId();
+    if (completed.id == Id::INVALID)
+        return nullptr;
+    if (!mArchitecture->pushCommand(new CreateCommentCommand(completed, this)))
+        return nullptr;
+    renumberComments();
+    return comment(completed.id);
+}
+
+Comment* Storey::createCommentWithoutCommand(const CommentSnapshot& snapshot)
+{
+    if (!mArchitecture->isIdUsed(snapshot.id))
+        mArchitecture->reserveId(snapshot.id);
+    const Id id = snapshot.id == Id::INVALID ? mArchitecture->newId() : snapshot.id;
+    if (id == Id::INVALID)
+        return nullptr;
+    // The constructor registers the comment; the listeners follow the values
+    // that arrive afterwards through the properties.
+    Comment* comment = new Comment(this, id);
+    comment->setPositionWithoutCommand(snapshot.position);
+    comment->setTextWithoutCommand(snapshot.text);
+    comment->setColorWithoutCommand(snapshot.color);
+    comment->setNumberWithoutCommand(snapshot.number);
+    return comment;
+}
+
+void Storey::destroyComment(Comment* comment)
+{
+    if (!comment)
+        return;
+    if (mArchitecture->pushCommand(new DestroyCommentCommand(comment, this)))
+        renumberComments();
+}
+
+void Storey::destroyCommentWithoutCommand(Comment* comment)
+{
+    mListeners.notify([comment](StoreyListener& listener) { listener.commentDestroyed(comment); });
+    mComments.erase(comment);
+    unregisterElement(comment);
+    delete comment;
+}
+
+Node* Storey::createNodeWithoutCommand(const NodeSnapshot& snapshot)
+{
+    if (!mArchitecture->isIdUsed(snapshot.id))
+        mArchitecture->reserveId(snapshot.id);
+    Node* node = new Node(this, snapshot.id, snapshot.position);
+    enterElement(node);
+    mNodes.modify([node](std::vector<Node*>& nodes) { nodes.push_back(node); });
+    node->setFlagsWithoutCommand(snapshot.flags);
+    for (ENodeAnchor anchor : {eNodeAnchorPrev, eNodeAnchorNext})
+        for (ENodeAnchorSide side : {eNodeAnchorSideLeft, eNodeAnchorSideRight})
+            node->anchorSide(anchor, side)->applySnapshot(snapshot.side(anchor, side));
+    mArchitecture->trace("createNodeWithoutCommand node = %d", static_cast<int>(snapshot.id.value()));
+    return node;
+}
+
+void Storey::destroyNodeWithoutCommand(Node* node)
+{
+    const Id id = node->getId();
+    mNodes.erase(node);
+    unregisterElement(node);
+    delete node;
+    mArchitecture->trace("destroyNodeWithoutCommand = %d", static_cast<int>(id.value()));
+}
+
+void Storey::clear()
+{
+    while (!mNodes.value().empty())
+        destroyNodeWithoutCommand(mNodes.value().back());
+    // Comments last; teardown leaves nothing registered behind.
+    while (!mComments.value().empty())
+        destroyCommentWithoutCommand(mComments.value().back());
+}
+} // namespace arch

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "Architecture/Id.h"
+#include "Math/AABB3.h"
+#include "Utilities/BasicVectorProperty.h"
+#include "Utilities/ListenerList.h"
+
+#include <vector>
+
+namespace arch
+{
+class Architecture;
+class Comment;
+class Element;
+class Node;
+class NodeList;
+class Structure;
+class StoreyListener;
+struct CommentSnapshot;
+struct NodeSnapshot;
+
+// The container of every element of the building: it owns them, keeps one
+// list of all of them and one per kind, registers their ids with the
+// architecture, and tells its listeners when elements come and go.
+class Storey
+{
+public:
+    explicit Storey(Architecture* architecture);
+    // Deletes no element: owners clear the storey first.
+    virtual ~Storey();
+    Storey(const Storey&) = delete;
+    Storey& operator=(const Storey&) = delete;
+
+    Architecture* architecture() const { return mArchitecture; }
+
+    // The box of every element's box; the empty box when there is none.
+    virtual math::AABB3 aabb() const;
+
+    // Registration. registerElement enters the element in the element list
+    // and the architecture's registry and tells nobody; the kind forms also
+    // enter it in their kind list and then tell the listeners. A null
+    // element is logged and not registered.
+    void registerElement(Element* element);
+    void registerComment(Comment* comment);
+    // Takes the element out of the registry and the element list, then tells
+    // the listeners elementDestroyed. Neither the kind list nor the element
+    // itself is touched.
+    void unregisterElement(Element* element);
+
+    void addListener(StoreyListener* listener) { mListeners.add(listener); }
+    void removeListener(StoreyListener* listener) { mListeners.remove(listener); }
+    void notifyNodeListSplit(NodeList* nodeList, Node* node, int index, NodeList* newNodeList);
+
+    // Look-ups by id: null when nothing matches.
+    Element* element(Id id) const;
+    Structure* structure(Id id) const;
+    Comment* comment(Id id) const;
+    // Records the found node's destroyed flag rather than the node list, so
+    // a binding that looked a node up follows that node alone.
+    Node* node(Id id) const;
+    // Appends every structure, in element order.
+    void structures(std::vector<Structure*>& out) const;
+    // The comments by number, equal numbers in list order.
+    std::vector<Comment*> sortedComments() const;
+    bool contains(const Element* element) const;
+
+    // Validity frame around one interactive edit: begin notes the elements
+    // that are invalid, hasNewInvalidElements tells whether an element is
+    // invalid now that was not then, end makes every other element valid
+    // again and answers how many were noted.
+    void beginValidityFrame();
+    bool hasNewInvalidElements() const;
+    int endValidityFrame();
+
+    // Kept for their callers; they have nothing to do.
+    void collectNodes(const std::vector<NodeList*>& nodeLists, std::vector<Node*>& nodesOut) const;
+    void afterNodeListsEdited(const std::vector<NodeList*>& nodeLists, bool flag);
+
+    // Numbers the comments 1, 2, 3 ... in the order of their numbers, equal
+    // numbers keeping their order, through undoable changes.
+    void renumberComments();
+
+    // Undoable: completes the id, builds the comment through a command,
+    // renumbers. Null, with nothing recorded, without an id or an open group.
+    Comment* createComment(const CommentSnapshot& snapshot);
+    // Builds and registers the comment under the snapshot's id (a new one
+    // when it has none) and gives it the snapshot's values; null when no id
+    // is left.
+    Comment* createCommentWithoutCommand(const CommentSnapshot& snapshot);
+    // Undoable: destroys the comment through a command, renumbers the others.
+    void destroyComment(Comment* comment);
+    // Tells commentDestroyed, takes the comment out of the lists and the
+    // registry (elementDestroyed), deletes it.
+    void destroyCommentWithoutCommand(Comment* comment);
+
+    // Builds and registers the node under the snapshot's id with its flags
+    // and its four sides; nobody is told.
+    Node* createNodeWithoutCommand(const NodeSnapshot& snapshot);
+    // Takes the node out of the lists and the registry (elementDestroyed),
+    // deletes it.
+    void destroyNodeWithoutCommand(Node* node);
+
+    // Destroys every element without commands; listeners hear of each.
+    void clear();
+
+    void emptySlot() {}
+
+private:
+    // The steps every registration shares; false for a null element.
+    bool enterElement(Element* element);
+
+    Architecture* mArchitecture;
+    utilities::BasicVectorProperty<std::vector<Element*>, Storey, &Storey::emptySlot> mElements;
+    utilities::BasicVectorProperty<std::vector<Comment*>, Storey, &Storey::emptySlot> mComments;
+    utilities::BasicVectorProperty<std::vector<Node*>, Storey, &Storey::emptySlot> mNodes;
+    utilities::ListenerList<StoreyListener> mListeners;
+    std::vector<Element*> mInvalidAtFrameStart;
+};
+} // namespace arch
