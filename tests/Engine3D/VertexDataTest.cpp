@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -302,6 +303,30 @@ TEST(VertexData, CpuArraysPickListsAndBox)
     EXPECT_EQ(data.getIndexCount(), 3u);
     EXPECT_EQ(data.getIndices().size(), 3u);
     EXPECT_EQ(data.getVertexPositions().size(), 2u);
+}
+
+TEST(VertexData, LayoutChangesAndSharedVertexBuffers)
+{
+    // A wider layout with the same vertex count needs a larger array.
+    VertexData data(0x2, engine3D::kPrimitiveModeTriangles, engine3D::kBufferUsageStaticDraw, false, false);
+    const float narrow[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    data.setVertices(3, narrow);
+    data.setFormat(0x16);
+    std::vector<uint8_t> wide(VertexFormat(0x16).getBufferSize(3), 0x11);
+    data.setVertices(3, wide.data());
+    EXPECT_EQ(std::memcmp(data.getVertices(), wide.data(), wide.size()), 0);
+
+    // A shared vertex buffer survives freeClientData and goes with its owner.
+    proto::engine3D::VertexData stored = record(0x1E, quad(1, {0, 0, 1}), {0, 1, 2});
+    stored.set_vertex_buffer_shared(true);
+    auto loaded = std::make_unique<VertexData>(0x2, engine3D::kPrimitiveModeTriangles,
+                                               engine3D::kBufferUsageStaticDraw, false, false);
+    ASSERT_TRUE(loaded->load(stored));
+    EXPECT_TRUE(loaded->isVertexBufferShared());
+    loaded->freeClientData();
+    EXPECT_NE(loaded->getVertices(), nullptr);
+    EXPECT_EQ(loaded->getIndexArray(), nullptr);
+    loaded.reset(); // the leak check at exit sees the array released
 }
 
 TEST(VertexData, SharedIndexStateOnlyGrowsAndKeepsTheBox)
