@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Math/PlaneClipping.h"
+#include "Math/Segment2.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 
@@ -26,6 +28,10 @@ class VertexFormat;
 class DynamicStorage
 {
 public:
+    // Segments along which removed geometry met a volume face, indexed by
+    // volume (keep volumes first, then clip volumes) and by plane.
+    using CutRecord = std::vector<std::vector<std::vector<math::Segment3<float>>>>;
+
     // Entries of the process-wide identity index table (0 .. 65,534). An
     // upload holds at most this many vertices and append keeps merged storages
     // below it.
@@ -91,6 +97,20 @@ public:
     // index.
     void copyFromIndexed(const VertexData& vertexData);
 
+    // Clips the triangles of this stream by convex volumes (1e-5 tolerance)
+    // and appends what survives to output, another storage of this layout
+    // (begun here when it is not). A triangle survives inside some keep volume
+    // or outside every clip volume; where removed pieces meet a volume face,
+    // the segments go to cuts. Without any plane the output becomes a copy of
+    // this stream.
+    void clip(const std::vector<math::ConvexVolume>& clipVolumes, const std::vector<math::ConvexVolume>& keepVolumes,
+              DynamicStorage& output, CutRecord* cuts) const;
+    // The same on triangle points taken three by three.
+    static void clipPolygons(const std::vector<math::Vector3<float>>& points,
+                             const std::vector<math::ConvexVolume>& clipVolumes,
+                             const std::vector<math::ConvexVolume>& keepVolumes,
+                             std::vector<math::Vector3<float>>& output, CutRecord* cuts);
+
     // Vertex accessors; n is below the vertex count and the attribute present.
     math::Vector3<float> getVertexPosition(uint32_t n) const;
     void setVertexPosition(uint32_t n, const math::Vector3<float>& position);
@@ -135,6 +155,15 @@ public:
     // when the storage is too large.
     bool updateVertexData(VertexData& vertexData) const;
 
+    // Volumes, planes and cut segments as geometry-viewer commands, at INFO.
+    static void dumpVolumes(const std::vector<math::ConvexVolume>& clipVolumes,
+                            const std::vector<math::ConvexVolume>& keepVolumes);
+    static void dumpVolume(const math::ConvexVolume& volume);
+    static void dumpCuts(const std::vector<math::Plane>& planes,
+                         const std::vector<std::vector<math::Segment3<float>>>& segments);
+    static void dumpGroups(const std::vector<math::ConvexVolume>& clipVolumes,
+                           const std::vector<math::ConvexVolume>& keepVolumes, const CutRecord& cuts);
+
     void dumpVertices() const;
     void dumpVertices2D(const std::string& name) const;
     // Some triangle equals (p1, p2, p3) in one of its rotations, every
@@ -146,6 +175,13 @@ public:
     static const uint16_t* identityIndices();
 
 private:
+    struct ClipContext;
+    static void clipTriangle(const uint8_t* vertices, uint32_t first, const VertexFormat& format,
+                             const ClipContext& context, size_t volumeIndex, size_t planeIndex,
+                             const int32_t* volumeLabels, const int32_t* planeLabels);
+    static void splitTriangle(const uint8_t* vertices, uint32_t first, const VertexFormat& format,
+                              const ClipContext& context, size_t volume, size_t plane, const float* distances,
+                              int count, const int32_t* volumeLabels, const int32_t* planeLabels);
     math::Vector3<float> readVector(uint32_t n, uint32_t bit) const;
     void writeVector(uint32_t n, uint32_t bit, const math::Vector3<float>& v);
     void beginWithMask(int32_t mode, uint32_t mask);
