@@ -29,11 +29,12 @@ constexpr uint32_t cMinMatchLen = 2;
 constexpr uint32_t cLargeLengthStart = 9;
 constexpr uint32_t cHugeLength = 258;
 
-// Copies a match of `len` bytes from `dist` bytes behind `d`, where all of it
-// lies in one flat run of memory. An overlapping match repeats its source.
-inline __attribute__((always_inline)) void copyMatch(uint8_t* d, uint32_t dist, uint32_t len)
+// Copies a match of `len` bytes at distance `dist` from `s` to `d`, both flat
+// runs of memory. When the source lies behind the destination and overlaps it
+// (len > dist) the copy repeats the source, byte by byte; a source that lies
+// ahead of the destination must not overlap it.
+inline __attribute__((always_inline)) void copyMatch(uint8_t* d, const uint8_t* s, uint32_t dist, uint32_t len)
 {
-    const uint8_t* const s = d - dist;
     if (dist == 1)
         std::memset(d, *s, len);
     else if (len <= dist)
@@ -863,15 +864,18 @@ int lzdecompressor::decodeItems()
                     result = LZHAM_DECOMP_STATUS_FAILED_BAD_CODE;
                     break;
                 }
-                copyMatch(dict + out, dist, len);
+                copyMatch(dict + out, dict + out - dist, dist, len);
                 out += len;
             }
-            else if (dist <= out && len < dictSize - out)
+            else if (len < dictSize - out &&
+                     (dist <= out || (mRingFull && len <= dist - out && len <= dictSize - dist)))
             {
-                // The common case in the ring: the source lies behind the
-                // output position without wrapping, and the ring does not
-                // fill, so the copy is the same as into a flat buffer.
-                copyMatch(dict + out, dist, len);
+                // The common cases in the ring: the match does not fill it,
+                // and its source is one flat run, either behind the output
+                // position or (wrapped) at the ring's end, apart from the
+                // destination. The copy is then the same as in a flat buffer.
+                uint8_t* const d = dict + out;
+                copyMatch(d, dist <= out ? d - dist : d + (dictSize - dist), dist, len);
                 out += len;
             }
             else if (copyMatchBuffered(out, dist, len))
