@@ -15,12 +15,13 @@ namespace platform
 {
 namespace
 {
-// Decoded rows are kept in bands until the last row has decoded; only then is
-// the whole image allocated. The first band takes about this many bytes and
-// each further one twice as many as the one before, up to the last size, so
-// that what is allocated stays within about twice what has decoded.
+// Decoded rows are kept in bands until a quarter of the image has decoded;
+// then the data has shown it can fill a good part of the declared size, and
+// the whole image is allocated. Work done before data that ends early fails
+// the decode thus stays within a few times what the data held. The first band
+// takes about this many bytes and each further one twice as many as the one
+// before, so that bands hold at most about twice the rows decoded.
 const size_t kFirstBandBytes = size_t(1) << 14;
-const size_t kLastBandBytes = size_t(1) << 22;
 
 // Each scan of a progressive image passes over every block of the image again,
 // for a few bytes of data each; encoders write about ten.
@@ -30,6 +31,7 @@ struct Band
 {
     std::unique_ptr<unsigned char[]> rows;
     unsigned count = 0; // rows the band has room for
+    unsigned used = 0;  // rows decoded into it
 };
 
 struct ErrorManager
@@ -49,7 +51,8 @@ struct Decoding
     ErrorManager error{};
     jpeg_progress_mgr progress{};
     std::vector<Band> bands;
-    std::vector<unsigned char> inkRow; // one CMYK row before conversion
+    std::unique_ptr<unsigned char[]> image; // the rows, bottom row first, once allocated
+    std::vector<unsigned char> inkRow;      // one CMYK row before conversion
     size_t rowBytes = 0;
     bool tooLarge = false;
 };
@@ -172,6 +175,37 @@ void inkToRgb(const unsigned char* ink, unsigned char* rgb, unsigned width)
             rgb[c] = static_cast<unsigned char>(ink[c] * ink[3] / 255);
 }
 
+// The rows decoded so far, moved from their bands into the whole image.
+void allocateImage(Decoding& d, unsigned rowCount)
+{
+    d.image.reset(new unsigned char[d.rowBytes * rowCount]);
+    unsigned y = 0;
+    for (const Band& band : d.bands)
+        for (unsigned i = 0; i < band.used; ++i, ++y)
+            std::memcpy(d.image.get() + d.rowBytes * (rowCount - 1 - y), band.rows.get() + d.rowBytes * i,
+                        d.rowBytes);
+    d.bands.clear();
+}
+
+// Where row y of rowCount, the next row, goes: into a band while less than a
+// quarter of the rows has decoded, into the whole image from then on.
+unsigned char* rowToDecode(Decoding& d, unsigned y, unsigned rowCount)
+{
+    if (!d.image && y >= rowCount / 4)
+        allocateImage(d, rowCount);
+    if (d.image)
+        return d.image.get() + d.rowBytes * (rowCount - 1 - y);
+    if (d.bands.empty() || d.bands.back().used == d.bands.back().count)
+    {
+        const size_t bytes = d.bands.empty() ? kFirstBandBytes : 2 * d.rowBytes * d.bands.back().count;
+        d.bands.emplace_back();
+        d.bands.back().count = static_cast<unsigned>(std::max<size_t>(1, bytes / d.rowBytes));
+        d.bands.back().rows.reset(new unsigned char[d.rowBytes * d.bands.back().count]);
+    }
+    Band& band = d.bands.back();
+    return band.rows.get() + d.rowBytes * band.used++;
+}
+
 // The decode itself. libjpeg's errors jump out of it (and out of libjpeg) back
 // to run(), so it holds no object that needs destroying across a libjpeg call.
 [[gnu::noinline]] bool decodeRows(Decoding& d, const char* data, size_t size, int64_t maxPixels,
@@ -199,25 +233,9 @@ void inkToRgb(const unsigned char* ink, unsigned char* rgb, unsigned width)
     d.rowBytes = (size_t(d.info.output_width) * 3 + 3) & ~size_t(3);
     if (ink)
         d.inkRow.resize(size_t(d.info.output_width) * 4);
-    size_t bandBytes = kFirstBandBytes;
-    unsigned bandStart = 0;
     while (d.info.output_scanline < rowCount)
     {
-        const unsigned y = d.info.output_scanline;
-        if (d.bands.empty() || y - bandStart == d.bands.back().count)
-        {
-            if (!d.bands.empty())
-            {
-                bandStart = y;
-                bandBytes = std::min(bandBytes * 2, kLastBandBytes);
-            }
-            d.bands.emplace_back();
-            Band& band = d.bands.back();
-            band.count = static_cast<unsigned>(
-                std::min<size_t>(std::max<size_t>(1, bandBytes / d.rowBytes), rowCount - y));
-            band.rows.reset(new unsigned char[d.rowBytes * band.count]);
-        }
-        unsigned char* row = d.bands.back().rows.get() + d.rowBytes * (y - bandStart);
+        unsigned char* row = rowToDecode(d, d.info.output_scanline, rowCount);
         JSAMPROW target = ink ? d.inkRow.data() : row;
         if (jpeg_read_scanlines(&d.info, &target, 1) != 1)
             return false;
@@ -255,13 +273,7 @@ JpegReader::EResult JpegReader::decode(const char* data, size_t size, int64_t ma
     if (!run(d, data, size, maxPixels, width, height))
         return d.tooLarge ? eTooLarge : eFailed;
 
-    const size_t rowCount = d.info.output_height;
-    rows.reset(new unsigned char[d.rowBytes * rowCount]);
-    size_t y = 0;
-    for (const Band& band : d.bands)
-        for (unsigned i = 0; i < band.count; ++i, ++y)
-            std::memcpy(rows.get() + d.rowBytes * (rowCount - 1 - y), band.rows.get() + d.rowBytes * i,
-                        d.rowBytes);
+    rows = std::move(d.image);
     return eDecoded;
 }
 } // namespace platform

@@ -9,9 +9,10 @@ namespace platform
 // Decodes JPEG data with libjpeg, doing no work in proportion to the declared
 // size before the data has shown it can fill it: a declared size that the
 // entropy-coded data is too short to code is refused before any pixel memory
-// is taken, and rows are kept band by band as they decode, so data that ends
-// before the last row fails after work in proportion to the rows it held.
-// libjpeg alone would fill a truncated image with grey and call it whole.
+// is taken, and rows are kept in bands that grow with them until a quarter of
+// the image has decoded, so data that ends before the last row fails after
+// work within a few times what it held. libjpeg alone would fill a truncated
+// image with grey and call it whole.
 class JpegReader
 {
 public:

@@ -450,10 +450,10 @@ TEST(FileHelperImage, LoadImageRefusesJpegDataThatCannotFillTheImage)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
         EXPECT_FALSE(loaded.rows);
         EXPECT_EQ(log.texts(), std::vector<std::string>{c.message});
-        // No more memory than the intact picture takes, let alone 200 MB.
+        // Not twice the memory the intact picture takes, let alone 200 MB.
         if (platformtest::AllocationCounter::available())
         {
-            EXPECT_LE(loaded.allocated, intact.allocated) << "intact: " << intact.allocated;
+            EXPECT_LE(loaded.allocated, 2 * intact.allocated) << "intact: " << intact.allocated;
         }
     }
 }
@@ -639,7 +639,7 @@ TEST(FileHelperImage, DamagedImagesCostNoMoreThanTheirIntactDecode)
     // The worst cases are headers changed to declare a picture thousands of
     // pixels wide and a row or two high, which the data could code: libjpeg
     // keeps a few rows of the full width before it decodes the first.
-    const double kAllowedFactor = 10.0;
+    const double kAllowedFactor = 8.0;
     std::mt19937 random(20261212);
     for (const auto& seed : seeds)
     {
