@@ -1,5 +1,5 @@
-// Tokenising a generated 1 MiB script, and number text in both directions
-// next to the C library's snprintf("%.17g") and strtod.
+// Tokenising and parsing a generated 1 MiB script, and number text in both
+// directions next to the C library's snprintf("%.17g") and strtod.
 
 #include "ScriptEngine/ScriptText.h"
 #include "ScriptEngine/ScriptTokenizer.h"
@@ -48,6 +48,17 @@ void BM_TokeniseScript(benchmark::State& state)
             ++tokens;
         }
         benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(script.size()));
+}
+
+void BM_ParseScript(benchmark::State& state)
+{
+    const std::string script = generatedScript();
+    for (auto _ : state)
+    {
+        CScriptTokenParser parser(script.c_str(), "bench.js");
+        benchmark::DoNotOptimize(parser.tokens.size());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(script.size()));
 }
@@ -117,6 +128,7 @@ void BM_Strtod(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_TokeniseScript)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseScript)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NumberToText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Snprintf17g)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextToNumber)->Unit(benchmark::kMillisecond);
