@@ -235,6 +235,8 @@ public:
 class CScriptTokenDataFnc : public CScriptTokenData, public fixed_size_object<CScriptTokenDataFnc>
 {
 public:
+    // "(" + the parameters separated by ", " + ") ".
+    std::string getArgumentsString() const;
 
     std::string fileName;
     int line = 0;

@@ -1182,7 +1182,10 @@ void CScriptTokenParser::parseObjectLiteral(ParseState& state, int flags)
     while (scanner->token != '}')
     {
         CScriptTokenDataObjectLiteral::Element element;
-        if (isKeywordToken(*scanner))
+        // A keyword or "this" may name a property but never a variable: it has no shorthand.
+        const bool keywordKey =
+            isKeywordToken(*scanner) || (scanner->token == LEX_ID && scanner->tokenText == "this");
+        if (keywordKey)
             scanner->token = LEX_ID;
         if (scanner->token == LEX_ID)
         {
@@ -1200,7 +1203,7 @@ void CScriptTokenParser::parseObjectLiteral(ParseState& state, int flags)
                 state.tokens = std::move(outer);
                 literal.destructuring = false;
             }
-            else if ((scanner->token == ',' || scanner->token == '}') && literal.destructuring)
+            else if ((scanner->token == ',' || scanner->token == '}') && literal.destructuring && !keywordKey)
             {
                 // A shorthand element: valid only in a destructuring target.
                 element.value.push_back(keyToken);

@@ -15,36 +15,11 @@
 #include <string>
 
 using scripttest::describe;
+using scripttest::parse;
+using scripttest::parseError;
 
 namespace
 {
-std::unique_ptr<CScriptTokenParser> parse(const std::string& source)
-{
-    try
-    {
-        return std::make_unique<CScriptTokenParser>(source.c_str(), "p.js");
-    }
-    catch (CScriptException* e)
-    {
-        ADD_FAILURE() << source << ": " << e->toString();
-        delete e;
-        return nullptr;
-    }
-}
-
-std::unique_ptr<CScriptException> parseError(const std::string& source)
-{
-    try
-    {
-        CScriptTokenParser parser(source.c_str(), "p.js");
-    }
-    catch (CScriptException* e)
-    {
-        return std::unique_ptr<CScriptException>(e);
-    }
-    return nullptr;
-}
-
 struct ErrorCase
 {
     const char* source;

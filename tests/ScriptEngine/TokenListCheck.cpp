@@ -1,13 +1,44 @@
 #include "TokenListCheck.h"
 
+#include "ScriptEngine/CScriptException.h"
+
 #include "ScriptEngine/ScriptText.h"
 #include "ScriptEngine/ScriptTokenizer.h"
 #include "ScriptEngine/ScriptVar.h"
+
+#include <gtest/gtest.h>
 
 #include <sstream>
 
 namespace scripttest
 {
+std::unique_ptr<CScriptTokenParser> parse(const std::string& source, const char* fileName)
+{
+    try
+    {
+        return std::make_unique<CScriptTokenParser>(source.c_str(), fileName);
+    }
+    catch (CScriptException* e)
+    {
+        ADD_FAILURE() << "cannot read:\n" << source << "\n" << e->toString();
+        delete e;
+        return nullptr;
+    }
+}
+
+std::unique_ptr<CScriptException> parseError(const std::string& source, const char* fileName)
+{
+    try
+    {
+        CScriptTokenParser parser(source.c_str(), fileName);
+    }
+    catch (CScriptException* e)
+    {
+        return std::unique_ptr<CScriptException>(e);
+    }
+    return nullptr;
+}
+
 std::string describe(const TOKEN_VECT& list)
 {
     std::string text;

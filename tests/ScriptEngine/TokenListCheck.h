@@ -5,11 +5,21 @@
 
 #include "ScriptEngine/CScriptToken.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class CScriptException;
+class CScriptTokenParser;
+
 namespace scripttest
 {
+// Parses `source`; a script exception is a test failure and gives null.
+std::unique_ptr<CScriptTokenParser> parse(const std::string& source, const char* fileName = "p.js");
+
+// The script exception that parsing `source` raises, or null.
+std::unique_ptr<CScriptException> parseError(const std::string& source, const char* fileName = "p.js");
+
 // Space-separated tokens: names and labels as written, numbers, strings in
 // double quotes, every other token by its display text.
 std::string describe(const TOKEN_VECT& list);
