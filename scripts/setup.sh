@@ -22,6 +22,8 @@ PACKAGES=(
   libicu-dev
   # Tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # Locale sources: the number-text tests compile a decimal-comma locale
+  locales
   # Test certificates for the HTTP client tests
   openssl
   # Independent implementations used only by tests as oracles

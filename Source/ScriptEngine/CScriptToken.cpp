@@ -173,3 +173,17 @@ bool CScriptTokenFunctionNameLess::operator()(const CScriptToken& a, const CScri
 {
     return a.fnc().name < b.fnc().name;
 }
+
+void CScriptTokenDataObjectLiteral::setDestructuring(bool value)
+{
+    destructuring = value;
+    undecided = !value;
+    for (Element& element : elements)
+    {
+        if (element.value.empty() || element.value.front().id() != LEX_OBJECT_LITERAL)
+            continue;
+        CScriptTokenDataObjectLiteral& inner = element.value.front().objectLiteral();
+        if (inner.destructuring && inner.undecided)
+            inner.setDestructuring(value);
+    }
+}

@@ -235,6 +235,9 @@ public:
 class CScriptTokenDataFnc : public CScriptTokenData, public fixed_size_object<CScriptTokenDataFnc>
 {
 public:
+    // "(" + the parameters separated by ", " + ") ".
+    std::string getArgumentsString() const;
+
     std::string fileName;
     int line = 0;
     std::string name;
@@ -315,6 +318,10 @@ public:
         std::string key;
         TOKEN_VECT value;
     };
+    // Decides whether the literal is a destructuring target, and passes the
+    // answer on to nested literals that are still candidates.
+    void setDestructuring(bool value);
+
     int kind = ARRAY;
     bool destructuring = false;
     bool undecided = false;
