@@ -1,8 +1,12 @@
 // Loading a catalogue of 500 categories, 10,000 objects, 3,000 materials and
 // 1,000 tags from a mounted package, and the share of the category counts
-// (each category counts the items of itself and its visible sub-categories).
+// (each category counts the items of itself and its visible sub-categories);
+// then a keystroke's search over the objects and material lookups that miss
+// the catalogue and look into a folder of 200 imported pictures.
 
+#include "Core/DatabaseManager/CatalogueUserLists.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
+#include "Core/DatabaseManager/MaterialInformation.h"
 #include "Core/DatabaseManager/NewStatusStore.h"
 #include "Platform/CSV.h"
 #include "Platform/PackageManager.h"
@@ -13,6 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,4 +155,66 @@ void LoadCategories(benchmark::State& state)
     utilities::setLogSink(nullptr);
 }
 BENCHMARK(LoadCategories)->Unit(benchmark::kMillisecond);
+} // namespace
+
+namespace
+{
+class ImportedFolder : public core::CatalogueUserLists
+{
+public:
+    ImportedFolder()
+    {
+        char name[] = "/tmp/hd-imported-bench-XXXXXX";
+        if (mkdtemp(name))
+            folder = name;
+        for (int p = 0; p < 200; ++p)
+            std::ofstream(folder + "/picture_" + std::to_string(p) + ".png") << "png";
+    }
+    ~ImportedFolder() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::vector<std::string> recentObjects() const override { return {}; }
+    std::vector<std::string> recentJoineries() const override { return {}; }
+    std::vector<core::ObjectInformation*> favoriteObjects() const override { return {}; }
+    std::string importedTexturesFolder() const override { return folder; }
+    std::string folder;
+};
+
+struct LoadedCatalogue
+{
+    MemoryStore store;
+    ImportedFolder lists;
+    core::DatabaseManager catalogue{store, &lists};
+    LoadedCatalogue()
+    {
+        utilities::setLogSink(&keepInitTime);
+        catalogue.init(fixture().folder, "fr");
+        utilities::setLogSink(nullptr);
+    }
+};
+
+// One search from a root over the 10,000 objects, as one keystroke makes it.
+void SearchObjects(benchmark::State& state)
+{
+    static LoadedCatalogue loaded;
+    size_t found = 0;
+    for (auto _ : state)
+        found = loaded.catalogue.getObjectsBySearch("numero", "root3").size();
+    state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK(SearchObjects)->Unit(benchmark::kMillisecond);
+
+// 10,000 lookups of ids that are neither catalogue materials nor imported
+// pictures: each one lists the imported folder once.
+void MaterialMisses(benchmark::State& state)
+{
+    static LoadedCatalogue loaded;
+    for (auto _ : state)
+        for (int i = 0; i < 10000; ++i)
+            benchmark::DoNotOptimize(loaded.catalogue.getMaterialById("missing_" + std::to_string(i)).id.size());
+    state.counters["folder_listings_per_call"] = 1;
+}
+BENCHMARK(MaterialMisses)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace

@@ -14,16 +14,7 @@ using testsupport::LogCapture;
 
 namespace
 {
-using Ids = std::vector<std::string>;
 
-template <typename Record>
-Ids ids(const std::vector<Record*>& records)
-{
-    Ids result;
-    for (const Record* record : records)
-        result.push_back(record->id);
-    return result;
-}
 
 // Every special id under "objects", each holding an object so that only its
 // id decides; an empty category and the user's two material lists.

@@ -140,6 +140,18 @@ inline CSVRow material(const std::string& id, const std::string& category, int o
     return row(materialHeader(), {{"id", id}, {"categoryId", category}, {"alderOrder", std::to_string(order)}});
 }
 
+using Ids = std::vector<std::string>;
+
+// The ids of records, in list order.
+template <typename Record>
+Ids ids(const std::vector<Record*>& records)
+{
+    Ids result;
+    for (const Record* record : records)
+        result.push_back(record->id);
+    return result;
+}
+
 // The four tables of a catalogue, as text.
 struct Tables
 {

@@ -73,6 +73,35 @@ public:
     std::vector<ObjectInformation*> collectObjects(bool byCategory, const std::string& categoryId);
     std::vector<MaterialInformation*> getMaterials(const std::string& categoryId);
 
+    // Search from a root category: objects of the root or of its visible direct
+    // sub-categories whose name in the catalogue language contains the text
+    // (case and accents ignored) or whose tags hold the tag the text names.
+    std::vector<ObjectInformation*> getObjectsBySearch(const std::string& text, const std::string& root);
+    // Materials of the root or its visible sub-categories whose id contains the
+    // text in lower case (byte-wise: an accented text finds nothing).
+    std::vector<MaterialInformation*> getMaterialsBySearch(const std::string& text, const std::string& root);
+    // True when ancestorId is among the parents of the category; a parent
+    // cycle ends after one step per category.
+    bool isCategoryUnder(const std::string& categoryId, const std::string& ancestorId) const;
+    // The first tag whose search key begins with key, or null.
+    const TagInformation* findTag(const std::string& key) const;
+    std::string getTagName(const std::string& key) const;
+    // The names of the tags whose search key begins with prefix, in list order.
+    std::vector<std::string> getTagCompletion(const std::string& prefix) const;
+    // The catalogue material (an overlay variant answers its base material),
+    // else the imported picture of that id, else a record with an empty id.
+    MaterialInformation getMaterialById(const std::string& id) const;
+    MaterialInformation getImportedMaterialById(const std::string& id) const;
+
+    // Maintenance reports of the tables; empty when nothing is found.
+    using OrderConflicts = std::map<std::string, std::map<int32_t, std::vector<ObjectInformation*>>>;
+    std::string checkMaterials(const std::vector<MaterialInformation>& materials) const;
+    // Sets *hasOrderConflicts to true when objects share an order (never to false).
+    std::string checkObjects(const std::vector<ObjectInformation*>& objects,
+                             bool* hasOrderConflicts = nullptr) const;
+    bool checkObjectOrders(const std::vector<ObjectInformation*>& objects, std::string& report,
+                           OrderConflicts& conflicts) const;
+
     // New-item marks: an id without a stored mark is new.
     bool isObjectNew(const std::string& id) const;
     bool isCategoryNew(const std::string& id) const;
