@@ -13,9 +13,9 @@ Identifier* ElementCommand::findTarget(const char* step) const
     return target;
 }
 
-void ElementCommand::reportMissing(const char* step) const
+void ElementCommand::reportMissing(const char* step, Id id) const
 {
     utilities::log(eLogLevelError, __FILE__, __LINE__, "%s of a command of kind %d: no element has id %u", step,
-                   mKind, mElementId.value());
+                   mKind, id.value());
 }
 } // namespace arch

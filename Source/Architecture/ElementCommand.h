@@ -28,8 +28,10 @@ protected:
     // The registered holder of the id. Null, with an ERROR naming the step
     // ("redo", "undo"), when the id does not resolve: the run is then skipped.
     Identifier* findTarget(const char* step) const;
-    // The ERROR line of a run skipped because the id names no element.
-    void reportMissing(const char* step) const;
+    // The ERROR line of a run skipped because the id (the command's element
+    // by default) names no element.
+    void reportMissing(const char* step) const { reportMissing(step, mElementId); }
+    void reportMissing(const char* step, Id id) const;
 
     Id mElementId;
     Architecture* mArchitecture;

@@ -74,6 +74,33 @@ bool Node::isCorner() const
     return in.dot(out) < 0.999f;
 }
 
+void Node::computeVirtualGeometryToNextNode(math::Vector2<float>* points) const
+{
+    const Node* next = nextNode();
+    const math::Vector2<float>& start = position();
+    math::Vector2<float> end = next->position();
+    // A segment shorter than a millimetre still gets a direction.
+    if ((end - start).squaredLength() < 1.0000001e-6f)
+        end = start + math::Vector2<float>(0.001f, 0.001f);
+    const math::Vector2<float> direction = (end - start).normalized(math::LENGTH_THRESHOLD);
+    const math::Vector2<float> right(direction.y, -direction.x);
+    const math::Vector2<float> left(-direction.y, direction.x);
+    const NodeAnchor& out = *anchor(eNodeAnchorNext);
+    const NodeAnchor& in = *next->anchor(eNodeAnchorPrev);
+    points[0] = start;
+    points[1] = start + right * out.side(eNodeAnchorSideRight)->thickness();
+    points[2] = end + right * in.side(eNodeAnchorSideRight)->thickness();
+    points[3] = end;
+    points[4] = end + left * in.side(eNodeAnchorSideLeft)->thickness();
+    points[5] = start + left * out.side(eNodeAnchorSideLeft)->thickness();
+}
+
+math::Vector2<float>* Node::virtualGeometryBuffer()
+{
+    static math::Vector2<float> points[6];
+    return points;
+}
+
 void Node::collectNeighbourControlPoints(std::vector<ControlPoint*>& out) const
 {
     ControlPoint* own = controlPoint();

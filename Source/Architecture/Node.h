@@ -39,6 +39,8 @@ public:
 
     const math::Vector2<float>& position() const { return mPosition.get(); }
     NodeList* nodeList() const { return mNodeList.get(); }
+    // Set by the node list that links the node in or out.
+    void setNodeListWithoutCommand(NodeList* nodeList) { mNodeList.set(nodeList); }
     ControlPoint* controlPoint() const { return mControlPoint.get(); }
 
     NodeAnchor* anchor(ENodeAnchor index) { return mAnchors[index].get(); }
@@ -77,6 +79,14 @@ public:
     // True at an open end, and where the list turns by more than about 2.5
     // degrees (or a neighbour sits on the node).
     bool isCorner() const;
+    // The footprint of the segment to the next node, which must exist: the
+    // node, its right side point, the next node's right side point, the next
+    // node, the next node's left side point, the node's left side point.
+    void computeVirtualGeometryToNextNode(math::Vector2<float>* points) const;
+    // Six points of scratch space for that outline, shared by every node.
+    // Main thread only.
+    static math::Vector2<float>* virtualGeometryBuffer();
+
     // Appends the neighbours' control points that differ from this node's.
     void collectNeighbourControlPoints(std::vector<ControlPoint*>& out) const;
 

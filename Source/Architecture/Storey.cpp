@@ -6,7 +6,10 @@
 #include "Architecture/CreateCommentCommand.h"
 #include "Architecture/DestroyCommentCommand.h"
 #include "Architecture/Element.h"
+#include "Architecture/CreateNodeListCommand.h"
 #include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/NodeListSnapshot.h"
 #include "Architecture/NodeSnapshot.h"
 #include "Architecture/StoreyListener.h"
 #include "Architecture/Structure.h"
@@ -29,7 +32,7 @@ typename List::value_type findById(const List& list, Id id)
 }
 } // namespace
 
-Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this), mNodes(this) {}
+Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this), mNodes(this), mNodeLists(this) {}
 
 Storey::~Storey() = default;
 
@@ -119,6 +122,11 @@ Node* Storey::node(Id id) const
             return node;
         }
     return nullptr;
+}
+
+NodeList* Storey::nodeList(Id id) const
+{
+    return findById(mNodeLists, id);
 }
 
 void Storey::structures(std::vector<Structure*>& out) const
@@ -256,16 +264,64 @@ Node* Storey::createNodeWithoutCommand(const NodeSnapshot& snapshot)
 void Storey::destroyNodeWithoutCommand(Node* node)
 {
     const Id id = node->getId();
+    if (NodeList* list = node->nodeList())
+        list->removeNodeWithoutCommand(node);
     mNodes.erase(node);
     unregisterElement(node);
     delete node;
     mArchitecture->trace("destroyNodeWithoutCommand = %d", static_cast<int>(id.value()));
 }
 
+NodeList* Storey::createNodeList()
+{
+    NodeListSnapshot snapshot;
+    return createNodeList(snapshot);
+}
+
+NodeList* Storey::createNodeList(Id id)
+{
+    NodeListSnapshot snapshot;
+    snapshot.id = id;
+    return createNodeList(snapshot);
+}
+
+NodeList* Storey::createNodeList(NodeListSnapshot& snapshot)
+{
+    if (snapshot.id == Id::INVALID)
+        snapshot.id = mArchitecture->newId();
+    if (snapshot.id == Id::INVALID || !mArchitecture->pushCommand(new CreateNodeListCommand(snapshot, this)))
+        return nullptr;
+    return nodeList(snapshot.id);
+}
+
+NodeList* Storey::createNodeListWithoutCommand(const NodeListSnapshot& snapshot)
+{
+    if (!mArchitecture->isIdUsed(snapshot.id))
+        mArchitecture->reserveId(snapshot.id);
+    NodeList* list = new NodeList(this, snapshot.id);
+    enterElement(list);
+    mNodeLists.modify([list](std::vector<NodeList*>& lists) { lists.push_back(list); });
+    mArchitecture->trace("createNodeListWithoutCommand nodeList = %d", static_cast<int>(snapshot.id.value()));
+    if (snapshot.closed)
+        list->closeWithoutCommand();
+    return list;
+}
+
+void Storey::destroyNodeListWithoutCommand(NodeList* nodeList)
+{
+    const Id id = nodeList->getId();
+    mNodeLists.erase(nodeList);
+    unregisterElement(nodeList);
+    delete nodeList;
+    mArchitecture->trace("destroyNodeListWithoutCommand nodeList = %d", static_cast<int>(id.value()));
+}
+
 void Storey::clear()
 {
     while (!mNodes.value().empty())
         destroyNodeWithoutCommand(mNodes.value().back());
+    while (!mNodeLists.value().empty())
+        destroyNodeListWithoutCommand(mNodeLists.value().back());
     // Comments last; teardown leaves nothing registered behind.
     while (!mComments.value().empty())
         destroyCommentWithoutCommand(mComments.value().back());

@@ -17,6 +17,7 @@ class NodeList;
 class Structure;
 class StoreyListener;
 struct CommentSnapshot;
+struct NodeListSnapshot;
 struct NodeSnapshot;
 
 // The container of every element of the building: it owns them, keeps one
@@ -58,6 +59,7 @@ public:
     // Records the found node's destroyed flag rather than the node list, so
     // a binding that looked a node up follows that node alone.
     Node* node(Id id) const;
+    NodeList* nodeList(Id id) const;
     // Appends every structure, in element order.
     void structures(std::vector<Structure*>& out) const;
     // The comments by number, equal numbers in list order.
@@ -100,6 +102,19 @@ public:
     // deletes it.
     void destroyNodeWithoutCommand(Node* node);
 
+    // Undoable: a new list (with a new id, the given id, or the snapshot
+    // completed in place with a new id when it has none), built through a
+    // command. Null, with nothing recorded, without an id or an open group.
+    NodeList* createNodeList();
+    NodeList* createNodeList(Id id);
+    NodeList* createNodeList(NodeListSnapshot& snapshot);
+    // Builds and registers the list under the snapshot's id, closed when the
+    // snapshot says so; nobody is told.
+    NodeList* createNodeListWithoutCommand(const NodeListSnapshot& snapshot);
+    // Takes the list out of the lists and the registry (elementDestroyed),
+    // deletes it; its nodes stay, unlinked.
+    void destroyNodeListWithoutCommand(NodeList* nodeList);
+
     // Destroys every element without commands; listeners hear of each.
     void clear();
 
@@ -113,6 +128,7 @@ private:
     utilities::BasicVectorProperty<std::vector<Element*>, Storey, &Storey::emptySlot> mElements;
     utilities::BasicVectorProperty<std::vector<Comment*>, Storey, &Storey::emptySlot> mComments;
     utilities::BasicVectorProperty<std::vector<Node*>, Storey, &Storey::emptySlot> mNodes;
+    utilities::BasicVectorProperty<std::vector<NodeList*>, Storey, &Storey::emptySlot> mNodeLists;
     utilities::ListenerList<StoreyListener> mListeners;
     std::vector<Element*> mInvalidAtFrameStart;
 };

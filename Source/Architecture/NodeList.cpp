@@ -1,0 +1,428 @@
+#include "Architecture/NodeList.h"
+
+#include "Architecture/Architecture.h"
+#include "Architecture/AddNodeAfterCommand.h"
+#include "Architecture/CloseNodeListCommand.h"
+#include "Architecture/OpenAfterNodeListCommand.h"
+#include "Architecture/RemoveNodeCommand.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeListSnapshot.h"
+#include "Architecture/SetPropertyCommand.h"
+#include "Architecture/Storey.h"
+#include "Architecture/architecture.pb.h"
+#include "Utilities/Log.h"
+
+#include <algorithm>
+#include <cfloat>
+
+namespace arch
+{
+NodeList::NodeList(Storey* storey, Id id)
+    : Element(storey, id), mFirstNode(this, nullptr), mLastNode(this, nullptr), mNodeCount(this, 0u),
+      mClosed(this, false), mConstrainedObjects(this), mAltitude(this, 0.0f)
+{
+    mType = eElementTypeNodeList;
+    mTypeMask |= 1u << eElementTypeNodeList;
+}
+
+NodeList::~NodeList()
+{
+    if (!mFirstNode.value())
+        return;
+    if (mClosed.value())
+        openAfterWithoutCommand(mFirstNode.value());
+    while (Node* last = mLastNode.value())
+        removeNodeWithoutCommand(last);
+}
+
+template <typename Visit>
+void NodeList::walk(Visit visit) const
+{
+    Node* first = firstNode();
+    for (Node* node = first; node;)
+    {
+        if (!visit(node))
+            return;
+        node = node->nextNode();
+        if (node == firstNode())
+            return;
+    }
+}
+
+math::AABB3 NodeList::computeWorldAABB() const
+{
+    math::AABB3 box;
+    const float z = altitude();
+    math::Vector2<float>* points = Node::virtualGeometryBuffer();
+    walk([&](Node* node) {
+        if (!node->nextNode())
+            return true;
+        node->computeVirtualGeometryToNextNode(points);
+        for (int i : {1, 2, 4, 5})
+            box.merge(math::Vector3<float>(points[i], z));
+        return true;
+    });
+    return box;
+}
+
+void NodeList::nodes(std::vector<Node*>& out) const
+{
+    out.reserve(std::max<size_t>(out.capacity(), out.size() + nodeCount()));
+    walk([&out](Node* node) {
+        out.push_back(node);
+        return true;
+    });
+}
+
+void NodeList::collectControlPoints(std::vector<ControlPoint*>& out) const
+{
+    out.reserve(out.size() + nodeCount());
+    walk([&out](Node* node) {
+        ControlPoint* point = node->controlPoint();
+        if (std::find(out.begin(), out.end(), point) == out.end())
+            out.push_back(point);
+        return true;
+    });
+}
+
+Node* NodeList::nodeAt(const math::Vector2<float>& point, float tolerance) const
+{
+    Node* found = nullptr;
+    walk([&](Node* node) {
+        const math::Vector2<float>& position = node->position();
+        if (std::abs(position.x - point.x) <= tolerance && std::abs(position.y - point.y) <= tolerance)
+            found = node;
+        return !found;
+    });
+    return found;
+}
+
+bool NodeList::containsNode(const Node* wanted) const
+{
+    bool found = false;
+    walk([&](Node* node) {
+        found = node == wanted;
+        return !found;
+    });
+    return found;
+}
+
+bool NodeList::containsControlPoint(const ControlPoint* wanted) const
+{
+    bool found = false;
+    walk([&](Node* node) {
+        found = node->controlPoint() == wanted;
+        return !found;
+    });
+    return found;
+}
+
+uint32_t NodeList::countLinkedNodes() const
+{
+    uint32_t count = 0;
+    walk([&count](Node*) {
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+Node* NodeList::nearestSegment(const math::Vector2<float>& point, math::Vector2<float>& closestPoint,
+                               float maxDistance) const
+{
+    Node* nearest = nullptr;
+    float best = maxDistance;
+    walk([&](Node* node) {
+        const Node* next = node->nextNode();
+        if (!next)
+            return true;
+        const math::Vector2<float>& a = node->position();
+        const math::Vector2<float> ab = next->position() - a;
+        const float lengthSquared = ab.squaredLength();
+        float t = lengthSquared > 0.0f ? (point - a).dot(ab) / lengthSquared : 0.0f;
+        t = std::min(1.0f, std::max(0.0f, t));
+        const math::Vector2<float> onSegment = a + ab * t;
+        const float distance = (point - onSegment).length();
+        if (distance <= best && (!nearest || distance < best))
+        {
+            best = distance;
+            nearest = node;
+            closestPoint = onSegment;
+        }
+        return true;
+    });
+    return nearest;
+}
+
+float NodeList::maxHeight() const
+{
+    float height = 0.0f;
+    walk([&height](Node* node) {
+        for (ENodeAnchor index : {eNodeAnchorPrev, eNodeAnchorNext})
+        {
+            const NodeAnchor* anchor = node->anchor(index);
+            if (!anchor->linkedAnchor())
+                continue;
+            for (ENodeAnchorSide sideIndex : {eNodeAnchorSideLeft, eNodeAnchorSideRight})
+            {
+                const NodeAnchorSide* side = anchor->side(sideIndex);
+                if (side->isVisible())
+                    height = std::max(height, side->height());
+            }
+        }
+        return true;
+    });
+    return height;
+}
+
+float NodeList::slabBottomAltitude() const
+{
+    return altitude();
+}
+
+void NodeList::addNodeAfter(Node* node, Node* previousNode)
+{
+    architecture()->pushCommand(new AddNodeAfterCommand(mId, node->getId(),
+                                                        previousNode ? previousNode->getId() : Id::INVALID, mStorey));
+}
+
+void NodeList::appendNode(Node* node)
+{
+    addNodeAfter(node, lastNode());
+}
+
+void NodeList::removeNode(Node* node)
+{
+    architecture()->pushCommand(new RemoveNodeCommand(mId, node->getId(), mStorey));
+}
+
+void NodeList::close()
+{
+    architecture()->pushCommand(new CloseNodeListCommand(this, mStorey));
+}
+
+void NodeList::openAfter(Node* node)
+{
+    architecture()->pushCommand(new OpenAfterNodeListCommand(this, node, mStorey));
+}
+
+NodeList* NodeList::splitAt(Node* node)
+{
+    NodeListSnapshot snapshot;
+    NodeList* split = mStorey->createNodeList(snapshot);
+    if (!split)
+        return nullptr;
+    split->setAltitude(altitude());
+    for (Node* moving = node->nextNode(); moving && moving != node;)
+    {
+        Node* after = moving->nextNode();
+        removeNode(moving);
+        split->addNodeAfter(moving, split->lastNode());
+        moving = after;
+    }
+    return split;
+}
+
+void NodeList::setAltitude(float altitude)
+{
+    if (altitude == mAltitude.value())
+        return;
+    Architecture* owner = architecture();
+    owner->pushCommand(new SetPropertyCommand<NodeList, float>(mId, &NodeList::setAltitudeWithoutCommand,
+                                                               mAltitude.value(), altitude, owner));
+}
+
+void NodeList::linkEnds()
+{
+    Node* first = mFirstNode.value();
+    if (!first || (first == mLastNode.value() && mNodeCount.value() != 1))
+        return;
+    Node* last = mLastNode.value();
+    first->setPrevNodeWithoutCommand(last);
+    last->setNextNodeWithoutCommand(first);
+    mLastNode.set(first);
+}
+
+void NodeList::addNodeAfterWithoutCommand(Node* node, Node* previousNode)
+{
+    mNodeCount.set(mNodeCount.value() + 1);
+    node->setNodeListWithoutCommand(this);
+    if (previousNode == node)
+        previousNode = nullptr;
+    // At the front of a ring the node goes after the closing node and
+    // becomes the first node; linking the ends anew would cut the ring.
+    const bool frontOfRing = !previousNode && mClosed.value() && mFirstNode.value();
+    if (frontOfRing)
+        previousNode = mFirstNode.value()->prevNode();
+    Node* successor = nullptr;
+    if (previousNode)
+    {
+        successor = previousNode->nextNode();
+        previousNode->setNextNodeWithoutCommand(node);
+    }
+    else
+    {
+        successor = mFirstNode.value();
+        mFirstNode.set(node);
+    }
+    node->setNextNodeWithoutCommand(successor);
+    node->setPrevNodeWithoutCommand(previousNode);
+    if (successor)
+        successor->setPrevNodeWithoutCommand(node);
+    else
+        mLastNode.set(node);
+    if (frontOfRing)
+    {
+        mFirstNode.set(node);
+        mLastNode.set(node);
+    }
+    if (mClosed.value())
+        linkEnds();
+    if (previousNode)
+        architecture()->trace("addNodeAfterWithoutCommand newNode = %d prevNode = %d", int(node->getId().value()),
+                              int(previousNode->getId().value()));
+    else
+        architecture()->trace("addNodeAfterWithoutCommand newNode = %d", int(node->getId().value()));
+}
+
+void NodeList::appendNodeWithoutCommand(Node* node)
+{
+    addNodeAfterWithoutCommand(node, mLastNode.value());
+}
+
+void NodeList::removeNodeWithoutCommand(Node* node)
+{
+    if (mNodeCount.value() == 1)
+    {
+        mLastNode.set(nullptr);
+        mFirstNode.set(nullptr);
+    }
+    else
+    {
+        Node* prev = node->prevNode();
+        Node* next = node->nextNode();
+        if (prev)
+            prev->setNextNodeWithoutCommand(next);
+        if (next)
+            next->setPrevNodeWithoutCommand(prev);
+        node->setNextNodeWithoutCommand(nullptr);
+        node->setPrevNodeWithoutCommand(nullptr);
+        if (mFirstNode.value() != mLastNode.value())
+        {
+            if (node == mFirstNode.value())
+                mFirstNode.set(next);
+            if (node == mLastNode.value())
+                mLastNode.set(prev);
+        }
+        else if (node == mFirstNode.value())
+        {
+            mFirstNode.set(next);
+            mLastNode.set(next);
+        }
+    }
+    mNodeCount.set(mNodeCount.value() - 1);
+    node->setNodeListWithoutCommand(nullptr);
+    architecture()->trace("removeNodeWithoutCommand node = %d nodeList = %d", int(node->getId().value()),
+                          int(mId.value()));
+}
+
+void NodeList::closeWithoutCommand()
+{
+    Node* first = mFirstNode.value();
+    if (first && first == mLastNode.value())
+        return;
+    linkEnds();
+    mClosed.set(true);
+    architecture()->trace("closeWithoutCommand nodeList = %d", int(mId.value()));
+}
+
+void NodeList::openAfterWithoutCommand(Node* node)
+{
+    if (mNodeCount.value() != 0 && node)
+    {
+        Node* next = node->nextNode();
+        if (next)
+        {
+            mFirstNode.set(next);
+            mLastNode.set(node);
+            next->setPrevNodeWithoutCommand(nullptr);
+            node->setNextNodeWithoutCommand(nullptr);
+        }
+        else
+        {
+            // A ring that was never linked: the node already ends the chain.
+            if (!mFirstNode.value())
+                mFirstNode.set(node);
+            mLastNode.set(node);
+        }
+    }
+    mClosed.set(false);
+    architecture()->trace("openAfterWithoutCommand node = %d nodeList = %d",
+                          int(node ? node->getId().value() : Id::INVALID.value()), int(mId.value()));
+}
+
+void NodeList::reverse()
+{
+    std::vector<Node*> chain;
+    nodes(chain);
+    for (Node* node : chain)
+    {
+        Node* prev = node->prevNode();
+        Node* next = node->nextNode();
+        node->setNextNodeWithoutCommand(prev);
+        node->setPrevNodeWithoutCommand(next);
+    }
+    Node* first = mFirstNode.value();
+    mFirstNode.set(mLastNode.value());
+    mLastNode.set(first);
+}
+
+void NodeList::load(const proto::arch::NodeList& message)
+{
+    Element::load(message.super());
+    auto append = [this](Id id) {
+        Node* node = mStorey->node(id);
+        if (!node)
+        {
+            utilities::log(eLogLevelError, __FILE__, __LINE__, "Node list %u: no node has id %u, skipped",
+                           mId.value(), id.value());
+            return;
+        }
+        // A node linked twice would knot the chain, and walks would not end.
+        if (node->nodeList())
+        {
+            utilities::log(eLogLevelError, __FILE__, __LINE__, "Node list %u: node %u is already in a list, skipped",
+                           mId.value(), id.value());
+            return;
+        }
+        appendNodeWithoutCommand(node);
+    };
+    for (uint32_t value : message.deprecated_node_ids())
+        append(Id(value));
+    for (const proto::arch::Id& stored : message.node_ids())
+    {
+        Id id;
+        id.load(stored);
+        append(id);
+    }
+    if (message.closed() && !mClosed.value() && mNodeCount.value() > 1)
+    {
+        linkEnds();
+        mClosed.set(true);
+        architecture()->trace("closeWithoutCommand nodeList = %d", int(mId.value()));
+    }
+    if (message.has_altitude())
+        setAltitudeWithoutCommand(message.altitude());
+}
+
+void NodeList::save(proto::arch::NodeList& message) const
+{
+    Element::save(*message.mutable_super());
+    walk([&message](Node* node) {
+        node->getId().save(*message.add_node_ids());
+        return true;
+    });
+    message.set_closed(closed());
+    message.set_altitude(altitude());
+}
+} // namespace arch

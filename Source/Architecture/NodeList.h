@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Architecture/Element.h"
+#include "Math/Vector2.h"
+#include "Utilities/BasicProperty.h"
+#include "Utilities/BasicVectorProperty.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace proto
+{
+namespace arch
+{
+class NodeList;
+}
+} // namespace proto
+
+namespace arch
+{
+class ControlPoint;
+class Node;
+
+// A chain (open) or ring (closed) of nodes: the line walls stand on, or the
+// contour of a room. Walks start at the first node and follow the next links
+// until a node has none or the walk is back at the first node; reading the
+// nodes that way records the first node at every step.
+class NodeList : public Element
+{
+public:
+    NodeList(Storey* storey, Id id);
+    // Unlinks every node (the nodes themselves stay).
+    ~NodeList() override;
+
+    NodeList* asNodeList() override { return this; }
+    const NodeList* asNodeList() const override { return this; }
+    // Flat at the altitude, over the side points of every segment; empty
+    // without segments.
+    math::AABB3 computeWorldAABB() const override;
+
+    Node* firstNode() const { return mFirstNode.get(); }
+    // The last node of a chain; in a ring the first node.
+    Node* lastNode() const { return mLastNode.get(); }
+    uint32_t nodeCount() const { return mNodeCount.get(); }
+    bool closed() const { return mClosed.get(); }
+    float altitude() const { return mAltitude.get(); }
+    // The objects whose constraint lies on this list. Distinct from the
+    // element's attached objects (Element::objects), which it hides here.
+    const std::vector<Object*>& objects() const { return mConstrainedObjects.get(); }
+    void addObject(Object* object) { mConstrainedObjects.appendIfAbsent(object); }
+    void removeObject(Object* object) { mConstrainedObjects.erase(object); }
+
+    // Appends the nodes in walk order.
+    void nodes(std::vector<Node*>& out) const;
+    // Appends each node's control point once, in walk order.
+    void collectControlPoints(std::vector<ControlPoint*>& out) const;
+    // The first node within `tolerance` of the point on both axes.
+    Node* nodeAt(const math::Vector2<float>& point, float tolerance) const;
+    bool containsNode(const Node* node) const;
+    bool containsControlPoint(const ControlPoint* controlPoint) const;
+    // The nodes the walk reaches.
+    uint32_t countLinkedNodes() const;
+    // The first node of the segment nearest to the point, within maxDistance
+    // (the first in walk order on a tie), with the closest point on it; null,
+    // with nothing written, when none is close enough.
+    Node* nearestSegment(const math::Vector2<float>& point, math::Vector2<float>& closestPoint,
+                         float maxDistance) const;
+    // The highest visible wall side of the linked anchors; 0 without any.
+    float maxHeight() const;
+    float slabBottomAltitude() const;
+
+    // Undoable link edits; each pushes one command.
+    void addNodeAfter(Node* node, Node* previousNode);
+    void appendNode(Node* node);
+    void removeNode(Node* node);
+    void close();
+    void openAfter(Node* node);
+    // Moves the nodes after `node` into a new list at the same altitude, undoably.
+    NodeList* splitAt(Node* node);
+    // Undoable; the current altitude adds no command.
+    void setAltitude(float altitude);
+
+    // Direct link edits, run by the commands. A previous node that is the
+    // node itself or null inserts at the front.
+    void addNodeAfterWithoutCommand(Node* node, Node* previousNode);
+    void appendNodeWithoutCommand(Node* node);
+    void removeNodeWithoutCommand(Node* node);
+    void closeWithoutCommand();
+    void openAfterWithoutCommand(Node* node);
+    void setAltitudeWithoutCommand(float altitude) { mAltitude.set(altitude); }
+    // Swaps every node's links and the two ends.
+    void reverse();
+    void checkConsistency() const {}
+
+    // Reads the nodes by id from the storey; an id that names no node, or a
+    // node already in a list, is skipped with an ERROR.
+    void load(const proto::arch::NodeList& message);
+    void save(proto::arch::NodeList& message) const;
+
+private:
+    // Calls visit(node) along the walk; stops early when visit returns false.
+    template <typename Visit>
+    void walk(Visit visit) const;
+    // Links the last node back to the first, unless the ring is already linked.
+    void linkEnds();
+
+    utilities::BasicProperty<Node*, NodeList, &NodeList::emptySlot> mFirstNode;
+    utilities::BasicProperty<Node*, NodeList, &NodeList::emptySlot> mLastNode;
+    utilities::BasicProperty<uint32_t, NodeList, &NodeList::emptySlot> mNodeCount;
+    utilities::BasicProperty<bool, NodeList, &NodeList::emptySlot> mClosed;
+    utilities::BasicVectorProperty<std::vector<Object*>, NodeList, &NodeList::emptySlot> mConstrainedObjects;
+    utilities::BasicProperty<float, NodeList, &NodeList::emptySlot> mAltitude;
+};
+} // namespace arch
