@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 #include <boost/pool/object_pool.hpp>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace engine3D
@@ -194,7 +195,11 @@ void tessellatePolygon(const std::vector<math::Vector3<float>>& outline, std::ve
     gCurrent = nullptr;
     gluDeleteTess(tessellator);
 
-    output.reserve(output.size() + scratch.output.size());
+    // Geometric growth: reserving the exact size on every call would copy the
+    // whole output again for each outline appended to it.
+    const size_t needed = output.size() + scratch.output.size();
+    if (output.capacity() < needed)
+        output.reserve(std::max(needed, 2 * output.capacity()));
     for (const uint32_t index : scratch.output)
         output.push_back(scratch.positions[index]);
 }
