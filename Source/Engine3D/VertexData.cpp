@@ -191,7 +191,11 @@ void VertexData::appendTriangles(std::vector<math::Vector3<float>>& points) cons
     const uint16_t* indices = getIndexArray();
     if (!indices || !mVertices)
         return;
-    points.reserve(points.size() + mIndexCount);
+    // Geometric growth: an exact reserve per call would copy the whole list
+    // again for every mesh appended to it.
+    const size_t needed = points.size() + mIndexCount;
+    if (points.capacity() < needed)
+        points.reserve(std::max(needed, 2 * points.capacity()));
     for (uint32_t i = 0; i < mIndexCount; ++i)
         points.push_back(positionOf(getVertex(indices[i])));
 }
