@@ -1,9 +1,13 @@
 #include "Architecture/ConstraintSurface.h"
 
 #include "Architecture/Element.h"
+#include "Math/Constants.h"
 #include "Math/Quaternion.h"
+#include "Math/Transform3.h"
 #include "Math/Ring2.h"
 #include "Utilities/Log.h"
+
+#include <cmath>
 
 namespace arch
 {
@@ -64,6 +68,19 @@ math::AABB3 ConstraintSurface::aabb() const
         for (const math::Vector3<float>& point : polygon.outer)
             box.merge(point);
     return box;
+}
+
+math::Quaternion ConstraintSurface::frameRotation() const
+{
+    const math::Vector3<float>& normal = plane.normal;
+    if (std::abs(normal.x) <= 0.001f && std::abs(normal.y) <= 0.001f)
+        return math::Quaternion::IDENTITY;
+    // The look-at frame has its Z along the normal; a quarter turn about its
+    // own X brings Z up and Y into the surface.
+    math::Transform3 frame;
+    frame.lookAt(center, center - normal, math::Vector3<float>::UNIT_Z);
+    const float half = -math::Constants<float>::PI / 4.0f;
+    return frame.rotation * math::Quaternion(std::cos(half), std::sin(half), 0.0f, 0.0f);
 }
 
 ConstraintSurface::Polygons ConstraintSurface::getClippedMultiPolygon() const

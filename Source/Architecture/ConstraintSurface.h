@@ -3,6 +3,7 @@
 #include "Math/AABB3.h"
 #include "Math/Plane.h"
 #include "Math/Polygon3.h"
+#include "Math/Quaternion.h"
 
 #include <string>
 
@@ -35,6 +36,10 @@ struct ConstraintSurface
     // The box of the outer rings' points (holes are inside them); empty
     // without polygons.
     math::AABB3 aabb() const;
+    // The rotation of the surface's frame, whose origin is center: the
+    // identity for a horizontal surface (facing up or down); otherwise X runs
+    // along the surface, Y points into it (against the normal) and Z up.
+    math::Quaternion frameRotation() const;
     const Polygons& getMultiPolygon() const { return polygons; }
     // The polygons that limit placement on the surface.
     Polygons getClippedMultiPolygon() const;

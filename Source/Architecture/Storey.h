@@ -1,11 +1,18 @@
 #pragma once
 
+#include "Architecture/EConstraintType.h"
 #include "Architecture/Id.h"
 #include "Math/AABB3.h"
 #include "Utilities/BasicVectorProperty.h"
 #include "Utilities/ListenerList.h"
 
+#include <functional>
 #include <vector>
+
+namespace math
+{
+struct Transform3;
+}
 
 namespace arch
 {
@@ -17,6 +24,7 @@ class NodeList;
 class Structure;
 class StoreyListener;
 struct CommentSnapshot;
+struct ConstraintSurface;
 struct NodeListSnapshot;
 struct NodeSnapshot;
 
@@ -119,6 +127,29 @@ public:
     void clear();
 
     void emptySlot() {}
+
+    // Object placement (StoreyObjectPlacement.cpp) -------------------------
+
+    // The object's local box against a surface, for its transform.
+    using ObjectBoxFunction = std::function<math::AABB3(const ConstraintSurface&, const math::Transform3&)>;
+
+    // Brings an object from startTransform against the candidate surfaces,
+    // pass after pass: each pass moves it along one surface's normal (slid
+    // into the planes of the surfaces already attached) onto the best
+    // surface within snapDistance, and attaches that surface; a surface whose
+    // normal direction is already attached is not tried again. Hole objects
+    // stop after one pass. Answers the placed transform and fills attached
+    // (cleared first), wall faces first for wall objects and last for the
+    // others. Both box functions and both transforms must be given: without
+    // them an ERROR is logged and the start transform (the identity without
+    // one) comes back with nothing attached. Reads nothing of any storey.
+    static math::Transform3 placeObjectOnSurfaces(
+        const ObjectBoxFunction& boxWhenFree, const ObjectBoxFunction& boxWhenAttached,
+        const math::Transform3* referenceTransform, const math::Transform3* startTransform,
+        const ConstraintSurface& currentSurface, const std::vector<Element*>& ignoredElements, float snapDistance,
+        bool oneSidedWhenFree, bool oneSidedWhenAttached, bool requireOverlap, EConstraintType constraintType,
+        bool orientToWalls, bool useCollisionPolygons, const std::vector<ConstraintSurface>& candidates,
+        std::vector<ConstraintSurface>& attached);
 
 private:
     // The steps every registration shares; false for a null element.

@@ -23,6 +23,20 @@ void AABB3::transform(const Transform3& t)
     minimum += t.position;
     maximum += t.position;
 }
+Vector3<float> AABB3::axisNormal(int code)
+{
+    switch (code)
+    {
+    case 0: return Vector3<float>(-1.0f, 0.0f, 0.0f);
+    case 1: return Vector3<float>(1.0f, 0.0f, 0.0f);
+    case 2: return Vector3<float>(0.0f, -1.0f, 0.0f);
+    case 3: return Vector3<float>(0.0f, 1.0f, 0.0f);
+    case 4: return Vector3<float>(0.0f, 0.0f, -1.0f);
+    case 5: return Vector3<float>(0.0f, 0.0f, 1.0f);
+    default: return Vector3<float>(0.0f, 0.0f, 0.0f);
+    }
+}
+
 bool AABB3::hasNaN() const
 {
     for (size_t axis = 0; axis < 3; ++axis)

@@ -64,6 +64,10 @@ struct AABB3
 
     bool hasNaN() const;
 
+    // The outward unit normal of a face: 0 -X, 1 +X, 2 -Y, 3 +Y, 4 -Z, 5 +Z;
+    // the zero vector for any other code.
+    static Vector3<float> axisNormal(int code);
+
     // In place: the bounds of the corners after scale and rotation, moved by
     // the position. An empty box, or one with a NaN bound, stays unchanged.
     void transform(const Transform3& t);

@@ -1,0 +1,115 @@
+#include "Architecture/Object.h"
+
+#include "Math/AABB3.h"
+#include "Math/Constants.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace arch
+{
+namespace
+{
+const std::vector<EObjectSide> ALL_SIDES = {eObjectSideLeft,  eObjectSideRight,  eObjectSideFront,
+                                            eObjectSideBack,  eObjectSideBottom, eObjectSideTop};
+
+bool facesDown(const math::Vector3<float>& normal)
+{
+    return normal.equals(math::Vector3<float>(0.0f, 0.0f, -1.0f), 0.001f);
+}
+
+// The rotation about +Z that the rotation makes.
+math::Quaternion yawOf(const math::Quaternion& r)
+{
+    const float angle = std::atan2(2.0f * (r.x * r.y + r.w * r.z), 1.0f - 2.0f * (r.y * r.y + r.z * r.z));
+    return math::Quaternion(std::cos(angle / 2.0f), 0.0f, 0.0f, std::sin(angle / 2.0f));
+}
+} // namespace
+
+const char* constraintTypeName(EConstraintType type)
+{
+    static const char* const NAMES[] = {"WallCollision", "WallSideOriented", "Wall",         "RoomCeiling",
+                                        "Carpet",        "Roof",             "WallAttached", "Hole",
+                                        "FlyingAllowed", "Chimney",          "Dormer"};
+    const int index = static_cast<int>(type);
+    return index >= 0 && index < static_cast<int>(sizeof(NAMES) / sizeof(NAMES[0])) ? NAMES[index] : "";
+}
+
+const char* objectSideName(EObjectSide side)
+{
+    static const char* const NAMES[] = {"Left", "Right", "Front", "Back", "Bottom", "Top"};
+    return side < eObjectSideInvalid ? NAMES[side] : "Invalid";
+}
+
+EObjectSide Object::getAttachmentAxis(const math::Vector3<float>& normal, const math::Quaternion& rotation,
+                                      EConstraintType type)
+{
+    switch (type)
+    {
+    case ConstraintTypeWall:
+    case ConstraintTypeWallAttached:
+        return facesDown(normal) ? eObjectSideBottom : eObjectSideBack;
+    case ConstraintTypeRoomCeiling:
+    case ConstraintTypeHole:
+    case eConstraintTypeChimney:
+    case eConstraintTypeDormer:
+        return eObjectSideBottom;
+    default:
+        return closestAxisDirection(rotation.inverse().rotate(normal), ALL_SIDES);
+    }
+}
+
+EObjectSide Object::closestAxisDirection(const math::Vector3<float>& direction, const std::vector<EObjectSide>& codes)
+{
+    // Only a length that is known to be short zeroes the direction: a NaN
+    // length leaves it NaN, and a NaN direction is closest to no axis.
+    const float length = direction.length();
+    const math::Vector3<float> unit =
+        length <= math::LENGTH_THRESHOLD ? math::Vector3<float>::ZERO : direction * (1.0f / length);
+    float bestAngle = FLT_MAX;
+    EObjectSide best = eObjectSideInvalid;
+    for (EObjectSide code : codes)
+    {
+        float cosine = unit.dot(math::AABB3::axisNormal(code));
+        // Clamped by comparisons so that a NaN stays NaN and wins nothing.
+        if (cosine < -1.0f)
+            cosine = -1.0f;
+        if (cosine > 1.0f)
+            cosine = 1.0f;
+        const float angle = std::acos(cosine);
+        if (angle < bestAngle)
+        {
+            bestAngle = angle;
+            best = code;
+        }
+    }
+    return best;
+}
+
+math::Quaternion Object::computeAttachmentRotation(const math::Vector3<float>& normal,
+                                                   const math::Quaternion& rotation, const math::AABB3&,
+                                                   EObjectSide axis, EConstraintType type)
+{
+    if ((type == ConstraintTypeHole || type == eConstraintTypeDormer) && facesDown(normal))
+        return yawOf(rotation);
+    if (axis == eObjectSideBottom)
+        return rotation;
+
+    // Yaw: +Y turned towards the horizontal part of the normal.
+    const math::Vector2<float> horizontal = normal.xy().normalized(math::LENGTH_THRESHOLD);
+    const float cosine = horizontal.y;
+    float yawAngle = cosine >= 0.9999999f ? 0.0f : cosine <= -0.9999999f ? math::Constants<float>::PI : std::acos(cosine);
+    if (horizontal.x > 0.0f)
+        yawAngle = -yawAngle;
+    const math::Quaternion yaw = math::Quaternion::fromAxisAngle(math::Vector3<float>::UNIT_Z, yawAngle);
+
+    // Tilt: the yawed axis turned onto the normal.
+    const math::Vector3<float> turnedAxis = yaw.rotate(math::AABB3::axisNormal(axis));
+    const math::Vector3<float> pivot = turnedAxis.cross(normal);
+    if (pivot.equals(math::Vector3<float>::ZERO, 0.001f))
+        return yaw;
+    math::Vector3<float> pivotAxis = pivot;
+    pivotAxis.normalize(math::LENGTH_THRESHOLD);
+    return math::Quaternion::fromAxisAngle(pivotAxis, turnedAxis.angle(normal)) * yaw;
+}
+} // namespace arch
