@@ -127,8 +127,6 @@ public:
         return mChanges;
     }
 
-    FileSystemWatcherThread watcher;
-
 private:
     void bump(int& counter)
     {
@@ -141,6 +139,10 @@ private:
     std::condition_variable mCondition;
     int mChanges = 0;
     int mChecks = 0;
+
+public:
+    // Declared last so that its thread has ended before the counters go.
+    FileSystemWatcherThread watcher;
 };
 
 TEST_F(WatchedTree, WorkerReportsADeepModificationOnceAfterTheNextWatchRequest)
