@@ -1,6 +1,7 @@
 #include "Math/Plane.h"
 
 #include "Math/Matrix4.h"
+#include "Utilities/Log.h"
 
 #include <cstdio>
 
@@ -39,5 +40,10 @@ std::string Plane::toString() const
     std::snprintf(buffer, sizeof(buffer), "normal = %s distance = %.9f", normal.toString().c_str(),
                   static_cast<double>(-d));
     return buffer;
+}
+
+void Plane::print(const std::string& prefix) const
+{
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "%s %s\n", prefix.c_str(), toString().c_str());
 }
 } // namespace math

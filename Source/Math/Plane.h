@@ -31,9 +31,7 @@ struct Plane
 
     // "normal = (..) distance = .." with the distance -d.
     std::string toString() const;
-    void print(const std::string& prefix) const
-    {
-        utilities::log(eLogLevelInfo, __FILE__, __LINE__, "%s %s\n", prefix.c_str(), toString().c_str());
-    }
+    // Logs "prefix normal = .. distance = .." at INFO level.
+    void print(const std::string& prefix) const;
 };
 } // namespace math

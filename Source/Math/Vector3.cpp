@@ -1,5 +1,7 @@
 #include "Math/Vector3.h"
 
+#include "Utilities/Log.h"
+
 #include <cstdio>
 
 namespace math
@@ -12,6 +14,12 @@ std::string Vector3<T>::toString() const
     std::string text(static_cast<size_t>(size), '\0');
     std::snprintf(&text[0], text.size() + 1, "(%.9f,%.9f,%.9f)", values[0], values[1], values[2]);
     return text;
+}
+
+template <typename T>
+void Vector3<T>::print(const std::string& prefix) const
+{
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "%s %s\n", prefix.c_str(), toString().c_str());
 }
 
 template struct Vector3<float>;

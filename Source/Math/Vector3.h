@@ -4,7 +4,6 @@
 #include "Math/MessageTypes.h"
 #include "Math/Vector2.h"
 #include "Math/Vector4.h"
-#include "Utilities/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,10 +229,8 @@ struct Vector3
     void toMessage(typename MessageTypes<T>::Vector3& message) const;
     void fromMessage(const typename MessageTypes<T>::Vector3& message);
     std::string toString() const;
-    void print(const std::string& prefix) const
-    {
-        utilities::log(eLogLevelInfo, __FILE__, __LINE__, "%s %s\n", prefix.c_str(), toString().c_str());
-    }
+    // Logs "prefix (x,y,z)" at INFO level.
+    void print(const std::string& prefix) const;
 };
 
 template <typename T>

@@ -1,25 +1,38 @@
 #include "Platform/FileSystemWatcherThread.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 namespace
 {
+// File systems stamp modifications with a coarse clock (a kernel tick, and
+// up to 2 s on FAT), so a write made after a check began can carry a stamp
+// from before that moment. Stamps this close to the start of a check are
+// compared with what the check saw instead of with the check's time.
+constexpr qint64 kStampMarginMs = 2000;
+
 bool stopRequested()
 {
     QThread* current = QThread::currentThread();
     return current && current->isInterruptionRequested();
 }
 
+// Calls visitFile for every file below path, at any depth, until it returns
+// false; returns false when it did so or the calling thread was asked to stop.
 // visited holds the canonical paths of the folders already examined: a
 // symbolic link to an enclosing folder would otherwise recurse without end.
-bool checkTree(const QString& path, const QDateTime& reference, QSet<QString>& visited)
+bool walkTree(const QString& path, const std::function<bool(QFileInfo&)>& visitFile, QSet<QString>& visited)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     if (canonical.isEmpty() || visited.contains(canonical))
-        return false;
+        return true;
     visited.insert(canonical);
 
     const QFileInfoList entries =
@@ -28,17 +41,10 @@ bool checkTree(const QString& path, const QDateTime& reference, QSet<QString>& v
     {
         if (stopRequested())
             return false;
-        if (entry.isDir())
-        {
-            if (checkTree(entry.filePath(), reference, visited))
-                return true;
-            continue;
-        }
-        entry.refresh();
-        if (entry.lastModified() >= reference)
-            return true;
+        if (entry.isDir() ? !walkTree(entry.filePath(), visitFile, visited) : !visitFile(entry))
+            return false;
     }
-    return false;
+    return true;
 }
 } // namespace
 
@@ -77,8 +83,51 @@ void FileSystemWatcherThread::watchDirectory(const QString& path)
 
 bool FileSystemWatcherThread::checkDirectory(const QString& path, const QDateTime& reference)
 {
+    bool found = false;
     QSet<QString> visited;
-    return checkTree(path, reference, visited);
+    walkTree(
+        path,
+        [&](QFileInfo& file) {
+            file.refresh();
+            found = file.lastModified() >= reference;
+            return !found;
+        },
+        visited);
+    return found;
+}
+
+bool FileSystemWatcherThread::findModification(const QString& path, const QDateTime& reference,
+                                               const QDateTime& start)
+{
+    // Every file is examined, also after a first modification: the stamps
+    // kept for the next check must cover the whole tree.
+    const qint64 referenceNs = reference.toMSecsSinceEpoch() * 1000000;
+    const qint64 recentNs = (start.toMSecsSinceEpoch() - kStampMarginMs) * 1000000;
+    QHash<QString, FileStamp> recent;
+    bool modified = false;
+    QSet<QString> visited;
+    walkTree(
+        path,
+        [&](QFileInfo& file) {
+            struct stat info;
+            if (::stat(QFile::encodeName(file.filePath()).constData(), &info) != 0)
+                return true;
+            const FileStamp stamp{qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                                  qint64(info.st_size)};
+            if (stamp.modifiedNs >= referenceNs)
+            {
+                const auto seen = mRecentFiles.constFind(file.filePath());
+                if (seen == mRecentFiles.constEnd() || seen->modifiedNs != stamp.modifiedNs ||
+                    seen->size != stamp.size)
+                    modified = true;
+            }
+            if (stamp.modifiedNs >= recentNs)
+                recent.insert(file.filePath(), stamp);
+            return true;
+        },
+        visited);
+    mRecentFiles.swap(recent);
+    return modified && !stopRequested();
 }
 
 void FileSystemWatcherThread::run()
@@ -87,21 +136,27 @@ void FileSystemWatcherThread::run()
     {
         QString path;
         QDateTime reference;
+        QDateTime start;
         {
             QMutexLocker lock(&mMutex);
             path = mPath;
             reference = mLastCheck;
-            mLastCheck = QDateTime::currentDateTimeUtc();
+            start = QDateTime::currentDateTimeUtc();
+            mLastCheck = start;
         }
+        // After the first check the reference reaches back by the stamp
+        // margin, so that a coarse stamp of a write made after the previous
+        // check began is not missed; the stamps that check saw keep a file it
+        // already reported from being reported again. (Moving the reference to
+        // the end of a check that found a change, or comparing only with the
+        // start time, either missed such writes or reported them twice.)
+        if (mFirstCheckDone)
+            reference = reference.addMSecs(-kStampMarginMs);
+        mFirstCheckDone = true;
 
-        if (checkDirectory(path, reference))
-        {
-            {
-                QMutexLocker lock(&mMutex);
-                mLastCheck = QDateTime::currentDateTimeUtc();
-            }
+        if (findModification(path, reference, start))
             emit dirChanged();
-        }
+        emit checkFinished();
 
         QMutexLocker lock(&mMutex);
         if (mAbort)

@@ -54,12 +54,7 @@ void UndoCommandGroup::append(UndoCommand* command)
 
 std::unique_ptr<UndoCommand> UndoCommandGroup::pop(UndoCommand* command)
 {
-    if (!command)
-    {
-        log(eLogLevelError, __FILE__, __LINE__, "poping a null command");
-        return nullptr;
-    }
-    const int32_t position = indexOf(command);
+    const int32_t position = indexToPop(command);
     if (position < 0)
         return nullptr;
     const size_t first = static_cast<size_t>(position);
@@ -70,13 +65,10 @@ std::unique_ptr<UndoCommand> UndoCommandGroup::pop(UndoCommand* command)
     if (after > 0)
         log(eLogLevelWarning, __FILE__, __LINE__, "poping a command that is not the last, %d command after",
             static_cast<int>(after));
-    std::unique_ptr<UndoCommand> taken = std::move(mCommands[first]);
     // The later children leave the list undone; nobody else holds them, so
     // they are deleted here rather than leaked.
     deleteFrom(first + 1);
-    mCommands.pop_back();
-    taken->setParent(nullptr);
-    return taken;
+    return takeChild(first);
 }
 
 UndoStack* UndoCommandGroup::undoStack()
@@ -103,6 +95,24 @@ void UndoCommandGroup::deleteFrom(size_t first)
 {
     while (mCommands.size() > first)
         mCommands.pop_back();
+}
+
+int32_t UndoCommandGroup::indexToPop(const UndoCommand* command) const
+{
+    if (!command)
+    {
+        log(eLogLevelError, __FILE__, __LINE__, "poping a null command");
+        return -1;
+    }
+    return indexOf(command);
+}
+
+std::unique_ptr<UndoCommand> UndoCommandGroup::takeChild(size_t position)
+{
+    std::unique_ptr<UndoCommand> taken = std::move(mCommands[position]);
+    mCommands.erase(mCommands.begin() + static_cast<std::ptrdiff_t>(position));
+    taken->setParent(nullptr);
+    return taken;
 }
 
 int32_t UndoCommandGroup::indexOf(const UndoCommand* command) const

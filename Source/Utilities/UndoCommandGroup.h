@@ -45,6 +45,12 @@ protected:
     void deleteFrom(size_t first);
     // Position of the command among the children, or -1.
     int32_t indexOf(const UndoCommand* command) const;
+    // The start of every pop: the position of the command among the
+    // children, or -1 when it is not one (logged as an error when null).
+    int32_t indexToPop(const UndoCommand* command) const;
+    // The end of every pop: takes the child at position out of the list and
+    // releases it from this group.
+    std::unique_ptr<UndoCommand> takeChild(size_t position);
 
     std::vector<std::unique_ptr<UndoCommand>> mCommands;
 };

@@ -41,17 +41,10 @@ void UndoStack::push(UndoCommand* command)
 
 std::unique_ptr<UndoCommand> UndoStack::pop(UndoCommand* command)
 {
-    if (!command)
-    {
-        log(eLogLevelError, __FILE__, __LINE__, "poping a null command");
-        return nullptr;
-    }
-    const int32_t position = indexOf(command);
+    const int32_t position = indexToPop(command);
     if (position < 0)
         return nullptr;
-    std::unique_ptr<UndoCommand> taken = std::move(mCommands[static_cast<size_t>(position)]);
-    mCommands.erase(mCommands.begin() + position);
-    taken->setParent(nullptr);
+    std::unique_ptr<UndoCommand> taken = takeChild(static_cast<size_t>(position));
     // Undoing a command of the redo part a second time would revert its
     // change twice.
     if (position <= mIndex)

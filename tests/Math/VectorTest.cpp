@@ -3,6 +3,7 @@
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
+#include "Utilities/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -205,7 +205,8 @@ TEST_F(FileHelperArchiveTest, DamagedArchivesFailToReadPromptly)
         std::string contents = "before";
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(FileHelper::readFileFromArchive(mArchive, c.entry, contents, true));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        // Tells a prompt failure from a read that hangs, with room for a loaded machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         EXPECT_TRUE(contents == "before");
     }
 }

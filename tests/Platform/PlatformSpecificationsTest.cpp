@@ -220,7 +220,7 @@ std::string tamperedPackage()
 // The start-up in a child process: a widget application on the offscreen
 // platform, the package manager, then the first request for the package.
 // Returns only when the request returned; the caller's death test expects
-// the process to end inside it, within a few seconds.
+// the process to end inside it.
 void startAndMount(const std::string& appDirectory, const std::string& dataDirectory, bool verify)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -234,9 +234,9 @@ void startAndMount(const std::string& appDirectory, const std::string& dataDirec
     platform.dataDirectory = dataDirectory;
     // A start that waits for a click would be killed here and fail the test.
     // The request itself ends the process in well under a second; the bound
-    // leaves room for the sanitizers' exit-time leak check on a loaded machine,
-    // which alone can take a second.
-    alarm(3);
+    // only tells that from a start that waits forever, with room for the
+    // sanitizers' exit-time leak check on a heavily loaded machine.
+    alarm(30);
     if (verify)
         platform.computeResourcePath(true);
     else

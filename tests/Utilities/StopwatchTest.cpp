@@ -7,6 +7,14 @@
 
 using utilities::Stopwatch;
 
+namespace
+{
+int64_t msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+} // namespace
+
 TEST(Stopwatch, ElapsedKeepsTheStartAndLapRestartsIt)
 {
     Stopwatch watch;
@@ -17,11 +25,17 @@ TEST(Stopwatch, ElapsedKeepsTheStartAndLapRestartsIt)
     EXPECT_LE(first, second);
     EXPECT_GE(second, 30);
 
+    const auto beforeLap = std::chrono::steady_clock::now();
     const int64_t lap = watch.lapMs();
     EXPECT_GE(lap, second);
-    // The lap started anew: what follows is measured from it, not from the start.
-    EXPECT_LT(watch.elapsedMs(), 30);
-    EXPECT_LT(watch.lapMs(), 30);
+    // The lap started anew: what follows is measured from it, not from the
+    // start, so it cannot exceed the time since just before the lap (however
+    // long the thread waited for a core meanwhile).
+    const int64_t sinceLap = watch.elapsedMs();
+    const int64_t nextLap = watch.lapMs();
+    const int64_t bound = msSince(beforeLap);
+    EXPECT_LE(sinceLap, bound);
+    EXPECT_LE(nextLap, bound);
 }
 
 TEST(Stopwatch, LapNanosecondsAndRestart)
@@ -29,8 +43,11 @@ TEST(Stopwatch, LapNanosecondsAndRestart)
     Stopwatch watch;
     watch.restart();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto beforeLap = std::chrono::steady_clock::now();
     EXPECT_GE(watch.lapNs(), 2000000);
-    EXPECT_LT(watch.lapNs(), 2000000);
+    const int64_t nextLap = watch.lapNs();
+    EXPECT_LE(nextLap, std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - beforeLap)
+                           .count());
 }
 
 TEST(Stopwatch, NeverStartedMeasuresFromTheClockEpoch)

@@ -2,7 +2,10 @@
 // crash or an out-of-bounds access (the suite runs under AddressSanitizer and
 // UndefinedBehaviorSanitizer), a success must carry output whose Adler-32 is
 // the trailer just read, and feeding the same bytes in pieces must give the
-// same status and output as feeding them at once.
+// same status and output as feeding them at once. Half of the runs keep the
+// whole stream with room for exactly its expected output, a quarter of those
+// without any edit, so that every stream is also decoded to its end; the
+// successes per stream are printed.
 //
 // HD_LZHAM_FUZZ_RUNS sets the number of runs per test (the default keeps the
 // suite fast); HD_LZHAM_FUZZ_SEED shifts the seeds.
@@ -17,6 +20,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
+#include <map>
 #include <random>
 
 using lzhamtest::Bytes;
@@ -33,7 +38,7 @@ struct Seed
 {
     std::string name;
     Bytes stream;
-    size_t dataSize;
+    Bytes data;
 };
 
 std::vector<Seed> loadSeeds(const std::string& dir)
@@ -42,24 +47,37 @@ std::vector<Seed> loadSeeds(const std::string& dir)
     for (const std::string& name : lzhamtest::referenceNames())
     {
         lzhamtest::Reference ref;
-        if (name == "mesh" || !lzhamtest::loadReference(dir, name, ref))
-            continue;
-        seeds.push_back({name, ref.stream, ref.data.size()});
+        if (lzhamtest::loadReference(dir, name, ref))
+            seeds.push_back({name, ref.stream, ref.data});
     }
     // Raw-block streams: a few short blocks.
     Bytes data(3000);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<uint8_t>(i * 7);
-    seeds.push_back({"raw", lzhamfixtures::writeRawStream(data.data(), data.size(), 700), data.size()});
+    seeds.push_back({"raw", lzhamfixtures::writeRawStream(data.data(), data.size(), 700), data});
     return seeds;
 }
 
-Bytes mutate(const Bytes& in, std::mt19937& rng)
+// How a run treats its seed stream.
+enum class Cut
+{
+    Prefix,     // a cheap prefix of at most 6000 bytes, edited
+    Whole,      // the whole stream, edited
+    Untouched,  // the whole stream as it is
+};
+
+Cut chooseCut(std::mt19937& rng)
+{
+    const uint32_t pick = rng() % 8;
+    return pick < 4 ? Cut::Prefix : pick < 7 ? Cut::Whole : Cut::Untouched;
+}
+
+Bytes mutate(const Bytes& in, Cut cut, std::mt19937& rng)
 {
     Bytes s = in;
-    // Most runs work on a prefix so that a run stays cheap; the rest keep the
-    // whole stream, so that the trailer and the end-of-stream paths are hit.
-    if (s.size() > 64 && rng() % 4 != 0)
+    if (cut == Cut::Untouched)
+        return s;
+    if (cut == Cut::Prefix && s.size() > 64)
         s.resize(8 + rng() % std::min<size_t>(s.size() - 8, 6000));
     const int edits = 1 + static_cast<int>(rng() % 4);
     for (int e = 0; e < edits && !s.empty(); ++e)
@@ -107,19 +125,39 @@ void fuzz(uint64_t salt)
     ASSERT_FALSE(seeds.empty());
     const uint64_t runs = envNumber("HD_LZHAM_FUZZ_RUNS", 1000);
     const uint64_t base = envNumber("HD_LZHAM_FUZZ_SEED", 0) * 1000003 + salt * 0x9E3779B97F4A7C15ULL;
-    uint64_t successes = 0;
+    // Per stream: runs on the whole stream, and the successes of edited and
+    // of untouched streams.
+    struct Tally
+    {
+        uint64_t wholeRuns = 0;
+        uint64_t editedSuccesses = 0;
+        uint64_t untouchedSuccesses = 0;
+    };
+    std::map<std::string, Tally> tally;
     for (uint64_t run = 0; run < runs; ++run)
     {
         std::mt19937 rng(static_cast<uint32_t>(base + run * 2654435761ULL));
         const Seed& seed = seeds[rng() % seeds.size()];
-        const Bytes stream = mutate(seed.stream, rng);
+        const Cut cut = chooseCut(rng);
+        const Bytes stream = mutate(seed.stream, cut, rng);
         const std::string what = seed.name + " run " + std::to_string(run) + " salt " + std::to_string(salt);
 
         lzhamtest::DecodeOptions once;
-        once.capacity = std::min<size_t>(seed.dataSize + 64, 1 << 16);
+        // A prefix needs little room; a whole stream gets exactly the room of
+        // its expected output, so that a success fills the buffer to the end.
+        once.capacity = cut == Cut::Prefix ? std::min<size_t>(seed.data.size() + 64, 1 << 16)
+                                           : std::max<size_t>(seed.data.size(), 1);
         const lzhamtest::DecodeResult whole = lzhamtest::decode(stream, once);
         ASSERT_NO_FATAL_FAILURE(checkSuccess(stream, whole, what));
-        successes += whole.status == LZHAM_DECOMP_STATUS_SUCCESS;
+        if (cut == Cut::Untouched)
+        {
+            ASSERT_EQ(whole.status, LZHAM_DECOMP_STATUS_SUCCESS) << what;
+            ASSERT_TRUE(whole.output == seed.data) << what;
+        }
+        Tally& counts = tally[seed.name];
+        counts.wholeRuns += cut != Cut::Prefix;
+        if (whole.status == LZHAM_DECOMP_STATUS_SUCCESS)
+            ++(cut == Cut::Untouched ? counts.untouchedSuccesses : counts.editedSuccesses);
 
         switch (rng() % 3)
         {
@@ -171,6 +209,16 @@ void fuzz(uint64_t salt)
             break;
         }
         }
+    }
+    uint64_t successes = 0;
+    for (const auto& entry : tally)
+    {
+        const Tally& counts = entry.second;
+        std::cout << "successes " << entry.first << ": " << counts.untouchedSuccesses << " untouched, "
+                  << counts.editedSuccesses << " edited, of " << counts.wholeRuns << " whole-stream runs\n";
+        successes += counts.untouchedSuccesses + counts.editedSuccesses;
+        ::testing::Test::RecordProperty("successes-" + entry.first,
+                                        static_cast<int>(counts.untouchedSuccesses + counts.editedSuccesses));
     }
     ::testing::Test::RecordProperty("successes", static_cast<int>(successes));
 }

@@ -41,7 +41,8 @@ int createdVertices(const Result& r)
     return static_cast<int>(std::count(r.vertexIndices.begin(), r.vertexIndices.end(), -1));
 }
 
-struct PartCase
+// One tessellation run: its input, its options and the outcome expected.
+struct TessellationCase
 {
     const char* name;
     std::vector<Contour> contours;
@@ -66,7 +67,7 @@ TEST(Tessellator, Cases)
     const Contour repeated = {0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 1, 1, 0, 1, 0, 1};
     const Contour line = {0, 0, 1, 0, 1, 0, 0, 0};
 
-    const PartCase cases[] = {
+    const TessellationCase cases[] = {
         {"ccw square", {square(0, 0, 1)}, eTessWindingRulePositive, 3, nullptr, 1, 2, 1.0, 0},
         {"cw square, no normal", {square(0, 0, 1, false)}, eTessWindingRulePositive, 3, nullptr, 1, 2, 1.0, 0},
         {"cw square, normal, positive", {square(0, 0, 1, false)}, eTessWindingRulePositive, 3, kUp, 1, 0, 0.0, 0},
@@ -86,7 +87,7 @@ TEST(Tessellator, Cases)
         {"no contour", {}, eTessWindingRulePositive, 3, nullptr, 0, 0, -1.0, -1},
     };
 
-    for (const PartCase& c : cases)
+    for (const TessellationCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         RunOptions options;

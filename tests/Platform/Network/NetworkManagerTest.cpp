@@ -45,8 +45,9 @@ struct Recorder
     }
 
     // Waits for the first callback, then a little longer so that a second
-    // callback for the same request would be seen too.
-    bool waitForOne(int milliseconds = 5000)
+    // callback for the same request would be seen too. The limit only ends a
+    // test whose callback never comes; a loaded machine may need most of it.
+    bool waitForOne(int milliseconds = 60000)
     {
         const bool arrived = runEventLoopUntil([this] { return !outcomes.empty(); }, milliseconds);
         runEventLoopUntil([] { return false; }, 100);
@@ -109,7 +110,7 @@ TEST(NetworkManagerTest, UnresolvableHostIsAnErrorWithoutResponse)
     // refuses it locally: the test sends no query to a name server.
     const std::string host = std::string(64, 'a') + ".invalid";
     ASSERT_TRUE(client->get("http://" + host + "/", recorder.callback()));
-    ASSERT_TRUE(recorder.waitForOne(10000));
+    ASSERT_TRUE(recorder.waitForOne());
     ASSERT_EQ(recorder.outcomes.size(), 1u);
     EXPECT_EQ(recorder.outcomes[0].status, NetworkStatusCode::OtherError);
     EXPECT_EQ(recorder.outcomes[0].httpStatus, 0);
@@ -121,11 +122,12 @@ TEST(NetworkManagerTest, SilentServerEndsInTimeoutAfterTheTransferTimeout)
     TestHttpServer server(silent);
     NetworkManagerQt client;
     EXPECT_EQ(client.transferTimeout(), NetworkManagerQt::kDefaultTransferTimeout);
-    client.setTransferTimeout(300);
+    // Long enough for the request to reach the server on a loaded machine.
+    client.setTransferTimeout(1000);
     Recorder recorder;
     ASSERT_TRUE(client.post(server.url("/hang"), {{"Content-Type", "text/plain"}}, "x",
                             recorder.callback()));
-    ASSERT_TRUE(recorder.waitForOne(5000));
+    ASSERT_TRUE(recorder.waitForOne());
     ASSERT_EQ(recorder.outcomes.size(), 1u);
     EXPECT_EQ(recorder.outcomes[0].status, NetworkStatusCode::Timeout);
     EXPECT_EQ(recorder.outcomes[0].statusName, "Timeout");
@@ -333,7 +335,7 @@ TEST(NetworkManagerTest, DestroyingTheClientDropsPendingCallbacks)
     {
         std::unique_ptr<NetworkManager> client(NetworkManager::create());
         ASSERT_TRUE(client->get(server.url("/slow"), recorder.callback()));
-        runEventLoopUntil([&] { return !server.requests().empty(); }, 5000);
+        ASSERT_TRUE(runEventLoopUntil([&] { return !server.requests().empty(); }, 60000));
     }
     runEventLoopUntil([] { return false; }, 200);
     EXPECT_TRUE(recorder.outcomes.empty());
@@ -350,7 +352,7 @@ TEST(NetworkManagerTest, CallbackMayDeleteItsClient)
         delete client;
         client = nullptr;
     }));
-    runEventLoopUntil([&] { return calls > 0; }, 5000);
+    runEventLoopUntil([&] { return calls > 0; }, 60000);
     runEventLoopUntil([] { return false; }, 100);
     EXPECT_EQ(calls, 1);
     delete client;

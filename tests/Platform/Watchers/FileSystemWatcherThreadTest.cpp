@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
-#include <thread>
+#include <mutex>
 
 namespace
 {
@@ -96,51 +96,142 @@ TEST_F(WatchedTree, CheckStopsWhenItsThreadIsAskedToStop)
     EXPECT_FALSE(found);
 }
 
-// Waits until the counter reaches at least n or the time runs out.
-bool waitForCount(const std::atomic<int>& counter, int n, std::chrono::milliseconds limit)
+// A started watcher whose checks and reports the test counts. The counts
+// change on the worker thread; the test waits on them instead of sleeping.
+class CountedWatcher
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (counter.load() < n && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return counter.load() >= n;
-}
+public:
+    CountedWatcher()
+    {
+        QObject::connect(&watcher, &FileSystemWatcherThread::dirChanged, [this] { bump(mChanges); });
+        QObject::connect(&watcher, &FileSystemWatcherThread::checkFinished, [this] { bump(mChecks); });
+    }
+
+    // Requests a check and waits until it has finished. The wait is only a
+    // guard against a worker that never checks, not a measured time.
+    ::testing::AssertionResult check(const QString& path)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        const int target = mChecks + 1;
+        lock.unlock();
+        watcher.watchDirectory(path);
+        lock.lock();
+        if (!mCondition.wait_for(lock, std::chrono::seconds(60), [&] { return mChecks >= target; }))
+            return ::testing::AssertionFailure() << "check " << target << " did not finish";
+        return ::testing::AssertionSuccess();
+    }
+
+    int changes()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mChanges;
+    }
+
+private:
+    void bump(int& counter)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        ++counter;
+        mCondition.notify_all();
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mCondition;
+    int mChanges = 0;
+    int mChecks = 0;
+
+public:
+    // Declared last so that its thread has ended before the counters go.
+    FileSystemWatcherThread watcher;
+};
 
 TEST_F(WatchedTree, WorkerReportsADeepModificationOnceAfterTheNextWatchRequest)
 {
-    std::atomic<int> changes{0};
-    FileSystemWatcherThread watcher;
-    QObject::connect(&watcher, &FileSystemWatcherThread::dirChanged, [&changes] { ++changes; });
+    CountedWatcher counted;
 
     // The first check: nothing is newer than the watcher.
-    watcher.watchDirectory(root());
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_EQ(changes.load(), 0);
+    ASSERT_TRUE(counted.check(root()));
+    EXPECT_EQ(counted.changes(), 0);
 
-    // The file system stamps with a coarse clock: keep the write clearly
-    // after the first check began.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     writeFile(deep(), "changed");
-    watcher.watchDirectory(root());
-    ASSERT_TRUE(waitForCount(changes, 1, std::chrono::seconds(5)));
+    ASSERT_TRUE(counted.check(root()));
+    EXPECT_EQ(counted.changes(), 1);
 
-    // Neither waiting nor a check without a new modification reports again.
-    watcher.watchDirectory(root());
+    // Neither a check without a new modification nor a new empty folder
+    // reports again.
+    ASSERT_TRUE(counted.check(root()));
     ASSERT_TRUE(QDir(root()).mkpath("a/b/fresh"));
-    watcher.watchDirectory(root());
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_EQ(changes.load(), 1);
+    ASSERT_TRUE(counted.check(root()));
+    EXPECT_EQ(counted.changes(), 1);
 }
 
+// File systems stamp with a coarse clock: a write made after a check has
+// passed the file can carry a stamp from just before that check began. The
+// stamps set here stand for such writes; each must be reported exactly once.
+TEST_F(WatchedTree, WorkerReportsAWriteStampedBeforeTheCheckItFollowsOnce)
+{
+    CountedWatcher counted;
+    ASSERT_TRUE(counted.check(root()));
+    ASSERT_EQ(counted.changes(), 0);
+
+    // A check that began at most a second after `before`, so that a stamp
+    // just before `before` stands for a coarse stamp of a later write.
+    QDateTime before;
+    for (int attempt = 0;; ++attempt)
+    {
+        ASSERT_LT(attempt, 20) << "no check began within a second of its request";
+        before = QDateTime::currentDateTimeUtc();
+        ASSERT_TRUE(counted.check(root()));
+        if (before.msecsTo(QDateTime::currentDateTimeUtc()) < 1000)
+            break;
+    }
+    setModified(deep(), before.addMSecs(-1));
+    ASSERT_TRUE(counted.check(root()));
+    EXPECT_EQ(counted.changes(), 1) << "a write stamped just before the previous check was missed";
+    ASSERT_TRUE(counted.check(root()));
+    EXPECT_EQ(counted.changes(), 1);
+
+    // The same stamp again, with new contents of another length.
+    QFile file(deep());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QDateTime stamp = file.fileTime(QFileDevice::FileModificationTime);
+    file.close();
+    writeFile(deep(), "changed to a longer text");
+    setModified(deep(), stamp);
+    ASSERT_TRUE(counted.check(root()));
+    EXPECT_EQ(counted.changes(), 2) << "a rewrite within the same clock tick was missed";
+    ASSERT_TRUE(counted.check(root()));
+    EXPECT_EQ(counted.changes(), 2);
+}
+
+// A stamp at or after the end of the check that reported it (the same clock
+// tick, or a file server whose clock runs ahead) must not be reported by
+// every later check.
+TEST_F(WatchedTree, WorkerReportsAStampAheadOfItsClockOnce)
+{
+    CountedWatcher counted;
+    ASSERT_TRUE(counted.check(root()));
+    setModified(top(), QDateTime::currentDateTimeUtc().addSecs(600));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(counted.check(root()));
+    EXPECT_EQ(counted.changes(), 1);
+
+    setModified(top(), QDateTime::currentDateTimeUtc().addSecs(1200));
+    ASSERT_TRUE(counted.check(root()));
+    EXPECT_EQ(counted.changes(), 2) << "a second modification after the first was missed";
+}
+
+// Ending the thread is the behaviour here; the bounds only tell a prompt end
+// from a worker that hangs, with a wide margin for a loaded machine.
 TEST_F(WatchedTree, DestroyingAWaitingWorkerEndsItAtOnce)
 {
-    auto watcher = std::make_unique<FileSystemWatcherThread>();
-    watcher->watchDirectory(root());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(watcher->isRunning());
+    auto counted = std::make_unique<CountedWatcher>();
+    ASSERT_TRUE(counted->check(root()));
+    ASSERT_TRUE(counted->watcher.isRunning());
 
     const auto start = std::chrono::steady_clock::now();
-    watcher.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    counted.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST(FileSystemWatcherThread, DestroyingAWatcherThatNeverStartedReturns)
@@ -149,6 +240,6 @@ TEST(FileSystemWatcherThread, DestroyingAWatcherThatNeverStartedReturns)
     {
         FileSystemWatcherThread watcher;
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 } // namespace

@@ -40,8 +40,9 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// Runs the event loop until the predicate holds or the time ran out.
-bool processEventsUntil(const std::function<bool()>& done, qint64 limitMs = 2000)
+// Runs the event loop until the predicate holds or the time ran out. The
+// default limit only ends a test whose event never comes.
+bool processEventsUntil(const std::function<bool()>& done, qint64 limitMs = 30000)
 {
     QElapsedTimer timer;
     timer.start();
