@@ -52,6 +52,11 @@ public:
     // Sends a GET. True when the request was sent; otherwise the callback is never called.
     virtual bool get(const std::string& url, NetworkCallback callback) = 0;
 
+    // Sends a GET with every header of the map whose value is not empty.
+    // True when the request was sent; otherwise the callback is never called.
+    virtual bool get(const std::string& url, const std::map<std::string, std::string>& headers,
+                     NetworkCallback callback) = 0;
+
     // Sends a POST of the body bytes. Of the headers only "Content-Type" and
     // "Authorization" are sent, each only when its value is not empty.
     virtual bool post(const std::string& url, const std::map<std::string, std::string>& headers,

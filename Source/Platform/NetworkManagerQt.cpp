@@ -55,6 +55,17 @@ bool NetworkManagerQt::get(const std::string& url, NetworkCallback callback)
     return watch(mManager->get(requestFor(url)), std::move(callback));
 }
 
+bool NetworkManagerQt::get(const std::string& url,
+                           const std::map<std::string, std::string>& headers,
+                           NetworkCallback callback)
+{
+    QNetworkRequest request = requestFor(url);
+    for (const auto& [name, value] : headers)
+        if (!value.empty())
+            request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    return watch(mManager->get(request), std::move(callback));
+}
+
 bool NetworkManagerQt::post(const std::string& url,
                             const std::map<std::string, std::string>& headers,
                             const std::string& body, NetworkCallback callback)

@@ -26,6 +26,8 @@ public:
     NetworkManagerQt& operator=(const NetworkManagerQt&) = delete;
 
     bool get(const std::string& url, NetworkCallback callback) override;
+    bool get(const std::string& url, const std::map<std::string, std::string>& headers,
+             NetworkCallback callback) override;
     bool post(const std::string& url, const std::map<std::string, std::string>& headers,
               const std::string& body, NetworkCallback callback) override;
 

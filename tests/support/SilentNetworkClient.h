@@ -12,6 +12,11 @@ class SilentNetworkClient : public platform::NetworkManager
 {
 public:
     bool get(const std::string&, platform::NetworkCallback) override { return false; }
+    bool get(const std::string&, const std::map<std::string, std::string>&,
+             platform::NetworkCallback) override
+    {
+        return false;
+    }
     bool post(const std::string&, const std::map<std::string, std::string>&, const std::string&,
               platform::NetworkCallback) override
     {

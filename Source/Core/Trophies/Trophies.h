@@ -12,6 +12,7 @@
 namespace platform
 {
 class NetworkManager;
+enum class NetworkStatusCode : int32_t;
 } // namespace platform
 
 namespace core
@@ -70,6 +71,26 @@ public:
 
     platform::NetworkManager& networkManager() { return *mNetworkManager; }
 
+    // Connects a user of the account service: with a user id of at least 1 and
+    // a token, switches counting on and brings the local trophies and the
+    // account in line (list, credit, unlock reports, reconciliation of the
+    // totals); otherwise switches counting off and sends nothing. baseUrl ends
+    // with "/". While a synchronisation runs, another one starts nothing.
+    void sync(const std::string& baseUrl, int userId, const std::string& token);
+    // True from a sync until its exchanges end (done or failed).
+    bool isSyncing() const { return mSyncing; }
+
+    // The requests of the synchronisation. Each returns at once; on success
+    // its continuation runs later from the event loop, a failure is logged.
+    void requestTrophiesList(const std::string& baseUrl, const std::string& token, int userId,
+                             std::function<void(const std::vector<std::string>& ids)> continuation);
+    void requestCredits(const std::string& baseUrl, const std::string& token, int points,
+                        std::function<void()> continuation);
+    void requestUserTrophiesUnlock(const std::string& baseUrl, const std::string& token, const std::string& id,
+                                   std::function<void()> continuation);
+    void requestMe(const std::string& baseUrl, const std::string& token,
+                   std::function<void(int serverPoints)> continuation);
+
 private:
     friend class TrophiesTestPeer;
 
@@ -91,6 +112,32 @@ private:
         ListenerHandle nextHandle = 1;
     };
 
+    // Reply handlers of the requests: the completion arguments of the client,
+    // then what each needs for its error text and its continuation.
+    void onTrophiesListReply(platform::NetworkStatusCode status, const std::string& statusName, int httpStatus,
+                             const std::string& reason, const std::string& body, const std::string& url,
+                             const std::function<void(const std::vector<std::string>&)>& continuation);
+    void onCreditsReply(platform::NetworkStatusCode status, const std::string& statusName, int httpStatus,
+                        const std::string& reason, const std::string& body, const std::string& url,
+                        const std::string& requestBody, int points, const std::function<void()>& continuation);
+    void onUnlockReply(platform::NetworkStatusCode status, const std::string& statusName, int httpStatus,
+                       const std::string& reason, const std::string& body, const std::string& url,
+                       const std::string& requestBody, const std::string& id,
+                       const std::function<void()>& continuation);
+    void onMeReply(platform::NetworkStatusCode status, const std::string& statusName, int httpStatus,
+                   const std::string& reason, const std::string& body, const std::string& url,
+                   const std::function<void(int)>& continuation);
+    // The steps of the synchronisation.
+    void onTrophiesList(const std::string& baseUrl, const std::string& token, const std::vector<std::string>& ids);
+    void onCreditsAdded(const std::string& baseUrl, const std::string& token);
+    void onUnlockSent(TrophyInformation* trophy);
+    void onServerPoints(const std::string& baseUrl, const std::string& token, int serverPoints);
+    // The list, credit and me requests are steps of the one running
+    // synchronisation: their failure ends it.
+    void endSync();
+    // A request the client could not send; endsSync for the steps above.
+    void onNotSent(const std::string& url, bool endsSync);
+
     // The share of the other trophies that are unlocked, in whole percent.
     int summaryValue() const;
     void showErrorPopup(const char* file, int line, const std::string& title, const std::string& text);
@@ -103,6 +150,7 @@ private:
     std::string mLanguage;
     int32_t mLanguageIndex = -1;
     bool mEnabled = false;
+    bool mSyncing = false;
     std::unique_ptr<platform::NetworkManager> mNetworkManager;
     std::function<bool()> mIsApplicationInitialized;
     bool mReportedNoInitializedQuestion = false;

@@ -358,3 +358,62 @@ TEST(NetworkManagerTest, CallbackMayDeleteItsClient)
     delete client;
 }
 } // namespace
+
+TEST(NetworkManagerHeaders, EveryNonEmptyHeaderIsSentAsGiven)
+{
+    TestHttpServer server([](const HttpRequest&) { return TestHttpServer::response("200 OK", "me"); });
+    std::unique_ptr<NetworkManager> client(NetworkManager::create());
+    Recorder recorder;
+    ASSERT_TRUE(client->get(server.url("/api/me"),
+                            {{"Authorization", "Bearer tok"},
+                             {"Content-Type", "application/json"},
+                             {"X-Note", "caf\xC3\xA9; a=\"b\", c"},
+                             {"X-Empty", ""}},
+                            recorder.callback()));
+    ASSERT_TRUE(recorder.waitForOne());
+    ASSERT_EQ(recorder.outcomes.size(), 1u);
+    EXPECT_EQ(recorder.outcomes[0].status, NetworkStatusCode::Finished);
+    EXPECT_EQ(recorder.outcomes[0].body, "me");
+    ASSERT_EQ(server.requests().size(), 1u);
+    const HttpRequest& request = server.requests()[0];
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.path, "/api/me");
+    const std::string head = request.head.toStdString() + "\r\n";
+    for (const char* line : {"\r\nAuthorization: Bearer tok\r\n", "\r\nContent-Type: application/json\r\n",
+                             "\r\nX-Note: caf\xC3\xA9; a=\"b\", c\r\n"})
+        EXPECT_NE(head.find(line), std::string::npos) << line << " missing from\n" << head;
+    EXPECT_EQ(head.find("X-Empty"), std::string::npos) << head;
+}
+
+TEST(NetworkManagerHeaders, OneCallbackForErrorsAndSilence)
+{
+    struct Case
+    {
+        const char* name;
+        TestHttpServer::Responder responder;
+        NetworkStatusCode status;
+        int32_t httpStatus;
+    };
+    const std::vector<Case> cases = {
+        {"404",
+         [](const HttpRequest&) { return TestHttpServer::response("404 Not Found", "no such user"); },
+         NetworkStatusCode::OtherError, 404},
+        {"silent", silent, NetworkStatusCode::Timeout, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestHttpServer server(c.responder);
+        NetworkManagerQt client;
+        client.setTransferTimeout(300);
+        Recorder recorder;
+        ASSERT_TRUE(client.get(server.url("/api/me"), {{"Authorization", "Bearer tok"}}, recorder.callback()));
+        ASSERT_TRUE(recorder.waitForOne(5000));
+        ASSERT_EQ(recorder.outcomes.size(), 1u);
+        EXPECT_EQ(recorder.outcomes[0].status, c.status);
+        EXPECT_EQ(recorder.outcomes[0].statusName, platform::networkStatusName(c.status));
+        EXPECT_EQ(recorder.outcomes[0].httpStatus, c.httpStatus);
+        EXPECT_EQ(recorder.outcomes[0].body, "");
+        EXPECT_EQ(server.requests().size(), 1u);
+    }
+}
