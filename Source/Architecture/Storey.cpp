@@ -4,13 +4,17 @@
 #include "Architecture/Comment.h"
 #include "Architecture/CommentSnapshot.h"
 #include "Architecture/CreateCommentCommand.h"
+#include "Architecture/CreatePlanCommand.h"
 #include "Architecture/DestroyCommentCommand.h"
+#include "Architecture/DestroyPlanCommand.h"
 #include "Architecture/Element.h"
 #include "Architecture/CreateNodeListCommand.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/NodeListSnapshot.h"
 #include "Architecture/NodeSnapshot.h"
+#include "Architecture/Plan.h"
+#include "Architecture/PlanSnapshot.h"
 #include "Architecture/StoreyListener.h"
 #include "Architecture/Structure.h"
 #include "Utilities/Log.h"
@@ -215,9 +219,7 @@ Comment* Storey::createComment(const CommentSnapshot& snapshot)
 
 Comment* Storey::createCommentWithoutCommand(const CommentSnapshot& snapshot)
 {
-    if (!mArchitecture->isIdUsed(snapshot.id))
-        mArchitecture->reserveId(snapshot.id);
-    const Id id = snapshot.id == Id::INVALID ? mArchitecture->newId() : snapshot.id;
+    const Id id = takeSnapshotId(snapshot.id);
     if (id == Id::INVALID)
         return nullptr;
     // The constructor registers the comment; the listeners follow the values
@@ -318,6 +320,8 @@ void Storey::destroyNodeListWithoutCommand(NodeList* nodeList)
 
 void Storey::clear()
 {
+    if (mPlan)
+        destroyPlanWithoutCommand(mPlan);
     while (!mNodes.value().empty())
         destroyNodeWithoutCommand(mNodes.value().back());
     while (!mNodeLists.value().empty())
@@ -325,5 +329,84 @@ void Storey::clear()
     // Comments last; teardown leaves nothing registered behind.
     while (!mComments.value().empty())
         destroyCommentWithoutCommand(mComments.value().back());
+}
+// Background plan ----------------------------------------------------------
+
+Id Storey::takeSnapshotId(Id id)
+{
+    if (!mArchitecture->isIdUsed(id))
+        mArchitecture->reserveId(id);
+    return id == Id::INVALID ? mArchitecture->newId() : id;
+}
+
+bool Storey::hasPlan() const
+{
+    for (const Element* element : mElements.get())
+        if (element->asPlan())
+            return true;
+    return false;
+}
+
+void Storey::registerPlan(Plan* plan)
+{
+    if (plan && hasPlan())
+        removePlanElements();
+    if (!enterElement(plan))
+        return;
+    mPlan = plan;
+    mListeners.notify([plan](StoreyListener& listener) { listener.planCreated(plan); });
+}
+
+void Storey::removePlanElements()
+{
+    // Only unregistered, a dropped plan would stay alive and drawn with no
+    // owner: it goes the way of any destroyed plan.
+    std::vector<Plan*> plans;
+    for (Element* element : mElements.value())
+        if (Plan* plan = element->asPlan())
+            plans.push_back(plan);
+    for (Plan* plan : plans)
+        destroyPlanWithoutCommand(plan);
+}
+
+Plan* Storey::createPlan(const PlanSnapshot& snapshot)
+{
+    if (mPlan)
+        destroyPlan(mPlan);
+    PlanSnapshot completed = snapshot;
+    if (completed.id == Id::INVALID)
+        completed.id = mArchitecture->newId();
+    if (completed.id == Id::INVALID)
+        return nullptr;
+    if (!mArchitecture->pushCommand(new CreatePlanCommand(completed, this)))
+        return nullptr;
+    return mPlan;
+}
+
+Plan* Storey::createPlanWithoutCommand(const PlanSnapshot& snapshot)
+{
+    const Id id = takeSnapshotId(snapshot.id);
+    if (id == Id::INVALID)
+        return nullptr;
+    // The constructor registers the plan.
+    return new Plan(snapshot.transform, snapshot.localBox, snapshot.echelle, snapshot.imageRatio, snapshot.opacity,
+                    this, id, snapshot.typeName);
+}
+
+void Storey::destroyPlan(Plan* plan)
+{
+    if (plan)
+        mArchitecture->pushCommand(new DestroyPlanCommand(*plan, this));
+}
+
+void Storey::destroyPlanWithoutCommand(Plan* plan)
+{
+    if (!plan)
+        return;
+    mListeners.notify([plan](StoreyListener& listener) { listener.planDestroyed(plan); });
+    unregisterElement(plan);
+    if (mPlan == plan)
+        mPlan = nullptr;
+    delete plan;
 }
 } // namespace arch

@@ -21,12 +21,14 @@ class Comment;
 class Element;
 class Node;
 class NodeList;
+class Plan;
 class Structure;
 class StoreyListener;
 struct CommentSnapshot;
 struct ConstraintSurface;
 struct NodeListSnapshot;
 struct NodeSnapshot;
+struct PlanSnapshot;
 
 // The container of every element of the building: it owns them, keeps one
 // list of all of them and one per kind, registers their ids with the
@@ -126,6 +128,30 @@ public:
     // Destroys every element without commands; listeners hear of each.
     void clear();
 
+    // Background plan ------------------------------------------------------
+
+    // The storey's plan; null when there is none.
+    Plan* plan() const { return mPlan; }
+    // Some element of the storey is a plan.
+    bool hasPlan() const;
+    // Called by the plan's constructor: enters the plan as the storey's plan
+    // and tells planCreated. A plan still registered is destroyed first
+    // (planDestroyed, elementDestroyed, deleted).
+    void registerPlan(Plan* plan);
+    // Undoable: an existing plan is destroyed by command first, so that the
+    // replacement is one undo step with the creation; completes the id and
+    // answers the storey's plan afterwards. Null, with nothing recorded,
+    // without an id or an open group.
+    Plan* createPlan(const PlanSnapshot& snapshot);
+    // Builds and registers the plan under the snapshot's id (a new one when
+    // it has none); null when no id is left.
+    Plan* createPlanWithoutCommand(const PlanSnapshot& snapshot);
+    // Undoable: destroys the storey's plan through a command.
+    void destroyPlan(Plan* plan);
+    // Tells planDestroyed, takes the plan out of the registry
+    // (elementDestroyed), deletes it.
+    void destroyPlanWithoutCommand(Plan* plan);
+
     void emptySlot() {}
 
     // Object placement (StoreyObjectPlacement.cpp) -------------------------
@@ -154,6 +180,11 @@ public:
 private:
     // The steps every registration shares; false for a null element.
     bool enterElement(Element* element);
+    // The snapshot's id, reserved, or a new one when it is invalid; the
+    // invalid id when none is left.
+    Id takeSnapshotId(Id id);
+    // Destroys every registered plan.
+    void removePlanElements();
 
     Architecture* mArchitecture;
     utilities::BasicVectorProperty<std::vector<Element*>, Storey, &Storey::emptySlot> mElements;
@@ -162,5 +193,6 @@ private:
     utilities::BasicVectorProperty<std::vector<NodeList*>, Storey, &Storey::emptySlot> mNodeLists;
     utilities::ListenerList<StoreyListener> mListeners;
     std::vector<Element*> mInvalidAtFrameStart;
+    Plan* mPlan = nullptr;
 };
 } // namespace arch
