@@ -43,4 +43,19 @@ public:
 private:
     uint32_t mValue = 0xFFFFFFFFu;
 };
+
+// Calls visit(id) for every bare number of an older repeated field, then for
+// every id message of its successor, in stored order.
+template <typename Numbers, typename Messages, typename Visit>
+void forEachStoredId(const Numbers& numbers, const Messages& messages, Visit visit)
+{
+    for (uint32_t value : numbers)
+        visit(Id(value));
+    for (const auto& message : messages)
+    {
+        Id id;
+        id.load(message);
+        visit(id);
+    }
+}
 } // namespace arch

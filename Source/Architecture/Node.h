@@ -42,6 +42,8 @@ public:
     // Set by the node list that links the node in or out.
     void setNodeListWithoutCommand(NodeList* nodeList) { mNodeList.set(nodeList); }
     ControlPoint* controlPoint() const { return mControlPoint.get(); }
+    // Set by the control point that attaches or detaches the node.
+    void setControlPointWithoutCommand(ControlPoint* controlPoint) { mControlPoint.set(controlPoint); }
 
     NodeAnchor* anchor(ENodeAnchor index) { return mAnchors[index].get(); }
     const NodeAnchor* anchor(ENodeAnchor index) const { return mAnchors[index].get(); }

@@ -397,14 +397,7 @@ void NodeList::load(const proto::arch::NodeList& message)
         }
         appendNodeWithoutCommand(node);
     };
-    for (uint32_t value : message.deprecated_node_ids())
-        append(Id(value));
-    for (const proto::arch::Id& stored : message.node_ids())
-    {
-        Id id;
-        id.load(stored);
-        append(id);
-    }
+    forEachStoredId(message.deprecated_node_ids(), message.node_ids(), append);
     if (message.closed() && !mClosed.value() && mNodeCount.value() > 1)
     {
         linkEnds();

@@ -1,5 +1,6 @@
 #include "Architecture/NodeSnapshot.h"
 
+#include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeAnchorSide.h"
@@ -22,7 +23,8 @@ NodeSnapshot::NodeSnapshot(const Node& node)
       nextLeft(*node.anchorSide(eNodeAnchorNext, eNodeAnchorSideLeft)),
       nextRight(*node.anchorSide(eNodeAnchorNext, eNodeAnchorSideRight)),
       prevLeft(*node.anchorSide(eNodeAnchorPrev, eNodeAnchorSideLeft)),
-      prevRight(*node.anchorSide(eNodeAnchorPrev, eNodeAnchorSideRight)), flags(node.flags())
+      prevRight(*node.anchorSide(eNodeAnchorPrev, eNodeAnchorSideRight)), flags(node.flags()),
+      controlPointId(node.controlPoint() ? node.controlPoint()->getId() : Id::INVALID)
 {
     type = eElementTypeNode;
 }

@@ -8,6 +8,10 @@
 #include "Architecture/DestroyCommentCommand.h"
 #include "Architecture/DestroyPlanCommand.h"
 #include "Architecture/Element.h"
+#include "Architecture/ControlPoint.h"
+#include "Architecture/ControlPointSnapshot.h"
+#include "Architecture/CreateControlPointCommand.h"
+#include "Architecture/CreateNodeCommand.h"
 #include "Architecture/CreateNodeListCommand.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
@@ -36,7 +40,9 @@ typename List::value_type findById(const List& list, Id id)
 }
 } // namespace
 
-Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this), mNodes(this), mNodeLists(this) {}
+Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this), mControlPoints(this), mNodes(this), mNodeLists(this)
+{
+}
 
 Storey::~Storey() = default;
 
@@ -131,6 +137,12 @@ Node* Storey::node(Id id) const
 NodeList* Storey::nodeList(Id id) const
 {
     return findById(mNodeLists, id);
+}
+
+ControlPoint* Storey::controlPoint(Id id) const
+{
+    ControlPoint* const* found = mControlPoints.find(id);
+    return found ? *found : nullptr;
 }
 
 void Storey::structures(std::vector<Structure*>& out) const
@@ -248,6 +260,82 @@ void Storey::destroyCommentWithoutCommand(Comment* comment)
     delete comment;
 }
 
+ControlPoint* Storey::createControlPoint()
+{
+    ControlPointSnapshot snapshot;
+    snapshot.id = mArchitecture->newId();
+    return createControlPoint(snapshot);
+}
+
+ControlPoint* Storey::createControlPoint(const ControlPointSnapshot& snapshot)
+{
+    if (snapshot.id == Id::INVALID || !mArchitecture->pushCommand(new CreateControlPointCommand(snapshot, this)))
+        return nullptr;
+    return controlPoint(snapshot.id);
+}
+
+ControlPoint* Storey::createControlPointWithoutCommand(const ControlPointSnapshot& snapshot)
+{
+    if (!mArchitecture->isIdUsed(snapshot.id))
+        mArchitecture->reserveId(snapshot.id);
+    ControlPoint* point = new ControlPoint(this, snapshot.id);
+    enterElement(point);
+    mControlPoints.insert(snapshot.id, point);
+    mArchitecture->trace("createControlPointWithoutCommand controlPoint = %d", static_cast<int>(snapshot.id.value()));
+    return point;
+}
+
+void Storey::destroyControlPointWithoutCommand(ControlPoint* controlPoint)
+{
+    const Id id = controlPoint->getId();
+    while (controlPoint->nodeCount() != 0)
+        controlPoint->unregisterNode(controlPoint->nodeAt(0));
+    // Only the control point's own entry: one whose id changed after it was
+    // entered must not take another's entry with it.
+    for (const auto& entry : mControlPoints.value())
+        if (entry.second == controlPoint)
+        {
+            mControlPoints.erase(entry.first);
+            break;
+        }
+    unregisterElement(controlPoint);
+    delete controlPoint;
+    mArchitecture->trace("destroyControlPointWithoutCommand controlPoint = %d", static_cast<int>(id.value()));
+}
+
+Node* Storey::createNode(NodeSnapshot& snapshot)
+{
+    if (snapshot.id == Id::INVALID)
+        snapshot.id = mArchitecture->newId();
+    if (snapshot.id == Id::INVALID)
+        return nullptr;
+    ControlPoint* point = nullptr;
+    if (snapshot.controlPointId == Id::INVALID)
+    {
+        point = createControlPoint();
+        if (!point)
+            return nullptr;
+        snapshot.controlPointId = point->getId();
+    }
+    else
+        point = controlPoint(snapshot.controlPointId);
+    if (!mArchitecture->pushCommand(new CreateNodeCommand(snapshot, this)))
+        return nullptr;
+    Node* created = node(snapshot.id);
+    if (point && created)
+        point->registerNodeWithCommand(created);
+    return created;
+}
+
+Node* Storey::createNodeAt(const math::Vector2<float>& position, util::Flags<ENodeFlag> flags)
+{
+    NodeSnapshot snapshot;
+    snapshot.id = mArchitecture->newId();
+    snapshot.position = position;
+    snapshot.flags = flags;
+    return createNode(snapshot);
+}
+
 Node* Storey::createNodeWithoutCommand(const NodeSnapshot& snapshot)
 {
     if (!mArchitecture->isIdUsed(snapshot.id))
@@ -268,6 +356,8 @@ void Storey::destroyNodeWithoutCommand(Node* node)
     const Id id = node->getId();
     if (NodeList* list = node->nodeList())
         list->removeNodeWithoutCommand(node);
+    if (ControlPoint* point = node->controlPoint())
+        point->unregisterNode(node);
     mNodes.erase(node);
     unregisterElement(node);
     delete node;
@@ -322,6 +412,13 @@ void Storey::clear()
 {
     if (mPlan)
         destroyPlanWithoutCommand(mPlan);
+    // In id order; the next entry is taken before the current one goes.
+    for (auto entry = mControlPoints.value().begin(); entry != mControlPoints.value().end();)
+    {
+        ControlPoint* point = entry->second;
+        ++entry;
+        destroyControlPointWithoutCommand(point);
+    }
     while (!mNodes.value().empty())
         destroyNodeWithoutCommand(mNodes.value().back());
     while (!mNodeLists.value().empty())

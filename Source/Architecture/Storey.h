@@ -3,10 +3,15 @@
 #include "Architecture/EConstraintType.h"
 #include "Architecture/Id.h"
 #include "Math/AABB3.h"
+#include "Utilities/BasicMapProperty.h"
 #include "Utilities/BasicVectorProperty.h"
+#include "Utilities/Flags.h"
+#include "Architecture/ENodeAnchor.h"
+#include "Math/Vector2.h"
 #include "Utilities/ListenerList.h"
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace math
@@ -18,6 +23,7 @@ namespace arch
 {
 class Architecture;
 class Comment;
+class ControlPoint;
 class Element;
 class Node;
 class NodeList;
@@ -26,6 +32,7 @@ class Structure;
 class StoreyListener;
 struct CommentSnapshot;
 struct ConstraintSurface;
+struct ControlPointSnapshot;
 struct NodeListSnapshot;
 struct NodeSnapshot;
 struct PlanSnapshot;
@@ -70,6 +77,9 @@ public:
     // a binding that looked a node up follows that node alone.
     Node* node(Id id) const;
     NodeList* nodeList(Id id) const;
+    ControlPoint* controlPoint(Id id) const;
+    // Every control point by id.
+    const std::map<Id, ControlPoint*>& controlPoints() const { return mControlPoints.get(); }
     // Appends every structure, in element order.
     void structures(std::vector<Structure*>& out) const;
     // The comments by number, equal numbers in list order.
@@ -105,6 +115,24 @@ public:
     // registry (elementDestroyed), deletes it.
     void destroyCommentWithoutCommand(Comment* comment);
 
+    // Undoable: a new control point (with a new id, or the snapshot's id
+    // unchanged), built through a command. Null without an id or an open group.
+    ControlPoint* createControlPoint();
+    ControlPoint* createControlPoint(const ControlPointSnapshot& snapshot);
+    // Builds and registers the control point under the snapshot's id; nobody
+    // is told.
+    ControlPoint* createControlPointWithoutCommand(const ControlPointSnapshot& snapshot);
+    // Detaches its nodes, takes it out of the map and the registry
+    // (elementDestroyed), deletes it.
+    void destroyControlPointWithoutCommand(ControlPoint* controlPoint);
+
+    // Undoable: completes the snapshot in place (its id, and a new control
+    // point when it names none), creates the control point first, then the
+    // node, then attaches the node to it. Null when nothing could be recorded.
+    Node* createNode(NodeSnapshot& snapshot);
+    // A new node at the position with the flags and default sides; its id is
+    // taken before its control point's.
+    Node* createNodeAt(const math::Vector2<float>& position, util::Flags<ENodeFlag> flags);
     // Builds and registers the node under the snapshot's id with its flags
     // and its four sides; nobody is told.
     Node* createNodeWithoutCommand(const NodeSnapshot& snapshot);
@@ -189,6 +217,7 @@ private:
     Architecture* mArchitecture;
     utilities::BasicVectorProperty<std::vector<Element*>, Storey, &Storey::emptySlot> mElements;
     utilities::BasicVectorProperty<std::vector<Comment*>, Storey, &Storey::emptySlot> mComments;
+    utilities::BasicMapProperty<std::map<Id, ControlPoint*>, Storey, &Storey::emptySlot> mControlPoints;
     utilities::BasicVectorProperty<std::vector<Node*>, Storey, &Storey::emptySlot> mNodes;
     utilities::BasicVectorProperty<std::vector<NodeList*>, Storey, &Storey::emptySlot> mNodeLists;
     utilities::ListenerList<StoreyListener> mListeners;

@@ -1,0 +1,221 @@
+#include "Architecture/ControlPoint.h"
+
+#include "Architecture/Architecture.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/RegisterNodeCommand.h"
+#include "Architecture/Storey.h"
+#include "Architecture/UnregisterNodeCommand.h"
+#include "Architecture/architecture.pb.h"
+#include "Utilities/Log.h"
+
+#include <algorithm>
+
+namespace arch
+{
+ControlPoint::ControlPoint(Storey* storey, Id id)
+    : Element(storey, id), mNodes(this), mPosition(this), mHeight(this), mSnapLineXVisible(this, false),
+      mSnapLineYVisible(this, false)
+{
+    mType = eElementTypeControlPoint;
+    mTypeMask |= 1u << eElementTypeControlPoint;
+}
+
+ControlPoint::~ControlPoint() = default;
+
+math::AABB3 ControlPoint::computeWorldAABB() const
+{
+    return math::AABB3();
+}
+
+void ControlPoint::collectNodes(std::vector<Node*>& out) const
+{
+    const std::vector<Node*>& all = nodes();
+    out.insert(out.end(), all.begin(), all.end());
+}
+
+bool ControlPoint::containsNode(const Node* node) const
+{
+    const std::vector<Node*>& all = nodes();
+    return std::find(all.begin(), all.end(), node) != all.end();
+}
+
+void ControlPoint::collectNodeLists(std::vector<NodeList*>& out) const
+{
+    for (const Node* node : nodes())
+        out.push_back(node->nodeList());
+}
+
+void ControlPoint::nodesOfNodeList(const NodeList* nodeList, std::vector<Node*>& out) const
+{
+    for (Node* node : nodes())
+        if (node->nodeList() == nodeList)
+            out.push_back(node);
+}
+
+Node* ControlPoint::nodeOfNodeList(const NodeList* nodeList) const
+{
+    for (Node* node : nodes())
+        if (node->nodeList() == nodeList)
+            return node;
+    return nullptr;
+}
+
+void ControlPoint::collectOtherNodes(const Node* node, std::vector<Node*>& out) const
+{
+    for (Node* other : nodes())
+        if (other != node)
+            out.push_back(other);
+}
+
+namespace
+{
+bool isCornerNode(const Node* node)
+{
+    return node->flags().testFlag(eNodeFlagCustomized) || node->isCorner();
+}
+} // namespace
+
+void ControlPoint::collectCornerNodes(std::vector<Node*>& out) const
+{
+    for (Node* node : nodes())
+        if (isCornerNode(node))
+            out.push_back(node);
+}
+
+void ControlPoint::collectCornerNodesOfNodeList(const NodeList* nodeList, std::vector<Node*>& out) const
+{
+    for (Node* node : nodes())
+        if (node->nodeList() == nodeList && isCornerNode(node))
+            out.push_back(node);
+}
+
+void ControlPoint::collectStraightNodes(std::vector<Node*>& out) const
+{
+    for (Node* node : nodes())
+        if (!isCornerNode(node))
+            out.push_back(node);
+}
+
+void ControlPoint::collectNeighbourNodes(std::vector<Node*>& out) const
+{
+    for (const Node* node : nodes())
+        for (Node* neighbour : {node->prevNode(), node->nextNode()})
+            if (neighbour)
+                out.push_back(neighbour);
+}
+
+template <typename Visit>
+void ControlPoint::forEachListedNode(Visit visit) const
+{
+    // A node outside every list (a damaged file, or a node not linked yet)
+    // has no altitude: it is skipped rather than read through a null list.
+    for (const Node* node : nodes())
+        if (const NodeList* list = node->nodeList())
+            visit(*node, *list);
+}
+
+math::Vector3<float> ControlPoint::positionBinding()
+{
+    bool found = false;
+    math::Vector3<float> position(0.0f);
+    forEachListedNode([&](const Node& node, const NodeList& list) {
+        const float altitude = list.altitude();
+        if (!found)
+            position = math::Vector3<float>(node.position(), altitude);
+        else if (altitude < position.z)
+            position.z = altitude;
+        found = true;
+    });
+    return position;
+}
+
+void ControlPoint::onPositionChanged()
+{
+    const math::Vector3<float>& position = mPosition.cachedValue();
+    if (position == mLastIndexedPosition)
+        return;
+    if (Architecture* owner = architecture())
+        owner->trace("ControlPoint::setPositionWithoutCommand = %d", static_cast<int>(mId.value()));
+    mLastIndexedPosition = position;
+}
+
+float ControlPoint::heightBinding()
+{
+    const float z = position().z;
+    float height = 0.0f;
+    forEachListedNode([&](const Node& node, const NodeList& list) {
+        // An anchor that links no neighbour counts as 0; a linked one with
+        // its own height, which may be below 0.
+        auto sideHeight = [&node](ENodeAnchor index) {
+            const NodeAnchor* anchor = node.anchor(index);
+            return anchor->linkedAnchor() ? anchor->height() : 0.0f;
+        };
+        const float sides = std::max(sideHeight(eNodeAnchorPrev), sideHeight(eNodeAnchorNext));
+        height = std::max(height, sides + list.altitude() - z);
+    });
+    return height;
+}
+
+void ControlPoint::registerNode(Node* node)
+{
+    mNodes.modify([node](std::vector<Node*>& nodes) { nodes.push_back(node); });
+    if (node->controlPoint() != this)
+        node->setControlPointWithoutCommand(this);
+}
+
+void ControlPoint::unregisterNode(Node* node)
+{
+    if (node->controlPoint())
+        node->setControlPointWithoutCommand(nullptr);
+    mNodes.erase(node);
+}
+
+void ControlPoint::registerNodeWithCommand(Node* node)
+{
+    architecture()->pushCommand(new RegisterNodeCommand(this, node, mStorey));
+}
+
+void ControlPoint::unregisterNodeWithCommand(Node* node)
+{
+    architecture()->pushCommand(new UnregisterNodeCommand(this, node, mStorey));
+}
+
+void ControlPoint::setPosition(const math::Vector2<float>& position)
+{
+    // A copy: the list does not change, but the loop must not read through
+    // the property while commands run.
+    const std::vector<Node*> all = mNodes.value();
+    for (Node* node : all)
+        node->setPosition(position);
+}
+
+void ControlPoint::save(proto::arch::ControlPoint& message) const
+{
+    Element::save(*message.mutable_super());
+    for (const Node* node : nodes())
+        node->getId().save(*message.add_node_ids());
+}
+
+void ControlPoint::load(const proto::arch::ControlPoint& message)
+{
+    Element::load(message.super());
+    auto attach = [this](Id id) {
+        Node* node = mStorey->node(id);
+        if (!node)
+        {
+            utilities::log(eLogLevelError, __FILE__, __LINE__, "Control point %u: no node has id %u, skipped",
+                           mId.value(), id.value());
+            return;
+        }
+        if (node->controlPoint())
+        {
+            utilities::log(eLogLevelError, __FILE__, __LINE__,
+                           "Control point %u: node %u already has a control point, skipped", mId.value(), id.value());
+            return;
+        }
+        registerNode(node);
+    };
+    forEachStoredId(message.deprecated_node_ids(), message.node_ids(), attach);
+}
+} // namespace arch

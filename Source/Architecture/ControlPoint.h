@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Architecture/Element.h"
+#include "Math/Vector2.h"
+#include "Math/Vector3.h"
+#include "Utilities/BasicProperty.h"
+#include "Utilities/BasicVectorProperty.h"
+#include "Utilities/DirtySlotProperty.h"
+#include "Utilities/Property.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace proto
+{
+namespace arch
+{
+class ControlPoint;
+}
+} // namespace proto
+
+namespace arch
+{
+class Node;
+class NodeList;
+
+// The spot of the plan where nodes of one or more node lists meet. Its
+// position and height follow from its nodes and their lists.
+class ControlPoint : public Element
+{
+public:
+    ControlPoint(Storey* storey, Id id);
+    ~ControlPoint() override;
+
+    ControlPoint* asControlPoint() override { return this; }
+    const ControlPoint* asControlPoint() const override { return this; }
+    // No extent of its own: always the empty box.
+    math::AABB3 computeWorldAABB() const override;
+
+    const std::vector<Node*>& nodes() const { return mNodes.get(); }
+    std::vector<Node*>::const_iterator nodesBegin() const { return nodes().begin(); }
+    std::vector<Node*>::const_iterator nodesEnd() const { return nodes().end(); }
+    void collectNodes(std::vector<Node*>& out) const;
+    uint32_t nodeCount() const { return static_cast<uint32_t>(nodes().size()); }
+    Node* nodeAt(uint32_t index) const { return nodes()[index]; }
+    bool containsNode(const Node* node) const;
+    bool hasSeveralNodes() const { return nodeCount() > 1; }
+    // Every node's list, one entry per node.
+    void collectNodeLists(std::vector<NodeList*>& out) const;
+    void nodesOfNodeList(const NodeList* nodeList, std::vector<Node*>& out) const;
+    Node* nodeOfNodeList(const NodeList* nodeList) const;
+    bool hasNodeOfNodeList(const NodeList* nodeList) const { return nodeOfNodeList(nodeList) != nullptr; }
+    void collectOtherNodes(const Node* node, std::vector<Node*>& out) const;
+    // Nodes flagged as customized or at a corner of their list.
+    void collectCornerNodes(std::vector<Node*>& out) const;
+    void collectCornerNodesOfNodeList(const NodeList* nodeList, std::vector<Node*>& out) const;
+    // The other nodes: neither flagged nor at a corner.
+    void collectStraightNodes(std::vector<Node*>& out) const;
+    // Each node's previous, then next neighbour, when present.
+    void collectNeighbourNodes(std::vector<Node*>& out) const;
+
+    // x, y of the nodes; z the lowest altitude of their lists. Only nodes in a
+    // list count; zero without such nodes.
+    const math::Vector3<float>& position() const { return mPosition.get(); }
+    // From z up to the top of the tallest wall side of the nodes, never below 0.
+    float height() const { return mHeight.get(); }
+    float topAltitude() const { return position().z + height(); }
+    float bottomAltitude() const { return position().z; }
+
+    bool snapLineXVisible() const { return mSnapLineXVisible.get(); }
+    void setSnapLineXVisible(bool visible) { mSnapLineXVisible.set(visible); }
+    bool snapLineYVisible() const { return mSnapLineYVisible.get(); }
+    void setSnapLineYVisible(bool visible) { mSnapLineYVisible.set(visible); }
+
+    // Direct: attach the node (and make it name this control point), detach it.
+    void registerNode(Node* node);
+    void unregisterNode(Node* node);
+    // Undoable forms, one command each.
+    void registerNodeWithCommand(Node* node);
+    void unregisterNodeWithCommand(Node* node);
+    // Undoable: moves every node, one command per node.
+    void setPosition(const math::Vector2<float>& position);
+
+    void save(proto::arch::ControlPoint& message) const;
+    // Attaches the nodes named by id; an id that names no node, or a node
+    // that already has a control point, is skipped with an ERROR.
+    void load(const proto::arch::ControlPoint& message);
+
+private:
+    math::Vector3<float> positionBinding();
+    void onPositionChanged();
+    void onPositionDirtyChanged() {}
+    float heightBinding();
+    // Calls visit(node, list) for every node that is in a list.
+    template <typename Visit>
+    void forEachListedNode(Visit visit) const;
+
+    utilities::BasicVectorProperty<std::vector<Node*>, ControlPoint, &ControlPoint::emptySlot> mNodes;
+    utilities::DirtySlotProperty<math::Vector3<float>, ControlPoint, &ControlPoint::positionBinding,
+                                 &ControlPoint::onPositionChanged, &ControlPoint::onPositionDirtyChanged>
+        mPosition;
+    utilities::Property<float, ControlPoint, &ControlPoint::heightBinding, &ControlPoint::emptySlot> mHeight;
+    math::Vector3<float> mLastIndexedPosition{0.0f, 0.0f, 0.0f};
+    utilities::BasicProperty<bool, ControlPoint, &ControlPoint::emptySlot> mSnapLineXVisible;
+    utilities::BasicProperty<bool, ControlPoint, &ControlPoint::emptySlot> mSnapLineYVisible;
+};
+} // namespace arch

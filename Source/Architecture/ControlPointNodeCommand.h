@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Architecture/ElementCommand.h"
+
+namespace arch
+{
+class ControlPoint;
+class Node;
+class Storey;
+
+// Attaches a node to a control point, or detaches it, on redo, and the
+// reverse on undo; both are found again by id at every run.
+class ControlPointNodeCommand : public ElementCommand
+{
+public:
+    void redo() override;
+    void undo() override;
+
+protected:
+    ControlPointNodeCommand(ControlPoint* controlPoint, Node* node, Storey* storey, bool attachOnRedo);
+
+private:
+    void apply(bool attach, const char* step);
+
+    Storey* mStorey;
+    Id mNodeId;
+    bool mAttachOnRedo;
+};
+} // namespace arch
