@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine3D
 {
@@ -312,5 +313,135 @@ void buildJoinedCutCaps(const std::vector<math::Plane>& planes, const std::vecto
         }
     }
     orientAndTessellate(planes, keepBits, caps, triangles);
+}
+
+namespace
+{
+// Appends the points (sorted by x) lying inside the edge a-b: within
+// tolerance of it and farther than tolerance from both ends, in order from
+// a to b.
+void appendPointsInsideEdge(const Points& sorted, const math::Vector3<float>& a, const math::Vector3<float>& b,
+                            float tolerance, Points& polygon)
+{
+    const math::Vector3<float> d = b - a;
+    const float lengthSquared = d.dot(d);
+    const float toleranceSquared = tolerance * tolerance;
+    if (lengthSquared <= 4 * toleranceSquared)
+        return;
+    std::vector<std::pair<float, math::Vector3<float>>> inside;
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), std::min(a.x, b.x) - tolerance,
+                               [](const math::Vector3<float>& p, float x) { return p.x < x; });
+    for (; it != sorted.end() && it->x <= std::max(a.x, b.x) + tolerance; ++it)
+    {
+        const math::Vector3<float> ap = *it - a;
+        const math::Vector3<float> bp = *it - b;
+        if (ap.dot(ap) <= toleranceSquared || bp.dot(bp) <= toleranceSquared)
+            continue;
+        const float t = ap.dot(d) / lengthSquared;
+        const math::Vector3<float> offset = ap - d * t;
+        if (t > 0 && t < 1 && offset.dot(offset) <= toleranceSquared)
+            inside.emplace_back(t, *it);
+    }
+    std::sort(inside.begin(), inside.end(),
+              [](const auto& p, const auto& q) { return p.first < q.first; });
+    for (const auto& point : inside)
+        polygon.push_back(point.second);
+}
+
+// Makes points within tolerance of each other one (the first met in x
+// order); returns the distinct points, sorted by x.
+Points weldPoints(Points& triangles, size_t count, float tolerance)
+{
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t i, size_t j) { return triangles[i].x < triangles[j].x; });
+    Points distinct;
+    for (const size_t i : order)
+    {
+        math::Vector3<float>& p = triangles[i];
+        auto it = std::lower_bound(distinct.begin(), distinct.end(), p.x - tolerance,
+                                   [](const math::Vector3<float>& q, float x) { return q.x < x; });
+        for (; it != distinct.end(); ++it)
+            if ((*it - p).dot(*it - p) <= tolerance * tolerance)
+                break;
+        if (it == distinct.end())
+            distinct.push_back(p);
+        else
+            p = *it;
+    }
+    return distinct;
+}
+} // namespace
+
+void splitTJunctions(std::vector<math::Vector3<float>>& triangles, float tolerance)
+{
+    const size_t count = triangles.size() / 3 * 3;
+    const Points distinct = weldPoints(triangles, count, tolerance);
+    const float toleranceSquared = tolerance * tolerance;
+    Points result;
+    result.reserve(count);
+    Points polygon;
+    for (size_t t = 0; t < count; t += 3)
+    {
+        const math::Vector3<float>* q = &triangles[t];
+        // No area: the corner farthest from the longest edge is within
+        // tolerance of its line. Such a triangle's edges run both ways along
+        // one line, so once the others are split at its corners it adds
+        // nothing.
+        const math::Vector3<float> e0 = q[1] - q[0], e1 = q[2] - q[1], e2 = q[0] - q[2];
+        const float longest = std::max({e0.dot(e0), e1.dot(e1), e2.dot(e2)});
+        const math::Vector3<float> normal = e0.cross(-e2);
+        if (longest <= toleranceSquared || normal.dot(normal) <= toleranceSquared * longest)
+            continue;
+        polygon.clear();
+        for (int e = 0; e < 3; ++e)
+        {
+            polygon.push_back(q[e]);
+            appendPointsInsideEdge(distinct, q[e], q[(e + 1) % 3], tolerance, polygon);
+        }
+        // A point near both edges of a corner thinner than the tolerance
+        // comes twice, around the corner: the spike between is empty and
+        // goes, so the corner's edges are left to the neighbours that
+        // split them at that point.
+        for (size_t i = 0; polygon.size() > 3 && i < polygon.size();)
+        {
+            const size_t n = polygon.size();
+            if (polygon[(i + n - 1) % n] == polygon[(i + 1) % n])
+            {
+                polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(i));
+                polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(i % polygon.size()));
+                i = 0;
+            }
+            else
+                ++i;
+        }
+        if (polygon.size() < 3)
+            continue;
+        // The triangle with the points on its edges is a convex polygon:
+        // cut off the ear of largest area until three corners are left.
+        // Every edge inside is shared by two of its own triangles.
+        while (polygon.size() > 3)
+        {
+            const size_t n = polygon.size();
+            size_t best = 0;
+            float bestArea = -std::numeric_limits<float>::max();
+            for (size_t i = 0; i < n; ++i)
+            {
+                const math::Vector3<float>& previous = polygon[(i + n - 1) % n];
+                const math::Vector3<float>& next = polygon[(i + 1) % n];
+                const float area = (polygon[i] - previous).cross(next - polygon[i]).dot(normal);
+                if (area > bestArea)
+                {
+                    bestArea = area;
+                    best = i;
+                }
+            }
+            result.insert(result.end(), {polygon[(best + n - 1) % n], polygon[best], polygon[(best + 1) % n]});
+            polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(best));
+        }
+        result.insert(result.end(), polygon.begin(), polygon.end());
+    }
+    triangles.swap(result);
 }
 } // namespace engine3D

@@ -32,4 +32,17 @@ void buildCutCaps(const std::vector<math::Plane>& planes, const std::vector<bool
 void buildJoinedCutCaps(const std::vector<math::Plane>& planes, const std::vector<bool>& keepBits,
                         const std::vector<std::vector<math::Segment3<float>>>& segments,
                         std::vector<math::Vector3<float>>& triangles);
+
+// Closes the T-junctions of a triangle list (points taken three by three),
+// such as a clipped mesh together with its caps: the recursive split of the
+// clipping and the cap outlines put vertices in the middle of neighbouring
+// edges. Points within tolerance of each other are first made one (no
+// point moves farther than that); then every triangle with points of the
+// list lying on its edges (within tolerance of an edge, farther than
+// tolerance from its ends) is split into triangles that have them as
+// corners. Triangles without area (a corner within tolerance of the line
+// through the other two, as the tessellation gives at collinear outline
+// points) are dropped; their corners still split the others. So are the
+// points of a trailing partial triangle.
+void splitTJunctions(std::vector<math::Vector3<float>>& triangles, float tolerance);
 } // namespace engine3D

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <random>
+#include <string>
 #include <vector>
 
 using engine3D::DynamicStorage;
@@ -62,6 +65,40 @@ Clipped clipAndCap(const std::vector<V3>& mesh, const std::vector<ConvexVolume>&
 V3 normalOf(const V3* t)
 {
     return (t[1] - t[0]).cross(t[2] - t[0]).normalized(0.0f);
+}
+
+// The mesh and its caps with T-junctions split, welded at 1e-5: empty when
+// every edge is used by exactly two triangles in opposite directions,
+// otherwise the first edge that is not.
+std::string openEdge(const Clipped& clipped)
+{
+    std::vector<V3> triangles = clipped.kept;
+    triangles.insert(triangles.end(), clipped.caps.begin(), clipped.caps.end());
+    engine3D::splitTJunctions(triangles, 1e-5f);
+    std::vector<V3> welded;
+    std::vector<size_t> index;
+    for (const V3& p : triangles)
+    {
+        size_t i = 0;
+        while (i < welded.size() && welded[i].distance(p) > 1e-5f)
+            ++i;
+        if (i == welded.size())
+            welded.push_back(p);
+        index.push_back(i);
+    }
+    std::map<std::pair<size_t, size_t>, int> uses;
+    for (size_t t = 0; t + 2 < index.size(); t += 3)
+        for (size_t e = 0; e < 3; ++e)
+            ++uses[{index[t + e], index[t + (e + 1) % 3]}];
+    for (const auto& [edge, count] : uses)
+    {
+        const auto back = uses.find({edge.second, edge.first});
+        if (count != 1 || back == uses.end() || back->second != 1)
+            return welded[edge.first].toString() + " - " + welded[edge.second].toString() + " used " +
+                   std::to_string(count) + " times, back " +
+                   std::to_string(back == uses.end() ? 0 : back->second);
+    }
+    return {};
 }
 
 } // namespace
@@ -130,6 +167,116 @@ TEST(CutCaps, HoleThroughASlab)
             EXPECT_TRUE(onSide);
         }
         EXPECT_NEAR(capArea, 8.0, 1e-4);
+        EXPECT_EQ(openEdge(result), "");
+    }
+}
+
+TEST(CutCaps, SplittingTJunctions)
+{
+    // A box whose top face has one triangle split at the middle of the
+    // edge it shares with a side: the side's triangle gets that corner.
+    std::vector<V3> box = boxMesh(V3(0, 0, 0), V3(2, 2, 2));
+    const V3 top[3] = {box[6], box[7], box[8]};
+    const V3 middle = (top[0] + top[1]) * 0.5f;
+    box.erase(box.begin() + 6, box.begin() + 9);
+    box.insert(box.end(), {top[0], middle, top[2], middle, top[1], top[2]});
+    EXPECT_EQ(openEdge(Clipped{box, {}}), "");
+
+    // A corner thinner than the tolerance with a point near both its
+    // edges (a cap triangle of a random clip): the tip is left out, the
+    // point becomes a corner, the area changes by less than the tolerance
+    // times the edge.
+    const std::vector<V3> thin = {V3(1.322955132f, 1.999860883f, 2), V3(0.990601242f, 2, 0.845023394f),
+                                  V3(1.322972417f, 2, 2), V3(0.992117286f, 2, 0.850291789f),
+                                  V3(0.992117286f, 2, 0.850291789f), V3(0.992117286f, 2, 0.850291789f)};
+    std::vector<V3> split = thin;
+    engine3D::splitTJunctions(split, 1e-5f);
+    double area = 0;
+    bool pointIsCorner = false;
+    for (size_t t = 0; t < split.size(); t += 3)
+    {
+        area += 0.5 * (split[t + 1] - split[t]).cross(split[t + 2] - split[t]).length();
+        for (size_t i = 0; i < 3; ++i)
+        {
+            EXPECT_NE(split[t + i], thin[1]);
+            pointIsCorner |= split[t + i] == thin[3];
+        }
+    }
+    EXPECT_TRUE(pointIsCorner);
+    EXPECT_NEAR(area, 0.5 * (thin[1] - thin[0]).cross(thin[2] - thin[0]).length(),
+                1e-5 * (thin[2] - thin[1]).length());
+
+    // Triangles without area are dropped: three collinear corners.
+    std::vector<V3> flat = {V3(0, 0, 0), V3(1, 0, 0), V3(2, 0, 0)};
+    engine3D::splitTJunctions(flat, 1e-5f);
+    EXPECT_TRUE(flat.empty());
+}
+
+TEST(CutCaps, ClippedBoxAndCapsAreClosed)
+{
+    // Fixtures: the clipping splits a piece of one input triangle where its
+    // sibling is not split, and the cap outline is split where the mesh is not.
+    const struct
+    {
+        const char* name;
+        V3 lo, hi;
+    } holes[] = {{"hole off the face diagonals", V3(3.5f, 4.25f, -1), V3(5.5f, 6.25f, 2)},
+                 {"hole corners on the face diagonals", V3(4, 4, -1), V3(6, 6, 2)}};
+    for (const auto& h : holes)
+    {
+        SCOPED_TRACE(h.name);
+        EXPECT_EQ(openEdge(clipAndCap(boxMesh(V3(0, 0, 0), V3(10, 10, 1)), {boxVolume(h.lo, h.hi)}, {}, false)), "");
+    }
+
+    // Random oblique volumes through a 2 x 2 x 2 box, clip or keep by seed:
+    // prisms capped by buildCutCaps, and every third seed a two-plane ridge
+    // capped with joined outlines.
+    const std::vector<V3> box = boxMesh(V3(0, 0, 0), V3(2, 2, 2));
+    for (unsigned seed = 0; seed < 1000; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> unit(-1, 1);
+        auto direction = [&] {
+            V3 n(unit(random), unit(random), unit(random));
+            n.normalize(1e-3f);
+            return n;
+        };
+        const V3 centre = V3(1, 1, 1) + V3(unit(random), unit(random), unit(random)) * 0.4f;
+        const bool ridge = seed % 3 == 0;
+        ConvexVolume volume;
+        const V3 axis = direction();
+        V3 side = axis.cross(direction());
+        side.normalize(1e-3f);
+        const V3 up = axis.cross(side);
+        if (ridge)
+        {
+            const float slope = 0.3f + 0.6f * std::abs(unit(random));
+            for (const float s : {1.0f, -1.0f})
+            {
+                V3 n = side * s + up * slope;
+                n.normalize(1e-3f);
+                volume.push_back(Plane(n, -n.dot(centre)));
+            }
+        }
+        else
+        {
+            // An oblique prism with no end faces: its edges pass through
+            // the box, as an opening passes through a wall.
+            const int planes = 3 + int(random() % 4);
+            for (int i = 0; i < planes; ++i)
+            {
+                const float angle = (float(i) + 0.4f * unit(random)) * 2 * float(M_PI) / float(planes);
+                V3 n = side * std::cos(angle) + up * std::sin(angle);
+                n.normalize(1e-3f);
+                volume.push_back(Plane(n, -n.dot(centre) - (0.3f + 0.5f * std::abs(unit(random)))));
+            }
+        }
+        const bool keep = seed % 2 == 1;
+        const std::vector<ConvexVolume> volumes = {volume};
+        const Clipped result = clipAndCap(box, keep ? std::vector<ConvexVolume>{} : volumes,
+                                          keep ? volumes : std::vector<ConvexVolume>{}, ridge);
+        ASSERT_EQ(openEdge(result), "");
     }
 }
 
