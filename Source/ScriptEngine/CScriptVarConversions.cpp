@@ -60,7 +60,7 @@ bool metInsideItself(CScriptVar& value, int markId, bool& recursion)
 class ContainerText
 {
 public:
-    ContainerText(CScriptVar& value, int markId, bool& recursion)
+    ContainerText(CScriptVar& value, int markId, bool& recursion) : level(*value.getContext())
     {
         metAgain = metInsideItself(value, markId, recursion);
         if (metAgain)
@@ -83,6 +83,7 @@ public:
     bool metAgain = false;
 
 private:
+    CTinyJS::NestingLevel level;
     int* mark = nullptr;
     int previous = 0;
 };
@@ -117,6 +118,7 @@ CScriptVarPtr CScriptVar::toPrimitiveInOrder(CScriptResult& execute, int radix, 
         return context->undefinedValue;
     if (isPrimitive())
         return this;
+    CTinyJS::NestingLevel level(*context);
     if (context->checkStackDepth(execute))
         return context->undefinedValue;
     CScriptVarPtr value = toStringFirst ? callToString(execute, radix) : callValueOf(execute);
@@ -370,6 +372,7 @@ CScriptVarPtr CScriptVarArray::toString(CScriptResult& execute, int)
 {
     if (toStringActive)
         return newStringVar(context, "");
+    CTinyJS::NestingLevel level(*context);
     if (context->checkStackDepth(execute))
         return newStringVar(context, "");
     // Cleared on every way out, a raised error included.
@@ -463,6 +466,7 @@ namespace
 void dump(CScriptVar& value, std::string& indent, int passId, const std::string& name)
 {
     CTinyJS* context = value.getContext();
+    CTinyJS::NestingLevel level(*context);
     context->checkStackDepth();
     int* mark = value.currentMarkSlot();
     const bool seen = mark && *mark == passId;

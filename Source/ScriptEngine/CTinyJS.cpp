@@ -324,7 +324,7 @@ void CTinyJS::throwError(CScriptResult& execute, int type, const std::string& me
 
 bool CTinyJS::checkStackDepth(CScriptResult& execute)
 {
-    if (!ThreadStack::nearEnd())
+    if (nestingDepth <= kMaxNesting && !ThreadStack::nearEnd())
         return false;
     throwError(execute, Error, "too much recursion");
     return true;

@@ -65,9 +65,28 @@ public:
     // else `execute` becomes a Throw of a new Error object.
     void throwError(CScriptResult& execute, int type, const std::string& message);
     void throwError(CScriptResult& execute, int type, const std::string& message, int line, int column);
-    // Raises Error "too much recursion" when the running thread's stack is near
-    // its end; returns whether it did. Without a state the error leaves as a
-    // thrown CScriptVarPtr (try active) or CScriptException.
+    // One level of nested conversion, text form or dump, counted while it lives.
+    class NestingLevel
+    {
+    public:
+        explicit NestingLevel(CTinyJS& engine) : depth(++engine.nestingDepth) {}
+        ~NestingLevel() { --depth; }
+        NestingLevel(const NestingLevel&) = delete;
+        NestingLevel& operator=(const NestingLevel&) = delete;
+
+    private:
+        int& depth;
+    };
+    // Levels allowed before "too much recursion" (a value converted to text
+    // opens two per nested array). Besides the stack, this bounds the indented
+    // source form, whose text and pending indentation grow with the square of
+    // the depth: 2,000 levels hold about 6 MB.
+    static constexpr int kMaxNesting = 2000;
+
+    // Raises Error "too much recursion" when more than kMaxNesting levels are
+    // open or the running thread's stack is near its end; returns whether it
+    // did. Without a state the error leaves as a thrown CScriptVarPtr (try
+    // active) or CScriptException.
     bool checkStackDepth(CScriptResult& execute);
     void checkStackDepth();
 
@@ -123,6 +142,7 @@ public:
 
 private:
     std::ostream* outputStream = nullptr;
+    int nestingDepth = 0;
 };
 
 // A new Error object of `type` from the arguments of an Error constructor
