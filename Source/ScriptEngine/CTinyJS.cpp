@@ -5,6 +5,7 @@
 #include "ScriptEngine/ScriptTokenizer.h"
 #include "ScriptEngine/ThreadStack.h"
 
+#include <exception>
 #include <iostream>
 
 CTinyJS::CTinyJS()
@@ -302,6 +303,139 @@ CScriptVarPtr CTinyJS::callFunctionChecked(const CScriptVarFunctionPtr& function
     if (execute.isThrow())
         throw execute.value;
     return result;
+}
+
+// --- operators
+
+namespace
+{
+
+CScriptNumber shift(const CScriptNumber& a, const CScriptNumber& b, int op)
+{
+    const unsigned count = b.toUint32Bits() & 31u;
+    if (op == LEX_RSHIFTU)
+    {
+        const uint32_t shifted = a.toUint32Bits() >> count;
+        return CScriptNumber(shifted);
+    }
+    const int32_t left = a.toInt32();
+    if (op == LEX_LSHIFT)
+        return CScriptNumber(static_cast<int32_t>(static_cast<uint32_t>(left) << count));
+    return CScriptNumber(static_cast<int32_t>(left >> count));
+}
+
+}  // namespace
+
+CScriptVarPtr CTinyJS::binaryOperation(CScriptResult& execute, const CScriptVarPtr& a, const CScriptVarPtr& b, int op)
+{
+    if (execute.isAbrupt())
+        return undefinedValue;
+    auto boolean = [this](bool value) { return value ? trueValue : falseValue; };
+    if (op == LEX_TYPEEQUAL || op == LEX_NTYPEEQUAL)
+    {
+        const bool same = op == LEX_TYPEEQUAL;
+        if (a->getVarType() != b->getVarType())
+            return boolean(!same);
+        return binaryOperation(execute, a, b, same ? LEX_EQUAL : LEX_NEQUAL);
+    }
+    if (!a->isPrimitive() && !b->isPrimitive() && (op == LEX_EQUAL || op == LEX_NEQUAL))
+        return boolean((a == b) == (op == LEX_EQUAL));
+
+    CScriptVarPtr left = a->toPrimitive(execute);
+    CScriptVarPtr right = b->toPrimitive(execute);
+    if (execute.isAbrupt())
+        return undefinedValue;
+    auto* leftPrimitive = static_cast<CScriptVarPrimitive*>(left.get());
+    auto* rightPrimitive = static_cast<CScriptVarPrimitive*>(right.get());
+
+    if ((left->isString() && right->isString()) || ((left->isString() || right->isString()) && op == '+'))
+    {
+        // null contributes nothing to a text.
+        auto text = [](CScriptVarPrimitive* value) { return value->isNull() ? std::string() : value->toCString(10); };
+        switch (op)
+        {
+        case '+':
+            try
+            {
+                return newStringVar(this, text(leftPrimitive) + text(rightPrimitive));
+            }
+            catch (const std::exception& e)
+            {
+                throwError(execute, Error, e.what());
+                return undefinedValue;
+            }
+        case LEX_EQUAL:
+            return boolean(text(leftPrimitive) == text(rightPrimitive));
+        case LEX_NEQUAL:
+            return boolean(text(leftPrimitive) != text(rightPrimitive));
+        case '<':
+            return boolean(text(leftPrimitive).compare(text(rightPrimitive)) < 0);
+        case LEX_LEQUAL:
+            return boolean(text(leftPrimitive).compare(text(rightPrimitive)) <= 0);
+        case '>':
+            return boolean(text(leftPrimitive).compare(text(rightPrimitive)) > 0);
+        case LEX_GEQUAL:
+            return boolean(text(leftPrimitive).compare(text(rightPrimitive)) >= 0);
+        default:
+            break;  // arithmetic on the numbers of the texts
+        }
+    }
+
+    const bool leftEmpty = left->isUndefined() || left->isNull();
+    const bool rightEmpty = right->isUndefined() || right->isNull();
+    if (leftEmpty && rightEmpty)
+    {
+        if (op == LEX_EQUAL)
+            return trueValue;
+        if (op == LEX_NEQUAL || op == '<' || op == '>' || op == LEX_LEQUAL || op == LEX_GEQUAL)
+            return falseValue;
+    }
+
+    const CScriptNumber x = leftPrimitive->toNumber();
+    const CScriptNumber y = rightPrimitive->toNumber();
+    switch (op)
+    {
+    case '+':
+        return newNumberVar(this, x.add(y));
+    case '-':
+        return newNumberVar(this, x.add(y.negate()));
+    case '*':
+        return newNumberVar(this, x.multiply(y));
+    case '/':
+        return newNumberVar(this, x.divide(y));
+    case '%':
+        return newNumberVar(this, x.remainder(y));
+    case '&':
+        return newNumberVar(this, CScriptNumber(static_cast<int32_t>(x.toInt32() & y.toInt32())));
+    case '|':
+        return newNumberVar(this, CScriptNumber(static_cast<int32_t>(x.toInt32() | y.toInt32())));
+    case '^':
+        return newNumberVar(this, CScriptNumber(static_cast<int32_t>(x.toInt32() ^ y.toInt32())));
+    case LEX_LSHIFT:
+    case LEX_RSHIFT:
+    case LEX_RSHIFTU:
+        return newNumberVar(this, shift(x, y, op));
+    case LEX_EQUAL:
+        return boolean(x.equals(y));
+    case LEX_NEQUAL:
+        return boolean(!x.equals(y));
+    case '<':
+        return boolean(x.lessThan(y) == 1);
+    case '>':
+        return boolean(y.lessThan(x) == 1);
+    case LEX_LEQUAL:
+        return boolean(y.lessThan(x) == 0);
+    case LEX_GEQUAL:
+        return boolean(x.lessThan(y) == 0);
+    default:
+        throw new CScriptException(Error, "This operation not supported on the int datatype", "", -1, -1);
+    }
+}
+
+CScriptVarPtr CTinyJS::binaryOperation(const CScriptVarPtr& a, const CScriptVarPtr& b, int op)
+{
+    CScriptResult execute;
+    return binaryOperation(execute, a, b, op);
 }
 
 // --- errors

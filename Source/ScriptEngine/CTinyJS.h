@@ -59,6 +59,12 @@ public:
                                       const std::vector<CScriptVarPtr>& arguments, const CScriptVarPtr& thisValue,
                                       CScriptVarPtr* newThis = nullptr);
 
+    // --- operators
+    // The binary operator `op` (a token id) on two values: equality and
+    // identity, text concatenation and comparison, and number arithmetic.
+    CScriptVarPtr binaryOperation(CScriptResult& execute, const CScriptVarPtr& a, const CScriptVarPtr& b, int op);
+    CScriptVarPtr binaryOperation(const CScriptVarPtr& a, const CScriptVarPtr& b, int op);
+
     // --- errors
     // Raises a runtime error at the reader's current token: a thrown
     // CScriptException when `execute` is abrupt already or no try is active,

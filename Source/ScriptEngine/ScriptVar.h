@@ -60,6 +60,27 @@ public:
     // The value as a double, whatever the kind.
     double toDouble() const;
 
+    // -1 for negative zero and negative values, else +1.
+    int sign() const;
+    bool isZero() const;
+
+    // Arithmetic with the engine's rules; every result is normalised.
+    CScriptNumber add(const CScriptNumber& b) const;
+    CScriptNumber negate() const;
+    CScriptNumber multiply(const CScriptNumber& b) const;
+    CScriptNumber divide(const CScriptNumber& b) const;
+    CScriptNumber remainder(const CScriptNumber& b) const;
+    CScriptNumber complement() const;
+    // Int payload; a double truncated toward zero, -2147483648 outside the
+    // 32-bit range; 0 for the other kinds.
+    int32_t toInt32() const;
+    // Int payload; the low 32 bits of a truncated double (modulo 2^32); 0 for
+    // the other kinds. Operand of ">>>" and shift counts.
+    uint32_t toUint32Bits() const;
+    bool equals(const CScriptNumber& b) const;
+    // 1 when less, 0 when not less, -1 when unordered (NaN).
+    int lessThan(const CScriptNumber& b) const;
+
 private:
     int kind = INT;
     union
