@@ -302,6 +302,13 @@ void CScriptVar::removeAllChildren()
         child->owner = nullptr;
 }
 
+int* CScriptVar::currentMarkSlot()
+{
+    if (!context || context->markLevel < 0 || context->markLevel >= SCRIPTVAR_MARK_LEVELS)
+        return nullptr;
+    return &temporaryMarks[context->markLevel];
+}
+
 int CScriptVar::getTemporaryMark() const
 {
     if (!context || context->markLevel < 0 || context->markLevel >= SCRIPTVAR_MARK_LEVELS)

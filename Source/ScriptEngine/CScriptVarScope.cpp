@@ -30,6 +30,31 @@ void CScriptVarScopeFnc::setResult(const CScriptVarPtr& result)
     addChildOrReplace("return", result, SCRIPTVARENTRY_DEFAULT);
 }
 
+int CScriptVarScopeFnc::argumentCount()
+{
+    CScriptVarEntryPtr arguments = findChild("arguments");
+    if (!arguments)
+        return 0;
+    CScriptVarEntryPtr length = arguments->value->findChild("length");
+    if (!length)
+        return 0;
+    CScriptVarPointer<CScriptVarNumber> number(length->value);
+    if (!number)
+        return 0;
+    const CScriptNumber& n = number->getNumber();
+    if (n.isInt())
+        return n.intValue();
+    if (n.isDouble() && n.doubleValue() > -2147483649.0 && n.doubleValue() < 2147483648.0)
+        return static_cast<int>(n.doubleValue());
+    return 0;
+}
+
+CScriptVarPtr CScriptVarScopeFnc::argumentAt(int index)
+{
+    CScriptVarEntryPtr argument = parameter("arguments")->findChild(std::to_string(index));
+    return argument ? argument->value : context->undefinedValue;
+}
+
 // --- let and with scopes
 
 CScriptVarScopeLet::CScriptVarScopeLet(const CScriptVarScopePtr& parent)

@@ -1,6 +1,12 @@
 #include "ScriptEngine/CTinyJS.h"
 
 #include "ScriptEngine/CScriptException.h"
+#include "ScriptEngine/CScriptResult.h"
+#include "ScriptEngine/ScriptTokenizer.h"
+#include "ScriptEngine/ThreadStack.h"
+
+#include <exception>
+#include <iostream>
 
 CTinyJS::CTinyJS()
 {
@@ -11,27 +17,79 @@ CTinyJS::CTinyJS()
     functionProto = newObjectVar(this);
     rootScope = new CScriptVarScope(this);
     scopeStack.push_back(rootScope);
+    stackLimit = reinterpret_cast<uintptr_t>(ThreadStack::lowestAddress()) + ThreadStack::kSafetyMargin;
 
-    // The prototypes of the built-in kinds and the shared constants, in the
-    // order the engine registers them as roots.
-    arrayProto = newObjectVar(this);
-    stringProto = newObjectVar(this);
-    numberProto = newObjectVar(this);
+    // Object and its prototype, with the valueOf and toString every
+    // conversion looks for.
+    CScriptVarFunctionPtr objectFunction = addNativeMember("function Object()", this, &CTinyJS::nativeObject, nullptr, 0);
+    objectProto = objectFunction->findChild("prototype")->value;
+    objectProto->addChild("constructor", objectFunction, SCRIPTVARENTRY_NATIVEDEFAULT);
+    objectValueOf = addNativeMember("function Object.prototype.valueOf()", this, &CTinyJS::nativeObjectValueOf,
+                                    nullptr, SCRIPTVARENTRY_NATIVEDEFAULT);
+    objectToString = addNativeMember("function Object.prototype.toString(radix)", this,
+                                     &CTinyJS::nativeObjectToString, nullptr, SCRIPTVARENTRY_NATIVEDEFAULT);
+
+    // Prototypes of the built-in kinds. Their constructors come with the
+    // natives that build such values; until then they are plain objects.
+    // Function.prototype does not inherit from Object.prototype, so these
+    // prototypes carry their own valueOf and toString.
+    auto kindPrototype = [this]() {
+        CScriptVarPtr proto = newObjectVar(this);
+        proto->addChild("valueOf", objectValueOf, SCRIPTVARENTRY_NATIVEDEFAULT);
+        proto->addChild("toString", objectToString, SCRIPTVARENTRY_NATIVEDEFAULT);
+        return proto;
+    };
+    arrayProto = kindPrototype();
+    stringProto = kindPrototype();
+    numberProto = kindPrototype();
     nanValue = newNumberVarUnshared(this, CScriptNumber::notANumber());
     positiveInfinityValue = newNumberVarUnshared(this, CScriptNumber::infinity(1));
     negativeInfinityValue = newNumberVarUnshared(this, CScriptNumber::infinity(-1));
-    booleanProto = newObjectVar(this);
+    booleanProto = kindPrototype();
     iteratorProto = newObjectVar(this);
     generatorProto = newObjectVar(this);
+    functionProto->addChild("valueOf", objectValueOf, SCRIPTVARENTRY_NATIVEDEFAULT);
+    functionProto->addChild("toString", objectToString, SCRIPTVARENTRY_NATIVEDEFAULT);
+
+    // Error and its five kinds; the kinds inherit the defaults of Error.prototype.
+    using ErrorNative = void (CTinyJS::*)(const CScriptVarScopeFncPtr&, void*);
+    static const ErrorNative errorNatives[ERROR_COUNT] = {
+        &CTinyJS::nativeError,          &CTinyJS::nativeEvalError,   &CTinyJS::nativeRangeError,
+        &CTinyJS::nativeReferenceError, &CTinyJS::nativeSyntaxError, &CTinyJS::nativeTypeError};
     for (int type = 0; type < ERROR_COUNT; ++type)
     {
-        errorProtos[type] = newObjectVar(this);
-        if (type != Error)
-            errorProtos[type]->addChildOrReplace("__proto__", errorProtos[Error]);
-        errorProtos[type]->addChild("name", newStringVar(this, ERROR_NAME[type]));
+        const std::string name = ERROR_NAME[type];
+        CScriptVarFunctionPtr constructor = addNativeMember(
+            "function " + name + "(message, fileName, lineNumber, column)", this, errorNatives[type], nullptr, 0);
+        CScriptVarPtr proto = constructor->findChild("prototype")->value;
+        errorProtos[type] = proto;
+        proto->addChild("constructor", constructor, SCRIPTVARENTRY_NATIVEDEFAULT);
+        if (type == Error)
+        {
+            proto->addChild("message", newStringVar(this, ""));
+            proto->addChild("name", newStringVar(this, name));
+            proto->addChild("fileName", newStringVar(this, ""));
+            proto->addChild("lineNumber", newNumberVarUnshared(this, CScriptNumber(-1)));
+            proto->addChild("column", newNumberVarUnshared(this, CScriptNumber(-1)));
+        }
+        else
+        {
+            proto->addChildOrReplace("__proto__", errorProtos[Error]);
+            proto->addChild("name", newStringVar(this, name));
+        }
     }
+
     undefinedValue = newUndefinedVar(this);
+    rootScope->addChild("undefined", undefinedValue, 0);
     nullValue = newNullVar(this);
+    rootScope->addChild("NaN", nanValue, 0);
+    rootScope->addChild("Infinity", positiveInfinityValue, 0);
+
+    CScriptVarPtr stopIterationProto = newObjectVar(this);
+    stopIterationValue = newTypeTaggedVar(this, stopIterationProto, "StopIteration");
+    rootScope->addChild("StopIteration", stopIterationValue, 0);
+    stopIterationValue->addChild("prototype", stopIterationProto, 0);
+
     negativeZeroValue = newNumberVarUnshared(this, CScriptNumber::negativeZero());
     falseValue = newBoolVar(this, false);
     trueValue = newBoolVar(this, true);
@@ -81,6 +139,9 @@ void CTinyJS::collectCycles(const CScriptVarPtr& keep)
             proto->setTemporaryMark(markId);
     if (rootScope)
         rootScope->setTemporaryMark(markId);
+    for (CScriptVarScopePtr& scope : scopeStack)
+        if (scope)
+            scope->setTemporaryMark(markId);
     if (keep)
         keep->setTemporaryMark(markId);
 
@@ -96,4 +157,398 @@ void CTinyJS::collectCycles(const CScriptVarPtr& keep)
         value->removeAllChildren();
     unreachable.clear();
     --markLevel;
+}
+
+// --- native functions
+
+CScriptVarFunctionPtr CTinyJS::addNative(const std::string& signature, CScriptNativeCallback callback, void* userData,
+                                         int flags)
+{
+    return addNativeFunction(signature, newNativeCallbackVar(this, callback, userData), flags);
+}
+
+CScriptVarFunctionPtr CTinyJS::addNativeFunction(const std::string& signature, const CScriptVarFunctionPtr& function,
+                                                 int flags)
+{
+    CScriptScanner scanner(signature.c_str(), "", 0, 0);
+    scanner.consumeToken(LEX_R_FUNCTION);
+    std::string name = scanner.tokenText;
+    scanner.consumeToken(LEX_ID);
+
+    // Path segments are own children only; missing ones become plain objects.
+    CScriptVarPtr owner = rootScope;
+    while (scanner.token == '.')
+    {
+        scanner.consumeToken('.');
+        CScriptVarEntryPtr child = owner->findChild(name);
+        if (!child)
+            child = owner->addChild(name, newObjectVar(this), SCRIPTVARENTRY_DEFAULT);
+        owner = child->value;
+        name = scanner.tokenText;
+        scanner.consumeToken(LEX_ID);
+    }
+
+    auto* data = new CScriptTokenDataFnc();
+    CScriptTokenDataPtr<CScriptTokenDataFnc> dataHolder(data);
+    data->name = name;
+    scanner.consumeToken('(');
+    while (scanner.token != ')')
+    {
+        CScriptToken parameter(LEX_ID);
+        parameter.string().text = scanner.tokenText;
+        scanner.consumeToken(LEX_ID);
+        data->parameters.push_back(std::move(parameter));
+        if (scanner.token == ')')
+            break;
+        scanner.consumeToken(',', ')');
+    }
+    scanner.expectToken(')');
+
+    function->setFunctionData(data);
+    function->addChild("prototype", newObjectVar(this), SCRIPTVARENTRY_WRITABLE);
+    owner->addChild(name, function, flags);
+    return function;
+}
+
+// --- calls
+
+CScriptVarPtr CTinyJS::callFunction(CScriptResult& execute, const CScriptVarFunctionPtr& function,
+                                    const std::vector<CScriptVarPtr>& arguments, const CScriptVarPtr& thisValue,
+                                    CScriptVarPtr* newThis)
+{
+    if (function->isBounded())
+    {
+        CScriptVarPointer<CScriptVarFunctionBounded> bound(function);
+        std::vector<CScriptVarPtr> allArguments = bound->getBoundArguments();
+        allArguments.insert(allArguments.end(), arguments.begin(), arguments.end());
+        const CScriptVarPtr& boundThis = newThis ? thisValue : bound->getBoundThis();
+        return bound->getBoundTarget()->getContext()->callFunction(execute, bound->getBoundTarget(), allArguments,
+                                                                   boundThis, newThis);
+    }
+
+    CScriptTokenDataFnc* data = function->getFunctionData();
+    CScriptVarScopePtr closure;
+    if (CScriptVarEntryPtr closureChild = function->findChild("__function_closure__"))
+        closure = closureChild->value;
+    CScriptVarScopeFncPtr scope(new CScriptVarScopeFnc(this, closure));
+    if (data && !data->name.empty())
+        scope->addChild(data->name, function);
+    scope->addChild("this", thisValue ? thisValue : undefinedValue);
+    CScriptVarPtr argumentsObject = newObjectVar(this);
+    scope->addChild("arguments", argumentsObject);
+
+    const std::size_t parameterCount = data ? data->parameters.size() : 0;
+    for (std::size_t i = 0; i < std::max(parameterCount, arguments.size()); ++i)
+    {
+        CScriptVarPtr value = undefinedValue;
+        if (i < arguments.size())
+            value = argumentsObject->addChild(std::to_string(i), arguments[i])->value;
+        if (i < parameterCount && data->parameters[i].id() == LEX_ID)
+            scope->addChildOrReplace(data->parameters[i].string().text, value);
+    }
+    argumentsObject->addChild("length", newNumberVar(this, CScriptNumber::fromSize(arguments.size())));
+
+    if (!function->isNative())
+        throw new CScriptException(Error, "calling script functions is not available in this build",
+                                   tokenReader ? tokenReader->fileName : std::string());
+
+    // The scope leaves the stack on every path.
+    scopeStack.push_back(scope);
+    struct PopScope
+    {
+        std::vector<CScriptVarScopePtr>& stack;
+        ~PopScope() { stack.pop_back(); }
+    } popScope{scopeStack};
+
+    const std::string functionName = data ? data->name : std::string();
+    CScriptResult call;
+    try
+    {
+        CScriptVarPointer<CScriptVarFunctionNative>(function)->callFunction(scope);
+        CScriptVarEntryPtr returned = scope->findChild("return");
+        call.set(CScriptResult::Return, returned ? returned->value : undefinedValue);
+    }
+    catch (const CScriptVarPtr& thrown)
+    {
+        const std::string where = "native function '" + functionName + "'";
+        if (tryActive)
+            call.setThrow(thrown, where, -1, -1);
+        else if (CScriptVarPointer<CScriptVarError> error{thrown})
+        {
+            CScriptException* exception = error->toException();
+            if (exception->fileName.empty())
+                exception->fileName = where;
+            throw exception;
+        }
+        else
+            throw new CScriptException(Error, "uncaught exception: '" + thrown->toText() + "' in " + where, "");
+    }
+
+    if (call.type != CScriptResult::Return && call.isAbrupt())
+    {
+        execute = call;
+        return undefinedValue;
+    }
+    if (newThis)
+        *newThis = scope->findChild("this")->value;
+    return call.type == CScriptResult::Return ? call.value : undefinedValue;
+}
+
+CScriptVarPtr CTinyJS::callFunctionChecked(const CScriptVarFunctionPtr& function,
+                                           const std::vector<CScriptVarPtr>& arguments, const CScriptVarPtr& thisValue,
+                                           CScriptVarPtr* newThis)
+{
+    CScriptResult execute;
+    CScriptVarPtr result = callFunction(execute, function, arguments, thisValue, newThis);
+    if (execute.isThrow())
+        throw execute.value;
+    return result;
+}
+
+// --- operators
+
+namespace
+{
+
+CScriptNumber shift(const CScriptNumber& a, const CScriptNumber& b, int op)
+{
+    const unsigned count = b.toUint32Bits() & 31u;
+    if (op == LEX_RSHIFTU)
+    {
+        const uint32_t shifted = a.toUint32Bits() >> count;
+        return CScriptNumber(shifted);
+    }
+    const int32_t left = a.toInt32();
+    if (op == LEX_LSHIFT)
+        return CScriptNumber(static_cast<int32_t>(static_cast<uint32_t>(left) << count));
+    return CScriptNumber(static_cast<int32_t>(left >> count));
+}
+
+}  // namespace
+
+CScriptVarPtr CTinyJS::binaryOperation(CScriptResult& execute, const CScriptVarPtr& a, const CScriptVarPtr& b, int op)
+{
+    if (execute.isAbrupt())
+        return undefinedValue;
+    auto boolean = [this](bool value) { return value ? trueValue : falseValue; };
+    if (op == LEX_TYPEEQUAL || op == LEX_NTYPEEQUAL)
+    {
+        const bool same = op == LEX_TYPEEQUAL;
+        if (a->getVarType() != b->getVarType())
+            return boolean(!same);
+        return binaryOperation(execute, a, b, same ? LEX_EQUAL : LEX_NEQUAL);
+    }
+    if (!a->isPrimitive() && !b->isPrimitive() && (op == LEX_EQUAL || op == LEX_NEQUAL))
+        return boolean((a == b) == (op == LEX_EQUAL));
+
+    CScriptVarPtr left = a->toPrimitive(execute);
+    CScriptVarPtr right = b->toPrimitive(execute);
+    if (execute.isAbrupt())
+        return undefinedValue;
+    auto* leftPrimitive = static_cast<CScriptVarPrimitive*>(left.get());
+    auto* rightPrimitive = static_cast<CScriptVarPrimitive*>(right.get());
+
+    if ((left->isString() && right->isString()) || ((left->isString() || right->isString()) && op == '+'))
+    {
+        // null contributes nothing to a text.
+        auto text = [](CScriptVarPrimitive* value) { return value->isNull() ? std::string() : value->toCString(10); };
+        switch (op)
+        {
+        case '+':
+            try
+            {
+                return newStringVar(this, text(leftPrimitive) + text(rightPrimitive));
+            }
+            catch (const std::exception& e)
+            {
+                throwError(execute, Error, e.what());
+                return undefinedValue;
+            }
+        case LEX_EQUAL:
+            return boolean(text(leftPrimitive) == text(rightPrimitive));
+        case LEX_NEQUAL:
+            return boolean(text(leftPrimitive) != text(rightPrimitive));
+        case '<':
+            return boolean(text(leftPrimitive).compare(text(rightPrimitive)) < 0);
+        case LEX_LEQUAL:
+            return boolean(text(leftPrimitive).compare(text(rightPrimitive)) <= 0);
+        case '>':
+            return boolean(text(leftPrimitive).compare(text(rightPrimitive)) > 0);
+        case LEX_GEQUAL:
+            return boolean(text(leftPrimitive).compare(text(rightPrimitive)) >= 0);
+        default:
+            break;  // arithmetic on the numbers of the texts
+        }
+    }
+
+    const bool leftEmpty = left->isUndefined() || left->isNull();
+    const bool rightEmpty = right->isUndefined() || right->isNull();
+    if (leftEmpty && rightEmpty)
+    {
+        if (op == LEX_EQUAL)
+            return trueValue;
+        if (op == LEX_NEQUAL || op == '<' || op == '>' || op == LEX_LEQUAL || op == LEX_GEQUAL)
+            return falseValue;
+    }
+
+    const CScriptNumber x = leftPrimitive->toNumber();
+    const CScriptNumber y = rightPrimitive->toNumber();
+    switch (op)
+    {
+    case '+':
+        return newNumberVar(this, x.add(y));
+    case '-':
+        return newNumberVar(this, x.add(y.negate()));
+    case '*':
+        return newNumberVar(this, x.multiply(y));
+    case '/':
+        return newNumberVar(this, x.divide(y));
+    case '%':
+        return newNumberVar(this, x.remainder(y));
+    case '&':
+        return newNumberVar(this, CScriptNumber(static_cast<int32_t>(x.toInt32() & y.toInt32())));
+    case '|':
+        return newNumberVar(this, CScriptNumber(static_cast<int32_t>(x.toInt32() | y.toInt32())));
+    case '^':
+        return newNumberVar(this, CScriptNumber(static_cast<int32_t>(x.toInt32() ^ y.toInt32())));
+    case LEX_LSHIFT:
+    case LEX_RSHIFT:
+    case LEX_RSHIFTU:
+        return newNumberVar(this, shift(x, y, op));
+    case LEX_EQUAL:
+        return boolean(x.equals(y));
+    case LEX_NEQUAL:
+        return boolean(!x.equals(y));
+    case '<':
+        return boolean(x.lessThan(y) == 1);
+    case '>':
+        return boolean(y.lessThan(x) == 1);
+    case LEX_LEQUAL:
+        return boolean(y.lessThan(x) == 0);
+    case LEX_GEQUAL:
+        return boolean(x.lessThan(y) == 0);
+    default:
+        throw new CScriptException(Error, "This operation not supported on the int datatype", "", -1, -1);
+    }
+}
+
+CScriptVarPtr CTinyJS::binaryOperation(const CScriptVarPtr& a, const CScriptVarPtr& b, int op)
+{
+    CScriptResult execute;
+    return binaryOperation(execute, a, b, op);
+}
+
+// --- errors
+
+void CTinyJS::throwError(CScriptResult& execute, int type, const std::string& message)
+{
+    if (tokenReader)
+        throwError(execute, type, message, tokenReader->currentLine(), tokenReader->currentColumn());
+    else
+        throwError(execute, type, message, -1, -1);
+}
+
+void CTinyJS::throwError(CScriptResult& execute, int type, const std::string& message, int line, int column)
+{
+    const std::string file = tokenReader ? tokenReader->fileName : std::string();
+    if (execute.isAbrupt() || !tryActive)
+        throw new CScriptException(type, message, file, line, column);
+    execute.set(CScriptResult::Throw, newErrorVar(this, type, message, file, line, column));
+}
+
+bool CTinyJS::checkStackDepth(CScriptResult& execute)
+{
+    if (nestingDepth <= kMaxNesting && !ThreadStack::nearEnd())
+        return false;
+    throwError(execute, Error, "too much recursion");
+    return true;
+}
+
+void CTinyJS::checkStackDepth()
+{
+    CScriptResult execute;
+    if (checkStackDepth(execute))
+        throw execute.value;
+}
+
+std::ostream& CTinyJS::output() const
+{
+    return outputStream ? *outputStream : std::cout;
+}
+
+// --- natives of this engine
+
+void CTinyJS::nativeObject(const CScriptVarScopeFncPtr& scope, void*)
+{
+    scope->setResult(scope->argumentAt(0)->toObject());
+}
+
+void CTinyJS::nativeObjectValueOf(const CScriptVarScopeFncPtr& scope, void*)
+{
+    scope->setResult(scope->parameter("this")->valueOf());
+}
+
+void CTinyJS::nativeObjectToString(const CScriptVarScopeFncPtr& scope, void*)
+{
+    int radix = 10;
+    if (scope->argumentCount() > 0)
+    {
+        const CScriptNumber number = scope->parameter("radix")->toScriptNumber();
+        radix = number.isInt() ? number.intValue()
+                               : number.isDouble() ? static_cast<int>(std::max(-1.0, std::min(37.0, number.doubleValue())))
+                                                   : 0;
+    }
+    CScriptResult execute;
+    CScriptVarPtr text = scope->parameter("this")->toString(execute, radix);
+    if (execute.isThrow())
+        throw execute.value;
+    scope->setResult(text);
+}
+
+CScriptVarPtr buildErrorFromArguments(CTinyJS* context, int type, const CScriptVarScopeFncPtr& scope)
+{
+    const int count = scope->argumentCount();
+    std::string message;
+    std::string fileName;
+    int lineNumber = -1;
+    int column = -1;
+    if (count > 0)
+        message = scope->argumentAt(0)->toText();
+    if (count > 1)
+        fileName = scope->argumentAt(1)->toText();
+    if (count > 2)
+        lineNumber = scope->argumentAt(2)->toInt();
+    if (count > 3)
+        column = scope->argumentAt(3)->toInt();
+    return newErrorVar(context, type, message, fileName, lineNumber, column);
+}
+
+void CTinyJS::nativeError(const CScriptVarScopeFncPtr& scope, void*)
+{
+    scope->setResult(buildErrorFromArguments(this, Error, scope));
+}
+
+void CTinyJS::nativeEvalError(const CScriptVarScopeFncPtr& scope, void*)
+{
+    scope->setResult(buildErrorFromArguments(this, EvalError, scope));
+}
+
+void CTinyJS::nativeRangeError(const CScriptVarScopeFncPtr& scope, void*)
+{
+    scope->setResult(buildErrorFromArguments(this, RangeError, scope));
+}
+
+void CTinyJS::nativeReferenceError(const CScriptVarScopeFncPtr& scope, void*)
+{
+    scope->setResult(buildErrorFromArguments(this, ReferenceError, scope));
+}
+
+void CTinyJS::nativeSyntaxError(const CScriptVarScopeFncPtr& scope, void*)
+{
+    scope->setResult(buildErrorFromArguments(this, SyntaxError, scope));
+}
+
+void CTinyJS::nativeTypeError(const CScriptVarScopeFncPtr& scope, void*)
+{
+    scope->setResult(buildErrorFromArguments(this, TypeError, scope));
 }

@@ -5,9 +5,12 @@
 #include "ScriptEngine/ScriptVar.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
+class CScriptException;
+class CScriptResult;
 class CScriptTokenParser;
 class CScriptVarGenerator;
 
@@ -23,6 +26,90 @@ public:
     // roots or from `keep` loses its children (and is destroyed when nothing
     // else holds it).
     void collectCycles(const CScriptVarPtr& keep = CScriptVarPtr());
+
+    // --- native functions
+    // Declares a native from a signature such as "function Math.abs(a)": the
+    // objects on the dotted path are created where missing (flags 7), the
+    // function gets the named parameters and a "prototype" object, and it is
+    // added to its owner with `flags` unless the owner already has that name.
+    // Returns the new function in every case; a malformed signature raises the
+    // scanner's SyntaxError.
+    CScriptVarFunctionPtr addNative(const std::string& signature, CScriptNativeCallback callback, void* userData,
+                                    int flags = SCRIPTVARENTRY_NATIVEDEFAULT);
+    template <class T>
+    CScriptVarFunctionPtr addNativeMember(const std::string& signature, T* object,
+                                          typename CScriptVarFunctionNativeClass<T>::MemberFunction member,
+                                          void* userData, int flags = SCRIPTVARENTRY_NATIVEDEFAULT)
+    {
+        return addNativeFunction(signature, newNativeMemberVar(this, object, member, userData), flags);
+    }
+    CScriptVarFunctionPtr addNativeFunction(const std::string& signature, const CScriptVarFunctionPtr& function,
+                                            int flags);
+
+    // --- calls
+    // Calls a native or bound function with `arguments` and this-value
+    // `thisValue`; `newThis` (a construction) receives the final "this". A
+    // throw ends up in `execute` while a try is active, else reaches the host
+    // as a CScriptException.
+    CScriptVarPtr callFunction(CScriptResult& execute, const CScriptVarFunctionPtr& function,
+                               const std::vector<CScriptVarPtr>& arguments, const CScriptVarPtr& thisValue,
+                               CScriptVarPtr* newThis = nullptr);
+    // callFunction with a private state; a script throw leaves as a thrown CScriptVarPtr.
+    CScriptVarPtr callFunctionChecked(const CScriptVarFunctionPtr& function,
+                                      const std::vector<CScriptVarPtr>& arguments, const CScriptVarPtr& thisValue,
+                                      CScriptVarPtr* newThis = nullptr);
+
+    // --- operators
+    // The binary operator `op` (a token id) on two values: equality and
+    // identity, text concatenation and comparison, and number arithmetic.
+    CScriptVarPtr binaryOperation(CScriptResult& execute, const CScriptVarPtr& a, const CScriptVarPtr& b, int op);
+    CScriptVarPtr binaryOperation(const CScriptVarPtr& a, const CScriptVarPtr& b, int op);
+
+    // --- errors
+    // Raises a runtime error at the reader's current token: a thrown
+    // CScriptException when `execute` is abrupt already or no try is active,
+    // else `execute` becomes a Throw of a new Error object.
+    void throwError(CScriptResult& execute, int type, const std::string& message);
+    void throwError(CScriptResult& execute, int type, const std::string& message, int line, int column);
+    // One level of nested conversion, text form or dump, counted while it lives.
+    class NestingLevel
+    {
+    public:
+        explicit NestingLevel(CTinyJS& engine) : depth(++engine.nestingDepth) {}
+        ~NestingLevel() { --depth; }
+        NestingLevel(const NestingLevel&) = delete;
+        NestingLevel& operator=(const NestingLevel&) = delete;
+
+    private:
+        int& depth;
+    };
+    // Levels allowed before "too much recursion" (a value converted to text
+    // opens two per nested array). Besides the stack, this bounds the indented
+    // source form, whose text and pending indentation grow with the square of
+    // the depth: 2,000 levels hold about 6 MB.
+    static constexpr int kMaxNesting = 2000;
+
+    // Raises Error "too much recursion" when more than kMaxNesting levels are
+    // open or the running thread's stack is near its end; returns whether it
+    // did. Without a state the error leaves as a thrown CScriptVarPtr (try
+    // active) or CScriptException.
+    bool checkStackDepth(CScriptResult& execute);
+    void checkStackDepth();
+
+    // --- output of the dumps and reports; standard output until the host sets one
+    std::ostream& output() const;
+    void setOutput(std::ostream* stream) { outputStream = stream; }
+
+    // --- natives of this engine
+    void nativeObject(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeObjectValueOf(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeObjectToString(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeError(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeEvalError(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeRangeError(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeReferenceError(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeSyntaxError(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeTypeError(const CScriptVarScopeFncPtr& scope, void* userData);
 
     // The file-reading hook of require: fills `text`, returns an error number.
     using FileReader = int (*)(const std::string& fileName, std::string& text);
@@ -58,4 +145,12 @@ public:
     int markLevel = -1;
     uintptr_t stackLimit = 0;
     CScriptVar* valueListHead = nullptr;
+
+private:
+    std::ostream* outputStream = nullptr;
+    int nestingDepth = 0;
 };
+
+// A new Error object of `type` from the arguments of an Error constructor
+// call: message, file name, line number and column.
+CScriptVarPtr buildErrorFromArguments(CTinyJS* context, int type, const CScriptVarScopeFncPtr& scope);

@@ -15,6 +15,8 @@ class CTinyJS;
 class CScriptVar;
 class CScriptVarEntry;
 class CScriptVarScopeFnc;
+class CScriptResult;
+class CScriptException;
 
 // ---------------------------------------------------------------------------
 // Number record: negative zero, 32-bit integer, double, NaN or signed infinity.
@@ -57,6 +59,27 @@ public:
     double doubleValue() const { return value.doubleValue; }
     // The value as a double, whatever the kind.
     double toDouble() const;
+
+    // -1 for negative zero and negative values, else +1.
+    int sign() const;
+    bool isZero() const;
+
+    // Arithmetic with the engine's rules; every result is normalised.
+    CScriptNumber add(const CScriptNumber& b) const;
+    CScriptNumber negate() const;
+    CScriptNumber multiply(const CScriptNumber& b) const;
+    CScriptNumber divide(const CScriptNumber& b) const;
+    CScriptNumber remainder(const CScriptNumber& b) const;
+    CScriptNumber complement() const;
+    // Int payload; a double truncated toward zero, -2147483648 outside the
+    // 32-bit range; 0 for the other kinds.
+    int32_t toInt32() const;
+    // Int payload; the low 32 bits of a truncated double (modulo 2^32); 0 for
+    // the other kinds. Operand of ">>>" and shift counts.
+    uint32_t toUint32Bits() const;
+    bool equals(const CScriptNumber& b) const;
+    // 1 when less, 0 when not less, -1 when unordered (NaN).
+    int lessThan(const CScriptNumber& b) const;
 
 private:
     int kind = INT;
@@ -226,6 +249,47 @@ public:
     virtual CScriptVarPtr getRawPrimitive() = 0;
     virtual CScriptTokenDataFnc* getFunctionData() { return nullptr; }
 
+    // --- conversions (an abrupt state makes every step a no-op)
+    virtual CScriptVarPtr toString(CScriptResult& execute, int radix = 0);
+    virtual CScriptVarPtr valueOf();
+    virtual bool toBoolean() { return true; }
+    virtual CScriptVarPtr toObject() { return this; }
+    // Source form with indentation `indent` and step `step` (one line when the
+    // step is empty). A non-zero `markId` guards against a value written
+    // inside itself: it is written as "recursion" and `recursion` is set.
+    virtual std::string getParsableString(const std::string& indent, const std::string& step, int markId,
+                                          bool& recursion);
+    virtual std::string getVarType() { return "object"; }
+
+    // A primitive: valueOf first, then toString; TypeError when neither gives one.
+    CScriptVarPtr toPrimitive(CScriptResult& execute);
+    // The same, toString first.
+    CScriptVarPtr toPrimitiveForString(CScriptResult& execute, int radix = 0);
+    // The two above with a private state; a script throw leaves as a thrown CScriptVarPtr.
+    CScriptVarPtr toPrimitiveOrThrow();
+    CScriptVarPtr toPrimitiveForStringOrThrow(int radix = 0);
+    // The script-visible valueOf and toString of this value.
+    CScriptVarPtr callValueOf(CScriptResult& execute);
+    CScriptVarPtr callToString(CScriptResult& execute, int radix = 0);
+    std::string toText(CScriptResult& execute, int radix);
+    std::string toText(int radix);
+    std::string toText() { return toText(10); }
+    CScriptNumber toScriptNumber(CScriptResult& execute);
+    CScriptNumber toScriptNumber();
+    // Truncated toward zero; -2147483648 outside the 32-bit range, 0 for NaN.
+    int toInt();
+    CScriptVarPtr toNumberVar();
+    // The source form of the whole value, indented by three spaces a level.
+    std::string getParsableString();
+    std::string getFlagsText();
+    // Prints this value and its enumerable children, one line each, to the
+    // engine's output stream.
+    void trace(const std::string& name);
+    // Throws a new Error object of `type` as a CScriptVarPtr (used by natives).
+    [[noreturn]] void throwScriptError(int type, const std::string& message);
+    // The own child `name`, else the first one found along "__proto__".
+    CScriptVarEntryPtr findChildWithPrototypeChain(const std::string& name);
+
     // Releases every child (and, for objects, the wrapped primitive value).
     virtual void removeAllChildren();
     // Marks this value and everything reachable from it with `markId` at the
@@ -233,6 +297,8 @@ public:
     // of values does not nest calls.
     void setTemporaryMark(int markId);
     int getTemporaryMark() const;
+    // This value's mark at the engine's current marking level; null outside a pass.
+    int* currentMarkSlot();
 
     // Children, ordered: non-index names bytewise, then array indices by value.
     CScriptVarEntryPtr findChild(const std::string& name) const;
@@ -282,6 +348,7 @@ protected:
 private:
     friend class CTinyJS;
     void linkIntoValueList();
+    CScriptVarPtr toPrimitiveInOrder(CScriptResult& execute, int radix, bool toStringFirst);
     void unlinkFromValueList();
     CScriptVarEntryVec::iterator childPosition(const std::string& name, uint32_t index);
     CScriptVarEntryVec::const_iterator childPosition(const std::string& name, uint32_t index) const;
@@ -300,6 +367,12 @@ class CScriptVarPrimitive : public CScriptVar
 public:
     bool isPrimitive() override { return true; }
     CScriptVarPtr getRawPrimitive() override { return this; }
+    CScriptVarPtr toString(CScriptResult& execute, int radix = 0) override;
+    CScriptVarPtr valueOf() override { return this; }
+    std::string getParsableString(const std::string& indent, const std::string& step, int markId,
+                                  bool& recursion) override;
+    virtual CScriptNumber toNumber() = 0;
+    virtual std::string toCString(int radix = 0) = 0;
 
 protected:
     CScriptVarPrimitive(CTinyJS* context, const CScriptVarPtr& prototype);
@@ -312,6 +385,10 @@ public:
     explicit CScriptVarUndefined(CTinyJS* context);
     CScriptVarPtr clone() override;
     bool isUndefined() override { return true; }
+    bool toBoolean() override { return false; }
+    std::string getVarType() override { return "undefined"; }
+    CScriptNumber toNumber() override { return CScriptNumber::notANumber(); }
+    std::string toCString(int) override { return "undefined"; }
 
 private:
     explicit CScriptVarUndefined(CScriptVarUndefined& source) : CScriptVarPrimitive(source) {}
@@ -323,6 +400,10 @@ public:
     explicit CScriptVarNull(CTinyJS* context);
     CScriptVarPtr clone() override;
     bool isNull() override { return true; }
+    bool toBoolean() override { return false; }
+    std::string getVarType() override { return "null"; }
+    CScriptNumber toNumber() override { return CScriptNumber(0); }
+    std::string toCString(int) override { return "null"; }
 
 private:
     explicit CScriptVarNull(CScriptVarNull& source) : CScriptVarPrimitive(source) {}
@@ -335,6 +416,14 @@ public:
     CScriptVarPtr clone() override;
     bool isString() override { return true; }
     const std::string& getString() const { return data; }
+    CScriptVarPtr toString(CScriptResult&, int) override { return this; }
+    bool toBoolean() override { return !data.empty(); }
+    CScriptVarPtr toObject() override;
+    std::string getParsableString(const std::string& indent, const std::string& step, int markId,
+                                  bool& recursion) override;
+    std::string getVarType() override { return "string"; }
+    CScriptNumber toNumber() override;
+    std::string toCString(int) override { return data; }
 
 private:
     explicit CScriptVarString(CScriptVarString& source) : CScriptVarPrimitive(source), data(source.data) {}
@@ -353,6 +442,11 @@ public:
     bool isDouble() override { return number.isDouble(); }
     bool isRealNumber() override { return number.isReal(); }
     const CScriptNumber& getNumber() const { return number; }
+    bool toBoolean() override;
+    CScriptVarPtr toObject() override;
+    std::string getVarType() override { return "number"; }
+    CScriptNumber toNumber() override { return number; }
+    std::string toCString(int radix) override;
 
 private:
     explicit CScriptVarNumber(CScriptVarNumber& source) : CScriptVarPrimitive(source), number(source.number) {}
@@ -366,6 +460,11 @@ public:
     CScriptVarPtr clone() override;
     bool isBool() override { return true; }
     bool getBool() const { return value; }
+    bool toBoolean() override { return value; }
+    CScriptVarPtr toObject() override;
+    std::string getVarType() override { return "boolean"; }
+    CScriptNumber toNumber() override { return CScriptNumber(value ? 1 : 0); }
+    std::string toCString(int) override { return value ? "true" : "false"; }
 
 private:
     explicit CScriptVarBool(CScriptVarBool& source) : CScriptVarPrimitive(source), value(source.value) {}
@@ -386,6 +485,8 @@ public:
     CScriptVarPtr getRawPrimitive() override { return primitiveValue; }
     void removeAllChildren() override;
     virtual std::string getClassName() { return "Object"; }
+    CScriptVarPtr toString(CScriptResult& execute, int radix = 0) override;
+    CScriptVarPtr valueOf() override;
 
 protected:
     // The clone of a wrapper has no primitive value.
@@ -416,6 +517,11 @@ public:
                     int column);
     CScriptVarPtr clone() override;
     bool isError() override { return true; }
+    // "Name: message", then " at Line:L", " Column:C" and " in file" where known.
+    CScriptVarPtr toString(CScriptResult& execute, int radix = 0) override;
+    // An exception record of the type named by "name" (Error for unknown names).
+    // The caller owns it.
+    CScriptException* toException();
 
 private:
     explicit CScriptVarError(CScriptVarError& source) : CScriptVarObject(source) {}
@@ -427,6 +533,10 @@ public:
     explicit CScriptVarArray(CTinyJS* context);
     CScriptVarPtr clone() override;
     bool isArray() override { return true; }
+    // The elements' texts joined by ", "; empty for an array met again inside itself.
+    CScriptVarPtr toString(CScriptResult& execute, int radix = 0) override;
+    std::string getParsableString(const std::string& indent, const std::string& step, int markId,
+                                  bool& recursion) override;
 
     // Getter of "length": answers for the call's this-value, not for the array
     // it is bound to.
@@ -444,6 +554,8 @@ public:
     CScriptVarAccessor(CTinyJS* context, const CScriptVarFunctionPtr& getter, const CScriptVarFunctionPtr& setter);
     CScriptVarPtr clone() override;
     bool isAccessor() override { return true; }
+    std::string getParsableString(const std::string&, const std::string&, int, bool&) override { return ""; }
+    std::string getVarType() override { return "accessor"; }
 
 private:
     explicit CScriptVarAccessor(CScriptVarAccessor& source) : CScriptVarObject(source) {}
@@ -459,6 +571,10 @@ public:
     CScriptVarPtr clone() override;
     bool isFunction() override { return true; }
     CScriptTokenDataFnc* getFunctionData() override { return functionData.get(); }
+    CScriptVarPtr toString(CScriptResult& execute, int radix = 0) override;
+    std::string getParsableString(const std::string& indent, const std::string& step, int markId,
+                                  bool& recursion) override;
+    std::string getVarType() override { return "function"; }
     // Releases the old data, takes the new one and sets "length" to its
     // number of formal parameters.
     void setFunctionData(CScriptTokenDataFnc* data);
@@ -580,6 +696,10 @@ public:
     CScriptVarPtr parameter(const std::string& name);
     // Adds or replaces the child "return".
     void setResult(const CScriptVarPtr& result);
+    // The "length" of "arguments" as an integer; 0 when missing.
+    int argumentCount();
+    // Argument `index` of "arguments", undefined when there is none.
+    CScriptVarPtr argumentAt(int index);
 
 private:
     CScriptVarEntryPtr closureEntry;
