@@ -146,8 +146,10 @@ bool FileHelper::writeBytes(const std::string& path, const std::string& bytes)
     if (info.exists() && !info.isFile())
         return !info.isDir() && writeInPlace(target, bytes, QIODevice::WriteOnly);
 
+    // Unbuffered, so that a short write (a full disk, a file-size limit) shows
+    // in the count written instead of vanishing in a buffered flush at commit.
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
         static_cast<qint64>(bytes.size()))

@@ -238,6 +238,15 @@ TEST(FileHelper, FailedWritesReportFalseAndKeepThePreviousFile)
     EXPECT_EQ(content.substr(0, 17), "previous settings");
     EXPECT_EQ(folderContent(dir.path()), Names{"settings.proto"});
 
+    // A write smaller than the buffer fails as well when the limit cuts it short.
+    ASSERT_TRUE(FileHelper::writeFile(settings, "previous settings"));
+    {
+        testsupport::FileSizeLimit limit(4);
+        EXPECT_FALSE(FileHelper::writeFile(settings, "forty bytes of new settings, cut short.."));
+    }
+    EXPECT_EQ(readText(settings), "previous settings");
+    EXPECT_EQ(folderContent(dir.path()), Names{"settings.proto"});
+
     // A device is written in place, never replaced; a full one reports false.
     if (fs::exists("/dev/full"))
     {
