@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -184,6 +185,8 @@ TEST(SettingsFile, InitialValues)
     EXPECT_EQ(settings->getWindowWidth(), 1024);
     EXPECT_EQ(settings->getWindowHeight(), 600);
     EXPECT_FALSE(settings->hasObjectsNewStatus());
+    EXPECT_TRUE(fixture.platform.popups.empty()) << "before the first load there is no file to write";
+    EXPECT_FALSE(std::filesystem::exists(fixture.path()));
     settings.reset();
     EXPECT_EQ(Settings::instance(), nullptr);
 }
@@ -248,6 +251,25 @@ TEST(SettingsSave, FullDiskKeepsThePreviousFile)
     EXPECT_EQ(settings->getWindowWidth(), 1600) << "the value stays for the next save";
     EXPECT_TRUE(settings->save());
     EXPECT_TRUE(contains(fixture.decodedFile(), "window_width: 1600"));
+}
+
+// The file keeps whole degrees: values no int holds are clamped, not converted
+// into whatever the processor makes of them.
+TEST(SettingsSave, FieldOfViewInWholeDegrees)
+{
+    const std::vector<std::pair<float, std::string>> cases = {
+        {72.9f, "fov: 72\n"}, {-0.5f, "fov: 0\n"}, {1e10f, "fov: 2147483647\n"},
+        {-1e10f, "fov: -2147483648\n"}, {std::nanf(""), "fov: 0\n"}};
+    for (const auto& [fov, written] : cases)
+    {
+        SCOPED_TRACE(fov);
+        SettingsFixture fixture;
+        std::unique_ptr<Settings> settings = fixture.make();
+        settings->loadFile(fixture.path());
+        settings->setFov(fov);
+        ASSERT_TRUE(settings->save());
+        EXPECT_TRUE(contains(fixture.decodedFile(), written)) << fixture.decodedFile();
+    }
 }
 
 TEST(SettingsLoad, MissingAndUnreadableFiles)
