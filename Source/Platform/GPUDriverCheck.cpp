@@ -47,10 +47,11 @@ const ControllerRule kControllerRules[] = {
     {"AMD", false, RuleAction::Pass},
     {"ATI", false, RuleAction::Pass},
     {"Microsoft", false, RuleAction::MissingDriver},
-    {"llvmpipe", false, RuleAction::MissingDriver},
-    {"softpipe", false, RuleAction::MissingDriver},
-    {"swrast", false, RuleAction::MissingDriver},
 };
+
+// Mesa's software rasterisers, named anywhere in the renderer string.
+const char* const kSoftwareRenderers[] = {"llvmpipe", "softpipe", "swrast"};
+const ControllerRule kSoftwareRendererRule = {"", false, RuleAction::MissingDriver};
 
 const ControllerRule* ruleFor(const std::string& name)
 {
@@ -62,7 +63,7 @@ const ControllerRule* ruleFor(const std::string& name)
             return &rule;
         }
     }
-    return nullptr;
+    return isSoftwareRenderer(name) ? &kSoftwareRendererRule : nullptr;
 }
 
 GPUWarningPresenter& presenter()
@@ -90,6 +91,18 @@ std::string withoutMesaPrefix(const std::string& renderer)
     return renderer;
 }
 } // namespace
+
+bool isSoftwareRenderer(const std::string& renderer)
+{
+    for (const char* name : kSoftwareRenderers)
+    {
+        if (renderer.find(name) != std::string::npos)
+        {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool queryVideoControllers(std::vector<VideoControllerInfo>& controllers)
 {

@@ -30,6 +30,10 @@ enum class GPUDriverWarning
 // standard output. Returns false when no context could be made current.
 bool queryVideoControllers(std::vector<VideoControllerInfo>& controllers);
 
+// True when the renderer string names one of Mesa's software rasterisers
+// ("llvmpipe", "softpipe", "swrast"): no graphics hardware draws.
+bool isSoftwareRenderer(const std::string& renderer);
+
 // The number that orders driver versions "a.b.c.d": a*10^13 + b*10^9 + c*10^5 + d.
 // False when the text does not start with four dot-separated numbers.
 bool driverVersionKey(const std::string& version, uint64_t& key);

@@ -29,9 +29,7 @@ TEST(GPUDriverCheckGL, SoftwareRendererCountsAsTheBasicDriver)
     HD_REQUIRE_GL_CONTEXT(qml::queryVideoControllers(controllers));
     ASSERT_EQ(controllers.size(), 1u);
     const std::string& name = controllers[0].name;
-    const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
-                          name.find("swrast") != std::string::npos;
-    if (!software)
+    if (!qml::isSoftwareRenderer(name))
     {
         GTEST_SKIP() << "hardware renderer " << name;
     }
