@@ -1,18 +1,20 @@
 #include "Utilities/Stopwatch.h"
 
 #include <chrono>
+#include <utility>
 
 namespace utilities
 {
-namespace
+Stopwatch::Stopwatch(TimeSource source) : mSource(std::move(source)) {}
+
+int64_t Stopwatch::now() const
 {
-int64_t now()
-{
+    if (mSource)
+        return mSource();
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-} // namespace
 
 void Stopwatch::start()
 {

@@ -58,3 +58,41 @@ TEST(Stopwatch, NeverStartedMeasuresFromTheClockEpoch)
                                 .count();
     EXPECT_GE(watch.elapsedMs(), sinceEpoch);
 }
+
+// A fake clock makes every reading exact: each row advances the clock and
+// checks what the stopwatch reports, including the truncation to whole
+// milliseconds and the restart of the lap.
+TEST(Stopwatch, GivenTimeSourceDrivesEveryReading)
+{
+    int64_t clockNs = 5000000000;
+    int reads = 0;
+    Stopwatch watch([&] {
+        ++reads;
+        return clockNs;
+    });
+    EXPECT_EQ(reads, 0); // construction reads nothing
+    EXPECT_EQ(watch.elapsedMs(), 5000); // never started: from the source's epoch
+    watch.start();
+
+    struct Step
+    {
+        int64_t advanceNs;
+        int64_t elapsedMs;
+    };
+    const Step steps[] = {{0, 0}, {999999, 0}, {1, 1}, {2500000, 3}, {499999, 3}};
+    for (const Step& step : steps)
+    {
+        clockNs += step.advanceNs;
+        EXPECT_EQ(watch.elapsedMs(), step.elapsedMs) << "after " << step.advanceNs << " ns";
+    }
+
+    clockNs += 7;
+    EXPECT_EQ(watch.lapNs(), 4000006);
+    EXPECT_EQ(watch.lapNs(), 0);
+    clockNs += 42000000;
+    EXPECT_EQ(watch.lapMs(), 42);
+    EXPECT_EQ(watch.elapsedMs(), 0);
+    clockNs += 1000000;
+    watch.restart();
+    EXPECT_EQ(watch.elapsedMs(), 0);
+}
