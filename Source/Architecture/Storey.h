@@ -12,11 +12,18 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 namespace math
 {
+struct AABB2;
 struct Transform3;
+template <typename T>
+class Ring2;
+template <typename T>
+struct Vector3;
 }
 
 namespace arch
@@ -24,6 +31,7 @@ namespace arch
 class Architecture;
 class Comment;
 class ControlPoint;
+class ControlPointIndex;
 class Element;
 class Node;
 class NodeList;
@@ -182,6 +190,37 @@ public:
 
     void emptySlot() {}
 
+    // Control-point index ----------------------------------------------------
+    //
+    // The tree follows the control points lazily: a control point whose
+    // position turns dirty is only queued; every query first evaluates the
+    // queued positions, whose change slots move their entries.
+
+    // From the control point's change slot, before it remembers the new
+    // position: moves its entry from the remembered key to the new position.
+    void onControlPointPositionChanged(ControlPoint* controlPoint);
+    // From the control point's dirty slot: queues it.
+    void onControlPointPositionDirty(ControlPoint* controlPoint);
+    // Appends the control points in the box, bounds included.
+    void queryControlPoints(const math::AABB2& box, std::vector<ControlPoint*>& out);
+    // Appends the control points inside the ring or on its boundary; nothing
+    // for a ring of fewer than three points.
+    void queryControlPointsInRing(const math::Ring2<float>& ring, std::vector<ControlPoint*>& out);
+    // Those of the ring whose span [z, z + height] overlaps
+    // [bottom, bottom + height] with positive length.
+    void queryControlPointsInRingAndRange(const math::Ring2<float>& ring, float bottom, float height,
+                                          std::vector<ControlPoint*>& out);
+    // Appends the control points closer than radius to the point in plan.
+    void controlPointsNear(const math::Vector2<float>& point, float radius, std::vector<ControlPoint*>& out);
+    // Those of the plan form whose span overlaps [point.z, point.z + height]
+    // with positive length.
+    void controlPointsNear(const math::Vector3<float>& point, float radius, float height,
+                           std::vector<ControlPoint*>& out);
+    // Entries in the control-point tree, pending or not.
+    size_t indexedControlPointCount() const;
+    // Control points waiting for the next query.
+    const std::set<ControlPoint*>& pendingControlPoints() const { return mPendingControlPoints; }
+
     // Object placement (StoreyObjectPlacement.cpp) -------------------------
 
     // The object's local box against a surface, for its transform.
@@ -213,6 +252,9 @@ private:
     Id takeSnapshotId(Id id);
     // Destroys every registered plan.
     void removePlanElements();
+    // Evaluates the position of every queued control point, then empties
+    // the queue.
+    void flushControlPoints();
 
     Architecture* mArchitecture;
     utilities::BasicVectorProperty<std::vector<Element*>, Storey, &Storey::emptySlot> mElements;
@@ -223,5 +265,7 @@ private:
     utilities::ListenerList<StoreyListener> mListeners;
     std::vector<Element*> mInvalidAtFrameStart;
     Plan* mPlan = nullptr;
+    std::set<ControlPoint*> mPendingControlPoints;
+    std::unique_ptr<ControlPointIndex> mControlPointIndex;
 };
 } // namespace arch
