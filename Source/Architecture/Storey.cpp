@@ -9,6 +9,7 @@
 #include "Architecture/DestroyPlanCommand.h"
 #include "Architecture/Element.h"
 #include "Architecture/ControlPoint.h"
+#include "Architecture/BoxIndex.h"
 #include "Architecture/ControlPointIndex.h"
 #include "Architecture/ControlPointSnapshot.h"
 #include "Architecture/CreateControlPointCommand.h"
@@ -53,10 +54,23 @@ bool spansOverlap(float bottomA, float topA, float bottomB, float topB)
 {
     return std::min(topA, topB) - std::max(bottomA, bottomB) > 0.0f;
 }
+// Valid when minimum <= maximum on every axis; the empty box and NaN are not.
+bool isValidBox(const math::AABB3& box)
+{
+    for (size_t axis = 0; axis < 3; ++axis)
+        if (!(box.minimum[axis] <= box.maximum[axis]))
+            return false;
+    return true;
+}
+
+math::AABB2 planBox(const math::AABB3& box)
+{
+    return math::AABB2({box.minimum.x, box.minimum.y}, {box.maximum.x, box.maximum.y});
+}
 } // namespace
 
 Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this), mControlPoints(this), mNodes(this), mNodeLists(this),
-      mControlPointIndex(new ControlPointIndex)
+      mControlPointIndex(new ControlPointIndex), mNodeListIndex(new BoxIndex<NodeList>), mNodeListRevision(this, 0u)
 {
 }
 
@@ -416,6 +430,8 @@ NodeList* Storey::createNodeListWithoutCommand(const NodeListSnapshot& snapshot)
     NodeList* list = new NodeList(this, snapshot.id);
     enterElement(list);
     mNodeLists.modify([list](std::vector<NodeList*>& lists) { lists.push_back(list); });
+    // Its box is evaluated by the next query.
+    mPendingNodeLists.insert(list);
     mArchitecture->trace("createNodeListWithoutCommand nodeList = %d", static_cast<int>(snapshot.id.value()));
     if (snapshot.closed)
         list->closeWithoutCommand();
@@ -427,7 +443,12 @@ void Storey::destroyNodeListWithoutCommand(NodeList* nodeList)
     const Id id = nodeList->getId();
     mNodeLists.erase(nodeList);
     unregisterElement(nodeList);
+    if (isValidBox(nodeList->lastAABB()))
+        mNodeListIndex->remove(planBox(nodeList->lastAABB()), nodeList);
+    mPendingNodeLists.erase(nodeList);
+    mLeavingNodeList = nodeList;
     delete nodeList;
+    mLeavingNodeList = nullptr;
     mArchitecture->trace("destroyNodeListWithoutCommand nodeList = %d", static_cast<int>(id.value()));
 }
 
@@ -607,5 +628,50 @@ void Storey::controlPointsNear(const math::Vector3<float>& point, float radius, 
 size_t Storey::indexedControlPointCount() const
 {
     return mControlPointIndex->size();
+}
+} // namespace arch
+
+namespace arch
+{
+void Storey::onNodeListAABBChanged(NodeList* nodeList)
+{
+    if (isValidBox(nodeList->lastAABB()))
+        mNodeListIndex->remove(planBox(nodeList->lastAABB()), nodeList);
+    if (isValidBox(nodeList->cachedAABB()))
+        mNodeListIndex->insert(planBox(nodeList->cachedAABB()), nodeList);
+}
+
+void Storey::onNodeListAABBDirty(NodeList* nodeList)
+{
+    if (nodeList == mLeavingNodeList)
+        return;
+    mNodeListRevision.set(mNodeListRevision.get() + 1u);
+    mPendingNodeLists.insert(nodeList);
+}
+
+void Storey::flushNodeLists()
+{
+    mNodeListRevision.get();
+    std::set<NodeList*> pending;
+    pending.swap(mPendingNodeLists);
+    for (NodeList* nodeList : pending)
+        nodeList->aabb();
+}
+
+void Storey::queryNodeLists(const math::AABB2& box, std::vector<NodeList*>& out)
+{
+    flushNodeLists();
+    mNodeListIndex->query(box, out);
+}
+
+void Storey::queryNodeListsInRing(const math::Ring2<float>& ring, std::vector<NodeList*>& out)
+{
+    flushNodeLists();
+    mNodeListIndex->queryInRing(ring, out);
+}
+
+size_t Storey::indexedNodeListCount() const
+{
+    return mNodeListIndex->size();
 }
 } // namespace arch

@@ -4,6 +4,7 @@
 #include "Architecture/Id.h"
 #include "Math/AABB3.h"
 #include "Utilities/BasicMapProperty.h"
+#include "Utilities/BasicProperty.h"
 #include "Utilities/BasicVectorProperty.h"
 #include "Utilities/Flags.h"
 #include "Architecture/ENodeAnchor.h"
@@ -32,6 +33,8 @@ class Architecture;
 class Comment;
 class ControlPoint;
 class ControlPointIndex;
+template <typename T>
+class BoxIndex;
 class Element;
 class Node;
 class NodeList;
@@ -88,6 +91,8 @@ public:
     ControlPoint* controlPoint(Id id) const;
     // Every control point by id.
     const std::map<Id, ControlPoint*>& controlPoints() const { return mControlPoints.get(); }
+    // Every node list, in creation order.
+    const std::vector<NodeList*>& nodeLists() const { return mNodeLists.get(); }
     // Appends every structure, in element order.
     void structures(std::vector<Structure*>& out) const;
     // The comments by number, equal numbers in list order.
@@ -216,6 +221,25 @@ public:
     // with positive length.
     void controlPointsNear(const math::Vector3<float>& point, float radius, float height,
                            std::vector<ControlPoint*>& out);
+    // Node-list index ---------------------------------------------------------
+    //
+    // Lazy like the control-point index; its revision counter, read by the
+    // queries, turns every binding that asked the index dirty as soon as any
+    // node list's box turns dirty.
+
+    // From the list's change slot, before it keeps the new box: moves its
+    // entry from the kept box to the new one (only valid boxes have one).
+    void onNodeListAABBChanged(NodeList* nodeList);
+    // From the list's dirty slot: bumps the revision, queues the list.
+    void onNodeListAABBDirty(NodeList* nodeList);
+    // Appends the node lists whose plan box meets the box (touching counts).
+    void queryNodeLists(const math::AABB2& box, std::vector<NodeList*>& out);
+    // Appends the node lists whose plan box meets the ring.
+    void queryNodeListsInRing(const math::Ring2<float>& ring, std::vector<NodeList*>& out);
+    size_t indexedNodeListCount() const;
+    const std::set<NodeList*>& pendingNodeLists() const { return mPendingNodeLists; }
+    unsigned nodeListRevision() const { return mNodeListRevision.value(); }
+
     // Entries in the control-point tree, pending or not.
     size_t indexedControlPointCount() const;
     // Control points waiting for the next query.
@@ -255,6 +279,9 @@ private:
     // Evaluates the position of every queued control point, then empties
     // the queue.
     void flushControlPoints();
+    // Reads the revision (recorded), evaluates every queued list's box, then
+    // empties the queue.
+    void flushNodeLists();
 
     Architecture* mArchitecture;
     utilities::BasicVectorProperty<std::vector<Element*>, Storey, &Storey::emptySlot> mElements;
@@ -267,5 +294,10 @@ private:
     Plan* mPlan = nullptr;
     std::set<ControlPoint*> mPendingControlPoints;
     std::unique_ptr<ControlPointIndex> mControlPointIndex;
+    std::set<NodeList*> mPendingNodeLists;
+    std::unique_ptr<BoxIndex<NodeList>> mNodeListIndex;
+    utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot> mNodeListRevision;
+    // The list being deleted: its unlinking must not queue it again.
+    NodeList* mLeavingNodeList = nullptr;
 };
 } // namespace arch

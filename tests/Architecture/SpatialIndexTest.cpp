@@ -1,5 +1,6 @@
 #include "NodeListFixture.h"
 #include "PlanBuilder.h"
+#include "PropertyProbe.h"
 
 #include "Architecture/ControlPoint.h"
 #include "Architecture/ControlPointSnapshot.h"
@@ -104,6 +105,89 @@ TEST_F(SpatialIndexBounds, QueriesAppendAfterWhatTheCallerHolds)
     Points out{nullptr};
     storey.controlPointsNear(Vector2<float>(1, 1), 0.5f, out);
     EXPECT_EQ((Points{nullptr, point}), out);
+}
+
+TEST_F(SpatialIndexBounds, NodeListBoxesThatOnlyTouchTheQueryBoxAreReturned)
+{
+    NodeList* list = listOf("ab");
+    const math::AABB3 box = list->aabb();
+    ASSERT_FALSE(box.isEmpty());
+    struct Case
+    {
+        std::string what;
+        math::AABB2 query;
+        bool found;
+    };
+    const float x = box.maximum.x;
+    const float y = box.maximum.y;
+    const std::vector<Case> cases{
+        {"edge", math::AABB2({x, 0}, {x + 1, 1}), true},
+        {"corner", math::AABB2({x, y}, {x + 1, y + 1}), true},
+        {"beyond", math::AABB2({x + 0.01f, 0}, {x + 1, 1}), false},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<NodeList*> out;
+        storey.queryNodeLists(c.query, out);
+        EXPECT_EQ(c.found ? std::vector<NodeList*>{list} : std::vector<NodeList*>{}, out) << c.what;
+    }
+    std::vector<NodeList*> out;
+    storey.queryNodeListsInRing(square(x, y, x + 1, y + 1), out);
+    EXPECT_EQ(std::vector<NodeList*>{list}, out) << "ring touching a corner";
+}
+
+// The node-list index's revision and its lazy entries.
+class SpatialIndexRevisions : public SpatialIndexFixture
+{
+};
+
+TEST_F(SpatialIndexRevisions, ABindingThatAskedForNodeListsFollowsAnyListTurningDirty)
+{
+    listOf("ab");
+    // Flushed first, so that the binding reads the revision and no box.
+    std::vector<NodeList*> before;
+    storey.queryNodeLists(math::AABB2({500, 500}, {501, 501}), before);
+    arch_test::PropertyProbe probe([&] {
+        std::vector<NodeList*> out;
+        storey.queryNodeLists(math::AABB2({500, 500}, {501, 501}), out);
+    });
+    probe.read();
+    ASSERT_FALSE(probe.isDirty());
+    node("b")->setPositionWithoutCommand({3, 1});
+    EXPECT_TRUE(probe.isDirty());
+}
+
+TEST_F(SpatialIndexRevisions, ListsWaitUntilTheFirstQueryAndFollowTheirBoxes)
+{
+    NodeList* first = listOf("ab");
+    NodeList* second = listOf("cd");
+    EXPECT_EQ((std::set<NodeList*>{first, second}), storey.pendingNodeLists());
+    EXPECT_EQ(0u, storey.indexedNodeListCount());
+    std::vector<NodeList*> out;
+    const math::AABB2 everywhere({-100, -100}, {100, 100});
+    storey.queryNodeLists(everywhere, out);
+    EXPECT_EQ((std::set<NodeList*>{first, second}), std::set<NodeList*>(out.begin(), out.end()));
+    EXPECT_TRUE(storey.pendingNodeLists().empty());
+
+    // Without its last segment the box is empty: the entry goes, and comes
+    // back with the next segment.
+    first->removeNodeWithoutCommand(node("b"));
+    out.clear();
+    storey.queryNodeLists(everywhere, out);
+    EXPECT_EQ(std::vector<NodeList*>{second}, out);
+    EXPECT_EQ(1u, storey.indexedNodeListCount());
+    first->appendNodeWithoutCommand(node("b"));
+    node("b")->setPositionWithoutCommand({50, 50});
+    out.clear();
+    storey.queryNodeLists(math::AABB2({49, 49}, {51, 51}), out);
+    EXPECT_EQ(std::vector<NodeList*>{first}, out);
+    EXPECT_EQ(2u, storey.indexedNodeListCount());
+
+    storey.destroyNodeListWithoutCommand(first);
+    out.clear();
+    storey.queryNodeLists(everywhere, out);
+    EXPECT_EQ(std::vector<NodeList*>{second}, out);
+    EXPECT_EQ(1u, storey.indexedNodeListCount());
 }
 
 // A linear scan over the live control points is the oracle for every query,
@@ -244,6 +328,24 @@ TEST_F(SpatialIndexOracle, EveryControlPointQueryMatchesALinearScan)
                   asSet(out))
             << "box" << where;
         ASSERT_EQ(storey.controlPoints().size(), storey.indexedControlPointCount()) << where;
+
+        std::vector<NodeList*> lists;
+        storey.queryNodeLists(box, lists);
+        std::set<NodeList*> expectedLists;
+        size_t withBox = 0;
+        for (NodeList* list : storey.nodeLists())
+        {
+            const math::AABB3& b = list->aabb();
+            if (b.isEmpty())
+                continue;
+            ++withBox;
+            if (b.minimum.x <= box.maximum.x && box.minimum.x <= b.maximum.x && b.minimum.y <= box.maximum.y &&
+                box.minimum.y <= b.maximum.y)
+                expectedLists.insert(list);
+        }
+        EXPECT_EQ(expectedLists, std::set<NodeList*>(lists.begin(), lists.end())) << "node lists" << where;
+        ASSERT_EQ(withBox, storey.indexedNodeListCount()) << where;
+        EXPECT_TRUE(storey.pendingNodeLists().empty()) << where;
         EXPECT_TRUE(storey.pendingControlPoints().empty()) << where;
 
         out.clear();
