@@ -137,7 +137,16 @@ void ControlPoint::onPositionChanged()
         return;
     if (Architecture* owner = architecture())
         owner->trace("ControlPoint::setPositionWithoutCommand = %d", static_cast<int>(mId.value()));
+    // The storey moves the entry from the remembered key to the new one.
+    if (Storey* owner = storey())
+        owner->onControlPointPositionChanged(this);
     mLastIndexedPosition = position;
+}
+
+void ControlPoint::onPositionDirtyChanged()
+{
+    if (Storey* owner = storey())
+        owner->onControlPointPositionDirty(this);
 }
 
 float ControlPoint::heightBinding()

@@ -66,6 +66,9 @@ public:
     float height() const { return mHeight.get(); }
     float topAltitude() const { return position().z + height(); }
     float bottomAltitude() const { return position().z; }
+    // The position under which the storey's control-point tree holds this
+    // control point.
+    const math::Vector3<float>& lastIndexedPosition() const { return mLastIndexedPosition; }
 
     bool snapLineXVisible() const { return mSnapLineXVisible.get(); }
     void setSnapLineXVisible(bool visible) { mSnapLineXVisible.set(visible); }
@@ -89,7 +92,7 @@ public:
 private:
     math::Vector3<float> positionBinding();
     void onPositionChanged();
-    void onPositionDirtyChanged() {}
+    void onPositionDirtyChanged();
     float heightBinding();
     // Calls visit(node, list) for every node that is in a list.
     template <typename Visit>

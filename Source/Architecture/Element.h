@@ -68,6 +68,10 @@ public:
 
     // The world box, re-evaluated from computeWorldAABB when an input changed.
     const math::AABB3& aabb() const { return mAABB.get(); }
+    // The box as last evaluated, read without recording; and the box kept
+    // from the change before, the key of the element's index entry.
+    const math::AABB3& cachedAABB() const { return mAABB.cachedValue(); }
+    const math::AABB3& lastAABB() const { return mLastAABB; }
 
     virtual std::string getDebugName() const;
 

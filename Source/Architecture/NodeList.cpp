@@ -35,6 +35,19 @@ NodeList::~NodeList()
         removeNodeWithoutCommand(last);
 }
 
+void NodeList::onAABBChanged()
+{
+    if (mStorey)
+        mStorey->onNodeListAABBChanged(this);
+    Element::onAABBChanged();
+}
+
+void NodeList::onAABBDirtyChanged()
+{
+    if (mStorey)
+        mStorey->onNodeListAABBDirty(this);
+}
+
 template <typename Visit>
 void NodeList::walk(Visit visit) const
 {

@@ -32,6 +32,13 @@ public:
     // Unlinks every node (the nodes themselves stay).
     ~NodeList() override;
 
+protected:
+    // Tell the storey's node-list index, then keep the box.
+    void onAABBChanged() override;
+    void onAABBDirtyChanged() override;
+
+public:
+
     NodeList* asNodeList() override { return this; }
     const NodeList* asNodeList() const override { return this; }
     // Flat at the altitude, over the side points of every segment; empty

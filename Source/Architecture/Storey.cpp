@@ -9,6 +9,8 @@
 #include "Architecture/DestroyPlanCommand.h"
 #include "Architecture/Element.h"
 #include "Architecture/ControlPoint.h"
+#include "Architecture/BoxIndex.h"
+#include "Architecture/ControlPointIndex.h"
 #include "Architecture/ControlPointSnapshot.h"
 #include "Architecture/CreateControlPointCommand.h"
 #include "Architecture/CreateNodeCommand.h"
@@ -20,6 +22,9 @@
 #include "Architecture/Plan.h"
 #include "Architecture/PlanSnapshot.h"
 #include "Architecture/StoreyListener.h"
+#include "Math/AABB2.h"
+#include "Math/Ring2.h"
+#include "Math/Vector3.h"
 #include "Architecture/Structure.h"
 #include "Utilities/Log.h"
 
@@ -38,9 +43,34 @@ typename List::value_type findById(const List& list, Id id)
             return element;
     return nullptr;
 }
+math::Vector2<float> planKey(const math::Vector3<float>& position)
+{
+    return math::Vector2<float>(position.x, position.y);
+}
+
+// Positive length of the overlap of [bottomA, topA] and [bottomB, topB];
+// spans that only touch do not overlap.
+bool spansOverlap(float bottomA, float topA, float bottomB, float topB)
+{
+    return std::min(topA, topB) - std::max(bottomA, bottomB) > 0.0f;
+}
+// Valid when minimum <= maximum on every axis; the empty box and NaN are not.
+bool isValidBox(const math::AABB3& box)
+{
+    for (size_t axis = 0; axis < 3; ++axis)
+        if (!(box.minimum[axis] <= box.maximum[axis]))
+            return false;
+    return true;
+}
+
+math::AABB2 planBox(const math::AABB3& box)
+{
+    return math::AABB2({box.minimum.x, box.minimum.y}, {box.maximum.x, box.maximum.y});
+}
 } // namespace
 
-Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this), mControlPoints(this), mNodes(this), mNodeLists(this)
+Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this), mControlPoints(this), mNodes(this), mNodeLists(this),
+      mControlPointIndex(new ControlPointIndex), mNodeListIndex(new BoxIndex<NodeList>), mNodeListRevision(this, 0u)
 {
 }
 
@@ -281,6 +311,11 @@ ControlPoint* Storey::createControlPointWithoutCommand(const ControlPointSnapsho
     ControlPoint* point = new ControlPoint(this, snapshot.id);
     enterElement(point);
     mControlPoints.insert(snapshot.id, point);
+    // Straight into the tree, under the key the control point remembers.
+    mControlPointIndex->insert(planKey(point->lastIndexedPosition()), point);
+    // A position never evaluated is not told when its inputs change; once
+    // evaluated, every later change queues the control point.
+    point->position();
     mArchitecture->trace("createControlPointWithoutCommand controlPoint = %d", static_cast<int>(snapshot.id.value()));
     return point;
 }
@@ -298,6 +333,8 @@ void Storey::destroyControlPointWithoutCommand(ControlPoint* controlPoint)
             mControlPoints.erase(entry.first);
             break;
         }
+    mControlPointIndex->remove(planKey(controlPoint->lastIndexedPosition()), controlPoint);
+    mPendingControlPoints.erase(controlPoint);
     unregisterElement(controlPoint);
     delete controlPoint;
     mArchitecture->trace("destroyControlPointWithoutCommand controlPoint = %d", static_cast<int>(id.value()));
@@ -393,6 +430,8 @@ NodeList* Storey::createNodeListWithoutCommand(const NodeListSnapshot& snapshot)
     NodeList* list = new NodeList(this, snapshot.id);
     enterElement(list);
     mNodeLists.modify([list](std::vector<NodeList*>& lists) { lists.push_back(list); });
+    // Its box is evaluated by the next query.
+    mPendingNodeLists.insert(list);
     mArchitecture->trace("createNodeListWithoutCommand nodeList = %d", static_cast<int>(snapshot.id.value()));
     if (snapshot.closed)
         list->closeWithoutCommand();
@@ -404,7 +443,12 @@ void Storey::destroyNodeListWithoutCommand(NodeList* nodeList)
     const Id id = nodeList->getId();
     mNodeLists.erase(nodeList);
     unregisterElement(nodeList);
+    if (isValidBox(nodeList->lastAABB()))
+        mNodeListIndex->remove(planBox(nodeList->lastAABB()), nodeList);
+    mPendingNodeLists.erase(nodeList);
+    mLeavingNodeList = nodeList;
     delete nodeList;
+    mLeavingNodeList = nullptr;
     mArchitecture->trace("destroyNodeListWithoutCommand nodeList = %d", static_cast<int>(id.value()));
 }
 
@@ -505,5 +549,129 @@ void Storey::destroyPlanWithoutCommand(Plan* plan)
     if (mPlan == plan)
         mPlan = nullptr;
     delete plan;
+}
+} // namespace arch
+
+namespace arch
+{
+void Storey::onControlPointPositionChanged(ControlPoint* controlPoint)
+{
+    mControlPointIndex->remove(planKey(controlPoint->lastIndexedPosition()), controlPoint);
+    mControlPointIndex->insert(planKey(controlPoint->position()), controlPoint);
+}
+
+void Storey::onControlPointPositionDirty(ControlPoint* controlPoint)
+{
+    mPendingControlPoints.insert(controlPoint);
+}
+
+void Storey::flushControlPoints()
+{
+    // Evaluating a position may queue nothing new (it is clean afterwards),
+    // but swap first so that the loop never walks a set being changed.
+    std::set<ControlPoint*> pending;
+    pending.swap(mPendingControlPoints);
+    for (ControlPoint* controlPoint : pending)
+        controlPoint->position();
+}
+
+void Storey::queryControlPoints(const math::AABB2& box, std::vector<ControlPoint*>& out)
+{
+    flushControlPoints();
+    mControlPointIndex->query(box, out);
+}
+
+void Storey::queryControlPointsInRing(const math::Ring2<float>& ring, std::vector<ControlPoint*>& out)
+{
+    flushControlPoints();
+    mControlPointIndex->queryInRing(ring, out);
+}
+
+void Storey::queryControlPointsInRingAndRange(const math::Ring2<float>& ring, float bottom, float height,
+                                             std::vector<ControlPoint*>& out)
+{
+    std::vector<ControlPoint*> inRing;
+    queryControlPointsInRing(ring, inRing);
+    for (ControlPoint* controlPoint : inRing)
+        if (spansOverlap(controlPoint->bottomAltitude(), controlPoint->topAltitude(), bottom, bottom + height))
+            out.push_back(controlPoint);
+}
+
+void Storey::controlPointsNear(const math::Vector2<float>& point, float radius, std::vector<ControlPoint*>& out)
+{
+    flushControlPoints();
+    std::vector<ControlPoint*> candidates;
+    const math::AABB2 box(math::Vector2<float>(point.x - radius, point.y - radius),
+                          math::Vector2<float>(point.x + radius, point.y + radius));
+    mControlPointIndex->query(box, candidates);
+    out.reserve(out.size() + candidates.size());
+    for (ControlPoint* controlPoint : candidates)
+    {
+        const math::Vector3<float>& position = controlPoint->position();
+        const float dx = position.x - point.x;
+        const float dy = position.y - point.y;
+        if (dx * dx + dy * dy < radius * radius)
+            out.push_back(controlPoint);
+    }
+}
+
+void Storey::controlPointsNear(const math::Vector3<float>& point, float radius, float height,
+                               std::vector<ControlPoint*>& out)
+{
+    std::vector<ControlPoint*> near;
+    controlPointsNear(math::Vector2<float>(point.x, point.y), radius, near);
+    for (ControlPoint* controlPoint : near)
+        if (spansOverlap(controlPoint->bottomAltitude(), controlPoint->topAltitude(), point.z, point.z + height))
+            out.push_back(controlPoint);
+}
+
+size_t Storey::indexedControlPointCount() const
+{
+    return mControlPointIndex->size();
+}
+} // namespace arch
+
+namespace arch
+{
+void Storey::onNodeListAABBChanged(NodeList* nodeList)
+{
+    if (isValidBox(nodeList->lastAABB()))
+        mNodeListIndex->remove(planBox(nodeList->lastAABB()), nodeList);
+    if (isValidBox(nodeList->cachedAABB()))
+        mNodeListIndex->insert(planBox(nodeList->cachedAABB()), nodeList);
+}
+
+void Storey::onNodeListAABBDirty(NodeList* nodeList)
+{
+    if (nodeList == mLeavingNodeList)
+        return;
+    mNodeListRevision.set(mNodeListRevision.get() + 1u);
+    mPendingNodeLists.insert(nodeList);
+}
+
+void Storey::flushNodeLists()
+{
+    mNodeListRevision.get();
+    std::set<NodeList*> pending;
+    pending.swap(mPendingNodeLists);
+    for (NodeList* nodeList : pending)
+        nodeList->aabb();
+}
+
+void Storey::queryNodeLists(const math::AABB2& box, std::vector<NodeList*>& out)
+{
+    flushNodeLists();
+    mNodeListIndex->query(box, out);
+}
+
+void Storey::queryNodeListsInRing(const math::Ring2<float>& ring, std::vector<NodeList*>& out)
+{
+    flushNodeLists();
+    mNodeListIndex->queryInRing(ring, out);
+}
+
+size_t Storey::indexedNodeListCount() const
+{
+    return mNodeListIndex->size();
 }
 } // namespace arch

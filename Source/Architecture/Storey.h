@@ -4,6 +4,7 @@
 #include "Architecture/Id.h"
 #include "Math/AABB3.h"
 #include "Utilities/BasicMapProperty.h"
+#include "Utilities/BasicProperty.h"
 #include "Utilities/BasicVectorProperty.h"
 #include "Utilities/Flags.h"
 #include "Architecture/ENodeAnchor.h"
@@ -12,11 +13,18 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 namespace math
 {
+struct AABB2;
 struct Transform3;
+template <typename T>
+class Ring2;
+template <typename T>
+struct Vector3;
 }
 
 namespace arch
@@ -24,6 +32,9 @@ namespace arch
 class Architecture;
 class Comment;
 class ControlPoint;
+class ControlPointIndex;
+template <typename T>
+class BoxIndex;
 class Element;
 class Node;
 class NodeList;
@@ -80,6 +91,8 @@ public:
     ControlPoint* controlPoint(Id id) const;
     // Every control point by id.
     const std::map<Id, ControlPoint*>& controlPoints() const { return mControlPoints.get(); }
+    // Every node list, in creation order.
+    const std::vector<NodeList*>& nodeLists() const { return mNodeLists.get(); }
     // Appends every structure, in element order.
     void structures(std::vector<Structure*>& out) const;
     // The comments by number, equal numbers in list order.
@@ -182,6 +195,56 @@ public:
 
     void emptySlot() {}
 
+    // Control-point index ----------------------------------------------------
+    //
+    // The tree follows the control points lazily: a control point whose
+    // position turns dirty is only queued; every query first evaluates the
+    // queued positions, whose change slots move their entries.
+
+    // From the control point's change slot, before it remembers the new
+    // position: moves its entry from the remembered key to the new position.
+    void onControlPointPositionChanged(ControlPoint* controlPoint);
+    // From the control point's dirty slot: queues it.
+    void onControlPointPositionDirty(ControlPoint* controlPoint);
+    // Appends the control points in the box, bounds included.
+    void queryControlPoints(const math::AABB2& box, std::vector<ControlPoint*>& out);
+    // Appends the control points inside the ring or on its boundary; nothing
+    // for a ring of fewer than three points.
+    void queryControlPointsInRing(const math::Ring2<float>& ring, std::vector<ControlPoint*>& out);
+    // Those of the ring whose span [z, z + height] overlaps
+    // [bottom, bottom + height] with positive length.
+    void queryControlPointsInRingAndRange(const math::Ring2<float>& ring, float bottom, float height,
+                                          std::vector<ControlPoint*>& out);
+    // Appends the control points closer than radius to the point in plan.
+    void controlPointsNear(const math::Vector2<float>& point, float radius, std::vector<ControlPoint*>& out);
+    // Those of the plan form whose span overlaps [point.z, point.z + height]
+    // with positive length.
+    void controlPointsNear(const math::Vector3<float>& point, float radius, float height,
+                           std::vector<ControlPoint*>& out);
+    // Node-list index ---------------------------------------------------------
+    //
+    // Lazy like the control-point index; its revision counter, read by the
+    // queries, turns every binding that asked the index dirty as soon as any
+    // node list's box turns dirty.
+
+    // From the list's change slot, before it keeps the new box: moves its
+    // entry from the kept box to the new one (only valid boxes have one).
+    void onNodeListAABBChanged(NodeList* nodeList);
+    // From the list's dirty slot: bumps the revision, queues the list.
+    void onNodeListAABBDirty(NodeList* nodeList);
+    // Appends the node lists whose plan box meets the box (touching counts).
+    void queryNodeLists(const math::AABB2& box, std::vector<NodeList*>& out);
+    // Appends the node lists whose plan box meets the ring.
+    void queryNodeListsInRing(const math::Ring2<float>& ring, std::vector<NodeList*>& out);
+    size_t indexedNodeListCount() const;
+    const std::set<NodeList*>& pendingNodeLists() const { return mPendingNodeLists; }
+    unsigned nodeListRevision() const { return mNodeListRevision.value(); }
+
+    // Entries in the control-point tree, pending or not.
+    size_t indexedControlPointCount() const;
+    // Control points waiting for the next query.
+    const std::set<ControlPoint*>& pendingControlPoints() const { return mPendingControlPoints; }
+
     // Object placement (StoreyObjectPlacement.cpp) -------------------------
 
     // The object's local box against a surface, for its transform.
@@ -213,6 +276,12 @@ private:
     Id takeSnapshotId(Id id);
     // Destroys every registered plan.
     void removePlanElements();
+    // Evaluates the position of every queued control point, then empties
+    // the queue.
+    void flushControlPoints();
+    // Reads the revision (recorded), evaluates every queued list's box, then
+    // empties the queue.
+    void flushNodeLists();
 
     Architecture* mArchitecture;
     utilities::BasicVectorProperty<std::vector<Element*>, Storey, &Storey::emptySlot> mElements;
@@ -223,5 +292,12 @@ private:
     utilities::ListenerList<StoreyListener> mListeners;
     std::vector<Element*> mInvalidAtFrameStart;
     Plan* mPlan = nullptr;
+    std::set<ControlPoint*> mPendingControlPoints;
+    std::unique_ptr<ControlPointIndex> mControlPointIndex;
+    std::set<NodeList*> mPendingNodeLists;
+    std::unique_ptr<BoxIndex<NodeList>> mNodeListIndex;
+    utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot> mNodeListRevision;
+    // The list being deleted: its unlinking must not queue it again.
+    NodeList* mLeavingNodeList = nullptr;
 };
 } // namespace arch
