@@ -316,6 +316,39 @@ int CScriptVar::getTemporaryMark() const
     return temporaryMarks[context->markLevel];
 }
 
+CScriptVarEntryPtr CScriptVar::findInPrototypeChain(const std::string& name)
+{
+    if (!context)
+        return CScriptVarEntryPtr();
+    // Each object left behind carries this walk's mark at a level of its own,
+    // so meeting a marked one again means the "__proto__" links loop. Below
+    // the deepest marking level, a list of the visited objects does the same.
+    const int markId = ++context->markCounter;
+    ++context->markLevel;
+    struct LevelGuard
+    {
+        int& level;
+        ~LevelGuard() { --level; }
+    } levelGuard{context->markLevel};
+    std::vector<CScriptVar*> visited;
+    for (CScriptVar* current = this;;)
+    {
+        int* mark = current->currentMarkSlot();
+        if (mark ? *mark == markId : std::find(visited.begin(), visited.end(), current) != visited.end())
+            return CScriptVarEntryPtr();
+        CScriptVarEntryPtr proto = current->findChild("__proto__");
+        if (!proto || !proto->value)
+            return CScriptVarEntryPtr();
+        if (CScriptVarEntryPtr hit = proto->value->findChild(name))
+            return hit;
+        if (mark)
+            *mark = markId;
+        else
+            visited.push_back(current);
+        current = proto->value.get();
+    }
+}
+
 void CScriptVar::addMarkTargets(std::vector<CScriptVar*>& work)
 {
     for (auto it = children.rbegin(); it != children.rend(); ++it)

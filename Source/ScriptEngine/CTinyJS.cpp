@@ -127,6 +127,13 @@ CTinyJS::~CTinyJS()
     valueListHead = nullptr;
 }
 
+CScriptVarEntryRef CTinyJS::findInScopes(const std::string& name)
+{
+    if (scopeStack.empty() || !scopeStack.back())
+        return CScriptVarEntryRef();
+    return scopeStack.back()->lookup(name);
+}
+
 void CTinyJS::collectCycles(const CScriptVarPtr& keep)
 {
     const int markId = ++markCounter;

@@ -100,6 +100,9 @@ public:
     std::ostream& output() const;
     void setOutput(std::ostream* stream) { outputStream = stream; }
 
+    // The property reference `name` stands for in the current scope.
+    CScriptVarEntryRef findInScopes(const std::string& name);
+
     // --- natives of this engine
     void nativeObject(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeObjectValueOf(const CScriptVarScopeFncPtr& scope, void* userData);

@@ -289,6 +289,10 @@ public:
     [[noreturn]] void throwScriptError(int type, const std::string& message);
     // The own child `name`, else the first one found along "__proto__".
     CScriptVarEntryPtr findChildWithPrototypeChain(const std::string& name);
+    // The first own child `name` of the prototype, of its prototype and so on;
+    // this value itself is not searched. A "__proto__" loop ends the walk
+    // without a result.
+    CScriptVarEntryPtr findInPrototypeChain(const std::string& name);
 
     // Releases every child (and, for objects, the wrapped primitive value).
     virtual void removeAllChildren();
@@ -681,6 +685,9 @@ public:
     virtual CScriptVarScopePtr varDeclarationScope() { return this; }
     virtual CScriptVarScopePtr letDeclarationScope() { return this; }
     virtual CScriptVarScopePtr parentScope() { return CScriptVarScopePtr(); }
+    // The property reference a name stands for in this scope; empty when the
+    // name is not found. The root scope answers with its own children only.
+    virtual CScriptVarEntryRef lookup(const std::string& name);
 
 protected:
     CScriptVarScope(CTinyJS* context, const CScriptVarPtr& prototype) : CScriptVarObject(context, prototype) {}
@@ -700,6 +707,8 @@ public:
     int argumentCount();
     // Argument `index` of "arguments", undefined when there is none.
     CScriptVarPtr argumentAt(int index);
+    // Own names, then those of the closure, then the root scope's own names.
+    CScriptVarEntryRef lookup(const std::string& name) override;
 
 private:
     CScriptVarEntryPtr closureEntry;
@@ -712,6 +721,9 @@ public:
     ~CScriptVarScopeLet() override;
     CScriptVarScopePtr varDeclarationScope() override;
     CScriptVarScopePtr parentScope() override;
+    // Own names, then the parent's; while the initializers of a let statement
+    // run (letHeadMode), the parent's only, so they read the outer names.
+    CScriptVarEntryRef lookup(const std::string& name) override;
 
     bool letHeadMode = false;
 
@@ -725,6 +737,10 @@ public:
     CScriptVarScopeWith(const CScriptVarScopePtr& parent, const CScriptVarPtr& with);
     ~CScriptVarScopeWith() override;
     CScriptVarScopePtr letDeclarationScope() override;
+    // "this" is the with object; other names are looked up on the with object
+    // (own, then inherited as a detached entry with flags 7), then in the
+    // parent.
+    CScriptVarEntryRef lookup(const std::string& name) override;
 
 private:
     CScriptVarEntryPtr withEntry;
