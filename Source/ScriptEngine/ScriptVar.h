@@ -293,6 +293,17 @@ public:
     // this value itself is not searched. A "__proto__" loop ends the walk
     // without a result.
     CScriptVarEntryPtr findInPrototypeChain(const std::string& name);
+    // The own child `name`; for a value whose primitive is a string, an array
+    // index name also finds a detached, read-only entry (flags 4) holding that
+    // character, or undefined past the end. The reference's this is the value.
+    CScriptVarEntryRef findOwnProperty(const std::string& name);
+    // Defines or redefines the own property `name` from the descriptor
+    // object's own children value, writable, get, set, enumerable and
+    // configurable. Empty on success, else the reason, with nothing changed.
+    std::string defineProperty(const std::string& name, const CScriptVarPtr& descriptor);
+    // A new descriptor object for the own property `name`; undefined when there
+    // is none or it holds undefined.
+    CScriptVarPtr getOwnPropertyDescriptor(const std::string& name);
 
     // Releases every child (and, for objects, the wrapped primitive value).
     virtual void removeAllChildren();
