@@ -195,3 +195,33 @@ CScriptVarPtr CScriptVar::getOwnPropertyDescriptor(const std::string& name)
     result->addChild("configurable", truth(property.flags & SCRIPTVARENTRY_CONFIGURABLE));
     return result;
 }
+
+void CScriptVar::keys(std::set<std::string>& keys, bool onlyEnumerable, int markId)
+{
+    for (CScriptVar* value = this; value;)
+    {
+        if (markId)
+            if (int* mark = value->currentMarkSlot())
+                *mark = markId;
+        for (const CScriptVarEntryPtr& child : value->children)
+            if (!onlyEnumerable || (child->flags & SCRIPTVARENTRY_ENUMERABLE))
+                keys.insert(child->name);
+        CScriptVarPtr primitive = value->getRawPrimitive();
+        if (primitive && primitive->isString())
+        {
+            const size_t length = CScriptVarPointer<CScriptVarString>(primitive)->getString().size();
+            for (size_t i = 0; i < length; ++i)
+                keys.insert(std::to_string(i));
+        }
+        // Prototypes follow only within a marking pass, which stops the walk
+        // at a prototype already visited.
+        CScriptVar* next = nullptr;
+        if (markId)
+            if (CScriptVarEntryPtr proto = value->findChild("__proto__"))
+                if (proto->value)
+                    if (int* mark = proto->value->currentMarkSlot())
+                        if (*mark != markId)
+                            next = proto->value.get();
+        value = next;
+    }
+}

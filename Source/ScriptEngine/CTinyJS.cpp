@@ -50,6 +50,7 @@ CTinyJS::CTinyJS()
     generatorProto = newObjectVar(this);
     functionProto->addChild("valueOf", objectValueOf, SCRIPTVARENTRY_NATIVEDEFAULT);
     functionProto->addChild("toString", objectToString, SCRIPTVARENTRY_NATIVEDEFAULT);
+    addObjectNatives();
 
     // Error and its five kinds; the kinds inherit the defaults of Error.prototype.
     using ErrorNative = void (CTinyJS::*)(const CScriptVarScopeFncPtr&, void*);
@@ -134,10 +135,8 @@ CScriptVarEntryRef CTinyJS::findInScopes(const std::string& name)
     return scopeStack.back()->lookup(name);
 }
 
-void CTinyJS::collectCycles(const CScriptVarPtr& keep)
+void CTinyJS::markRoots(int markId)
 {
-    const int markId = ++markCounter;
-    ++markLevel;
     for (CScriptVarPtr* held : heldValues)
         if (*held)
             (*held)->setTemporaryMark(markId);
@@ -146,6 +145,13 @@ void CTinyJS::collectCycles(const CScriptVarPtr& keep)
             proto->setTemporaryMark(markId);
     if (rootScope)
         rootScope->setTemporaryMark(markId);
+}
+
+void CTinyJS::collectCycles(const CScriptVarPtr& keep)
+{
+    const int markId = ++markCounter;
+    ++markLevel;
+    markRoots(markId);
     for (CScriptVarScopePtr& scope : scopeStack)
         if (scope)
             scope->setTemporaryMark(markId);

@@ -8,6 +8,7 @@
 #include "ScriptEngine/FixedSizeObject.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,10 @@ public:
     // A new descriptor object for the own property `name`; undefined when there
     // is none or it holds undefined.
     CScriptVarPtr getOwnPropertyDescriptor(const std::string& name);
+    // Adds the names of the own children (only enumerable ones when asked)
+    // and, for a string primitive, its index names to `keys`. With a mark id,
+    // the prototypes' keys follow, each prototype visited once.
+    void keys(std::set<std::string>& keys, bool onlyEnumerable, int markId);
 
     // Releases every child (and, for objects, the wrapped primitive value).
     virtual void removeAllChildren();

@@ -1,10 +1,12 @@
 // Defining properties from descriptor objects, reading descriptors back, and
 // the index characters of String objects.
 
+#include "ScriptEngine/CScriptException.h"
 #include "ScriptEngine/CTinyJS.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +47,35 @@ protected:
             if (CScriptVarEntryPtr child = d->findChild(field))
                 out += (out.empty() ? "" : " ") + std::string(field) + "=" + child->value->toText();
         return out;
+    }
+
+    // Calls Object.`name` (or Object.prototype.`name` when `onPrototype`);
+    // a thrown error comes back as "throws: " and its message.
+    std::string call(const char* name, const std::vector<CScriptVarPtr>& arguments,
+                     const CScriptVarPtr& self = CScriptVarPtr(), CScriptVarPtr* result = nullptr)
+    {
+        CScriptVarPtr holder = engine.rootScope->findChild("Object")->value;
+        if (self)
+            holder = holder->findChild("prototype")->value;
+        CScriptVarFunctionPtr function(holder->findChild(name)->value);
+        try
+        {
+            CScriptVarPtr value =
+                engine.callFunctionChecked(function, arguments, self ? self : engine.undefinedValue);
+            if (result)
+                *result = value;
+            return value->toText();
+        }
+        catch (CScriptException* error)
+        {
+            std::unique_ptr<CScriptException> owned(error);
+            return "throws: " + error->message;
+        }
+        catch (const CScriptVarPtr& thrown)
+        {
+            CScriptVarEntryPtr message = thrown->findChild("message");
+            return "throws: " + (message ? message->value->toText() : thrown->toText());
+        }
     }
 
     CTinyJS engine;
@@ -150,6 +181,109 @@ TEST_F(ScriptProperties, StringObjectIndexCharacters)
     }
     EXPECT_EQ(s->defineProperty("1", descriptor({{"value", newStringVar(&engine, "z")}})), NOT_CONFIGURABLE);
     EXPECT_EQ(s->defineProperty("1", descriptor({{"value", newStringVar(&engine, "b")}})), "");
+}
+
+TEST_F(ScriptProperties, ObjectFunctions)
+{
+    CScriptVarPtr o = newObjectVar(&engine);
+    o->addChild("a", number(1));
+    EXPECT_EQ(call("isFrozen", {o}), "false");
+    call("freeze", {o});
+    EXPECT_EQ(call("isFrozen", {o}), "true");
+    EXPECT_EQ(call("isSealed", {o}), "true");
+    EXPECT_EQ(call("isExtensible", {o}), "false");
+    EXPECT_EQ(o->findChild("a")->flags, SCRIPTVARENTRY_ENUMERABLE);
+
+    CScriptVarPtr sealed = newObjectVar(&engine);
+    sealed->addChild("a", number(1));
+    call("seel", {sealed});
+    EXPECT_EQ(call("isSealed", {sealed}), "true");
+    EXPECT_EQ(call("isFrozen", {sealed}), "false") << "a sealed property stays writable";
+
+    CScriptVarPtr empty = newObjectVar(&engine);
+    empty->removeAllChildren();  // not even "__proto__"
+    call("preventExtensions", {empty});
+    EXPECT_EQ(call("isSealed", {empty}), "true");
+    EXPECT_EQ(call("isFrozen", {empty}), "true");
+
+    CScriptVarPtr created;
+    call("create", {engine.nullValue}, CScriptVarPtr(), &created);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(created->findChild("__proto__"));
+    EXPECT_TRUE(created->findChild("__proto__")->value->isNull());
+    EXPECT_EQ(call("getPrototypeOf", {created}), "null");
+
+    CScriptVarPtr properties = newObjectVar(&engine);
+    properties->addChild("p", descriptor({{"value", number(4)}, {"enumerable", truth(true)}}));
+    call("create", {o, properties}, CScriptVarPtr(), &created);
+    EXPECT_EQ(described(created, "p"), "value=4 writable=false enumerable=true configurable=false");
+    EXPECT_EQ(created->findChild("__proto__")->value.get(), o.get());
+
+    CScriptVarPtr bad = newObjectVar(&engine);
+    bad->addChild("first", descriptor({{"value", number(1)}}));
+    bad->addChild("second", number(2));
+    CScriptVarPtr target = newObjectVar(&engine);
+
+    struct Failure
+    {
+        const char* name;
+        std::vector<CScriptVarPtr> arguments;
+        const char* message;
+    };
+    const Failure failures[] = {
+        {"create", {number(5)}, "throws: argument is not an object or null"},
+        {"defineProperties", {target}, "throws: Object.defineProperties requires 2 arguments"},
+        {"defineProperties", {target, bad}, "throws: descriptor for second is not an object"},
+        {"defineProperty", {target, newStringVar(&engine, "x"), number(1)}, "throws: attributes is not an object"},
+        {"keys", {number(1)}, "throws: argument is not an object"},
+        {"getPrototypeOf", {}, "throws: argument is not an object"},
+    };
+    for (const Failure& f : failures)
+        EXPECT_EQ(call(f.name, f.arguments), f.message) << f.name;
+    EXPECT_TRUE(target->findChild("first")) << "properties defined before a failure stay";
+
+    CScriptVarPtr frozen = newObjectVar(&engine);
+    call("preventExtensions", {frozen});
+    EXPECT_EQ(call("defineProperty", {frozen, newStringVar(&engine, "x"), descriptor({{"value", number(1)}})}),
+              "throws: is not extensible");
+}
+
+TEST_F(ScriptProperties, KeysComeInByteOrder)
+{
+    CScriptVarPtr array = newArrayVar(&engine);
+    for (uint32_t i = 0; i < 11; ++i)
+        array->setArrayIndex(i, number(static_cast<int>(i)));
+    EXPECT_EQ(call("keys", {array}), "0, 1, 10, 2, 3, 4, 5, 6, 7, 8, 9");
+
+    CScriptVarPtr o = newObjectVar(&engine);
+    o->addChild("b", number(1));
+    o->addChild("a", number(1));
+    o->defineProperty("hidden", descriptor({{"value", number(1)}}));
+    EXPECT_EQ(call("keys", {o}), "a, b");
+    EXPECT_EQ(call("getOwnPropertyNames", {o}), "__proto__, a, b, hidden");
+
+    CScriptVarPtr s = newWrapperObjectVar(&engine, newStringVar(&engine, "xy"), engine.stringProto);
+    EXPECT_EQ(call("keys", {s}), "0, 1");
+}
+
+TEST_F(ScriptProperties, HasOwnProperty)
+{
+    CScriptVarPtr o = newObjectVar(&engine);
+    o->addChild("u", engine.undefinedValue);
+    o->addChild("n", engine.nullValue);
+    CScriptVarPtr s = newWrapperObjectVar(&engine, newStringVar(&engine, "abc"), engine.stringProto);
+    struct Case
+    {
+        CScriptVarPtr self;
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {o, "u", "false"}, {o, "n", "true"},  {o, "toString", "false"}, {s, "1", "true"},
+        {s, "0", "true"},  {s, "01", "false"}, {s, "3", "false"},       {s, "1e0", "false"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(call("hasOwnProperty", {newStringVar(&engine, c.name)}, c.self), c.expected) << c.name;
 }
 
 }  // namespace
