@@ -1,3 +1,4 @@
+#include "ScriptEngine/CScriptResult.h"
 #include "ScriptEngine/CTinyJS.h"
 #include "ScriptEngine/ScriptVar.h"
 
@@ -169,6 +170,67 @@ void CScriptVarEntryRef::assignTemporaryNoThis(const CScriptVarPtr& value, const
 {
     assignTemporary(value, name, flags);
     object.clear();
+}
+
+namespace
+{
+// The getter or setter function an accessor holds, empty when it has none.
+CScriptVarFunctionPtr accessorPart(const CScriptVarPtr& accessor, const char* name)
+{
+    CScriptVarEntryPtr part = accessor->findChild(name);
+    return part ? CScriptVarFunctionPtr(part->value) : CScriptVarFunctionPtr();
+}
+}  // namespace
+
+CScriptVarEntryRef CScriptVarEntryRef::getValue(CScriptResult& execute) const
+{
+    if (!execute.isNormal() || !entry || !entry->value || !entry->value->isAccessor())
+        return *this;
+    CTinyJS* context = entry->value->getContext();
+    CScriptVarFunctionPtr getter = accessorPart(entry->value, "__accessor_get__");
+    CScriptVarPtr value = getter ? context->callFunction(execute, getter, {}, object ? object : context->undefinedValue)
+                                 : context->undefinedValue;
+    return CScriptVarEntryRef(CScriptVarEntryPtr(value ? value : context->undefinedValue, "", SCRIPTVARENTRY_DEFAULT),
+                              CScriptVarPtr());
+}
+
+CScriptVarEntryRef& CScriptVarEntryRef::setValue(CScriptResult& execute, const CScriptVarPtr& value)
+{
+    if (!execute.isNormal() || !entry)
+        return *this;
+    if (entry->value && entry->value->isAccessor())
+    {
+        CTinyJS* context = entry->value->getContext();
+        if (CScriptVarFunctionPtr setter = accessorPart(entry->value, "__accessor_set__"))
+            context->callFunction(execute, setter, {value}, object ? object : context->undefinedValue);
+    }
+    else
+        entry->value = value;
+    return *this;
+}
+
+CScriptVarEntryRef CScriptVarEntryRef::getValueChecked() const
+{
+    CScriptResult execute;
+    CScriptVarEntryRef read = getValue(execute);
+    if (execute.isThrow())
+        throw execute.value;
+    return CScriptVarEntryRef(CScriptVarEntryPtr(read->value, "", SCRIPTVARENTRY_DEFAULT), CScriptVarPtr());
+}
+
+CScriptVarEntryRef CScriptVarEntryRef::setValueChecked(const CScriptVarPtr& value)
+{
+    CScriptResult execute;
+    setValue(execute, value);
+    if (execute.isThrow())
+        throw execute.value;
+    return CScriptVarEntryRef(CScriptVarEntryPtr(entry->value, "", SCRIPTVARENTRY_DEFAULT), CScriptVarPtr());
+}
+
+void CScriptVarEntryRef::swap(CScriptVarEntryRef& other) noexcept
+{
+    std::swap(entry, other.entry);
+    std::swap(object, other.object);
 }
 
 // ---------------------------------------------------------------------------

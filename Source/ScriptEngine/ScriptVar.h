@@ -196,6 +196,18 @@ public:
     // place when nobody else holds it; the this member stays.
     void assignTemporary(const CScriptVarPtr& value, const std::string& name, int flags);
     void assignTemporaryNoThis(const CScriptVarPtr& value, const std::string& name, int flags);
+    // The value to read: an accessor's getter is called with this reference's
+    // this and its result comes back as a temporary entry; otherwise the
+    // reference itself. Nothing is called once `execute` is abrupt.
+    CScriptVarEntryRef getValue(CScriptResult& execute) const;
+    // Stores `value`: through an accessor's setter (none: nothing happens), or
+    // into the entry. The writable bit is the caller's to test.
+    CScriptVarEntryRef& setValue(CScriptResult& execute, const CScriptVarPtr& value);
+    // getValue and setValue for natives: a script throw leaves as a thrown
+    // CScriptVarPtr; the result is a temporary entry holding the value.
+    CScriptVarEntryRef getValueChecked() const;
+    CScriptVarEntryRef setValueChecked(const CScriptVarPtr& value);
+    void swap(CScriptVarEntryRef& other) noexcept;
 
     CScriptVarEntry* operator->() const { return entry.get(); }
     explicit operator bool() const { return static_cast<bool>(entry); }

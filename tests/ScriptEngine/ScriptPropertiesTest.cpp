@@ -2,6 +2,7 @@
 // the index characters of String objects.
 
 #include "ScriptEngine/CScriptException.h"
+#include "ScriptEngine/CScriptResult.h"
 #include "ScriptEngine/CTinyJS.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,17 @@ const char* const ACCESSOR_WITH_VALUE =
 const char* const NOT_CONFIGURABLE = "can't redefine non-configurable property";
 
 void noop(const CScriptVarScopeFncPtr&, void*) {}
+
+// A getter answering "this" as text, and a setter keeping what it was given.
+void readThis(const CScriptVarScopeFncPtr& scope, void*)
+{
+    scope->setResult(newStringVar(scope->getContext(), "got " + scope->parameter("this")->toText()));
+}
+
+void keepArgument(const CScriptVarScopeFncPtr& scope, void* data)
+{
+    *static_cast<std::string*>(data) = scope->argumentAt(0)->toText() + " on " + scope->parameter("this")->toText();
+}
 
 class ScriptProperties : public ::testing::Test
 {
@@ -284,6 +296,46 @@ TEST_F(ScriptProperties, HasOwnProperty)
     };
     for (const Case& c : cases)
         EXPECT_EQ(call("hasOwnProperty", {newStringVar(&engine, c.name)}, c.self), c.expected) << c.name;
+}
+
+TEST_F(ScriptProperties, ReferencesReadAndWriteThroughAccessors)
+{
+    CScriptVarPtr array = newArrayVar(&engine);
+    array->setArrayIndex(4, number(1));
+    CScriptVarEntryRef length(array->findChild("length"));
+    CScriptResult execute;
+    CScriptVarEntryRef read = length.getValue(execute);
+    EXPECT_EQ(read->value->toText(), "5") << "the native getter runs";
+    EXPECT_EQ(read->owner, nullptr);
+    EXPECT_FALSE(read.object);
+    EXPECT_EQ(length->flags & SCRIPTVARENTRY_WRITABLE, 0);
+
+    std::string stored;
+    CScriptVarPtr o = newObjectVar(&engine);
+    o->addChild("name", newStringVar(&engine, "o"));
+    o->addChild("both", newAccessorVar(&engine, readThis, nullptr, keepArgument, &stored));
+    o->addChild("getOnly", newAccessorVar(&engine, readThis, nullptr, nullptr, nullptr));
+    o->addChild("plain", number(1));
+    CScriptVarPtr self = newStringVar(&engine, "self");
+
+    CScriptVarEntryRef both(o->findChild("both"), self);
+    EXPECT_EQ(both.getValueChecked()->value->toText(), "got self");
+    both.setValueChecked(number(9));
+    EXPECT_EQ(stored, "9 on self");
+    EXPECT_TRUE(o->findChild("both")->value->isAccessor()) << "a setter call keeps the accessor";
+
+    CScriptVarEntryRef getOnly(o->findChild("getOnly"));
+    getOnly.setValue(execute, number(3));
+    EXPECT_TRUE(o->findChild("getOnly")->value->isAccessor()) << "without a setter the store is dropped";
+
+    CScriptVarEntryRef plain(o->findChild("plain"));
+    EXPECT_EQ(plain.getValue(execute).entry, plain.entry) << "data reads as the reference itself";
+    EXPECT_EQ(plain.setValueChecked(number(2))->value->toText(), "2");
+    EXPECT_EQ(o->findChild("plain")->value->toText(), "2");
+
+    both.swap(plain);
+    EXPECT_EQ(both->name, "plain");
+    EXPECT_EQ(plain.object.get(), self.get());
 }
 
 }  // namespace
