@@ -225,3 +225,43 @@ void CScriptVar::keys(std::set<std::string>& keys, bool onlyEnumerable, int mark
         value = next;
     }
 }
+
+CScriptVarEntryPtr CScriptVar::findChildOrCreate(const std::string& name)
+{
+    if (CScriptVarEntryPtr child = findChild(name))
+        return child;
+    return addChild(name, context->undefinedValue, SCRIPTVARENTRY_DEFAULT);
+}
+
+namespace
+{
+// Walks `path` step by step from `start`; `create` adds a missing step as a
+// new plain object, otherwise a missing step ends the walk with nothing.
+CScriptVarEntryPtr followPath(CScriptVar& start, const std::string& path, bool create)
+{
+    CScriptVarPtr current(&start);
+    CScriptVarEntryPtr entry;
+    for (size_t begin = 0;;)
+    {
+        const size_t dot = path.find('.', begin);
+        const std::string step = path.substr(begin, dot == std::string::npos ? std::string::npos : dot - begin);
+        entry = current->findChild(step);
+        if (!entry && create)
+            entry = current->addChild(step, newObjectVar(current->getContext()), SCRIPTVARENTRY_DEFAULT);
+        if (!entry || dot == std::string::npos)
+            return entry;
+        current = entry->value;
+        begin = dot + 1;
+    }
+}
+}  // namespace
+
+CScriptVarEntryPtr CScriptVar::findChildByPath(const std::string& path)
+{
+    return followPath(*this, path, false);
+}
+
+CScriptVarEntryPtr CScriptVar::findChildOrCreateByPath(const std::string& path)
+{
+    return followPath(*this, path, true);
+}

@@ -310,6 +310,13 @@ public:
     // index name also finds a detached, read-only entry (flags 4) holding that
     // character, or undefined past the end. The reference's this is the value.
     CScriptVarEntryRef findOwnProperty(const std::string& name);
+    // The own child `name`, added holding undefined (flags 7) when missing.
+    CScriptVarEntryPtr findChildOrCreate(const std::string& name);
+    // Follows a dotted path such as "a.b.c" through own children; empty when
+    // a step is missing. The second form creates each missing step as a new
+    // plain object.
+    CScriptVarEntryPtr findChildByPath(const std::string& path);
+    CScriptVarEntryPtr findChildOrCreateByPath(const std::string& path);
     // Defines or redefines the own property `name` from the descriptor
     // object's own children value, writable, get, set, enumerable and
     // configurable. Empty on success, else the reason, with nothing changed.

@@ -338,4 +338,22 @@ TEST_F(ScriptProperties, ReferencesReadAndWriteThroughAccessors)
     EXPECT_EQ(plain.object.get(), self.get());
 }
 
+TEST_F(ScriptProperties, ChildrenByNameAndPath)
+{
+    CScriptVarPtr o = newObjectVar(&engine);
+    CScriptVarEntryPtr made = o->findChildOrCreate("x");
+    EXPECT_TRUE(made->value->isUndefined());
+    EXPECT_EQ(made->flags, SCRIPTVARENTRY_DEFAULT);
+    EXPECT_EQ(o->findChildOrCreate("x"), made);
+
+    EXPECT_FALSE(o->findChildByPath("a.b.c"));
+    CScriptVarEntryPtr c = o->findChildOrCreateByPath("a.b.c");
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->value->isObject());
+    EXPECT_EQ(o->findChildByPath("a.b.c"), c);
+    EXPECT_EQ(o->findChildOrCreateByPath("a.b.c"), c) << "existing steps are followed, not replaced";
+    EXPECT_FALSE(o->findChildByPath("a.x.c"));
+    EXPECT_EQ(o->findChildByPath("x"), made);
+}
+
 }  // namespace
