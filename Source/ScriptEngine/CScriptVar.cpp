@@ -227,6 +227,22 @@ CScriptVarEntryRef CScriptVarEntryRef::setValueChecked(const CScriptVarPtr& valu
     return CScriptVarEntryRef(CScriptVarEntryPtr(entry->value, "", SCRIPTVARENTRY_DEFAULT), CScriptVarPtr());
 }
 
+CScriptVarEntryRef CScriptVarEntryPtr::getValue(CScriptResult& execute) const
+{
+    return CScriptVarEntryRef(*this).getValue(execute);
+}
+
+CScriptVarEntryRef CScriptVarEntryPtr::setValue(CScriptResult& execute, const CScriptVarPtr& value) const
+{
+    CScriptVarEntryRef ref(*this);
+    return ref.setValue(execute, value);
+}
+
+CScriptVarEntryRef CScriptVarEntryPtr::setValueChecked(const CScriptVarPtr& value) const
+{
+    return CScriptVarEntryRef(*this).setValueChecked(value);
+}
+
 void CScriptVarEntryRef::swap(CScriptVarEntryRef& other) noexcept
 {
     std::swap(entry, other.entry);

@@ -158,6 +158,8 @@ enum SCRIPTVARENTRY_FLAGS
     SCRIPTVARENTRY_NATIVEDEFAULT = 3,
 };
 
+class CScriptVarEntryRef;
+
 class CScriptVarEntryPtr
 {
 public:
@@ -178,6 +180,10 @@ public:
     bool operator==(const CScriptVarEntryPtr& other) const { return entry == other.entry; }
     bool operator!=(const CScriptVarEntryPtr& other) const { return entry != other.entry; }
     void clear();
+    // The reference forms of CScriptVarEntryRef, with the entry's owner as this.
+    CScriptVarEntryRef getValue(CScriptResult& execute) const;
+    CScriptVarEntryRef setValue(CScriptResult& execute, const CScriptVarPtr& value) const;
+    CScriptVarEntryRef setValueChecked(const CScriptVarPtr& value) const;
 
 private:
     CScriptVarEntry* entry = nullptr;

@@ -333,6 +333,11 @@ TEST_F(ScriptProperties, ReferencesReadAndWriteThroughAccessors)
     EXPECT_EQ(plain.setValueChecked(number(2))->value->toText(), "2");
     EXPECT_EQ(o->findChild("plain")->value->toText(), "2");
 
+    // A plain entry handle reads through its owner as this.
+    EXPECT_EQ(o->findChild("both").getValue(execute)->value->toText(), "got " + o->toText());
+    o->findChild("both").setValueChecked(number(8));
+    EXPECT_EQ(stored, "8 on " + o->toText());
+
     both.swap(plain);
     EXPECT_EQ(both->name, "plain");
     EXPECT_EQ(plain.object.get(), self.get());
