@@ -1,3 +1,4 @@
+#include "ScriptEngine/CScriptResult.h"
 #include "ScriptEngine/CTinyJS.h"
 #include "ScriptEngine/ScriptVar.h"
 
@@ -171,6 +172,83 @@ void CScriptVarEntryRef::assignTemporaryNoThis(const CScriptVarPtr& value, const
     object.clear();
 }
 
+namespace
+{
+// The getter or setter function an accessor holds, empty when it has none.
+CScriptVarFunctionPtr accessorPart(const CScriptVarPtr& accessor, const char* name)
+{
+    CScriptVarEntryPtr part = accessor->findChild(name);
+    return part ? CScriptVarFunctionPtr(part->value) : CScriptVarFunctionPtr();
+}
+}  // namespace
+
+CScriptVarEntryRef CScriptVarEntryRef::getValue(CScriptResult& execute) const
+{
+    if (!execute.isNormal() || !entry || !entry->value || !entry->value->isAccessor())
+        return *this;
+    CTinyJS* context = entry->value->getContext();
+    CScriptVarFunctionPtr getter = accessorPart(entry->value, "__accessor_get__");
+    CScriptVarPtr value = getter ? context->callFunction(execute, getter, {}, object ? object : context->undefinedValue)
+                                 : context->undefinedValue;
+    return CScriptVarEntryRef(CScriptVarEntryPtr(value ? value : context->undefinedValue, "", SCRIPTVARENTRY_DEFAULT),
+                              CScriptVarPtr());
+}
+
+CScriptVarEntryRef& CScriptVarEntryRef::setValue(CScriptResult& execute, const CScriptVarPtr& value)
+{
+    if (!execute.isNormal() || !entry)
+        return *this;
+    if (entry->value && entry->value->isAccessor())
+    {
+        CTinyJS* context = entry->value->getContext();
+        if (CScriptVarFunctionPtr setter = accessorPart(entry->value, "__accessor_set__"))
+            context->callFunction(execute, setter, {value}, object ? object : context->undefinedValue);
+    }
+    else
+        entry->value = value;
+    return *this;
+}
+
+CScriptVarEntryRef CScriptVarEntryRef::getValueChecked() const
+{
+    CScriptResult execute;
+    CScriptVarEntryRef read = getValue(execute);
+    if (execute.isThrow())
+        throw execute.value;
+    return CScriptVarEntryRef(CScriptVarEntryPtr(read->value, "", SCRIPTVARENTRY_DEFAULT), CScriptVarPtr());
+}
+
+CScriptVarEntryRef CScriptVarEntryRef::setValueChecked(const CScriptVarPtr& value)
+{
+    CScriptResult execute;
+    setValue(execute, value);
+    if (execute.isThrow())
+        throw execute.value;
+    return CScriptVarEntryRef(CScriptVarEntryPtr(entry->value, "", SCRIPTVARENTRY_DEFAULT), CScriptVarPtr());
+}
+
+CScriptVarEntryRef CScriptVarEntryPtr::getValue(CScriptResult& execute) const
+{
+    return CScriptVarEntryRef(*this).getValue(execute);
+}
+
+CScriptVarEntryRef CScriptVarEntryPtr::setValue(CScriptResult& execute, const CScriptVarPtr& value) const
+{
+    CScriptVarEntryRef ref(*this);
+    return ref.setValue(execute, value);
+}
+
+CScriptVarEntryRef CScriptVarEntryPtr::setValueChecked(const CScriptVarPtr& value) const
+{
+    return CScriptVarEntryRef(*this).setValueChecked(value);
+}
+
+void CScriptVarEntryRef::swap(CScriptVarEntryRef& other) noexcept
+{
+    std::swap(entry, other.entry);
+    std::swap(object, other.object);
+}
+
 // ---------------------------------------------------------------------------
 // Array indices and child order
 
@@ -314,6 +392,39 @@ int CScriptVar::getTemporaryMark() const
     if (!context || context->markLevel < 0 || context->markLevel >= SCRIPTVAR_MARK_LEVELS)
         return 0;
     return temporaryMarks[context->markLevel];
+}
+
+CScriptVarEntryPtr CScriptVar::findInPrototypeChain(const std::string& name)
+{
+    if (!context)
+        return CScriptVarEntryPtr();
+    // Each object left behind carries this walk's mark at a level of its own,
+    // so meeting a marked one again means the "__proto__" links loop. Below
+    // the deepest marking level, a list of the visited objects does the same.
+    const int markId = ++context->markCounter;
+    ++context->markLevel;
+    struct LevelGuard
+    {
+        int& level;
+        ~LevelGuard() { --level; }
+    } levelGuard{context->markLevel};
+    std::vector<CScriptVar*> visited;
+    for (CScriptVar* current = this;;)
+    {
+        int* mark = current->currentMarkSlot();
+        if (mark ? *mark == markId : std::find(visited.begin(), visited.end(), current) != visited.end())
+            return CScriptVarEntryPtr();
+        CScriptVarEntryPtr proto = current->findChild("__proto__");
+        if (!proto || !proto->value)
+            return CScriptVarEntryPtr();
+        if (CScriptVarEntryPtr hit = proto->value->findChild(name))
+            return hit;
+        if (mark)
+            *mark = markId;
+        else
+            visited.push_back(current);
+        current = proto->value.get();
+    }
 }
 
 void CScriptVar::addMarkTargets(std::vector<CScriptVar*>& work)

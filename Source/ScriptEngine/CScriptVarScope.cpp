@@ -3,6 +3,11 @@
 
 CScriptVarScope::CScriptVarScope(CTinyJS* ctx) : CScriptVarObject(ctx, ctx->objectProto) {}
 
+CScriptVarEntryRef CScriptVarScope::lookup(const std::string& name)
+{
+    return CScriptVarEntryRef(findChild(name));
+}
+
 // --- function scopes
 
 CScriptVarScopeFnc::CScriptVarScopeFnc(CTinyJS* ctx, const CScriptVarScopePtr& closure)
@@ -55,6 +60,21 @@ CScriptVarPtr CScriptVarScopeFnc::argumentAt(int index)
     return argument ? argument->value : context->undefinedValue;
 }
 
+CScriptVarEntryRef CScriptVarScopeFnc::lookup(const std::string& name)
+{
+    if (CScriptVarEntryPtr own = findChild(name))
+        return CScriptVarEntryRef(own);
+    if (closureEntry)
+    {
+        CScriptVarScopePtr closure(closureEntry->value);
+        if (closure)
+            return closure->lookup(name);
+    }
+    if (context && context->rootScope)
+        return CScriptVarEntryRef(context->rootScope->findChild(name));
+    return CScriptVarEntryRef();
+}
+
 // --- let and with scopes
 
 CScriptVarScopeLet::CScriptVarScopeLet(const CScriptVarScopePtr& parent)
@@ -79,6 +99,15 @@ CScriptVarScopePtr CScriptVarScopeLet::varDeclarationScope()
     return parent ? parent->varDeclarationScope() : CScriptVarScopePtr(this);
 }
 
+CScriptVarEntryRef CScriptVarScopeLet::lookup(const std::string& name)
+{
+    if (!letHeadMode)
+        if (CScriptVarEntryPtr own = findChild(name))
+            return CScriptVarEntryRef(own);
+    CScriptVarScopePtr parent = parentScope();
+    return parent ? parent->lookup(name) : CScriptVarEntryRef();
+}
+
 CScriptVarScopeWith::CScriptVarScopeWith(const CScriptVarScopePtr& parent, const CScriptVarPtr& with)
     : CScriptVarScopeLet(parent)
 {
@@ -94,4 +123,21 @@ CScriptVarScopePtr CScriptVarScopeWith::letDeclarationScope()
 {
     CScriptVarScopePtr parent = parentScope();
     return parent ? parent->letDeclarationScope() : CScriptVarScopePtr(this);
+}
+
+CScriptVarEntryRef CScriptVarScopeWith::lookup(const std::string& name)
+{
+    if (name == "this")
+        return CScriptVarEntryRef(withEntry);
+    CScriptVarPtr with = withEntry ? withEntry->value : CScriptVarPtr();
+    if (with)
+    {
+        if (CScriptVarEntryPtr own = with->findChild(name))
+            return CScriptVarEntryRef(own, with);
+        if (CScriptVarEntryPtr inherited = with->findInPrototypeChain(name))
+            return CScriptVarEntryRef(CScriptVarEntryPtr(inherited->value, inherited->name, SCRIPTVARENTRY_DEFAULT),
+                                      with);
+    }
+    CScriptVarScopePtr parent = parentScope();
+    return parent ? parent->lookup(name) : CScriptVarEntryRef();
 }

@@ -50,6 +50,7 @@ CTinyJS::CTinyJS()
     generatorProto = newObjectVar(this);
     functionProto->addChild("valueOf", objectValueOf, SCRIPTVARENTRY_NATIVEDEFAULT);
     functionProto->addChild("toString", objectToString, SCRIPTVARENTRY_NATIVEDEFAULT);
+    addObjectNatives();
 
     // Error and its five kinds; the kinds inherit the defaults of Error.prototype.
     using ErrorNative = void (CTinyJS::*)(const CScriptVarScopeFncPtr&, void*);
@@ -127,10 +128,15 @@ CTinyJS::~CTinyJS()
     valueListHead = nullptr;
 }
 
-void CTinyJS::collectCycles(const CScriptVarPtr& keep)
+CScriptVarEntryRef CTinyJS::findInScopes(const std::string& name)
 {
-    const int markId = ++markCounter;
-    ++markLevel;
+    if (scopeStack.empty() || !scopeStack.back())
+        return CScriptVarEntryRef();
+    return scopeStack.back()->lookup(name);
+}
+
+void CTinyJS::markRoots(int markId)
+{
     for (CScriptVarPtr* held : heldValues)
         if (*held)
             (*held)->setTemporaryMark(markId);
@@ -139,6 +145,13 @@ void CTinyJS::collectCycles(const CScriptVarPtr& keep)
             proto->setTemporaryMark(markId);
     if (rootScope)
         rootScope->setTemporaryMark(markId);
+}
+
+void CTinyJS::collectCycles(const CScriptVarPtr& keep)
+{
+    const int markId = ++markCounter;
+    ++markLevel;
+    markRoots(markId);
     for (CScriptVarScopePtr& scope : scopeStack)
         if (scope)
             scope->setTemporaryMark(markId);

@@ -100,8 +100,22 @@ public:
     std::ostream& output() const;
     void setOutput(std::ostream* stream) { outputStream = stream; }
 
+    // Marks, with `markId` at the current marking level, everything reachable
+    // from the engine's held values, the error prototypes and the root scope.
+    void markRoots(int markId);
+    // The property reference `name` stands for in the current scope.
+    CScriptVarEntryRef findInScopes(const std::string& name);
+
     // --- natives of this engine
     void nativeObject(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeObjectGetPrototypeOf(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeObjectRestrict(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeObjectIsRestricted(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeObjectKeys(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeObjectGetOwnPropertyDescriptor(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeObjectDefineProperty(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeObjectDefineProperties(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeObjectHasOwnProperty(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeObjectValueOf(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeObjectToString(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeError(const CScriptVarScopeFncPtr& scope, void* userData);
@@ -147,6 +161,8 @@ public:
     CScriptVar* valueListHead = nullptr;
 
 private:
+    // Declares the property functions of Object.
+    void addObjectNatives();
     std::ostream* outputStream = nullptr;
     int nestingDepth = 0;
 };

@@ -8,6 +8,7 @@
 #include "ScriptEngine/FixedSizeObject.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,8 @@ enum SCRIPTVARENTRY_FLAGS
     SCRIPTVARENTRY_NATIVEDEFAULT = 3,
 };
 
+class CScriptVarEntryRef;
+
 class CScriptVarEntryPtr
 {
 public:
@@ -177,6 +180,10 @@ public:
     bool operator==(const CScriptVarEntryPtr& other) const { return entry == other.entry; }
     bool operator!=(const CScriptVarEntryPtr& other) const { return entry != other.entry; }
     void clear();
+    // The reference forms of CScriptVarEntryRef, with the entry's owner as this.
+    CScriptVarEntryRef getValue(CScriptResult& execute) const;
+    CScriptVarEntryRef setValue(CScriptResult& execute, const CScriptVarPtr& value) const;
+    CScriptVarEntryRef setValueChecked(const CScriptVarPtr& value) const;
 
 private:
     CScriptVarEntry* entry = nullptr;
@@ -195,6 +202,18 @@ public:
     // place when nobody else holds it; the this member stays.
     void assignTemporary(const CScriptVarPtr& value, const std::string& name, int flags);
     void assignTemporaryNoThis(const CScriptVarPtr& value, const std::string& name, int flags);
+    // The value to read: an accessor's getter is called with this reference's
+    // this and its result comes back as a temporary entry; otherwise the
+    // reference itself. Nothing is called once `execute` is abrupt.
+    CScriptVarEntryRef getValue(CScriptResult& execute) const;
+    // Stores `value`: through an accessor's setter (none: nothing happens), or
+    // into the entry. The writable bit is the caller's to test.
+    CScriptVarEntryRef& setValue(CScriptResult& execute, const CScriptVarPtr& value);
+    // getValue and setValue for natives: a script throw leaves as a thrown
+    // CScriptVarPtr; the result is a temporary entry holding the value.
+    CScriptVarEntryRef getValueChecked() const;
+    CScriptVarEntryRef setValueChecked(const CScriptVarPtr& value);
+    void swap(CScriptVarEntryRef& other) noexcept;
 
     CScriptVarEntry* operator->() const { return entry.get(); }
     explicit operator bool() const { return static_cast<bool>(entry); }
@@ -289,6 +308,32 @@ public:
     [[noreturn]] void throwScriptError(int type, const std::string& message);
     // The own child `name`, else the first one found along "__proto__".
     CScriptVarEntryPtr findChildWithPrototypeChain(const std::string& name);
+    // The first own child `name` of the prototype, of its prototype and so on;
+    // this value itself is not searched. A "__proto__" loop ends the walk
+    // without a result.
+    CScriptVarEntryPtr findInPrototypeChain(const std::string& name);
+    // The own child `name`; for a value whose primitive is a string, an array
+    // index name also finds a detached, read-only entry (flags 4) holding that
+    // character, or undefined past the end. The reference's this is the value.
+    CScriptVarEntryRef findOwnProperty(const std::string& name);
+    // The own child `name`, added holding undefined (flags 7) when missing.
+    CScriptVarEntryPtr findChildOrCreate(const std::string& name);
+    // Follows a dotted path such as "a.b.c" through own children; empty when
+    // a step is missing. The second form creates each missing step as a new
+    // plain object.
+    CScriptVarEntryPtr findChildByPath(const std::string& path);
+    CScriptVarEntryPtr findChildOrCreateByPath(const std::string& path);
+    // Defines or redefines the own property `name` from the descriptor
+    // object's own children value, writable, get, set, enumerable and
+    // configurable. Empty on success, else the reason, with nothing changed.
+    std::string defineProperty(const std::string& name, const CScriptVarPtr& descriptor);
+    // A new descriptor object for the own property `name`; undefined when there
+    // is none or it holds undefined.
+    CScriptVarPtr getOwnPropertyDescriptor(const std::string& name);
+    // Adds the names of the own children (only enumerable ones when asked)
+    // and, for a string primitive, its index names to `keys`. With a mark id,
+    // the prototypes' keys follow, each prototype visited once.
+    void keys(std::set<std::string>& keys, bool onlyEnumerable, int markId);
 
     // Releases every child (and, for objects, the wrapped primitive value).
     virtual void removeAllChildren();
@@ -681,6 +726,9 @@ public:
     virtual CScriptVarScopePtr varDeclarationScope() { return this; }
     virtual CScriptVarScopePtr letDeclarationScope() { return this; }
     virtual CScriptVarScopePtr parentScope() { return CScriptVarScopePtr(); }
+    // The property reference a name stands for in this scope; empty when the
+    // name is not found. The root scope answers with its own children only.
+    virtual CScriptVarEntryRef lookup(const std::string& name);
 
 protected:
     CScriptVarScope(CTinyJS* context, const CScriptVarPtr& prototype) : CScriptVarObject(context, prototype) {}
@@ -700,6 +748,8 @@ public:
     int argumentCount();
     // Argument `index` of "arguments", undefined when there is none.
     CScriptVarPtr argumentAt(int index);
+    // Own names, then those of the closure, then the root scope's own names.
+    CScriptVarEntryRef lookup(const std::string& name) override;
 
 private:
     CScriptVarEntryPtr closureEntry;
@@ -712,6 +762,9 @@ public:
     ~CScriptVarScopeLet() override;
     CScriptVarScopePtr varDeclarationScope() override;
     CScriptVarScopePtr parentScope() override;
+    // Own names, then the parent's; while the initializers of a let statement
+    // run (letHeadMode), the parent's only, so they read the outer names.
+    CScriptVarEntryRef lookup(const std::string& name) override;
 
     bool letHeadMode = false;
 
@@ -725,6 +778,10 @@ public:
     CScriptVarScopeWith(const CScriptVarScopePtr& parent, const CScriptVarPtr& with);
     ~CScriptVarScopeWith() override;
     CScriptVarScopePtr letDeclarationScope() override;
+    // "this" is the with object; other names are looked up on the with object
+    // (own, then inherited as a detached entry with flags 7), then in the
+    // parent.
+    CScriptVarEntryRef lookup(const std::string& name) override;
 
 private:
     CScriptVarEntryPtr withEntry;
