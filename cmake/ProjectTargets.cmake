@@ -133,18 +133,25 @@ function(hd_add_benchmarks folder)
   endforeach()
 endfunction()
 
-# hd_add_package(TARGET FOLDER dir OUTPUT file)
+# hd_add_package(TARGET [ALL] FOLDER dir OUTPUT file [DEPENDS file-or-target...])
 # Packs every file and folder below dir into the resource package file with the
 # package-builder program (tools/package-builder); the custom target TARGET
-# rebuilds it whenever a file of the folder changes.
+# rebuilds it whenever a file of the folder changes. The folder is globbed when
+# CMake configures, so files that the build itself writes into it must be
+# named through DEPENDS (typically the stamp of the step that writes them).
+# ALL makes the package part of the default build.
 function(hd_add_package target)
-  cmake_parse_arguments(ARG "" "FOLDER;OUTPUT" "" ${ARGN})
+  cmake_parse_arguments(ARG "ALL" "FOLDER;OUTPUT" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE inputs CONFIGURE_DEPENDS LIST_DIRECTORIES true ${ARG_FOLDER}/*)
   add_custom_command(
     OUTPUT ${ARG_OUTPUT}
     COMMAND $<TARGET_FILE:package-builder> ${ARG_FOLDER} ${ARG_OUTPUT}
-    DEPENDS package-builder ${inputs}
+    DEPENDS package-builder ${inputs} ${ARG_DEPENDS}
     COMMENT "Packing ${ARG_FOLDER}"
     VERBATIM)
-  add_custom_target(${target} DEPENDS ${ARG_OUTPUT})
+  set(all)
+  if(ARG_ALL)
+    set(all ALL)
+  endif()
+  add_custom_target(${target} ${all} DEPENDS ${ARG_OUTPUT})
 endfunction()

@@ -28,6 +28,8 @@ PACKAGES=(
   openssl
   # Independent implementations used only by tests as oracles
   libcgal-dev libpolyclipping-dev libpng-dev libglm-dev
+  # dwebp, the outside decoder of the sample catalogue's WebP pictures
+  webp
   # Headless runs
   xvfb xauth
 )

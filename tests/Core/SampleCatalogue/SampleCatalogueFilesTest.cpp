@@ -1,0 +1,408 @@
+// The generated files of the program's sample catalogue, read from the package
+// as built: every file a record names, the packed models and textures, the
+// pictures, and the generator that makes them.
+
+#include "ProgramPackage.h"
+
+#include "CatalogueFixture.h"
+#include "Compression/Lzham/Lzham.h"
+#include "Core/DatabaseManager/DatabaseManager.h"
+#include "Core/DatabaseManager/MaterialInformation.h"
+#include "Core/DatabaseManager/ObjectInformation.h"
+#include "Engine3D/ModelFileHeader.h"
+#include "Engine3D/engine3D.pb.h"
+
+#include "PopupRecordingPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+using samplecataloguetest::DecodedPicture;
+using samplecataloguetest::ProgramPackage;
+using testsupport::TemporaryFolder;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// The ids of a table of the package, in row order.
+std::vector<std::string> ids(const ProgramPackage& package, const std::string& table)
+{
+    const utilities::CSVTable rows = package.table(table);
+    std::vector<std::string> result;
+    if (rows.empty())
+        return result;
+    const size_t column =
+        static_cast<size_t>(std::find(rows[0].begin(), rows[0].end(), "id") - rows[0].begin());
+    for (size_t r = 1; r < rows.size(); ++r)
+        result.push_back(rows[r].at(column));
+    return result;
+}
+
+uint32_t readU32(const std::string& bytes, size_t offset)
+{
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes.at(offset + i));
+    return value;
+}
+
+float readFloat(const std::string& bytes, size_t offset)
+{
+    const uint32_t bits = readU32(bytes, offset);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Unpacks a packed file (".mod" or ".dxtc.lzham") twice: in one call, and
+// through the streaming decoder fed one byte at a time. Both must agree.
+std::string unpack(const std::string& packed, const std::string& name)
+{
+    std::istringstream in(packed);
+    engine3D::ModelFileHeader header;
+    EXPECT_TRUE(header.read(in, name)) << name;
+    if (packed.size() < engine3D::ModelFileHeader::kSize + header.packedSize)
+        return std::string();
+    const auto* stream = reinterpret_cast<const unsigned char*>(packed.data()) + engine3D::ModelFileHeader::kSize;
+
+    std::string whole(header.unpackedSize, '\0');
+    lzham_z_ulong length = whole.size();
+    EXPECT_EQ(lzham_z_uncompress(reinterpret_cast<unsigned char*>(whole.data()), &length, stream, header.packedSize),
+              LZHAM_Z_OK)
+        << name;
+    EXPECT_EQ(length, header.unpackedSize) << name;
+
+    std::string streamed(header.unpackedSize + 16, '\0');
+    lzham_z_stream z{};
+    EXPECT_EQ(lzham_z_inflateInit(&z), LZHAM_Z_OK);
+    z.next_out = reinterpret_cast<unsigned char*>(streamed.data());
+    z.avail_out = static_cast<unsigned int>(streamed.size());
+    int result = LZHAM_Z_OK;
+    for (uint32_t i = 0; i < header.packedSize && result == LZHAM_Z_OK; ++i)
+    {
+        z.next_in = stream + i;
+        z.avail_in = 1;
+        result = lzham_z_inflate(&z, LZHAM_Z_NO_FLUSH);
+    }
+    EXPECT_EQ(result, LZHAM_Z_STREAM_END) << name;
+    EXPECT_EQ(z.total_out, header.unpackedSize) << name;
+    EXPECT_EQ(lzham_z_inflateEnd(&z), LZHAM_Z_OK);
+    streamed.resize(z.total_out);
+    EXPECT_EQ(streamed, whole) << name << ": streamed and one-shot output differ";
+    return whole;
+}
+
+struct Shape
+{
+    bool prism = false;
+    double width = 0, depth = 0, height = 0;
+    double volume() const { return width * depth * height * (prism ? 0.5 : 1.0); }
+};
+
+std::map<std::string, Shape> shapes()
+{
+    utilities::CSVTable rows;
+    utilities::parseCSV(testsupport::readText(HD_SAMPLE_SHAPES), rows);
+    std::map<std::string, Shape> result;
+    for (size_t r = 1; r < rows.size(); ++r)
+        result[rows[r].at(0)] = {rows[r].at(1) == "prism", std::stod(rows[r].at(2)), std::stod(rows[r].at(3)),
+                                 std::stod(rows[r].at(4))};
+    return result;
+}
+
+using Position = std::array<float, 3>;
+
+// Checks one sub-mesh's buffers: sizes, indices, box, closed surface; returns its signed volume.
+double checkSurface(const proto::engine3D::VertexData& data, const std::string& id)
+{
+    const std::string& vertices = data.vertex_buffer();
+    const std::string& indices = data.indice_buffer();
+    EXPECT_EQ(data.layout_attributes_mask(), 0x16);
+    EXPECT_EQ(data.gl_vertex_mode(), 4);
+    EXPECT_GT(vertices.size(), 0u);
+    EXPECT_EQ(vertices.size() % 24, 0u);
+    EXPECT_EQ(indices.size() % 6, 0u) << "whole triangles of 16-bit indices";
+    const size_t vertexCount = vertices.size() / 24;
+    std::vector<Position> positions;
+    for (size_t v = 0; v < vertexCount; ++v)
+    {
+        const Position p = {readFloat(vertices, v * 24), readFloat(vertices, v * 24 + 4),
+                            readFloat(vertices, v * 24 + 8)};
+        const float minimum[3] = {data.aabb().minimum().x(), data.aabb().minimum().y(), data.aabb().minimum().z()};
+        const float maximum[3] = {data.aabb().maximum().x(), data.aabb().maximum().y(), data.aabb().maximum().z()};
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_TRUE(p[axis] >= minimum[axis] && p[axis] <= maximum[axis]) << id << " vertex " << v;
+        positions.push_back(p);
+    }
+    std::map<std::pair<Position, Position>, int> edges;
+    double volume = 0.0;
+    for (size_t t = 0; t + 6 <= indices.size(); t += 6)
+    {
+        Position corner[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            const size_t index = static_cast<unsigned char>(indices[t + 2 * k]) |
+                                 (static_cast<size_t>(static_cast<unsigned char>(indices[t + 2 * k + 1])) << 8);
+            EXPECT_LT(index, vertexCount) << id;
+            if (index >= vertexCount)
+                return 0.0;
+            corner[k] = positions[index];
+        }
+        for (int k = 0; k < 3; ++k)
+            ++edges[{corner[k], corner[(k + 1) % 3]}];
+        const Position& a = corner[0];
+        const Position& b = corner[1];
+        const Position& c = corner[2];
+        volume += (double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
+                   double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
+                   double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0])) /
+                  6.0;
+    }
+    for (const auto& [edge, count] : edges)
+    {
+        EXPECT_EQ(count, 1) << id << ": an edge used twice in one direction";
+        const auto reverse = edges.find({edge.second, edge.first});
+        EXPECT_TRUE(reverse != edges.end() && reverse->second == 1) << id << ": an open edge";
+    }
+    return volume;
+}
+
+// DXT1 bytes of the levels of a width x height texture, down to 1 x 1.
+size_t dxt1Size(uint32_t width, uint32_t height, uint32_t levels)
+{
+    size_t total = 0;
+    for (uint32_t level = 0; level < levels; ++level)
+        total += std::max<size_t>(8, size_t(std::max(1u, width >> level)) * std::max(1u, height >> level) / 2);
+    return total;
+}
+
+std::map<std::string, std::string> filesBelow(const std::string& root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).string()] = testsupport::readText(entry.path().string());
+    return files;
+}
+
+int runGenerator(const std::string& shapesPath, const std::string& root)
+{
+    const std::string command = std::string("'") + HD_MAKE_SAMPLE_CATALOGUE + "' '" + shapesPath + "' '" + root +
+                                "' 2> '" + root + "/../errors.txt'";
+    return std::system(command.c_str());
+}
+
+// A resource tree holding the sample's two item tables.
+void copyTables(const std::string& root)
+{
+    for (const char* table : {"Database/objects.csv", "Database/materials.csv"})
+        testsupport::writeText(root + "/" + table, testsupport::readText(std::string(HD_RESOURCE_TREE) + "/" + table));
+}
+} // namespace
+
+TEST(SampleCatalogue, PackageHoldsEveryFileTheRecordsName)
+{
+    testsupport::PopupRecordingPlatform platform;
+    ProgramPackage package;
+    ASSERT_TRUE(package.mounted);
+    cataloguetest::FakeNewStatusStore store;
+    core::DatabaseManager catalogue(store);
+    catalogue.init("/resources.obb/Database", "en");
+    ASSERT_FALSE(catalogue.objects().empty());
+    ASSERT_FALSE(catalogue.materials().empty());
+
+    for (const auto& object : catalogue.objects())
+    {
+        SCOPED_TRACE(object->id);
+        const std::string model = object->modelPath();
+        EXPECT_TRUE(package.holds(model)) << model;
+        EXPECT_TRUE(package.holds(model.substr(0, model.size() - 4) + ".matl"));
+        EXPECT_TRUE(package.holds(samplecataloguetest::entryPath(object->iconPath()))) << object->iconPath();
+    }
+    for (const core::MaterialInformation& material : catalogue.materials())
+    {
+        SCOPED_TRACE(material.id);
+        EXPECT_TRUE(package.holds(samplecataloguetest::entryPath(material.thumbnailPath(false))))
+            << material.thumbnailPath(false);
+        const std::string file = "Materials/" + material.materialFileName();
+        ASSERT_TRUE(package.holds(file)) << file;
+        proto::engine3D::Material parsed;
+        ASSERT_TRUE(parsed.ParseFromString(package.read(file)));
+        EXPECT_EQ(parsed.name(), material.id);
+        ASSERT_EQ(parsed.uniforms_size(), 1);
+        const proto::engine3D::MaterialUniforms& uniforms = parsed.uniforms(0);
+        EXPECT_EQ(uniforms.shader_program_auto_selection_mask(), 30);
+        EXPECT_EQ(uniforms.transparency_type(), 0);
+        EXPECT_EQ(uniforms.diffuse_color().x(), 1.0f);
+        EXPECT_EQ(uniforms.diffuse_color().w(), 1.0f);
+        ASSERT_GE(uniforms.texture_slots_size(), 1);
+        const std::string texture = uniforms.texture_slots(0).texture_name();
+        EXPECT_TRUE(package.holds(texture)) << texture;
+        EXPECT_TRUE(package.holds(texture + ".dxtc.lzham")) << texture;
+    }
+}
+
+TEST(SampleCatalogue, ModelsAreClosedSolidsOfTheirShapes)
+{
+    ProgramPackage package;
+    ASSERT_TRUE(package.mounted);
+    const std::map<std::string, Shape> sizes = shapes();
+    const std::vector<std::string> objects = ids(package, "Database/objects.csv");
+    ASSERT_FALSE(objects.empty());
+    for (const std::string& id : objects)
+    {
+        SCOPED_TRACE(id);
+        const std::string unpacked = unpack(package.read("Database/Models/" + id + ".mod"), id + ".mod");
+        proto::engine3D::Model model;
+        ASSERT_TRUE(model.ParseFromString(unpacked));
+        ASSERT_EQ(model.meshes_size(), 1);
+        EXPECT_EQ(model.meshes(0).name(), id);
+        ASSERT_EQ(model.meshes(0).sub_meshes_size(), 1);
+        const proto::engine3D::SubMesh& subMesh = model.meshes(0).sub_meshes(0);
+        EXPECT_EQ(subMesh.name(), id + "_0");
+
+        const double volume = checkSurface(subMesh.vertexdata(), id);
+        ASSERT_EQ(sizes.count(id), 1u);
+        const double expected = sizes.at(id).volume();
+        EXPECT_NEAR(volume, expected, 1e-5 * expected);
+
+        proto::engine3D::MaterialsLibrary library;
+        ASSERT_TRUE(library.ParseFromString(package.read("Database/Models/" + id + ".matl")));
+        EXPECT_EQ(library.name(), id) << "the library is named after the model file";
+        bool found = false;
+        for (const proto::engine3D::Material& material : library.materials())
+            found = found || (material.name() == subMesh.default_material() &&
+                              material.uniforms_size() > 0 && material.uniforms(0).has_diffuse_color());
+        EXPECT_TRUE(found) << subMesh.default_material();
+    }
+}
+
+TEST(SampleCatalogue, PackedTexturesMatchTheirPictures)
+{
+    HD_REQUIRE_DWEBP();
+    ProgramPackage package;
+    ASSERT_TRUE(package.mounted);
+    TemporaryFolder folder;
+    const std::vector<std::string> materials = ids(package, "Database/materials.csv");
+    ASSERT_FALSE(materials.empty());
+    for (const std::string& id : materials)
+    {
+        SCOPED_TRACE(id);
+        const std::string texture = "Database/Textures/" + id + ".webp";
+        const std::string pvr = unpack(package.read(texture + ".dxtc.lzham"), texture + ".dxtc.lzham");
+        ASSERT_GE(pvr.size(), 52u);
+        EXPECT_EQ(readU32(pvr, 0), 0x03525650u);
+        EXPECT_EQ(readU32(pvr, 8), 7u) << "DXT1";
+        EXPECT_EQ(readU32(pvr, 12), 0u);
+        EXPECT_EQ(readU32(pvr, 24), 64u) << "height";
+        EXPECT_EQ(readU32(pvr, 28), 64u) << "width";
+        EXPECT_EQ(readU32(pvr, 44), 7u) << "levels";
+        const size_t pixels = 52 + readU32(pvr, 48);
+        ASSERT_EQ(pvr.size() - pixels, dxt1Size(64, 64, 7));
+
+        DecodedPicture picture;
+        ASSERT_TRUE(samplecataloguetest::decodeWebp(package.read(texture), folder, picture));
+        ASSERT_EQ(picture.width, 64);
+        ASSERT_EQ(picture.height, 64);
+        for (int by = 0; by < 16; ++by)
+            for (int bx = 0; bx < 16; ++bx)
+            {
+                const size_t block = pixels + (static_cast<size_t>(by) * 16 + bx) * 8;
+                const uint32_t c0 = static_cast<unsigned char>(pvr[block]) |
+                                    (static_cast<uint32_t>(static_cast<unsigned char>(pvr[block + 1])) << 8);
+                const uint32_t r5 = c0 >> 11, g6 = (c0 >> 5) & 63, b5 = c0 & 31;
+                const int expected[3] = {int((r5 << 3) | (r5 >> 2)), int((g6 << 2) | (g6 >> 4)),
+                                         int((b5 << 3) | (b5 >> 2))};
+                EXPECT_EQ(readU32(pvr, block + 4), 0u) << "every texel takes the first colour";
+                const unsigned char* seen = picture.pixel(bx * 4 + 2, by * 4 + 2);
+                for (int channel = 0; channel < 3; ++channel)
+                    EXPECT_LE(std::abs(expected[channel] - seen[channel]), 8)
+                        << "block " << bx << "," << by << " channel " << channel;
+            }
+    }
+}
+
+TEST(SampleCatalogue, PicturesDecodeAtTheirSize)
+{
+    HD_REQUIRE_DWEBP();
+    ProgramPackage package;
+    ASSERT_TRUE(package.mounted);
+    TemporaryFolder folder;
+    std::vector<std::pair<std::string, int>> pictures; // path, side
+    for (const std::string& id : ids(package, "Database/objects.csv"))
+        pictures.emplace_back("Database/Icon@2x/" + id + "_preview@2x.webp", 128);
+    for (const std::string& id : ids(package, "Database/materials.csv"))
+    {
+        pictures.emplace_back("Database/Textures/" + id + ".webp", 64);
+        pictures.emplace_back("Database/TexturesThumbnails/" + id + ".webp", 128);
+    }
+    ASSERT_EQ(pictures.size(), 8u + 2 * 5u);
+    for (const auto& [path, side] : pictures)
+    {
+        DecodedPicture picture;
+        EXPECT_TRUE(samplecataloguetest::decodeWebp(package.read(path), folder, picture)) << path;
+        EXPECT_EQ(picture.width, side) << path;
+        EXPECT_EQ(picture.height, side) << path;
+    }
+}
+
+TEST(SampleCatalogue, GeneratorIsDeterministic)
+{
+    ProgramPackage package;
+    ASSERT_TRUE(package.mounted);
+    TemporaryFolder folder;
+    const std::string first = folder / "first/resources";
+    const std::string second = folder / "second/resources";
+    for (const std::string& root : {first, second})
+    {
+        copyTables(root);
+        ASSERT_EQ(runGenerator(HD_SAMPLE_SHAPES, root), 0) << testsupport::readText(root + "/../errors.txt");
+    }
+    const std::map<std::string, std::string> files = filesBelow(first);
+    EXPECT_EQ(files.size(), 2u + 8 * 3 + 5 * 4) << "the tables, 3 files per object and 4 per material";
+    EXPECT_TRUE(files == filesBelow(second)) << "two runs differ";
+    for (const auto& [path, bytes] : files)
+        EXPECT_TRUE(package.read(path) == bytes) << path << " differs from the packed file";
+}
+
+TEST(SampleCatalogue, GeneratorStopsOnObjectsAndShapesThatDoNotMatch)
+{
+    const std::string header = "id;shape;width;depth;height\n";
+    std::string allShapes = testsupport::readText(HD_SAMPLE_SHAPES);
+    struct Case
+    {
+        const char* name;
+        std::string shapes;
+        const char* message;
+    };
+    const std::string withoutSofa = [&] {
+        std::string text = allShapes;
+        const size_t at = text.find("sofa_01;");
+        return text.erase(at, text.find('\n', at) + 1 - at);
+    }();
+    const Case cases[] = {
+        {"object without shape", withoutSofa, "the object \"sofa_01\" has no shape"},
+        {"shape without object", allShapes + "stool_01;box;0.4;0.4;0.5\n", "the shape \"stool_01\" names no object"},
+        {"unknown solid", allShapes + "stool_01;cone;0.4;0.4;0.5\n", "unknown shape \"cone\""},
+        {"flat solid", header + "door_01;box;0.9;0;2.1\n", "not a positive number"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        const std::string root = folder / "resources";
+        copyTables(root);
+        testsupport::writeText(folder / "shapes.csv", c.shapes);
+        EXPECT_NE(runGenerator(folder / "shapes.csv", root), 0);
+        EXPECT_NE(testsupport::readText(folder / "errors.txt").find(c.message), std::string::npos)
+            << testsupport::readText(folder / "errors.txt");
+        EXPECT_FALSE(fs::exists(root + "/Database/Models")) << "nothing is written";
+    }
+}
