@@ -18,7 +18,6 @@ namespace
 {
 CameraManager* gInstance = nullptr;
 
-constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kDegreesToRadians = 0.017453292f;
 // Pitch limits: a hair short of straight up or down, so that a look-at never
@@ -27,7 +26,6 @@ constexpr float kMaxPitch = 1.5207964f;
 constexpr float kOrbitHighestPitch = -0.5235988f;
 // Half the width of the area a locked camera may look at.
 constexpr float kPositionLimit = 50.0f;
-constexpr float kEyeHeight = 1.7f;
 constexpr float kMinOrthoZoom = 5.0f;
 constexpr float kMaxOrthoZoom = 100.0f;
 constexpr float kMinDistance = 2.0f;
@@ -35,7 +33,8 @@ constexpr float kMaxOrbitDistance = 25.0f;
 constexpr int32_t kToolState3DKeepsBrowser = 4;
 
 // The answers when no application is there to ask: plan mode, nothing
-// selected, camera locked, no site, no viewport, one pixel per point.
+// selected, camera locked, no site, no viewport, one pixel per point, the
+// origin under every pixel and nothing to pick.
 class NothingKnownHost final : public CameraManagerHost
 {
 public:
@@ -52,17 +51,13 @@ public:
     int32_t toolState3D() const override { return 0; }
     void restoreSceneLighting() override {}
     float pointsToPixels() const override { return 1.0f; }
+    void hideCotation() override {}
+    void hideGridAndRestoreLighting() override {}
+    ViewportSize renderTargetSize() const override { return {}; }
+    ViewportSize guiReferenceSize() const override { return {}; }
+    math::Vector3<float> projectScreenPoint(int32_t, int32_t) const override { return {0.0f, 0.0f, 0.0f}; }
+    std::optional<math::Vector3<float>> pickSubEntity(int32_t, int32_t) const override { return std::nullopt; }
 };
-
-// The rotation by angle about a unit axis, sine and cosine of the
-// single-precision half angle taken in double.
-math::Quaternion rotationAbout(const math::Vector3<float>& axis, float angle)
-{
-    const float half = angle / 2.0f;
-    const float s = static_cast<float>(std::sin(static_cast<double>(half)));
-    return math::Quaternion(static_cast<float>(std::cos(static_cast<double>(half))), axis.x * s, axis.y * s,
-                            axis.z * s);
-}
 
 const math::Vector3<float> kAxisX(1.0f, 0.0f, 0.0f);
 const math::Vector3<float> kAxisZ(0.0f, 0.0f, 1.0f);
@@ -128,6 +123,21 @@ CameraManager::~CameraManager()
     camera.set(nullptr);
     if (gInstance == this)
         gInstance = nullptr;
+}
+
+math::Quaternion CameraManager::rotationAbout(const V3& axis, float angle)
+{
+    const float half = angle / 2.0f;
+    const float s = static_cast<float>(std::sin(static_cast<double>(half)));
+    return math::Quaternion(static_cast<float>(std::cos(static_cast<double>(half))), axis.x * s, axis.y * s,
+                            axis.z * s);
+}
+
+void CameraManager::headingAxes(float yaw, V3& forward, V3& right)
+{
+    const math::Quaternion q = rotationAbout(kAxisZ, yaw);
+    forward = q.rotate(V3(0.0f, 1.0f, 0.0f));
+    right = q.rotate(V3(1.0f, 0.0f, 0.0f));
 }
 
 CameraManager* CameraManager::instance()
@@ -549,6 +559,8 @@ void CameraManager::onPerspectiveCameraStateChanged()
         host().clearSelection();
         host().updateToolsForVisitorMode();
         mPresetIndex = 3;
+        // The preview waits for its idle time before it turns by itself.
+        mPreviewIdleClock.restart();
         break;
     case ThumbnailCamera:
         mPresetIndex = 4;

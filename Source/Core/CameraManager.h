@@ -23,7 +23,16 @@ namespace engine3D
 {
 class Camera;
 class SceneNode;
+struct GUIGestureEvent;
+struct GUIGestureRotateEvent;
+struct GUIKeyEvent;
+struct GUIWheelEvent;
 } // namespace engine3D
+
+namespace proto::core
+{
+class CameraManager;
+}
 
 namespace core
 {
@@ -145,6 +154,62 @@ public:
     // Frames the 3D-print preview and switches to it.
     void enterPrint3DPreview();
 
+    // The frame step, dt the frame time in seconds: reads the edition mode,
+    // integrates the move and look inputs in the stable modes, animates the
+    // running passage and ends it when its time is up.
+    void update(float dt);
+
+    // Navigation input.
+    void onKeyPressed(engine3D::GUIKeyEvent& event);
+    void onKeyReleased(engine3D::GUIKeyEvent& event);
+    void setLeftStick(const V3& stick);
+    void setRightStick(const math::Vector2<float>& stick);
+    void leftStickPressed();
+    void leftStickReleased();
+    void leftStickMoved(const math::Vector2<float>& value);
+    void rightStickPressed();
+    void rightStickReleased();
+    void rightStickMoved(const math::Vector2<float>& value);
+    void onPanBegan(const engine3D::GUIGestureEvent& event);
+    void onPanUpdated(const engine3D::GUIGestureEvent& event);
+    void onPanEnded(const engine3D::GUIGestureEvent& event);
+    void onPinchBegan(const engine3D::GUIGestureEvent& event);
+    void onPinchUpdated(const engine3D::GUIGestureEvent& event);
+    void onPinchEnded(const engine3D::GUIGestureEvent& event);
+    void onRotateGesture(const engine3D::GUIGestureRotateEvent& event);
+    void onWheel(const engine3D::GUIWheelEvent& event);
+    void onDoubleTap(const engine3D::GUIGestureEvent& event);
+    // Edge-pan direction: each of x and y is -1, 0 or +1 (screen axes).
+    struct EdgePanDirection
+    {
+        int32_t x = 0;
+        int32_t y = 0;
+        bool operator==(const EdgePanDirection& o) const { return x == o.x && y == o.y; }
+        bool operator!=(const EdgePanDirection& o) const { return !(*this == o); }
+    };
+    // Edge panning while something is dragged near a border of the view.
+    void updateEdgePan(int32_t x, int32_t y, bool invert, bool allow3D);
+    void endEdgePan(int32_t x, int32_t y, bool apply);
+    EdgePanDirection computeEdgePan(int32_t x, int32_t y, bool invert);
+    // Set by an editing tool when its drag begins: no edge panning until the
+    // pointer has left every border zone.
+    void setEdgePanHold(bool hold) { mEdgePanHold = hold; }
+    // Border zones in pixels.
+    void setBorderZones(float left, float right, float top, float bottom);
+    const V3& getLeftStick() const { return mLeftStick; }
+    const math::Vector2<float>& getRightStick() const { return mRightStick; }
+    const V3& getEdgePanVector() const { return mEdgePanVector; }
+    // The move input of a frame: sticks, keys and edge panning, shortened
+    // to length 1 when longer.
+    V3 getMoveVector() const;
+    math::EasingFunction getEasing() const { return mEasing; }
+
+    // Persistence: the stable mode, the 2D zoom, the target and the orbital
+    // and first-person angles. A project of format version below 4 stored
+    // the yaw a quarter turn off and the target's axes rotated.
+    void save(proto::core::CameraManager& message) const;
+    void load(const proto::core::CameraManager& message, uint32_t protoVersion);
+
     // Viewport and settings slots.
     void onViewportSizeChanged(int width, int height) override;
     void onViewportCameraChanged(engine3D::Camera* camera) override;
@@ -154,6 +219,18 @@ public:
     EEditionModeState editionModeStateBinding();
 
 private:
+    static constexpr float kPi = 3.1415927f;
+    // Eye height of the walker and height of the orbit centre, in metres.
+    static constexpr float kEyeHeight = 1.7f;
+    // Height of the camera above the plan, in metres.
+    static constexpr float kPlanHeight = 100.0f;
+
+    // The rotation by angle about a unit axis, sine and cosine of the
+    // single-precision half angle taken in double.
+    static math::Quaternion rotationAbout(const V3& axis, float angle);
+    // The forward and right axes on the ground for a yaw.
+    static void headingAxes(float yaw, V3& forward, V3& right);
+
     CameraManagerHost& host() const;
     template <typename Call>
     void notify(Call call);
@@ -165,6 +242,24 @@ private:
     // The selection and browser steps of entering first person in the 3D view.
     void enterVisitorMode(bool finishSelection);
     static void logAnalyticsEvent(const char* event);
+    // The eased fraction of the running passage and whether its time is up.
+    float passageFraction(bool& over) const;
+    void updatePlan(const V3& move, float dtMove);
+    void updatePerspective(const V3& move, float dtMove, float dtLook, float dt);
+    void updateTransition3DTo2D();
+    void updateTransition2DTo3D();
+    // The ground move of the 3D modes from base b with speed factor k (z 1.7).
+    V3 groundMove(const V3& base, float yaw, const V3& move, float k, float dtMove) const;
+    // Ends an edge pan's glide: later passages take the usual curve again.
+    void endGlide();
+    // Keys: the direction a movement key drives (0 none), and the stick
+    // change of that direction.
+    void changeKeyDirection(int32_t direction, bool down);
+    bool isKeyDirectionHeld(int32_t direction) const;
+    bool anyMoveKeyHeld() const { return mPressedMoveKeys != 0; }
+    EdgePanDirection edgePanDirection(int32_t x, int32_t y, bool invert);
+    // The pan's reference height in pixels, for the turn per pixel.
+    float turnPerPixel(float radians) const;
 
     CameraManagerHost* mHost;
     mutable bool mReportedNoHost = false;
@@ -223,7 +318,7 @@ private:
     float mPrint3DPreviewDistance = 20.0f;
     float mPrint3DPreviewMaxDistance = 40.0f;
     float mFpsPitch = 0.0f;
-    int32_t mEdgePanDirection[2] = {0, 0};
+    EdgePanDirection mEdgePanDirection;
     bool mEdgePanHold = false;
     bool mEdgePanned = false;
     V3 mRetargetStart{0.0f, 0.0f, 0.0f};
@@ -240,10 +335,11 @@ private:
     float mRightBorderZone = 0.0f;
     float mTopBorderZone = 0.0f;
     float mBottomBorderZone = 0.0f;
-    bool mKeyLeft = false;
-    bool mKeyRight = false;
-    bool mKeyForward = false;
-    bool mKeyBack = false;
+    // One bit per movement key held (W, Z, Up, A, Q, Left, D, Right, S,
+    // Down): a direction stays held while any of its keys is.
+    uint32_t mPressedMoveKeys = 0;
+    // The easing was switched to cubic-out for an edge pan's glide.
+    bool mEdgePanGlide = false;
 
 public:
     // True while the user moves the camera.

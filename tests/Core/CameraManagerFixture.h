@@ -29,6 +29,7 @@ struct CameraManagerFixture
         : platform(journal), settings(quietServices()), host(journal), listener(journal),
           manager(std::make_unique<core::CameraManager>(&host))
     {
+        host.manager = manager.get();
         manager->setClock([this] { return nowNs; });
         manager->addListener(&listener);
         evaluateEditionMode();
@@ -47,6 +48,22 @@ struct CameraManagerFixture
     {
         host.mode.set(mode);
         evaluateEditionMode();
+    }
+
+    void advanceMs(int64_t milliseconds) { nowNs += milliseconds * 1000000; }
+    // One frame after the given time.
+    void frame(int64_t milliseconds = 0, float dt = 0.0f)
+    {
+        advanceMs(milliseconds);
+        manager->update(dt);
+    }
+
+    // The orbital 3D view after one frame there, the journal cleared.
+    void enterOrbitalView()
+    {
+        switchEditionMode(core::eEditionModeState3D);
+        frame();
+        journal.clear();
     }
 
     // Settings that know the application is not initialised, so they neither

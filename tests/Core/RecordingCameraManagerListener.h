@@ -11,7 +11,8 @@ namespace cameratest
 {
 // Writes each callback to the shared journal ("orthoZoom", "moved",
 // "transiting:0|1", "perspective:N") and keeps the last transform it was
-// told. `onMoved`, when set, runs inside onCameraMoved.
+// told and every transform it was told. `onMoved`, when set, runs inside
+// onCameraMoved.
 class RecordingCameraManagerListener : public core::CameraManagerListener
 {
 public:
@@ -29,6 +30,7 @@ public:
     {
         journal.push_back(prefix + "moved");
         lastMoved = transform;
+        moves.push_back(transform);
         if (onMoved)
             onMoved();
     }
@@ -44,6 +46,7 @@ public:
     std::vector<std::string>& journal;
     std::string prefix;
     math::Transform3 lastMoved;
+    std::vector<math::Transform3> moves;
     float lastZoomFactor = 0.0f;
     std::function<void()> onMoved;
 };
