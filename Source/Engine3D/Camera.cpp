@@ -71,11 +71,7 @@ void Camera::setFieldOfView(float value)
 
 void Camera::setAspectRatio(float value)
 {
-    if (frustum.aspectRatio.value() == value)
-        return;
-    frustum.aspectRatio.set(value);
-    frustum.dirtyFlags |= Frustum::kAllDirty;
-    frustum.updatePlanes();
+    frustum.setAspectRatio(value);
 }
 
 void Camera::setNearPlane(float value)

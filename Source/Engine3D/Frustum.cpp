@@ -246,6 +246,15 @@ void Frustum::setFieldOfView(float value)
     updatePlanes();
 }
 
+void Frustum::setAspectRatio(float value)
+{
+    if (aspectRatio.value() == value)
+        return;
+    aspectRatio.set(value);
+    dirtyFlags |= kAllDirty;
+    updatePlanes();
+}
+
 void Frustum::setOrthoWidth(float width)
 {
     const float height = width / aspectRatio.value();

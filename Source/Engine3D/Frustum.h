@@ -72,6 +72,8 @@ public:
     // Stores the angle (radians) and recomputes everything, also when the
     // angle is unchanged.
     void setFieldOfView(float fieldOfView);
+    // A changed ratio refreshes the projection and planes at once.
+    void setAspectRatio(float aspectRatio);
     // Sets the orthographic height from a width; recomputes nothing.
     void setOrthoWidth(float width);
     // A matrix that differs bit for bit is stored and the planes re-extracted.

@@ -1,10 +1,15 @@
 // The quaternion arithmetic the camera manager turns and blends its camera
-// with: the Hamilton product and the non-spherical blend of transforms.
+// with (the Hamilton product and the non-spherical blend of transforms), and
+// its world scale.
+#include "CameraManagerFixture.h"
+
 #include "Math/Quaternion.h"
 #include "Math/Transform3.h"
 #include "Math/Vector3.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using math::Quaternion;
 using math::Transform3;
@@ -63,4 +68,28 @@ TEST(CameraManagerMath, NonSphericalBlendOfOppositeSignsStaysOnTheRotation)
         EXPECT_FLOAT_EQ(blend.position.x, 4.0f * t);
         EXPECT_FLOAT_EQ(blend.position.z, 10.0f * t);
     }
+}
+
+TEST(CameraManagerMath, WorldScaleWithBaseOneIsTheSizeOfOnePoint)
+{
+    cameratest::CameraManagerFixture f;
+    f.host.viewport = {800, 600};
+    f.host.points = 2.0f;
+    f.platform.ratio = 1.5;
+    f.manager->onViewportSizeChanged(800, 600);
+    f.switchEditionMode(core::eEditionModeState3D);
+    const V3 eye = f.manager->getCameraTransform().position;
+    const float fov = f.manager->getFieldOfView();
+    for (const float distance : {1.0f, 7.5f, 40.0f})
+    {
+        // One pixel of an 800 x 600 view at that distance, from the field of
+        // view alone; a point is 2 x 1.5 pixels.
+        const double pixel = 2.0 * distance * std::tan(fov / 2.0) * (800.0 / 600.0) / 800.0;
+        const V3 point = eye + V3(0.6f, -0.8f, 0.0f) * distance;
+        EXPECT_NEAR(f.manager->getSizeAtDistance(distance).x, pixel, pixel * 1e-4) << distance;
+        EXPECT_NEAR(f.manager->getWorldScale(point, 1.0f), 3.0 * pixel, 3.0 * pixel * 1e-4) << distance;
+    }
+    // Without a viewport there is no pixel to measure.
+    f.host.viewport = {800, 0};
+    EXPECT_EQ(f.manager->getWorldScale(eye + V3(0, 0, 5), 1.0f), 0.0f);
 }
