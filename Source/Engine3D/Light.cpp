@@ -36,14 +36,6 @@ void releaseCasters(Light* light, RenderList<Renderable>& casters)
         casters.remove(caster);
     }
 }
-
-template <typename T>
-void deleteEverySlot(RenderList<T>& list)
-{
-    for (uint32_t i = 0; i < list.capacity; ++i)
-        delete list.items[i];
-    list.release();
-}
 } // namespace
 
 Light::Light() : mShadowFrustum(directionalShadowFrustum())
@@ -63,8 +55,8 @@ Light::~Light()
     // it is gone.
     releaseCasters(this, mBatchableCasters);
     releaseCasters(this, mNonBatchableCasters);
-    deleteEverySlot(mCasterBatchRenderables);
-    deleteEverySlot(mCasterBatchStorages);
+    mCasterBatchRenderables.deleteEverySlot();
+    mCasterBatchStorages.deleteEverySlot();
 }
 
 void Light::setType(int32_t type)

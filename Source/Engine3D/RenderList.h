@@ -97,6 +97,15 @@ public:
         count = 0;
     }
 
+    // For a list that owns its objects: deletes every one held in any slot,
+    // spare ones included, then frees the storage.
+    void deleteEverySlot()
+    {
+        for (uint32_t i = 0; i < capacity; ++i)
+            delete items[i];
+        release();
+    }
+
     bool empty() const { return count == 0; }
     T* operator[](uint32_t i) const { return items[i]; }
     T** begin() const { return items; }

@@ -303,8 +303,6 @@ void Renderable::copyRenderState(const Renderable& other)
 {
     if (mMaterial && other.mMaterial)
         mMaterial->copyUniforms(other.mMaterial.get());
-    // Lights this renderable registered with itself must not keep it.
-    takeOutOfCasterLists();
     mShadowLights = other.mShadowLights;
     mShadowLightsKey = other.mShadowLightsKey;
     mPointLights = other.mPointLights;
