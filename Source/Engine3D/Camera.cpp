@@ -76,18 +76,12 @@ void Camera::setAspectRatio(float value)
 
 void Camera::setNearPlane(float value)
 {
-    if (frustum.nearPlane.value() == value)
-        return;
-    frustum.nearPlane.set(value);
-    frustum.dirtyFlags |= Frustum::kAllDirty;
+    frustum.setNearPlane(value);
 }
 
 void Camera::setFarPlane(float value)
 {
-    if (frustum.farPlane.value() == value)
-        return;
-    frustum.farPlane.set(value);
-    frustum.dirtyFlags |= Frustum::kAllDirty;
+    frustum.setFarPlane(value);
 }
 
 void Camera::setFrustum(const Frustum& other)
@@ -116,20 +110,12 @@ unsigned int Camera::transformDirtyBinding()
     if (p != position.value())
         position.set(p);
 
-    math::Matrix4 rotationOnly = math::Matrix4::ZERO;
-    for (size_t row = 0; row < 3; ++row)
-    {
-        for (size_t column = 0; column < 3; ++column)
-            rotationOnly.at(row, column) = R(column, row);
-    }
-    rotationOnly[15] = 1.0f;
-    viewRotationMatrix = rotationOnly;
-
     // The translation -R^T p; the transform's scale plays no part.
-    viewMatrix = rotationOnly;
-    viewMatrix[12] = -(R(0, 0) * p.x + R(1, 0) * p.y + R(2, 0) * p.z);
-    viewMatrix[13] = -(R(0, 1) * p.x + R(1, 1) * p.y + R(2, 1) * p.z);
-    viewMatrix[14] = -(R(0, 2) * p.x + R(1, 2) * p.y + R(2, 2) * p.z);
+    viewMatrix = math::Transform3::viewMatrix(world.rotation, p);
+    viewRotationMatrix = viewMatrix;
+    viewRotationMatrix[12] = 0.0f;
+    viewRotationMatrix[13] = 0.0f;
+    viewRotationMatrix[14] = 0.0f;
     frustum.setViewMatrix(viewMatrix);
 
     return transformDirty.isNeverEvaluated() ? 0u : transformDirty.cachedValue() + 1u;

@@ -106,7 +106,10 @@ DynamicStorage::~DynamicStorage() = default;
 void DynamicStorage::beginWithMask(int32_t mode, uint32_t mask)
 {
     mMode = mode;
-    mFormat = std::make_unique<VertexFormat>(mask);
+    // Batches begin again every frame: the same layout keeps its format
+    // instead of building it anew.
+    if (!mFormat || mFormat->getMask() != mask)
+        mFormat = std::make_unique<VertexFormat>(mask);
     mBegun = true;
 }
 

@@ -264,6 +264,31 @@ void Frustum::setOrthoWidth(float width)
     dirtyFlags |= kAllDirty;
 }
 
+void Frustum::setAspectRatio(float value)
+{
+    if (aspectRatio.value() == value)
+        return;
+    aspectRatio.set(value);
+    dirtyFlags |= kAllDirty;
+    updatePlanes();
+}
+
+void Frustum::setNearPlane(float value)
+{
+    if (nearPlane.value() == value)
+        return;
+    nearPlane.set(value);
+    dirtyFlags |= kAllDirty;
+}
+
+void Frustum::setFarPlane(float value)
+{
+    if (farPlane.value() == value)
+        return;
+    farPlane.set(value);
+    dirtyFlags |= kAllDirty;
+}
+
 void Frustum::setViewMatrix(const math::Matrix4& matrix)
 {
     if (sameBits(matrix, viewMatrix))

@@ -76,6 +76,11 @@ public:
     void setAspectRatio(float aspectRatio);
     // Sets the orthographic height from a width; recomputes nothing.
     void setOrthoWidth(float width);
+    // A changed ratio refreshes the projection and planes at once.
+    void setAspectRatio(float aspectRatio);
+    // A changed distance marks the projection out of date; nothing is recomputed.
+    void setNearPlane(float nearPlane);
+    void setFarPlane(float farPlane);
     // A matrix that differs bit for bit is stored and the planes re-extracted.
     void setViewMatrix(const math::Matrix4& matrix);
     // Refreshes projection and view-projection (not the planes).

@@ -1,6 +1,11 @@
 #include "Engine3D/Material.h"
 
+#include "Engine3D/Light.h"
+#include "Engine3D/LightingKey.h"
+#include "Engine3D/RenderEngine.h"
+#include "Engine3D/Renderable.h"
 #include "Engine3D/ShaderProgram.h"
+#include "Engine3D/ShadowMapPool.h"
 #include "Engine3D/Texture.h"
 #include "Engine3D/VertexFormat.h"
 #include "Utilities/Crc32.h"
@@ -310,8 +315,33 @@ void Material::setShaderProgramPointer(ShaderProgram* program)
 
 void Material::setShadowLight(int32_t slot, Light* light)
 {
+    // Assigned again every frame: an unchanged slot keeps the cached hash.
+    if (mState.shadowLights[slot] == light)
+        return;
     mState.shadowLights[slot] = light;
     markHashDirty();
+}
+
+void Material::assignShadowLights(const Renderable& renderable)
+{
+    const RenderEngine* engine = RenderEngine::instance();
+    if (!engine || !(uint32_t(engine->getRenderFlags()) & kRenderOptionShadows))
+    {
+        setShadowMapCount(0);
+        return;
+    }
+    const int32_t limit = std::min(ShadowMapPool::instance().getShadowMapCount(), kShadowLightCount);
+    int32_t n = 0;
+    for (Light* light : renderable.getShadowLights())
+    {
+        if (n >= limit)
+            break;
+        if (!light->getShadowMap())
+            continue;
+        setShadowLight(n, light);
+        ++n;
+    }
+    setShadowMapCount(n);
 }
 
 void Material::updateTransparency()

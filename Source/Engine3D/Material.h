@@ -9,6 +9,7 @@
 namespace engine3D
 {
 class Light;
+class Renderable;
 class ShaderProgram;
 class Texture;
 class VertexFormat;
@@ -110,6 +111,10 @@ public:
     void setShaderProgramPointer(ShaderProgram* program);
     // Shadow-casting lights sampled by this material, slots 0..7.
     void setShadowLight(int32_t slot, Light* light);
+    // Puts the renderable's shadow lights that hold a shadow map this frame
+    // into the slots, in order, up to the number of shadow maps in use; the
+    // shadow-map count becomes their number (0 while shadows are off).
+    void assignShadowLights(const Renderable& renderable);
 
     const float* getDiffuseColor() const { return mState.diffuseColor; }
     const float* getHighlightColor() const { return mState.highlightColor; }

@@ -1,5 +1,6 @@
 #include "Math/AABB3.h"
 
+#include "Math/Matrix4.h"
 #include "Math/Transform3.h"
 
 #include <cmath>
@@ -23,6 +24,21 @@ void AABB3::transform(const Transform3& t)
     minimum += t.position;
     maximum += t.position;
 }
+void AABB3::transformByMatrix(const Matrix4& m)
+{
+    if (isEmpty())
+        return;
+    Vector3<float> corners[8];
+    for (size_t i = 0; i < 8; ++i)
+    {
+        const Vector3<float> corner((i & 1) ? maximum.x : minimum.x, (i & 2) ? maximum.y : minimum.y,
+                                    (i & 4) ? maximum.z : minimum.z);
+        const float w = m[3] * corner.x + m[7] * corner.y + m[11] * corner.z + m[15];
+        corners[i] = m.transformPoint(corner) / w;
+    }
+    Vector3<float>::computeBounds(8, corners, minimum, maximum);
+}
+
 Vector3<float> AABB3::axisNormal(int code)
 {
     switch (code)

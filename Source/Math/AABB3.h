@@ -7,6 +7,7 @@
 
 namespace math
 {
+struct Matrix4;
 struct Transform3;
 
 // An axis-aligned box. Empty when maximum < minimum on some axis; the
@@ -71,6 +72,9 @@ struct AABB3
     // In place: the bounds of the corners after scale and rotation, moved by
     // the position. An empty box, or one with a NaN bound, stays unchanged.
     void transform(const Transform3& t);
+    // In place: the bounds of the eight corners, each through the full 4x4
+    // matrix and divided by its w. An empty box stays empty.
+    void transformByMatrix(const Matrix4& m);
 
     void toMessage(proto::math::AABB3f& message) const;
     void fromMessage(const proto::math::AABB3f& message);

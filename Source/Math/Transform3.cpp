@@ -33,6 +33,24 @@ Matrix4 Transform3::toMatrix() const
     return m;
 }
 
+Matrix4 Transform3::viewMatrix(const Quaternion& rotation, const Vector3<float>& eye)
+{
+    // Column-major: R(r, c) = r3[c * 3 + r].
+    const std::array<float, 9> r3 = rotation.toMatrix3();
+    const auto R = [&r3](size_t row, size_t column) { return r3[column * 3 + row]; };
+    Matrix4 m = Matrix4::ZERO;
+    for (size_t row = 0; row < 3; ++row)
+    {
+        for (size_t column = 0; column < 3; ++column)
+            m.at(row, column) = R(column, row);
+    }
+    m[12] = -(R(0, 0) * eye.x + R(1, 0) * eye.y + R(2, 0) * eye.z);
+    m[13] = -(R(0, 1) * eye.x + R(1, 1) * eye.y + R(2, 1) * eye.z);
+    m[14] = -(R(0, 2) * eye.x + R(1, 2) * eye.y + R(2, 2) * eye.z);
+    m[15] = 1.0f;
+    return m;
+}
+
 namespace
 {
 // Normalised linear interpolation; the zero quaternion when the blend

@@ -36,6 +36,9 @@ struct Transform3
     }
     // T R S as a column-major matrix.
     Matrix4 toMatrix() const;
+    // The view matrix of an eye placed at eye and turned by rotation (scale
+    // plays no part): R transposed, with -(R transposed) eye as translation.
+    static Matrix4 viewMatrix(const Quaternion& rotation, const Vector3<float>& eye);
 
     // Position and scale linearly; the rotation by spherical interpolation
     // along the shorter arc (slerp set) or by normalised linear interpolation.

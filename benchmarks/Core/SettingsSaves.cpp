@@ -4,6 +4,7 @@
 // 500 categories).
 
 #include "Core/Settings/Settings.h"
+#include "Engine3D/ShadowMapPool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +24,7 @@ struct SettingsInFolder
         core::SettingsServices services;
         services.isApplicationInitialized = [] { return true; };
         services.requestRepaint = [this] { ++writes; };
-        services.maxShadowMaps = [] { return 8; };
+        engine3D::ShadowMapPool::instance().setMaxShadowMaps(8);
         settings = std::make_unique<core::Settings>(std::move(services));
         settings->loadFile(folder + "/settings.proto");
     }

@@ -311,3 +311,26 @@ TEST(Boxes, TransformAndPoints)
     t2.scale = V2(2, 3);
     EXPECT_EQ(t2.transformPoint(V2(1, 1)), V2(1 - 3, 1 + 2));
 }
+
+TEST(Boxes, TransformByMatrixDividesEachCornerByW)
+{
+    // w = x + 1: the corners at x = 1 shrink by half towards the origin.
+    Matrix4 m = Matrix4::IDENTITY;
+    m[3] = 1.0f;
+    AABB3 box(V3(0, 0, 0), V3(1, 1, 1));
+    box.transformByMatrix(m);
+    EXPECT_EQ(box.minimum, V3(0, 0, 0));
+    EXPECT_EQ(box.maximum, V3(0.5f, 1, 1));
+
+    Matrix4 moved = Matrix4::IDENTITY;
+    moved[12] = 3.0f;
+    moved[5] = -2.0f;
+    AABB3 turned(V3(-1, 1, 2), V3(1, 2, 4));
+    turned.transformByMatrix(moved);
+    EXPECT_EQ(turned, AABB3(V3(2, -4, 2), V3(4, -2, 4)));
+
+    AABB3 empty;
+    empty.transformByMatrix(moved);
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_EQ(empty.minimum, V3(FLT_MAX));
+}

@@ -3,6 +3,7 @@
 #include "Core/Settings/SettingsListener.h"
 #include "Core/Trophies/Trophies.h"
 #include "Core/core.pb.h"
+#include "Engine3D/ShadowMapPool.h"
 #include "Platform/FileHelper.h"
 #include "Platform/GPUDriverCheck.h"
 #include "Platform/PlatformSpecifications.h"
@@ -443,7 +444,8 @@ void Settings::applyQualityPreset(int quality, bool fromUser)
     const bool high = quality == 1;
     setLightScattering(high);
     setSSAO(high);
-    setMaxShadows(high ? (mServices.maxShadowMaps ? mServices.maxShadowMaps() : 0) : 0);
+    // The high preset asks for every shadow map the graphics can hold.
+    setMaxShadows(high ? engine3D::ShadowMapPool::instance().getMaxShadowMaps() : 0);
     setNbMSAASamples(high ? 8 : 2);
     getGraphicalQuality();
     notifyGraphicalQuality();

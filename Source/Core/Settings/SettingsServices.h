@@ -7,8 +7,8 @@ namespace core
 // What the user settings ask of the application, the renderer, the skin
 // manager and the selection tool, filled by whoever creates the settings. An
 // empty member answers "nothing known": not initialised, MSAA available, CEL
-// shading at level 0 only, no repaint, no shadow maps, no cache to clear,
-// multi-selection off.
+// shading at level 0 only, no repaint, no cache to clear, multi-selection
+// off.
 struct SettingsServices
 {
     // False while the application starts: saves write nothing until then.
@@ -17,8 +17,6 @@ struct SettingsServices
     // Whether the CEL-shading effect runs at the given level (0 is always possible).
     std::function<bool(int level)> isCELShadingAvailable;
     std::function<void()> requestRepaint;
-    // The most shadow maps the renderer's pool holds.
-    std::function<int()> maxShadowMaps;
     // Forgets the skin files looked up for the previous skin.
     std::function<void()> clearSkinPathCache;
     std::function<bool()> isMultiSelectionActive;

@@ -191,12 +191,13 @@ TEST(SettingsFile, InitialValues)
     EXPECT_EQ(Settings::instance(), nullptr);
 }
 
-// Without services nothing is known: no shadow maps, CEL shading off, and
-// saves are skipped with one ERROR line.
+// Without services nothing is known: CEL shading off, and saves are skipped
+// with one ERROR line. A pool that made no shadow maps gives none.
 TEST(SettingsFile, EmptyServices)
 {
     SettingsFixture fixture;
     LogCapture log;
+    engine3D::ShadowMapPool::instance().setMaxShadowMaps(0);
     Settings settings;
     EXPECT_EQ(settings.getMaxShadows(), 0);
     EXPECT_EQ(settings.getNbMSAASamples(), 8);

@@ -2,6 +2,7 @@
 
 #include "Core/Settings/Settings.h"
 #include "Core/Settings/SettingsListener.h"
+#include "Engine3D/ShadowMapPool.h"
 
 #include "PopupRecordingPlatform.h"
 
@@ -53,14 +54,15 @@ struct SettingsFixture
 {
     SettingsFixture() : platform(folder.path()) {}
 
+    // The high preset takes the shadow-map pool's maximum.
     std::unique_ptr<core::Settings> make()
     {
+        engine3D::ShadowMapPool::instance().setMaxShadowMaps(maxShadowMaps);
         core::SettingsServices services;
         services.isApplicationInitialized = [this] { return initialized; };
         services.isMSAAAvailable = [this] { return msaaAvailable; };
         services.isCELShadingAvailable = [this](int level) { return level <= celLevel; };
         services.requestRepaint = [this] { journal.push_back("write"); };
-        services.maxShadowMaps = [this] { return maxShadowMaps; };
         services.clearSkinPathCache = [this] { journal.push_back("clearSkinPathCache"); };
         services.isMultiSelectionActive = [this] { return multiSelection; };
         services.setMultiSelection = [this](bool active) { multiSelection = active; };
