@@ -264,15 +264,6 @@ void Frustum::setOrthoWidth(float width)
     dirtyFlags |= kAllDirty;
 }
 
-void Frustum::setAspectRatio(float value)
-{
-    if (aspectRatio.value() == value)
-        return;
-    aspectRatio.set(value);
-    dirtyFlags |= kAllDirty;
-    updatePlanes();
-}
-
 void Frustum::setNearPlane(float value)
 {
     if (nearPlane.value() == value)

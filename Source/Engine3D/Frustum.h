@@ -76,8 +76,6 @@ public:
     void setAspectRatio(float aspectRatio);
     // Sets the orthographic height from a width; recomputes nothing.
     void setOrthoWidth(float width);
-    // A changed ratio refreshes the projection and planes at once.
-    void setAspectRatio(float aspectRatio);
     // A changed distance marks the projection out of date; nothing is recomputed.
     void setNearPlane(float nearPlane);
     void setFarPlane(float farPlane);
