@@ -28,6 +28,8 @@ PACKAGES=(
   openssl
   # Independent implementations used only by tests as oracles
   libcgal-dev libpolyclipping-dev libpng-dev libglm-dev
+  # Solar ephemeris, the sun-position tests' oracle
+  libnova-dev
   # Headless runs
   xvfb xauth
 )
