@@ -30,6 +30,8 @@ PACKAGES=(
   libcgal-dev libpolyclipping-dev libpng-dev libglm-dev
   # dwebp, the outside decoder of the sample catalogue's WebP pictures
   webp
+  # Solar ephemeris, the sun-position tests' oracle
+  libnova-dev
   # Headless runs
   xvfb xauth
 )
