@@ -106,6 +106,14 @@ public:
     // The property reference `name` stands for in the current scope.
     CScriptVarEntryRef findInScopes(const std::string& name);
 
+    // --- libraries
+    // Declares the global object Math with its natives and constants.
+    static void registerMathFunctions(CTinyJS* engine);
+    // Declares the string methods: each on String.prototype and, with the
+    // string as a first parameter named this, on String; besides them the
+    // global charToInt and String.prototype.fromCharCode.
+    static void registerStringFunctions(CTinyJS* engine);
+
     // --- natives of this engine
     void nativeObject(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeObjectGetPrototypeOf(const CScriptVarScopeFncPtr& scope, void* userData);
