@@ -113,6 +113,16 @@ struct Match
     std::size_t end = 0;
 };
 
+// The first occurrence of `t` in `s` at or after `from` (memmem: linear
+// time whatever the pattern), or npos.
+std::size_t findBytes(const std::string& s, const std::string& t, std::size_t from)
+{
+    if (from > s.size())
+        return std::string::npos;
+    const void* hit = memmem(s.data() + from, s.size() - from, t.data(), t.size());
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - s.data()) : std::string::npos;
+}
+
 bool sameBytes(const char* a, const char* b, std::size_t count, bool ignoreCase)
 {
     if (!ignoreCase)
@@ -141,10 +151,9 @@ Match matchPattern(const std::string& s, std::size_t start, const Pattern& patte
         return {};
     if (!pattern.ignoreCase)
     {
-        const void* hit = memmem(s.data() + start, n - start, pattern.text.data(), m);
-        if (!hit)
+        const std::size_t begin = findBytes(s, pattern.text, start);
+        if (begin == std::string::npos)
             return {};
-        const std::size_t begin = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
         return {true, begin, begin + m};
     }
     for (std::size_t i = start; m <= n - i; ++i)
@@ -203,7 +212,7 @@ void nativeIndexOf(const CScriptVarScopeFncPtr& scope, void* userData)
         else
             position = static_cast<std::size_t>(std::min(std::trunc(pos.toDouble()), 4294967296.0));
     }
-    const std::size_t found = backward ? s.rfind(search, position) : s.find(search, position);
+    const std::size_t found = backward ? s.rfind(search, position) : findBytes(s, search, position);
     setIntegerResult(scope, found == std::string::npos ? -1 : static_cast<int64_t>(found));
 }
 
@@ -238,6 +247,7 @@ void nativeReplace(const CScriptVarScopeFncPtr& scope, void*)
     const bool global = pattern.global && !pattern.text.empty();
 
     std::string result;
+    result.reserve(s.size());
     std::size_t q = 0;
     for (;;)
     {
