@@ -5,6 +5,7 @@
 #include "LibraryCaller.h"
 
 #include "DecimalCommaLocale.h"
+#include "ScriptEngine/CScriptException.h"
 
 #include <gtest/gtest.h>
 
@@ -238,4 +239,36 @@ TEST_F(ScriptString, CaseMappingIgnoresTheLocale)
     EXPECT_EQ(caller.call(caller.engine.stringProto, "search", newStringVar(&caller.engine, "x\xE4\xC4"),
                           {pattern, ignoreCase}),
               "Int 2");
+}
+
+// A replacement function gets each match and the root scope as this, never
+// the replace native's own scope, which it could otherwise read and write.
+TEST_F(ScriptString, ReplaceCallsAFunctionPerMatch)
+{
+    struct Seen
+    {
+        std::vector<std::string> matches;
+        std::vector<CScriptVarPtr> thisValues;
+    } seen;
+    auto counter = [](const CScriptVarScopeFncPtr& scope, void* data) {
+        Seen& record = *static_cast<Seen*>(data);
+        record.matches.push_back(scope->argumentAt(0)->toText());
+        record.thisValues.push_back(scope->parameter("this"));
+        scope->setResult(newNumberVar(scope->getContext(), CScriptNumber(static_cast<int>(record.matches.size()))));
+    };
+    CTinyJS& engine = caller.engine;
+    CScriptVarPtr callback = newNativeCallbackVar(&engine, counter, &seen);
+    auto text = [&](const char* t) { return newStringVar(&engine, t); };
+
+    EXPECT_EQ(caller.call(engine.stringProto, "replace", text("aBab"), {text("b"), callback, text("gi")}), "'a1a2'");
+    EXPECT_EQ(seen.matches, (std::vector<std::string>{"B", "b"}));
+    ASSERT_EQ(seen.thisValues.size(), 2u);
+    EXPECT_EQ(seen.thisValues[0], CScriptVarPtr(engine.rootScope));
+    EXPECT_EQ(seen.thisValues[1], CScriptVarPtr(engine.rootScope));
+
+    // An exception of the function ends replace and reaches the caller.
+    auto failing = [](const CScriptVarScopeFncPtr& scope, void*) { scope->throwScriptError(RangeError, "no"); };
+    EXPECT_EQ(caller.call(engine.stringProto, "replace", text("ab"),
+                          {text("b"), newNativeCallbackVar(&engine, failing, nullptr)}),
+              "RangeError: no");
 }
