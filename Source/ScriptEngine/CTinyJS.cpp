@@ -17,7 +17,11 @@ CTinyJS::CTinyJS()
     functionProto = newObjectVar(this);
     rootScope = new CScriptVarScope(this);
     scopeStack.push_back(rootScope);
-    stackLimit = reinterpret_cast<uintptr_t>(ThreadStack::lowestAddress()) + ThreadStack::kSafetyMargin;
+    // Calls stop at twice the margin that bounds nesting inside one
+    // expression, so that after "too much recursion" the rest of the
+    // statement can still be passed over on its way to a catch clause.
+    if (const char* lowest = ThreadStack::lowestAddress())
+        stackLimit = reinterpret_cast<uintptr_t>(lowest) + 2 * ThreadStack::kSafetyMargin;
 
     // Object and its prototype, with the valueOf and toString every
     // conversion looks for.
@@ -147,7 +151,7 @@ void CTinyJS::markRoots(int markId)
         rootScope->setTemporaryMark(markId);
 }
 
-void CTinyJS::collectCycles(const CScriptVarPtr& keep)
+int CTinyJS::markReachable(const CScriptVarPtr& keep)
 {
     const int markId = ++markCounter;
     ++markLevel;
@@ -157,6 +161,12 @@ void CTinyJS::collectCycles(const CScriptVarPtr& keep)
             scope->setTemporaryMark(markId);
     if (keep)
         keep->setTemporaryMark(markId);
+    return markId;
+}
+
+void CTinyJS::collectCycles(const CScriptVarPtr& keep)
+{
+    const int markId = markReachable(keep);
 
     // Every unmarked value is held first, then cleared, then released. Holding
     // them all keeps the walk safe: clearing one value, or releasing it, can
@@ -221,101 +231,6 @@ CScriptVarFunctionPtr CTinyJS::addNativeFunction(const std::string& signature, c
     function->addChild("prototype", newObjectVar(this), SCRIPTVARENTRY_WRITABLE);
     owner->addChild(name, function, flags);
     return function;
-}
-
-// --- calls
-
-CScriptVarPtr CTinyJS::callFunction(CScriptResult& execute, const CScriptVarFunctionPtr& function,
-                                    const std::vector<CScriptVarPtr>& arguments, const CScriptVarPtr& thisValue,
-                                    CScriptVarPtr* newThis)
-{
-    if (function->isBounded())
-    {
-        CScriptVarPointer<CScriptVarFunctionBounded> bound(function);
-        std::vector<CScriptVarPtr> allArguments = bound->getBoundArguments();
-        allArguments.insert(allArguments.end(), arguments.begin(), arguments.end());
-        const CScriptVarPtr& boundThis = newThis ? thisValue : bound->getBoundThis();
-        return bound->getBoundTarget()->getContext()->callFunction(execute, bound->getBoundTarget(), allArguments,
-                                                                   boundThis, newThis);
-    }
-
-    CScriptTokenDataFnc* data = function->getFunctionData();
-    CScriptVarScopePtr closure;
-    if (CScriptVarEntryPtr closureChild = function->findChild("__function_closure__"))
-        closure = closureChild->value;
-    CScriptVarScopeFncPtr scope(new CScriptVarScopeFnc(this, closure));
-    if (data && !data->name.empty())
-        scope->addChild(data->name, function);
-    scope->addChild("this", thisValue ? thisValue : undefinedValue);
-    CScriptVarPtr argumentsObject = newObjectVar(this);
-    scope->addChild("arguments", argumentsObject);
-
-    const std::size_t parameterCount = data ? data->parameters.size() : 0;
-    for (std::size_t i = 0; i < std::max(parameterCount, arguments.size()); ++i)
-    {
-        CScriptVarPtr value = undefinedValue;
-        if (i < arguments.size())
-            value = argumentsObject->addChild(std::to_string(i), arguments[i])->value;
-        if (i < parameterCount && data->parameters[i].id() == LEX_ID)
-            scope->addChildOrReplace(data->parameters[i].string().text, value);
-    }
-    argumentsObject->addChild("length", newNumberVar(this, CScriptNumber::fromSize(arguments.size())));
-
-    if (!function->isNative())
-        throw new CScriptException(Error, "calling script functions is not available in this build",
-                                   tokenReader ? tokenReader->fileName : std::string());
-
-    // The scope leaves the stack on every path.
-    scopeStack.push_back(scope);
-    struct PopScope
-    {
-        std::vector<CScriptVarScopePtr>& stack;
-        ~PopScope() { stack.pop_back(); }
-    } popScope{scopeStack};
-
-    const std::string functionName = data ? data->name : std::string();
-    CScriptResult call;
-    try
-    {
-        CScriptVarPointer<CScriptVarFunctionNative>(function)->callFunction(scope);
-        CScriptVarEntryPtr returned = scope->findChild("return");
-        call.set(CScriptResult::Return, returned ? returned->value : undefinedValue);
-    }
-    catch (const CScriptVarPtr& thrown)
-    {
-        const std::string where = "native function '" + functionName + "'";
-        if (tryActive)
-            call.setThrow(thrown, where, -1, -1);
-        else if (CScriptVarPointer<CScriptVarError> error{thrown})
-        {
-            CScriptException* exception = error->toException();
-            if (exception->fileName.empty())
-                exception->fileName = where;
-            throw exception;
-        }
-        else
-            throw new CScriptException(Error, "uncaught exception: '" + thrown->toText() + "' in " + where, "");
-    }
-
-    if (call.type != CScriptResult::Return && call.isAbrupt())
-    {
-        execute = call;
-        return undefinedValue;
-    }
-    if (newThis)
-        *newThis = scope->findChild("this")->value;
-    return call.type == CScriptResult::Return ? call.value : undefinedValue;
-}
-
-CScriptVarPtr CTinyJS::callFunctionChecked(const CScriptVarFunctionPtr& function,
-                                           const std::vector<CScriptVarPtr>& arguments, const CScriptVarPtr& thisValue,
-                                           CScriptVarPtr* newThis)
-{
-    CScriptResult execute;
-    CScriptVarPtr result = callFunction(execute, function, arguments, thisValue, newThis);
-    if (execute.isThrow())
-        throw execute.value;
-    return result;
 }
 
 // --- operators

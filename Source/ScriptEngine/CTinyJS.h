@@ -13,6 +13,9 @@ class CScriptException;
 class CScriptResult;
 class CScriptTokenParser;
 class CScriptVarGenerator;
+class CScriptToken;
+class CScriptTokenDataObjectLiteral;
+class CScriptTokenDataDestructuringVar;
 
 class CTinyJS
 {
@@ -21,6 +24,61 @@ public:
     ~CTinyJS();
     CTinyJS(const CTinyJS&) = delete;
     CTinyJS& operator=(const CTinyJS&) = delete;
+
+    // --- running scripts
+    // Each entry point tokenises the whole text first (a syntax error is
+    // reported before anything runs), then runs it. Errors that are not caught
+    // by the script reach the caller as a thrown CScriptException pointer.
+    void execute(const std::string& code, const std::string& fileName = "", int line = 0, int column = 0);
+    // The value of the last expression statement in a temporary entry
+    // (undefined when there was none).
+    CScriptVarEntryPtr evaluateComplex(const std::string& code, const std::string& fileName = "", int line = 0,
+                                       int column = 0);
+    // evaluateComplex with the value made primitive and converted to text.
+    std::string evaluate(const std::string& code, const std::string& fileName = "", int line = 0, int column = 0);
+    std::string evaluate(CScriptTokenParser& tokens);
+    // The run loop the entry points share. After the outermost run it breaks
+    // unreachable cycles and writes the leak report to the output stream.
+    CScriptVarEntryPtr runTokens(CScriptTokenParser& tokens);
+
+    // --- expressions, lowest precedence first; each reads its construct from
+    // the token reader and, when `execute` is abrupt, only passes over it.
+    CScriptVarEntryRef evaluateExpression(CScriptResult& execute);
+    CScriptVarEntryRef evaluateAssignment(CScriptResult& execute);
+    CScriptVarEntryRef applyAssignment(CScriptResult& execute, CScriptVarEntryRef left);
+    CScriptVarEntryRef evaluateConditional(CScriptResult& execute);
+    CScriptVarEntryRef evaluateLogical(CScriptResult& execute, int op, int nextOp);
+    // The binary levels from "|" (level 6) to "*" (level 13).
+    CScriptVarEntryRef evaluateBinary(CScriptResult& execute, int level);
+    CScriptVarEntryRef evaluateUnary(CScriptResult& execute);
+    CScriptVarEntryRef evaluateCall(CScriptResult& execute);
+    // Member accesses after `current`; `parent` receives the object through
+    // which the last member was reached.
+    void evaluateMember(CScriptResult& execute, CScriptVarEntryRef& current, CScriptVarEntryRef& parent);
+    CScriptVarEntryRef evaluatePrimary(CScriptResult& execute);
+    // ReferenceError "<name> is not defined" at the previous token when
+    // `reference` is an identifier that no scope resolves.
+    void checkDefined(CScriptResult& execute, const CScriptVarEntryRef& reference);
+    // Destructuring assignment from a literal pattern.
+    void assignPattern(CScriptResult& execute, const CScriptTokenDataObjectLiteral& pattern,
+                       const CScriptVarPtr& value);
+    // Binds the names of `pattern` to the parts of `value`: into `scope` when
+    // given, else into the entries the names resolve to.
+    void assignDestructuring(CScriptResult& execute, const CScriptVarScopePtr& scope,
+                             const CScriptTokenDataDestructuringVar& pattern, const CScriptVarPtr& value);
+
+    // --- statements
+    void runStatement(CScriptResult& execute);
+    void runBlock(CScriptResult& execute);
+    void runDeclarations(CScriptResult& execute, bool letHead);
+
+    // --- functions
+    // A new script function from a token carrying function data, closed over
+    // the current scope; the entry is named after the function.
+    CScriptVarEntryPtr newFunction(const CScriptToken& token);
+    // An anonymous function compiled from parameter and body texts; syntax
+    // errors are the token parser's exceptions.
+    CScriptVarEntryPtr compileFunction(const std::string& parameters, const std::string& body);
 
     // Breaks unreachable cycles: every value not reachable from the engine's
     // roots or from `keep` loses its children (and is destroyed when nothing
@@ -171,6 +229,46 @@ public:
 private:
     // Declares the property functions of Object.
     void addObjectNatives();
+    void throwErrorAtPrevious(CScriptResult& execute, int type, const std::string& message);
+    // Raises Error "too much recursion" when the running frame lies below
+    // `stackLimit`; returns whether it did.
+    bool checkStackLimit(CScriptResult& execute);
+    void leakReport(const CScriptVarPtr& keep);
+    CScriptVarEntryRef storeAssignment(CScriptResult& execute, CScriptVarEntryRef& target, const CScriptVarPtr& value);
+    CScriptVarEntryRef increment(CScriptResult& execute, CScriptVarEntryRef& operand, int op, int line, int column,
+                                 bool postfix);
+    CScriptVarPtr relationalOperation(CScriptResult& execute, const CScriptVarPtr& left, const CScriptVarPtr& right,
+                                      const std::string& rightName, int op);
+    CScriptVarEntryRef evaluateLiteral(CScriptResult& execute);
+    CScriptVarEntryRef evaluateNew(CScriptResult& execute);
+    CScriptVarEntryRef evaluateLet(CScriptResult& execute);
+    CScriptVarEntryRef evaluateYield(CScriptResult& execute);
+    // Reads a parenthesised argument list into `arguments`.
+    void readArguments(CScriptResult& execute, std::vector<CScriptVarPtr>& arguments);
+    void callNative(CScriptResult& call, const CScriptVarFunctionPtr& function, const CScriptVarScopeFncPtr& scope);
+    void callScriptFunction(CScriptResult& call, const CScriptVarFunctionPtr& function);
+    CScriptVarEntryPtr makeFunction(const CScriptToken& token, const CScriptVarScopePtr& closure);
+    void runForwards();
+    void runDeclarationStatement(CScriptResult& execute);
+    void runIf(CScriptResult& execute);
+    void runJump(CScriptResult& execute);
+    void runReturn(CScriptResult& execute);
+    void runThrow(CScriptResult& execute);
+    void runWith(CScriptResult& execute);
+    void runLabelled(CScriptResult& execute);
+    void runSwitch(CScriptResult& execute);
+    void runLoop(CScriptResult& execute);
+    void runForIn(CScriptResult& execute);
+    void runTry(CScriptResult& execute);
+    // Skips the statement or bracketed part at the reader by its skip link.
+    void skipByLink();
+    // A statement that starts with a keyword: false (and the statement passed
+    // over) when `execute` is abrupt, else true with the keyword consumed.
+    bool startStatement(CScriptResult& execute);
+    // Opens a marking pass and marks the roots, the scope stack and `keep`;
+    // returns the pass's mark. The caller closes the pass (--markLevel).
+    int markReachable(const CScriptVarPtr& keep);
+
     std::ostream* outputStream = nullptr;
     int nestingDepth = 0;
 };
