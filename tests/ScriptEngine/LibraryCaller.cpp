@@ -60,27 +60,20 @@ std::string describeValue(const CScriptVarPtr& value)
     return value->toText();
 }
 
-namespace
-{
-
-// Every string value finds its methods on the prototype that the engine
-// gives strings, also before the String constructor is declared.
-void linkStringPrototype(CTinyJS& engine)
+void registerLibraries(CTinyJS& engine)
 {
     CScriptVarEntryPtr string = engine.rootScope->findChild("String");
     if (!string)
         string = engine.rootScope->addChild("String", newObjectVar(&engine), 0);
     if (!string->value->findChild("prototype"))
         string->value->addChild("prototype", engine.stringProto, 0);
+    CTinyJS::registerStringFunctions(&engine);
+    CTinyJS::registerMathFunctions(&engine);
 }
-
-}  // namespace
 
 LibraryCaller::LibraryCaller()
 {
-    linkStringPrototype(engine);
-    CTinyJS::registerStringFunctions(&engine);
-    CTinyJS::registerMathFunctions(&engine);
+    registerLibraries(engine);
 }
 
 CScriptVarPtr LibraryCaller::global(const std::string& name)

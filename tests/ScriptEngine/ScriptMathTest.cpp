@@ -2,6 +2,7 @@
 // NaN, the infinities and the zeros, the constants and the random draw.
 
 #include "LibraryCaller.h"
+#include "ScriptTestEngine.h"
 
 #include "ScriptEngine/CScriptException.h"
 #include "ScriptEngine/ScriptRandom.h"
@@ -22,9 +23,13 @@ struct MathCase
     const char* expected;
 };
 
+// Natives called directly through `caller`, and script texts run by `script`,
+// each on an engine with the libraries.
 class ScriptMath : public ::testing::Test
 {
 protected:
+    ScriptMath() { registerLibraries(script.engine); }
+
     // Each row calls Math[function] with its arguments.
     void expectRows(const std::vector<MathCase>& rows)
     {
@@ -39,6 +44,7 @@ protected:
     }
 
     LibraryCaller caller;
+    ScriptTestEngine script;
 };
 
 }  // namespace
@@ -302,4 +308,30 @@ TEST_F(ScriptMath, RandomEndsAreIntegers)
         ScriptRandom::setDraw([&row] { return row.draw; });
         EXPECT_EQ(caller.call(math, "random", "undefined", {}), row.expected) << row.draw;
     }
+}
+
+TEST_F(ScriptMath, FromScripts)
+{
+    const struct
+    {
+        const char* code;
+        const char* expected;
+    } rows[] = {
+        {"Math.cos(0)", "Int 1"},
+        {"Math.toDegrees(Math.PI)", "Int 180"},
+        {"Math.round(0.49999999999999994)", "Int 1"},
+        {"Math.sqr(46341)", "Double 2147488281"},
+        {"Math.max(-0, 0)", "-0"},
+        {"Math.pow(2, 10)", "Int 1024"},
+        // Read-only constants and functions, none of them enumerable.
+        {"Math.PI = 3; Math.PI", "Double 3.141592653589793"},
+        {"Object.keys(Math).length", "Int 0"},
+        {"var converted = false; var x = { valueOf: function() { converted = true; return 2; } };"
+         "Math.max(1, NaN, x)",
+         "NaN"},
+        {"converted", "false"},
+        {"Math.max(1, x) + (converted ? 10 : 0)", "Int 12"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(describeValue(script.value(row.code)), row.expected) << row.code;
 }

@@ -3,6 +3,7 @@
 // mapping that leaves bytes above 127 alone in any locale.
 
 #include "LibraryCaller.h"
+#include "ScriptTestEngine.h"
 
 #include "DecimalCommaLocale.h"
 #include "ScriptEngine/CScriptException.h"
@@ -24,9 +25,13 @@ struct StringCase
     const char* expected;
 };
 
+// Natives called directly through `caller`, and script texts run by `script`,
+// each on an engine with the libraries.
 class ScriptString : public ::testing::Test
 {
 protected:
+    ScriptString() { registerLibraries(script.engine); }
+
     void expectRows(const CScriptVarPtr& owner, const std::vector<StringCase>& rows)
     {
         for (const StringCase& row : rows)
@@ -41,6 +46,7 @@ protected:
     void expectStaticRows(const std::vector<StringCase>& rows) { expectRows(caller.global("String"), rows); }
 
     LibraryCaller caller;
+    ScriptTestEngine script;
 };
 
 }  // namespace
@@ -271,4 +277,56 @@ TEST_F(ScriptString, ReplaceCallsAFunctionPerMatch)
     EXPECT_EQ(caller.call(engine.stringProto, "replace", text("ab"),
                           {text("b"), newNativeCallbackVar(&engine, failing, nullptr)}),
               "RangeError: no");
+}
+
+TEST_F(ScriptString, MethodsFromScripts)
+{
+    const struct
+    {
+        const char* code;
+        const char* expected;
+    } rows[] = {
+        {"'abc'.charAt(1) + 'abc'.length", "b3"},
+        {"''.fromCharCode(321)", "A"},
+        {"String.charAt(undefined, 0)", "TypeError: can't convert undefined to object"},
+        {"typeof String.fromCharCode", "undefined"},
+        {"'a,b,,c'.split(',').length", "4"},
+        {"'abab'.replace('b', 'X', 'q')", "SyntaxError: invalid regular expression flag q"},
+        {"var s = 'x'; s.concat(1, 2) + s", "x12x"},
+        {"charToInt('\\xff')", "-1"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(script.run(row.code), row.expected) << row.code;
+}
+
+TEST_F(ScriptString, ReplaceCallsScriptFunctions)
+{
+    const struct
+    {
+        const char* code;
+        const char* expected;
+    } rows[] = {
+        {"'aBab'.replace('b', function(m) { return '<' + m + '>'; }, 'gi')", "a<B>a<b>"},
+        {"'ab'.replace('b', function(m) { return 5; })", "a5"},
+        // The function sees the root scope as this, as a plain call at the top
+        // level does; its writes there leave the result alone.
+        {"var top = this, same; 'ab'.replace('b', function() { same = this === top; return 'X'; }); same", "true"},
+        {"'abab'.replace('b', function() { this.return = 'W'; this.newsubstr = 'Q'; this.flags = 'y'; "
+         "return 'X'; }, 'g')",
+         "aXaX"},
+        {"try { 'ab'.replace('b', function() { throw new RangeError('no'); }); 'finished' } "
+         "catch (e) { e.name + ': ' + e.message }",
+         "RangeError: no"},
+        // Outside any try the throw leaves the script as any uncaught throw does.
+        {"'ab'.replace('b', function() { throw new RangeError('no'); })", "Error: uncaught exception: 'RangeError: no'"},
+        {"var calls = 0; 'abab'.replace('b', function() { if (++calls == 1) throw 1; return ''; }, 'g')",
+         "Error: uncaught exception: '1'"},
+        {"function again(m) { return 'ab'.replace('b', again); } 'ab'.replace('b', again)",
+         "Error: too much recursion"},
+        {"function again(m) { return 'ab'.replace('b', again); } "
+         "try { 'ab'.replace('b', again); } catch (e) { 'caught ' + e.message }",
+         "caught too much recursion"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(script.run(row.code), row.expected) << row.code;
 }
