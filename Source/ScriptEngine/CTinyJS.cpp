@@ -2,6 +2,8 @@
 
 #include "ScriptEngine/CScriptException.h"
 #include "ScriptEngine/CScriptResult.h"
+#include "ScriptEngine/CScriptThread.h"
+#include "ScriptEngine/CScriptVarGenerator.h"
 #include "ScriptEngine/ScriptTokenizer.h"
 #include "ScriptEngine/ThreadStack.h"
 
@@ -17,11 +19,7 @@ CTinyJS::CTinyJS()
     functionProto = newObjectVar(this);
     rootScope = new CScriptVarScope(this);
     scopeStack.push_back(rootScope);
-    // Calls stop at twice the margin that bounds nesting inside one
-    // expression, so that after "too much recursion" the rest of the
-    // statement can still be passed over on its way to a catch clause.
-    if (const char* lowest = ThreadStack::lowestAddress())
-        stackLimit = reinterpret_cast<uintptr_t>(lowest) + 2 * ThreadStack::kSafetyMargin;
+    stackLimit = stackLimitOfThisThread();
 
     // Object and its prototype, with the valueOf and toString every
     // conversion looks for.
@@ -55,6 +53,15 @@ CTinyJS::CTinyJS()
     functionProto->addChild("valueOf", objectValueOf, SCRIPTVARENTRY_NATIVEDEFAULT);
     functionProto->addChild("toString", objectToString, SCRIPTVARENTRY_NATIVEDEFAULT);
     addObjectNatives();
+    static const char* const generatorMethods[] = {"next", "send", "close", "throw"};
+    for (int n = 0; n < 4; ++n)
+    {
+        const std::string name = std::string("Generator.") + generatorMethods[n];
+        generatorProto->addChild(generatorMethods[n],
+                                 newNativeMemberVar(this, this, &CTinyJS::nativeGeneratorMethod,
+                                                    reinterpret_cast<void*>(static_cast<intptr_t>(n)), name.c_str()),
+                                 SCRIPTVARENTRY_NATIVEDEFAULT);
+    }
 
     // Error and its five kinds; the kinds inherit the defaults of Error.prototype.
     using ErrorNative = void (CTinyJS::*)(const CScriptVarScopeFncPtr&, void*);
@@ -118,6 +125,17 @@ CTinyJS::~CTinyJS()
     collectCycles();
     rootScope.clear();
 
+    // Suspended generator bodies the host still holds are stopped while the
+    // engine they hand over to exists.
+    {
+        std::vector<CScriptVarPtr> generators;
+        for (CScriptVar* value = valueListHead; value; value = value->nextValue)
+            if (value->isGenerator())
+                generators.emplace_back(value);
+        for (CScriptVarPtr& generator : generators)
+            static_cast<CScriptVarGenerator*>(generator.get())->stopBody();
+    }
+
     // Values the host still holds survive the engine with their children
     // removed. They must not reach back into this object when they go, so they
     // leave the value list and forget their engine.
@@ -130,6 +148,15 @@ CTinyJS::~CTinyJS()
         value = next;
     }
     valueListHead = nullptr;
+}
+
+uintptr_t CTinyJS::stackLimitOfThisThread()
+{
+    // Calls stop at twice the margin that bounds nesting inside one
+    // expression, so that after "too much recursion" the rest of the
+    // statement can still be passed over on its way to a catch clause.
+    const char* lowest = ThreadStack::lowestAddress();
+    return lowest ? reinterpret_cast<uintptr_t>(lowest) + 2 * ThreadStack::kSafetyMargin : 0;
 }
 
 CScriptVarEntryRef CTinyJS::findInScopes(const std::string& name)
@@ -180,6 +207,9 @@ void CTinyJS::collectCycles(const CScriptVarPtr& keep)
         value->removeAllChildren();
     unreachable.clear();
     --markLevel;
+    // Generator threads parked since their bodies ended are not kept
+    // beyond a clearing pass.
+    CScriptThread::releaseIdleThreads();
 }
 
 // --- native functions
