@@ -31,25 +31,55 @@ CTinyJS::CTinyJS()
     objectToString = addNativeMember("function Object.prototype.toString(radix)", this,
                                      &CTinyJS::nativeObjectToString, nullptr, SCRIPTVARENTRY_NATIVEDEFAULT);
 
-    // Prototypes of the built-in kinds. Their constructors come with the
-    // natives that build such values; until then they are plain objects.
-    // Function.prototype does not inherit from Object.prototype, so these
-    // prototypes carry their own valueOf and toString.
-    auto kindPrototype = [this]() {
-        CScriptVarPtr proto = newObjectVar(this);
+    // The built-in kinds: a plain function, a "__constructor__" twin that
+    // new reaches (user data 1), and a prototype. Function.prototype does not
+    // inherit from Object.prototype, so these prototypes carry their own
+    // valueOf and toString.
+    using KindNative = void (CTinyJS::*)(const CScriptVarScopeFncPtr&, void*);
+    auto declareKind = [this](const std::string& name, KindNative handler) {
+        CScriptVarFunctionPtr function = addNativeMember("function " + name + "()", this, handler, nullptr, 0);
+        CScriptVarPtr proto = function->findChild("prototype")->value;
+        proto->addChild("constructor", function, SCRIPTVARENTRY_NATIVEDEFAULT);
         proto->addChild("valueOf", objectValueOf, SCRIPTVARENTRY_NATIVEDEFAULT);
         proto->addChild("toString", objectToString, SCRIPTVARENTRY_NATIVEDEFAULT);
+        CScriptVarFunctionPtr constructor = addNativeMember("function " + name + ".__constructor__()", this, handler,
+                                                            reinterpret_cast<void*>(1), 0);
+        constructor->getFunctionData()->name = name;
         return proto;
     };
-    arrayProto = kindPrototype();
-    stringProto = kindPrototype();
-    numberProto = kindPrototype();
+    arrayProto = declareKind("Array", &CTinyJS::nativeArray);
+    stringProto = declareKind("String", &CTinyJS::nativeString);
     nanValue = newNumberVarUnshared(this, CScriptNumber::notANumber());
     positiveInfinityValue = newNumberVarUnshared(this, CScriptNumber::infinity(1));
     negativeInfinityValue = newNumberVarUnshared(this, CScriptNumber::infinity(-1));
-    booleanProto = kindPrototype();
-    iteratorProto = newObjectVar(this);
+    numberProto = declareKind("Number", &CTinyJS::nativeNumber);
+    {
+        CScriptVarPtr number = rootScope->findChild("Number")->value;
+        number->addChild("NaN", nanValue, 0);
+        number->addChild("MAX_VALUE", newNumberVarUnshared(this, CScriptNumber(1.7976931348623157e308)), 0);
+        number->addChild("MIN_VALUE", newNumberVarUnshared(this, CScriptNumber(2.2250738585072014e-308)), 0);
+        number->addChild("POSITIVE_INFINITY", positiveInfinityValue, 0);
+        number->addChild("NEGATIVE_INFINITY", negativeInfinityValue, 0);
+    }
+    booleanProto = declareKind("Boolean", &CTinyJS::nativeBoolean);
+    {
+        CScriptVarFunctionPtr iterator =
+            addNativeMember("function Iterator(obj,mode)", this, &CTinyJS::nativeIterator, nullptr, 0);
+        iteratorProto = iterator->findChild("prototype")->value;
+        iteratorProto->addChild("constructor", iterator, SCRIPTVARENTRY_NATIVEDEFAULT);
+    }
     generatorProto = newObjectVar(this);
+    {
+        CScriptVarFunctionPtr function =
+            addNativeMember("function Function(params, body)", this, &CTinyJS::nativeFunction, nullptr, 0);
+        function->addChildOrReplace("prototype", functionProto);
+        functionProto->addChild("constructor", function, SCRIPTVARENTRY_NATIVEDEFAULT);
+        addNativeMember("function Function.prototype.call(objc)", this, &CTinyJS::nativeFunctionCall, nullptr);
+        addNativeMember("function Function.prototype.apply(objc, args)", this, &CTinyJS::nativeFunctionApply,
+                        nullptr);
+        addNativeMember("function Function.prototype.bind(objc, args)", this, &CTinyJS::nativeFunctionBind,
+                        nullptr);
+    }
     functionProto->addChild("valueOf", objectValueOf, SCRIPTVARENTRY_NATIVEDEFAULT);
     functionProto->addChild("toString", objectToString, SCRIPTVARENTRY_NATIVEDEFAULT);
     addObjectNatives();
@@ -90,6 +120,13 @@ CTinyJS::CTinyJS()
             proto->addChild("name", newStringVar(this, name));
         }
     }
+
+    addNativeMember("function eval(jsCode)", this, &CTinyJS::nativeEval, nullptr);
+    addNativeMember("function require(jsFile)", this, &CTinyJS::nativeRequire, nullptr);
+    addNativeMember("function isNaN(objc)", this, &CTinyJS::nativeIsNaN, nullptr);
+    addNativeMember("function isFinite(objc)", this, &CTinyJS::nativeIsFinite, nullptr);
+    addNativeMember("function parseInt(string, radix)", this, &CTinyJS::nativeParseInt, nullptr);
+    addNativeMember("function parseFloat(string)", this, &CTinyJS::nativeParseFloat, nullptr);
 
     undefinedValue = newUndefinedVar(this);
     rootScope->addChild("undefined", undefinedValue, 0);

@@ -186,6 +186,21 @@ public:
     void nativeObjectHasOwnProperty(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeObjectValueOf(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeObjectToString(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeArray(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeString(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeNumber(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeBoolean(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeIterator(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeFunction(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeFunctionCall(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeFunctionApply(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeFunctionBind(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeEval(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeRequire(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeIsNaN(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeIsFinite(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeParseInt(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeParseFloat(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeError(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeEvalError(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeRangeError(const CScriptVarScopeFncPtr& scope, void* userData);
@@ -195,6 +210,13 @@ public:
 
     // The file-reading hook of require: fills `text`, returns an error number.
     using FileReader = int (*)(const std::string& fileName, std::string& text);
+    // The reader an empty hook stands for: regular files up to
+    // kMaxRequireSize only (EISDIR for a directory, EINVAL for any other kind
+    // of file, EFBIG above the limit, EIO for a short read, else errno).
+    static int defaultFileReader(const std::string& fileName, std::string& text);
+    static constexpr long long kMaxRequireSize = 16LL * 1024 * 1024;
+    // Argument lists that Function.prototype.apply builds are bounded.
+    static constexpr uint32_t kMaxApplyArguments = 1u << 20;
 
     CScriptTokenParser* tokenReader = nullptr;
     bool tryActive = false;

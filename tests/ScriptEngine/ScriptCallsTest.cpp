@@ -50,6 +50,7 @@ TEST(ScriptCalls, ArgumentsNamesAndThis)
         {"function f() { return; } typeof f()", "undefined"},
         {"function f() {} f.length + ',' + (function(a, b) {}).length", "0,2"},
         {"function f(x) x * 2; f(4)", "8"},
+        {"function f(x) x * 2;\nf(4) + 1", "9"},
         {"function outer() { var x = 'in'; return function() { return x; }; } var x = 'out'; outer()()", "in"},
         {"function f() { return g(); function g() { return 'hoisted'; } } f()", "hoisted"},
         {"var o = {n: 1, inc: function() { this.n++; return this; }}; o.inc().inc().n", "3"},
