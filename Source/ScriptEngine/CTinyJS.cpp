@@ -2,6 +2,8 @@
 
 #include "ScriptEngine/CScriptException.h"
 #include "ScriptEngine/CScriptResult.h"
+#include "ScriptEngine/CScriptThread.h"
+#include "ScriptEngine/CScriptVarGenerator.h"
 #include "ScriptEngine/ScriptTokenizer.h"
 #include "ScriptEngine/ThreadStack.h"
 
@@ -17,11 +19,7 @@ CTinyJS::CTinyJS()
     functionProto = newObjectVar(this);
     rootScope = new CScriptVarScope(this);
     scopeStack.push_back(rootScope);
-    // Calls stop at twice the margin that bounds nesting inside one
-    // expression, so that after "too much recursion" the rest of the
-    // statement can still be passed over on its way to a catch clause.
-    if (const char* lowest = ThreadStack::lowestAddress())
-        stackLimit = reinterpret_cast<uintptr_t>(lowest) + 2 * ThreadStack::kSafetyMargin;
+    stackLimit = stackLimitOfThisThread();
 
     // Object and its prototype, with the valueOf and toString every
     // conversion looks for.
@@ -33,28 +31,67 @@ CTinyJS::CTinyJS()
     objectToString = addNativeMember("function Object.prototype.toString(radix)", this,
                                      &CTinyJS::nativeObjectToString, nullptr, SCRIPTVARENTRY_NATIVEDEFAULT);
 
-    // Prototypes of the built-in kinds. Their constructors come with the
-    // natives that build such values; until then they are plain objects.
-    // Function.prototype does not inherit from Object.prototype, so these
-    // prototypes carry their own valueOf and toString.
-    auto kindPrototype = [this]() {
-        CScriptVarPtr proto = newObjectVar(this);
+    // The built-in kinds: a plain function, a "__constructor__" twin that
+    // new reaches (user data 1), and a prototype. Function.prototype does not
+    // inherit from Object.prototype, so these prototypes carry their own
+    // valueOf and toString.
+    using KindNative = void (CTinyJS::*)(const CScriptVarScopeFncPtr&, void*);
+    auto declareKind = [this](const std::string& name, KindNative handler) {
+        CScriptVarFunctionPtr function = addNativeMember("function " + name + "()", this, handler, nullptr, 0);
+        CScriptVarPtr proto = function->findChild("prototype")->value;
+        proto->addChild("constructor", function, SCRIPTVARENTRY_NATIVEDEFAULT);
         proto->addChild("valueOf", objectValueOf, SCRIPTVARENTRY_NATIVEDEFAULT);
         proto->addChild("toString", objectToString, SCRIPTVARENTRY_NATIVEDEFAULT);
+        CScriptVarFunctionPtr constructor = addNativeMember("function " + name + ".__constructor__()", this, handler,
+                                                            reinterpret_cast<void*>(1), 0);
+        constructor->getFunctionData()->name = name;
         return proto;
     };
-    arrayProto = kindPrototype();
-    stringProto = kindPrototype();
-    numberProto = kindPrototype();
+    arrayProto = declareKind("Array", &CTinyJS::nativeArray);
+    stringProto = declareKind("String", &CTinyJS::nativeString);
     nanValue = newNumberVarUnshared(this, CScriptNumber::notANumber());
     positiveInfinityValue = newNumberVarUnshared(this, CScriptNumber::infinity(1));
     negativeInfinityValue = newNumberVarUnshared(this, CScriptNumber::infinity(-1));
-    booleanProto = kindPrototype();
-    iteratorProto = newObjectVar(this);
+    numberProto = declareKind("Number", &CTinyJS::nativeNumber);
+    {
+        CScriptVarPtr number = rootScope->findChild("Number")->value;
+        number->addChild("NaN", nanValue, 0);
+        number->addChild("MAX_VALUE", newNumberVarUnshared(this, CScriptNumber(1.7976931348623157e308)), 0);
+        number->addChild("MIN_VALUE", newNumberVarUnshared(this, CScriptNumber(2.2250738585072014e-308)), 0);
+        number->addChild("POSITIVE_INFINITY", positiveInfinityValue, 0);
+        number->addChild("NEGATIVE_INFINITY", negativeInfinityValue, 0);
+    }
+    booleanProto = declareKind("Boolean", &CTinyJS::nativeBoolean);
+    {
+        CScriptVarFunctionPtr iterator =
+            addNativeMember("function Iterator(obj,mode)", this, &CTinyJS::nativeIterator, nullptr, 0);
+        iteratorProto = iterator->findChild("prototype")->value;
+        iteratorProto->addChild("constructor", iterator, SCRIPTVARENTRY_NATIVEDEFAULT);
+    }
     generatorProto = newObjectVar(this);
+    {
+        CScriptVarFunctionPtr function =
+            addNativeMember("function Function(params, body)", this, &CTinyJS::nativeFunction, nullptr, 0);
+        function->addChildOrReplace("prototype", functionProto);
+        functionProto->addChild("constructor", function, SCRIPTVARENTRY_NATIVEDEFAULT);
+        addNativeMember("function Function.prototype.call(objc)", this, &CTinyJS::nativeFunctionCall, nullptr);
+        addNativeMember("function Function.prototype.apply(objc, args)", this, &CTinyJS::nativeFunctionApply,
+                        nullptr);
+        addNativeMember("function Function.prototype.bind(objc, args)", this, &CTinyJS::nativeFunctionBind,
+                        nullptr);
+    }
     functionProto->addChild("valueOf", objectValueOf, SCRIPTVARENTRY_NATIVEDEFAULT);
     functionProto->addChild("toString", objectToString, SCRIPTVARENTRY_NATIVEDEFAULT);
     addObjectNatives();
+    static const char* const generatorMethods[] = {"next", "send", "close", "throw"};
+    for (int n = 0; n < 4; ++n)
+    {
+        const std::string name = std::string("Generator.") + generatorMethods[n];
+        generatorProto->addChild(generatorMethods[n],
+                                 newNativeMemberVar(this, this, &CTinyJS::nativeGeneratorMethod,
+                                                    reinterpret_cast<void*>(static_cast<intptr_t>(n)), name.c_str()),
+                                 SCRIPTVARENTRY_NATIVEDEFAULT);
+    }
 
     // Error and its five kinds; the kinds inherit the defaults of Error.prototype.
     using ErrorNative = void (CTinyJS::*)(const CScriptVarScopeFncPtr&, void*);
@@ -83,6 +120,13 @@ CTinyJS::CTinyJS()
             proto->addChild("name", newStringVar(this, name));
         }
     }
+
+    addNativeMember("function eval(jsCode)", this, &CTinyJS::nativeEval, nullptr);
+    addNativeMember("function require(jsFile)", this, &CTinyJS::nativeRequire, nullptr);
+    addNativeMember("function isNaN(objc)", this, &CTinyJS::nativeIsNaN, nullptr);
+    addNativeMember("function isFinite(objc)", this, &CTinyJS::nativeIsFinite, nullptr);
+    addNativeMember("function parseInt(string, radix)", this, &CTinyJS::nativeParseInt, nullptr);
+    addNativeMember("function parseFloat(string)", this, &CTinyJS::nativeParseFloat, nullptr);
 
     undefinedValue = newUndefinedVar(this);
     rootScope->addChild("undefined", undefinedValue, 0);
@@ -118,6 +162,17 @@ CTinyJS::~CTinyJS()
     collectCycles();
     rootScope.clear();
 
+    // Suspended generator bodies the host still holds are stopped while the
+    // engine they hand over to exists.
+    {
+        std::vector<CScriptVarPtr> generators;
+        for (CScriptVar* value = valueListHead; value; value = value->nextValue)
+            if (value->isGenerator())
+                generators.emplace_back(value);
+        for (CScriptVarPtr& generator : generators)
+            static_cast<CScriptVarGenerator*>(generator.get())->stopBody();
+    }
+
     // Values the host still holds survive the engine with their children
     // removed. They must not reach back into this object when they go, so they
     // leave the value list and forget their engine.
@@ -130,6 +185,15 @@ CTinyJS::~CTinyJS()
         value = next;
     }
     valueListHead = nullptr;
+}
+
+uintptr_t CTinyJS::stackLimitOfThisThread()
+{
+    // Calls stop at twice the margin that bounds nesting inside one
+    // expression, so that after "too much recursion" the rest of the
+    // statement can still be passed over on its way to a catch clause.
+    const char* lowest = ThreadStack::lowestAddress();
+    return lowest ? reinterpret_cast<uintptr_t>(lowest) + 2 * ThreadStack::kSafetyMargin : 0;
 }
 
 CScriptVarEntryRef CTinyJS::findInScopes(const std::string& name)
@@ -180,6 +244,9 @@ void CTinyJS::collectCycles(const CScriptVarPtr& keep)
         value->removeAllChildren();
     unreachable.clear();
     --markLevel;
+    // Generator threads parked since their bodies ended are not kept
+    // beyond a clearing pass.
+    CScriptThread::releaseIdleThreads();
 }
 
 // --- native functions

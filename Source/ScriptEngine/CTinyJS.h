@@ -80,6 +80,16 @@ public:
     // errors are the token parser's exceptions.
     CScriptVarEntryPtr compileFunction(const std::string& parameters, const std::string& body);
 
+    // --- generators
+    // Runs a generator's body on its coroutine thread, with the engine's
+    // per-run state exchanged on entry and restored on every way out.
+    void runGeneratorBody(CScriptVarGenerator* generator);
+    // A yield in the running generator body: hands `value` to the resuming
+    // side and returns the value sent back (or makes `execute` a Throw).
+    CScriptVarPtr yieldFromGenerator(CScriptResult& execute, const CScriptVarPtr& value);
+    // Generator.prototype.next, send, close and throw (user data 0 to 3).
+    void nativeGeneratorMethod(const CScriptVarScopeFncPtr& scope, void* userData);
+
     // Breaks unreachable cycles: every value not reachable from the engine's
     // roots or from `keep` loses its children (and is destroyed when nothing
     // else holds it).
@@ -184,6 +194,21 @@ public:
     void nativeObjectHasOwnProperty(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeObjectValueOf(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeObjectToString(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeArray(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeString(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeNumber(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeBoolean(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeIterator(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeFunction(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeFunctionCall(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeFunctionApply(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeFunctionBind(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeEval(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeRequire(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeIsNaN(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeIsFinite(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeParseInt(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeParseFloat(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeError(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeEvalError(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeRangeError(const CScriptVarScopeFncPtr& scope, void* userData);
@@ -193,6 +218,13 @@ public:
 
     // The file-reading hook of require: fills `text`, returns an error number.
     using FileReader = int (*)(const std::string& fileName, std::string& text);
+    // The reader an empty hook stands for: regular files up to
+    // kMaxRequireSize only (EISDIR for a directory, EINVAL for any other kind
+    // of file, EFBIG above the limit, EIO for a short read, else errno).
+    static int defaultFileReader(const std::string& fileName, std::string& text);
+    static constexpr long long kMaxRequireSize = 16LL * 1024 * 1024;
+    // Argument lists that Function.prototype.apply builds are bounded.
+    static constexpr uint32_t kMaxApplyArguments = 1u << 20;
 
     CScriptTokenParser* tokenReader = nullptr;
     bool tryActive = false;
@@ -260,11 +292,21 @@ private:
     void runLoop(CScriptResult& execute);
     void runForIn(CScriptResult& execute);
     void runTry(CScriptResult& execute);
+    // The value's text for a message; a value whose conversion throws is
+    // named by its kind.
+    static std::string messageText(const CScriptVarPtr& value);
+    // "uncaught exception: '<text of value>'".
+    static std::string uncaughtMessage(const CScriptVarPtr& value);
     // Skips the statement or bracketed part at the reader by its skip link.
     void skipByLink();
     // A statement that starts with a keyword: false (and the statement passed
     // over) when `execute` is abrupt, else true with the keyword consumed.
     bool startStatement(CScriptResult& execute);
+    // After a loop body: clears a break or continue aimed at this loop (no
+    // label, or one of `labels`); returns whether the loop goes on.
+    bool loopGoesOn(CScriptResult& execute, const std::vector<std::string>& labels);
+    // The recursion limit for the calling thread's stack.
+    static uintptr_t stackLimitOfThisThread();
     // Opens a marking pass and marks the roots, the scope stack and `keep`;
     // returns the pass's mark. The caller closes the pass (--markLevel).
     int markReachable(const CScriptVarPtr& keep);

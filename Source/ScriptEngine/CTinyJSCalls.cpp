@@ -6,6 +6,7 @@
 
 #include "ScriptEngine/CScriptException.h"
 #include "ScriptEngine/CScriptResult.h"
+#include "ScriptEngine/CScriptVarGenerator.h"
 #include "ScriptEngine/ScriptTokenizer.h"
 
 namespace
@@ -81,20 +82,20 @@ CScriptVarPtr CTinyJS::callFunction(CScriptResult& execute, const CScriptVarFunc
     }
     argumentsObject->addChild("length", newNumberVar(this, CScriptNumber::fromSize(arguments.size())));
 
-    if (data && data->isGenerator && call.isNormal())
+    if (call.isAbrupt())
     {
-        throwError(execute, Error, "generators are not available in this build");
+        execute = call;
         return undefinedValue;
     }
+    // A generator function runs none of its body now.
+    if (data && data->isGenerator)
+        return new CScriptVarGenerator(this, scope, function);
 
     ScopeOnStack onStack(scopeStack, scope);
-    if (call.isNormal())
-    {
-        if (function->isNative())
-            callNative(call, function, scope);
-        else
-            callScriptFunction(call, function);
-    }
+    if (function->isNative())
+        callNative(call, function, scope);
+    else
+        callScriptFunction(call, function);
 
     if (call.type != CScriptResult::Return && call.isAbrupt())
     {
@@ -250,14 +251,4 @@ CScriptVarEntryPtr CTinyJS::compileFunction(const std::string& parameters, const
         if (token.id() == LEX_FUNCTION_EXPRESSION)
             return makeFunction(token, rootScope);
     throw new CScriptException(SyntaxError, "Function body expected", "");
-}
-
-CScriptVarEntryRef CTinyJS::evaluateYield(CScriptResult& execute)
-{
-    tokenReader->consumeToken(LEX_R_YIELD);
-    if (tokenReader->token != ';' && tokenReader->token != '}' && tokenReader->token != LEX_EOF)
-        evaluateExpression(execute);
-    if (execute.isNormal())
-        throwError(execute, Error, "generators are not available in this build");
-    return temporary(undefinedValue);
 }

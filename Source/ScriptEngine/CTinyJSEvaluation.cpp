@@ -96,19 +96,6 @@ bool isLevelOperator(int level, int id)
     }
 }
 
-// The value's text for a message; a conversion that throws gives the kind.
-std::string messageText(const CScriptVarPtr& value)
-{
-    try
-    {
-        return value->toText();
-    }
-    catch (const CScriptVarPtr&)
-    {
-        return "[" + value->getVarType() + "]";
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -139,7 +126,7 @@ std::string CTinyJS::evaluate(CScriptTokenParser& tokens)
     CScriptResult execute;
     CScriptVarPtr primitive = result->value->toPrimitive(execute);
     if (execute.isThrow())
-        throw new CScriptException(Error, "uncaught exception: '" + messageText(execute.value) + "'", "");
+        throw new CScriptException(Error, uncaughtMessage(execute.value), "");
     return primitive->toText();
 }
 
@@ -193,6 +180,24 @@ void CTinyJS::leakReport(const CScriptVarPtr& keep)
 
 // ---------------------------------------------------------------------------
 // Helpers
+
+std::string CTinyJS::messageText(const CScriptVarPtr& value)
+{
+    try
+    {
+        return value ? value->toText() : std::string("undefined");
+    }
+    catch (const CScriptVarPtr&)
+    {
+        // The value's own toString failed: its kind stands in.
+        return "[" + value->getVarType() + "]";
+    }
+}
+
+std::string CTinyJS::uncaughtMessage(const CScriptVarPtr& value)
+{
+    return "uncaught exception: '" + messageText(value) + "'";
+}
 
 void CTinyJS::checkDefined(CScriptResult& execute, const CScriptVarEntryRef& reference)
 {

@@ -32,20 +32,6 @@ private:
     bool saved;
 };
 
-std::string uncaughtText(const CScriptVarPtr& value)
-{
-    std::string text;
-    try
-    {
-        text = value->toText();
-    }
-    catch (const CScriptVarPtr&)
-    {
-        text = "[" + value->getVarType() + "]";
-    }
-    return "uncaught exception: '" + text + "'";
-}
-
 }  // namespace
 
 void CTinyJS::runStatement(CScriptResult& execute)
@@ -310,7 +296,7 @@ void CTinyJS::runThrow(CScriptResult& execute)
     if (execute.isNormal())
     {
         if (!tryActive)
-            throw new CScriptException(Error, uncaughtText(value), tokenReader->fileName, line, column);
+            throw new CScriptException(Error, uncaughtMessage(value), tokenReader->fileName, line, column);
         execute.setThrow(value, tokenReader->fileName, line, column);
     }
     tokenReader->consumeToken(';');
@@ -488,18 +474,7 @@ void CTinyJS::runLoop(CScriptResult& execute)
             CScriptTokenParser::Frame frame(*tokenReader, loop->body);
             runStatement(execute);
         }
-        if (execute.type == CScriptResult::Break || execute.type == CScriptResult::Continue)
-        {
-            const std::string& label = execute.targetLabel;
-            if (!label.empty() && std::find(loop->labels.begin(), loop->labels.end(), label) == loop->labels.end())
-                return;  // the jump is aimed at an outer statement
-            const bool isBreak = execute.type == CScriptResult::Break;
-            execute.type = CScriptResult::Normal;
-            execute.targetLabel.clear();
-            if (isBreak)
-                return;
-        }
-        else if (execute.isAbrupt())
+        if (!loopGoesOn(execute, loop->labels))
             return;
         if (loop->kind == CScriptTokenDataLoop::FOR && !loop->iteration.empty())
         {
@@ -509,6 +484,19 @@ void CTinyJS::runLoop(CScriptResult& execute)
         if (execute.isAbrupt() || !condition())
             return;
     }
+}
+
+bool CTinyJS::loopGoesOn(CScriptResult& execute, const std::vector<std::string>& labels)
+{
+    if (execute.type != CScriptResult::Break && execute.type != CScriptResult::Continue)
+        return execute.isNormal();
+    const std::string& label = execute.targetLabel;
+    if (!label.empty() && std::find(labels.begin(), labels.end(), label) == labels.end())
+        return false;  // the jump is aimed at an outer statement
+    const bool isBreak = execute.type == CScriptResult::Break;
+    execute.type = CScriptResult::Normal;
+    execute.targetLabel.clear();
+    return !isBreak;
 }
 
 void CTinyJS::runTry(CScriptResult& execute)
@@ -527,8 +515,11 @@ void CTinyJS::runTry(CScriptResult& execute)
             CScriptTokenParser::Frame frame(*tokenReader, data->tryBlock);
             runBlock(execute);
         }
-        if (execute.isThrow() && execute.value)
+        // A throw without a value is a generator being closed: catch clauses
+        // see it (as undefined), finally blocks do not run for it.
+        if (execute.isThrow())
         {
+            const CScriptVarPtr thrown = execute.value ? execute.value : undefinedValue;
             for (const CScriptTokenDataTry::CatchClause& clause : data->catchClauses)
             {
                 CScriptResult clauseResult;
@@ -537,7 +528,7 @@ void CTinyJS::runTry(CScriptResult& execute)
                 CScriptTokenParser::Frame frame(*tokenReader, clause.head);
                 if (tokenReader->token == LEX_T_FORWARD)
                     runForwards();
-                assignDestructuring(clauseResult, scope, *clause.binding, execute.value);
+                assignDestructuring(clauseResult, scope, *clause.binding, thrown);
                 bool guard = true;
                 if (tokenReader->token != LEX_EOF)
                 {
@@ -558,7 +549,7 @@ void CTinyJS::runTry(CScriptResult& execute)
                 }
             }
         }
-        if (!data->finallyBlock.empty())
+        if (!data->finallyBlock.empty() && !(execute.isThrow() && !execute.value))
         {
             CScriptResult finallyResult;
             {
@@ -569,21 +560,13 @@ void CTinyJS::runTry(CScriptResult& execute)
                 execute = finallyResult;
         }
     }
-    if (execute.isThrow() && !outerTryActive)
+    if (execute.isThrow() && execute.value && !outerTryActive)
     {
         // The throw leaves the script.
         if (CScriptVarPointer<CScriptVarError> error{execute.value})
             throw error->toException();
-        throw new CScriptException(Error, uncaughtText(execute.value), execute.throwFileName, execute.throwLine,
+        throw new CScriptException(Error, uncaughtMessage(execute.value), execute.throwFileName, execute.throwLine,
                                    execute.throwColumn);
     }
     tokenReader->consumeToken(LEX_TRY_STATEMENT);
-}
-
-void CTinyJS::runForIn(CScriptResult& execute)
-{
-    tokenReader->consumeToken(LEX_FOR_IN);
-    if (execute.isAbrupt())
-        return;
-    throwError(execute, SyntaxError, "for-in loops are not available in this build");
 }

@@ -7,34 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
 {
-
-struct Row
-{
-    const char* code;
-    const char* text;
-};
-
-void checkRows(const std::vector<Row>& rows)
-{
-    for (const Row& row : rows)
-    {
-        ScriptTestEngine script;
-        EXPECT_EQ(script.run(row.code), row.text) << row.code;
-        EXPECT_EQ(script.run("'again'"), "again") << row.code;
-    }
-}
 
 // A native that makes a bound function: bind(target, thisValue, arguments...).
 void nativeBind(const CScriptVarScopeFncPtr& scope, void*)
@@ -54,42 +32,11 @@ void nativeCallBack(const CScriptVarScopeFncPtr& scope, void*)
                                                  engine->undefinedValue));
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr std::chrono::seconds kGuard(60);
-#else
-constexpr std::chrono::seconds kGuard(30);
-#endif
-
-// Runs `work` on a thread of its own (the engine must be made there, since
-// its stack limit is that of the thread it runs on); a run that does not end
-// within the guard time fails the test program instead of hanging it.
-void runGuarded(const std::function<void()>& work)
-{
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    std::thread worker([&]() {
-        work();
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-        finished.notify_one();
-    });
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!finished.wait_for(lock, kGuard, [&]() { return done; }))
-        {
-            std::fprintf(stderr, "a script run did not end within %lld s\n", static_cast<long long>(kGuard.count()));
-            std::_Exit(EXIT_FAILURE);
-        }
-    }
-    worker.join();
-}
-
 }  // namespace
 
 TEST(ScriptCalls, ArgumentsNamesAndThis)
 {
-    checkRows({
+    ScriptTestEngine::checkRows({
         {"function f(a, b) { return arguments.length + ',' + typeof b + ',' + arguments[1]; } f(1)",
          "1,undefined,undefined"},
         {"function f(a) { return '' + a + arguments.length + arguments[0] + arguments[2]; } f(1, 2, 3)", "1313"},
@@ -103,6 +50,7 @@ TEST(ScriptCalls, ArgumentsNamesAndThis)
         {"function f() { return; } typeof f()", "undefined"},
         {"function f() {} f.length + ',' + (function(a, b) {}).length", "0,2"},
         {"function f(x) x * 2; f(4)", "8"},
+        {"function f(x) x * 2;\nf(4) + 1", "9"},
         {"function outer() { var x = 'in'; return function() { return x; }; } var x = 'out'; outer()()", "in"},
         {"function f() { return g(); function g() { return 'hoisted'; } } f()", "hoisted"},
         {"var o = {n: 1, inc: function() { this.n++; return this; }}; o.inc().inc().n", "3"},
@@ -111,7 +59,7 @@ TEST(ScriptCalls, ArgumentsNamesAndThis)
 
 TEST(ScriptCalls, Construction)
 {
-    checkRows({
+    ScriptTestEngine::checkRows({
         {"function F() { this.x = 1; } var o = new F(); o.x + ',' + (o instanceof F)", "1,true"},
         {"function F() { this.x = 1; } F.prototype.get = function() { return this.x; }; new F().get()", "1"},
         {"function G() { return {y: 2}; } new G().y", "2"},
@@ -176,7 +124,7 @@ TEST(ScriptCalls, CompiledFunctions)
 
 TEST(ScriptCalls, AccessorsAndDestructuringParameters)
 {
-    checkRows({
+    ScriptTestEngine::checkRows({
         {"var o = {v: 2, get d() { return this.v * 2; }, set d(x) { this.v = x; }}; o.d = 5; o.d + ',' + o.v",
          "10,5"},
         {"var o = {get d() { return 1; }}; o.d = 5; o.d", "1"},
@@ -192,7 +140,7 @@ TEST(ScriptCalls, AccessorsAndDestructuringParameters)
 
 TEST(ScriptStatements, Jumps)
 {
-    checkRows({
+    ScriptTestEngine::checkRows({
         {"var s = ''; outer: for (var i = 0; i < 3; i++) { for (var j = 0; j < 3; j++) {"
          " if (j == 1) continue outer; if (i == 2) break outer; s += i + '' + j + ' '; } } s",
          "00 10 "},
@@ -213,7 +161,7 @@ TEST(ScriptStatements, Jumps)
 
 TEST(ScriptStatements, TryAndFinally)
 {
-    checkRows({
+    ScriptTestEngine::checkRows({
         {"function f() { try { return 1; } finally { return 2; } } f()", "2"},
         {"function f() { try { return 1; } finally { throw 3; } } try { f(); } catch (e) { 'caught ' + e }",
          "caught 3"},
@@ -235,7 +183,7 @@ TEST(ScriptStatements, TryAndFinally)
 
 TEST(ScriptStatements, SwitchesAndDeclarations)
 {
-    checkRows({
+    ScriptTestEngine::checkRows({
         {"function f(v) { var s = ''; switch (v) { case 1: s += 'a'; default: s += 'd'; case 2: s += 'b'; break;"
          " case 3: s += 'c'; } return s; } f(1) + ',' + f(2) + ',' + f(5) + ',' + f(3)",
          "adb,b,db,c"},
@@ -284,7 +232,7 @@ TEST(ScriptRecursion, RunawayRecursionEndsInAnError)
     };
     for (const char* code : programs)
     {
-        runGuarded([code]() {
+        ScriptTestEngine::runGuarded([code]() {
             ScriptTestEngine script;
             script.engine.addNative("function callBack(f)", nativeCallBack, nullptr);
             const std::string failure = script.failure(code);

@@ -107,6 +107,7 @@ TEST(ScriptEvaluation, PropertiesAndAssignment)
         {"var b = null; b['c']", "ReferenceError: b is null"},
         {"var a = {}; a.b.c", "ReferenceError: b is undefined"},
         {"var o = {}; o.missing", "undefined"},
+        {"var o = {}; (o.missing) === undefined", "true"},
         {"var s = '5'; s++", "5", CScriptNumber::INT},
         {"var s = '5'; s++; s", "6", CScriptNumber::INT},
         {"var n = 1; ++n + n--", "4"},
