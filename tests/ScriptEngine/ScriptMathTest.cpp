@@ -326,6 +326,7 @@ TEST_F(ScriptMath, FromScripts)
         // Read-only constants and functions, none of them enumerable.
         {"Math.PI = 3; Math.PI", "Double 3.141592653589793"},
         {"Object.keys(Math).length", "Int 0"},
+        {"var listed = 0; for (var name in Math) listed++; listed", "Int 0"},
         {"var converted = false; var x = { valueOf: function() { converted = true; return 2; } };"
          "Math.max(1, NaN, x)",
          "NaN"},

@@ -289,6 +289,7 @@ TEST_F(ScriptString, MethodsFromScripts)
         {"'abc'.charAt(1) + 'abc'.length", "b3"},
         {"''.fromCharCode(321)", "A"},
         {"String.charAt(undefined, 0)", "TypeError: can't convert undefined to object"},
+        {"String.prototype.charAt.call(null, 0)", "TypeError: can't convert undefined to object"},
         {"typeof String.fromCharCode", "undefined"},
         {"'a,b,,c'.split(',').length", "4"},
         {"'abab'.replace('b', 'X', 'q')", "SyntaxError: invalid regular expression flag q"},
