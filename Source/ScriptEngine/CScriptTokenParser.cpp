@@ -1360,8 +1360,8 @@ void CScriptTokenParser::skipTokens(int n)
         top.index = top.list->size() - 1;
     }
     prevPosition = top;
-    // The end of input of the top-level list is never stepped over.
-    if ((*top.list)[top.index].id() != LEX_EOF || top.list != &tokens)
+    // An end of input (of the top-level list or of a frame) is never stepped over.
+    if ((*top.list)[top.index].id() != LEX_EOF)
     {
         if (++top.index >= top.list->size())
             positions.pop_back();
@@ -1375,6 +1375,24 @@ void CScriptTokenParser::pushTokenList(const TOKEN_VECT& list)
         return;
     positions.push_back({&list, 0});
     token = list.front().id();
+}
+
+CScriptTokenParser::Frame::Frame(CScriptTokenParser& r, const TOKEN_VECT& list)
+    : reader(r), depth(r.positions.size()), previous(r.prevPosition)
+{
+    static const TOKEN_VECT endOfFrame(1, CScriptToken(LEX_EOF));
+    reader.positions.push_back({&endOfFrame, 0});
+    if (!list.empty())
+        reader.positions.push_back({&list, 0});
+    reader.token = reader.currentToken().id();
+}
+
+CScriptTokenParser::Frame::~Frame()
+{
+    if (reader.positions.size() > depth)
+        reader.positions.resize(depth);
+    reader.token = reader.positions.empty() ? LEX_EOF : reader.currentToken().id();
+    reader.prevPosition = previous;
 }
 
 std::string CScriptTokenParser::tokenText() const

@@ -2,6 +2,8 @@
 
 #include "ScriptEngine/CScriptException.h"
 #include "ScriptEngine/CScriptResult.h"
+#include "ScriptEngine/CScriptThread.h"
+#include "ScriptEngine/CScriptVarGenerator.h"
 #include "ScriptEngine/ScriptTokenizer.h"
 #include "ScriptEngine/ThreadStack.h"
 
@@ -17,7 +19,7 @@ CTinyJS::CTinyJS()
     functionProto = newObjectVar(this);
     rootScope = new CScriptVarScope(this);
     scopeStack.push_back(rootScope);
-    stackLimit = reinterpret_cast<uintptr_t>(ThreadStack::lowestAddress()) + ThreadStack::kSafetyMargin;
+    stackLimit = stackLimitOfThisThread();
 
     // Object and its prototype, with the valueOf and toString every
     // conversion looks for.
@@ -29,28 +31,67 @@ CTinyJS::CTinyJS()
     objectToString = addNativeMember("function Object.prototype.toString(radix)", this,
                                      &CTinyJS::nativeObjectToString, nullptr, SCRIPTVARENTRY_NATIVEDEFAULT);
 
-    // Prototypes of the built-in kinds. Their constructors come with the
-    // natives that build such values; until then they are plain objects.
-    // Function.prototype does not inherit from Object.prototype, so these
-    // prototypes carry their own valueOf and toString.
-    auto kindPrototype = [this]() {
-        CScriptVarPtr proto = newObjectVar(this);
+    // The built-in kinds: a plain function, a "__constructor__" twin that
+    // new reaches (user data 1), and a prototype. Function.prototype does not
+    // inherit from Object.prototype, so these prototypes carry their own
+    // valueOf and toString.
+    using KindNative = void (CTinyJS::*)(const CScriptVarScopeFncPtr&, void*);
+    auto declareKind = [this](const std::string& name, KindNative handler) {
+        CScriptVarFunctionPtr function = addNativeMember("function " + name + "()", this, handler, nullptr, 0);
+        CScriptVarPtr proto = function->findChild("prototype")->value;
+        proto->addChild("constructor", function, SCRIPTVARENTRY_NATIVEDEFAULT);
         proto->addChild("valueOf", objectValueOf, SCRIPTVARENTRY_NATIVEDEFAULT);
         proto->addChild("toString", objectToString, SCRIPTVARENTRY_NATIVEDEFAULT);
+        CScriptVarFunctionPtr constructor = addNativeMember("function " + name + ".__constructor__()", this, handler,
+                                                            reinterpret_cast<void*>(1), 0);
+        constructor->getFunctionData()->name = name;
         return proto;
     };
-    arrayProto = kindPrototype();
-    stringProto = kindPrototype();
-    numberProto = kindPrototype();
+    arrayProto = declareKind("Array", &CTinyJS::nativeArray);
+    stringProto = declareKind("String", &CTinyJS::nativeString);
     nanValue = newNumberVarUnshared(this, CScriptNumber::notANumber());
     positiveInfinityValue = newNumberVarUnshared(this, CScriptNumber::infinity(1));
     negativeInfinityValue = newNumberVarUnshared(this, CScriptNumber::infinity(-1));
-    booleanProto = kindPrototype();
-    iteratorProto = newObjectVar(this);
+    numberProto = declareKind("Number", &CTinyJS::nativeNumber);
+    {
+        CScriptVarPtr number = rootScope->findChild("Number")->value;
+        number->addChild("NaN", nanValue, 0);
+        number->addChild("MAX_VALUE", newNumberVarUnshared(this, CScriptNumber(1.7976931348623157e308)), 0);
+        number->addChild("MIN_VALUE", newNumberVarUnshared(this, CScriptNumber(2.2250738585072014e-308)), 0);
+        number->addChild("POSITIVE_INFINITY", positiveInfinityValue, 0);
+        number->addChild("NEGATIVE_INFINITY", negativeInfinityValue, 0);
+    }
+    booleanProto = declareKind("Boolean", &CTinyJS::nativeBoolean);
+    {
+        CScriptVarFunctionPtr iterator =
+            addNativeMember("function Iterator(obj,mode)", this, &CTinyJS::nativeIterator, nullptr, 0);
+        iteratorProto = iterator->findChild("prototype")->value;
+        iteratorProto->addChild("constructor", iterator, SCRIPTVARENTRY_NATIVEDEFAULT);
+    }
     generatorProto = newObjectVar(this);
+    {
+        CScriptVarFunctionPtr function =
+            addNativeMember("function Function(params, body)", this, &CTinyJS::nativeFunction, nullptr, 0);
+        function->addChildOrReplace("prototype", functionProto);
+        functionProto->addChild("constructor", function, SCRIPTVARENTRY_NATIVEDEFAULT);
+        addNativeMember("function Function.prototype.call(objc)", this, &CTinyJS::nativeFunctionCall, nullptr);
+        addNativeMember("function Function.prototype.apply(objc, args)", this, &CTinyJS::nativeFunctionApply,
+                        nullptr);
+        addNativeMember("function Function.prototype.bind(objc, args)", this, &CTinyJS::nativeFunctionBind,
+                        nullptr);
+    }
     functionProto->addChild("valueOf", objectValueOf, SCRIPTVARENTRY_NATIVEDEFAULT);
     functionProto->addChild("toString", objectToString, SCRIPTVARENTRY_NATIVEDEFAULT);
     addObjectNatives();
+    static const char* const generatorMethods[] = {"next", "send", "close", "throw"};
+    for (int n = 0; n < 4; ++n)
+    {
+        const std::string name = std::string("Generator.") + generatorMethods[n];
+        generatorProto->addChild(generatorMethods[n],
+                                 newNativeMemberVar(this, this, &CTinyJS::nativeGeneratorMethod,
+                                                    reinterpret_cast<void*>(static_cast<intptr_t>(n)), name.c_str()),
+                                 SCRIPTVARENTRY_NATIVEDEFAULT);
+    }
 
     // Error and its five kinds; the kinds inherit the defaults of Error.prototype.
     using ErrorNative = void (CTinyJS::*)(const CScriptVarScopeFncPtr&, void*);
@@ -79,6 +120,13 @@ CTinyJS::CTinyJS()
             proto->addChild("name", newStringVar(this, name));
         }
     }
+
+    addNativeMember("function eval(jsCode)", this, &CTinyJS::nativeEval, nullptr);
+    addNativeMember("function require(jsFile)", this, &CTinyJS::nativeRequire, nullptr);
+    addNativeMember("function isNaN(objc)", this, &CTinyJS::nativeIsNaN, nullptr);
+    addNativeMember("function isFinite(objc)", this, &CTinyJS::nativeIsFinite, nullptr);
+    addNativeMember("function parseInt(string, radix)", this, &CTinyJS::nativeParseInt, nullptr);
+    addNativeMember("function parseFloat(string)", this, &CTinyJS::nativeParseFloat, nullptr);
 
     undefinedValue = newUndefinedVar(this);
     rootScope->addChild("undefined", undefinedValue, 0);
@@ -114,6 +162,17 @@ CTinyJS::~CTinyJS()
     collectCycles();
     rootScope.clear();
 
+    // Suspended generator bodies the host still holds are stopped while the
+    // engine they hand over to exists.
+    {
+        std::vector<CScriptVarPtr> generators;
+        for (CScriptVar* value = valueListHead; value; value = value->nextValue)
+            if (value->isGenerator())
+                generators.emplace_back(value);
+        for (CScriptVarPtr& generator : generators)
+            static_cast<CScriptVarGenerator*>(generator.get())->stopBody();
+    }
+
     // Values the host still holds survive the engine with their children
     // removed. They must not reach back into this object when they go, so they
     // leave the value list and forget their engine.
@@ -126,6 +185,15 @@ CTinyJS::~CTinyJS()
         value = next;
     }
     valueListHead = nullptr;
+}
+
+uintptr_t CTinyJS::stackLimitOfThisThread()
+{
+    // Calls stop at twice the margin that bounds nesting inside one
+    // expression, so that after "too much recursion" the rest of the
+    // statement can still be passed over on its way to a catch clause.
+    const char* lowest = ThreadStack::lowestAddress();
+    return lowest ? reinterpret_cast<uintptr_t>(lowest) + 2 * ThreadStack::kSafetyMargin : 0;
 }
 
 CScriptVarEntryRef CTinyJS::findInScopes(const std::string& name)
@@ -147,7 +215,7 @@ void CTinyJS::markRoots(int markId)
         rootScope->setTemporaryMark(markId);
 }
 
-void CTinyJS::collectCycles(const CScriptVarPtr& keep)
+int CTinyJS::markReachable(const CScriptVarPtr& keep)
 {
     const int markId = ++markCounter;
     ++markLevel;
@@ -157,6 +225,12 @@ void CTinyJS::collectCycles(const CScriptVarPtr& keep)
             scope->setTemporaryMark(markId);
     if (keep)
         keep->setTemporaryMark(markId);
+    return markId;
+}
+
+void CTinyJS::collectCycles(const CScriptVarPtr& keep)
+{
+    const int markId = markReachable(keep);
 
     // Every unmarked value is held first, then cleared, then released. Holding
     // them all keeps the walk safe: clearing one value, or releasing it, can
@@ -170,6 +244,9 @@ void CTinyJS::collectCycles(const CScriptVarPtr& keep)
         value->removeAllChildren();
     unreachable.clear();
     --markLevel;
+    // Generator threads parked since their bodies ended are not kept
+    // beyond a clearing pass.
+    CScriptThread::releaseIdleThreads();
 }
 
 // --- native functions
@@ -221,101 +298,6 @@ CScriptVarFunctionPtr CTinyJS::addNativeFunction(const std::string& signature, c
     function->addChild("prototype", newObjectVar(this), SCRIPTVARENTRY_WRITABLE);
     owner->addChild(name, function, flags);
     return function;
-}
-
-// --- calls
-
-CScriptVarPtr CTinyJS::callFunction(CScriptResult& execute, const CScriptVarFunctionPtr& function,
-                                    const std::vector<CScriptVarPtr>& arguments, const CScriptVarPtr& thisValue,
-                                    CScriptVarPtr* newThis)
-{
-    if (function->isBounded())
-    {
-        CScriptVarPointer<CScriptVarFunctionBounded> bound(function);
-        std::vector<CScriptVarPtr> allArguments = bound->getBoundArguments();
-        allArguments.insert(allArguments.end(), arguments.begin(), arguments.end());
-        const CScriptVarPtr& boundThis = newThis ? thisValue : bound->getBoundThis();
-        return bound->getBoundTarget()->getContext()->callFunction(execute, bound->getBoundTarget(), allArguments,
-                                                                   boundThis, newThis);
-    }
-
-    CScriptTokenDataFnc* data = function->getFunctionData();
-    CScriptVarScopePtr closure;
-    if (CScriptVarEntryPtr closureChild = function->findChild("__function_closure__"))
-        closure = closureChild->value;
-    CScriptVarScopeFncPtr scope(new CScriptVarScopeFnc(this, closure));
-    if (data && !data->name.empty())
-        scope->addChild(data->name, function);
-    scope->addChild("this", thisValue ? thisValue : undefinedValue);
-    CScriptVarPtr argumentsObject = newObjectVar(this);
-    scope->addChild("arguments", argumentsObject);
-
-    const std::size_t parameterCount = data ? data->parameters.size() : 0;
-    for (std::size_t i = 0; i < std::max(parameterCount, arguments.size()); ++i)
-    {
-        CScriptVarPtr value = undefinedValue;
-        if (i < arguments.size())
-            value = argumentsObject->addChild(std::to_string(i), arguments[i])->value;
-        if (i < parameterCount && data->parameters[i].id() == LEX_ID)
-            scope->addChildOrReplace(data->parameters[i].string().text, value);
-    }
-    argumentsObject->addChild("length", newNumberVar(this, CScriptNumber::fromSize(arguments.size())));
-
-    if (!function->isNative())
-        throw new CScriptException(Error, "calling script functions is not available in this build",
-                                   tokenReader ? tokenReader->fileName : std::string());
-
-    // The scope leaves the stack on every path.
-    scopeStack.push_back(scope);
-    struct PopScope
-    {
-        std::vector<CScriptVarScopePtr>& stack;
-        ~PopScope() { stack.pop_back(); }
-    } popScope{scopeStack};
-
-    const std::string functionName = data ? data->name : std::string();
-    CScriptResult call;
-    try
-    {
-        CScriptVarPointer<CScriptVarFunctionNative>(function)->callFunction(scope);
-        CScriptVarEntryPtr returned = scope->findChild("return");
-        call.set(CScriptResult::Return, returned ? returned->value : undefinedValue);
-    }
-    catch (const CScriptVarPtr& thrown)
-    {
-        const std::string where = "native function '" + functionName + "'";
-        if (tryActive)
-            call.setThrow(thrown, where, -1, -1);
-        else if (CScriptVarPointer<CScriptVarError> error{thrown})
-        {
-            CScriptException* exception = error->toException();
-            if (exception->fileName.empty())
-                exception->fileName = where;
-            throw exception;
-        }
-        else
-            throw new CScriptException(Error, "uncaught exception: '" + thrown->toText() + "' in " + where, "");
-    }
-
-    if (call.type != CScriptResult::Return && call.isAbrupt())
-    {
-        execute = call;
-        return undefinedValue;
-    }
-    if (newThis)
-        *newThis = scope->findChild("this")->value;
-    return call.type == CScriptResult::Return ? call.value : undefinedValue;
-}
-
-CScriptVarPtr CTinyJS::callFunctionChecked(const CScriptVarFunctionPtr& function,
-                                           const std::vector<CScriptVarPtr>& arguments, const CScriptVarPtr& thisValue,
-                                           CScriptVarPtr* newThis)
-{
-    CScriptResult execute;
-    CScriptVarPtr result = callFunction(execute, function, arguments, thisValue, newThis);
-    if (execute.isThrow())
-        throw execute.value;
-    return result;
 }
 
 // --- operators

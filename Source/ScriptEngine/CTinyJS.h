@@ -13,6 +13,9 @@ class CScriptException;
 class CScriptResult;
 class CScriptTokenParser;
 class CScriptVarGenerator;
+class CScriptToken;
+class CScriptTokenDataObjectLiteral;
+class CScriptTokenDataDestructuringVar;
 
 class CTinyJS
 {
@@ -21,6 +24,71 @@ public:
     ~CTinyJS();
     CTinyJS(const CTinyJS&) = delete;
     CTinyJS& operator=(const CTinyJS&) = delete;
+
+    // --- running scripts
+    // Each entry point tokenises the whole text first (a syntax error is
+    // reported before anything runs), then runs it. Errors that are not caught
+    // by the script reach the caller as a thrown CScriptException pointer.
+    void execute(const std::string& code, const std::string& fileName = "", int line = 0, int column = 0);
+    // The value of the last expression statement in a temporary entry
+    // (undefined when there was none).
+    CScriptVarEntryPtr evaluateComplex(const std::string& code, const std::string& fileName = "", int line = 0,
+                                       int column = 0);
+    // evaluateComplex with the value made primitive and converted to text.
+    std::string evaluate(const std::string& code, const std::string& fileName = "", int line = 0, int column = 0);
+    std::string evaluate(CScriptTokenParser& tokens);
+    // The run loop the entry points share. After the outermost run it breaks
+    // unreachable cycles and writes the leak report to the output stream.
+    CScriptVarEntryPtr runTokens(CScriptTokenParser& tokens);
+
+    // --- expressions, lowest precedence first; each reads its construct from
+    // the token reader and, when `execute` is abrupt, only passes over it.
+    CScriptVarEntryRef evaluateExpression(CScriptResult& execute);
+    CScriptVarEntryRef evaluateAssignment(CScriptResult& execute);
+    CScriptVarEntryRef applyAssignment(CScriptResult& execute, CScriptVarEntryRef left);
+    CScriptVarEntryRef evaluateConditional(CScriptResult& execute);
+    CScriptVarEntryRef evaluateLogical(CScriptResult& execute, int op, int nextOp);
+    // The binary levels from "|" (level 6) to "*" (level 13).
+    CScriptVarEntryRef evaluateBinary(CScriptResult& execute, int level);
+    CScriptVarEntryRef evaluateUnary(CScriptResult& execute);
+    CScriptVarEntryRef evaluateCall(CScriptResult& execute);
+    // Member accesses after `current`; `parent` receives the object through
+    // which the last member was reached.
+    void evaluateMember(CScriptResult& execute, CScriptVarEntryRef& current, CScriptVarEntryRef& parent);
+    CScriptVarEntryRef evaluatePrimary(CScriptResult& execute);
+    // ReferenceError "<name> is not defined" at the previous token when
+    // `reference` is an identifier that no scope resolves.
+    void checkDefined(CScriptResult& execute, const CScriptVarEntryRef& reference);
+    // Destructuring assignment from a literal pattern.
+    void assignPattern(CScriptResult& execute, const CScriptTokenDataObjectLiteral& pattern,
+                       const CScriptVarPtr& value);
+    // Binds the names of `pattern` to the parts of `value`: into `scope` when
+    // given, else into the entries the names resolve to.
+    void assignDestructuring(CScriptResult& execute, const CScriptVarScopePtr& scope,
+                             const CScriptTokenDataDestructuringVar& pattern, const CScriptVarPtr& value);
+
+    // --- statements
+    void runStatement(CScriptResult& execute);
+    void runBlock(CScriptResult& execute);
+    void runDeclarations(CScriptResult& execute, bool letHead);
+
+    // --- functions
+    // A new script function from a token carrying function data, closed over
+    // the current scope; the entry is named after the function.
+    CScriptVarEntryPtr newFunction(const CScriptToken& token);
+    // An anonymous function compiled from parameter and body texts; syntax
+    // errors are the token parser's exceptions.
+    CScriptVarEntryPtr compileFunction(const std::string& parameters, const std::string& body);
+
+    // --- generators
+    // Runs a generator's body on its coroutine thread, with the engine's
+    // per-run state exchanged on entry and restored on every way out.
+    void runGeneratorBody(CScriptVarGenerator* generator);
+    // A yield in the running generator body: hands `value` to the resuming
+    // side and returns the value sent back (or makes `execute` a Throw).
+    CScriptVarPtr yieldFromGenerator(CScriptResult& execute, const CScriptVarPtr& value);
+    // Generator.prototype.next, send, close and throw (user data 0 to 3).
+    void nativeGeneratorMethod(const CScriptVarScopeFncPtr& scope, void* userData);
 
     // Breaks unreachable cycles: every value not reachable from the engine's
     // roots or from `keep` loses its children (and is destroyed when nothing
@@ -106,6 +174,14 @@ public:
     // The property reference `name` stands for in the current scope.
     CScriptVarEntryRef findInScopes(const std::string& name);
 
+    // --- libraries
+    // Declares the global object Math with its natives and constants.
+    static void registerMathFunctions(CTinyJS* engine);
+    // Declares the string methods: each on String.prototype and, with the
+    // string as a first parameter named this, on String; besides them the
+    // global charToInt and String.prototype.fromCharCode.
+    static void registerStringFunctions(CTinyJS* engine);
+
     // --- natives of this engine
     void nativeObject(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeObjectGetPrototypeOf(const CScriptVarScopeFncPtr& scope, void* userData);
@@ -118,6 +194,21 @@ public:
     void nativeObjectHasOwnProperty(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeObjectValueOf(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeObjectToString(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeArray(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeString(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeNumber(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeBoolean(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeIterator(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeFunction(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeFunctionCall(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeFunctionApply(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeFunctionBind(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeEval(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeRequire(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeIsNaN(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeIsFinite(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeParseInt(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeParseFloat(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeError(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeEvalError(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeRangeError(const CScriptVarScopeFncPtr& scope, void* userData);
@@ -127,6 +218,13 @@ public:
 
     // The file-reading hook of require: fills `text`, returns an error number.
     using FileReader = int (*)(const std::string& fileName, std::string& text);
+    // The reader an empty hook stands for: regular files up to
+    // kMaxRequireSize only (EISDIR for a directory, EINVAL for any other kind
+    // of file, EFBIG above the limit, EIO for a short read, else errno).
+    static int defaultFileReader(const std::string& fileName, std::string& text);
+    static constexpr long long kMaxRequireSize = 16LL * 1024 * 1024;
+    // Argument lists that Function.prototype.apply builds are bounded.
+    static constexpr uint32_t kMaxApplyArguments = 1u << 20;
 
     CScriptTokenParser* tokenReader = nullptr;
     bool tryActive = false;
@@ -163,6 +261,56 @@ public:
 private:
     // Declares the property functions of Object.
     void addObjectNatives();
+    void throwErrorAtPrevious(CScriptResult& execute, int type, const std::string& message);
+    // Raises Error "too much recursion" when the running frame lies below
+    // `stackLimit`; returns whether it did.
+    bool checkStackLimit(CScriptResult& execute);
+    void leakReport(const CScriptVarPtr& keep);
+    CScriptVarEntryRef storeAssignment(CScriptResult& execute, CScriptVarEntryRef& target, const CScriptVarPtr& value);
+    CScriptVarEntryRef increment(CScriptResult& execute, CScriptVarEntryRef& operand, int op, int line, int column,
+                                 bool postfix);
+    CScriptVarPtr relationalOperation(CScriptResult& execute, const CScriptVarPtr& left, const CScriptVarPtr& right,
+                                      const std::string& rightName, int op);
+    CScriptVarEntryRef evaluateLiteral(CScriptResult& execute);
+    CScriptVarEntryRef evaluateNew(CScriptResult& execute);
+    CScriptVarEntryRef evaluateLet(CScriptResult& execute);
+    CScriptVarEntryRef evaluateYield(CScriptResult& execute);
+    // Reads a parenthesised argument list into `arguments`.
+    void readArguments(CScriptResult& execute, std::vector<CScriptVarPtr>& arguments);
+    void callNative(CScriptResult& call, const CScriptVarFunctionPtr& function, const CScriptVarScopeFncPtr& scope);
+    void callScriptFunction(CScriptResult& call, const CScriptVarFunctionPtr& function);
+    CScriptVarEntryPtr makeFunction(const CScriptToken& token, const CScriptVarScopePtr& closure);
+    void runForwards();
+    void runDeclarationStatement(CScriptResult& execute);
+    void runIf(CScriptResult& execute);
+    void runJump(CScriptResult& execute);
+    void runReturn(CScriptResult& execute);
+    void runThrow(CScriptResult& execute);
+    void runWith(CScriptResult& execute);
+    void runLabelled(CScriptResult& execute);
+    void runSwitch(CScriptResult& execute);
+    void runLoop(CScriptResult& execute);
+    void runForIn(CScriptResult& execute);
+    void runTry(CScriptResult& execute);
+    // The value's text for a message; a value whose conversion throws is
+    // named by its kind.
+    static std::string messageText(const CScriptVarPtr& value);
+    // "uncaught exception: '<text of value>'".
+    static std::string uncaughtMessage(const CScriptVarPtr& value);
+    // Skips the statement or bracketed part at the reader by its skip link.
+    void skipByLink();
+    // A statement that starts with a keyword: false (and the statement passed
+    // over) when `execute` is abrupt, else true with the keyword consumed.
+    bool startStatement(CScriptResult& execute);
+    // After a loop body: clears a break or continue aimed at this loop (no
+    // label, or one of `labels`); returns whether the loop goes on.
+    bool loopGoesOn(CScriptResult& execute, const std::vector<std::string>& labels);
+    // The recursion limit for the calling thread's stack.
+    static uintptr_t stackLimitOfThisThread();
+    // Opens a marking pass and marks the roots, the scope stack and `keep`;
+    // returns the pass's mark. The caller closes the pass (--markLevel).
+    int markReachable(const CScriptVarPtr& keep);
+
     std::ostream* outputStream = nullptr;
     int nestingDepth = 0;
 };

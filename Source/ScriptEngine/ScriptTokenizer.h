@@ -96,6 +96,23 @@ public:
     void consumeToken(int expected, int alternative = -1);
     void skipTokens(int n);
     void pushTokenList(const TOKEN_VECT& list);
+    // Reads a list as a frame of its own for as long as it lives: at the
+    // list's end the reader stops on an end-of-input token instead of running
+    // on into the enclosing list, and afterwards the reader is back where it
+    // was, whatever was read or left unread in between (an exception too).
+    class Frame
+    {
+    public:
+        Frame(CScriptTokenParser& reader, const TOKEN_VECT& list);
+        ~Frame();
+        Frame(const Frame&) = delete;
+        Frame& operator=(const Frame&) = delete;
+
+    private:
+        CScriptTokenParser& reader;
+        std::size_t depth;
+        Position previous;
+    };
     const CScriptToken& currentToken() const { return (*positions.back().list)[positions.back().index]; }
     int currentLine() const { return currentToken().line; }
     int currentColumn() const { return currentToken().column; }

@@ -306,6 +306,10 @@ public:
     void trace(const std::string& name);
     // Throws a new Error object of `type` as a CScriptVarPtr (used by natives).
     [[noreturn]] void throwScriptError(int type, const std::string& message);
+    // The iterator of this value: the value itself when it is an iterator,
+    // the result of its "__iterator__" function, else a default iterator over
+    // its own enumerable keys in `mode` (1 keys, 2 values, 3 pairs).
+    CScriptVarPtr toIterator(CScriptResult& execute, int mode);
     // The own child `name`, else the first one found along "__proto__".
     CScriptVarEntryPtr findChildWithPrototypeChain(const std::string& name);
     // The first own child `name` of the prototype, of its prototype and so on;
