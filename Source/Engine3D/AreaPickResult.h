@@ -22,6 +22,10 @@ struct AreaPickResult
         float groupDepth = FLT_MAX;
     };
 
+    // Written out so that creating a result initialises its members once,
+    // without first clearing its 44 KB.
+    AreaPickResult() {}
+
     // Copies of the records of every renderable with this key, in the order met.
     std::vector<PickRecord> records;
     // World point under the nearest visible sample, and its distance in

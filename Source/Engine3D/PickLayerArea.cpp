@@ -35,7 +35,7 @@ using ResultMap = std::map<unsigned int, std::unique_ptr<AreaPickResult>>;
 template <typename Inside>
 int largestSquare(Inside inside)
 {
-    std::array<int, kPoints> sides{};
+    std::array<int, kPoints> sides; // every entry is written before it is read
     int largest = 0;
     for (int row = 0; row < kSide; ++row)
     {
@@ -43,7 +43,10 @@ int largestSquare(Inside inside)
         {
             const int i = row * kSide + column;
             if (!inside(i))
+            {
+                sides[size_t(i)] = 0;
                 continue;
+            }
             int s = 1;
             if (row > 0 && column > 0)
                 s = 1 + std::min({sides[size_t(i - kSide - 1)], sides[size_t(i - kSide)], sides[size_t(i - 1)]});
