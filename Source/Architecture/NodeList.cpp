@@ -318,8 +318,6 @@ void NodeList::removeNodeWithoutCommand(Node* node)
             prev->setNextNodeWithoutCommand(next);
         if (next)
             next->setPrevNodeWithoutCommand(prev);
-        node->setNextNodeWithoutCommand(nullptr);
-        node->setPrevNodeWithoutCommand(nullptr);
         if (mFirstNode.value() != mLastNode.value())
         {
             if (node == mFirstNode.value())
@@ -333,6 +331,10 @@ void NodeList::removeNodeWithoutCommand(Node* node)
             mLastNode.set(next);
         }
     }
+    // Also the last node of a ring, which links to itself: a node outside
+    // every list has no neighbours (and no segment).
+    node->setNextNodeWithoutCommand(nullptr);
+    node->setPrevNodeWithoutCommand(nullptr);
     mNodeCount.set(mNodeCount.value() - 1);
     node->setNodeListWithoutCommand(nullptr);
     architecture()->trace("removeNodeWithoutCommand node = %d nodeList = %d", int(node->getId().value()),

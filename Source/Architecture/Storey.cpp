@@ -29,6 +29,8 @@
 #include "Utilities/Log.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 namespace arch
 {
@@ -67,10 +69,32 @@ math::AABB2 planBox(const math::AABB3& box)
 {
     return math::AABB2({box.minimum.x, box.minimum.y}, {box.maximum.x, box.maximum.y});
 }
+
+using Revision = utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot>;
+
+// Raises an index's revision, which turns every binding that asked the index
+// dirty; the read is recorded like any other.
+void bumpRevision(Revision& revision)
+{
+    revision.set(revision.get() + 1u);
+}
+
+// Brings every queued element up to date with evaluate (whose change slot
+// moves its entry), emptying the queue first: evaluating never walks a set
+// that changes under it.
+template <typename T, typename Evaluate>
+void flushQueue(std::set<T*>& queue, Evaluate evaluate)
+{
+    std::set<T*> pending;
+    pending.swap(queue);
+    for (T* element : pending)
+        evaluate(*element);
+}
 } // namespace
 
 Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this), mControlPoints(this), mNodes(this), mNodeLists(this),
-      mControlPointIndex(new ControlPointIndex), mNodeListIndex(new BoxIndex<NodeList>), mNodeListRevision(this, 0u)
+      mControlPointIndex(new ControlPointIndex), mNodeListIndex(new BoxIndex<NodeList>), mNodeListRevision(this, 0u),
+      mNodeIndex(new BoxIndex<Node>), mNodeRevision(this, 0u)
 {
 }
 
@@ -384,6 +408,8 @@ Node* Storey::createNodeWithoutCommand(const NodeSnapshot& snapshot)
     for (ENodeAnchor anchor : {eNodeAnchorPrev, eNodeAnchorNext})
         for (ENodeAnchorSide side : {eNodeAnchorSideLeft, eNodeAnchorSideRight})
             node->anchorSide(anchor, side)->applySnapshot(snapshot.side(anchor, side));
+    // Its segment is evaluated by the next query.
+    mPendingNodes.insert(node);
     mArchitecture->trace("createNodeWithoutCommand node = %d", static_cast<int>(snapshot.id.value()));
     return node;
 }
@@ -395,9 +421,15 @@ void Storey::destroyNodeWithoutCommand(Node* node)
         list->removeNodeWithoutCommand(node);
     if (ControlPoint* point = node->controlPoint())
         point->unregisterNode(node);
+    // After the unlinking: should anything have evaluated the segment on the
+    // way, the entry removed is the one it left.
+    if (!node->lastIndexedVirtualGeometry().empty())
+        mNodeIndex->remove(math::AABB2::fromPoints(node->lastIndexedVirtualGeometry()), node);
     mNodes.erase(node);
     unregisterElement(node);
     delete node;
+    // Unlinking and deleting the node turn its segment dirty, which queued it.
+    mPendingNodes.erase(node);
     mArchitecture->trace("destroyNodeWithoutCommand = %d", static_cast<int>(id.value()));
 }
 
@@ -567,12 +599,7 @@ void Storey::onControlPointPositionDirty(ControlPoint* controlPoint)
 
 void Storey::flushControlPoints()
 {
-    // Evaluating a position may queue nothing new (it is clean afterwards),
-    // but swap first so that the loop never walks a set being changed.
-    std::set<ControlPoint*> pending;
-    pending.swap(mPendingControlPoints);
-    for (ControlPoint* controlPoint : pending)
-        controlPoint->position();
+    flushQueue(mPendingControlPoints, [](ControlPoint& controlPoint) { controlPoint.position(); });
 }
 
 void Storey::queryControlPoints(const math::AABB2& box, std::vector<ControlPoint*>& out)
@@ -645,17 +672,14 @@ void Storey::onNodeListAABBDirty(NodeList* nodeList)
 {
     if (nodeList == mLeavingNodeList)
         return;
-    mNodeListRevision.set(mNodeListRevision.get() + 1u);
+    bumpRevision(mNodeListRevision);
     mPendingNodeLists.insert(nodeList);
 }
 
 void Storey::flushNodeLists()
 {
     mNodeListRevision.get();
-    std::set<NodeList*> pending;
-    pending.swap(mPendingNodeLists);
-    for (NodeList* nodeList : pending)
-        nodeList->aabb();
+    flushQueue(mPendingNodeLists, [](NodeList& nodeList) { nodeList.aabb(); });
 }
 
 void Storey::queryNodeLists(const math::AABB2& box, std::vector<NodeList*>& out)
@@ -673,5 +697,98 @@ void Storey::queryNodeListsInRing(const math::Ring2<float>& ring, std::vector<No
 size_t Storey::indexedNodeListCount() const
 {
     return mNodeListIndex->size();
+}
+} // namespace arch
+
+namespace arch
+{
+void Storey::onNodeGeometryChanged(Node* node)
+{
+    const math::Ring2<float>& previous = node->lastIndexedVirtualGeometry();
+    if (!previous.empty())
+        mNodeIndex->remove(math::AABB2::fromPoints(previous), node);
+    const math::Ring2<float>& current = node->cachedVirtualGeometryToNextNode();
+    if (!current.empty())
+        mNodeIndex->insert(math::AABB2::fromPoints(current), node);
+}
+
+void Storey::onNodeGeometryDirty(Node* node)
+{
+    bumpRevision(mNodeRevision);
+    mPendingNodes.insert(node);
+}
+
+void Storey::flushNodes()
+{
+    mNodeRevision.get();
+    flushQueue(mPendingNodes, [](Node& node) { node.virtualGeometryToNextNode(); });
+}
+
+void Storey::queryNodes(const math::AABB2& box, std::vector<Node*>& out)
+{
+    flushNodes();
+    mNodeIndex->query(box, out);
+}
+
+void Storey::queryNodesInBox(const math::AABB3& box, std::vector<Node*>& out)
+{
+    std::vector<Node*> candidates;
+    queryNodes(planBox(box), candidates);
+    for (Node* node : candidates)
+    {
+        const NodeList* list = node->nodeList();
+        if (!list)
+            continue;
+        const float bottom = list->altitude();
+        const float top = bottom + node->anchorSide(eNodeAnchorNext, eNodeAnchorSideLeft)->height();
+        if (spansOverlap(bottom, top, box.minimum.z, box.maximum.z))
+            out.push_back(node);
+    }
+}
+
+void Storey::queryNodesInRing(const math::Ring2<float>& ring, std::vector<Node*>& out)
+{
+    flushNodes();
+    mNodeIndex->queryInRing(ring, out);
+}
+
+template <typename AltitudeTest>
+void Storey::queryNodesCrossingRing(const math::Ring2<float>& ring, AltitudeTest altitudeTest, std::vector<Node*>& out)
+{
+    // Reused from call to call: these queries run for every segment of a plan.
+    thread_local std::vector<Node*> candidates;
+    thread_local std::vector<math::Vector2<float>> crossings;
+    candidates.clear();
+    queryNodes(math::AABB2::fromPoints(ring), candidates);
+    out.reserve(out.size() + candidates.size());
+    for (Node* node : candidates)
+    {
+        const NodeList* list = node->nodeList();
+        if (!list || !altitudeTest(list->altitude()))
+            continue;
+        crossings.clear();
+        if (node->virtualGeometryToNextNode().intersectionPoints(ring, &crossings, FLT_EPSILON))
+            out.push_back(node);
+    }
+}
+
+void Storey::queryNodesCrossingRingAt(const math::Ring2<float>& ring, float altitude, std::vector<Node*>& out)
+{
+    queryNodesCrossingRing(
+        ring, [altitude](float listAltitude) { return std::abs(listAltitude - altitude) <= 0.001f; }, out);
+}
+
+void Storey::queryNodesCrossingRingBetween(const math::Ring2<float>& ring, float bottom, float height,
+                                           std::vector<Node*>& out)
+{
+    const float low = bottom - 0.001f;
+    const float high = bottom + height + 0.001f;
+    queryNodesCrossingRing(
+        ring, [low, high](float listAltitude) { return low < listAltitude && listAltitude < high; }, out);
+}
+
+size_t Storey::indexedNodeCount() const
+{
+    return mNodeIndex->size();
 }
 } // namespace arch

@@ -240,6 +240,40 @@ public:
     const std::set<NodeList*>& pendingNodeLists() const { return mPendingNodeLists; }
     unsigned nodeListRevision() const { return mNodeListRevision.value(); }
 
+    // Node-segment index -------------------------------------------------------
+    //
+    // A node's entry is the box of its segment's footprint to the next node
+    // (its virtual geometry); a node without a next node has none. Lazy and
+    // revisioned like the node-list index.
+
+    // From the node's change slot, before it remembers the new ring: moves
+    // its entry from the box of the remembered ring to the new one's.
+    void onNodeGeometryChanged(Node* node);
+    // From the node's dirty slot: bumps the revision, queues the node.
+    void onNodeGeometryDirty(Node* node);
+    // Appends the nodes whose segment box meets the box (touching counts).
+    void queryNodes(const math::AABB2& box, std::vector<Node*>& out);
+    // Those whose segment box meets the box in plan and whose segment span
+    // [altitude, altitude + next anchor's left height] overlaps the box's
+    // vertical extent with positive length.
+    void queryNodesInBox(const math::AABB3& box, std::vector<Node*>& out);
+    // Appends the nodes whose segment box meets the ring; nothing for a ring
+    // of fewer than three points.
+    void queryNodesInRing(const math::Ring2<float>& ring, std::vector<Node*>& out);
+    // Nodes whose list altitude is within 0.001 of the altitude and whose
+    // footprint's edges cross the ring's.
+    void queryNodesCrossingRingAt(const math::Ring2<float>& ring, float altitude, std::vector<Node*>& out);
+    // Nodes whose list altitude lies strictly within
+    // (bottom - 0.001, bottom + height + 0.001) and whose footprint's edges
+    // cross the ring's.
+    void queryNodesCrossingRingBetween(const math::Ring2<float>& ring, float bottom, float height,
+                                       std::vector<Node*>& out);
+    size_t indexedNodeCount() const;
+    const std::set<Node*>& pendingNodes() const { return mPendingNodes; }
+    unsigned nodeRevision() const { return mNodeRevision.value(); }
+    // Every node, in creation order.
+    const std::vector<Node*>& nodes() const { return mNodes.get(); }
+
     // Entries in the control-point tree, pending or not.
     size_t indexedControlPointCount() const;
     // Control points waiting for the next query.
@@ -282,6 +316,13 @@ private:
     // Reads the revision (recorded), evaluates every queued list's box, then
     // empties the queue.
     void flushNodeLists();
+    // Reads the revision (recorded), evaluates every queued node's segment
+    // footprint, then empties the queue.
+    void flushNodes();
+    // The candidates of queryNodes over the ring's box whose list altitude
+    // passes the test and whose footprint crosses the ring.
+    template <typename AltitudeTest>
+    void queryNodesCrossingRing(const math::Ring2<float>& ring, AltitudeTest altitudeTest, std::vector<Node*>& out);
 
     Architecture* mArchitecture;
     utilities::BasicVectorProperty<std::vector<Element*>, Storey, &Storey::emptySlot> mElements;
@@ -297,6 +338,9 @@ private:
     std::set<NodeList*> mPendingNodeLists;
     std::unique_ptr<BoxIndex<NodeList>> mNodeListIndex;
     utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot> mNodeListRevision;
+    std::set<Node*> mPendingNodes;
+    std::unique_ptr<BoxIndex<Node>> mNodeIndex;
+    utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot> mNodeRevision;
     // The list being deleted: its unlinking must not queue it again.
     NodeList* mLeavingNodeList = nullptr;
 };
