@@ -8,6 +8,7 @@
 #include "Architecture/DestroyCommentCommand.h"
 #include "Architecture/DestroyPlanCommand.h"
 #include "Architecture/Element.h"
+#include "Architecture/Identifier.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/BoxIndex.h"
 #include "Architecture/ControlPointIndex.h"
@@ -15,6 +16,9 @@
 #include "Architecture/CreateControlPointCommand.h"
 #include "Architecture/CreateNodeCommand.h"
 #include "Architecture/CreateNodeListCommand.h"
+#include "Architecture/DestroyControlPointCommand.h"
+#include "Architecture/DestroyNodeCommand.h"
+#include "Architecture/DestroyNodeListCommand.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/NodeListSnapshot.h"
@@ -179,13 +183,22 @@ Comment* Storey::comment(Id id) const
 
 Node* Storey::node(Id id) const
 {
-    for (Node* node : mNodes.value())
-        if (node->getId() == id)
-        {
-            node->isDestroyed();
-            return node;
-        }
-    return nullptr;
+    // Through the registry first: undoing a large deletion looks up every
+    // node once per command. The scan stays for an id the registry gives to
+    // another holder (a damaged file may repeat ids).
+    Identifier* holder = mArchitecture->element(id);
+    Element* element = holder ? holder->asElement() : nullptr;
+    Node* found = element && element->storey() == this ? element->asNode() : nullptr;
+    if (!found)
+        for (Node* node : mNodes.value())
+            if (node->getId() == id)
+            {
+                found = node;
+                break;
+            }
+    if (found)
+        found->isDestroyed();
+    return found;
 }
 
 NodeList* Storey::nodeList(Id id) const
@@ -362,6 +375,106 @@ void Storey::destroyControlPointWithoutCommand(ControlPoint* controlPoint)
     unregisterElement(controlPoint);
     delete controlPoint;
     mArchitecture->trace("destroyControlPointWithoutCommand controlPoint = %d", static_cast<int>(id.value()));
+}
+
+bool Storey::canRecord(const char* operation) const
+{
+    if (mArchitecture->currentCommandGroup())
+        return true;
+    utilities::log(eLogLevelError, __FILE__, __LINE__, "%s: no command group is open", operation);
+    return false;
+}
+
+void Storey::destroyControlPoint(ControlPoint* controlPoint)
+{
+    if (!controlPoint || !canRecord("destroyControlPoint"))
+        return;
+    while (controlPoint->nodeCount() != 0)
+        controlPoint->unregisterNodeWithCommand(controlPoint->nodeAt(0));
+    mArchitecture->pushCommand(new DestroyControlPointCommand(controlPoint, this));
+}
+
+void Storey::destroyNode(Node* node)
+{
+    if (!node || !canRecord("destroyNode"))
+        return;
+    ControlPoint* point = node->controlPoint();
+    if (NodeList* list = node->nodeList())
+        list->removeNode(node);
+    if (point)
+        point->unregisterNodeWithCommand(node);
+    for (ENodeAnchor anchor : {eNodeAnchorPrev, eNodeAnchorNext})
+        for (ENodeAnchorSide side : {eNodeAnchorSideLeft, eNodeAnchorSideRight})
+            node->anchorSide(anchor, side)->resetMetaData();
+    mArchitecture->pushCommand(new DestroyNodeCommand(node, this));
+}
+
+void Storey::destroyNodeAndDissolve(Node* node, std::vector<Node*>& removed)
+{
+    ControlPoint* point = node->controlPoint();
+    destroyNode(node);
+    if (point)
+        point->dissolve(&removed);
+}
+
+void Storey::destroyNodeList(NodeList* nodeList)
+{
+    if (!nodeList || !canRecord("destroyNodeList"))
+        return;
+    if (nodeList->closed() && nodeList->firstNode())
+        nodeList->openAfter(nodeList->firstNode());
+    nodeList->setAltitude(0.0f);
+    std::vector<Node*> nodes;
+    nodeList->nodes(nodes);
+    std::vector<Node*> removed;
+    for (Node* node : nodes)
+        if (std::find(removed.begin(), removed.end(), node) == removed.end())
+            destroyNodeAndDissolve(node, removed);
+    mArchitecture->pushCommand(new DestroyNodeListCommand(nodeList, this));
+}
+
+void Storey::destroyNodes(std::vector<Node*> nodes)
+{
+    if (!canRecord("destroyNodes"))
+        return;
+    // Ids, not pointers: an earlier step may destroy a later node. The
+    // pointers only serve to recognise the nodes a dissolution reports.
+    std::vector<std::pair<Id, Node*>> pending;
+    pending.reserve(nodes.size());
+    for (Node* node : nodes)
+        if (node)
+            pending.emplace_back(node->getId(), node);
+    while (!pending.empty())
+    {
+        const Id id = pending.back().first;
+        pending.pop_back();
+        Node* node = this->node(id);
+        NodeList* list = node ? node->nodeList() : nullptr;
+        if (!node || !list || !node->controlPoint())
+        {
+            utilities::log(eLogLevelError, __FILE__, __LINE__,
+                           "destroyNodes: node %d is gone or has no node list or control point; skipped",
+                           static_cast<int>(id.value()));
+            continue;
+        }
+        std::vector<Node*> removed;
+        if (list->closed())
+            list->openAfter(node);
+        else if (node == list->firstNode())
+            destroyNodeAndDissolve(node, removed);
+        else if (list->lastNode() && node == list->lastNode()->prevNode())
+            destroyNodeAndDissolve(list->lastNode(), removed);
+        else
+            list->splitAt(node);
+        pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                     [&removed](const std::pair<Id, Node*>& entry) {
+                                         return std::find(removed.begin(), removed.end(), entry.second) !=
+                                                removed.end();
+                                     }),
+                      pending.end());
+        if (list->nodeCount() < 2)
+            destroyNodeList(list);
+    }
 }
 
 Node* Storey::createNode(NodeSnapshot& snapshot)

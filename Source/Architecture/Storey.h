@@ -138,6 +138,9 @@ public:
     // Detaches its nodes, takes it out of the map and the registry
     // (elementDestroyed), deletes it.
     void destroyControlPointWithoutCommand(ControlPoint* controlPoint);
+    // Undoable: detaches its nodes, one command each, then destroys it
+    // through a command. Without an open group nothing happens (ERROR).
+    void destroyControlPoint(ControlPoint* controlPoint);
 
     // Undoable: completes the snapshot in place (its id, and a new control
     // point when it names none), creates the control point first, then the
@@ -152,6 +155,20 @@ public:
     // Takes the node out of the lists and the registry (elementDestroyed),
     // deletes it.
     void destroyNodeWithoutCommand(Node* node);
+    // Undoable: takes the node out of its list (joining its neighbours) and
+    // off its control point, resets the meta data of its four sides, then
+    // destroys it through a command. Without an open group nothing happens
+    // (ERROR).
+    void destroyNode(Node* node);
+    // Undoable: removes the segments that start at the nodes, the last node
+    // first. A segment of a ring opens the ring; the first segment of a
+    // chain goes with the first node, the last one with the last node; a
+    // segment inside a chain splits it. A node whose control point is left
+    // a straight pass-through goes too (it dissolves), and a list left with
+    // fewer than two nodes is destroyed. Each node is looked up again by id
+    // when its turn comes: one that is gone, or that has no list or no
+    // control point, is skipped with an ERROR.
+    void destroyNodes(std::vector<Node*> nodes);
 
     // Undoable: a new list (with a new id, the given id, or the snapshot
     // completed in place with a new id when it has none), built through a
@@ -165,6 +182,12 @@ public:
     // Takes the list out of the lists and the registry (elementDestroyed),
     // deletes it; its nodes stay, unlinked.
     void destroyNodeListWithoutCommand(NodeList* nodeList);
+    // Undoable: opens a ring, sets the altitude to 0, destroys every node in
+    // walk order, each followed by the dissolution of its control point
+    // (which may remove straight nodes of other lists there), then destroys
+    // the list through a command. Without an open group nothing happens
+    // (ERROR).
+    void destroyNodeList(NodeList* nodeList);
 
     // Destroys every element without commands; listeners hear of each.
     void clear();
@@ -308,6 +331,13 @@ private:
     // The snapshot's id, reserved, or a new one when it is invalid; the
     // invalid id when none is left.
     Id takeSnapshotId(Id id);
+    // False, with an ERROR naming the operation, when no command group is
+    // open: the undoable operations that loop until a command took effect
+    // must not start then.
+    bool canRecord(const char* operation) const;
+    // destroyNode, then the dissolution of the node's control point, which
+    // appends the nodes it removed to removed.
+    void destroyNodeAndDissolve(Node* node, std::vector<Node*>& removed);
     // Destroys every registered plan.
     void removePlanElements();
     // Evaluates the position of every queued control point, then empties

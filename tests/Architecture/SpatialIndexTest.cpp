@@ -450,7 +450,8 @@ TEST_F(SpatialIndexOracle, EveryQueryMatchesALinearScan)
             redo();
         else if (kind == 5)
         {
-            // A node leaves its list through the undoable operation.
+            // A node leaves its list, a node, a segment or a whole list is
+            // deleted, through the undoable operations.
             std::vector<Node*> listed;
             for (Node* node : storey.nodes())
                 if (node->nodeList() && node->controlPoint())
@@ -459,7 +460,21 @@ TEST_F(SpatialIndexOracle, EveryQueryMatchesALinearScan)
             {
                 Node* node = listed[std::uniform_int_distribution<size_t>(0, listed.size() - 1)(random)];
                 begin();
-                node->nodeList()->removeNode(node);
+                switch (std::uniform_int_distribution<int>(0, 3)(random))
+                {
+                case 0:
+                    node->nodeList()->removeNode(node);
+                    break;
+                case 1:
+                    storey.destroyNode(node);
+                    break;
+                case 2:
+                    if (node->nextNode())
+                        storey.destroyNodes({node});
+                    break;
+                default:
+                    storey.destroyNodeList(node->nodeList());
+                }
                 end();
             }
         }
