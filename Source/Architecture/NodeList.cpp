@@ -5,6 +5,7 @@
 #include "Architecture/CloseNodeListCommand.h"
 #include "Architecture/OpenAfterNodeListCommand.h"
 #include "Architecture/RemoveNodeCommand.h"
+#include "Architecture/Room.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeListSnapshot.h"
 #include "Architecture/SetPropertyCommand.h"
@@ -19,7 +20,7 @@ namespace arch
 {
 NodeList::NodeList(Storey* storey, Id id)
     : Element(storey, id), mFirstNode(this, nullptr), mLastNode(this, nullptr), mNodeCount(this, 0u),
-      mClosed(this, false), mConstrainedObjects(this), mAltitude(this, 0.0f)
+      mClosed(this, false), mConstrainedObjects(this), mAltitude(this, 0.0f), mRoom(this, nullptr)
 {
     mType = eElementTypeNodeList;
     mTypeMask |= 1u << eElementTypeNodeList;
@@ -27,12 +28,21 @@ NodeList::NodeList(Storey* storey, Id id)
 
 NodeList::~NodeList()
 {
-    if (!mFirstNode.value())
-        return;
-    if (mClosed.value())
-        openAfterWithoutCommand(mFirstNode.value());
-    while (Node* last = mLastNode.value())
-        removeNodeWithoutCommand(last);
+    Room* adopter = mRoom.value();
+    if (adopter && adopter->contour() != this)
+        adopter->releaseNodeList(this);
+    if (mFirstNode.value())
+    {
+        // Opening a ring destroys the room resting on it.
+        if (mClosed.value())
+            openAfterWithoutCommand(mFirstNode.value());
+        while (Node* last = mLastNode.value())
+            removeNodeWithoutCommand(last);
+    }
+    // A room still on an open or empty contour must not keep a pointer to
+    // the list that goes.
+    if (Room* left = mRoom.value())
+        left->releaseNodeList(this);
 }
 
 void NodeList::onAABBChanged()
@@ -190,7 +200,8 @@ float NodeList::maxHeight() const
 
 float NodeList::slabBottomAltitude() const
 {
-    return altitude();
+    const Room* contourOf = room();
+    return contourOf ? altitude() - contourOf->bottomSlabThickness() : altitude();
 }
 
 void NodeList::addNodeAfter(Node* node, Node* previousNode)
@@ -216,6 +227,9 @@ void NodeList::close()
 
 void NodeList::openAfter(Node* node)
 {
+    // A room needs a closed contour: it goes first, in the same undo step.
+    if (Room* contourOf = mRoom.value())
+        mStorey->destroyRoom(contourOf);
     architecture()->pushCommand(new OpenAfterNodeListCommand(this, node, mStorey));
 }
 
@@ -353,6 +367,8 @@ void NodeList::closeWithoutCommand()
 
 void NodeList::openAfterWithoutCommand(Node* node)
 {
+    if (Room* contourOf = mRoom.value())
+        mStorey->destroyRoomWithoutCommand(contourOf);
     if (mNodeCount.value() != 0 && node)
     {
         Node* next = node->nextNode();

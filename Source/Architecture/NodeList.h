@@ -20,6 +20,7 @@ namespace arch
 {
 class ControlPoint;
 class Node;
+class Room;
 
 // A chain (open) or ring (closed) of nodes: the line walls stand on, or the
 // contour of a room. Walks start at the first node and follow the next links
@@ -29,7 +30,7 @@ class NodeList : public Element
 {
 public:
     NodeList(Storey* storey, Id id);
-    // Unlinks every node (the nodes themselves stay).
+    // Releases its room and unlinks every node (the nodes themselves stay).
     ~NodeList() override;
 
 protected:
@@ -74,7 +75,12 @@ public:
                          float maxDistance) const;
     // The highest visible wall side of the linked anchors; 0 without any.
     float maxHeight() const;
+    // The altitude, less the room's bottom slab thickness when the list is
+    // a room's contour.
     float slabBottomAltitude() const;
+    // The room resting on this list, or null; set by the room.
+    Room* room() const { return mRoom.get(); }
+    void setRoomWithoutCommand(Room* room) { mRoom.set(room); }
 
     // Undoable link edits; each pushes one command.
     void addNodeAfter(Node* node, Node* previousNode);
@@ -117,5 +123,6 @@ private:
     utilities::BasicProperty<bool, NodeList, &NodeList::emptySlot> mClosed;
     utilities::BasicVectorProperty<std::vector<Object*>, NodeList, &NodeList::emptySlot> mConstrainedObjects;
     utilities::BasicProperty<float, NodeList, &NodeList::emptySlot> mAltitude;
+    utilities::BasicProperty<Room*, NodeList, &NodeList::emptySlot> mRoom;
 };
 } // namespace arch

@@ -25,6 +25,10 @@
 #include "Architecture/NodeSnapshot.h"
 #include "Architecture/Plan.h"
 #include "Architecture/PlanSnapshot.h"
+#include "Architecture/CreateRoomCommand.h"
+#include "Architecture/DestroyRoomCommand.h"
+#include "Architecture/Room.h"
+#include "Architecture/RoomSnapshot.h"
 #include "Architecture/StoreyListener.h"
 #include "Math/AABB2.h"
 #include "Math/Ring2.h"
@@ -74,6 +78,19 @@ math::AABB2 planBox(const math::AABB3& box)
     return math::AABB2({box.minimum.x, box.minimum.y}, {box.maximum.x, box.maximum.y});
 }
 
+// Completes the snapshot's id in place, builds the element through its
+// creation command and answers it; null, with nothing recorded, without an
+// id or an open group.
+template <typename Command, typename Kind, typename Snapshot>
+Kind* createByCommand(Architecture& architecture, Storey* storey, Snapshot& snapshot, Kind* (Storey::*find)(Id) const)
+{
+    if (snapshot.id == Id::INVALID)
+        snapshot.id = architecture.newId();
+    if (snapshot.id == Id::INVALID || !architecture.pushCommand(new Command(snapshot, storey)))
+        return nullptr;
+    return (storey->*find)(snapshot.id);
+}
+
 using Revision = utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot>;
 
 // Raises an index's revision, which turns every binding that asked the index
@@ -96,7 +113,7 @@ void flushQueue(std::set<T*>& queue, Evaluate evaluate)
 }
 } // namespace
 
-Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this), mControlPoints(this), mNodes(this), mNodeLists(this),
+Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this), mControlPoints(this), mNodes(this), mNodeLists(this), mRooms(this),
       mControlPointIndex(new ControlPointIndex), mNodeListIndex(new BoxIndex<NodeList>), mNodeListRevision(this, 0u),
       mNodeIndex(new BoxIndex<Node>), mNodeRevision(this, 0u)
 {
@@ -204,6 +221,11 @@ Node* Storey::node(Id id) const
 NodeList* Storey::nodeList(Id id) const
 {
     return findById(mNodeLists, id);
+}
+
+Room* Storey::room(Id id) const
+{
+    return findById(mRooms, id);
 }
 
 ControlPoint* Storey::controlPoint(Id id) const
@@ -421,6 +443,8 @@ void Storey::destroyNodeList(NodeList* nodeList)
 {
     if (!nodeList || !canRecord("destroyNodeList"))
         return;
+    if (Room* room = nodeList->room())
+        destroyRoom(room);
     if (nodeList->closed() && nodeList->firstNode())
         nodeList->openAfter(nodeList->firstNode());
     nodeList->setAltitude(0.0f);
@@ -561,11 +585,7 @@ NodeList* Storey::createNodeList(Id id)
 
 NodeList* Storey::createNodeList(NodeListSnapshot& snapshot)
 {
-    if (snapshot.id == Id::INVALID)
-        snapshot.id = mArchitecture->newId();
-    if (snapshot.id == Id::INVALID || !mArchitecture->pushCommand(new CreateNodeListCommand(snapshot, this)))
-        return nullptr;
-    return nodeList(snapshot.id);
+    return createByCommand<CreateNodeListCommand>(*mArchitecture, this, snapshot, &Storey::nodeList);
 }
 
 NodeList* Storey::createNodeListWithoutCommand(const NodeListSnapshot& snapshot)
@@ -597,10 +617,55 @@ void Storey::destroyNodeListWithoutCommand(NodeList* nodeList)
     mArchitecture->trace("destroyNodeListWithoutCommand nodeList = %d", static_cast<int>(id.value()));
 }
 
+Room* Storey::createRoom(RoomSnapshot& snapshot)
+{
+    return createByCommand<CreateRoomCommand>(*mArchitecture, this, snapshot, &Storey::room);
+}
+
+Room* Storey::createRoomWithoutCommand(const RoomSnapshot& snapshot)
+{
+    NodeList* contour = nodeList(snapshot.contourId);
+    if (!contour)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Room %u: no node list has the contour id %u",
+                       snapshot.id.value(), snapshot.contourId.value());
+        return nullptr;
+    }
+    if (!mArchitecture->isIdUsed(snapshot.id))
+        mArchitecture->reserveId(snapshot.id);
+    Room* room = new Room(contour, this, snapshot.id);
+    for (Id id : snapshot.adoptedNodeListIds)
+        if (NodeList* adopted = nodeList(id))
+            room->adoptNodeList(adopted);
+    room->setNameWithoutCommand(snapshot.name);
+    enterElement(room);
+    mRooms.modify([room](std::vector<Room*>& rooms) { rooms.push_back(room); });
+    mListeners.notify([room](StoreyListener& listener) { listener.roomCreated(room); });
+    return room;
+}
+
+void Storey::destroyRoom(Room* room)
+{
+    if (!room || !canRecord("destroyRoom"))
+        return;
+    room->resetProperties();
+    mArchitecture->pushCommand(new DestroyRoomCommand(room, this));
+}
+
+void Storey::destroyRoomWithoutCommand(Room* room)
+{
+    mListeners.notify([room](StoreyListener& listener) { listener.roomDestroyed(room); });
+    mRooms.erase(room);
+    unregisterElement(room);
+    delete room;
+}
+
 void Storey::clear()
 {
     if (mPlan)
         destroyPlanWithoutCommand(mPlan);
+    while (!mRooms.value().empty())
+        destroyRoomWithoutCommand(mRooms.value().back());
     // In id order; the next entry is taken before the current one goes.
     for (auto entry = mControlPoints.value().begin(); entry != mControlPoints.value().end();)
     {

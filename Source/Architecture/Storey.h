@@ -39,6 +39,7 @@ class Element;
 class Node;
 class NodeList;
 class Plan;
+class Room;
 class Structure;
 class StoreyListener;
 struct CommentSnapshot;
@@ -47,6 +48,7 @@ struct ControlPointSnapshot;
 struct NodeListSnapshot;
 struct NodeSnapshot;
 struct PlanSnapshot;
+struct RoomSnapshot;
 
 // The container of every element of the building: it owns them, keeps one
 // list of all of them and one per kind, registers their ids with the
@@ -91,6 +93,9 @@ public:
     ControlPoint* controlPoint(Id id) const;
     // Every control point by id.
     const std::map<Id, ControlPoint*>& controlPoints() const { return mControlPoints.get(); }
+    Room* room(Id id) const;
+    // Every room, in creation order.
+    const std::vector<Room*>& rooms() const { return mRooms.get(); }
     // Every node list, in creation order.
     const std::vector<NodeList*>& nodeLists() const { return mNodeLists.get(); }
     // Appends every structure, in element order.
@@ -188,6 +193,20 @@ public:
     // the list through a command. Without an open group nothing happens
     // (ERROR).
     void destroyNodeList(NodeList* nodeList);
+
+    // Undoable: completes the snapshot's id, builds the room through a
+    // command. Null, with nothing recorded, without an id or an open group.
+    Room* createRoom(RoomSnapshot& snapshot);
+    // Builds the room on the snapshot's contour under its id, adopts the
+    // further node lists, names it, registers it and tells roomCreated. Null,
+    // with an ERROR, when the contour names no node list.
+    Room* createRoomWithoutCommand(const RoomSnapshot& snapshot);
+    // Undoable: resets the room's properties by command, then destroys it
+    // through a command. Without an open group nothing happens (ERROR).
+    void destroyRoom(Room* room);
+    // Tells roomDestroyed, takes the room out of the lists and the registry
+    // (elementDestroyed), deletes it; its contour names no room any more.
+    void destroyRoomWithoutCommand(Room* room);
 
     // Destroys every element without commands; listeners hear of each.
     void clear();
@@ -360,6 +379,7 @@ private:
     utilities::BasicMapProperty<std::map<Id, ControlPoint*>, Storey, &Storey::emptySlot> mControlPoints;
     utilities::BasicVectorProperty<std::vector<Node*>, Storey, &Storey::emptySlot> mNodes;
     utilities::BasicVectorProperty<std::vector<NodeList*>, Storey, &Storey::emptySlot> mNodeLists;
+    utilities::BasicVectorProperty<std::vector<Room*>, Storey, &Storey::emptySlot> mRooms;
     utilities::ListenerList<StoreyListener> mListeners;
     std::vector<Element*> mInvalidAtFrameStart;
     Plan* mPlan = nullptr;
