@@ -1,5 +1,7 @@
 #include "Architecture/Architecture.h"
 
+#include "Architecture/StoreyDesc.h"
+
 #include "Architecture/ArchitectureListener.h"
 #include "Architecture/Element.h"
 #include "Architecture/Environment.h"
@@ -31,7 +33,7 @@ void collectKind(const std::map<Id, Identifier*>& elements, std::vector<Kind*>& 
 
 Architecture::Architecture(int32_t version)
     : mCurrentStorey(this, nullptr), mDefaultHeight(this, 2.7f), mDefaultWallThickness(this, 0.2f),
-      mLoadedVersion(version), mVersion(version), mInMeters(this, true)
+      mLoadedVersion(version), mVersion(version), mInMeters(this, true), mStoreyDescs(this)
 {
 }
 
@@ -46,6 +48,8 @@ Architecture::~Architecture()
         destroyStorey(storey);
     }
     destroyEnvironment();
+    for (StoreyDesc* desc : mStoreyDescs.cachedValue())
+        delete desc;
 }
 
 Id Architecture::newId()

@@ -4,6 +4,7 @@
 #include "Math/AABB3.h"
 #include "Utilities/BasicProperty.h"
 #include "Utilities/ListenerList.h"
+#include "Utilities/Property.h"
 
 #include <cstdint>
 #include <map>
@@ -24,6 +25,7 @@ class ControlPoint;
 class Element;
 class Environment;
 class Identifier;
+class NodeList;
 class Object;
 class Room;
 class Storey;
@@ -123,7 +125,38 @@ public:
 
     void emptySlot() {}
 
+    // Levels (ArchitectureLevels.cpp) -----------------------------------------
+
+    // One level of the building: an altitude where node lists stand or where
+    // the top of a room with a visible ceiling lies, or the ground (StoreyDesc.h).
+    struct StoreyDesc;
+    // The levels by ascending altitude, derived from the current storey's
+    // node lists; never empty (the ground level at 0 is always there). A
+    // level that survives a derivation keeps its description, name and status.
+    const std::vector<StoreyDesc*>& storeyDescs() const { return mStoreyDescs.get(); }
+    std::vector<StoreyDesc*> storeyDescsBinding();
+    // Sets the status of the level at the index (0 also clears its name) and
+    // derives the levels again at the next read; an index out of range
+    // changes nothing.
+    void setStoreyDescStatus(int index, int status);
+    // Undoable (inside the caller's group): destroys the node lists at the
+    // level's altitude; a level other than the first also loses its status
+    // and name. An index out of range changes nothing.
+    void deleteStorey(int index);
+    // The level something at the altitude stands on: among the levels after
+    // the first, the last below altitude + 0.001; else the first level.
+    float nearestStoreyAltitude(float altitude) const;
+    StoreyDesc* storeyDescAtAltitude(float altitude) const;
+    // The first level after the first that is above the altitude; else the
+    // first level.
+    float storeyAltitudeAbove(float altitude) const;
+    StoreyDesc* storeyDescAbove(float altitude) const;
+
 private:
+    // Takes the list as the levels, tells their readers, and derives them
+    // again at the next read.
+    void replaceStoreyDescs(const std::vector<StoreyDesc*>& descs);
+
     utilities::BasicProperty<Storey*, Architecture, &Architecture::emptySlot> mCurrentStorey;
     std::map<Id, Identifier*> mElements;
     utilities::ListenerList<ArchitectureListener> mListeners;
@@ -139,5 +172,8 @@ private:
     std::set<uint32_t> mUsedIds;
     // Every storey created and not destroyed yet.
     std::vector<std::unique_ptr<Storey>> mStoreys;
+    utilities::Property<std::vector<StoreyDesc*>, Architecture, &Architecture::storeyDescsBinding,
+                        &Architecture::emptySlot>
+        mStoreyDescs;
 };
 } // namespace arch

@@ -1,6 +1,5 @@
 #include "Architecture/BoxIndex.h"
 
-#include "Architecture/NodeList.h"
 #include "Math/BoostGeometryRegistration.h"
 
 #include <boost/geometry/index/rtree.hpp>
@@ -10,6 +9,9 @@
 
 namespace arch
 {
+class Node;
+class NodeList;
+
 namespace
 {
 namespace bg = boost::geometry;
@@ -72,10 +74,12 @@ void BoxIndex<T>::query(const math::AABB2& box, std::vector<T*>& out) const
 template <typename T>
 void BoxIndex<T>::queryInRing(const math::Ring2<float>& ring, std::vector<T*>& out) const
 {
-    if (ring.empty())
+    // Fewer than three points bound nothing.
+    if (ring.size() < 3)
         return;
     mTree->entries.query(bgi::intersects(ring), mTree->appender(out));
 }
 
+template class BoxIndex<Node>;
 template class BoxIndex<NodeList>;
 } // namespace arch

@@ -12,8 +12,8 @@ namespace arch
 // A tree of elements by the plan extent of their boxes: one entry {2D box,
 // element} per indexed element. An entry is removed by its pointer and the
 // box it was inserted under (compared with the tree's float tolerance),
-// which is why each element remembers that box. Instantiated for the node
-// lists.
+// which is why each element remembers that box. Instantiated for the nodes
+// (by their segments) and the node lists.
 template <typename T>
 class BoxIndex
 {
@@ -31,7 +31,8 @@ public:
     // Appends the elements whose key meets the box; boxes that only touch
     // count.
     void query(const math::AABB2& box, std::vector<T*>& out) const;
-    // Appends the elements whose key meets the ring.
+    // Appends the elements whose key meets the ring; nothing for a ring of
+    // fewer than three points.
     void queryInRing(const math::Ring2<float>& ring, std::vector<T*>& out) const;
 
 private:

@@ -7,9 +7,11 @@
 #include "Architecture/Storey.h"
 #include "Architecture/UnregisterNodeCommand.h"
 #include "Architecture/architecture.pb.h"
+#include "Math/Constants.h"
 #include "Utilities/Log.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace arch
 {
@@ -168,7 +170,14 @@ float ControlPoint::heightBinding()
 
 void ControlPoint::registerNode(Node* node)
 {
-    mNodes.modify([node](std::vector<Node*>& nodes) { nodes.push_back(node); });
+    registerNodeAt(node, nodeCount());
+}
+
+void ControlPoint::registerNodeAt(Node* node, uint32_t index)
+{
+    mNodes.modify([node, index](std::vector<Node*>& nodes) {
+        nodes.insert(nodes.begin() + std::min<size_t>(index, nodes.size()), node);
+    });
     if (node->controlPoint() != this)
         node->setControlPointWithoutCommand(this);
 }
@@ -188,6 +197,39 @@ void ControlPoint::registerNodeWithCommand(Node* node)
 void ControlPoint::unregisterNodeWithCommand(Node* node)
 {
     architecture()->pushCommand(new UnregisterNodeCommand(this, node, mStorey));
+}
+
+bool ControlPoint::dissolve(std::vector<Node*>* removed)
+{
+    const std::vector<Node*> all = nodes();
+    for (const Node* node : all)
+    {
+        if (node->flags().testFlag(eNodeFlagCustomized))
+            return false;
+        const Node* prev = node->prevNode();
+        const Node* next = node->nextNode();
+        if (!prev || !next)
+            return false;
+        const math::Vector2<float> in = (node->position() - prev->position()).normalized(math::LENGTH_THRESHOLD);
+        const math::Vector2<float> out = (node->position() - next->position()).normalized(math::LENGTH_THRESHOLD);
+        const float alignment = std::abs(in.dot(out));
+        if (!(1.0f - 0.001f <= alignment && alignment <= 1.0f + 0.001f))
+            return false;
+    }
+    Storey* owner = storey();
+    if (!owner || !architecture()->currentCommandGroup())
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "dissolve: no command group is open");
+        return false;
+    }
+    for (Node* node : all)
+    {
+        if (removed)
+            removed->push_back(node);
+        owner->destroyNode(node);
+    }
+    owner->destroyControlPoint(this);
+    return true;
 }
 
 void ControlPoint::setPosition(const math::Vector2<float>& position)

@@ -77,12 +77,22 @@ public:
 
     // Direct: attach the node (and make it name this control point), detach it.
     void registerNode(Node* node);
+    // Attaches the node at the index of the node vector (at its end when the
+    // index is past it): undoing a detachment puts the node back in its place.
+    void registerNodeAt(Node* node, uint32_t index);
     void unregisterNode(Node* node);
     // Undoable forms, one command each.
     void registerNodeWithCommand(Node* node);
     void unregisterNodeWithCommand(Node* node);
     // Undoable: moves every node, one command per node.
     void setPosition(const math::Vector2<float>& position);
+    // Undoable: when every node is an unflagged straight pass-through of its
+    // list (both neighbours present, the two segments parallel within
+    // 0.001), destroys every node, joining its neighbours, appends them to
+    // removed (when given), destroys the control point and answers true. A
+    // control point without nodes is simply destroyed. Otherwise answers
+    // false and changes nothing. The control point is gone after true.
+    bool dissolve(std::vector<Node*>* removed);
 
     void save(proto::arch::ControlPoint& message) const;
     // Attaches the nodes named by id; an id that names no node, or a node

@@ -5,6 +5,9 @@
 #include "Architecture/Node.h"
 #include "Architecture/Storey.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace arch
 {
 ControlPointNodeCommand::ControlPointNodeCommand(ControlPoint* controlPoint, Node* node, Storey* storey,
@@ -22,10 +25,16 @@ void ControlPointNodeCommand::apply(bool attach, const char* step)
         reportMissing(step);
     else if (!node)
         reportMissing(step, mNodeId);
-    else if (attach)
+    else if (attach && mAttachOnRedo)
         controlPoint->registerNode(node);
+    else if (attach)
+        controlPoint->registerNodeAt(node, mDetachedIndex);
     else
+    {
+        const std::vector<Node*>& nodes = controlPoint->nodes();
+        mDetachedIndex = static_cast<uint32_t>(std::find(nodes.begin(), nodes.end(), node) - nodes.begin());
         controlPoint->unregisterNode(node);
+    }
 }
 
 void ControlPointNodeCommand::redo()

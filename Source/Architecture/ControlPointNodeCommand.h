@@ -2,6 +2,8 @@
 
 #include "Architecture/ElementCommand.h"
 
+#include <cstdint>
+
 namespace arch
 {
 class ControlPoint;
@@ -25,5 +27,8 @@ private:
     Storey* mStorey;
     Id mNodeId;
     bool mAttachOnRedo;
+    // Where the node stood among the control point's nodes when it was
+    // detached; attaching it again puts it back there.
+    uint32_t mDetachedIndex = 0;
 };
 } // namespace arch

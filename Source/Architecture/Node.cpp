@@ -3,6 +3,7 @@
 #include "Architecture/Architecture.h"
 #include "Architecture/NodeSnapshot.h"
 #include "Architecture/SetPropertyCommand.h"
+#include "Architecture/Storey.h"
 #include "Architecture/architecture.pb.h"
 #include "Math/Constants.h"
 
@@ -10,7 +11,8 @@ namespace arch
 {
 Node::Node(Storey* storey, Id id, const math::Vector2<float>& position)
     : Element(storey, id), mPosition(this, position), mNodeList(this, nullptr), mControlPoint(this, nullptr),
-      mAnchors{std::make_unique<NodeAnchor>(this, eNodeAnchorPrev), std::make_unique<NodeAnchor>(this, eNodeAnchorNext)}
+      mAnchors{std::make_unique<NodeAnchor>(this, eNodeAnchorPrev), std::make_unique<NodeAnchor>(this, eNodeAnchorNext)},
+      mVirtualGeometryToNextNode(this)
 {
     mType = eElementTypeNode;
     mTypeMask |= 1u << eElementTypeNode;
@@ -99,6 +101,28 @@ math::Vector2<float>* Node::virtualGeometryBuffer()
 {
     static math::Vector2<float> points[6];
     return points;
+}
+
+math::Ring2<float> Node::virtualGeometryToNextNodeBinding()
+{
+    if (!nextNode())
+        return math::Ring2<float>();
+    math::Vector2<float>* points = virtualGeometryBuffer();
+    computeVirtualGeometryToNextNode(points);
+    return math::Ring2<float>(points, points + 6);
+}
+
+void Node::onVirtualGeometryToNextNodeChanged()
+{
+    if (Storey* owner = storey())
+        owner->onNodeGeometryChanged(this);
+    mLastIndexedVirtualGeometry = mVirtualGeometryToNextNode.cachedValue();
+}
+
+void Node::onVirtualGeometryToNextNodeDirtyChanged()
+{
+    if (Storey* owner = storey())
+        owner->onNodeGeometryDirty(this);
 }
 
 void Node::collectNeighbourControlPoints(std::vector<ControlPoint*>& out) const

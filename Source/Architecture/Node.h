@@ -3,8 +3,10 @@
 #include "Architecture/ENodeAnchor.h"
 #include "Architecture/Element.h"
 #include "Architecture/NodeAnchor.h"
+#include "Math/Ring2.h"
 #include "Math/Vector2.h"
 #include "Utilities/BasicProperty.h"
+#include "Utilities/DirtySlotProperty.h"
 #include "Utilities/Flags.h"
 
 #include <memory>
@@ -88,6 +90,17 @@ public:
     // Six points of scratch space for that outline, shared by every node.
     // Main thread only.
     static math::Vector2<float>* virtualGeometryBuffer();
+    // That outline as a ring, evaluated when dirty and read with dependency
+    // recording; empty without a next node. The storey's node-segment index
+    // holds the node under the box of this ring.
+    const math::Ring2<float>& virtualGeometryToNextNode() const { return mVirtualGeometryToNextNode.get(); }
+    // The ring last evaluated, without update or recording.
+    const math::Ring2<float>& cachedVirtualGeometryToNextNode() const
+    {
+        return mVirtualGeometryToNextNode.cachedValue();
+    }
+    // The ring under whose box the node-segment index holds the node.
+    const math::Ring2<float>& lastIndexedVirtualGeometry() const { return mLastIndexedVirtualGeometry; }
 
     // Appends the neighbours' control points that differ from this node's.
     void collectNeighbourControlPoints(std::vector<ControlPoint*>& out) const;
@@ -99,10 +112,22 @@ public:
     void load(const proto::arch::Node& message);
 
 private:
+    math::Ring2<float> virtualGeometryToNextNodeBinding();
+    // The storey moves the index entry, then the ring is remembered as the
+    // key of that entry.
+    void onVirtualGeometryToNextNodeChanged();
+    // Queues the node for the index's next refresh.
+    void onVirtualGeometryToNextNodeDirtyChanged();
+
     utilities::BasicProperty<math::Vector2<float>, Node, &Node::emptySlot> mPosition;
     utilities::BasicProperty<NodeList*, Node, &Node::emptySlot> mNodeList;
     utilities::BasicProperty<ControlPoint*, Node, &Node::emptySlot> mControlPoint;
     std::unique_ptr<NodeAnchor> mAnchors[2];
     util::Flags<ENodeFlag> mFlags;
+    math::Ring2<float> mLastIndexedVirtualGeometry;
+    utilities::DirtySlotProperty<math::Ring2<float>, Node, &Node::virtualGeometryToNextNodeBinding,
+                                 &Node::onVirtualGeometryToNextNodeChanged,
+                                 &Node::onVirtualGeometryToNextNodeDirtyChanged>
+        mVirtualGeometryToNextNode;
 };
 } // namespace arch

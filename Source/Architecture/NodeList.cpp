@@ -5,21 +5,25 @@
 #include "Architecture/CloseNodeListCommand.h"
 #include "Architecture/OpenAfterNodeListCommand.h"
 #include "Architecture/RemoveNodeCommand.h"
+#include "Architecture/Room.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeListSnapshot.h"
 #include "Architecture/SetPropertyCommand.h"
 #include "Architecture/Storey.h"
 #include "Architecture/architecture.pb.h"
+#include "Math/PolygonBooleans.h"
 #include "Utilities/Log.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 namespace arch
 {
 NodeList::NodeList(Storey* storey, Id id)
     : Element(storey, id), mFirstNode(this, nullptr), mLastNode(this, nullptr), mNodeCount(this, 0u),
-      mClosed(this, false), mConstrainedObjects(this), mAltitude(this, 0.0f)
+      mClosed(this, false), mConstrainedObjects(this), mAltitude(this, 0.0f), mRoom(this, nullptr),
+      mUnorderedPolygon(this), mPolygon(this), mPolygonSmaller(this), mLineString(this), mCotationRuns(this)
 {
     mType = eElementTypeNodeList;
     mTypeMask |= 1u << eElementTypeNodeList;
@@ -27,12 +31,21 @@ NodeList::NodeList(Storey* storey, Id id)
 
 NodeList::~NodeList()
 {
-    if (!mFirstNode.value())
-        return;
-    if (mClosed.value())
-        openAfterWithoutCommand(mFirstNode.value());
-    while (Node* last = mLastNode.value())
-        removeNodeWithoutCommand(last);
+    Room* adopter = mRoom.value();
+    if (adopter && adopter->contour() != this)
+        adopter->releaseNodeList(this);
+    if (mFirstNode.value())
+    {
+        // Opening a ring destroys the room resting on it.
+        if (mClosed.value())
+            openAfterWithoutCommand(mFirstNode.value());
+        while (Node* last = mLastNode.value())
+            removeNodeWithoutCommand(last);
+    }
+    // A room still on an open or empty contour must not keep a pointer to
+    // the list that goes.
+    if (Room* left = mRoom.value())
+        left->releaseNodeList(this);
 }
 
 void NodeList::onAABBChanged()
@@ -190,7 +203,8 @@ float NodeList::maxHeight() const
 
 float NodeList::slabBottomAltitude() const
 {
-    return altitude();
+    const Room* contourOf = room();
+    return contourOf ? altitude() - contourOf->bottomSlabThickness() : altitude();
 }
 
 void NodeList::addNodeAfter(Node* node, Node* previousNode)
@@ -216,6 +230,9 @@ void NodeList::close()
 
 void NodeList::openAfter(Node* node)
 {
+    // A room needs a closed contour: it goes first, in the same undo step.
+    if (Room* contourOf = mRoom.value())
+        mStorey->destroyRoom(contourOf);
     architecture()->pushCommand(new OpenAfterNodeListCommand(this, node, mStorey));
 }
 
@@ -318,8 +335,6 @@ void NodeList::removeNodeWithoutCommand(Node* node)
             prev->setNextNodeWithoutCommand(next);
         if (next)
             next->setPrevNodeWithoutCommand(prev);
-        node->setNextNodeWithoutCommand(nullptr);
-        node->setPrevNodeWithoutCommand(nullptr);
         if (mFirstNode.value() != mLastNode.value())
         {
             if (node == mFirstNode.value())
@@ -333,6 +348,10 @@ void NodeList::removeNodeWithoutCommand(Node* node)
             mLastNode.set(next);
         }
     }
+    // Also the last node of a ring, which links to itself: a node outside
+    // every list has no neighbours (and no segment).
+    node->setNextNodeWithoutCommand(nullptr);
+    node->setPrevNodeWithoutCommand(nullptr);
     mNodeCount.set(mNodeCount.value() - 1);
     node->setNodeListWithoutCommand(nullptr);
     architecture()->trace("removeNodeWithoutCommand node = %d nodeList = %d", int(node->getId().value()),
@@ -351,6 +370,8 @@ void NodeList::closeWithoutCommand()
 
 void NodeList::openAfterWithoutCommand(Node* node)
 {
+    if (Room* contourOf = mRoom.value())
+        mStorey->destroyRoomWithoutCommand(contourOf);
     if (mNodeCount.value() != 0 && node)
     {
         Node* next = node->nextNode();
@@ -388,6 +409,107 @@ void NodeList::reverse()
     Node* first = mFirstNode.value();
     mFirstNode.set(mLastNode.value());
     mLastNode.set(first);
+}
+
+namespace
+{
+// Below this signed area a ring counts as clockwise.
+const float CLOCKWISE_AREA = -1.0000001e-6f;
+} // namespace
+
+math::Ring2<float> NodeList::unorderedPolygonBinding()
+{
+    math::Ring2<float> ring;
+    if (!closed() || !firstNode())
+        return ring;
+    ring.reserve(nodeCount());
+    walk([&ring](Node* node) {
+        ring.push_back(node->position());
+        return true;
+    });
+    if (ring.size() < 3 || std::abs(math::signedArea(ring)) <= 0.001f)
+        ring.clear();
+    return ring;
+}
+
+math::Ring2<float> NodeList::polygonBinding()
+{
+    math::Ring2<float> ring = unorderedPolygon();
+    if (math::signedArea(ring) < CLOCKWISE_AREA)
+        std::reverse(ring.begin(), ring.end());
+    return ring;
+}
+
+math::Ring2<float> NodeList::polygonSmallerBinding()
+{
+    math::Ring2<float> ring = polygon();
+    ring.offset(0.001f);
+    return ring;
+}
+
+math::LineString2<float> NodeList::lineStringBinding()
+{
+    math::LineString2<float> line;
+    if (closed() || !firstNode())
+        return line;
+    line.reserve(nodeCount());
+    walk([&line](Node* node) {
+        line.push_back(node->position());
+        return true;
+    });
+    return line;
+}
+
+std::vector<NodeList::NodeRun> NodeList::cotationRunsBinding()
+{
+    std::vector<NodeRun> runs;
+    runs.reserve(nodeCount());
+    auto unit = [](const math::Vector2<float>& v) {
+        const float length = v.length();
+        return length > FLT_EPSILON ? v / length : math::Vector2<float>(0.0f, 0.0f);
+    };
+    auto angle = [](float dot) {
+        if (dot >= 0.99999988f)
+            return 0.0f;
+        if (dot <= -0.99999988f)
+            return static_cast<float>(M_PI);
+        return std::acos(dot);
+    };
+    walk([&](Node* a) {
+        Node* b = a->nextNode();
+        if (!b)
+            return true;
+        bool absorbed = false;
+        for (NodeRun& run : runs)
+        {
+            if (a != run.second && b != run.first)
+                continue;
+            const math::Vector2<float> along = unit(run.second->position() - run.first->position());
+            const math::Vector2<float> segment = unit(b->position() - a->position());
+            if (std::abs(angle(along.dot(segment))) <= 0.001f)
+            {
+                if (a == run.second)
+                    run.second = b;
+                else
+                    run.first = a;
+                absorbed = true;
+                break;
+            }
+        }
+        if (!absorbed)
+            runs.emplace_back(a, b);
+        return true;
+    });
+    return runs;
+}
+
+Room* NodeList::orientedRoom(bool clockwise) const
+{
+    Room* contourOf = room();
+    if (!contourOf || !closed())
+        return nullptr;
+    const bool counterClockwise = math::signedArea(unorderedPolygon()) > 1e-6f;
+    return counterClockwise != clockwise ? contourOf : nullptr;
 }
 
 void NodeList::load(const proto::arch::NodeList& message)

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "Architecture/Element.h"
+#include "Math/Polygon.h"
+#include "Math/Ring2.h"
 #include "Math/Vector2.h"
 #include "Utilities/BasicProperty.h"
 #include "Utilities/BasicVectorProperty.h"
+#include "Utilities/Property.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace proto
@@ -20,6 +24,7 @@ namespace arch
 {
 class ControlPoint;
 class Node;
+class Room;
 
 // A chain (open) or ring (closed) of nodes: the line walls stand on, or the
 // contour of a room. Walks start at the first node and follow the next links
@@ -29,7 +34,7 @@ class NodeList : public Element
 {
 public:
     NodeList(Storey* storey, Id id);
-    // Unlinks every node (the nodes themselves stay).
+    // Releases its room and unlinks every node (the nodes themselves stay).
     ~NodeList() override;
 
 protected:
@@ -74,7 +79,30 @@ public:
                          float maxDistance) const;
     // The highest visible wall side of the linked anchors; 0 without any.
     float maxHeight() const;
+    // The altitude, less the room's bottom slab thickness when the list is
+    // a room's contour.
     float slabBottomAltitude() const;
+    // Shapes of the list, each evaluated when read while dirty and telling
+    // its readers only when it changed.
+    // A ring: the node positions in walk order, as traced; empty for an open
+    // list and for fewer than three points or an area within 0.001.
+    const math::Ring2<float>& unorderedPolygon() const { return mUnorderedPolygon.get(); }
+    // That ring counter-clockwise.
+    const math::Ring2<float>& polygon() const { return mPolygon.get(); }
+    // That ring pulled in by a millimetre.
+    const math::Ring2<float>& polygonSmaller() const { return mPolygonSmaller.get(); }
+    // An open list: the node positions in walk order; empty when closed.
+    const math::LineString2<float>& lineString() const { return mLineString.get(); }
+    // The runs of consecutive collinear segments, as (first node, last node).
+    using NodeRun = std::pair<Node*, Node*>;
+    const std::vector<NodeRun>& cotationRuns() const { return mCotationRuns.get(); }
+    // The room when the list is closed and traced the way asked (clockwise
+    // or counter-clockwise); null otherwise.
+    Room* orientedRoom(bool clockwise) const;
+
+    // The room resting on this list, or null; set by the room.
+    Room* room() const { return mRoom.get(); }
+    void setRoomWithoutCommand(Room* room) { mRoom.set(room); }
 
     // Undoable link edits; each pushes one command.
     void addNodeAfter(Node* node, Node* previousNode);
@@ -110,6 +138,11 @@ private:
     void walk(Visit visit) const;
     // Links the last node back to the first, unless the ring is already linked.
     void linkEnds();
+    math::Ring2<float> unorderedPolygonBinding();
+    math::Ring2<float> polygonBinding();
+    math::Ring2<float> polygonSmallerBinding();
+    math::LineString2<float> lineStringBinding();
+    std::vector<NodeRun> cotationRunsBinding();
 
     utilities::BasicProperty<Node*, NodeList, &NodeList::emptySlot> mFirstNode;
     utilities::BasicProperty<Node*, NodeList, &NodeList::emptySlot> mLastNode;
@@ -117,5 +150,15 @@ private:
     utilities::BasicProperty<bool, NodeList, &NodeList::emptySlot> mClosed;
     utilities::BasicVectorProperty<std::vector<Object*>, NodeList, &NodeList::emptySlot> mConstrainedObjects;
     utilities::BasicProperty<float, NodeList, &NodeList::emptySlot> mAltitude;
+    utilities::BasicProperty<Room*, NodeList, &NodeList::emptySlot> mRoom;
+    utilities::Property<math::Ring2<float>, NodeList, &NodeList::unorderedPolygonBinding, &NodeList::emptySlot>
+        mUnorderedPolygon;
+    utilities::Property<math::Ring2<float>, NodeList, &NodeList::polygonBinding, &NodeList::emptySlot> mPolygon;
+    utilities::Property<math::Ring2<float>, NodeList, &NodeList::polygonSmallerBinding, &NodeList::emptySlot>
+        mPolygonSmaller;
+    utilities::Property<math::LineString2<float>, NodeList, &NodeList::lineStringBinding, &NodeList::emptySlot>
+        mLineString;
+    utilities::Property<std::vector<NodeRun>, NodeList, &NodeList::cotationRunsBinding, &NodeList::emptySlot>
+        mCotationRuns;
 };
 } // namespace arch

@@ -8,6 +8,7 @@
 #include "Architecture/DestroyCommentCommand.h"
 #include "Architecture/DestroyPlanCommand.h"
 #include "Architecture/Element.h"
+#include "Architecture/Identifier.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/BoxIndex.h"
 #include "Architecture/ControlPointIndex.h"
@@ -15,12 +16,19 @@
 #include "Architecture/CreateControlPointCommand.h"
 #include "Architecture/CreateNodeCommand.h"
 #include "Architecture/CreateNodeListCommand.h"
+#include "Architecture/DestroyControlPointCommand.h"
+#include "Architecture/DestroyNodeCommand.h"
+#include "Architecture/DestroyNodeListCommand.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/NodeListSnapshot.h"
 #include "Architecture/NodeSnapshot.h"
 #include "Architecture/Plan.h"
 #include "Architecture/PlanSnapshot.h"
+#include "Architecture/CreateRoomCommand.h"
+#include "Architecture/DestroyRoomCommand.h"
+#include "Architecture/Room.h"
+#include "Architecture/RoomSnapshot.h"
 #include "Architecture/StoreyListener.h"
 #include "Math/AABB2.h"
 #include "Math/Ring2.h"
@@ -29,6 +37,8 @@
 #include "Utilities/Log.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 namespace arch
 {
@@ -67,10 +77,45 @@ math::AABB2 planBox(const math::AABB3& box)
 {
     return math::AABB2({box.minimum.x, box.minimum.y}, {box.maximum.x, box.maximum.y});
 }
+
+// Completes the snapshot's id in place, builds the element through its
+// creation command and answers it; null, with nothing recorded, without an
+// id or an open group.
+template <typename Command, typename Kind, typename Snapshot>
+Kind* createByCommand(Architecture& architecture, Storey* storey, Snapshot& snapshot, Kind* (Storey::*find)(Id) const)
+{
+    if (snapshot.id == Id::INVALID)
+        snapshot.id = architecture.newId();
+    if (snapshot.id == Id::INVALID || !architecture.pushCommand(new Command(snapshot, storey)))
+        return nullptr;
+    return (storey->*find)(snapshot.id);
+}
+
+using Revision = utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot>;
+
+// Raises an index's revision, which turns every binding that asked the index
+// dirty; the read is recorded like any other.
+void bumpRevision(Revision& revision)
+{
+    revision.set(revision.get() + 1u);
+}
+
+// Brings every queued element up to date with evaluate (whose change slot
+// moves its entry), emptying the queue first: evaluating never walks a set
+// that changes under it.
+template <typename T, typename Evaluate>
+void flushQueue(std::set<T*>& queue, Evaluate evaluate)
+{
+    std::set<T*> pending;
+    pending.swap(queue);
+    for (T* element : pending)
+        evaluate(*element);
+}
 } // namespace
 
-Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this), mControlPoints(this), mNodes(this), mNodeLists(this),
-      mControlPointIndex(new ControlPointIndex), mNodeListIndex(new BoxIndex<NodeList>), mNodeListRevision(this, 0u)
+Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this), mControlPoints(this), mNodes(this), mNodeLists(this), mRooms(this),
+      mControlPointIndex(new ControlPointIndex), mNodeListIndex(new BoxIndex<NodeList>), mNodeListRevision(this, 0u),
+      mNodeIndex(new BoxIndex<Node>), mNodeRevision(this, 0u)
 {
 }
 
@@ -155,18 +200,32 @@ Comment* Storey::comment(Id id) const
 
 Node* Storey::node(Id id) const
 {
-    for (Node* node : mNodes.value())
-        if (node->getId() == id)
-        {
-            node->isDestroyed();
-            return node;
-        }
-    return nullptr;
+    // Through the registry first: undoing a large deletion looks up every
+    // node once per command. The scan stays for an id the registry gives to
+    // another holder (a damaged file may repeat ids).
+    Identifier* holder = mArchitecture->element(id);
+    Element* element = holder ? holder->asElement() : nullptr;
+    Node* found = element && element->storey() == this ? element->asNode() : nullptr;
+    if (!found)
+        for (Node* node : mNodes.value())
+            if (node->getId() == id)
+            {
+                found = node;
+                break;
+            }
+    if (found)
+        found->isDestroyed();
+    return found;
 }
 
 NodeList* Storey::nodeList(Id id) const
 {
     return findById(mNodeLists, id);
+}
+
+Room* Storey::room(Id id) const
+{
+    return findById(mRooms, id);
 }
 
 ControlPoint* Storey::controlPoint(Id id) const
@@ -340,6 +399,108 @@ void Storey::destroyControlPointWithoutCommand(ControlPoint* controlPoint)
     mArchitecture->trace("destroyControlPointWithoutCommand controlPoint = %d", static_cast<int>(id.value()));
 }
 
+bool Storey::canRecord(const char* operation) const
+{
+    if (mArchitecture->currentCommandGroup())
+        return true;
+    utilities::log(eLogLevelError, __FILE__, __LINE__, "%s: no command group is open", operation);
+    return false;
+}
+
+void Storey::destroyControlPoint(ControlPoint* controlPoint)
+{
+    if (!controlPoint || !canRecord("destroyControlPoint"))
+        return;
+    while (controlPoint->nodeCount() != 0)
+        controlPoint->unregisterNodeWithCommand(controlPoint->nodeAt(0));
+    mArchitecture->pushCommand(new DestroyControlPointCommand(controlPoint, this));
+}
+
+void Storey::destroyNode(Node* node)
+{
+    if (!node || !canRecord("destroyNode"))
+        return;
+    ControlPoint* point = node->controlPoint();
+    if (NodeList* list = node->nodeList())
+        list->removeNode(node);
+    if (point)
+        point->unregisterNodeWithCommand(node);
+    for (ENodeAnchor anchor : {eNodeAnchorPrev, eNodeAnchorNext})
+        for (ENodeAnchorSide side : {eNodeAnchorSideLeft, eNodeAnchorSideRight})
+            node->anchorSide(anchor, side)->resetMetaData();
+    mArchitecture->pushCommand(new DestroyNodeCommand(node, this));
+}
+
+void Storey::destroyNodeAndDissolve(Node* node, std::vector<Node*>& removed)
+{
+    ControlPoint* point = node->controlPoint();
+    destroyNode(node);
+    if (point)
+        point->dissolve(&removed);
+}
+
+void Storey::destroyNodeList(NodeList* nodeList)
+{
+    if (!nodeList || !canRecord("destroyNodeList"))
+        return;
+    if (Room* room = nodeList->room())
+        destroyRoom(room);
+    if (nodeList->closed() && nodeList->firstNode())
+        nodeList->openAfter(nodeList->firstNode());
+    nodeList->setAltitude(0.0f);
+    std::vector<Node*> nodes;
+    nodeList->nodes(nodes);
+    std::vector<Node*> removed;
+    for (Node* node : nodes)
+        if (std::find(removed.begin(), removed.end(), node) == removed.end())
+            destroyNodeAndDissolve(node, removed);
+    mArchitecture->pushCommand(new DestroyNodeListCommand(nodeList, this));
+}
+
+void Storey::destroyNodes(std::vector<Node*> nodes)
+{
+    if (!canRecord("destroyNodes"))
+        return;
+    // Ids, not pointers: an earlier step may destroy a later node. The
+    // pointers only serve to recognise the nodes a dissolution reports.
+    std::vector<std::pair<Id, Node*>> pending;
+    pending.reserve(nodes.size());
+    for (Node* node : nodes)
+        if (node)
+            pending.emplace_back(node->getId(), node);
+    while (!pending.empty())
+    {
+        const Id id = pending.back().first;
+        pending.pop_back();
+        Node* node = this->node(id);
+        NodeList* list = node ? node->nodeList() : nullptr;
+        if (!node || !list || !node->controlPoint())
+        {
+            utilities::log(eLogLevelError, __FILE__, __LINE__,
+                           "destroyNodes: node %d is gone or has no node list or control point; skipped",
+                           static_cast<int>(id.value()));
+            continue;
+        }
+        std::vector<Node*> removed;
+        if (list->closed())
+            list->openAfter(node);
+        else if (node == list->firstNode())
+            destroyNodeAndDissolve(node, removed);
+        else if (list->lastNode() && node == list->lastNode()->prevNode())
+            destroyNodeAndDissolve(list->lastNode(), removed);
+        else
+            list->splitAt(node);
+        pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                     [&removed](const std::pair<Id, Node*>& entry) {
+                                         return std::find(removed.begin(), removed.end(), entry.second) !=
+                                                removed.end();
+                                     }),
+                      pending.end());
+        if (list->nodeCount() < 2)
+            destroyNodeList(list);
+    }
+}
+
 Node* Storey::createNode(NodeSnapshot& snapshot)
 {
     if (snapshot.id == Id::INVALID)
@@ -384,6 +545,8 @@ Node* Storey::createNodeWithoutCommand(const NodeSnapshot& snapshot)
     for (ENodeAnchor anchor : {eNodeAnchorPrev, eNodeAnchorNext})
         for (ENodeAnchorSide side : {eNodeAnchorSideLeft, eNodeAnchorSideRight})
             node->anchorSide(anchor, side)->applySnapshot(snapshot.side(anchor, side));
+    // Its segment is evaluated by the next query.
+    mPendingNodes.insert(node);
     mArchitecture->trace("createNodeWithoutCommand node = %d", static_cast<int>(snapshot.id.value()));
     return node;
 }
@@ -395,9 +558,15 @@ void Storey::destroyNodeWithoutCommand(Node* node)
         list->removeNodeWithoutCommand(node);
     if (ControlPoint* point = node->controlPoint())
         point->unregisterNode(node);
+    // After the unlinking: should anything have evaluated the segment on the
+    // way, the entry removed is the one it left.
+    if (!node->lastIndexedVirtualGeometry().empty())
+        mNodeIndex->remove(math::AABB2::fromPoints(node->lastIndexedVirtualGeometry()), node);
     mNodes.erase(node);
     unregisterElement(node);
     delete node;
+    // Unlinking and deleting the node turn its segment dirty, which queued it.
+    mPendingNodes.erase(node);
     mArchitecture->trace("destroyNodeWithoutCommand = %d", static_cast<int>(id.value()));
 }
 
@@ -416,11 +585,7 @@ NodeList* Storey::createNodeList(Id id)
 
 NodeList* Storey::createNodeList(NodeListSnapshot& snapshot)
 {
-    if (snapshot.id == Id::INVALID)
-        snapshot.id = mArchitecture->newId();
-    if (snapshot.id == Id::INVALID || !mArchitecture->pushCommand(new CreateNodeListCommand(snapshot, this)))
-        return nullptr;
-    return nodeList(snapshot.id);
+    return createByCommand<CreateNodeListCommand>(*mArchitecture, this, snapshot, &Storey::nodeList);
 }
 
 NodeList* Storey::createNodeListWithoutCommand(const NodeListSnapshot& snapshot)
@@ -452,10 +617,55 @@ void Storey::destroyNodeListWithoutCommand(NodeList* nodeList)
     mArchitecture->trace("destroyNodeListWithoutCommand nodeList = %d", static_cast<int>(id.value()));
 }
 
+Room* Storey::createRoom(RoomSnapshot& snapshot)
+{
+    return createByCommand<CreateRoomCommand>(*mArchitecture, this, snapshot, &Storey::room);
+}
+
+Room* Storey::createRoomWithoutCommand(const RoomSnapshot& snapshot)
+{
+    NodeList* contour = nodeList(snapshot.contourId);
+    if (!contour)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Room %u: no node list has the contour id %u",
+                       snapshot.id.value(), snapshot.contourId.value());
+        return nullptr;
+    }
+    if (!mArchitecture->isIdUsed(snapshot.id))
+        mArchitecture->reserveId(snapshot.id);
+    Room* room = new Room(contour, this, snapshot.id);
+    for (Id id : snapshot.adoptedNodeListIds)
+        if (NodeList* adopted = nodeList(id))
+            room->adoptNodeList(adopted);
+    room->setNameWithoutCommand(snapshot.name);
+    enterElement(room);
+    mRooms.modify([room](std::vector<Room*>& rooms) { rooms.push_back(room); });
+    mListeners.notify([room](StoreyListener& listener) { listener.roomCreated(room); });
+    return room;
+}
+
+void Storey::destroyRoom(Room* room)
+{
+    if (!room || !canRecord("destroyRoom"))
+        return;
+    room->resetProperties();
+    mArchitecture->pushCommand(new DestroyRoomCommand(room, this));
+}
+
+void Storey::destroyRoomWithoutCommand(Room* room)
+{
+    mListeners.notify([room](StoreyListener& listener) { listener.roomDestroyed(room); });
+    mRooms.erase(room);
+    unregisterElement(room);
+    delete room;
+}
+
 void Storey::clear()
 {
     if (mPlan)
         destroyPlanWithoutCommand(mPlan);
+    while (!mRooms.value().empty())
+        destroyRoomWithoutCommand(mRooms.value().back());
     // In id order; the next entry is taken before the current one goes.
     for (auto entry = mControlPoints.value().begin(); entry != mControlPoints.value().end();)
     {
@@ -567,12 +777,7 @@ void Storey::onControlPointPositionDirty(ControlPoint* controlPoint)
 
 void Storey::flushControlPoints()
 {
-    // Evaluating a position may queue nothing new (it is clean afterwards),
-    // but swap first so that the loop never walks a set being changed.
-    std::set<ControlPoint*> pending;
-    pending.swap(mPendingControlPoints);
-    for (ControlPoint* controlPoint : pending)
-        controlPoint->position();
+    flushQueue(mPendingControlPoints, [](ControlPoint& controlPoint) { controlPoint.position(); });
 }
 
 void Storey::queryControlPoints(const math::AABB2& box, std::vector<ControlPoint*>& out)
@@ -645,17 +850,14 @@ void Storey::onNodeListAABBDirty(NodeList* nodeList)
 {
     if (nodeList == mLeavingNodeList)
         return;
-    mNodeListRevision.set(mNodeListRevision.get() + 1u);
+    bumpRevision(mNodeListRevision);
     mPendingNodeLists.insert(nodeList);
 }
 
 void Storey::flushNodeLists()
 {
     mNodeListRevision.get();
-    std::set<NodeList*> pending;
-    pending.swap(mPendingNodeLists);
-    for (NodeList* nodeList : pending)
-        nodeList->aabb();
+    flushQueue(mPendingNodeLists, [](NodeList& nodeList) { nodeList.aabb(); });
 }
 
 void Storey::queryNodeLists(const math::AABB2& box, std::vector<NodeList*>& out)
@@ -673,5 +875,98 @@ void Storey::queryNodeListsInRing(const math::Ring2<float>& ring, std::vector<No
 size_t Storey::indexedNodeListCount() const
 {
     return mNodeListIndex->size();
+}
+} // namespace arch
+
+namespace arch
+{
+void Storey::onNodeGeometryChanged(Node* node)
+{
+    const math::Ring2<float>& previous = node->lastIndexedVirtualGeometry();
+    if (!previous.empty())
+        mNodeIndex->remove(math::AABB2::fromPoints(previous), node);
+    const math::Ring2<float>& current = node->cachedVirtualGeometryToNextNode();
+    if (!current.empty())
+        mNodeIndex->insert(math::AABB2::fromPoints(current), node);
+}
+
+void Storey::onNodeGeometryDirty(Node* node)
+{
+    bumpRevision(mNodeRevision);
+    mPendingNodes.insert(node);
+}
+
+void Storey::flushNodes()
+{
+    mNodeRevision.get();
+    flushQueue(mPendingNodes, [](Node& node) { node.virtualGeometryToNextNode(); });
+}
+
+void Storey::queryNodes(const math::AABB2& box, std::vector<Node*>& out)
+{
+    flushNodes();
+    mNodeIndex->query(box, out);
+}
+
+void Storey::queryNodesInBox(const math::AABB3& box, std::vector<Node*>& out)
+{
+    std::vector<Node*> candidates;
+    queryNodes(planBox(box), candidates);
+    for (Node* node : candidates)
+    {
+        const NodeList* list = node->nodeList();
+        if (!list)
+            continue;
+        const float bottom = list->altitude();
+        const float top = bottom + node->anchorSide(eNodeAnchorNext, eNodeAnchorSideLeft)->height();
+        if (spansOverlap(bottom, top, box.minimum.z, box.maximum.z))
+            out.push_back(node);
+    }
+}
+
+void Storey::queryNodesInRing(const math::Ring2<float>& ring, std::vector<Node*>& out)
+{
+    flushNodes();
+    mNodeIndex->queryInRing(ring, out);
+}
+
+template <typename AltitudeTest>
+void Storey::queryNodesCrossingRing(const math::Ring2<float>& ring, AltitudeTest altitudeTest, std::vector<Node*>& out)
+{
+    // Reused from call to call: these queries run for every segment of a plan.
+    thread_local std::vector<Node*> candidates;
+    thread_local std::vector<math::Vector2<float>> crossings;
+    candidates.clear();
+    queryNodes(math::AABB2::fromPoints(ring), candidates);
+    out.reserve(out.size() + candidates.size());
+    for (Node* node : candidates)
+    {
+        const NodeList* list = node->nodeList();
+        if (!list || !altitudeTest(list->altitude()))
+            continue;
+        crossings.clear();
+        if (node->virtualGeometryToNextNode().intersectionPoints(ring, &crossings, FLT_EPSILON))
+            out.push_back(node);
+    }
+}
+
+void Storey::queryNodesCrossingRingAt(const math::Ring2<float>& ring, float altitude, std::vector<Node*>& out)
+{
+    queryNodesCrossingRing(
+        ring, [altitude](float listAltitude) { return std::abs(listAltitude - altitude) <= 0.001f; }, out);
+}
+
+void Storey::queryNodesCrossingRingBetween(const math::Ring2<float>& ring, float bottom, float height,
+                                           std::vector<Node*>& out)
+{
+    const float low = bottom - 0.001f;
+    const float high = bottom + height + 0.001f;
+    queryNodesCrossingRing(
+        ring, [low, high](float listAltitude) { return low < listAltitude && listAltitude < high; }, out);
+}
+
+size_t Storey::indexedNodeCount() const
+{
+    return mNodeIndex->size();
 }
 } // namespace arch

@@ -39,6 +39,7 @@ class Element;
 class Node;
 class NodeList;
 class Plan;
+class Room;
 class Structure;
 class StoreyListener;
 struct CommentSnapshot;
@@ -47,6 +48,7 @@ struct ControlPointSnapshot;
 struct NodeListSnapshot;
 struct NodeSnapshot;
 struct PlanSnapshot;
+struct RoomSnapshot;
 
 // The container of every element of the building: it owns them, keeps one
 // list of all of them and one per kind, registers their ids with the
@@ -91,6 +93,9 @@ public:
     ControlPoint* controlPoint(Id id) const;
     // Every control point by id.
     const std::map<Id, ControlPoint*>& controlPoints() const { return mControlPoints.get(); }
+    Room* room(Id id) const;
+    // Every room, in creation order.
+    const std::vector<Room*>& rooms() const { return mRooms.get(); }
     // Every node list, in creation order.
     const std::vector<NodeList*>& nodeLists() const { return mNodeLists.get(); }
     // Appends every structure, in element order.
@@ -138,6 +143,9 @@ public:
     // Detaches its nodes, takes it out of the map and the registry
     // (elementDestroyed), deletes it.
     void destroyControlPointWithoutCommand(ControlPoint* controlPoint);
+    // Undoable: detaches its nodes, one command each, then destroys it
+    // through a command. Without an open group nothing happens (ERROR).
+    void destroyControlPoint(ControlPoint* controlPoint);
 
     // Undoable: completes the snapshot in place (its id, and a new control
     // point when it names none), creates the control point first, then the
@@ -152,6 +160,20 @@ public:
     // Takes the node out of the lists and the registry (elementDestroyed),
     // deletes it.
     void destroyNodeWithoutCommand(Node* node);
+    // Undoable: takes the node out of its list (joining its neighbours) and
+    // off its control point, resets the meta data of its four sides, then
+    // destroys it through a command. Without an open group nothing happens
+    // (ERROR).
+    void destroyNode(Node* node);
+    // Undoable: removes the segments that start at the nodes, the last node
+    // first. A segment of a ring opens the ring; the first segment of a
+    // chain goes with the first node, the last one with the last node; a
+    // segment inside a chain splits it. A node whose control point is left
+    // a straight pass-through goes too (it dissolves), and a list left with
+    // fewer than two nodes is destroyed. Each node is looked up again by id
+    // when its turn comes: one that is gone, or that has no list or no
+    // control point, is skipped with an ERROR.
+    void destroyNodes(std::vector<Node*> nodes);
 
     // Undoable: a new list (with a new id, the given id, or the snapshot
     // completed in place with a new id when it has none), built through a
@@ -165,6 +187,26 @@ public:
     // Takes the list out of the lists and the registry (elementDestroyed),
     // deletes it; its nodes stay, unlinked.
     void destroyNodeListWithoutCommand(NodeList* nodeList);
+    // Undoable: opens a ring, sets the altitude to 0, destroys every node in
+    // walk order, each followed by the dissolution of its control point
+    // (which may remove straight nodes of other lists there), then destroys
+    // the list through a command. Without an open group nothing happens
+    // (ERROR).
+    void destroyNodeList(NodeList* nodeList);
+
+    // Undoable: completes the snapshot's id, builds the room through a
+    // command. Null, with nothing recorded, without an id or an open group.
+    Room* createRoom(RoomSnapshot& snapshot);
+    // Builds the room on the snapshot's contour under its id, adopts the
+    // further node lists, names it, registers it and tells roomCreated. Null,
+    // with an ERROR, when the contour names no node list.
+    Room* createRoomWithoutCommand(const RoomSnapshot& snapshot);
+    // Undoable: resets the room's properties by command, then destroys it
+    // through a command. Without an open group nothing happens (ERROR).
+    void destroyRoom(Room* room);
+    // Tells roomDestroyed, takes the room out of the lists and the registry
+    // (elementDestroyed), deletes it; its contour names no room any more.
+    void destroyRoomWithoutCommand(Room* room);
 
     // Destroys every element without commands; listeners hear of each.
     void clear();
@@ -240,6 +282,40 @@ public:
     const std::set<NodeList*>& pendingNodeLists() const { return mPendingNodeLists; }
     unsigned nodeListRevision() const { return mNodeListRevision.value(); }
 
+    // Node-segment index -------------------------------------------------------
+    //
+    // A node's entry is the box of its segment's footprint to the next node
+    // (its virtual geometry); a node without a next node has none. Lazy and
+    // revisioned like the node-list index.
+
+    // From the node's change slot, before it remembers the new ring: moves
+    // its entry from the box of the remembered ring to the new one's.
+    void onNodeGeometryChanged(Node* node);
+    // From the node's dirty slot: bumps the revision, queues the node.
+    void onNodeGeometryDirty(Node* node);
+    // Appends the nodes whose segment box meets the box (touching counts).
+    void queryNodes(const math::AABB2& box, std::vector<Node*>& out);
+    // Those whose segment box meets the box in plan and whose segment span
+    // [altitude, altitude + next anchor's left height] overlaps the box's
+    // vertical extent with positive length.
+    void queryNodesInBox(const math::AABB3& box, std::vector<Node*>& out);
+    // Appends the nodes whose segment box meets the ring; nothing for a ring
+    // of fewer than three points.
+    void queryNodesInRing(const math::Ring2<float>& ring, std::vector<Node*>& out);
+    // Nodes whose list altitude is within 0.001 of the altitude and whose
+    // footprint's edges cross the ring's.
+    void queryNodesCrossingRingAt(const math::Ring2<float>& ring, float altitude, std::vector<Node*>& out);
+    // Nodes whose list altitude lies strictly within
+    // (bottom - 0.001, bottom + height + 0.001) and whose footprint's edges
+    // cross the ring's.
+    void queryNodesCrossingRingBetween(const math::Ring2<float>& ring, float bottom, float height,
+                                       std::vector<Node*>& out);
+    size_t indexedNodeCount() const;
+    const std::set<Node*>& pendingNodes() const { return mPendingNodes; }
+    unsigned nodeRevision() const { return mNodeRevision.value(); }
+    // Every node, in creation order.
+    const std::vector<Node*>& nodes() const { return mNodes.get(); }
+
     // Entries in the control-point tree, pending or not.
     size_t indexedControlPointCount() const;
     // Control points waiting for the next query.
@@ -274,6 +350,13 @@ private:
     // The snapshot's id, reserved, or a new one when it is invalid; the
     // invalid id when none is left.
     Id takeSnapshotId(Id id);
+    // False, with an ERROR naming the operation, when no command group is
+    // open: the undoable operations that loop until a command took effect
+    // must not start then.
+    bool canRecord(const char* operation) const;
+    // destroyNode, then the dissolution of the node's control point, which
+    // appends the nodes it removed to removed.
+    void destroyNodeAndDissolve(Node* node, std::vector<Node*>& removed);
     // Destroys every registered plan.
     void removePlanElements();
     // Evaluates the position of every queued control point, then empties
@@ -282,6 +365,13 @@ private:
     // Reads the revision (recorded), evaluates every queued list's box, then
     // empties the queue.
     void flushNodeLists();
+    // Reads the revision (recorded), evaluates every queued node's segment
+    // footprint, then empties the queue.
+    void flushNodes();
+    // The candidates of queryNodes over the ring's box whose list altitude
+    // passes the test and whose footprint crosses the ring.
+    template <typename AltitudeTest>
+    void queryNodesCrossingRing(const math::Ring2<float>& ring, AltitudeTest altitudeTest, std::vector<Node*>& out);
 
     Architecture* mArchitecture;
     utilities::BasicVectorProperty<std::vector<Element*>, Storey, &Storey::emptySlot> mElements;
@@ -289,6 +379,7 @@ private:
     utilities::BasicMapProperty<std::map<Id, ControlPoint*>, Storey, &Storey::emptySlot> mControlPoints;
     utilities::BasicVectorProperty<std::vector<Node*>, Storey, &Storey::emptySlot> mNodes;
     utilities::BasicVectorProperty<std::vector<NodeList*>, Storey, &Storey::emptySlot> mNodeLists;
+    utilities::BasicVectorProperty<std::vector<Room*>, Storey, &Storey::emptySlot> mRooms;
     utilities::ListenerList<StoreyListener> mListeners;
     std::vector<Element*> mInvalidAtFrameStart;
     Plan* mPlan = nullptr;
@@ -297,6 +388,9 @@ private:
     std::set<NodeList*> mPendingNodeLists;
     std::unique_ptr<BoxIndex<NodeList>> mNodeListIndex;
     utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot> mNodeListRevision;
+    std::set<Node*> mPendingNodes;
+    std::unique_ptr<BoxIndex<Node>> mNodeIndex;
+    utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot> mNodeRevision;
     // The list being deleted: its unlinking must not queue it again.
     NodeList* mLeavingNodeList = nullptr;
 };

@@ -1,0 +1,174 @@
+// The levels of the building, derived from the current storey's node lists.
+#include "Architecture/Architecture.h"
+
+#include "Architecture/NodeList.h"
+#include "Architecture/Room.h"
+#include "Architecture/Storey.h"
+#include "Architecture/StoreyDesc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace arch
+{
+namespace
+{
+const char* const GROUND_NAME = "STOREY_GROUND_FLOOR";
+const char* const FLOOR_NAME = "STOREY_FLOOR";
+
+// Two altitudes within a millimetre, bounds included, are one level.
+bool sameLevel(float a, float b)
+{
+    return a <= b + 0.001f && a >= b - 0.001f;
+}
+
+// The first level of the list within a millimetre of the altitude, appended
+// when there is none.
+Architecture::StoreyDesc& levelAt(std::vector<std::unique_ptr<Architecture::StoreyDesc>>& levels, float altitude)
+{
+    for (auto& level : levels)
+        if (sameLevel(level->mAltitude, altitude))
+            return *level;
+    levels.push_back(std::make_unique<Architecture::StoreyDesc>(altitude, std::string(), 0));
+    return *levels.back();
+}
+
+void append(utilities::BasicVectorProperty<std::vector<NodeList*>, Architecture::StoreyDesc,
+                                           &Architecture::StoreyDesc::emptySlot>& lists,
+            NodeList* list)
+{
+    lists.modify([list](std::vector<NodeList*>& values) { values.push_back(list); });
+}
+} // namespace
+
+std::vector<Architecture::StoreyDesc*> Architecture::storeyDescsBinding()
+{
+    std::vector<StoreyDesc*> previous;
+    if (!mStoreyDescs.isNeverEvaluated())
+        previous = mStoreyDescs.cachedValue();
+
+    std::vector<std::unique_ptr<StoreyDesc>> levels;
+    levels.push_back(std::make_unique<StoreyDesc>(0.0f, GROUND_NAME, 2));
+    if (Storey* storey = mCurrentStorey.get())
+        for (NodeList* list : storey->nodeLists())
+        {
+            const float altitude = list->altitude();
+            StoreyDesc& at = levelAt(levels, altitude);
+            append(at.mAllNodeLists, list);
+            append(at.mNodeListsAt, list);
+            const Room* room = list->room();
+            if (room && room->isCeilingVisible())
+            {
+                const float top = (room->getHeight() + altitude) + room->topSlabThickness();
+                StoreyDesc& below = levelAt(levels, top);
+                append(below.mAllNodeLists, list);
+                append(below.mNodeListsBelow, list);
+            }
+        }
+    std::stable_sort(levels.begin(), levels.end(),
+                     [](const auto& a, const auto& b) { return a->mAltitude < b->mAltitude; });
+
+    std::vector<StoreyDesc*> result;
+    result.reserve(levels.size());
+    for (const auto& level : levels)
+    {
+        auto kept = std::find_if(previous.begin(), previous.end(), [&level](const StoreyDesc* desc) {
+            return sameLevel(desc->mAltitude, level->mAltitude);
+        });
+        if (kept == previous.end())
+        {
+            result.push_back(new StoreyDesc(*level));
+            continue;
+        }
+        StoreyDesc* desc = *kept;
+        previous.erase(kept);
+        // Only a list that changed tells its readers.
+        desc->mAllNodeLists.set(level->mAllNodeLists.value());
+        desc->mNodeListsAt.set(level->mNodeListsAt.value());
+        desc->mNodeListsBelow.set(level->mNodeListsBelow.value());
+        result.push_back(desc);
+    }
+    for (StoreyDesc* gone : previous)
+        delete gone;
+
+    const bool metric = mInMeters.get();
+    for (size_t i = 0; i < result.size(); ++i)
+        if (result[i]->mStatus == 1)
+        {
+            char name[64];
+            std::snprintf(name, sizeof(name), "%s %d", FLOOR_NAME, static_cast<int>(metric ? i : i + 1));
+            result[i]->mName = name;
+        }
+    return result;
+}
+
+void Architecture::replaceStoreyDescs(const std::vector<StoreyDesc*>& descs)
+{
+    mStoreyDescs.assign(descs);
+    mStoreyDescs.setDirty();
+}
+
+void Architecture::setStoreyDescStatus(int index, int status)
+{
+    const std::vector<StoreyDesc*> descs = storeyDescs();
+    if (index < 0 || index >= static_cast<int>(descs.size()))
+        return;
+    descs[index]->mStatus = status;
+    if (status == 0)
+        descs[index]->mName.clear();
+    replaceStoreyDescs(descs);
+}
+
+void Architecture::deleteStorey(int index)
+{
+    const std::vector<StoreyDesc*> descs = storeyDescs();
+    if (index < 0 || index >= static_cast<int>(descs.size()))
+        return;
+    const float altitude = descs[index]->mAltitude;
+    if (index != 0)
+    {
+        descs[index]->mStatus = 0;
+        descs[index]->mName.clear();
+        replaceStoreyDescs(descs);
+    }
+    Storey* storey = mCurrentStorey.value();
+    if (!storey)
+        return;
+    std::vector<NodeList*> doomed;
+    for (NodeList* list : storey->nodeLists())
+        if (sameLevel(list->altitude(), altitude))
+            doomed.push_back(list);
+    for (NodeList* list : doomed)
+        storey->destroyNodeList(list);
+}
+
+Architecture::StoreyDesc* Architecture::storeyDescAtAltitude(float altitude) const
+{
+    const std::vector<StoreyDesc*>& descs = storeyDescs();
+    StoreyDesc* found = descs.front();
+    for (size_t i = 1; i < descs.size(); ++i)
+        if (descs[i]->mAltitude < altitude + 0.001f)
+            found = descs[i];
+    return found;
+}
+
+float Architecture::nearestStoreyAltitude(float altitude) const
+{
+    return storeyDescAtAltitude(altitude)->mAltitude;
+}
+
+Architecture::StoreyDesc* Architecture::storeyDescAbove(float altitude) const
+{
+    const std::vector<StoreyDesc*>& descs = storeyDescs();
+    for (size_t i = 1; i < descs.size(); ++i)
+        if (descs[i]->mAltitude > altitude)
+            return descs[i];
+    return descs.front();
+}
+
+float Architecture::storeyAltitudeAbove(float altitude) const
+{
+    return storeyDescAbove(altitude)->mAltitude;
+}
+} // namespace arch

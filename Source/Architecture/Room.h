@@ -1,0 +1,147 @@
+#pragma once
+
+#include "Architecture/Structure.h"
+#include "Utilities/BasicProperty.h"
+#include "Utilities/Property.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace proto
+{
+namespace arch
+{
+class Room;
+}
+} // namespace proto
+
+namespace arch
+{
+class NodeList;
+
+// A room of the storey, resting on a closed node list (its contour). It
+// keeps what the user edits on a room (seven material names, a name, the
+// ceiling-visible and terrain flags) and three slab thicknesses; its height
+// follows from the contour's wall sides.
+class Room : public Structure
+{
+public:
+    // A new room on its contour, which names this room from now on.
+    Room(NodeList* contour, Storey* storey, Id id);
+    // A room to be filled by load: no id and no contour until then.
+    explicit Room(Storey* storey);
+    // The contour names no room any more.
+    ~Room() override;
+
+    Room* asRoom() override { return this; }
+    const Room* asRoom() const override { return this; }
+    // The empty box until the room's outline is computed.
+    math::AABB3 computeWorldAABB() const override;
+
+    // The lowest height among the four sides of every contour node; the
+    // largest float without nodes.
+    float getHeight() const override { return mHeight.get(); }
+    void getControlPoints(std::vector<ControlPoint*>& out) const override;
+    void getNodeLists(std::vector<NodeList*>& out) const override;
+    NodeList* contour() const { return mContour; }
+
+    // The list names this room (its dependents are told of a change).
+    void adoptNodeList(NodeList* list);
+    // The list, being deleted, names no room any more; a contour that goes
+    // leaves the room without one.
+    void releaseNodeList(NodeList* list);
+
+    const std::string& floorMaterial() const { return mFloorMaterial.get(); }
+    const std::string& ceilingMaterial() const { return mCeilingMaterial.get(); }
+    const std::string& sideMaterial() const { return mSideMaterial.get(); }
+    const std::string& topSlabTopMaterial() const { return mTopSlabTopMaterial.get(); }
+    const std::string& bottomSlabBottomMaterial() const { return mBottomSlabBottomMaterial.get(); }
+    const std::string& topSlabOpeningsMaterial() const { return mTopSlabOpeningsMaterial.get(); }
+    const std::string& bottomSlabOpeningsMaterial() const { return mBottomSlabOpeningsMaterial.get(); }
+    const std::string& name() const { return mName.get(); }
+    bool isCeilingVisible() const { return mCeilingVisible.get(); }
+    bool isTerrain() const { return mTerrain.get(); }
+    float floorThickness() const { return mFloorThickness.get(); }
+    float topSlabThickness() const { return mTopSlabThickness.get(); }
+    float bottomSlabThickness() const { return mBottomSlabThickness.get(); }
+
+    // Undoable: one command each; with skipIfEqual an unchanged value adds
+    // none, without it a command is pushed whatever the value.
+    void setFloorMaterial(const std::string& value, bool skipIfEqual);
+    void setCeilingMaterial(const std::string& value, bool skipIfEqual);
+    void setSideMaterial(const std::string& value, bool skipIfEqual);
+    void setTopSlabTopMaterial(const std::string& value, bool skipIfEqual);
+    void setBottomSlabBottomMaterial(const std::string& value, bool skipIfEqual);
+    void setTopSlabOpeningsMaterial(const std::string& value, bool skipIfEqual);
+    void setBottomSlabOpeningsMaterial(const std::string& value, bool skipIfEqual);
+    void setName(const std::string& value, bool skipIfEqual);
+    // Showing the ceiling of a terrain also makes it an ordinary room (a
+    // second command).
+    void setIsCeilingVisible(bool visible, bool skipIfEqual);
+    // Making the room a terrain also hides its ceiling (a second command):
+    // a terrain never shows a ceiling.
+    void setIsTerrain(bool terrain, bool skipIfEqual);
+    // Six commands, always: floor, ceiling and side materials and the name
+    // emptied, the ceiling hidden, the terrain flag cleared.
+    void resetProperties();
+
+    void setFloorMaterialWithoutCommand(const std::string& value) { mFloorMaterial.set(value); }
+    void setCeilingMaterialWithoutCommand(const std::string& value) { mCeilingMaterial.set(value); }
+    void setSideMaterialWithoutCommand(const std::string& value) { mSideMaterial.set(value); }
+    void setTopSlabTopMaterialWithoutCommand(const std::string& value) { mTopSlabTopMaterial.set(value); }
+    void setBottomSlabBottomMaterialWithoutCommand(const std::string& value) { mBottomSlabBottomMaterial.set(value); }
+    void setTopSlabOpeningsMaterialWithoutCommand(const std::string& value) { mTopSlabOpeningsMaterial.set(value); }
+    void setBottomSlabOpeningsMaterialWithoutCommand(const std::string& value)
+    {
+        mBottomSlabOpeningsMaterial.set(value);
+    }
+    void setNameWithoutCommand(const std::string& value) { mName.set(value); }
+    void setIsCeilingVisibleWithoutCommand(bool visible) { mCeilingVisible.set(visible); }
+    void setIsTerrainWithoutCommand(bool terrain) { mTerrain.set(terrain); }
+    // Floor, ceiling and side materials and name empty, ceiling shown, no
+    // terrain.
+    void resetPropertiesWithoutCommand();
+
+    // The largest twice-left thickness of the contour's next anchors; 0
+    // without nodes.
+    float getThickness() const;
+    // Undoable: both anchors of every contour node.
+    void setThickness(float thickness);
+    // Undoable: the four sides of every contour node; a side already at the
+    // height adds no command.
+    void setWallHeight(float height);
+    uint32_t getVertexCount() const;
+    bool hasControlPoint(const ControlPoint* controlPoint) const;
+
+    void save(proto::arch::Room& message) const;
+    // False, with an ERROR and the room unchanged past its element part,
+    // when the message names no node list of the storey as contour.
+    bool load(const proto::arch::Room& message);
+
+private:
+    float heightBinding();
+    void pushText(void (Room::*setter)(const std::string&), const std::string& current, const std::string& value,
+                  bool skipIfEqual);
+    void pushFlag(void (Room::*setter)(bool), bool current, bool value);
+    // Calls visit(node) along the contour.
+    template <typename Visit>
+    void forEachNode(Visit visit) const;
+
+    utilities::Property<float, Room, &Room::heightBinding, &Room::emptySlot> mHeight;
+    NodeList* mContour = nullptr;
+    utilities::BasicProperty<std::string, Room, &Room::emptySlot> mFloorMaterial;
+    utilities::BasicProperty<std::string, Room, &Room::emptySlot> mCeilingMaterial;
+    utilities::BasicProperty<std::string, Room, &Room::emptySlot> mSideMaterial;
+    utilities::BasicProperty<std::string, Room, &Room::emptySlot> mTopSlabTopMaterial;
+    utilities::BasicProperty<std::string, Room, &Room::emptySlot> mBottomSlabBottomMaterial;
+    utilities::BasicProperty<std::string, Room, &Room::emptySlot> mTopSlabOpeningsMaterial;
+    utilities::BasicProperty<std::string, Room, &Room::emptySlot> mBottomSlabOpeningsMaterial;
+    utilities::BasicProperty<std::string, Room, &Room::emptySlot> mName;
+    utilities::BasicProperty<bool, Room, &Room::emptySlot> mCeilingVisible;
+    utilities::BasicProperty<bool, Room, &Room::emptySlot> mTerrain;
+    utilities::BasicProperty<float, Room, &Room::emptySlot> mFloorThickness;
+    utilities::BasicProperty<float, Room, &Room::emptySlot> mTopSlabThickness;
+    utilities::BasicProperty<float, Room, &Room::emptySlot> mBottomSlabThickness;
+};
+} // namespace arch
