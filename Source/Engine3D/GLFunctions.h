@@ -71,6 +71,15 @@ struct GLFunctions
     void (*texImage2DMultisample)(GLenum target, GLsizei samples, GLenum internalFormat, GLsizei width,
                                   GLsizei height, GLboolean fixedSampleLocations);
     void (*texParameteri)(GLenum target, GLenum name, GLint value);
+    void (*texParameterf)(GLenum target, GLenum name, GLfloat value);
+    void (*texSubImage2D)(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+                          GLenum format, GLenum type, const void* pixels);
+    void (*compressedTexImage2D)(GLenum target, GLint level, GLenum internalFormat, GLsizei width,
+                                 GLsizei height, GLint border, GLsizei size, const void* data);
+    void (*getCompressedTexImage)(GLenum target, GLint level, void* data);
+    void (*generateMipmap)(GLenum target);
+    void (*hint)(GLenum target, GLenum mode);
+    GLboolean (*isTexture)(GLuint texture);
 
     // Framebuffers and renderbuffers.
     void (*genFramebuffers)(GLsizei count, GLuint* names);

@@ -18,6 +18,8 @@ struct DriverState
     bool extensions[RenderDriver::eCapabilityCount] = {};
     int textureUnits = 0;
     int maxTextureSize = 0;
+    // -1 until asked, then whether S3TC textures are supported.
+    int s3tc = -1;
     std::string vendor;
     std::string renderer;
     std::string version;
@@ -373,6 +375,35 @@ bool succeeds(Call call)
     return sTable.getError() == GL_NO_ERROR;
 }
 
+// Every extension name of the context between single spaces, with a space
+// before the first and after the last.
+std::string extensionList()
+{
+    std::string extensions;
+    const GLubyte* text = sTable.getString(GL_EXTENSIONS);
+    if (text)
+    {
+        extensions = reinterpret_cast<const char*>(text);
+    }
+    else if (sTable.getStringi)
+    {
+        // A core-profile context offers its extensions one by one only.
+        const GLint count = getInteger(GL_NUM_EXTENSIONS);
+        for (GLint i = 0; i < count; ++i)
+        {
+            const GLubyte* one = sTable.getStringi(GL_EXTENSIONS, GLuint(i));
+            if (one)
+            {
+                extensions += ' ';
+                extensions += reinterpret_cast<const char*>(one);
+            }
+        }
+    }
+    extensions = ' ' + extensions + ' ';
+    std::replace(extensions.begin(), extensions.end(), '\t', ' ');
+    return extensions;
+}
+
 bool glewLoader(GLFunctions& t, std::string& error)
 {
     glewExperimental = GL_TRUE;
@@ -424,6 +455,13 @@ bool glewLoader(GLFunctions& t, std::string& error)
     t.texImage2D = glTexImage2D;
     t.texImage2DMultisample = glTexImage2DMultisample;
     t.texParameteri = glTexParameteri;
+    t.texParameterf = glTexParameterf;
+    t.texSubImage2D = glTexSubImage2D;
+    t.compressedTexImage2D = glCompressedTexImage2D;
+    t.getCompressedTexImage = glGetCompressedTexImage;
+    t.generateMipmap = glGenerateMipmap;
+    t.hint = glHint;
+    t.isTexture = glIsTexture;
     t.genFramebuffers = glGenFramebuffers;
     t.deleteFramebuffers = glDeleteFramebuffers;
     t.bindFramebuffer = glBindFramebuffer;
@@ -572,27 +610,7 @@ void RenderDriver::detectExtensions()
         if (!extensionsRead)
         {
             extensionsRead = true;
-            const GLubyte* text = sTable.getString(GL_EXTENSIONS);
-            if (text)
-            {
-                extensions = reinterpret_cast<const char*>(text);
-            }
-            else if (sTable.getStringi)
-            {
-                // A core-profile context offers its extensions one by one only.
-                const GLint count = getInteger(GL_NUM_EXTENSIONS);
-                for (GLint i = 0; i < count; ++i)
-                {
-                    const GLubyte* one = sTable.getStringi(GL_EXTENSIONS, GLuint(i));
-                    if (one)
-                    {
-                        extensions += ' ';
-                        extensions += reinterpret_cast<const char*>(one);
-                    }
-                }
-            }
-            extensions = ' ' + extensions + ' ';
-            std::replace(extensions.begin(), extensions.end(), '\t', ' ');
+            extensions = extensionList();
         }
         return extensions.find(' ' + std::string(name) + ' ') != std::string::npos;
     };
@@ -621,6 +639,16 @@ void RenderDriver::detectExtensions()
 bool RenderDriver::hasExtension(Capability capability)
 {
     return capability >= 0 && capability < eCapabilityCount && driver().extensions[capability];
+}
+
+bool RenderDriver::hasS3TCCompression()
+{
+    int& known = driver().s3tc;
+    if (known < 0)
+    {
+        known = extensionList().find(" GL_EXT_texture_compression_s3tc ") != std::string::npos ? 1 : 0;
+    }
+    return known == 1;
 }
 
 const std::string& RenderDriver::getRendererName()

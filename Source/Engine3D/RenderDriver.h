@@ -2,6 +2,7 @@
 
 #include "Engine3D/GLFunctions.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -9,6 +10,8 @@
 
 namespace engine3D
 {
+struct TextureFileInfo;
+
 // The thin layer between the engine and OpenGL. It has no instance: its data
 // is process-wide and belongs to the thread that owns the GL context.
 //
@@ -101,6 +104,9 @@ public:
     // Reads the device strings, the maxima and the capability table.
     static void detectExtensions();
     static bool hasExtension(Capability capability);
+    // Whether the context takes DXT1, DXT3 and DXT5 compressed textures
+    // (GL_EXT_texture_compression_s3tc); asked of GL once after each reset.
+    static bool hasS3TCCompression();
 
     // "NoRendererName" until the renderer is known.
     static const std::string& getRendererName();
@@ -148,5 +154,11 @@ public:
     // Told of every debug group pushed (the label) and popped (null); for tests.
     using DebugGroupHook = std::function<void(const std::string* label)>;
     static void setDebugGroupHook(DebugGroupHook hook);
+
+    // Reads the packed GPU-ready form of the texture at `path`: the envelope
+    // path + ".dxtc.lzham" when it exists, else the bare container
+    // path + ".dxtc". True when a container with uploadable data was read;
+    // `info.data` then holds the pixel data (delete[] by the caller).
+    static bool loadTextureFile(const std::string& path, TextureFileInfo& info);
 };
 } // namespace engine3D
