@@ -57,7 +57,9 @@ public:
     // Writes the position of vertex n in the CPU array only.
     void setVertexPosition(uint32_t n, float x, float y, float z);
 
-    std::vector<math::Vector3<float>> getVertexPositions() const { return mPickPositions; }
+    // The pick lists: positions and indices as last loaded, kept when the
+    // client data is freed. Picking reads them once per pointer event.
+    const std::vector<math::Vector3<float>>& getVertexPositions() const { return mPickPositions; }
     const std::vector<uint16_t>& getIndices() const { return mPickIndices; }
 
     // Replaces the format; the arrays keep their bytes.

@@ -1,6 +1,7 @@
 #include "Engine3D/Viewport.h"
 
 #include "Engine3D/Camera.h"
+#include "Engine3D/PickLayer.h"
 #include "Engine3D/RenderDriver.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/ViewportListener.h"
@@ -184,5 +185,40 @@ TEST_F(Viewport, ApplySetsTheClearColourOnlyWhenItChanges)
     viewport.apply();
     EXPECT_EQ(gl.argsOf("glClearColor"), std::vector<std::string>{"0.2, 0.4, 0.6, 1"});
     EXPECT_EQ(gl.argsOf("glViewport"), (std::vector<std::string>{"4, 8, 640, 480", "4, 8, 640, 480"}));
+}
+} // namespace
+
+namespace
+{
+TEST_F(Viewport, PickLayerMovesBetweenViewports)
+{
+    engine3D::Viewport first, second;
+    JournalListener other("other", journal);
+    second.addListener(&other);
+    const std::vector<engine3D::ViewportListener*> none;
+    {
+        engine3D::PickLayer layer(&first);
+        EXPECT_EQ(layer.getViewport(), &first);
+        EXPECT_EQ(first.getListeners(), std::vector<engine3D::ViewportListener*>{&layer});
+        gl.calls.clear();
+        layer.setViewport(&first);
+        EXPECT_TRUE(gl.calls.empty());
+
+        layer.setViewport(&second);
+        EXPECT_EQ(first.getListeners(), none);
+        EXPECT_EQ(second.getListeners(), (std::vector<engine3D::ViewportListener*>{&other, &layer}));
+        EXPECT_GT(gl.count("glUseProgram"), 0); // moved inside a bracket
+        EXPECT_EQ(RenderDriver::getStackDepth(), 0u);
+        second.setSize(30, 20); // the layer keeps the empty callbacks
+        EXPECT_EQ(journal, std::vector<std::string>{"other size 30x20 depth 2"});
+
+        layer.setViewport(nullptr);
+        EXPECT_EQ(second.getListeners(), std::vector<engine3D::ViewportListener*>{&other});
+        layer.setViewport(&first);
+    }
+    // A destroyed layer is no longer told.
+    EXPECT_EQ(first.getListeners(), none);
+    engine3D::PickLayer unattached(nullptr);
+    EXPECT_EQ(unattached.getViewport(), nullptr);
 }
 } // namespace
