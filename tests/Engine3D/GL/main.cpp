@@ -8,7 +8,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-// Qt's GUI start-up and Mesa keep objects until the process ends. (Slow
+// Qt's GUI start-up, Mesa and fontconfig (loaded with Qt's image plugins)
+// keep objects until the process ends. (Slow
 // unwinding on malloc is not an option here: llvmpipe registers the frames of
 // its compiled code while holding the unwinder's lock, which then deadlocks.)
 extern "C" const char* __lsan_default_suppressions()
@@ -16,7 +17,8 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:QGuiApplicationPrivate::createPlatformIntegration\n"
            "leak:QOffscreenSurface::QOffscreenSurface\n"
            "leak:libGLX_mesa\n"
-           "leak:libgallium\n";
+           "leak:libgallium\n"
+           "leak:libfontconfig\n";
 }
 
 // The GL tests run on Mesa's software renderer, whatever the machine has, so
