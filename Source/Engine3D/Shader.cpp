@@ -21,6 +21,17 @@ std::string withPrologue(const std::string& text)
 }
 } // namespace
 
+bool Shader::readPackageText(const std::string& path, std::string& text)
+{
+    platform::PackageFile file;
+    if (!file.open(path, false) || !file.readAll(text))
+    {
+        text.clear();
+        return false;
+    }
+    return true;
+}
+
 Shader::Shader(uint32_t type, const std::string& text, bool textIsPath, const std::string& label) : mType(type)
 {
     std::string source;
@@ -28,11 +39,7 @@ Shader::Shader(uint32_t type, const std::string& text, bool textIsPath, const st
     {
         mPath = text;
         mReadFromPackage = true;
-        platform::PackageFile file;
-        if (!file.open(text, false) || !file.readAll(source))
-        {
-            source.clear();
-        }
+        readPackageText(text, source);
     }
     else
     {

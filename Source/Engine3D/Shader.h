@@ -22,6 +22,10 @@ public:
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;
 
+    // The whole package entry at path; false (and an empty text) when it
+    // cannot be read.
+    static bool readPackageText(const std::string& path, std::string& text);
+
     // Compiles once; an empty source stays uncompiled without a GL object. A
     // failure logs the path and GL's information log at error level.
     bool compile();

@@ -4,6 +4,7 @@
 #include "Engine3D/RenderDriver.h"
 #include "Engine3D/Shader.h"
 #include "Engine3D/ShaderProgram.h"
+#include "Engine3D/ShaderProgramManager.h"
 
 #include <GL/glew.h>
 
@@ -132,4 +133,40 @@ TEST_F(ShaderProgram, RelinkAfterNewSources)
     EXPECT_FALSE(program.relink());
     EXPECT_EQ(log.count(eLogLevelError, "shared.vsh does not compile"), 1);
 }
+// A flat red program with a tag of its own, so that each test makes its own
+// shaders in the process-wide manager.
+std::string taggedVertex(const std::string& tag)
+{
+    return "// " + tag + "\nattribute vec3 in_position3D;\nvoid main() { gl_Position = vec4(in_position3D, 1.0); }\n";
+}
+const char* const kRed = "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n";
+
+TEST_F(ShaderProgram, ManagerSharesAPairAndNeverDeletesIt)
+{
+    engine3D::ShaderProgramManager& manager = engine3D::ShaderProgramManager::getInstance();
+    engine3D::ShaderProgram* first = manager.acquire(taggedVertex("shared"), kRed, false, "shared");
+    engine3D::ShaderProgram* second = manager.acquire(taggedVertex("shared"), kRed, false, "shared");
+    ASSERT_EQ(first, second);
+    ASSERT_NE(first->getGLName(), 0u);
+    EXPECT_EQ(manager.getReferenceCount(*first), 2);
+    EXPECT_EQ(manager.acquireFromShaders(*first), first);
+    for (int i = 0; i < 4; ++i)
+        manager.release(*first);
+    EXPECT_EQ(manager.getReferenceCount(*first), 0);
+    EXPECT_NE(first->getGLName(), 0u);
+    EXPECT_NE(manager.acquire(taggedVertex("other"), kRed, false, "other"), first);
+}
+
+TEST_F(ShaderProgram, TwoMissingPairsGiveTwoPrograms)
+{
+    engine3D::ShaderProgramManager& manager = engine3D::ShaderProgramManager::getInstance();
+    engine3D::ShaderProgram* a = manager.acquireFromPaths("Shader/MissingA.vsh", "Shader/MissingA.fsh");
+    engine3D::ShaderProgram* b = manager.acquireFromPaths("Shader/MissingB.vsh", "Shader/MissingB.fsh");
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->getGLName(), 0u);
+    EXPECT_EQ(b->getGLName(), 0u);
+    EXPECT_EQ(manager.getReferenceCount(*a), 1);
+    EXPECT_TRUE(a->getVertexShader()->isReadFromPackage());
+}
+
 } // namespace
