@@ -97,7 +97,26 @@ struct GLFunctions
     void (*renderbufferStorageMultisample)(GLenum target, GLsizei samples, GLenum internalFormat, GLsizei width,
                                            GLsizei height);
 
-    // Programs.
+    // Shaders and programs.
+    GLuint (*createShader)(GLenum type);
+    void (*deleteShader)(GLuint shader);
+    void (*shaderSource)(GLuint shader, GLsizei count, const GLchar* const* texts, const GLint* lengths);
+    void (*compileShader)(GLuint shader);
+    void (*getShaderiv)(GLuint shader, GLenum name, GLint* value);
+    void (*getShaderInfoLog)(GLuint shader, GLsizei size, GLsizei* length, GLchar* log);
+    GLuint (*createProgram)();
+    void (*deleteProgram)(GLuint program);
+    GLboolean (*isProgram)(GLuint program);
+    void (*attachShader)(GLuint program, GLuint shader);
+    void (*detachShader)(GLuint program, GLuint shader);
+    void (*bindAttribLocation)(GLuint program, GLuint index, const GLchar* name);
+    void (*linkProgram)(GLuint program);
+    void (*getProgramiv)(GLuint program, GLenum name, GLint* value);
+    void (*getProgramInfoLog)(GLuint program, GLsizei size, GLsizei* length, GLchar* log);
+    GLint (*getUniformLocation)(GLuint program, const GLchar* name);
+    GLint (*getAttribLocation)(GLuint program, const GLchar* name);
+    void (*getUniformiv)(GLuint program, GLint location, GLint* values);
+    void (*uniform1i)(GLint location, GLint value);
     void (*useProgram)(GLuint program);
 };
 

@@ -473,6 +473,25 @@ bool glewLoader(GLFunctions& t, std::string& error)
     t.bindRenderbuffer = glBindRenderbuffer;
     t.renderbufferStorage = glRenderbufferStorage;
     t.renderbufferStorageMultisample = glRenderbufferStorageMultisample;
+    t.createShader = glCreateShader;
+    t.deleteShader = glDeleteShader;
+    t.shaderSource = glShaderSource;
+    t.compileShader = glCompileShader;
+    t.getShaderiv = glGetShaderiv;
+    t.getShaderInfoLog = glGetShaderInfoLog;
+    t.createProgram = glCreateProgram;
+    t.deleteProgram = glDeleteProgram;
+    t.isProgram = glIsProgram;
+    t.attachShader = glAttachShader;
+    t.detachShader = glDetachShader;
+    t.bindAttribLocation = glBindAttribLocation;
+    t.linkProgram = glLinkProgram;
+    t.getProgramiv = glGetProgramiv;
+    t.getProgramInfoLog = glGetProgramInfoLog;
+    t.getUniformLocation = glGetUniformLocation;
+    t.getAttribLocation = glGetAttribLocation;
+    t.getUniformiv = glGetUniformiv;
+    t.uniform1i = glUniform1i;
     t.useProgram = glUseProgram;
     // An entry point the context does not offer would crash at its first use.
     const void* const* entries = reinterpret_cast<const void* const*>(&t);
