@@ -11,6 +11,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 # OpenGL and GLU (GLU's tessellator also serves the geometry tests as an oracle).
 find_package(OpenGL REQUIRED)
+# GL entry points beyond 1.1 for the render engine.
+find_package(GLEW REQUIRED)
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick PrintSupport DBus)
 # The file-engine interface that serves package paths to Qt is private in Qt 5
 # (Debian qtbase5-private-dev).

@@ -5,6 +5,7 @@
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/Renderable.h"
 #include "Engine3D/ShaderProgram.h"
+#include "Engine3D/ShaderProgramManager.h"
 #include "Engine3D/ShadowMapPool.h"
 #include "Engine3D/Texture.h"
 #include "Engine3D/VertexFormat.h"
@@ -38,7 +39,12 @@ Material::Material(const std::string& sourceName) : mSourceName(sourceName)
     setDefaults();
 }
 
-Material::~Material() = default;
+Material::~Material()
+{
+    // An explicit program holds a reference of the shared manager's.
+    if (mState.autoSelectionMask == 0 && mState.shaderProgram)
+        ShaderProgramManager::getInstance().release(*mState.shaderProgram);
+}
 
 void Material::setDefaults()
 {
@@ -105,6 +111,14 @@ void Material::copy(const Material& other)
         return;
     mName = other.mName;
     mSourceName = other.mSourceName;
+    if (other.mState.autoSelectionMask == 0)
+    {
+        mState.shaderProgram = other.mState.shaderProgram
+                                   ? ShaderProgramManager::getInstance().acquireFromShaders(*other.mState.shaderProgram)
+                                   : nullptr;
+        mState.autoSelectionMask = 0;
+        markHashDirty();
+    }
     if (other.mState.autoSelectionMask != mState.autoSelectionMask)
     {
         mState.autoSelectionMask = other.mState.autoSelectionMask;
@@ -304,6 +318,33 @@ void Material::setTransparencyEnabled(bool enabled)
     mState.transparencyEnabled = enabled ? 1 : 0;
     markShaderDirty();
     markHashDirty();
+}
+
+void Material::setShaderProgram(const std::string& name)
+{
+    if (name == "auto 3D")
+    {
+        if (mState.autoSelectionMask != kAuto3DMask)
+        {
+            mState.autoSelectionMask = kAuto3DMask;
+            markShaderDirty();
+            markHashDirty();
+        }
+        return;
+    }
+    mState.shaderProgram =
+        ShaderProgramManager::getInstance().acquireFromPaths("Shader/" + name + ".vsh", "Shader/" + name + ".fsh");
+    mState.autoSelectionMask = 0;
+    markHashDirty();
+}
+
+void Material::updateShaderProgram()
+{
+    if (mState.autoSelectionMask == 0 || !mShaderDirty)
+        return;
+    mState.shaderProgram =
+        ShaderProgramManager::getInstance().acquireLightingProgram(*this, mState.autoSelectionMask, nullptr);
+    mShaderDirty = false;
 }
 
 void Material::setShaderProgramPointer(ShaderProgram* program)

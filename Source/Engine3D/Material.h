@@ -109,6 +109,12 @@ public:
     // Takes over a program reference the caller already holds; the mask
     // becomes 0.
     void setShaderProgramPointer(ShaderProgram* program);
+    // "auto 3D" selects lighting variants (chosen by updateShaderProgram);
+    // any other name acquires the programs "Shader/<name>.vsh" and ".fsh".
+    void setShaderProgram(const std::string& name);
+    // With a mask and the shader marked dirty, takes the lighting variant
+    // that matches the material now.
+    void updateShaderProgram();
     // Shadow-casting lights sampled by this material, slots 0..7.
     void setShadowLight(int32_t slot, Light* light);
     // Puts the renderable's shadow lights that hold a shadow map this frame

@@ -2,6 +2,7 @@
 
 #include "Engine3D/PickRecord.h"
 #include "Engine3D/RenderList.h"
+#include "Engine3D/ViewportListener.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
 
@@ -13,6 +14,7 @@ namespace engine3D
 {
 class Camera;
 class Renderable;
+class Viewport;
 struct AreaPickResult;
 
 // Picking on the CPU from the renderables' pick lists and the camera: what
@@ -20,9 +22,25 @@ struct AreaPickResult;
 //
 // Pointer positions are pixels with the origin at the top-left of a viewport
 // of the given width and height.
-class PickLayer
+//
+// A pick layer also ties picking to a viewport: it listens to the viewport
+// (keeping the listener's empty callbacks) and tells the GUI layer which
+// viewport pointer positions refer to.
+class PickLayer : public ViewportListener
 {
 public:
+    // Registers on the viewport when there is one.
+    explicit PickLayer(Viewport* viewport);
+    // Leaves its viewport's listeners, so the viewport never tells a dead layer.
+    ~PickLayer() override;
+    PickLayer(const PickLayer&) = delete;
+    PickLayer& operator=(const PickLayer&) = delete;
+
+    Viewport* getViewport() const { return viewport; }
+    // Moves the layer from its viewport's listeners to the new one's (null:
+    // to none).
+    void setViewport(Viewport* newViewport);
+
     // The screen measures of a touch: six millimetres of pick radius. Both
     // the triangle sampling and the ranking take them from touchSize, so the
     // sampled square and the ranking's grid step never differ by a pixel.
@@ -64,5 +82,8 @@ public:
     // whole output, earlier entries included, is then sorted best first.
     static void pickArea(const std::vector<PickRecordList>& lists, const std::function<unsigned int(Renderable*)>& key,
                          const TouchSize& touch, std::vector<std::unique_ptr<AreaPickResult>>* output);
+
+private:
+    Viewport* viewport = nullptr;
 };
 } // namespace engine3D

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace engine3D
 {
@@ -22,7 +23,28 @@ public:
 
     // The empty program: no shaders, no GL program.
     ShaderProgram();
+    // Creates its own two shaders from texts (package paths with
+    // textsArePaths) and links them.
+    ShaderProgram(const std::string& vertexText, const std::string& fragmentText, bool textsArePaths,
+                  const std::string& label);
+    // Links two shaders it does not own.
+    ShaderProgram(Shader* vertexShader, Shader* fragmentShader);
+    // Deletes the GL program (forgotten first by the render driver's state
+    // records) and the shaders it owns.
     virtual ~ShaderProgram();
+
+    // Links the pair unless it is already the linked pair. A fragment shader
+    // takes part when it has a path or a source. False without a program; a
+    // failure logs GL's information log at error level.
+    bool link(Shader* vertexShader, Shader* fragmentShader);
+    // Rebuilds the GL program in place after setSource on its shaders.
+    bool relink();
+    // Reads the uniform locations and the attribute mask of the linked
+    // program, and gives each sampler its own texture unit. Leaves the
+    // program bound.
+    void fetchLocations();
+    // Binds the program (0 without one).
+    void bind() const;
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
@@ -34,6 +56,12 @@ public:
     bool ownsShaders() const { return mOwnsShaders; }
 
 private:
+    // Compiles the pair; false when a taking-part shader does not compile.
+    bool compileShaders(bool& withFragment);
+    // Attaches, binds the attribute names and links the existing GL program.
+    bool attachAndLink(bool withFragment);
+    void deleteProgram();
+
     uint32_t mGLName = 0;
     Shader* mVertexShader = nullptr;
     Shader* mFragmentShader = nullptr;

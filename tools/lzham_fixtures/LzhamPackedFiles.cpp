@@ -34,10 +34,11 @@ size_t dxtLevelSize(DxtFormat format, uint32_t width, uint32_t height)
 }
 
 std::vector<uint8_t> buildPvrV3(DxtFormat format, uint32_t width, uint32_t height,
-                                uint32_t mipCount, const std::vector<uint8_t>& pixelData)
+                                uint32_t mipCount, const std::vector<uint8_t>& pixelData,
+                                const std::vector<uint8_t>& metadata)
 {
     std::vector<uint8_t> out;
-    out.reserve(52 + pixelData.size());
+    out.reserve(52 + metadata.size() + pixelData.size());
     appendLE32(out, 0x03525650); // "PVR" 3
     appendLE32(out, 0);          // flags
     appendLE32(out, static_cast<uint32_t>(format));
@@ -50,7 +51,8 @@ std::vector<uint8_t> buildPvrV3(DxtFormat format, uint32_t width, uint32_t heigh
     appendLE32(out, 1);          // surfaces
     appendLE32(out, 1);          // faces
     appendLE32(out, mipCount);
-    appendLE32(out, 0);          // metadata size
+    appendLE32(out, static_cast<uint32_t>(metadata.size()));
+    out.insert(out.end(), metadata.begin(), metadata.end());
     out.insert(out.end(), pixelData.begin(), pixelData.end());
     return out;
 }

@@ -33,11 +33,12 @@ enum class DxtFormat : uint32_t
 // Bytes of one level: 4 x 4 pixel blocks of 8 (DXT1) or 16 (DXT5) bytes.
 size_t dxtLevelSize(DxtFormat format, uint32_t width, uint32_t height);
 
-// A PVR container, version 3, without metadata: the 52-byte header (all fields
-// 32-bit little endian) followed by `pixelData`, which holds level 0 and then
+// A PVR container, version 3: the 52-byte header (all fields 32-bit little
+// endian), the metadata block, then `pixelData`, which holds level 0 and then
 // each smaller level.
 std::vector<uint8_t> buildPvrV3(DxtFormat format, uint32_t width, uint32_t height,
-                                uint32_t mipCount, const std::vector<uint8_t>& pixelData);
+                                uint32_t mipCount, const std::vector<uint8_t>& pixelData,
+                                const std::vector<uint8_t>& metadata = {});
 
 // Writes a whole file or nothing: through a temporary file in the same folder,
 // renamed over the target once complete.

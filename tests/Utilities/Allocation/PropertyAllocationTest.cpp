@@ -5,41 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-size_t gAllocations = 0;
-}
-
-void* operator new(size_t size)
-{
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-    std::free(p);
-}
+#include "CountedAllocation.h"
 
 namespace
 {
@@ -66,13 +32,13 @@ TEST(PropertyAllocation, SteadyReEvaluationAllocatesNothing)
         levels.s.set(i + 1);
         levels.c.get();
     }
-    const size_t before = gAllocations;
+    const size_t before = testsupport::allocationCount.load();
     int sum = 0;
     for (int i = 0; i < 1000; ++i)
     {
         levels.s.set(i % 2 == 0 ? 10 : 20);
         sum += levels.c.get();
     }
-    EXPECT_EQ(gAllocations - before, 0u);
+    EXPECT_EQ(testsupport::allocationCount.load() - before, 0u);
     EXPECT_EQ(sum, 500 * 21 + 500 * 41);
 }

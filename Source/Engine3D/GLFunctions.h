@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstddef>
+
+namespace engine3D
+{
+// OpenGL's basic types, declared here so that the table can be used without
+// GL's own headers (GLEW's header and Qt's OpenGL headers do not mix).
+using GLenum = unsigned int;
+using GLboolean = unsigned char;
+using GLbitfield = unsigned int;
+using GLint = int;
+using GLuint = unsigned int;
+using GLsizei = int;
+using GLfloat = float;
+using GLdouble = double;
+using GLubyte = unsigned char;
+using GLchar = char;
+using GLsizeiptr = std::ptrdiff_t;
+using GLintptr = std::ptrdiff_t;
+
+// The OpenGL entry points the engine calls, one member per function, named
+// after the function without its "gl" prefix. Every GL call of the engine goes
+// through the table installed by RenderDriver (loadGL fills it from the
+// current context); tests install a recording table instead.
+struct GLFunctions
+{
+    // Queries.
+    GLenum (*getError)();
+    const GLubyte* (*getString)(GLenum name);
+    const GLubyte* (*getStringi)(GLenum name, GLuint index);
+    void (*getIntegerv)(GLenum name, GLint* values);
+    void (*getFloatv)(GLenum name, GLfloat* values);
+    void (*getBooleanv)(GLenum name, GLboolean* values);
+    GLboolean (*isEnabled)(GLenum capability);
+
+    // Fixed-function state.
+    void (*enable)(GLenum capability);
+    void (*disable)(GLenum capability);
+    void (*depthFunc)(GLenum function);
+    void (*depthMask)(GLboolean flag);
+    void (*colorMask)(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha);
+    void (*polygonMode)(GLenum face, GLenum mode);
+    void (*clearColor)(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
+    void (*clearDepth)(GLdouble depth);
+    void (*clearStencil)(GLint value);
+    void (*cullFace)(GLenum mode);
+    void (*polygonOffset)(GLfloat factor, GLfloat units);
+    void (*lineWidth)(GLfloat width);
+    void (*blendFunc)(GLenum source, GLenum destination);
+    void (*blendFuncSeparate)(GLenum sourceRGB, GLenum destinationRGB, GLenum sourceAlpha,
+                              GLenum destinationAlpha);
+    void (*blendEquationSeparate)(GLenum modeRGB, GLenum modeAlpha);
+    void (*blendColor)(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
+    void (*stencilFuncSeparate)(GLenum face, GLenum function, GLint reference, GLuint mask);
+    void (*stencilOpSeparate)(GLenum face, GLenum fail, GLenum depthFail, GLenum depthPass);
+    void (*stencilMaskSeparate)(GLenum face, GLuint mask);
+    void (*viewport)(GLint x, GLint y, GLsizei width, GLsizei height);
+    void (*pixelStorei)(GLenum name, GLint value);
+    void (*clear)(GLbitfield mask);
+    void (*finish)();
+    void (*readPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels);
+
+    // Textures.
+    void (*activeTexture)(GLenum unit);
+    void (*genTextures)(GLsizei count, GLuint* names);
+    void (*deleteTextures)(GLsizei count, const GLuint* names);
+    void (*bindTexture)(GLenum target, GLuint texture);
+    void (*texImage2D)(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                       GLint border, GLenum format, GLenum type, const void* pixels);
+    void (*texImage2DMultisample)(GLenum target, GLsizei samples, GLenum internalFormat, GLsizei width,
+                                  GLsizei height, GLboolean fixedSampleLocations);
+    void (*texParameteri)(GLenum target, GLenum name, GLint value);
+    void (*texParameterf)(GLenum target, GLenum name, GLfloat value);
+    void (*texSubImage2D)(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+                          GLenum format, GLenum type, const void* pixels);
+    void (*compressedTexImage2D)(GLenum target, GLint level, GLenum internalFormat, GLsizei width,
+                                 GLsizei height, GLint border, GLsizei size, const void* data);
+    void (*getCompressedTexImage)(GLenum target, GLint level, void* data);
+    void (*generateMipmap)(GLenum target);
+    void (*hint)(GLenum target, GLenum mode);
+    GLboolean (*isTexture)(GLuint texture);
+
+    // Framebuffers and renderbuffers.
+    void (*genFramebuffers)(GLsizei count, GLuint* names);
+    void (*deleteFramebuffers)(GLsizei count, const GLuint* names);
+    void (*bindFramebuffer)(GLenum target, GLuint framebuffer);
+    void (*framebufferTexture2D)(GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture,
+                                 GLint level);
+    void (*framebufferRenderbuffer)(GLenum target, GLenum attachment, GLenum renderbufferTarget,
+                                    GLuint renderbuffer);
+    GLenum (*checkFramebufferStatus)(GLenum target);
+    void (*genRenderbuffers)(GLsizei count, GLuint* names);
+    void (*deleteRenderbuffers)(GLsizei count, const GLuint* names);
+    void (*bindRenderbuffer)(GLenum target, GLuint renderbuffer);
+    void (*renderbufferStorage)(GLenum target, GLenum internalFormat, GLsizei width, GLsizei height);
+    void (*renderbufferStorageMultisample)(GLenum target, GLsizei samples, GLenum internalFormat, GLsizei width,
+                                           GLsizei height);
+
+    // Shaders and programs.
+    GLuint (*createShader)(GLenum type);
+    void (*deleteShader)(GLuint shader);
+    void (*shaderSource)(GLuint shader, GLsizei count, const GLchar* const* texts, const GLint* lengths);
+    void (*compileShader)(GLuint shader);
+    void (*getShaderiv)(GLuint shader, GLenum name, GLint* value);
+    void (*getShaderInfoLog)(GLuint shader, GLsizei size, GLsizei* length, GLchar* log);
+    GLuint (*createProgram)();
+    void (*deleteProgram)(GLuint program);
+    GLboolean (*isProgram)(GLuint program);
+    void (*attachShader)(GLuint program, GLuint shader);
+    void (*detachShader)(GLuint program, GLuint shader);
+    void (*bindAttribLocation)(GLuint program, GLuint index, const GLchar* name);
+    void (*linkProgram)(GLuint program);
+    void (*getProgramiv)(GLuint program, GLenum name, GLint* value);
+    void (*getProgramInfoLog)(GLuint program, GLsizei size, GLsizei* length, GLchar* log);
+    GLint (*getUniformLocation)(GLuint program, const GLchar* name);
+    GLint (*getAttribLocation)(GLuint program, const GLchar* name);
+    void (*getUniformiv)(GLuint program, GLint location, GLint* values);
+    void (*uniform1i)(GLint location, GLint value);
+    void (*useProgram)(GLuint program);
+};
+
+// The installed table. Empty (every entry null) until RenderDriver::loadGL
+// succeeds or a table is installed with RenderDriver::setGLFunctions.
+const GLFunctions& gl();
+} // namespace engine3D

@@ -1,0 +1,60 @@
+#include "GLFixture.h"
+
+#include "GLTestContext.h"
+#include "TestData.h"
+
+#include "Engine3D/RenderDriver.h"
+
+#include <GL/glew.h>
+
+namespace gltest
+{
+CallerFramebuffer::CallerFramebuffer(int width, int height)
+{
+    const engine3D::GLFunctions& f = engine3D::gl();
+    f.genFramebuffers(1, &framebuffer);
+    f.genRenderbuffers(1, &colour);
+    f.genRenderbuffers(1, &depth);
+    f.bindRenderbuffer(GL_RENDERBUFFER, colour);
+    f.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    f.bindRenderbuffer(GL_RENDERBUFFER, depth);
+    f.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    f.bindRenderbuffer(GL_RENDERBUFFER, 0);
+    f.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    f.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    f.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    f.viewport(0, 0, width, height);
+}
+
+CallerFramebuffer::~CallerFramebuffer()
+{
+    const engine3D::GLFunctions& f = engine3D::gl();
+    f.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    f.deleteFramebuffers(1, &framebuffer);
+    f.deleteRenderbuffers(1, &colour);
+    f.deleteRenderbuffers(1, &depth);
+}
+
+bool CallerFramebuffer::complete() const
+{
+    return engine3D::gl().checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void GLFixture::SetUp()
+{
+    HD_REQUIRE_GL_CONTEXT(makeGLContextCurrent());
+    engine3D::RenderDriver::reset();
+}
+
+void GLFixture::TearDown()
+{
+    if (makeGLContextCurrent())
+    {
+        // A test that stops half-way must not leave its errors to the next.
+        for (int i = 0; i < 16 && engine3D::gl().getError() != GL_NO_ERROR; ++i)
+        {
+        }
+    }
+    engine3D::RenderDriver::reset();
+}
+} // namespace gltest

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Engine3D/GLFunctions.h"
+
+#include <gtest/gtest.h>
+
+namespace gltest
+{
+// The window's framebuffer as the engine finds it: RGBA8 colour and 24-bit
+// depth of the given size, bound for drawing and reading while it lives.
+class CallerFramebuffer
+{
+public:
+    CallerFramebuffer(int width, int height);
+    ~CallerFramebuffer();
+    CallerFramebuffer(const CallerFramebuffer&) = delete;
+    CallerFramebuffer& operator=(const CallerFramebuffer&) = delete;
+
+    engine3D::GLuint name() const { return framebuffer; }
+    bool complete() const;
+
+private:
+    engine3D::GLuint framebuffer = 0;
+    engine3D::GLuint colour = 0;
+    engine3D::GLuint depth = 0;
+};
+
+// Makes the test context current; without one the test is skipped (or fails
+// in CI). Leaves the render driver as a fresh process finds it.
+class GLFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+} // namespace gltest

@@ -1,0 +1,78 @@
+#include "GLTestContext.h"
+
+#include "Engine3D/RenderDriver.h"
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace gltest
+{
+namespace
+{
+struct Context
+{
+    std::unique_ptr<QOffscreenSurface> surface;
+    std::unique_ptr<QOpenGLContext> context;
+};
+
+bool make(Context& c)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    {
+        return false;
+    }
+    // No version: asking for 3.2 or more gets a core context from Mesa under
+    // Qt's platforms, and a core context has no extension string.
+    QSurfaceFormat format;
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    c.surface = std::make_unique<QOffscreenSurface>();
+    c.surface->setFormat(format);
+    c.surface->create();
+    c.context = std::make_unique<QOpenGLContext>();
+    c.context->setFormat(format);
+    if (!c.context->create() || !c.surface->isValid() || !c.context->makeCurrent(c.surface.get()))
+    {
+        return false;
+    }
+    const GLubyte* version = c.context->functions()->glGetString(GL_VERSION);
+    if (!version || !std::strstr(reinterpret_cast<const char*>(version), "Compatibility Profile"))
+    {
+        std::fprintf(stderr, "the test context is not a compatibility context: %s\n",
+                     version ? reinterpret_cast<const char*>(version) : "(no version)");
+        return false;
+    }
+    return engine3D::RenderDriver::loadGL();
+}
+} // namespace
+
+Context* sContext = nullptr;
+
+// Runs while the GUI application is being destroyed, before the GUI objects
+// the context depends on are gone.
+void releaseContext()
+{
+    if (sContext->context)
+    {
+        sContext->context->doneCurrent();
+    }
+    delete sContext;
+    sContext = nullptr;
+}
+
+bool makeGLContextCurrent()
+{
+    static const bool made = [] {
+        sContext = new Context;
+        qAddPostRoutine(releaseContext);
+        return make(*sContext);
+    }();
+    return made;
+}
+} // namespace gltest

@@ -1,0 +1,86 @@
+#include "GLFixture.h"
+#include "LogCapture.h"
+
+#include "Engine3D/LightingKey.h"
+#include "Engine3D/Material.h"
+#include "Engine3D/RenderEngine.h"
+#include "Engine3D/Shader.h"
+#include "Engine3D/ShaderProgram.h"
+#include "Engine3D/ShaderProgramManager.h"
+
+#include <gtest/gtest.h>
+
+using engine3D::ShaderProgramManager;
+
+namespace
+{
+class LightingVariants : public gltest::GLFixture
+{
+};
+
+TEST_F(LightingVariants, MissingLightingFilesGiveTheUnlinkedSourceProgram)
+{
+    engine3D::Material material;
+    testing_support::LogCapture log;
+    ShaderProgramManager& manager = ShaderProgramManager::getInstance();
+    engine3D::ShaderProgram* program = manager.acquireLightingProgram(material, engine3D::Material::kAuto3DMask, nullptr);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->getGLName(), 0u);
+    EXPECT_EQ(program->getVertexShader()->getPath(), "Source_Lighting.vsh");
+    EXPECT_EQ(log.count(eLogLevelError, "cannot read the lighting shaders /Shader/Lighting.vsh and "
+                                        "/Shader/Lighting.fsh"),
+              1);
+    EXPECT_EQ(manager.acquireLightingProgram(material, engine3D::Material::kAuto3DMask, nullptr), program);
+    EXPECT_EQ(manager.getLightingReferenceCount(engine3D::LightingKey(material, engine3D::Material::kAuto3DMask, 0)),
+              2);
+    EXPECT_EQ(log.problems(), 1);
+}
+
+TEST_F(LightingVariants, MaterialFollowsTheRenderFlags)
+{
+    engine3D::RenderEngine engine;
+    engine3D::Material material;
+    // Any change of a variant-choosing field marks the shader dirty, as the
+    // render engine does for every material when its flags change.
+    const auto update = [&] {
+        material.setTransparencyEnabled(false);
+        material.updateShaderProgram();
+        EXPECT_FALSE(material.isShaderDirty());
+        return material.getShaderProgram();
+    };
+    material.setShaderProgram("auto 3D");
+    EXPECT_TRUE(material.isShaderDirty());
+    material.updateShaderProgram();
+    material.setShaderProgram("auto 3D"); // unchanged: not dirty again
+    EXPECT_FALSE(material.isShaderDirty());
+    EXPECT_EQ(material.getShaderProgramAutoSelectionMask(), engine3D::Material::kAuto3DMask);
+
+    engine3D::ShaderProgram* plain = update();
+    engine.setRenderFlags(engine3D::kRenderOptionLighting | engine3D::kRenderOptionShadows);
+    engine3D::ShaderProgram* lit = update();
+    engine.setRenderFlags(0);
+    EXPECT_NE(lit, plain);
+    EXPECT_EQ(update(), plain);
+}
+
+TEST_F(LightingVariants, NamedProgramsAndCopies)
+{
+    engine3D::ShaderProgramManager& manager = ShaderProgramManager::getInstance();
+    engine3D::Material material;
+    material.setShaderProgram("auto 3D");
+    material.setShaderProgram("DiffuseColor");
+    EXPECT_EQ(material.getShaderProgramAutoSelectionMask(), 0);
+    engine3D::ShaderProgram* program = material.getShaderProgram();
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->getVertexShader()->getPath(), "/Shader/DiffuseColor.vsh");
+    EXPECT_EQ(program->getFragmentShader()->getPath(), "/Shader/DiffuseColor.fsh");
+    const int before = manager.getReferenceCount(*program);
+    {
+        engine3D::Material copy;
+        copy.copy(material);
+        EXPECT_EQ(copy.getShaderProgram(), program);
+        EXPECT_EQ(manager.getReferenceCount(*program), before + 1);
+    }
+    EXPECT_EQ(manager.getReferenceCount(*program), before); // released with the copy
+}
+} // namespace

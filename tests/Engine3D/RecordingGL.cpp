@@ -1,0 +1,533 @@
+#include "RecordingGL.h"
+
+#include "Engine3D/RenderDriver.h"
+
+#include <GL/glew.h>
+
+#include <cassert>
+#include <cstdio>
+#include <sstream>
+
+namespace rendertest
+{
+namespace
+{
+RecordingGL* sActive = nullptr;
+
+std::string hex(engine3D::GLenum value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", value);
+    return text;
+}
+
+template <typename T>
+std::string num(T value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+std::string join(std::initializer_list<std::string> parts)
+{
+    std::string text;
+    for (const std::string& part : parts)
+    {
+        text += (text.empty() ? "" : ", ") + part;
+    }
+    return text;
+}
+} // namespace
+
+using namespace engine3D;
+
+// The table's entries: each records itself and plays its part on the state.
+struct RecordingCalls
+{
+    static RecordingGL& gl() { return *sActive; }
+    static void record(const char* name, const std::string& args) { gl().calls.push_back({name, args}); }
+    static void set(GLenum name, std::vector<double> v) { gl().values[name] = std::move(v); }
+    static void allocation(const char* name, const std::string& args)
+    {
+        record(name, args);
+        if (gl().fails && gl().fails(gl().calls.back()))
+            gl().pendingError = GL_INVALID_OPERATION;
+    }
+    static GLuint activeUnit() { return GLuint(gl().value(GL_ACTIVE_TEXTURE)) - GL_TEXTURE0; }
+
+    static GLenum getError()
+    {
+        record("glGetError", "");
+        const GLenum error = gl().pendingError;
+        gl().pendingError = GL_NO_ERROR;
+        return error;
+    }
+    static const GLubyte* getString(GLenum name)
+    {
+        record("glGetString", hex(name));
+        const auto found = gl().strings.find(name);
+        return found == gl().strings.end() ? nullptr : reinterpret_cast<const GLubyte*>(found->second.c_str());
+    }
+    static const GLubyte* getStringi(GLenum name, GLuint index)
+    {
+        record("glGetStringi", join({hex(name), num(index)}));
+        if (name != GL_EXTENSIONS || index >= gl().indexedExtensions.size())
+            return nullptr;
+        return reinterpret_cast<const GLubyte*>(gl().indexedExtensions[index].c_str());
+    }
+    // Reads a value: the state's list, or a texture binding of the active unit.
+    static std::vector<double> read(GLenum name)
+    {
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            const GLenum queries[3] = {GL_TEXTURE_BINDING_2D, GL_TEXTURE_BINDING_CUBE_MAP,
+                                       GL_TEXTURE_BINDING_2D_MULTISAMPLE};
+            if (name == queries[slot])
+                return {double(gl().textureBindings[activeUnit()][slot])};
+        }
+        const auto found = gl().values.find(name);
+        return found == gl().values.end() ? std::vector<double>{0.0} : found->second;
+    }
+    static void getIntegerv(GLenum name, GLint* out)
+    {
+        record("glGetIntegerv", hex(name));
+        for (double v : read(name))
+            *out++ = GLint(int64_t(v));
+    }
+    static void getFloatv(GLenum name, GLfloat* out)
+    {
+        record("glGetFloatv", hex(name));
+        for (double v : read(name))
+            *out++ = GLfloat(v);
+    }
+    static void getBooleanv(GLenum name, GLboolean* out)
+    {
+        record("glGetBooleanv", hex(name));
+        for (double v : read(name))
+            *out++ = v != 0.0 ? GL_TRUE : GL_FALSE;
+    }
+    static GLboolean isEnabled(GLenum capability)
+    {
+        record("glIsEnabled", hex(capability));
+        const auto found = gl().enabled.find(capability);
+        return found != gl().enabled.end() && found->second ? GL_TRUE : GL_FALSE;
+    }
+    static void enable(GLenum capability)
+    {
+        record("glEnable", hex(capability));
+        gl().enabled[capability] = true;
+    }
+    static void disable(GLenum capability)
+    {
+        record("glDisable", hex(capability));
+        gl().enabled[capability] = false;
+    }
+    static void depthFunc(GLenum function)
+    {
+        record("glDepthFunc", hex(function));
+        set(GL_DEPTH_FUNC, {double(function)});
+    }
+    static void depthMask(GLboolean flag)
+    {
+        record("glDepthMask", num(int(flag)));
+        set(GL_DEPTH_WRITEMASK, {double(flag)});
+    }
+    static void colorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a)
+    {
+        record("glColorMask", join({num(int(r)), num(int(g)), num(int(b)), num(int(a))}));
+        set(GL_COLOR_WRITEMASK, {double(r), double(g), double(b), double(a)});
+    }
+    static void polygonMode(GLenum face, GLenum mode)
+    {
+        record("glPolygonMode", join({hex(face), hex(mode)}));
+        std::vector<double>& modes = gl().values[GL_POLYGON_MODE];
+        if (face == GL_FRONT || face == GL_FRONT_AND_BACK)
+            modes[0] = mode;
+        if (face == GL_BACK || face == GL_FRONT_AND_BACK)
+            modes[1] = mode;
+    }
+    static void clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
+    {
+        record("glClearColor", join({num(r), num(g), num(b), num(a)}));
+        set(GL_COLOR_CLEAR_VALUE, {r, g, b, a});
+    }
+    static void clearDepth(GLdouble depth)
+    {
+        record("glClearDepth", num(depth));
+        set(GL_DEPTH_CLEAR_VALUE, {depth});
+    }
+    static void clearStencil(GLint value)
+    {
+        record("glClearStencil", num(value));
+        set(GL_STENCIL_CLEAR_VALUE, {double(value)});
+    }
+    static void cullFace(GLenum mode)
+    {
+        record("glCullFace", hex(mode));
+        set(GL_CULL_FACE_MODE, {double(mode)});
+    }
+    static void polygonOffset(GLfloat factor, GLfloat units)
+    {
+        record("glPolygonOffset", join({num(factor), num(units)}));
+        set(GL_POLYGON_OFFSET_FACTOR, {factor});
+        set(GL_POLYGON_OFFSET_UNITS, {units});
+    }
+    static void lineWidth(GLfloat width)
+    {
+        record("glLineWidth", num(width));
+        set(GL_LINE_WIDTH, {width});
+    }
+    static void blendFunc(GLenum source, GLenum destination)
+    {
+        record("glBlendFunc", join({hex(source), hex(destination)}));
+        for (GLenum name : {GL_BLEND_SRC, GL_BLEND_SRC_RGB, GL_BLEND_SRC_ALPHA})
+            set(name, {double(source)});
+        for (GLenum name : {GL_BLEND_DST, GL_BLEND_DST_RGB, GL_BLEND_DST_ALPHA})
+            set(name, {double(destination)});
+    }
+    static void blendFuncSeparate(GLenum sourceRGB, GLenum destinationRGB, GLenum sourceAlpha,
+                                  GLenum destinationAlpha)
+    {
+        record("glBlendFuncSeparate", join({hex(sourceRGB), hex(destinationRGB), hex(sourceAlpha),
+                                            hex(destinationAlpha)}));
+        set(GL_BLEND_SRC, {double(sourceRGB)});
+        set(GL_BLEND_SRC_RGB, {double(sourceRGB)});
+        set(GL_BLEND_DST, {double(destinationRGB)});
+        set(GL_BLEND_DST_RGB, {double(destinationRGB)});
+        set(GL_BLEND_SRC_ALPHA, {double(sourceAlpha)});
+        set(GL_BLEND_DST_ALPHA, {double(destinationAlpha)});
+    }
+    static void blendEquationSeparate(GLenum modeRGB, GLenum modeAlpha)
+    {
+        record("glBlendEquationSeparate", join({hex(modeRGB), hex(modeAlpha)}));
+        set(GL_BLEND_EQUATION_RGB, {double(modeRGB)});
+        set(GL_BLEND_EQUATION_ALPHA, {double(modeAlpha)});
+    }
+    static void blendColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
+    {
+        record("glBlendColor", join({num(r), num(g), num(b), num(a)}));
+        set(GL_BLEND_COLOR, {r, g, b, a});
+    }
+    static void stencilFuncSeparate(GLenum face, GLenum function, GLint reference, GLuint mask)
+    {
+        record("glStencilFuncSeparate", join({hex(face), hex(function), num(reference), num(GLint(mask))}));
+        if (face == GL_FRONT || face == GL_FRONT_AND_BACK)
+        {
+            set(GL_STENCIL_FUNC, {double(function)});
+            set(GL_STENCIL_REF, {double(reference)});
+            set(GL_STENCIL_VALUE_MASK, {double(GLint(mask))});
+        }
+        if (face == GL_BACK || face == GL_FRONT_AND_BACK)
+        {
+            set(GL_STENCIL_BACK_FUNC, {double(function)});
+            set(GL_STENCIL_BACK_REF, {double(reference)});
+            set(GL_STENCIL_BACK_VALUE_MASK, {double(GLint(mask))});
+        }
+    }
+    static void stencilOpSeparate(GLenum face, GLenum fail, GLenum depthFail, GLenum depthPass)
+    {
+        record("glStencilOpSeparate", join({hex(face), hex(fail), hex(depthFail), hex(depthPass)}));
+        if (face == GL_FRONT || face == GL_FRONT_AND_BACK)
+        {
+            set(GL_STENCIL_FAIL, {double(fail)});
+            set(GL_STENCIL_PASS_DEPTH_FAIL, {double(depthFail)});
+            set(GL_STENCIL_PASS_DEPTH_PASS, {double(depthPass)});
+        }
+        if (face == GL_BACK || face == GL_FRONT_AND_BACK)
+        {
+            set(GL_STENCIL_BACK_FAIL, {double(fail)});
+            set(GL_STENCIL_BACK_PASS_DEPTH_FAIL, {double(depthFail)});
+            set(GL_STENCIL_BACK_PASS_DEPTH_PASS, {double(depthPass)});
+        }
+    }
+    static void stencilMaskSeparate(GLenum face, GLuint mask)
+    {
+        record("glStencilMaskSeparate", join({hex(face), num(GLint(mask))}));
+        if (face == GL_FRONT || face == GL_FRONT_AND_BACK)
+            set(GL_STENCIL_WRITEMASK, {double(GLint(mask))});
+        if (face == GL_BACK || face == GL_FRONT_AND_BACK)
+            set(GL_STENCIL_BACK_WRITEMASK, {double(GLint(mask))});
+    }
+    static void viewport(GLint x, GLint y, GLsizei width, GLsizei height)
+    {
+        record("glViewport", join({num(x), num(y), num(width), num(height)}));
+        set(GL_VIEWPORT, {double(x), double(y), double(width), double(height)});
+    }
+    static void pixelStorei(GLenum name, GLint value)
+    {
+        record("glPixelStorei", join({hex(name), num(value)}));
+        set(name, {double(value)});
+    }
+    static void clear(GLbitfield mask) { record("glClear", hex(mask)); }
+    static void finish() { record("glFinish", ""); }
+    static void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels)
+    {
+        allocation("glReadPixels", join({num(x), num(y), num(width), num(height), hex(format), hex(type)}));
+        unsigned char* out = static_cast<unsigned char*>(pixels);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                for (int c = 0; c < 4; ++c)
+                    *out++ = gl().pixel ? gl().pixel(x + column, y + row, c) : 0;
+    }
+    static void activeTexture(GLenum unit)
+    {
+        record("glActiveTexture", hex(unit));
+        set(GL_ACTIVE_TEXTURE, {double(unit)});
+    }
+    static void genNames(const char* name, GLsizei count, GLuint* names)
+    {
+        static GLuint next = 1;
+        record(name, num(count));
+        for (GLsizei i = 0; i < count; ++i)
+            names[i] = next++;
+    }
+    static void genTextures(GLsizei count, GLuint* names) { genNames("glGenTextures", count, names); }
+    static void deleteTextures(GLsizei count, const GLuint* names)
+    {
+        record("glDeleteTextures", join({num(count), num(count ? names[0] : 0)}));
+    }
+    static void bindTexture(GLenum target, GLuint texture)
+    {
+        record("glBindTexture", join({hex(target), num(texture)}));
+        const GLenum targets[3] = {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_2D_MULTISAMPLE};
+        for (int slot = 0; slot < 3; ++slot)
+            if (target == targets[slot])
+                gl().textureBindings[activeUnit()][slot] = texture;
+    }
+    static void texImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                           GLint border, GLenum format, GLenum type, const void*)
+    {
+        allocation("glTexImage2D", join({hex(target), num(level), hex(GLenum(internalFormat)), num(width),
+                                         num(height), num(border), hex(format), hex(type)}));
+    }
+    static void texImage2DMultisample(GLenum target, GLsizei samples, GLenum internalFormat, GLsizei width,
+                                      GLsizei height, GLboolean fixed)
+    {
+        allocation("glTexImage2DMultisample", join({hex(target), num(samples), hex(internalFormat), num(width),
+                                                    num(height), num(int(fixed))}));
+    }
+    static void texParameteri(GLenum target, GLenum name, GLint value)
+    {
+        record("glTexParameteri", join({hex(target), hex(name), num(value)}));
+    }
+    static void genFramebuffers(GLsizei count, GLuint* names) { genNames("glGenFramebuffers", count, names); }
+    static void deleteFramebuffers(GLsizei count, const GLuint* names)
+    {
+        record("glDeleteFramebuffers", join({num(count), num(count ? names[0] : 0)}));
+    }
+    static void bindFramebuffer(GLenum target, GLuint framebuffer)
+    {
+        record("glBindFramebuffer", join({hex(target), num(framebuffer)}));
+        set(GL_FRAMEBUFFER_BINDING, {double(framebuffer)});
+    }
+    static void framebufferTexture2D(GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture,
+                                     GLint level)
+    {
+        record("glFramebufferTexture2D",
+               join({hex(target), hex(attachment), hex(textureTarget), num(texture), num(level)}));
+    }
+    static void framebufferRenderbuffer(GLenum target, GLenum attachment, GLenum renderbufferTarget,
+                                        GLuint renderbuffer)
+    {
+        record("glFramebufferRenderbuffer",
+               join({hex(target), hex(attachment), hex(renderbufferTarget), num(renderbuffer)}));
+    }
+    static GLenum checkFramebufferStatus(GLenum target)
+    {
+        record("glCheckFramebufferStatus", hex(target));
+        return GL_FRAMEBUFFER_COMPLETE;
+    }
+    static void genRenderbuffers(GLsizei count, GLuint* names) { genNames("glGenRenderbuffers", count, names); }
+    static void deleteRenderbuffers(GLsizei count, const GLuint* names)
+    {
+        record("glDeleteRenderbuffers", join({num(count), num(count ? names[0] : 0)}));
+    }
+    static void bindRenderbuffer(GLenum target, GLuint renderbuffer)
+    {
+        record("glBindRenderbuffer", join({hex(target), num(renderbuffer)}));
+    }
+    static void renderbufferStorage(GLenum target, GLenum internalFormat, GLsizei width, GLsizei height)
+    {
+        allocation("glRenderbufferStorage", join({hex(target), hex(internalFormat), num(width), num(height)}));
+    }
+    static void renderbufferStorageMultisample(GLenum target, GLsizei samples, GLenum internalFormat,
+                                               GLsizei width, GLsizei height)
+    {
+        allocation("glRenderbufferStorageMultisample",
+                   join({hex(target), num(samples), hex(internalFormat), num(width), num(height)}));
+    }
+    static void useProgram(GLuint program)
+    {
+        record("glUseProgram", num(program));
+        set(GL_CURRENT_PROGRAM, {double(program)});
+    }
+
+    static GLFunctions table()
+    {
+        GLFunctions t{};
+        t.getError = getError;
+        t.getString = getString;
+        t.getStringi = getStringi;
+        t.getIntegerv = getIntegerv;
+        t.getFloatv = getFloatv;
+        t.getBooleanv = getBooleanv;
+        t.isEnabled = isEnabled;
+        t.enable = enable;
+        t.disable = disable;
+        t.depthFunc = depthFunc;
+        t.depthMask = depthMask;
+        t.colorMask = colorMask;
+        t.polygonMode = polygonMode;
+        t.clearColor = clearColor;
+        t.clearDepth = clearDepth;
+        t.clearStencil = clearStencil;
+        t.cullFace = cullFace;
+        t.polygonOffset = polygonOffset;
+        t.lineWidth = lineWidth;
+        t.blendFunc = blendFunc;
+        t.blendFuncSeparate = blendFuncSeparate;
+        t.blendEquationSeparate = blendEquationSeparate;
+        t.blendColor = blendColor;
+        t.stencilFuncSeparate = stencilFuncSeparate;
+        t.stencilOpSeparate = stencilOpSeparate;
+        t.stencilMaskSeparate = stencilMaskSeparate;
+        t.viewport = viewport;
+        t.pixelStorei = pixelStorei;
+        t.clear = clear;
+        t.finish = finish;
+        t.readPixels = readPixels;
+        t.activeTexture = activeTexture;
+        t.genTextures = genTextures;
+        t.deleteTextures = deleteTextures;
+        t.bindTexture = bindTexture;
+        t.texImage2D = texImage2D;
+        t.texImage2DMultisample = texImage2DMultisample;
+        t.texParameteri = texParameteri;
+        t.genFramebuffers = genFramebuffers;
+        t.deleteFramebuffers = deleteFramebuffers;
+        t.bindFramebuffer = bindFramebuffer;
+        t.framebufferTexture2D = framebufferTexture2D;
+        t.framebufferRenderbuffer = framebufferRenderbuffer;
+        t.checkFramebufferStatus = checkFramebufferStatus;
+        t.genRenderbuffers = genRenderbuffers;
+        t.deleteRenderbuffers = deleteRenderbuffers;
+        t.bindRenderbuffer = bindRenderbuffer;
+        t.renderbufferStorage = renderbufferStorage;
+        t.renderbufferStorageMultisample = renderbufferStorageMultisample;
+        t.useProgram = useProgram;
+        return t;
+    }
+};
+
+RecordingGL::RecordingGL()
+{
+    assert(sActive == nullptr);
+    sActive = this;
+    values = {
+        {GL_DEPTH_CLEAR_VALUE, {1}},
+        {GL_DEPTH_FUNC, {GL_LESS}},
+        {GL_DEPTH_WRITEMASK, {1}},
+        {GL_STENCIL_CLEAR_VALUE, {0}},
+        {GL_STENCIL_WRITEMASK, {-1}},
+        {GL_STENCIL_BACK_WRITEMASK, {-1}},
+        {GL_STENCIL_FAIL, {GL_KEEP}},
+        {GL_STENCIL_PASS_DEPTH_FAIL, {GL_KEEP}},
+        {GL_STENCIL_PASS_DEPTH_PASS, {GL_KEEP}},
+        {GL_STENCIL_BACK_FAIL, {GL_KEEP}},
+        {GL_STENCIL_BACK_PASS_DEPTH_FAIL, {GL_KEEP}},
+        {GL_STENCIL_BACK_PASS_DEPTH_PASS, {GL_KEEP}},
+        {GL_STENCIL_FUNC, {GL_ALWAYS}},
+        {GL_STENCIL_BACK_FUNC, {GL_ALWAYS}},
+        {GL_STENCIL_REF, {0}},
+        {GL_STENCIL_BACK_REF, {0}},
+        {GL_STENCIL_VALUE_MASK, {-1}},
+        {GL_STENCIL_BACK_VALUE_MASK, {-1}},
+        {GL_POLYGON_MODE, {GL_FILL, GL_FILL}},
+        {GL_COLOR_CLEAR_VALUE, {0, 0, 0, 0}},
+        {GL_COLOR_WRITEMASK, {1, 1, 1, 1}},
+        {GL_CULL_FACE_MODE, {GL_BACK}},
+        {GL_POLYGON_OFFSET_FACTOR, {0}},
+        {GL_POLYGON_OFFSET_UNITS, {0}},
+        {GL_LINE_WIDTH, {1}},
+        {GL_BLEND_SRC, {GL_ONE}},
+        {GL_BLEND_DST, {GL_ZERO}},
+        {GL_BLEND_SRC_RGB, {GL_ONE}},
+        {GL_BLEND_DST_RGB, {GL_ZERO}},
+        {GL_BLEND_SRC_ALPHA, {GL_ONE}},
+        {GL_BLEND_DST_ALPHA, {GL_ZERO}},
+        {GL_BLEND_EQUATION_RGB, {GL_FUNC_ADD}},
+        {GL_BLEND_EQUATION_ALPHA, {GL_FUNC_ADD}},
+        {GL_BLEND_COLOR, {0, 0, 0, 0}},
+        {GL_ACTIVE_TEXTURE, {GL_TEXTURE0}},
+        {GL_FRAMEBUFFER_BINDING, {0}},
+        {GL_CURRENT_PROGRAM, {0}},
+        {GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, {192}},
+        {GL_MAX_TEXTURE_SIZE, {16384}},
+        {GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, {16}},
+        {GL_VIEWPORT, {0, 0, 0, 0}},
+    };
+    enabled = {{GL_DITHER, true}, {GL_MULTISAMPLE, true}};
+    strings = {{GL_VENDOR, "Mesa"},
+               {GL_RENDERER, "llvmpipe (LLVM 15.0.6, 256 bits)"},
+               {GL_VERSION, "4.5 (Compatibility Profile) Mesa 22.3.6"},
+               {GL_EXTENSIONS, ""}};
+    RenderDriver::reset();
+    RenderDriver::setGLFunctions(RecordingCalls::table());
+    RenderDriver::setDebugGroupHook(
+        [this](const std::string* label) { debugGroups.push_back(label ? *label : std::string()); });
+}
+
+RecordingGL::~RecordingGL()
+{
+    RenderDriver::setDebugGroupHook(nullptr);
+    RenderDriver::reset();
+    RenderDriver::setGLFunctions(GLFunctions{});
+    sActive = nullptr;
+}
+
+RecordingGL& RecordingGL::active()
+{
+    return *sActive;
+}
+
+double RecordingGL::value(GLenum name, size_t index) const
+{
+    const auto found = values.find(name);
+    return found == values.end() || index >= found->second.size() ? 0.0 : found->second[index];
+}
+
+int RecordingGL::count(const std::string& name) const
+{
+    int n = 0;
+    for (const GLCall& call : calls)
+        n += call.name == name ? 1 : 0;
+    return n;
+}
+
+std::vector<std::string> RecordingGL::argsOf(const std::string& name) const
+{
+    std::vector<std::string> args;
+    for (const GLCall& call : calls)
+        if (call.name == name)
+            args.push_back(call.args);
+    return args;
+}
+
+std::vector<GLCall> RecordingGL::changes() const
+{
+    std::vector<GLCall> result;
+    for (const GLCall& call : calls)
+        if (call.name.rfind("glGet", 0) != 0 && call.name != "glIsEnabled")
+            result.push_back(call);
+    return result;
+}
+
+std::string RecordingGL::trace() const
+{
+    std::string text;
+    for (const GLCall& call : calls)
+        text += call.name + "(" + call.args + ")\n";
+    return text;
+}
+} // namespace rendertest
