@@ -192,11 +192,12 @@ TEST_F(SortRenderables, EmptyAndSingleRangesStayAsTheyAre)
 // Pairs of renderables set up by a case and the answer of the order both ways.
 TEST_F(RenderOrders, KeysDecideInTurn)
 {
+    // Declared first so that it outlives the material that releases it.
+    e3::ShaderProgram program;
     const auto opaque = std::make_shared<e3::Material>();
     const auto transparent = std::make_shared<e3::Material>();
     transparent->setOpacity(0.5f);
     const auto withProgram = std::make_shared<e3::Material>();
-    e3::ShaderProgram program;
     withProgram->setShaderProgramPointer(&program);
     const auto alphaTexture = std::make_shared<e3::Texture>("a", 4, 4, true, e3::Texture::kFormatRGBA, 1, 0);
     const auto plainTexture = std::make_shared<e3::Texture>("p", 4, 4, false, e3::Texture::kFormatRGB, 1, 0);
