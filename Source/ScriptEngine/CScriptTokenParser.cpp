@@ -83,6 +83,7 @@ void CScriptTokenParser::parseSource(CScriptScanner& source)
         {
             scanner->consumeToken(scanner->token);
             parsePrimary(state, 0);
+            scanner->expectToken(LEX_EOF);
         }
         else
         {

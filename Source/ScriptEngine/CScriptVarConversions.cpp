@@ -359,11 +359,14 @@ std::string CScriptVar::getParsableString(const std::string& indent, const std::
     return out + "}";
 }
 
-std::string CScriptVar::getParsableString()
+std::string CScriptVar::getParsableString(bool* cycle)
 {
     MarkingPass pass(*context);
     bool recursion = false;
-    return getParsableString("", "   ", pass.id, recursion);
+    std::string text = getParsableString("", "   ", pass.id, recursion);
+    if (cycle)
+        *cycle = recursion;
+    return text;
 }
 
 // --- arrays

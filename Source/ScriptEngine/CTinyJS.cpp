@@ -8,6 +8,7 @@
 #include "ScriptEngine/ThreadStack.h"
 
 #include <exception>
+#include <functional>
 #include <iostream>
 
 CTinyJS::CTinyJS()
@@ -21,54 +22,77 @@ CTinyJS::CTinyJS()
     scopeStack.push_back(rootScope);
     stackLimit = stackLimitOfThisThread();
 
-    // Object and its prototype, with the valueOf and toString every
-    // conversion looks for.
+    // Object, its prototype and the property functions, with the valueOf and
+    // toString every conversion looks for.
     CScriptVarFunctionPtr objectFunction = addNativeMember("function Object()", this, &CTinyJS::nativeObject, nullptr, 0);
     objectProto = objectFunction->findChild("prototype")->value;
     objectProto->addChild("constructor", objectFunction, SCRIPTVARENTRY_NATIVEDEFAULT);
-    objectValueOf = addNativeMember("function Object.prototype.valueOf()", this, &CTinyJS::nativeObjectValueOf,
-                                    nullptr, SCRIPTVARENTRY_NATIVEDEFAULT);
-    objectToString = addNativeMember("function Object.prototype.toString(radix)", this,
-                                     &CTinyJS::nativeObjectToString, nullptr, SCRIPTVARENTRY_NATIVEDEFAULT);
+    addObjectNatives();
+    objectValueOf = objectProto->findChild("valueOf")->value;
+    objectToString = objectProto->findChild("toString")->value;
+    heldValues = {&objectProto, &objectValueOf, &objectToString};
 
-    // The built-in kinds: a plain function, a "__constructor__" twin that
-    // new reaches (user data 1), and a prototype. Function.prototype does not
-    // inherit from Object.prototype, so these prototypes carry their own
-    // valueOf and toString.
+    // The built-in kinds: a plain function, a prototype, and a
+    // "__constructor__" twin that new reaches (user data 1). Function.prototype
+    // does not inherit from Object.prototype, so these prototypes carry their
+    // own valueOf and toString.
     using KindNative = void (CTinyJS::*)(const CScriptVarScopeFncPtr&, void*);
-    auto declareKind = [this](const std::string& name, KindNative handler) {
+    auto declareKind = [this](const std::string& name, KindNative handler, CScriptVarPtr& proto,
+                              const std::function<void(const CScriptVarFunctionPtr&)>& constants) {
         CScriptVarFunctionPtr function = addNativeMember("function " + name + "()", this, handler, nullptr, 0);
-        CScriptVarPtr proto = function->findChild("prototype")->value;
+        if (constants)
+            constants(function);
+        proto = function->findChild("prototype")->value;
         proto->addChild("constructor", function, SCRIPTVARENTRY_NATIVEDEFAULT);
         proto->addChild("valueOf", objectValueOf, SCRIPTVARENTRY_NATIVEDEFAULT);
         proto->addChild("toString", objectToString, SCRIPTVARENTRY_NATIVEDEFAULT);
+        heldValues.push_back(&proto);
+    };
+    auto declareConstructorTwin = [this](const std::string& name, KindNative handler) {
         CScriptVarFunctionPtr constructor = addNativeMember("function " + name + ".__constructor__()", this, handler,
                                                             reinterpret_cast<void*>(1), 0);
         constructor->getFunctionData()->name = name;
-        return proto;
     };
-    arrayProto = declareKind("Array", &CTinyJS::nativeArray);
-    stringProto = declareKind("String", &CTinyJS::nativeString);
-    nanValue = newNumberVarUnshared(this, CScriptNumber::notANumber());
-    positiveInfinityValue = newNumberVarUnshared(this, CScriptNumber::infinity(1));
-    negativeInfinityValue = newNumberVarUnshared(this, CScriptNumber::infinity(-1));
-    numberProto = declareKind("Number", &CTinyJS::nativeNumber);
-    {
-        CScriptVarPtr number = rootScope->findChild("Number")->value;
+    declareKind("Array", &CTinyJS::nativeArray, arrayProto, nullptr);
+    declareConstructorTwin("Array", &CTinyJS::nativeArray);
+    declareKind("String", &CTinyJS::nativeString, stringProto, nullptr);
+    declareConstructorTwin("String", &CTinyJS::nativeString);
+    declareKind("Number", &CTinyJS::nativeNumber, numberProto, [this](const CScriptVarFunctionPtr& number) {
+        nanValue = newNumberVarUnshared(this, CScriptNumber::notANumber());
         number->addChild("NaN", nanValue, 0);
         number->addChild("MAX_VALUE", newNumberVarUnshared(this, CScriptNumber(1.7976931348623157e308)), 0);
         number->addChild("MIN_VALUE", newNumberVarUnshared(this, CScriptNumber(2.2250738585072014e-308)), 0);
+        positiveInfinityValue = newNumberVarUnshared(this, CScriptNumber::infinity(1));
         number->addChild("POSITIVE_INFINITY", positiveInfinityValue, 0);
+        negativeInfinityValue = newNumberVarUnshared(this, CScriptNumber::infinity(-1));
         number->addChild("NEGATIVE_INFINITY", negativeInfinityValue, 0);
-    }
-    booleanProto = declareKind("Boolean", &CTinyJS::nativeBoolean);
+    });
+    heldValues.insert(heldValues.end(), {&nanValue, &positiveInfinityValue, &negativeInfinityValue});
+    declareConstructorTwin("Number", &CTinyJS::nativeNumber);
+    declareKind("Boolean", &CTinyJS::nativeBoolean, booleanProto, nullptr);
+    declareConstructorTwin("Boolean", &CTinyJS::nativeBoolean);
+
     {
         CScriptVarFunctionPtr iterator =
             addNativeMember("function Iterator(obj,mode)", this, &CTinyJS::nativeIterator, nullptr, 0);
         iteratorProto = iterator->findChild("prototype")->value;
         iteratorProto->addChild("constructor", iterator, SCRIPTVARENTRY_NATIVEDEFAULT);
+        heldValues.push_back(&iteratorProto);
     }
+
+    // The generator methods are made directly: no "prototype", no parameters.
     generatorProto = newObjectVar(this);
+    static const char* const generatorMethods[] = {"next", "send", "close", "throw"};
+    for (int n = 0; n < 4; ++n)
+    {
+        const std::string name = std::string("Generator.") + generatorMethods[n];
+        generatorProto->addChild(generatorMethods[n],
+                                 newNativeMemberVar(this, this, &CTinyJS::nativeGeneratorMethod,
+                                                    reinterpret_cast<void*>(static_cast<intptr_t>(n)), name.c_str()),
+                                 SCRIPTVARENTRY_NATIVEDEFAULT);
+    }
+    heldValues.push_back(&generatorProto);
+
     {
         CScriptVarFunctionPtr function =
             addNativeMember("function Function(params, body)", this, &CTinyJS::nativeFunction, nullptr, 0);
@@ -79,18 +103,9 @@ CTinyJS::CTinyJS()
                         nullptr);
         addNativeMember("function Function.prototype.bind(objc, args)", this, &CTinyJS::nativeFunctionBind,
                         nullptr);
-    }
-    functionProto->addChild("valueOf", objectValueOf, SCRIPTVARENTRY_NATIVEDEFAULT);
-    functionProto->addChild("toString", objectToString, SCRIPTVARENTRY_NATIVEDEFAULT);
-    addObjectNatives();
-    static const char* const generatorMethods[] = {"next", "send", "close", "throw"};
-    for (int n = 0; n < 4; ++n)
-    {
-        const std::string name = std::string("Generator.") + generatorMethods[n];
-        generatorProto->addChild(generatorMethods[n],
-                                 newNativeMemberVar(this, this, &CTinyJS::nativeGeneratorMethod,
-                                                    reinterpret_cast<void*>(static_cast<intptr_t>(n)), name.c_str()),
-                                 SCRIPTVARENTRY_NATIVEDEFAULT);
+        functionProto->addChild("valueOf", objectValueOf, SCRIPTVARENTRY_NATIVEDEFAULT);
+        functionProto->addChild("toString", objectToString, SCRIPTVARENTRY_NATIVEDEFAULT);
+        heldValues.push_back(&functionProto);
     }
 
     // Error and its five kinds; the kinds inherit the defaults of Error.prototype.
@@ -121,16 +136,10 @@ CTinyJS::CTinyJS()
         }
     }
 
-    addNativeMember("function eval(jsCode)", this, &CTinyJS::nativeEval, nullptr);
-    addNativeMember("function require(jsFile)", this, &CTinyJS::nativeRequire, nullptr);
-    addNativeMember("function isNaN(objc)", this, &CTinyJS::nativeIsNaN, nullptr);
-    addNativeMember("function isFinite(objc)", this, &CTinyJS::nativeIsFinite, nullptr);
-    addNativeMember("function parseInt(string, radix)", this, &CTinyJS::nativeParseInt, nullptr);
-    addNativeMember("function parseFloat(string)", this, &CTinyJS::nativeParseFloat, nullptr);
-
     undefinedValue = newUndefinedVar(this);
     rootScope->addChild("undefined", undefinedValue, 0);
     nullValue = newNullVar(this);
+    heldValues.insert(heldValues.end(), {&undefinedValue, &nullValue});
     rootScope->addChild("NaN", nanValue, 0);
     rootScope->addChild("Infinity", positiveInfinityValue, 0);
 
@@ -138,16 +147,26 @@ CTinyJS::CTinyJS()
     stopIterationValue = newTypeTaggedVar(this, stopIterationProto, "StopIteration");
     rootScope->addChild("StopIteration", stopIterationValue, 0);
     stopIterationValue->addChild("prototype", stopIterationProto, 0);
+    heldValues.push_back(&stopIterationValue);
 
     negativeZeroValue = newNumberVarUnshared(this, CScriptNumber::negativeZero());
     falseValue = newBoolVar(this, false);
     trueValue = newBoolVar(this, true);
+    heldValues.insert(heldValues.end(), {&negativeZeroValue, &falseValue, &trueValue});
 
-    heldValues = {&objectProto,    &objectValueOf, &objectToString, &arrayProto,
-                  &stringProto,    &numberProto,   &nanValue,       &positiveInfinityValue,
-                  &negativeInfinityValue, &booleanProto, &iteratorProto, &generatorProto,
-                  &functionProto,  &undefinedValue, &nullValue,     &stopIterationValue,
-                  &negativeZeroValue, &falseValue, &trueValue};
+    addNativeMember("function eval(jsCode)", this, &CTinyJS::nativeEval, nullptr);
+    addNativeMember("function require(jsFile)", this, &CTinyJS::nativeRequire, nullptr);
+    addNativeMember("function isNaN(objc)", this, &CTinyJS::nativeIsNaN, nullptr);
+    addNativeMember("function isFinite(objc)", this, &CTinyJS::nativeIsFinite, nullptr);
+    addNativeMember("function parseInt(string, radix)", this, &CTinyJS::nativeParseInt, nullptr);
+    addNativeMember("function parseFloat(string)", this, &CTinyJS::nativeParseFloat, nullptr);
+
+    rootScope->addChild("JSON", newObjectVar(this), SCRIPTVARENTRY_NATIVEDEFAULT);
+    addNativeMember("function JSON.parse(text, reviver)", this, &CTinyJS::nativeJSONParse, nullptr);
+
+    registerFunctions(this);
+    registerStringFunctions(this);
+    registerMathFunctions(this);
 }
 
 CTinyJS::~CTinyJS()

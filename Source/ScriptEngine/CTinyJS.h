@@ -5,6 +5,7 @@
 #include "ScriptEngine/ScriptVar.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -175,6 +176,9 @@ public:
     CScriptVarEntryRef findInScopes(const std::string& name);
 
     // --- libraries
+    // Declares the general natives: trace, Object.prototype.dump and clone,
+    // JSON.stringify and the Array.prototype functions contains, remove and join.
+    static void registerFunctions(CTinyJS* engine);
     // Declares the global object Math with its natives and constants.
     static void registerMathFunctions(CTinyJS* engine);
     // Declares the string methods: each on String.prototype and, with the
@@ -215,6 +219,16 @@ public:
     void nativeReferenceError(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeSyntaxError(const CScriptVarScopeFncPtr& scope, void* userData);
     void nativeTypeError(const CScriptVarScopeFncPtr& scope, void* userData);
+    void nativeJSONParse(const CScriptVarScopeFncPtr& scope, void* userData);
+
+    // Runs `work`, which reads a text with a token reader of its own (eval,
+    // JSON.parse), and hands its outcome on. The reader is put back on every
+    // way out. A syntax error goes on, while a try is active, as a script
+    // throw of an Error object the try can catch, else to the host unchanged;
+    // a script throw goes on to the native's caller; otherwise the value
+    // `work` returns, if any, is the call's result.
+    void runCompiledText(const CScriptVarScopeFncPtr& scope,
+                         const std::function<CScriptVarPtr(CScriptResult&)>& work);
 
     // The file-reading hook of require: fills `text`, returns an error number.
     using FileReader = int (*)(const std::string& fileName, std::string& text);

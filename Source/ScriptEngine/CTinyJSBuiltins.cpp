@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -165,25 +166,17 @@ void CTinyJS::nativeFunctionBind(const CScriptVarScopeFncPtr& scope, void*)
 void CTinyJS::nativeEval(const CScriptVarScopeFncPtr& scope, void*)
 {
     const std::string code = textOf(scope->parameter("jsCode"));
-    // The code runs in the caller's scope, with a reader of its own; both are
-    // put back on every way out.
+    // The code runs in the caller's scope; the native's own scope is put back
+    // on every way out.
     struct Restore
     {
         CTinyJS& engine;
         CScriptVarScopePtr evalScope;
-        CScriptTokenParser* reader;
-        ~Restore()
-        {
-            engine.tokenReader = reader;
-            engine.scopeStack.push_back(evalScope);
-        }
-    } restore{*this, scopeStack.back(), tokenReader};
+        ~Restore() { engine.scopeStack.push_back(evalScope); }
+    } restore{*this, scopeStack.back()};
     scopeStack.pop_back();
-    tokenReader = nullptr;
 
-    CScriptResult execute;
-    try
-    {
+    runCompiledText(scope, [this, &code](CScriptResult& execute) {
         CScriptTokenParser tokens(code.c_str(), "eval", 0, 0);
         tokenReader = &tokens;
         do
@@ -193,6 +186,26 @@ void CTinyJS::nativeEval(const CScriptVarScopeFncPtr& scope, void*)
                 tokens.consumeToken(';');
         } while (tokens.token != LEX_EOF);
         tokenReader = nullptr;
+        return execute.value;
+    });
+}
+
+void CTinyJS::runCompiledText(const CScriptVarScopeFncPtr& scope,
+                              const std::function<CScriptVarPtr(CScriptResult&)>& work)
+{
+    struct Restore
+    {
+        CTinyJS& engine;
+        CScriptTokenParser* reader;
+        ~Restore() { engine.tokenReader = reader; }
+    } restore{*this, tokenReader};
+    tokenReader = nullptr;
+
+    CScriptResult execute;
+    CScriptVarPtr value;
+    try
+    {
+        value = work(execute);
     }
     catch (CScriptException* e)
     {
@@ -202,11 +215,11 @@ void CTinyJS::nativeEval(const CScriptVarScopeFncPtr& scope, void*)
         std::unique_ptr<CScriptException> owned(e);
         throw newErrorVar(this, e->errorType, e->message, e->fileName, e->lineNumber, e->column);
     }
-    // A throw of the code goes on to eval's caller instead of becoming its result.
+    // A throw of the code goes on to the native's caller instead of becoming its result.
     if (execute.isThrow())
         throw execute.value ? execute.value : undefinedValue;
-    if (execute.value)
-        scope->setResult(execute.value);
+    if (value)
+        scope->setResult(value);
 }
 
 void CTinyJS::nativeRequire(const CScriptVarScopeFncPtr& scope, void* userData)

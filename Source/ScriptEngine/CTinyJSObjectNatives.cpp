@@ -105,10 +105,10 @@ void CTinyJS::addObjectNatives()
     static const Declaration declarations[] = {
         {"function Object.getPrototypeOf(obj)", &CTinyJS::nativeObjectGetPrototypeOf, 0},
         {"function Object.preventExtensions(obj)", &CTinyJS::nativeObjectRestrict, NO_EXTENSIONS},
-        {"function Object.seel(obj)", &CTinyJS::nativeObjectRestrict, SEALED},
-        {"function Object.freeze(obj)", &CTinyJS::nativeObjectRestrict, FROZEN},
         {"function Object.isExtensible(obj)", &CTinyJS::nativeObjectIsRestricted, NO_EXTENSIONS},
+        {"function Object.seel(obj)", &CTinyJS::nativeObjectRestrict, SEALED},
         {"function Object.isSealed(obj)", &CTinyJS::nativeObjectIsRestricted, SEALED},
+        {"function Object.freeze(obj)", &CTinyJS::nativeObjectRestrict, FROZEN},
         {"function Object.isFrozen(obj)", &CTinyJS::nativeObjectIsRestricted, FROZEN},
         {"function Object.keys(obj)", &CTinyJS::nativeObjectKeys, 0},
         {"function Object.getOwnPropertyNames(obj)", &CTinyJS::nativeObjectKeys, 1},
@@ -117,6 +117,8 @@ void CTinyJS::addObjectNatives()
         {"function Object.defineProperties(obj,properties)", &CTinyJS::nativeObjectDefineProperties, 0},
         {"function Object.create(obj,properties)", &CTinyJS::nativeObjectDefineProperties, 1},
         {"function Object.prototype.hasOwnProperty(prop)", &CTinyJS::nativeObjectHasOwnProperty, 0},
+        {"function Object.prototype.valueOf()", &CTinyJS::nativeObjectValueOf, 0},
+        {"function Object.prototype.toString(radix)", &CTinyJS::nativeObjectToString, 0},
     };
     for (const Declaration& d : declarations)
         addNativeMember(d.signature, this, d.native, userDataOf(d.userData), SCRIPTVARENTRY_NATIVEDEFAULT);

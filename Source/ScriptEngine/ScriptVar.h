@@ -299,7 +299,8 @@ public:
     int toInt();
     CScriptVarPtr toNumberVar();
     // The source form of the whole value, indented by three spaces a level.
-    std::string getParsableString();
+    // `cycle`, when given, receives whether a value was met inside itself.
+    std::string getParsableString(bool* cycle = nullptr);
     std::string getFlagsText();
     // Prints this value and its enumerable children, one line each, to the
     // engine's output stream.

@@ -50,7 +50,6 @@ struct StringNatives
 {
     StringNatives()
     {
-        CTinyJS::registerStringFunctions(&engine);
         prototype = engine.rootScope->findChild("String")->value->findChild("prototype")->value;
     }
     CScriptVarPtr call(const char* name, const CScriptVarPtr& text, const std::vector<CScriptVarPtr>& arguments)

@@ -60,21 +60,7 @@ std::string describeValue(const CScriptVarPtr& value)
     return value->toText();
 }
 
-void registerLibraries(CTinyJS& engine)
-{
-    CScriptVarEntryPtr string = engine.rootScope->findChild("String");
-    if (!string)
-        string = engine.rootScope->addChild("String", newObjectVar(&engine), 0);
-    if (!string->value->findChild("prototype"))
-        string->value->addChild("prototype", engine.stringProto, 0);
-    CTinyJS::registerStringFunctions(&engine);
-    CTinyJS::registerMathFunctions(&engine);
-}
-
-LibraryCaller::LibraryCaller()
-{
-    registerLibraries(engine);
-}
+LibraryCaller::LibraryCaller() = default;
 
 CScriptVarPtr LibraryCaller::global(const std::string& name)
 {

@@ -18,11 +18,6 @@ CScriptVarPtr valueFromText(CTinyJS& engine, const std::string& text);
 // as "['a', 'b']", other values by their text.
 std::string describeValue(const CScriptVarPtr& value);
 
-// Declares the String and Math libraries on `engine`; the String functions
-// land on the prototype of string values also before the String constructor
-// is declared.
-void registerLibraries(CTinyJS& engine);
-
 class LibraryCaller
 {
 public:

@@ -90,11 +90,11 @@ TEST(ScriptEngineObject, DeclarationsFromSignatures)
     EXPECT_EQ(c->getFunctionData()->name, "c");
 
     // A second declaration of a name keeps the first and returns the new one.
-    CScriptVarFunctionPtr first = engine.addNative("function Math.abs(a)", recordCall, nullptr, 3);
-    CScriptVarFunctionPtr second = engine.addNative("function Math.abs(a)", recordCall, nullptr, 7);
+    CScriptVarFunctionPtr first = engine.addNative("function Tools.abs(a)", recordCall, nullptr, 3);
+    CScriptVarFunctionPtr second = engine.addNative("function Tools.abs(a)", recordCall, nullptr, 7);
     EXPECT_NE(first, second);
-    EXPECT_EQ(child(child(engine.rootScope, "Math"), "abs"), first);
-    EXPECT_EQ(childFlags(child(engine.rootScope, "Math"), "abs"), 3);
+    EXPECT_EQ(child(child(engine.rootScope, "Tools"), "abs"), first);
+    EXPECT_EQ(childFlags(child(engine.rootScope, "Tools"), "abs"), 3);
     EXPECT_EQ(second->getFunctionData()->name, "abs");
     EXPECT_TRUE(second->findChild("prototype"));
 

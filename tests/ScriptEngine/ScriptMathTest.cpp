@@ -28,8 +28,6 @@ struct MathCase
 class ScriptMath : public ::testing::Test
 {
 protected:
-    ScriptMath() { registerLibraries(script.engine); }
-
     // Each row calls Math[function] with its arguments.
     void expectRows(const std::vector<MathCase>& rows)
     {

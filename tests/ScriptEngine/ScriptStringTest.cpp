@@ -30,8 +30,6 @@ struct StringCase
 class ScriptString : public ::testing::Test
 {
 protected:
-    ScriptString() { registerLibraries(script.engine); }
-
     void expectRows(const CScriptVarPtr& owner, const std::vector<StringCase>& rows)
     {
         for (const StringCase& row : rows)
