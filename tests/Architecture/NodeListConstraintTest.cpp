@@ -5,6 +5,7 @@
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/NodeListConstraint.h"
+#include "Architecture/NodeSnapshot.h"
 #include "Architecture/Room.h"
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/StoreyDesc.h"
@@ -134,6 +135,48 @@ TEST_F(NodeListConstraint, AnotherLevelCarriesOnlyThroughTheRoomBelow)
         {
             EXPECT_EQ(outer, carrier(below)) << c.name;
         }
+        EXPECT_EQ(c.carried ? outer : nullptr, carrier(above)) << c.name;
+        x += 30;
+    }
+}
+
+TEST_F(NodeListConstraint, AnotherLevelCarriesThroughAListSharingAControlPoint)
+{
+    // A tall room at 0 carries a free wall; a room drawn at 2.5 inside it
+    // has a corner on the wall's end.
+    struct Case
+    {
+        const char* name;
+        bool shared;
+        float wallHeight;
+        bool carried;
+    };
+    const Case cases[] = {
+        {"shared corner, wall reaching up", true, 4.0f, true},
+        {"shared corner, wall ending below", true, 2.0f, false},
+        {"corner on its own control point", false, 4.0f, false},
+    };
+    float x = 0;
+    for (const Case& c : cases)
+    {
+        NodeList* outer = room(square(x, 0, 10), 0.0f, 5.0f);
+        NodeList* wall = line({{x + 2, 2}, {x + 2, 5}}, 0.0f, false, c.wallHeight);
+        NodeList* above = storey.createNodeList();
+        above->setAltitude(2.5f);
+        for (const Vector2<float>& corner : square(x + 2, 2, 2))
+        {
+            arch::NodeSnapshot snapshot;
+            snapshot.position = corner;
+            if (c.shared && corner == wall->firstNode()->position())
+                snapshot.controlPointId = wall->firstNode()->controlPoint()->getId();
+            arch::Node* node = storey.createNode(snapshot);
+            for (arch::ENodeAnchor anchor : {arch::eNodeAnchorPrev, arch::eNodeAnchorNext})
+                node->anchor(anchor)->setHeight(2.5f);
+            above->appendNode(node);
+        }
+        above->close();
+        ASSERT_EQ(c.shared, wall->firstNode()->controlPoint() == above->firstNode()->controlPoint()) << c.name;
+        EXPECT_EQ(outer, carrier(wall)) << c.name;
         EXPECT_EQ(c.carried ? outer : nullptr, carrier(above)) << c.name;
         x += 30;
     }
