@@ -135,12 +135,14 @@ void Architecture::deleteStorey(int index)
     Storey* storey = mCurrentStorey.value();
     if (!storey)
         return;
-    std::vector<NodeList*> doomed;
+    // By id: destroying a list also destroys the lists it carries.
+    std::vector<Id> doomed;
     for (NodeList* list : storey->nodeLists())
         if (sameLevel(list->altitude(), altitude))
-            doomed.push_back(list);
-    for (NodeList* list : doomed)
-        storey->destroyNodeList(list);
+            doomed.push_back(list->getId());
+    for (Id id : doomed)
+        if (NodeList* list = storey->nodeList(id))
+            storey->destroyNodeList(list);
 }
 
 Architecture::StoreyDesc* Architecture::storeyDescAtAltitude(float altitude) const

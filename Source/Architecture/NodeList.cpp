@@ -10,6 +10,11 @@
 #include "Architecture/NodeListSnapshot.h"
 #include "Architecture/SetPropertyCommand.h"
 #include "Architecture/Storey.h"
+#include "Architecture/StoreyDesc.h"
+#include "Architecture/ControlPoint.h"
+#include "Architecture/NodeAnchor.h"
+#include "Math/AABB2.h"
+#include "Math/Segment2.h"
 #include "Architecture/architecture.pb.h"
 #include "Math/PolygonBooleans.h"
 #include "Utilities/Log.h"
@@ -17,13 +22,15 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <set>
 
 namespace arch
 {
 NodeList::NodeList(Storey* storey, Id id)
     : Element(storey, id), mFirstNode(this, nullptr), mLastNode(this, nullptr), mNodeCount(this, 0u),
       mClosed(this, false), mConstrainedObjects(this), mAltitude(this, 0.0f), mRoom(this, nullptr),
-      mUnorderedPolygon(this), mPolygon(this), mPolygonSmaller(this), mLineString(this), mCotationRuns(this)
+      mUnorderedPolygon(this), mPolygon(this), mPolygonSmaller(this), mLineString(this), mCotationRuns(this),
+      mRtreeIntersectedNodeLists(this), mConstraint(this), mConstrainedNodeLists(this)
 {
     mType = eElementTypeNodeList;
     mTypeMask |= 1u << eElementTypeNodeList;
@@ -501,6 +508,160 @@ std::vector<NodeList::NodeRun> NodeList::cotationRunsBinding()
         return true;
     });
     return runs;
+}
+
+namespace
+{
+// Heights and altitudes closer than this count as the same.
+const float LEVEL_TOLERANCE = 0.001f;
+
+// The wall-side height of the node's anchors that lead to a neighbour,
+// never below 0.
+float bandHeight(const Node& node)
+{
+    float height = 0.0f;
+    if (node.prevNode())
+        height = std::max(height, node.anchor(eNodeAnchorPrev)->height());
+    if (node.nextNode())
+        height = std::max(height, node.anchor(eNodeAnchorNext)->height());
+    return height;
+}
+
+void appendIfAbsent(std::vector<NodeList*>& out, NodeList* list)
+{
+    if (std::find(out.begin(), out.end(), list) == out.end())
+        out.push_back(list);
+}
+} // namespace
+
+std::vector<NodeList*> NodeList::rtreeIntersectedNodeListsBinding()
+{
+    std::vector<NodeList*> lists;
+    const math::AABB3& box = aabb();
+    if (!mStorey || box.isEmpty())
+        return lists;
+    mStorey->queryNodeLists(math::AABB2({box.minimum.x, box.minimum.y}, {box.maximum.x, box.maximum.y}), lists);
+    return lists;
+}
+
+void NodeList::collectCandidatesBySharedControlPoints(std::vector<NodeList*>& out) const
+{
+    const float alt = altitude();
+    std::vector<Node*> attached;
+    walk([&](Node* node) {
+        const float top = alt + bandHeight(*node);
+        ControlPoint* point = node->controlPoint();
+        if (!point)
+            return true;
+        attached.clear();
+        point->collectNodes(attached);
+        for (Node* other : attached)
+        {
+            NodeList* list = other->nodeList();
+            if (other == node || !list || list == this ||
+                std::find(out.begin(), out.end(), list) != out.end() || list->isConstraintUpdating())
+                continue;
+            const float bottom = list->altitude();
+            const float otherTop = bottom + bandHeight(*other);
+            const bool bandsOverlap = std::min(top, otherTop) - std::max(alt, bottom) > 0.0f;
+            if (bandsOverlap || std::abs(bottom - alt) <= LEVEL_TOLERANCE)
+                out.push_back(list);
+        }
+        return true;
+    });
+}
+
+bool NodeList::containsAt(const NodeList& inner) const
+{
+    const float alt = inner.altitude();
+    if (&inner == this || !closed() || !(altitude() - LEVEL_TOLERANCE < alt))
+        return false;
+    float top = altitude();
+    if (Room* carried = room())
+        top = carried->isCeilingVisible() ? altitude() + carried->getHeight() : FLT_MAX;
+    if (!(alt < top - LEVEL_TOLERANCE))
+        return false;
+    const math::Ring2<float>& ring = polygon();
+    if (ring.empty())
+        return false;
+    if (inner.closed())
+        return !ring.equals(inner.polygon()) && ring.contains(inner.polygon());
+    // An open list: every segment within the ring, one at least as the
+    // reversed ring sees it.
+    bool withinReversed = false;
+    bool rejected = false;
+    size_t segments = 0;
+    inner.walk([&](Node* a) {
+        Node* b = a->nextNode();
+        if (!b)
+            return true;
+        ++segments;
+        const math::Segment2<float> segment(a->position(), b->position());
+        if (ring.containsSegmentReversed(segment))
+            withinReversed = true;
+        else if (!ring.containsSegmentDirect(segment))
+            rejected = true;
+        return !rejected;
+    });
+    return segments > 0 && !rejected && withinReversed;
+}
+
+NodeListConstraint NodeList::constraintBinding()
+{
+    NodeListConstraint value;
+    if (!mStorey)
+        return value;
+    const float alt = altitude();
+    // Lists that may carry this one from below: the rooms whose ceiling is
+    // this level and whose outline meets this list, else the lists sharing
+    // a control point with it.
+    std::vector<NodeList*> candidates;
+    if (const Architecture::StoreyDesc* level = mStorey->architecture()->storeyDescAtAltitude(alt))
+    {
+        const math::Ring2<float>& ring = polygon();
+        if (!ring.empty())
+            for (NodeList* below : level->mNodeListsBelow.get())
+                if (below != this && below->polygon().intersectionPoints(ring, nullptr, FLT_EPSILON))
+                    candidates.push_back(below);
+    }
+    if (candidates.empty())
+        collectCandidatesBySharedControlPoints(candidates);
+
+    std::vector<NodeList*> containing;
+    for (NodeList* list : rtreeIntersectedNodeLists())
+    {
+        if (!list->containsAt(*this))
+            continue;
+        // A list of another level carries this one only through a room
+        // under it that it carries itself.
+        if (std::abs(list->altitude() - alt) > LEVEL_TOLERANCE &&
+            std::none_of(candidates.begin(), candidates.end(),
+                         [list](NodeList* candidate) { return candidate->constraint().nodeList == list; }))
+            continue;
+        containing.push_back(list);
+    }
+    value.nodeList =
+        NodeListConstraint::innermost(containing, [](NodeList* member) { return member->constraint().nodeList; });
+    return value;
+}
+
+std::vector<NodeList*> NodeList::constrainedNodeListsBinding()
+{
+    std::vector<NodeList*> carried;
+    for (NodeList* list : rtreeIntersectedNodeLists())
+        if (list != this && list->constraint().nodeList == this)
+            carried.push_back(list);
+    return carried;
+}
+
+void NodeList::collectConstrainedNodeLists(std::vector<NodeList*>& out) const
+{
+    const size_t first = out.size();
+    for (NodeList* list : constrainedNodeLists())
+        appendIfAbsent(out, list);
+    const size_t last = out.size();
+    for (size_t i = first; i < last; ++i)
+        out[i]->collectConstrainedNodeLists(out);
 }
 
 Room* NodeList::orientedRoom(bool clockwise) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Architecture/Element.h"
+#include "Architecture/NodeListConstraint.h"
 #include "Math/Polygon.h"
 #include "Math/Ring2.h"
 #include "Math/Vector2.h"
@@ -100,6 +101,22 @@ public:
     // or counter-clockwise); null otherwise.
     Room* orientedRoom(bool clockwise) const;
 
+    // Neighbours ---------------------------------------------------------------
+    // The node lists whose plan box meets this list's box (this list too).
+    const std::vector<NodeList*>& rtreeIntersectedNodeLists() const { return mRtreeIntersectedNodeLists.get(); }
+    // The innermost closed list that carries this one: at the same altitude
+    // one whose polygon contains this list; at another level one that
+    // carries a room right under this list.
+    const NodeListConstraint& constraint() const { return mConstraint.get(); }
+    // Whether the constraint is being evaluated right now (a neighbour's
+    // evaluation leaves this list out rather than re-entering it).
+    bool isConstraintUpdating() const { return mConstraint.isUpdating(); }
+    // The lists whose constraint is this list.
+    const std::vector<NodeList*>& constrainedNodeLists() const { return mConstrainedNodeLists.get(); }
+    // Appends the carried lists, then each one's own, depth first after the
+    // whole first level. A list met again is not followed twice.
+    void collectConstrainedNodeLists(std::vector<NodeList*>& out) const;
+
     // The room resting on this list, or null; set by the room.
     Room* room() const { return mRoom.get(); }
     void setRoomWithoutCommand(Room* room) { mRoom.set(room); }
@@ -143,6 +160,15 @@ private:
     math::Ring2<float> polygonSmallerBinding();
     math::LineString2<float> lineStringBinding();
     std::vector<NodeRun> cotationRunsBinding();
+    std::vector<NodeList*> rtreeIntersectedNodeListsBinding();
+    NodeListConstraint constraintBinding();
+    std::vector<NodeList*> constrainedNodeListsBinding();
+    // The lists sharing a control point with this one whose vertical band
+    // meets this list's (or that stand at its altitude), each once.
+    void collectCandidatesBySharedControlPoints(std::vector<NodeList*>& out) const;
+    // Whether this closed list, with its altitude and top, contains a list
+    // at `altitude` with this polygon or these segments.
+    bool containsAt(const NodeList& inner) const;
 
     utilities::BasicProperty<Node*, NodeList, &NodeList::emptySlot> mFirstNode;
     utilities::BasicProperty<Node*, NodeList, &NodeList::emptySlot> mLastNode;
@@ -160,5 +186,11 @@ private:
         mLineString;
     utilities::Property<std::vector<NodeRun>, NodeList, &NodeList::cotationRunsBinding, &NodeList::emptySlot>
         mCotationRuns;
+    utilities::Property<std::vector<NodeList*>, NodeList, &NodeList::rtreeIntersectedNodeListsBinding,
+                        &NodeList::emptySlot>
+        mRtreeIntersectedNodeLists;
+    utilities::Property<NodeListConstraint, NodeList, &NodeList::constraintBinding, &NodeList::emptySlot> mConstraint;
+    utilities::Property<std::vector<NodeList*>, NodeList, &NodeList::constrainedNodeListsBinding, &NodeList::emptySlot>
+        mConstrainedNodeLists;
 };
 } // namespace arch

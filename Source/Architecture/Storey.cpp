@@ -441,8 +441,20 @@ void Storey::destroyNodeAndDissolve(Node* node, std::vector<Node*>& removed)
 
 void Storey::destroyNodeList(NodeList* nodeList)
 {
-    if (!nodeList || !canRecord("destroyNodeList"))
+    std::set<Id> visited;
+    destroyNodeList(nodeList, visited);
+}
+
+void Storey::destroyNodeList(NodeList* nodeList, std::set<Id>& visited)
+{
+    if (!nodeList || !canRecord("destroyNodeList") || !visited.insert(nodeList->getId()).second)
         return;
+    // By id: destroying one carried list may take nodes of another with it.
+    std::vector<Id> carried;
+    for (NodeList* list : nodeList->constrainedNodeLists())
+        carried.push_back(list->getId());
+    for (Id id : carried)
+        destroyNodeList(this->nodeList(id), visited);
     if (Room* room = nodeList->room())
         destroyRoom(room);
     if (nodeList->closed() && nodeList->firstNode())

@@ -187,7 +187,9 @@ public:
     // Takes the list out of the lists and the registry (elementDestroyed),
     // deletes it; its nodes stay, unlinked.
     void destroyNodeListWithoutCommand(NodeList* nodeList);
-    // Undoable: opens a ring, sets the altitude to 0, destroys every node in
+    // Undoable: destroys first the lists this one carries (its constrained
+    // node lists, recursively, each list once), then opens a ring, sets the
+    // altitude to 0, destroys every node in
     // walk order, each followed by the dissolution of its control point
     // (which may remove straight nodes of other lists there), then destroys
     // the list through a command. Without an open group nothing happens
@@ -345,6 +347,9 @@ public:
         std::vector<ConstraintSurface>& attached);
 
 private:
+    // destroyNodeList, skipping the lists already in `visited` (a cycle of
+    // constraints cannot recurse without end).
+    void destroyNodeList(NodeList* nodeList, std::set<Id>& visited);
     // The steps every registration shares; false for a null element.
     bool enterElement(Element* element);
     // The snapshot's id, reserved, or a new one when it is invalid; the
