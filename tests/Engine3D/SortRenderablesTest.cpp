@@ -195,8 +195,9 @@ TEST_F(RenderOrders, KeysDecideInTurn)
     const auto opaque = std::make_shared<e3::Material>();
     const auto transparent = std::make_shared<e3::Material>();
     transparent->setOpacity(0.5f);
-    const auto withProgram = std::make_shared<e3::Material>();
+    // Declared first: the material hands its program back when it goes.
     e3::ShaderProgram program;
+    const auto withProgram = std::make_shared<e3::Material>();
     withProgram->setShaderProgramPointer(&program);
     const auto alphaTexture = std::make_shared<e3::Texture>("a", 4, 4, true, e3::Texture::kFormatRGBA, 1, 0);
     const auto plainTexture = std::make_shared<e3::Texture>("p", 4, 4, false, e3::Texture::kFormatRGB, 1, 0);
