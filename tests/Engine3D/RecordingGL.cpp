@@ -368,7 +368,7 @@ struct RecordingCalls
     static void* mapBuffer(GLenum target, GLenum access)
     {
         record("glMapBuffer", join({hex(target), hex(access)}));
-        return nullptr;
+        return gl().mappedBuffer.empty() ? nullptr : gl().mappedBuffer.data();
     }
     static GLboolean unmapBuffer(GLenum target)
     {

@@ -401,3 +401,26 @@ TEST(VertexData, DrawWithoutVertexArraysSetsAndClearsThePointers)
                                  "glBindBuffer(0x8892, 0)\n"
                                  "glBindBuffer(0x8893, 0)\n");
 }
+
+TEST(VertexData, TransformMovesOnlyTheUploadedBufferVertices)
+{
+    rendertest::RecordingGL recording;
+    const float first[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const float longer[6][3] = {};
+    const uint16_t indices[3] = {0, 1, 2};
+    VertexData data(0x2, engine3D::kPrimitiveModeTriangles, engine3D::kBufferUsageStaticDraw, true, false);
+    data.setData(3, first, 3, indices);
+    // Six vertices without indices upload nothing: the buffer still holds three.
+    data.setData(6, longer, 0, nullptr);
+    recording.mappedBuffer.assign(reinterpret_cast<const unsigned char*>(first),
+                                  reinterpret_cast<const unsigned char*>(first) + sizeof first);
+    data.transform(math::Transform3(math::Vector3<float>(0, 0, 5), math::Quaternion::IDENTITY,
+                                    math::Vector3<float>(1, 1, 1)));
+    ASSERT_EQ(recording.mappedBuffer.size(), sizeof first);
+    float mapped[3][3];
+    std::memcpy(mapped, recording.mappedBuffer.data(), sizeof mapped);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(mapped[i][2], 5.0f) << i;
+    EXPECT_EQ(recording.count("glUnmapBuffer"), 1);
+    EXPECT_EQ(reinterpret_cast<const float*>(data.getVertex(5))[2], 5.0f);
+}
