@@ -323,4 +323,13 @@ void ArchitectureLayers::assignShadowLights(const RenderList<Renderable>& list)
             material->assignShadowLights(*r);
     }
 }
+
+void ArchitectureLayers::updateMaterialShaders(const RenderList<Renderable>& list)
+{
+    for (Renderable* r : list)
+    {
+        if (const std::shared_ptr<Material>& material = r->getMaterial())
+            material->updateShaderProgram();
+    }
+}
 } // namespace engine3D

@@ -92,6 +92,8 @@ public:
     void prepareShadowCasters(Light& light, const Light* activeSun);
     // Material::assignShadowLights for every entry, in order.
     static void assignShadowLights(const RenderList<Renderable>& list);
+    // Material::updateShaderProgram for every entry with a material, in order.
+    static void updateMaterialShaders(const RenderList<Renderable>& list);
 
     RenderList<Renderable> mLayerRenderables[kLayerCount];
     RenderList<Renderable> mCulledRenderables[kLayerCount];

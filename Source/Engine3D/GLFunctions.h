@@ -118,6 +118,25 @@ struct GLFunctions
     void (*getUniformiv)(GLuint program, GLint location, GLint* values);
     void (*uniform1i)(GLint location, GLint value);
     void (*useProgram)(GLuint program);
+
+    // Buffers, vertex arrays and drawing.
+    void (*genBuffers)(GLsizei count, GLuint* names);
+    void (*deleteBuffers)(GLsizei count, const GLuint* names);
+    GLboolean (*isBuffer)(GLuint buffer);
+    void (*bindBuffer)(GLenum target, GLuint buffer);
+    void (*bufferData)(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+    void (*getBufferSubData)(GLenum target, GLintptr offset, GLsizeiptr size, void* data);
+    void* (*mapBuffer)(GLenum target, GLenum access);
+    GLboolean (*unmapBuffer)(GLenum target);
+    void (*genVertexArrays)(GLsizei count, GLuint* names);
+    void (*deleteVertexArrays)(GLsizei count, const GLuint* names);
+    GLboolean (*isVertexArray)(GLuint array);
+    void (*bindVertexArray)(GLuint array);
+    void (*enableVertexAttribArray)(GLuint index);
+    void (*disableVertexAttribArray)(GLuint index);
+    void (*vertexAttribPointer)(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                                const void* pointer);
+    void (*drawElements)(GLenum mode, GLsizei count, GLenum type, const void* indices);
 };
 
 // The installed table. Empty (every entry null) until RenderDriver::loadGL

@@ -493,6 +493,22 @@ bool glewLoader(GLFunctions& t, std::string& error)
     t.getUniformiv = glGetUniformiv;
     t.uniform1i = glUniform1i;
     t.useProgram = glUseProgram;
+    t.genBuffers = glGenBuffers;
+    t.deleteBuffers = glDeleteBuffers;
+    t.isBuffer = glIsBuffer;
+    t.bindBuffer = glBindBuffer;
+    t.bufferData = glBufferData;
+    t.getBufferSubData = glGetBufferSubData;
+    t.mapBuffer = glMapBuffer;
+    t.unmapBuffer = glUnmapBuffer;
+    t.genVertexArrays = glGenVertexArrays;
+    t.deleteVertexArrays = glDeleteVertexArrays;
+    t.isVertexArray = glIsVertexArray;
+    t.bindVertexArray = glBindVertexArray;
+    t.enableVertexAttribArray = glEnableVertexAttribArray;
+    t.disableVertexAttribArray = glDisableVertexAttribArray;
+    t.vertexAttribPointer = glVertexAttribPointer;
+    t.drawElements = glDrawElements;
     // An entry point the context does not offer would crash at its first use.
     const void* const* entries = reinterpret_cast<const void* const*>(&t);
     for (size_t i = 0; i < sizeof(GLFunctions) / sizeof(void*); ++i)

@@ -100,7 +100,7 @@ bool ShaderProgram::attachAndLink(bool withFragment)
     for (uint32_t bit = 0; bit < eVertexAttributeCount; ++bit)
     {
         // "in_position3D" shares location 0 with "in_position2D".
-        f.bindAttribLocation(mGLName, bit == eVertexAttributePosition3D ? 0 : bit, vertexAttributeName(bit));
+        f.bindAttribLocation(mGLName, vertexAttributeLocation(bit), vertexAttributeName(bit));
     }
     f.linkProgram(mGLName);
     GLint status = 0;

@@ -1,8 +1,12 @@
 #include "Engine3D/VertexData.h"
 
+#include "Engine3D/GLFunctions.h"
+#include "Engine3D/RenderDriver.h"
 #include "Engine3D/engine3D.pb.h"
 #include "Math/Transform3.h"
 #include "Utilities/Log.h"
+
+#include <GL/glew.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +22,7 @@ struct SharedIndexState
 {
     std::vector<uint16_t> indices;
     uint32_t length = 0;
+    GLuint buffer = 0;
 };
 
 SharedIndexState& sharedIndexState()
@@ -36,18 +41,51 @@ void growBlock(T*& block, size_t& capacity, size_t bytes)
     block = static_cast<T*>(grown);
     capacity = bytes;
 }
+
+bool hasVertexArrays()
+{
+    return RenderDriver::hasExtension(RenderDriver::eVertexArrayObject);
+}
 } // namespace
 
 VertexData::VertexData(uint32_t mask, int32_t mode, uint32_t usage, bool glFlag, bool sharedIndices)
     : mGL(glFlag), mSharedIndices(sharedIndices), mFormat(std::make_unique<VertexFormat>(mask)), mMode(mode),
       mUsage(usage)
 {
+    if (!mGL)
+        return;
+    const GLFunctions& f = gl();
+    SharedIndexState& shared = sharedIndexState();
+    if (shared.buffer == 0)
+        f.genBuffers(1, &shared.buffer);
+    f.genBuffers(1, &mArrayBuffer);
+    if (!mSharedIndices)
+        f.genBuffers(1, &mElementBuffer);
+    if (hasVertexArrays())
+    {
+        f.genVertexArrays(1, &mVertexArray);
+        f.bindVertexArray(mVertexArray);
+        f.bindBuffer(GL_ARRAY_BUFFER, mArrayBuffer);
+        mFormat->setAttributePointers(0);
+        f.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, drawElementBuffer());
+        f.bindVertexArray(0);
+    }
 }
 
 VertexData::~VertexData()
 {
-    // The vertex-buffer-shared flag keeps the array through freeClientData;
-    // the array is still this object's allocation and goes with it.
+    if (mGL)
+    {
+        // The vertex-buffer-shared flag keeps the arrays through
+        // freeClientData, but nothing else knows this object's buffer or CPU
+        // array: both go with it, or every such object would leak them.
+        const GLFunctions& f = gl();
+        f.deleteBuffers(1, &mArrayBuffer);
+        if (mVertexArray != 0)
+            f.deleteVertexArrays(1, &mVertexArray);
+        if (mElementBuffer != 0)
+            f.deleteBuffers(1, &mElementBuffer);
+    }
     std::free(mIndices);
     std::free(mVertices);
 }
@@ -59,7 +97,7 @@ void VertexData::setData(uint32_t vertexCount, const void* vertices, uint32_t in
     mVertexCount = vertexCount;
     if (bytes != 0)
         std::memcpy(mVertices, vertices, bytes);
-    storeIndices(indexCount, indices);
+    upload(storeIndices(indexCount, indices));
     computeAABB();
     refreshPickLists();
 }
@@ -72,14 +110,16 @@ void VertexData::setVertices(uint32_t vertexCount, const void* vertices)
     setData(vertexCount, vertices, vertexCount, identity.data());
 }
 
-void VertexData::storeIndices(uint32_t indexCount, const uint16_t* indices)
+bool VertexData::storeIndices(uint32_t indexCount, const uint16_t* indices)
 {
     mIndexCount = indexCount;
     uint16_t* target = nullptr;
+    bool uploadIndices = true;
     if (mSharedIndices)
     {
         SharedIndexState& shared = sharedIndexState();
-        if (indexCount > shared.length || shared.indices.empty())
+        uploadIndices = indexCount > shared.length || shared.indices.empty();
+        if (uploadIndices)
         {
             shared.indices.resize(std::max<uint32_t>(indexCount, 1));
             shared.length = indexCount;
@@ -93,6 +133,84 @@ void VertexData::storeIndices(uint32_t indexCount, const uint16_t* indices)
     }
     if (indices && indexCount != 0)
         std::memcpy(target, indices, size_t(indexCount) * sizeof(uint16_t));
+    return uploadIndices;
+}
+
+uint32_t VertexData::drawElementBuffer() const
+{
+    return mSharedIndices ? sharedIndexState().buffer : mElementBuffer;
+}
+
+void VertexData::upload(bool indices)
+{
+    if (!mGL || mVertexCount == 0 || mIndexCount == 0 || !mVertices)
+        return;
+    const GLFunctions& f = gl();
+    f.bindBuffer(GL_ARRAY_BUFFER, mArrayBuffer);
+    f.bufferData(GL_ARRAY_BUFFER, GLsizeiptr(mFormat->getBufferSize(mVertexCount)), mVertices, mUsage);
+    mBufferVertexCount = mVertexCount;
+    if (indices)
+    {
+        // The shared sequence is written whole: every shared user reads
+        // identity indices from it.
+        const SharedIndexState& shared = sharedIndexState();
+        f.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, drawElementBuffer());
+        if (mSharedIndices)
+            f.bufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(shared.length * sizeof(uint16_t)),
+                         shared.indices.data(), GL_STATIC_DRAW);
+        else
+            f.bufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mIndexCount * sizeof(uint16_t)), mIndices, mUsage);
+    }
+    f.bindBuffer(GL_ARRAY_BUFFER, 0);
+    f.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void VertexData::draw() const
+{
+    if (mIndexCount == 0 || !mGL)
+        return;
+    const GLFunctions& f = gl();
+    if (mVertexArray != 0)
+        f.bindVertexArray(mVertexArray);
+    else
+    {
+        f.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, drawElementBuffer());
+        f.bindBuffer(GL_ARRAY_BUFFER, mArrayBuffer);
+        mFormat->setAttributePointers(0);
+    }
+    f.drawElements(GLenum(mMode), GLsizei(mIndexCount), GL_UNSIGNED_SHORT, nullptr);
+    if (mVertexArray != 0)
+        f.bindVertexArray(0);
+    else
+    {
+        mFormat->disableAttributes();
+        f.bindBuffer(GL_ARRAY_BUFFER, 0);
+        f.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+}
+
+void unbindAll()
+{
+    const GLFunctions& f = gl();
+    if (hasVertexArrays())
+        f.bindVertexArray(0);
+    f.bindBuffer(GL_ARRAY_BUFFER, 0);
+    f.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+std::unique_ptr<VertexData> createBoxLines(const math::AABB3& box)
+{
+    const math::Vector3<float>& lo = box.minimum;
+    const math::Vector3<float>& hi = box.maximum;
+    const float corners[8][3] = {
+        {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {lo.x, lo.y, hi.z},
+        {hi.x, hi.y, lo.z}, {hi.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z},
+    };
+    static const uint16_t kEdges[24] = {0, 1, 0, 2, 0, 3, 2, 6, 3, 6, 2, 4, 4, 7, 1, 4, 1, 5, 7, 5, 3, 5, 6, 7};
+    auto lines = std::make_unique<VertexData>(1u << eVertexAttributePosition3D, kPrimitiveModeLines,
+                                              kBufferUsageStaticDraw, true, false);
+    lines->setData(8, corners, 24, kEdges);
+    return lines;
 }
 
 const uint16_t* VertexData::getIndexArray() const
@@ -101,6 +219,11 @@ const uint16_t* VertexData::getIndexArray() const
         return mIndices;
     const SharedIndexState& shared = sharedIndexState();
     return shared.indices.empty() ? nullptr : shared.indices.data();
+}
+
+uint32_t VertexData::getSharedElementBufferName()
+{
+    return sharedIndexState().buffer;
 }
 
 uint32_t VertexData::getSharedIndexLength()
@@ -164,7 +287,20 @@ void VertexData::setVertexPosition(uint32_t n, float x, float y, float z)
 
 void VertexData::setFormat(uint32_t mask)
 {
+    const GLFunctions& f = gl();
+    const bool arrays = mVertexArray != 0 && hasVertexArrays();
+    if (arrays)
+    {
+        f.bindVertexArray(mVertexArray);
+        f.bindBuffer(GL_ARRAY_BUFFER, mArrayBuffer);
+        mFormat->disableAttributes();
+    }
     mFormat = std::make_unique<VertexFormat>(mask);
+    if (arrays)
+    {
+        mFormat->setAttributePointers(0);
+        f.bindVertexArray(0);
+    }
 }
 
 void VertexData::freeClientData()
@@ -206,6 +342,23 @@ void VertexData::transform(const math::Transform3& transform)
         return;
     for (uint32_t i = 0; i < mVertexCount; ++i)
         writePosition(getVertex(i), transform.transformPoint(positionOf(getVertex(i))));
+    // The buffer holds the vertices of the last upload, which may be fewer
+    // than the CPU array's (a setData without indices uploads nothing).
+    const uint32_t uploaded = std::min<uint32_t>(mVertexCount, mBufferVertexCount);
+    if (!mGL || mArrayBuffer == 0 || uploaded == 0)
+        return;
+    const GLFunctions& f = gl();
+    f.bindBuffer(GL_ARRAY_BUFFER, mArrayBuffer);
+    if (uint8_t* mapped = static_cast<uint8_t*>(f.mapBuffer(GL_ARRAY_BUFFER, GL_READ_WRITE)))
+    {
+        for (uint32_t i = 0; i < uploaded; ++i)
+        {
+            uint8_t* vertex = mapped + size_t(i) * mFormat->getStride();
+            writePosition(vertex, transform.transformPoint(positionOf(vertex)));
+        }
+        f.unmapBuffer(GL_ARRAY_BUFFER);
+    }
+    f.bindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void VertexData::clear()
@@ -272,6 +425,7 @@ bool VertexData::load(const proto::engine3D::VertexData& record)
         mVertexCapacity = bytes;
         VertexFormat::computeTangents(*mFormat, mMode, mVertexCount, mVertices, mIndexCount, getIndexArray(), 0);
     }
+    upload(true);
     refreshPickLists();
     return true;
 }

@@ -30,6 +30,11 @@ class Renderable;
 // picking. Objects built with the shared-index flag keep their indices in one
 // process-wide array (identity indices, the longest sequence set so far).
 //
+// With the GL flag the arrays are mirrored into an array buffer and an
+// element buffer (its own or the shared one), recorded in a vertex array
+// object where the driver has them; every GL call needs the engine's context
+// current. Without the flag the object only keeps CPU data.
+//
 // Positions are the first three floats of each vertex (read as far as the
 // stride reaches), meaningful for formats that start with "in_position3D".
 class VertexData
@@ -40,11 +45,16 @@ public:
     VertexData(const VertexData&) = delete;
     VertexData& operator=(const VertexData&) = delete;
 
-    // Replaces both arrays (growing them, never shrinking), then the box and
-    // the pick lists.
+    // Replaces both arrays (growing them, never shrinking), uploads them, then
+    // updates the box and the pick lists. The shared index buffer is uploaded
+    // again only when a longer sequence than ever before is set.
     void setData(uint32_t vertexCount, const void* vertices, uint32_t indexCount, const uint16_t* indices);
     // setData with the identity indices 0 .. vertexCount - 1.
     void setVertices(uint32_t vertexCount, const void* vertices);
+
+    // One indexed draw of the whole object with whatever program and state
+    // the caller set; nothing without indices or without the GL flag.
+    void draw() const;
 
     // The box, computed first when it is invalid.
     const math::AABB3& getAABB();
@@ -62,7 +72,8 @@ public:
     const std::vector<math::Vector3<float>>& getVertexPositions() const { return mPickPositions; }
     const std::vector<uint16_t>& getIndices() const { return mPickIndices; }
 
-    // Replaces the format; the arrays keep their bytes.
+    // Replaces the format (and the attribute set-up of the vertex array
+    // object); the arrays and buffers keep their bytes.
     void setFormat(uint32_t mask);
     // Frees the CPU index array, and the CPU vertex array unless the vertex
     // buffer is shared; counts and pick lists stay.
@@ -75,8 +86,8 @@ public:
 
     // Appends the position of the vertex of every index, in index order.
     void appendTriangles(std::vector<math::Vector3<float>>& points) const;
-    // Moves the positions of the CPU array (scale, rotation, translation);
-    // the box is not touched.
+    // Moves the positions of the CPU array and of the array buffer (scale,
+    // rotation, translation); the box is not touched.
     void transform(const math::Transform3& transform);
 
     // Reads a stored record. A record whose buffers are not whole numbers of
@@ -101,13 +112,23 @@ public:
     uint32_t getAutoUniformFlags() const { return mAutoUniformFlags; }
     void setAutoUniformFlags(uint32_t flags) { mAutoUniformFlags = flags; }
     bool isVertexBufferShared() const { return mVertexBufferShared; }
+    // GL names (0 while absent).
+    uint32_t getVertexArrayName() const { return mVertexArray; }
+    uint32_t getArrayBufferName() const { return mArrayBuffer; }
+    uint32_t getElementBufferName() const { return mElementBuffer; }
 
     // The process-wide shared index sequence: its length only grows.
     static uint32_t getSharedIndexLength();
     static const uint16_t* getSharedIndices();
+    // The process-wide element buffer, made by the first object with the GL
+    // flag and never deleted.
+    static uint32_t getSharedElementBufferName();
 
 private:
-    void storeIndices(uint32_t indexCount, const uint16_t* indices);
+    // True when the indices must be uploaded (always for own indices).
+    bool storeIndices(uint32_t indexCount, const uint16_t* indices);
+    void upload(bool indices);
+    uint32_t drawElementBuffer() const;
     void refreshPickLists();
     void clear();
     math::Vector3<float> positionOf(const uint8_t* vertex) const;
@@ -127,10 +148,22 @@ private:
     uint16_t* mIndices = nullptr;
     size_t mIndexCapacity = 0;
     int32_t mMode = 0;
+    uint32_t mVertexArray = 0;
+    uint32_t mArrayBuffer = 0;
+    uint32_t mElementBuffer = 0;
+    // Vertices in the array buffer since the last upload.
+    uint32_t mBufferVertexCount = 0;
     uint32_t mAutoUniformFlags = 0;
     bool mVertexBufferShared = false;
     uint32_t mUsage = 0;
     std::vector<uint16_t> mPickIndices;
     std::vector<math::Vector3<float>> mPickPositions;
 };
+
+// Unbinds the vertex array object (where the driver has them), the array
+// buffer and the element buffer.
+void unbindAll();
+
+// The 12 edges of a box as lines (position only, own indices, GL flag on).
+std::unique_ptr<VertexData> createBoxLines(const math::AABB3& box);
 } // namespace engine3D

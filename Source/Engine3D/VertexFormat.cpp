@@ -1,9 +1,13 @@
 #include "Engine3D/VertexFormat.h"
 
+#include "Engine3D/GLFunctions.h"
+
 #include "Math/Constants.h"
 #include "Math/GeometryText.h"
 #include "Math/Vector3.h"
 #include "Utilities/Log.h"
+
+#include <GL/glew.h>
 
 #include <cmath>
 #include <cstring>
@@ -118,6 +122,34 @@ VertexFormat::VertexFormat(uint32_t mask) : mMask(mask & ((1u << eVertexAttribut
         offset += vertexStorageTypeSize(type);
     }
     mStride = static_cast<uint16_t>(offset);
+}
+
+void VertexFormat::setAttributePointers(size_t baseOffset) const
+{
+    const GLFunctions& f = gl();
+    for (const auto& entry : mAttributes)
+    {
+        const EVertexStorageType type = entry.second.type;
+        GLint components = 3;
+        GLenum componentType = GL_BYTE;
+        if (type != eVertexStorageTypePackedByte3)
+        {
+            const bool floats = type <= eVertexStorageTypeFloat4;
+            components = GLint(type - (floats ? eVertexStorageTypeFloat1 : eVertexStorageTypeUInt1)) + 1;
+            componentType = floats ? GL_FLOAT : GL_UNSIGNED_INT;
+        }
+        const GLuint location = vertexAttributeLocation(entry.first);
+        f.enableVertexAttribArray(location);
+        f.vertexAttribPointer(location, components, componentType, GL_FALSE, mStride,
+                              reinterpret_cast<const void*>(baseOffset + entry.second.offset));
+    }
+}
+
+void VertexFormat::disableAttributes() const
+{
+    const GLFunctions& f = gl();
+    for (const auto& entry : mAttributes)
+        f.disableVertexAttribArray(vertexAttributeLocation(entry.first));
 }
 
 void VertexFormat::readAttribute(const void* vertices, uint32_t vertexIndex, uint32_t bit, float* out) const

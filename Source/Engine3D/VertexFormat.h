@@ -53,6 +53,9 @@ EVertexStorageType vertexAttributeStorageType(uint32_t bit);
 // Floats read or written per attribute (2 or 3).
 uint32_t vertexAttributeFloatCount(uint32_t bit);
 uint32_t vertexStorageTypeSize(EVertexStorageType type);
+// The GL attribute location of an attribute bit: both positions share 0,
+// every other attribute uses its bit.
+inline uint32_t vertexAttributeLocation(uint32_t bit) { return bit == eVertexAttributePosition3D ? 0 : bit; }
 
 // One component of a packed byte triple: clamp(truncate(c x 128), -128, 127);
 // a NaN packs to 0. Unpacking gives byte / 128.
@@ -91,6 +94,13 @@ public:
     // attribute must be present.
     void readAttribute(const void* vertices, uint32_t vertexIndex, uint32_t bit, float* out) const;
     void writeAttribute(void* vertices, uint32_t vertexIndex, uint32_t bit, const float* in) const;
+
+    // For each present attribute: enables its GL location and points it at
+    // the bound array buffer (baseOffset + its offset, the stride, no
+    // normalisation, so packed bytes arrive as -128 .. 127).
+    void setAttributePointers(size_t baseOffset) const;
+    // Disables the locations setAttributePointers enabled.
+    void disableAttributes() const;
 
     // Copies count vertices between layouts: at once when the masks are
     // equal, otherwise attribute by attribute for those present in both; the

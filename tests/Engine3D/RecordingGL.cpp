@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <cstdio>
+#include <cstdint>
 #include <sstream>
 
 namespace rendertest
@@ -282,11 +283,12 @@ struct RecordingCalls
         for (GLsizei i = 0; i < count; ++i)
             names[i] = next++;
     }
-    static void genTextures(GLsizei count, GLuint* names) { genNames("glGenTextures", count, names); }
-    static void deleteTextures(GLsizei count, const GLuint* names)
+    static void deleteNames(const char* name, GLsizei count, const GLuint* names)
     {
-        record("glDeleteTextures", join({num(count), num(count ? names[0] : 0)}));
+        record(name, join({num(count), num(count ? names[0] : 0)}));
     }
+    static void genTextures(GLsizei count, GLuint* names) { genNames("glGenTextures", count, names); }
+    static void deleteTextures(GLsizei count, const GLuint* names) { deleteNames("glDeleteTextures", count, names); }
     static void bindTexture(GLenum target, GLuint texture)
     {
         record("glBindTexture", join({hex(target), num(texture)}));
@@ -312,10 +314,7 @@ struct RecordingCalls
         record("glTexParameteri", join({hex(target), hex(name), num(value)}));
     }
     static void genFramebuffers(GLsizei count, GLuint* names) { genNames("glGenFramebuffers", count, names); }
-    static void deleteFramebuffers(GLsizei count, const GLuint* names)
-    {
-        record("glDeleteFramebuffers", join({num(count), num(count ? names[0] : 0)}));
-    }
+    static void deleteFramebuffers(GLsizei count, const GLuint* names) { deleteNames("glDeleteFramebuffers", count, names); }
     static void bindFramebuffer(GLenum target, GLuint framebuffer)
     {
         record("glBindFramebuffer", join({hex(target), num(framebuffer)}));
@@ -339,10 +338,7 @@ struct RecordingCalls
         return GL_FRAMEBUFFER_COMPLETE;
     }
     static void genRenderbuffers(GLsizei count, GLuint* names) { genNames("glGenRenderbuffers", count, names); }
-    static void deleteRenderbuffers(GLsizei count, const GLuint* names)
-    {
-        record("glDeleteRenderbuffers", join({num(count), num(count ? names[0] : 0)}));
-    }
+    static void deleteRenderbuffers(GLsizei count, const GLuint* names) { deleteNames("glDeleteRenderbuffers", count, names); }
     static void bindRenderbuffer(GLenum target, GLuint renderbuffer)
     {
         record("glBindRenderbuffer", join({hex(target), num(renderbuffer)}));
@@ -361,6 +357,38 @@ struct RecordingCalls
     {
         record("glUseProgram", num(program));
         set(GL_CURRENT_PROGRAM, {double(program)});
+    }
+    static void genBuffers(GLsizei count, GLuint* names) { genNames("glGenBuffers", count, names); }
+    static void deleteBuffers(GLsizei count, const GLuint* names) { deleteNames("glDeleteBuffers", count, names); }
+    static void bindBuffer(GLenum target, GLuint buffer) { record("glBindBuffer", join({hex(target), num(buffer)})); }
+    static void bufferData(GLenum target, GLsizeiptr size, const void*, GLenum usage)
+    {
+        record("glBufferData", join({hex(target), num(size), hex(usage)}));
+    }
+    static void* mapBuffer(GLenum target, GLenum access)
+    {
+        record("glMapBuffer", join({hex(target), hex(access)}));
+        return gl().mappedBuffer.empty() ? nullptr : gl().mappedBuffer.data();
+    }
+    static GLboolean unmapBuffer(GLenum target)
+    {
+        record("glUnmapBuffer", hex(target));
+        return GL_TRUE;
+    }
+    static void genVertexArrays(GLsizei count, GLuint* names) { genNames("glGenVertexArrays", count, names); }
+    static void deleteVertexArrays(GLsizei count, const GLuint* names) { deleteNames("glDeleteVertexArrays", count, names); }
+    static void bindVertexArray(GLuint array) { record("glBindVertexArray", num(array)); }
+    static void enableVertexAttribArray(GLuint index) { record("glEnableVertexAttribArray", num(index)); }
+    static void disableVertexAttribArray(GLuint index) { record("glDisableVertexAttribArray", num(index)); }
+    static void vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                                    const void* pointer)
+    {
+        record("glVertexAttribPointer", join({num(index), num(size), hex(type), num(int(normalized)), num(stride),
+                                              num(reinterpret_cast<std::uintptr_t>(pointer))}));
+    }
+    static void drawElements(GLenum mode, GLsizei count, GLenum type, const void*)
+    {
+        record("glDrawElements", join({hex(mode), num(count), hex(type)}));
     }
 
     static GLFunctions table()
@@ -416,6 +444,19 @@ struct RecordingCalls
         t.renderbufferStorage = renderbufferStorage;
         t.renderbufferStorageMultisample = renderbufferStorageMultisample;
         t.useProgram = useProgram;
+        t.genBuffers = genBuffers;
+        t.deleteBuffers = deleteBuffers;
+        t.bindBuffer = bindBuffer;
+        t.bufferData = bufferData;
+        t.mapBuffer = mapBuffer;
+        t.unmapBuffer = unmapBuffer;
+        t.genVertexArrays = genVertexArrays;
+        t.deleteVertexArrays = deleteVertexArrays;
+        t.bindVertexArray = bindVertexArray;
+        t.enableVertexAttribArray = enableVertexAttribArray;
+        t.disableVertexAttribArray = disableVertexAttribArray;
+        t.vertexAttribPointer = vertexAttribPointer;
+        t.drawElements = drawElements;
         return t;
     }
 };

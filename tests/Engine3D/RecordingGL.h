@@ -46,6 +46,8 @@ public:
     std::function<unsigned char(int x, int y, int c)> pixel;
     // Labels of the debug groups the render driver reported ("" for a pop).
     std::vector<std::string> debugGroups;
+    // The bytes glMapBuffer hands out (null while empty).
+    std::vector<unsigned char> mappedBuffer;
 
     std::vector<GLCall> calls;
 

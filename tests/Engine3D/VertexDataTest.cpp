@@ -1,6 +1,7 @@
 #include "Engine3D/VertexData.h"
 #include "Engine3D/engine3D.pb.h"
 #include "LogCapture.h"
+#include "RecordingGL.h"
 #include "Math/Transform3.h"
 
 #include <gtest/gtest.h>
@@ -331,6 +332,15 @@ TEST(VertexData, LayoutChangesAndSharedVertexBuffers)
 
 TEST(VertexData, SharedIndexStateOnlyGrowsAndKeepsTheBox)
 {
+    rendertest::RecordingGL recording;
+    // The uploads of the shared element buffer, as byte counts.
+    const auto indexUploads = [&recording] {
+        std::vector<std::string> sizes;
+        for (const std::string& args : recording.argsOf("glBufferData"))
+            if (args.rfind("0x8893, ", 0) == 0)
+                sizes.push_back(args.substr(8, args.rfind(',') - 8));
+        return sizes;
+    };
     const uint32_t before = VertexData::getSharedIndexLength();
     std::vector<uint16_t> identity(before + 64);
     for (uint32_t i = 0; i < identity.size(); ++i)
@@ -344,6 +354,7 @@ TEST(VertexData, SharedIndexStateOnlyGrowsAndKeepsTheBox)
     batch.setData(3, vertices.data(), 6, identity.data());
     EXPECT_EQ(VertexData::getSharedIndexLength(), before + 10);
     EXPECT_EQ(batch.getIndexCount(), 6u);
+    EXPECT_EQ(indexUploads(), std::vector<std::string>{std::to_string(2 * (before + 10))});
     EXPECT_TRUE(batch.getIndices().empty());
     EXPECT_TRUE(batch.getVertexPositions().empty());
 
@@ -356,5 +367,60 @@ TEST(VertexData, SharedIndexStateOnlyGrowsAndKeepsTheBox)
     VertexData other(0x2, engine3D::kPrimitiveModeTriangles, engine3D::kBufferUsageDynamicDraw, true, true);
     other.setData(3, vertices.data(), before + 12, identity.data());
     EXPECT_EQ(VertexData::getSharedIndexLength(), before + 12);
+    EXPECT_EQ(indexUploads(), (std::vector<std::string>{std::to_string(2 * (before + 10)),
+                                                         std::to_string(2 * (before + 12))}));
     EXPECT_EQ(VertexData::getSharedIndices()[before + 11], before + 11);
+}
+
+TEST(VertexData, DrawWithoutVertexArraysSetsAndClearsThePointers)
+{
+    rendertest::RecordingGL recording;
+    const float vertices[3][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}};
+    VertexData data(0x6, engine3D::kPrimitiveModeTriangles, engine3D::kBufferUsageStaticDraw, true, false);
+    VertexData empty(0x6, engine3D::kPrimitiveModeTriangles, engine3D::kBufferUsageStaticDraw, true, false);
+    VertexData cpuOnly(0x6, engine3D::kPrimitiveModeTriangles, engine3D::kBufferUsageStaticDraw, false, false);
+    data.setVertices(3, vertices);
+    cpuOnly.setVertices(3, vertices);
+    recording.calls.clear();
+    empty.draw();
+    cpuOnly.draw();
+    EXPECT_EQ(recording.trace(), "");
+
+    data.draw();
+    const std::string element = std::to_string(data.getElementBufferName());
+    const std::string array = std::to_string(data.getArrayBufferName());
+    EXPECT_EQ(recording.trace(), "glBindBuffer(0x8893, " + element + ")\n"
+                                 "glBindBuffer(0x8892, " + array + ")\n"
+                                 "glEnableVertexAttribArray(0)\n"
+                                 "glVertexAttribPointer(0, 3, 0x1406, 0, 16, 0)\n"
+                                 "glEnableVertexAttribArray(2)\n"
+                                 "glVertexAttribPointer(2, 3, 0x1400, 0, 16, 12)\n"
+                                 "glDrawElements(0x0004, 3, 0x1403)\n"
+                                 "glDisableVertexAttribArray(0)\n"
+                                 "glDisableVertexAttribArray(2)\n"
+                                 "glBindBuffer(0x8892, 0)\n"
+                                 "glBindBuffer(0x8893, 0)\n");
+}
+
+TEST(VertexData, TransformMovesOnlyTheUploadedBufferVertices)
+{
+    rendertest::RecordingGL recording;
+    const float first[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const float longer[6][3] = {};
+    const uint16_t indices[3] = {0, 1, 2};
+    VertexData data(0x2, engine3D::kPrimitiveModeTriangles, engine3D::kBufferUsageStaticDraw, true, false);
+    data.setData(3, first, 3, indices);
+    // Six vertices without indices upload nothing: the buffer still holds three.
+    data.setData(6, longer, 0, nullptr);
+    recording.mappedBuffer.assign(reinterpret_cast<const unsigned char*>(first),
+                                  reinterpret_cast<const unsigned char*>(first) + sizeof first);
+    data.transform(math::Transform3(math::Vector3<float>(0, 0, 5), math::Quaternion::IDENTITY,
+                                    math::Vector3<float>(1, 1, 1)));
+    ASSERT_EQ(recording.mappedBuffer.size(), sizeof first);
+    float mapped[3][3];
+    std::memcpy(mapped, recording.mappedBuffer.data(), sizeof mapped);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(mapped[i][2], 5.0f) << i;
+    EXPECT_EQ(recording.count("glUnmapBuffer"), 1);
+    EXPECT_EQ(reinterpret_cast<const float*>(data.getVertex(5))[2], 5.0f);
 }

@@ -1,9 +1,11 @@
 #include "GLFixture.h"
 #include "LogCapture.h"
 
+#include "Engine3D/ArchitectureLayers.h"
 #include "Engine3D/LightingKey.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/RenderEngine.h"
+#include "Engine3D/Renderable.h"
 #include "Engine3D/Shader.h"
 #include "Engine3D/ShaderProgram.h"
 #include "Engine3D/ShaderProgramManager.h"
@@ -61,6 +63,31 @@ TEST_F(LightingVariants, MaterialFollowsTheRenderFlags)
     engine.setRenderFlags(0);
     EXPECT_NE(lit, plain);
     EXPECT_EQ(update(), plain);
+}
+
+TEST_F(LightingVariants, LayerListUpdatesEveryMaterial)
+{
+    testing_support::LogCapture log;
+    engine3D::Renderable first, bare, second;
+    first.setMaterial(std::make_shared<engine3D::Material>());
+    second.setMaterial(std::make_shared<engine3D::Material>());
+    bare.setMaterial(nullptr);
+    engine3D::RenderList<engine3D::Renderable> list;
+    for (engine3D::Renderable* r : {&first, &bare, &second})
+    {
+        ASSERT_TRUE(list.push(r));
+    }
+    for (engine3D::Renderable* r : {&first, &second})
+    {
+        r->getMaterial()->setShaderProgram("auto 3D");
+    }
+    engine3D::ArchitectureLayers::updateMaterialShaders(list);
+    for (engine3D::Renderable* r : {&first, &second})
+    {
+        EXPECT_FALSE(r->getMaterial()->isShaderDirty());
+        EXPECT_NE(r->getMaterial()->getShaderProgram(), nullptr);
+    }
+    EXPECT_EQ(first.getMaterial()->getShaderProgram(), second.getMaterial()->getShaderProgram());
 }
 
 TEST_F(LightingVariants, NamedProgramsAndCopies)
