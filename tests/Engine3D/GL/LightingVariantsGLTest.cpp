@@ -1,16 +1,23 @@
 #include "GLFixture.h"
+#include "LightingGoldenBlocks.h"
 #include "LogCapture.h"
 
 #include "Engine3D/ArchitectureLayers.h"
 #include "Engine3D/LightingKey.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/RenderEngine.h"
+#include "Engine3D/RenderDriver.h"
 #include "Engine3D/Renderable.h"
 #include "Engine3D/Shader.h"
 #include "Engine3D/ShaderProgram.h"
 #include "Engine3D/ShaderProgramManager.h"
+#include "Platform/PackageManager.h"
+#include "Platform/ResourceLocator.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 using engine3D::ShaderProgramManager;
 
@@ -109,5 +116,58 @@ TEST_F(LightingVariants, NamedProgramsAndCopies)
         EXPECT_EQ(manager.getReferenceCount(*program), before + 1);
     }
     EXPECT_EQ(manager.getReferenceCount(*program), before); // released with the copy
+}
+TEST_F(LightingVariants, TestPairCompilesForEveryGoldenBlock)
+{
+    // The test lighting pair, packed by the build, served as the program's
+    // resources are.
+    platform::PackageManager packages;
+    const std::string root = packages.mount(HD_LIGHTING_PACKAGE, false);
+    ASSERT_FALSE(root.empty());
+    platform::ResourceLocator locator{root, "/nonexistent/user", "/nonexistent/backup"};
+    std::string vertexText;
+    std::string fragmentText;
+    ASSERT_TRUE(engine3D::Shader::readPackageText(locator.resolvePath("/Shader/Lighting.vsh"), vertexText));
+    ASSERT_TRUE(engine3D::Shader::readPackageText(locator.resolvePath("/Shader/Lighting.fsh"), fragmentText));
+
+    testing_support::LogCapture log;
+    engine3D::RenderEngine engine;
+    ShaderProgramManager& manager = ShaderProgramManager::getInstance();
+    const bool driverMrt = engine3D::RenderDriver::hasExtension(engine3D::RenderDriver::eMultipleRenderTargets);
+    for (const auto& c : lightingtest::goldenBlocks())
+    {
+        SCOPED_TRACE(c.name);
+        engine3D::Material material;
+        c.setUp(material);
+        const std::string defines = lightingtest::kHeader + c.body;
+        std::unique_ptr<engine3D::ShaderProgram> own;
+        engine3D::ShaderProgram* program = nullptr;
+        if (c.mrt == driverMrt)
+        {
+            // Through the manager, as a material gets its variant; rebuilt so
+            // that a variant cached by an earlier test is read from this package.
+            engine.setRenderFlags(int(c.options));
+            program = manager.acquireLightingProgram(material, engine3D::Material::kAuto3DMask, nullptr);
+            ASSERT_NE(program, nullptr);
+            program = manager.acquireLightingProgram(material, engine3D::Material::kAuto3DMask, program);
+        }
+        else
+        {
+            // The driver's answer on multiple render targets chooses these
+            // blocks; the pair is compiled with them the way the manager does.
+            own = std::make_unique<engine3D::ShaderProgram>(defines + vertexText, defines + fragmentText, false,
+                                                            "Lighting");
+            program = own.get();
+        }
+        ASSERT_NE(program, nullptr);
+        EXPECT_TRUE(program->getVertexShader()->isCompiled());
+        EXPECT_TRUE(program->getFragmentShader()->isCompiled());
+        EXPECT_NE(program->getGLName(), 0u);
+        // Prologue first, then the define block, then the file's own text.
+        EXPECT_EQ(program->getVertexShader()->getSource(), engine3D::Shader::kPrologue + defines + vertexText);
+        EXPECT_EQ(program->getFragmentShader()->getSource(), engine3D::Shader::kPrologue + defines + fragmentText);
+    }
+    engine.setRenderFlags(0);
+    EXPECT_EQ(log.problems(), 0);
 }
 } // namespace
