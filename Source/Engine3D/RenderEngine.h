@@ -7,6 +7,7 @@
 namespace engine3D
 {
 class Renderable;
+class ShaderProgram;
 
 // The single process-wide rendering object, reached through instance(): its
 // render-option flags (kRenderOptionShadows and the others), which select
@@ -32,7 +33,18 @@ public:
     // The engine constructed last, or null before and after.
     static RenderEngine* instance();
 
+    // GL start-up, once the context is current: loads the GL entry points,
+    // detects the driver's capabilities, turns on normal maps and lighting
+    // (and shadows and CEL shading with depth textures), loads the
+    // program-binary cache from the platform's temporary folder and makes
+    // the two shadow-caster programs. False, with every flag left as it was,
+    // when GL cannot be loaded.
+    bool init();
     bool isInitialised() const { return mInitialised; }
+    // The shadow pass's programs made by init: opaque casters, and casters
+    // whose texture's alpha cuts them out. Null before the first init.
+    static ShaderProgram* getShadowCasterProgram();
+    static ShaderProgram* getTranslucentShadowCasterProgram();
     int32_t getRenderFlags() const { return mRenderFlags; }
     // Stores the flags, then invalidateMaterials (also for the same value).
     void setRenderFlags(int32_t flags);
