@@ -120,6 +120,12 @@ struct GLFunctions
     GLint (*getAttribLocation)(GLuint program, const GLchar* name);
     void (*getUniformiv)(GLuint program, GLint location, GLint* values);
     void (*uniform1i)(GLint location, GLint value);
+    void (*uniform1f)(GLint location, GLfloat value);
+    void (*uniform1iv)(GLint location, GLsizei count, const GLint* values);
+    void (*uniform1fv)(GLint location, GLsizei count, const GLfloat* values);
+    void (*uniform3fv)(GLint location, GLsizei count, const GLfloat* values);
+    void (*uniform4fv)(GLint location, GLsizei count, const GLfloat* values);
+    void (*uniformMatrix4fv)(GLint location, GLsizei count, GLboolean transpose, const GLfloat* values);
     void (*useProgram)(GLuint program);
 
     // Buffers, vertex arrays and drawing.

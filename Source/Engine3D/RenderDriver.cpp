@@ -495,6 +495,12 @@ bool glewLoader(GLFunctions& t, std::string& error)
     t.getAttribLocation = glGetAttribLocation;
     t.getUniformiv = glGetUniformiv;
     t.uniform1i = glUniform1i;
+    t.uniform1f = glUniform1f;
+    t.uniform1iv = glUniform1iv;
+    t.uniform1fv = glUniform1fv;
+    t.uniform3fv = glUniform3fv;
+    t.uniform4fv = glUniform4fv;
+    t.uniformMatrix4fv = glUniformMatrix4fv;
     t.useProgram = glUseProgram;
     t.genBuffers = glGenBuffers;
     t.deleteBuffers = glDeleteBuffers;

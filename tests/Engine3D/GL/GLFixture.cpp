@@ -64,4 +64,11 @@ void GLFixture::TearDown()
     }
     engine3D::RenderDriver::reset();
 }
+
+void DetectedGLFixture::SetUp()
+{
+    GLFixture::SetUp();
+    if (!IsSkipped())
+        engine3D::RenderDriver::detectExtensions();
+}
 } // namespace gltest

@@ -72,16 +72,9 @@ const engine3D::GLubyte* stringsWithoutBinaries(GLenum name)
     return gltest::contextGL().getString(name);
 }
 
-class ShaderCache : public gltest::GLFixture
+class ShaderCache : public gltest::DetectedGLFixture
 {
 protected:
-    void SetUp() override
-    {
-        GLFixture::SetUp();
-        if (IsSkipped())
-            return;
-        RenderDriver::detectExtensions();
-    }
 
     // The real table with binaries for every program.
     static engine3D::GLFunctions tableWithBinaries()

@@ -40,15 +40,14 @@ void recordFramebuffers(engine3D::GLsizei count, engine3D::GLuint* names)
     sMadeNames.insert(sMadeNames.end(), names, names + count);
 }
 
-class ShadowMaps : public gltest::GLFixture
+class ShadowMaps : public gltest::DetectedGLFixture
 {
 protected:
     void SetUp() override
     {
-        GLFixture::SetUp();
+        DetectedGLFixture::SetUp();
         if (IsSkipped())
             return;
-        RenderDriver::detectExtensions();
         engine.setRenderFlags(int32_t(engine3D::kRenderOptionShadows));
         previousMaximum = pool.getMaxShadowMaps();
     }
