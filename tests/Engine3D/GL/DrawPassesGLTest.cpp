@@ -262,7 +262,7 @@ TEST_F(DrawPasses, SharedStateIsSentOnce)
     add(opaque, square);
     ASSERT_TRUE(clear->isTransparent());
 
-    gltest::ForwardingGL trace;
+    gltest::ForwardingGL trace(gltest::contextGL());
     engine.drawRenderables(list, identity, zero3, zero3, nullptr, zero3);
     EXPECT_EQ(trace.count("glDrawElements"), 4);
     const std::vector<std::string> second = callsBeforeDraw(trace, 1);
@@ -367,7 +367,7 @@ TEST_F(DrawPasses, ShortSkyListDrawsNothing)
         SCOPED_TRACE(entries);
         while (list.count < uint32_t(entries))
             add(material(&flat, 1, 0, 0, 1), quad(-1, -1, 1, 1));
-        gltest::ForwardingGL trace;
+        gltest::ForwardingGL trace(gltest::contextGL());
         engine.drawSkyDome(list, identity);
         EXPECT_TRUE(trace.changes().empty());
     }
@@ -526,7 +526,7 @@ TEST_F(DrawPasses, ShadowCasters)
     add(material(&flat, 1, 1, 1, 1), quad(0, -1, 1, 0));
     std::vector<std::string> labels;
     RenderDriver::setDebugGroupHook([&](const std::string* label) { labels.push_back(label ? *label : ""); });
-    gltest::ForwardingGL trace;
+    gltest::ForwardingGL trace(gltest::contextGL());
     engine.drawRenderablesShadow(list, identity);
     RenderDriver::setDebugGroupHook(nullptr);
     EXPECT_EQ(labels, (std::vector<std::string>{"RenderEngine::drawRenderablesShadow - Opaque", "",

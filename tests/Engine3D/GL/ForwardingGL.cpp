@@ -1,7 +1,5 @@
 #include "ForwardingGL.h"
 
-#include "GLTestContext.h"
-
 #include "Engine3D/RenderDriver.h"
 
 #include <cctype>
@@ -13,6 +11,7 @@ namespace gltest
 namespace
 {
 ForwardingGL* sActive = nullptr;
+engine3D::GLFunctions sTarget{};
 
 template <typename T>
 std::string text(T value)
@@ -56,7 +55,7 @@ struct Forward<R (*engine3D::GLFunctions::*)(A...)>
     {
         if (sActive)
             sActive->calls.push_back({EntryName<Member>::value, {text(args)...}});
-        return (contextGL().*Member)(args...);
+        return (sTarget.*Member)(args...);
     }
 };
 
@@ -165,9 +164,10 @@ struct Forward<R (*engine3D::GLFunctions::*)(A...)>
     X(drawElements)
 } // namespace
 
-ForwardingGL::ForwardingGL()
+ForwardingGL::ForwardingGL(const engine3D::GLFunctions& target)
 {
-    engine3D::GLFunctions table = contextGL();
+    sTarget = target;
+    engine3D::GLFunctions table = target;
 #define X(member)                                                                                          \
     EntryName<&engine3D::GLFunctions::member>::value = functionName(#member);                              \
     table.member = &Forward<decltype(&engine3D::GLFunctions::member)>::call<&engine3D::GLFunctions::member>;
@@ -179,7 +179,7 @@ ForwardingGL::ForwardingGL()
 
 ForwardingGL::~ForwardingGL()
 {
-    engine3D::RenderDriver::setGLFunctions(contextGL());
+    engine3D::RenderDriver::setGLFunctions(sTarget);
     sActive = nullptr;
 }
 

@@ -16,12 +16,13 @@ struct TracedCall
 };
 
 // Installs, while it lives, a table that records every call of the engine
-// and forwards it to the test context's GL, so a test sees both the calls
-// and their effect. One at a time.
+// and forwards it to the given table (the test context's GL), so a test sees
+// both the calls and their effect; the given table is installed again at the
+// end. One at a time.
 class ForwardingGL
 {
 public:
-    ForwardingGL();
+    explicit ForwardingGL(const engine3D::GLFunctions& target);
     ~ForwardingGL();
     ForwardingGL(const ForwardingGL&) = delete;
     ForwardingGL& operator=(const ForwardingGL&) = delete;
