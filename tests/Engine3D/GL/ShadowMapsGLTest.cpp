@@ -1,6 +1,7 @@
 #include "GLFixture.h"
 #include "GLTestContext.h"
 #include "LogCapture.h"
+#include "RecordingGL.h"
 
 #include "Engine3D/LightingKey.h"
 #include "Engine3D/Light.h"
@@ -264,5 +265,27 @@ TEST_F(ShadowMaps, ClearDeletesAndTakesBack)
     EXPECT_TRUE(pool.mShadowBaseBiases.empty());
     EXPECT_EQ(pool.memoryUsage(), 0u);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+// An OpenGL 1 driver needs a colour buffer for a complete framebuffer: the
+// map gets one, attached beside the depth texture and deleted with it.
+TEST_F(ShadowMaps, OpenGL1MapHasAColourBuffer)
+{
+    rendertest::RecordingGL recording;
+    recording.strings[GL_VERSION] = "1.5";
+    recording.strings[GL_EXTENSIONS] = "GL_ARB_depth_texture";
+    RenderDriver::detectExtensions();
+    ASSERT_FALSE(RenderDriver::hasExtension(RenderDriver::eOpenGL2));
+    ASSERT_TRUE(pool.createShadowMap(256, 128));
+    const ShadowMap map = pool.getShadowMaps()[0];
+    ASSERT_NE(map.colorRenderbuffer, 0u);
+    const std::string renderbuffer = std::to_string(map.colorRenderbuffer);
+    EXPECT_EQ(recording.argsOf("glRenderbufferStorage"), std::vector<std::string>{"0x8D41, 0x8056, 256, 128"});
+    EXPECT_EQ(recording.argsOf("glFramebufferRenderbuffer"),
+              std::vector<std::string>{"0x8D40, 0x8CE0, 0x8D41, " + renderbuffer});
+    // The bindings found before are bound again.
+    EXPECT_EQ(recording.argsOf("glBindFramebuffer").back(), "0x8D40, 0");
+    EXPECT_EQ(recording.argsOf("glBindRenderbuffer").back(), "0x8D41, 0");
+    pool.clear();
+    EXPECT_EQ(recording.argsOf("glDeleteRenderbuffers"), std::vector<std::string>{"1, " + renderbuffer});
 }
 } // namespace
