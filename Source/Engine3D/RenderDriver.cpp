@@ -468,6 +468,8 @@ bool glewLoader(GLFunctions& t, std::string& error)
     t.framebufferTexture2D = glFramebufferTexture2D;
     t.framebufferRenderbuffer = glFramebufferRenderbuffer;
     t.checkFramebufferStatus = glCheckFramebufferStatus;
+    t.readBuffer = glReadBuffer;
+    t.drawBuffers = glDrawBuffers;
     t.genRenderbuffers = glGenRenderbuffers;
     t.deleteRenderbuffers = glDeleteRenderbuffers;
     t.bindRenderbuffer = glBindRenderbuffer;
@@ -488,10 +490,17 @@ bool glewLoader(GLFunctions& t, std::string& error)
     t.linkProgram = glLinkProgram;
     t.getProgramiv = glGetProgramiv;
     t.getProgramInfoLog = glGetProgramInfoLog;
+    t.getProgramBinary = glGetProgramBinary;
     t.getUniformLocation = glGetUniformLocation;
     t.getAttribLocation = glGetAttribLocation;
     t.getUniformiv = glGetUniformiv;
     t.uniform1i = glUniform1i;
+    t.uniform1f = glUniform1f;
+    t.uniform1iv = glUniform1iv;
+    t.uniform1fv = glUniform1fv;
+    t.uniform3fv = glUniform3fv;
+    t.uniform4fv = glUniform4fv;
+    t.uniformMatrix4fv = glUniformMatrix4fv;
     t.useProgram = glUseProgram;
     t.genBuffers = glGenBuffers;
     t.deleteBuffers = glDeleteBuffers;

@@ -33,4 +33,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 };
+
+// The same, with the render driver's capabilities detected from the test
+// context as the engine's start-up does.
+class DetectedGLFixture : public GLFixture
+{
+protected:
+    void SetUp() override;
+};
 } // namespace gltest
