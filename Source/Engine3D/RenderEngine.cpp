@@ -1,7 +1,9 @@
 #include "Engine3D/RenderEngine.h"
 
 #include "Engine3D/Material.h"
+#include "Engine3D/MaterialManager.h"
 #include "Engine3D/Renderable.h"
+#include "Platform/ResourceLocator.h"
 #include "Utilities/Log.h"
 
 namespace engine3D
@@ -14,12 +16,18 @@ RenderEngine* gInstance = nullptr;
 RenderEngine::RenderEngine() : mIds(1)
 {
     gInstance = this;
+    // The resources reach the material manager through the locator, which
+    // lives in a lower layer; the manager is made on first request.
+    platform::ResourceLocator::setMaterialManagerAccess([] { return MaterialManager::getInstance(); });
 }
 
 RenderEngine::~RenderEngine()
 {
     if (gInstance == this)
+    {
         gInstance = nullptr;
+        platform::ResourceLocator::setMaterialManagerAccess(nullptr);
+    }
 }
 
 RenderEngine* RenderEngine::instance()

@@ -4,6 +4,7 @@
 #include "TestData.h"
 
 #include "Engine3D/RenderDriver.h"
+#include "Engine3D/TextureManager.h"
 
 #include <GL/glew.h>
 
@@ -56,5 +57,14 @@ void GLFixture::TearDown()
         }
     }
     engine3D::RenderDriver::reset();
+}
+
+void TextureFixture::SetUp()
+{
+    GLFixture::SetUp();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    engine3D::RenderDriver::detectExtensions();
+    engine3D::TextureManager::getInstance()->clear();
 }
 } // namespace gltest

@@ -33,4 +33,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 };
+
+// A GL test that loads textures: the driver's extensions detected (for the
+// packed forms) and the texture manager's cache empty.
+class TextureFixture : public GLFixture
+{
+protected:
+    void SetUp() override;
+};
 } // namespace gltest
