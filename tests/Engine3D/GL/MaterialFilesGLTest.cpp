@@ -7,6 +7,8 @@
 #include "LogCapture.h"
 #include "PackageTestSupport.h"
 
+#include "Engine3D/Font.h"
+#include "Engine3D/FontCache.h"
 #include "Engine3D/LightingKey.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/MaterialManager.h"
@@ -329,6 +331,39 @@ TEST_F(MaterialFiles, SaveThenLoadKeepsTheRecord)
     EXPECT_EQ(log.count(eLogLevelError, "Can't save material : \"saved\" in file"), 1);
 }
 
+TEST_F(MaterialFiles, DiffuseTexturesByNameImageAndFont)
+{
+    struct Case
+    {
+        bool mipmapped;
+        bool repeat;
+        int32_t minFilter;
+        int32_t wrap;
+    };
+    const Case cases[] = {{true, true, engine3D::Texture::kFilterLinearMipmapLinear, engine3D::Texture::kWrapRepeat},
+                          {false, false, engine3D::Texture::kFilterLinear, engine3D::Texture::kWrapClampToEdge}};
+    for (const Case& c : cases)
+    {
+        engine3D::TextureManager::getInstance()->clear();
+        Material material;
+        material.setDiffuseTexture("/Textures/plain.webp", c.mipmapped, c.repeat);
+        ASSERT_TRUE(material.getDiffuseTexture());
+        EXPECT_EQ(material.getDiffuseTexture()->getMinFilter(), c.minFilter);
+        EXPECT_EQ(material.getDiffuseTexture()->getWrapS(), c.wrap);
+        material.setDiffuseTextureFromImage("plan image", webp(Qt::white), c.mipmapped, c.repeat);
+        ASSERT_TRUE(material.getDiffuseTexture());
+        EXPECT_EQ(material.getDiffuseTexture()->getName(), "plan image");
+        material.setDiffuseTexture("", c.mipmapped, c.repeat);
+        EXPECT_EQ(material.getTextureCount(), 0);
+    }
+
+    Material text;
+    text.setDiffuseTextureFromFont("Sans", 14, 1);
+    EXPECT_EQ(text.getDiffuseTexture(), engine3D::FontCache::instance().getFont("Sans", 14, 1)->getTexture());
+    text.setDiffuseTextureFromFont("", 14, 1);
+    EXPECT_FALSE(text.getDiffuseTexture());
+}
+
 TEST_F(MaterialManager, FilesAreReadOnceAndSearchedInOrder)
 {
     engine3D::MaterialManager* manager = engine3D::MaterialManager::getInstance();
@@ -526,6 +561,23 @@ TEST(MaterialManagerAtExit, MaterialsNeverCreateTheManager)
             const bool clean = !engine3D::MaterialManager::existingInstance() &&
                                !engine3D::TextureManager::existingInstance() && !QOpenGLContext::currentContext();
             std::exit(clean ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Without project paths the manager searches the resources only and says so
+// once (in a process of its own, where nothing installed paths before).
+TEST(MaterialManagerWithoutProject, SaysOnceThatNoUserFolderIsKnown)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LogCapture log;
+            engine3D::MaterialManager* manager = engine3D::MaterialManager::getInstance();
+            Material material;
+            const bool found = manager->findMaterialFile("absent.mat", material, true) ||
+                               manager->findMaterialFile("absent.mat", material, false);
+            std::exit(!found && log.count(eLogLevelError, "No project paths") == 1 && log.problems() == 1 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
