@@ -2,11 +2,13 @@
 
 #include "Engine3D/LightingKey.h"
 #include "Engine3D/Material.h"
+#include "Engine3D/MaterialManager.h"
 #include "Engine3D/RenderDriver.h"
 #include "Engine3D/Renderable.h"
 #include "Engine3D/ShaderProgram.h"
 #include "Engine3D/ShaderProgramManager.h"
 #include "Platform/PlatformSpecifications.h"
+#include "Platform/ResourceLocator.h"
 #include "Utilities/Log.h"
 
 #include <GL/glew.h>
@@ -23,12 +25,18 @@ ShaderProgram* gTranslucentShadowCasterProgram = nullptr;
 RenderEngine::RenderEngine() : mIds(1)
 {
     gInstance = this;
+    // The resources reach the material manager through the locator, which
+    // lives in a lower layer; the manager is made on first request.
+    platform::ResourceLocator::setMaterialManagerAccess([] { return MaterialManager::getInstance(); });
 }
 
 RenderEngine::~RenderEngine()
 {
     if (gInstance == this)
+    {
         gInstance = nullptr;
+        platform::ResourceLocator::setMaterialManagerAccess(nullptr);
+    }
 }
 
 RenderEngine* RenderEngine::instance()

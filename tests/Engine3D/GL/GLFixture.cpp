@@ -5,6 +5,7 @@
 
 #include "Engine3D/RenderDriver.h"
 #include "Engine3D/ShaderProgram.h"
+#include "Engine3D/TextureManager.h"
 
 #include <GL/glew.h>
 
@@ -68,7 +69,15 @@ void GLFixture::TearDown()
 void DetectedGLFixture::SetUp()
 {
     GLFixture::SetUp();
-    if (!IsSkipped())
+    if (!HasFatalFailure() && !IsSkipped())
         engine3D::RenderDriver::detectExtensions();
+}
+
+void TextureFixture::SetUp()
+{
+    DetectedGLFixture::SetUp();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    engine3D::TextureManager::getInstance()->clear();
 }
 } // namespace gltest

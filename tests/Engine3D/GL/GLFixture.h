@@ -41,4 +41,12 @@ class DetectedGLFixture : public GLFixture
 protected:
     void SetUp() override;
 };
+
+// A GL test that loads textures: the driver's extensions detected (for the
+// packed forms) and the texture manager's cache empty.
+class TextureFixture : public DetectedGLFixture
+{
+protected:
+    void SetUp() override;
+};
 } // namespace gltest

@@ -38,18 +38,9 @@ std::string encodedImage(int width, int height, QColor colour, const char* forma
     return bytes.toStdString();
 }
 
-class Textures : public gltest::GLFixture
+class Textures : public gltest::TextureFixture
 {
 protected:
-    void SetUp() override
-    {
-        gltest::GLFixture::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        engine3D::RenderDriver::detectExtensions();
-        TextureManager::getInstance()->clear();
-    }
-
     // The texture drawn with fixed-function texturing over a framebuffer of
     // width x height (texture coordinates 0 to 1 across it); RGBA, top row first.
     std::vector<unsigned char> draw(const Texture& texture, int width, int height)
