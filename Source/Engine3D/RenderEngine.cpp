@@ -2,6 +2,7 @@
 
 #include "Engine3D/Material.h"
 #include "Engine3D/MaterialManager.h"
+#include "Engine3D/MeshManager.h"
 #include "Engine3D/Renderable.h"
 #include "Platform/ResourceLocator.h"
 #include "Utilities/Log.h"
@@ -13,12 +14,15 @@ namespace
 RenderEngine* gInstance = nullptr;
 }
 
-RenderEngine::RenderEngine() : mIds(1)
+RenderEngine::RenderEngine() : mMeshManager(std::make_unique<MeshManager>()), mIds(1)
 {
     gInstance = this;
     // The resources reach the material manager through the locator, which
     // lives in a lower layer; the manager is made on first request.
     platform::ResourceLocator::setMaterialManagerAccess([] { return MaterialManager::getInstance(); });
+    // Models are reached the same way; the access answers null once the
+    // manager is gone.
+    platform::ResourceLocator::setMeshManagerAccess([] { return MeshManager::getInstance(); });
 }
 
 RenderEngine::~RenderEngine()
@@ -27,7 +31,9 @@ RenderEngine::~RenderEngine()
     {
         gInstance = nullptr;
         platform::ResourceLocator::setMaterialManagerAccess(nullptr);
+        platform::ResourceLocator::setMeshManagerAccess(nullptr);
     }
+    mMeshManager.reset();
 }
 
 RenderEngine* RenderEngine::instance()

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine3D
 {
+class MeshManager;
 class Renderable;
 
 // The single process-wide rendering object, reached through instance(): its
@@ -22,9 +24,10 @@ public:
     // The most ids there can be at once; 0 is no renderable.
     static constexpr uint32_t kMaxRenderableId = 0xFFFFFF;
 
-    // Becomes the instance.
+    // Becomes the instance and makes the mesh manager.
     RenderEngine();
-    // Clears the instance; renderables still registered are forgotten.
+    // Clears the instance and deletes the mesh manager with its meshes;
+    // renderables still registered are forgotten.
     ~RenderEngine();
     RenderEngine(const RenderEngine&) = delete;
     RenderEngine& operator=(const RenderEngine&) = delete;
@@ -63,6 +66,7 @@ private:
 
     bool mInitialised = false;
     int32_t mRenderFlags = 0;
+    std::unique_ptr<MeshManager> mMeshManager;
     // Registration order; an unregistered renderable leaves a null hole until
     // the next compaction, so that erasing stays cheap with many renderables.
     std::vector<Renderable*> mRenderables;
