@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 
 #include "Engine3D/IMeshFileHandler.h"
+#include "Engine3D/IModelBooleanRegistry.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/MaterialManager.h"
 #include "Engine3D/MaterialsLibrary.h"
@@ -432,6 +433,27 @@ TEST_F(MeshManager, HandlersTakeOtherExtensions)
     // No handler for the extension: the extension message.
     EXPECT_FALSE(manager->load("default", "lamp.stl", meshes));
     EXPECT_EQ(log.count(eLogLevelError, "supported : \"stl\""), 1);
+}
+
+// Without an installed registry the meshes still load; one ERROR line says
+// so, the first time only (in a process of its own, where nothing reported
+// it before).
+TEST_F(MeshManager, WithoutABooleanRegistryOneErrorLine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            engine3D::IModelBooleanRegistry::install(nullptr);
+            LogCapture log;
+            std::vector<Mesh*> meshes;
+            const bool loaded = engine3D::MeshManager::getInstance()->load("default", packaged("Parts.mod"), meshes) &&
+                                engine3D::MeshManager::getInstance()->load("other", packaged("Box.mod"), meshes);
+            std::exit(loaded && meshes.size() == 4 && log.count(eLogLevelError, "No model boolean registry") == 1 &&
+                              log.problems() == 1
+                          ? 0
+                          : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // Every model of the sample catalogue loads with its library's materials,
