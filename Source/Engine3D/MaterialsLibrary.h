@@ -51,7 +51,6 @@ public:
     const std::string& getName() const { return mName; }
     const MaterialMap& getMaterials() const { return mMaterials; }
     const std::string& getSourceHash() const { return mSourceHash; }
-    void setSourceHash(const std::string& hash) { mSourceHash = hash; }
 
 private:
     std::string mName;

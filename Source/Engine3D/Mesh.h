@@ -39,10 +39,7 @@ public:
 
     const std::string& getName() const { return mName; }
     const std::vector<SubMesh*>& getSubMeshes() const { return mSubMeshes; }
-    // Takes ownership.
-    void addSubMesh(SubMesh* subMesh) { mSubMeshes.push_back(subMesh); }
     const std::map<std::string, std::string>& getProperties() const { return mProperties; }
-    void setProperty(const std::string& key, const std::string& value) { mProperties[key] = value; }
 
 private:
     std::vector<SubMesh*> mSubMeshes;

@@ -2,7 +2,7 @@
 // reading and unpacking the file, parsing the model and uploading its four
 // sub-meshes, against the unpacking alone. The stream is made of raw blocks
 // (the fixture writer's), so the unpacking share is that of copying and
-// checking 2.5 MB rather than of decoding matches.
+// checking 1.8 MB rather than of decoding matches.
 #include "Engine3D/IModelBooleanRegistry.h"
 #include "Engine3D/Mesh.h"
 #include "Engine3D/MeshManager.h"

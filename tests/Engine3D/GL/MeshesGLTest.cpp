@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -139,22 +140,25 @@ TEST_F(Meshes, CopiesAndRecordsKeepTheGeometry)
     const SubMesh& cached = *pair.getSubMeshes()[1];
     const engine3D::VertexData& data = *cached.getVertexData();
     ASSERT_NE(data.getVertices(), nullptr);
-    Mesh copy("copy");
-    copy.addSubMesh(new SubMesh(&copy, cached.getName(), cached.getMaterial(), data.getFormat().getMask(),
-                                data.getMode(), data.getVertexCount(), data.getVertices(), data.getIndexCount(),
-                                data.getIndexArray()));
-    copy.addSubMesh(new SubMesh(&copy, "flat", pair.getSubMeshes()[0]->getMaterial(), data.getFormat().getMask(),
-                                data.getMode(), data.getVertexCount(), data.getVertices()));
+    // Object entities own such copies; the owning mesh is only named.
+    const std::unique_ptr<SubMesh> copied(new SubMesh(
+        meshes[0], cached.getName(), cached.getMaterial(), data.getFormat().getMask(), data.getMode(),
+        data.getVertexCount(), data.getVertices(), data.getIndexCount(), data.getIndexArray()));
+    const std::unique_ptr<SubMesh> flat(new SubMesh(meshes[0], "flat", pair.getSubMeshes()[0]->getMaterial(),
+                                                    data.getFormat().getMask(), data.getMode(),
+                                                    data.getVertexCount(), data.getVertices()));
     std::vector<math::Vector3<float>> original;
-    std::vector<math::Vector3<float>> copied;
-    std::vector<math::Vector3<float>> flat;
+    std::vector<math::Vector3<float>> copiedPoints;
+    std::vector<math::Vector3<float>> flatPoints;
     cached.appendTriangles(original);
-    copy.getSubMeshes()[0]->appendTriangles(copied);
-    copy.getSubMeshes()[1]->appendTriangles(flat);
-    EXPECT_EQ(copied, original);
-    EXPECT_EQ(flat, original);
-    EXPECT_EQ(copy.getSubMeshes()[1]->getVertexData()->getIndexCount(), 3u);
-    expectBox(copy.getAABB(), {2, -1, 0}, {3, 0, 5});
+    copied->appendTriangles(copiedPoints);
+    flat->appendTriangles(flatPoints);
+    EXPECT_EQ(copiedPoints, original);
+    EXPECT_EQ(flatPoints, original);
+    EXPECT_EQ(copied->getName(), "Pair_1");
+    EXPECT_EQ(copied->getMesh(), meshes[0]);
+    EXPECT_EQ(flat->getVertexData()->getIndexCount(), 3u);
+    expectBox(copied->getAABB(), {2, -1, 0}, {3, 0, 5});
 
     // Saved and loaded again with the same library, the mesh is the same.
     proto::engine3D::Mesh record;
