@@ -343,6 +343,11 @@ void Material::setShaderProgram(const std::string& name)
     {
         if (mState.autoSelectionMask != kAuto3DMask)
         {
+            // An explicit program's reference goes back now; its pointer
+            // stays until the update picks the variant (the manager never
+            // deletes programs).
+            if (mState.autoSelectionMask == 0 && mState.shaderProgram)
+                ShaderProgramManager::getInstance().release(*mState.shaderProgram);
             mState.autoSelectionMask = kAuto3DMask;
             markShaderDirty();
             markHashDirty();
@@ -368,6 +373,7 @@ void Material::updateShaderProgram()
 
 void Material::setShaderProgramPointer(ShaderProgram* program)
 {
+    releaseExplicitProgram();
     mState.shaderProgram = program;
     mState.autoSelectionMask = 0;
     markHashDirty();

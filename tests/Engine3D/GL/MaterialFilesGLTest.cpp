@@ -371,6 +371,14 @@ TEST_F(MaterialFiles, ReplacedExplicitProgramsGiveBackTheirReference)
         EXPECT_EQ(programs.getReferenceCount(*plain), held + 1);
     }
     EXPECT_EQ(programs.getReferenceCount(*plain), held);
+
+    // A pointer taken over replaces the held program; "auto 3D" gives the
+    // reference back at once.
+    material.setShaderProgram("Plain");
+    material.setShaderProgramPointer(programs.acquireFromShaders(*plain));
+    EXPECT_EQ(programs.getReferenceCount(*plain), held + 1);
+    material.setShaderProgram("auto 3D");
+    EXPECT_EQ(programs.getReferenceCount(*plain), held);
 }
 
 TEST_F(MaterialFiles, DiffuseTexturesByNameImageAndFont)
