@@ -66,7 +66,12 @@ uint32_t getU32(const std::string& bytes, size_t at)
 }
 
 using Meshes = gltest::MeshWorld;
-using MeshManager = gltest::MeshWorld;
+class MeshManager : public gltest::MeshWorld
+{
+protected:
+    // One of four series of mutated files (see the tests at the end).
+    void fuzz(uint32_t series);
+};
 
 TEST_F(Meshes, SampleBoxTakesItsLibraryMaterialAndTangents)
 {
@@ -518,13 +523,14 @@ TEST_F(MeshManager, SampleCatalogueModelsAreClosedSurfaces)
 // and mutated model messages packed anew (parser and vertex checks). Every
 // case either loads or fails with its message, and the sanitizers see
 // nothing. HD_MESH_FUZZ_CASES sets the number of cases (10,000 by default),
-// HD_MESH_FUZZ_SEED the seed.
-TEST_F(MeshManager, MutatedModelFilesFailCleanly)
+// HD_MESH_FUZZ_SEED the seed; the cases are shared by four series that ctest
+// runs side by side.
+void MeshManager::fuzz(uint32_t series)
 {
     const char* countText = std::getenv("HD_MESH_FUZZ_CASES");
     const char* seedText = std::getenv("HD_MESH_FUZZ_SEED");
-    const long cases = countText ? std::atol(countText) : 10000;
-    std::mt19937 random(seedText ? uint32_t(std::strtoul(seedText, nullptr, 10)) : 20261212u);
+    const long cases = (countText ? std::atol(countText) : 10000) / 4;
+    std::mt19937 random((seedText ? uint32_t(std::strtoul(seedText, nullptr, 10)) : 20261212u) + series);
     const std::string files[] = {bytesOf("Box.mod"), bytesOf("Parts.mod")};
     std::string models[2];
     for (size_t i = 0; i < 2; ++i)
@@ -582,5 +588,22 @@ TEST_F(MeshManager, MutatedModelFilesFailCleanly)
     }
     // Mutated vertex values and names still make loadable models.
     EXPECT_GT(loaded, 0);
+}
+
+TEST_F(MeshManager, MutatedModelFilesSeries0)
+{
+    fuzz(0);
+}
+TEST_F(MeshManager, MutatedModelFilesSeries1)
+{
+    fuzz(1);
+}
+TEST_F(MeshManager, MutatedModelFilesSeries2)
+{
+    fuzz(2);
+}
+TEST_F(MeshManager, MutatedModelFilesSeries3)
+{
+    fuzz(3);
 }
 } // namespace
