@@ -45,9 +45,18 @@ Material::~Material()
     // Never creates the manager: at exit it would outlive the GL context.
     if (MaterialManager* manager = MaterialManager::existingInstance())
         manager->unregisterMaterial(this);
-    // An explicit program holds a reference of the shared manager's.
+    releaseExplicitProgram();
+}
+
+void Material::releaseExplicitProgram()
+{
+    // An explicit program holds a reference of the shared manager's; a
+    // lighting variant chosen by the mask holds none.
     if (mState.autoSelectionMask == 0 && mState.shaderProgram)
+    {
         ShaderProgramManager::getInstance().release(*mState.shaderProgram);
+        mState.shaderProgram = nullptr;
+    }
 }
 
 void Material::setDefaults()
@@ -117,14 +126,17 @@ void Material::copy(const Material& other)
     mSourceName = other.mSourceName;
     if (other.mState.autoSelectionMask == 0)
     {
-        mState.shaderProgram = other.mState.shaderProgram
-                                   ? ShaderProgramManager::getInstance().acquireFromShaders(*other.mState.shaderProgram)
-                                   : nullptr;
+        ShaderProgram* program = other.mState.shaderProgram
+                                     ? ShaderProgramManager::getInstance().acquireFromShaders(*other.mState.shaderProgram)
+                                     : nullptr;
+        releaseExplicitProgram();
+        mState.shaderProgram = program;
         mState.autoSelectionMask = 0;
         markHashDirty();
     }
     if (other.mState.autoSelectionMask != mState.autoSelectionMask)
     {
+        releaseExplicitProgram();
         mState.autoSelectionMask = other.mState.autoSelectionMask;
         markShaderDirty();
         markHashDirty();
@@ -152,6 +164,7 @@ void Material::reset()
 {
     mName.clear();
     mSourceName.clear();
+    releaseExplicitProgram();
     mState.shaderProgram = nullptr;
     const float white[4] = {1, 1, 1, 1};
     const float noOverlay[3] = {-1, -1, -1};
@@ -330,14 +343,21 @@ void Material::setShaderProgram(const std::string& name)
     {
         if (mState.autoSelectionMask != kAuto3DMask)
         {
+            // An explicit program's reference goes back now; its pointer
+            // stays until the update picks the variant (the manager never
+            // deletes programs).
+            if (mState.autoSelectionMask == 0 && mState.shaderProgram)
+                ShaderProgramManager::getInstance().release(*mState.shaderProgram);
             mState.autoSelectionMask = kAuto3DMask;
             markShaderDirty();
             markHashDirty();
         }
         return;
     }
-    mState.shaderProgram =
+    ShaderProgram* program =
         ShaderProgramManager::getInstance().acquireFromPaths("Shader/" + name + ".vsh", "Shader/" + name + ".fsh");
+    releaseExplicitProgram();
+    mState.shaderProgram = program;
     mState.autoSelectionMask = 0;
     markHashDirty();
 }
@@ -353,6 +373,7 @@ void Material::updateShaderProgram()
 
 void Material::setShaderProgramPointer(ShaderProgram* program)
 {
+    releaseExplicitProgram();
     mState.shaderProgram = program;
     mState.autoSelectionMask = 0;
     markHashDirty();

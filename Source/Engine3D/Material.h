@@ -227,6 +227,9 @@ private:
     };
 
     void setDefaults();
+    // Gives back the reference of an explicit program (mask 0) and forgets
+    // it; a lighting variant is left as it is.
+    void releaseExplicitProgram();
     void setColor(float* target, const float* values, int count, bool clamped);
     void markHashDirty() { mHashDirty = true; }
     void markShaderDirty() { mShaderDirty = true; }

@@ -162,13 +162,23 @@ void Material::loadUniforms(const proto::engine3D::MaterialUniforms& uniforms)
     }
     mState.shininess = uniforms.shininess();
     mState.filter = uniforms.filter();
-    mState.autoSelectionMask = uniforms.shader_program_auto_selection_mask();
-    markShaderDirty();
-    updateTransparency();
-    if (mState.autoSelectionMask == 0 && uniforms.has_shader_program())
-        mState.shaderProgram = ShaderProgramManager::getInstance().acquire(
+    const int32_t mask = uniforms.shader_program_auto_selection_mask();
+    if (mask == 0 && uniforms.has_shader_program())
+    {
+        ShaderProgram* program = ShaderProgramManager::getInstance().acquire(
             uniforms.shader_program().vertex_shader_path(), uniforms.shader_program().fragment_shader_path(), true,
             std::string());
+        releaseExplicitProgram();
+        mState.shaderProgram = program;
+    }
+    else if (mask != 0)
+    {
+        // The lighting variant replaces an explicit program at the next update.
+        releaseExplicitProgram();
+    }
+    mState.autoSelectionMask = mask;
+    markShaderDirty();
+    updateTransparency();
     mState.renderType = uniforms.render_type();
     if (uniforms.has_transparency_type())
     {

@@ -1,8 +1,12 @@
 #include "Engine3D/ModelFileHeader.h"
 
+#include "Compression/Lzham/Lzham.h"
+#include "Platform/CbxIFStream.h"
 #include "Utilities/Log.h"
 
+#include <algorithm>
 #include <istream>
+#include <memory>
 
 namespace engine3D
 {
@@ -44,6 +48,36 @@ bool ModelFileHeader::read(std::istream& in, const std::string& path)
                        unpackedSize, kMaxUnpackedSize);
         return false;
     }
+    return true;
+}
+
+bool ModelFileHeader::unpackFile(const std::string& path, std::vector<unsigned char>& output)
+{
+    CbxIFStream in(path, std::ios::in | std::ios::binary);
+    if (!in.isOpen())
+        return false;
+    ModelFileHeader header;
+    if (!header.read(in, path))
+        return false;
+    // One spare byte keeps the buffers' addresses valid for empty sizes.
+    std::vector<unsigned char> packed(size_t(header.packedSize) + 1);
+    if (!in.read(reinterpret_cast<char*>(packed.data()), std::streamsize(header.packedSize)))
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "File \"%s\" ends inside its packed stream", path.c_str());
+        return false;
+    }
+    // Left uninitialised: the stream fills what it reports, and the announced
+    // size may be far above what a damaged stream holds.
+    std::unique_ptr<unsigned char[]> unpacked(new unsigned char[size_t(header.unpackedSize) + 1]);
+    lzham_z_ulong length = header.unpackedSize;
+    const int status = lzham_z_uncompress(unpacked.get(), &length, packed.data(), header.packedSize);
+    if (status != LZHAM_Z_OK)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "lzham uncompress failed! on file \"%s\" with error %d",
+                       path.c_str(), status);
+        return false;
+    }
+    output.assign(unpacked.get(), unpacked.get() + std::min<lzham_z_ulong>(length, header.unpackedSize));
     return true;
 }
 } // namespace engine3D

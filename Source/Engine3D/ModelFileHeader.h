@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace engine3D
 {
@@ -25,5 +26,11 @@ struct ModelFileHeader
     // On success the stream stands at the first byte of the packed stream; on
     // failure the reason is logged at ERROR with `path`.
     bool read(std::istream& in, const std::string& path);
+
+    // Reads the header and the packed stream of the file at path (packed
+    // textures share the layout) and unpacks the stream into output. False
+    // when the file cannot be opened (without a message) and, with an ERROR
+    // line, when the header, the read or the unpacking fails.
+    static bool unpackFile(const std::string& path, std::vector<unsigned char>& output);
 };
 } // namespace engine3D

@@ -3,7 +3,6 @@
 // (".dxtc.lzham") whose header is that of a mesh file.
 #include "Engine3D/RenderDriver.h"
 
-#include "Compression/Lzham/Lzham.h"
 #include "Engine3D/ModelFileHeader.h"
 #include "Engine3D/Texture.h"
 #include "Engine3D/TextureFileInfo.h"
@@ -34,37 +33,6 @@ std::string resolved(const std::string& path)
 {
     const platform::ResourceLocator* locator = platform::ResourceLocator::instance();
     return locator ? locator->resolvePath(path) : path;
-}
-
-// The container inside the envelope at `path`. The header's sizes are checked
-// against the file and the cap before anything is allocated from them.
-bool unpackEnvelope(const std::string& path, std::vector<unsigned char>& container)
-{
-    CbxIFStream in(path, std::ios::in | std::ios::binary);
-    if (!in.isOpen())
-        return false;
-    ModelFileHeader header;
-    if (!header.read(in, path))
-        return false;
-    std::vector<unsigned char> packed(header.packedSize);
-    if (!in.read(reinterpret_cast<char*>(packed.data()), std::streamsize(packed.size())))
-    {
-        utilities::log(eLogLevelError, __FILE__, __LINE__, "Cannot read the packed texture \"%s\"", path.c_str());
-        return false;
-    }
-    // Left uninitialised: the stream fills what it reports, and the announced
-    // size may be far above what a damaged stream holds.
-    std::unique_ptr<unsigned char[]> unpacked(new unsigned char[std::max<uint32_t>(header.unpackedSize, 1)]);
-    lzham_z_ulong length = header.unpackedSize;
-    const int status = lzham_z_uncompress(unpacked.get(), &length, packed.data(), packed.size());
-    if (status != LZHAM_Z_OK)
-    {
-        utilities::log(eLogLevelError, __FILE__, __LINE__, "lzham uncompress failed! on file \"%s\" with error %d",
-                       path.c_str(), status);
-        return false;
-    }
-    container.assign(unpacked.get(), unpacked.get() + length);
-    return true;
 }
 
 bool readBareContainer(const std::string& path, std::vector<unsigned char>& container)
@@ -147,7 +115,7 @@ bool RenderDriver::loadTextureFile(const std::string& path, TextureFileInfo& inf
     {
         // An envelope that cannot be unpacked fails the whole read: the bare
         // container is not tried.
-        if (!unpackEnvelope(envelope, container))
+        if (!ModelFileHeader::unpackFile(envelope, container))
             return false;
     }
     else if (!readBareContainer(resolved(path + ".dxtc"), container))

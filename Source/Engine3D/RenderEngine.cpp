@@ -3,6 +3,7 @@
 #include "Engine3D/LightingKey.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/MaterialManager.h"
+#include "Engine3D/MeshManager.h"
 #include "Engine3D/RenderDriver.h"
 #include "Engine3D/Renderable.h"
 #include "Engine3D/ShaderProgram.h"
@@ -22,12 +23,15 @@ ShaderProgram* gShadowCasterProgram = nullptr;
 ShaderProgram* gTranslucentShadowCasterProgram = nullptr;
 } // namespace
 
-RenderEngine::RenderEngine() : mIds(1)
+RenderEngine::RenderEngine() : mMeshManager(std::make_unique<MeshManager>()), mIds(1)
 {
     gInstance = this;
     // The resources reach the material manager through the locator, which
     // lives in a lower layer; the manager is made on first request.
     platform::ResourceLocator::setMaterialManagerAccess([] { return MaterialManager::getInstance(); });
+    // Models are reached the same way; the access answers null once the
+    // manager is gone.
+    platform::ResourceLocator::setMeshManagerAccess([] { return MeshManager::getInstance(); });
 }
 
 RenderEngine::~RenderEngine()
@@ -36,7 +40,9 @@ RenderEngine::~RenderEngine()
     {
         gInstance = nullptr;
         platform::ResourceLocator::setMaterialManagerAccess(nullptr);
+        platform::ResourceLocator::setMeshManagerAccess(nullptr);
     }
+    mMeshManager.reset();
 }
 
 RenderEngine* RenderEngine::instance()

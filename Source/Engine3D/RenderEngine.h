@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace math
@@ -12,6 +13,7 @@ struct Matrix4;
 namespace engine3D
 {
 class Light;
+class MeshManager;
 class Renderable;
 class ShaderProgram;
 template <typename T>
@@ -31,9 +33,10 @@ public:
     // The most ids there can be at once; 0 is no renderable.
     static constexpr uint32_t kMaxRenderableId = 0xFFFFFF;
 
-    // Becomes the instance.
+    // Becomes the instance and makes the mesh manager.
     RenderEngine();
-    // Clears the instance; renderables still registered are forgotten.
+    // Clears the instance and deletes the mesh manager with its meshes;
+    // renderables still registered are forgotten.
     ~RenderEngine();
     RenderEngine(const RenderEngine&) = delete;
     RenderEngine& operator=(const RenderEngine&) = delete;
@@ -111,6 +114,7 @@ private:
 
     bool mInitialised = false;
     int32_t mRenderFlags = 0;
+    std::unique_ptr<MeshManager> mMeshManager;
     // Registration order; an unregistered renderable leaves a null hole until
     // the next compaction, so that erasing stays cheap with many renderables.
     std::vector<Renderable*> mRenderables;

@@ -3,6 +3,7 @@
 #include "LzhamRawStreamWriter.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <unistd.h>
 
 namespace lzhamfixtures
@@ -72,5 +73,12 @@ bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& by
         return false;
     }
     return true;
+}
+
+bool writeFileInNewFolders(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    return !error && writeFileAtomically(path, bytes);
 }
 } // namespace lzhamfixtures

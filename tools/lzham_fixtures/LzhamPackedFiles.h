@@ -43,4 +43,15 @@ std::vector<uint8_t> buildPvrV3(DxtFormat format, uint32_t width, uint32_t heigh
 // Writes a whole file or nothing: through a temporary file in the same folder,
 // renamed over the target once complete.
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+// The same after making the folders of the path that do not exist yet.
+bool writeFileInNewFolders(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// A serialised message (anything with SerializeToString) written so.
+template <typename Message>
+bool writeMessageFile(const std::string& path, const Message& message)
+{
+    std::string bytes;
+    return message.SerializeToString(&bytes) &&
+           writeFileInNewFolders(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
 } // namespace lzhamfixtures

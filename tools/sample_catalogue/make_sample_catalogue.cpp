@@ -56,17 +56,12 @@ bool readText(const std::filesystem::path& path, std::string& text)
 
 bool writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    return (!error && lzhamfixtures::writeFileAtomically(path.string(), bytes)) || fail("cannot write " + path.string());
+    return lzhamfixtures::writeFileInNewFolders(path.string(), bytes) || fail("cannot write " + path.string());
 }
 
 bool writeMessage(const std::filesystem::path& path, const google::protobuf::MessageLite& message)
 {
-    std::string bytes;
-    if (!message.SerializeToString(&bytes))
-        return fail("cannot serialise " + path.string());
-    return writeBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    return lzhamfixtures::writeMessageFile(path.string(), message) || fail("cannot write " + path.string());
 }
 
 bool writeWebp(const std::filesystem::path& path, const std::vector<uint8_t>& pixels, int size, int pixelType,

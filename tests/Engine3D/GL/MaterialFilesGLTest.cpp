@@ -15,6 +15,7 @@
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/Shader.h"
 #include "Engine3D/ShaderProgram.h"
+#include "Engine3D/ShaderProgramManager.h"
 #include "Engine3D/Texture.h"
 #include "Engine3D/TextureManager.h"
 #include "Engine3D/engine3D.pb.h"
@@ -329,6 +330,55 @@ TEST_F(MaterialFiles, SaveThenLoadKeepsTheRecord)
     put("blocker", "a file where a folder should be");
     original.saveFile(folder.file("blocker/saved.mat"));
     EXPECT_EQ(log.count(eLogLevelError, "Can't save material : \"saved\" in file"), 1);
+}
+
+// An explicit program is held by one reference, which goes back to the
+// shared manager whenever something else takes the program's place.
+TEST_F(MaterialFiles, ReplacedExplicitProgramsGiveBackTheirReference)
+{
+    engine3D::ShaderProgramManager& programs = engine3D::ShaderProgramManager::getInstance();
+    Material material;
+    material.setShaderProgram("Plain");
+    engine3D::ShaderProgram* plain = material.getShaderProgram();
+    ASSERT_NE(plain, nullptr);
+    const int held = programs.getReferenceCount(*plain);
+    ASSERT_GE(held, 1);
+
+    material.setShaderProgram("Plain"); // the new reference replaces the old
+    EXPECT_EQ(programs.getReferenceCount(*plain), held);
+    material.reset();
+    EXPECT_EQ(material.getShaderProgram(), nullptr);
+    EXPECT_EQ(programs.getReferenceCount(*plain), held - 1);
+
+    Material automatic;
+    automatic.setShaderProgram("auto 3D");
+    Material other;
+    other.setShaderProgram("Plain");
+    material.setShaderProgram("Plain");
+    EXPECT_EQ(programs.getReferenceCount(*plain), held + 1);
+    material.copy(other); // explicit over explicit
+    EXPECT_EQ(programs.getReferenceCount(*plain), held + 1);
+    material.copy(automatic); // the lighting variant takes over
+    EXPECT_EQ(programs.getReferenceCount(*plain), held);
+
+    material.setShaderProgram("Plain");
+    material.loadUniforms(record("auto", {}).uniforms(0));
+    EXPECT_EQ(material.getShaderProgramAutoSelectionMask(), Material::kAuto3DMask);
+    EXPECT_EQ(programs.getReferenceCount(*plain), held);
+    {
+        Material scoped;
+        scoped.setShaderProgram("Plain");
+        EXPECT_EQ(programs.getReferenceCount(*plain), held + 1);
+    }
+    EXPECT_EQ(programs.getReferenceCount(*plain), held);
+
+    // A pointer taken over replaces the held program; "auto 3D" gives the
+    // reference back at once.
+    material.setShaderProgram("Plain");
+    material.setShaderProgramPointer(programs.acquireFromShaders(*plain));
+    EXPECT_EQ(programs.getReferenceCount(*plain), held + 1);
+    material.setShaderProgram("auto 3D");
+    EXPECT_EQ(programs.getReferenceCount(*plain), held);
 }
 
 TEST_F(MaterialFiles, DiffuseTexturesByNameImageAndFont)

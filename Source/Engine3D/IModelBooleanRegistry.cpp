@@ -1,0 +1,33 @@
+#include "Engine3D/IModelBooleanRegistry.h"
+
+#include "Utilities/Log.h"
+
+namespace engine3D
+{
+namespace
+{
+IModelBooleanRegistry* gRegistry = nullptr;
+bool gMissingReported = false;
+} // namespace
+
+void IModelBooleanRegistry::install(IModelBooleanRegistry* registry)
+{
+    gRegistry = registry;
+}
+
+IModelBooleanRegistry* IModelBooleanRegistry::installed()
+{
+    return gRegistry;
+}
+
+IModelBooleanRegistry* IModelBooleanRegistry::required()
+{
+    if (!gRegistry && !gMissingReported)
+    {
+        gMissingReported = true;
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "No model boolean registry installed: the booleans of loaded models are not registered");
+    }
+    return gRegistry;
+}
+} // namespace engine3D
