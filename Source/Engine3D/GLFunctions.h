@@ -123,6 +123,8 @@ struct GLFunctions
     void (*uniform1f)(GLint location, GLfloat value);
     void (*uniform1iv)(GLint location, GLsizei count, const GLint* values);
     void (*uniform1fv)(GLint location, GLsizei count, const GLfloat* values);
+    void (*uniform2fv)(GLint location, GLsizei count, const GLfloat* values);
+    void (*uniform2iv)(GLint location, GLsizei count, const GLint* values);
     void (*uniform3fv)(GLint location, GLsizei count, const GLfloat* values);
     void (*uniform4fv)(GLint location, GLsizei count, const GLfloat* values);
     void (*uniformMatrix4fv)(GLint location, GLsizei count, GLboolean transpose, const GLfloat* values);

@@ -498,6 +498,8 @@ bool glewLoader(GLFunctions& t, std::string& error)
     t.uniform1f = glUniform1f;
     t.uniform1iv = glUniform1iv;
     t.uniform1fv = glUniform1fv;
+    t.uniform2fv = glUniform2fv;
+    t.uniform2iv = glUniform2iv;
     t.uniform3fv = glUniform3fv;
     t.uniform4fv = glUniform4fv;
     t.uniformMatrix4fv = glUniformMatrix4fv;

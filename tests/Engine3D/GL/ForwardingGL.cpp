@@ -142,6 +142,8 @@ struct Forward<R (*engine3D::GLFunctions::*)(A...)>
     X(uniform1f) \
     X(uniform1iv) \
     X(uniform1fv) \
+    X(uniform2fv) \
+    X(uniform2iv) \
     X(uniform3fv) \
     X(uniform4fv) \
     X(uniformMatrix4fv) \
