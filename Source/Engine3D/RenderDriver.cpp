@@ -468,6 +468,7 @@ bool glewLoader(GLFunctions& t, std::string& error)
     t.framebufferTexture2D = glFramebufferTexture2D;
     t.framebufferRenderbuffer = glFramebufferRenderbuffer;
     t.checkFramebufferStatus = glCheckFramebufferStatus;
+    t.blitFramebuffer = glBlitFramebuffer;
     t.readBuffer = glReadBuffer;
     t.drawBuffers = glDrawBuffers;
     t.genRenderbuffers = glGenRenderbuffers;

@@ -112,6 +112,7 @@ struct Forward<R (*engine3D::GLFunctions::*)(A...)>
     X(framebufferTexture2D) \
     X(framebufferRenderbuffer) \
     X(checkFramebufferStatus) \
+    X(blitFramebuffer) \
     X(readBuffer) \
     X(drawBuffers) \
     X(genRenderbuffers) \
