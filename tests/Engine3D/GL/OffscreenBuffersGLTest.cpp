@@ -243,7 +243,19 @@ TEST_F(OffscreenBuffers, PicturesSurviveTheChain)
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     ASSERT_GE(maxSamples, 4);
+    // The multisampled frame goes the whole way, each step under its label.
+    std::vector<std::string> labels;
+    engine3D::RenderDriver::setDebugGroupHook([&](const std::string* label) {
+        if (label)
+            labels.push_back(*label);
+    });
     const std::vector<unsigned char> four = framePicture(4);
+    engine3D::RenderDriver::setDebugGroupHook(nullptr);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Invert::applyPrepass", "Invert::applyPrepass",
+                                                "Resolving MSAA before post-effects", "Applying post-effects",
+                                                "Invert::apply/draw", "Invert::apply/draw",
+                                                "Bliting non-MSAA to MSAA buffers with a draw",
+                                                "ArchitectureScene::blit", "Blit mMainFramebuffer to defaultFBO"}));
     EXPECT_EQ(buffers->getSamples(), 4);
     EXPECT_EQ(interiorDifference(four, direct), 0);
     const std::vector<unsigned char> eight = framePicture(8);
