@@ -472,6 +472,6 @@ TEST_F(LightingShader, EveryVariantLinks)
             << "the variant does not link:" << defines;
     }
     EXPECT_EQ(log.count(eLogLevelError, ""), 0);
-    RecordProperty("distinct variants", int(compiled.size()));
+    RecordProperty("distinct_variants", int(compiled.size()));
 }
 } // namespace
