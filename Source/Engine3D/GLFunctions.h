@@ -90,6 +90,8 @@ struct GLFunctions
     void (*framebufferRenderbuffer)(GLenum target, GLenum attachment, GLenum renderbufferTarget,
                                     GLuint renderbuffer);
     GLenum (*checkFramebufferStatus)(GLenum target);
+    void (*blitFramebuffer)(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0, GLint dstX1,
+                            GLint dstY1, GLbitfield mask, GLenum filter);
     void (*readBuffer)(GLenum buffer);
     void (*drawBuffers)(GLsizei count, const GLenum* buffers);
     void (*genRenderbuffers)(GLsizei count, GLuint* names);
@@ -123,6 +125,8 @@ struct GLFunctions
     void (*uniform1f)(GLint location, GLfloat value);
     void (*uniform1iv)(GLint location, GLsizei count, const GLint* values);
     void (*uniform1fv)(GLint location, GLsizei count, const GLfloat* values);
+    void (*uniform2fv)(GLint location, GLsizei count, const GLfloat* values);
+    void (*uniform2iv)(GLint location, GLsizei count, const GLint* values);
     void (*uniform3fv)(GLint location, GLsizei count, const GLfloat* values);
     void (*uniform4fv)(GLint location, GLsizei count, const GLfloat* values);
     void (*uniformMatrix4fv)(GLint location, GLsizei count, GLboolean transpose, const GLfloat* values);

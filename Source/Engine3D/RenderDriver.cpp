@@ -468,6 +468,7 @@ bool glewLoader(GLFunctions& t, std::string& error)
     t.framebufferTexture2D = glFramebufferTexture2D;
     t.framebufferRenderbuffer = glFramebufferRenderbuffer;
     t.checkFramebufferStatus = glCheckFramebufferStatus;
+    t.blitFramebuffer = glBlitFramebuffer;
     t.readBuffer = glReadBuffer;
     t.drawBuffers = glDrawBuffers;
     t.genRenderbuffers = glGenRenderbuffers;
@@ -498,6 +499,8 @@ bool glewLoader(GLFunctions& t, std::string& error)
     t.uniform1f = glUniform1f;
     t.uniform1iv = glUniform1iv;
     t.uniform1fv = glUniform1fv;
+    t.uniform2fv = glUniform2fv;
+    t.uniform2iv = glUniform2iv;
     t.uniform3fv = glUniform3fv;
     t.uniform4fv = glUniform4fv;
     t.uniformMatrix4fv = glUniformMatrix4fv;

@@ -498,16 +498,7 @@ TEST_F(DrawPasses, ShadowCasters)
     const auto depthAfter = [&](const std::shared_ptr<Material>& caster) {
         list.release();
         add(caster, quad(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f));
-        glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer);
-        glViewport(0, 0, kSize, kSize);
-        glClearDepth(1.0);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        engine.drawRenderablesShadow(list, identity);
-        std::vector<float> depth(size_t(kSize) * kSize, -1.0f);
-        glReadPixels(0, 0, kSize, kSize, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, caller->name());
-        return depth;
+        return gltest::shadowPassDepth(engine, list, map, caller->name());
     };
     const std::shared_ptr<Material> halfOpaque = material(&flat, 1, 1, 1, 1);
     halfOpaque->setOpacity(0.5f);

@@ -112,6 +112,7 @@ struct Forward<R (*engine3D::GLFunctions::*)(A...)>
     X(framebufferTexture2D) \
     X(framebufferRenderbuffer) \
     X(checkFramebufferStatus) \
+    X(blitFramebuffer) \
     X(readBuffer) \
     X(drawBuffers) \
     X(genRenderbuffers) \
@@ -142,6 +143,8 @@ struct Forward<R (*engine3D::GLFunctions::*)(A...)>
     X(uniform1f) \
     X(uniform1iv) \
     X(uniform1fv) \
+    X(uniform2fv) \
+    X(uniform2iv) \
     X(uniform3fv) \
     X(uniform4fv) \
     X(uniformMatrix4fv) \

@@ -4,6 +4,10 @@
 #include "TestData.h"
 
 #include "Engine3D/RenderDriver.h"
+#include "Engine3D/RenderEngine.h"
+#include "Engine3D/RenderList.h"
+#include "Engine3D/ShadowMapPool.h"
+#include "Math/Matrix4.h"
 #include "Engine3D/ShaderProgram.h"
 #include "Engine3D/TextureManager.h"
 
@@ -40,6 +44,21 @@ CallerFramebuffer::~CallerFramebuffer()
 bool CallerFramebuffer::complete() const
 {
     return engine3D::gl().checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+std::vector<float> shadowPassDepth(engine3D::RenderEngine& engine, const engine3D::RenderList<engine3D::Renderable>& list,
+                                   const engine3D::ShadowMap& map, engine3D::GLuint callerFramebuffer)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer);
+    glViewport(0, 0, map.width, map.height);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    engine.drawRenderablesShadow(list, math::Matrix4::IDENTITY);
+    std::vector<float> depth(size_t(map.width) * size_t(map.height), -1.0f);
+    glReadPixels(0, 0, map.width, map.height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, callerFramebuffer);
+    return depth;
 }
 
 void GLFixture::SetUp()

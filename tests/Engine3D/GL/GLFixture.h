@@ -4,6 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+namespace engine3D
+{
+class RenderEngine;
+class Renderable;
+struct ShadowMap;
+template <typename T> class RenderList;
+} // namespace engine3D
+
 namespace gltest
 {
 // The window's framebuffer as the engine finds it: RGBA8 colour and 24-bit
@@ -49,4 +59,10 @@ class TextureFixture : public DetectedGLFixture
 protected:
     void SetUp() override;
 };
+
+// The depth that the shadow pass of the list leaves in the cleared map
+// (identity light matrix, depth test on), rows from the bottom; the caller's
+// framebuffer is bound again afterwards.
+std::vector<float> shadowPassDepth(engine3D::RenderEngine& engine, const engine3D::RenderList<engine3D::Renderable>& list,
+                                   const engine3D::ShadowMap& map, engine3D::GLuint callerFramebuffer);
 } // namespace gltest

@@ -13,15 +13,17 @@ namespace gltest
 // What the render engine's start-up finds around it in the application: the
 // resource package with the shadow-caster shaders (packed by the build), a
 // platform object, and a folder of the test as the system's temporary folder.
-// Without the shaders, no resource locator exists.
+// Without the shaders, no resource locator exists; another package (the
+// program's own) can stand in for the test one.
 class StartUpEnvironment
 {
 public:
-    explicit StartUpEnvironment(bool withShaders = true) : mTemporaryFolder("TMPDIR", mFolder.path())
+    explicit StartUpEnvironment(bool withShaders = true, const char* package = HD_CASTERS_PACKAGE)
+        : mTemporaryFolder("TMPDIR", mFolder.path())
     {
         if (!withShaders)
             return;
-        const std::string root = mPackages.mount(HD_CASTERS_PACKAGE, false);
+        const std::string root = mPackages.mount(package, false);
         mLocator = std::make_unique<platform::ResourceLocator>(root, "/nonexistent/user", "/nonexistent/backup");
     }
 

@@ -2,10 +2,11 @@
 // out where its alpha texture is clear.
 uniform vec3 u_diffuseColor;
 uniform sampler2D u_texture0;
+varying vec2 v_texCoord0;
 
 void main()
 {
-    if (texture2D(u_texture0, vec2(0.5, 0.5)).a < 0.5)
+    if (texture2D(u_texture0, v_texCoord0).a < 0.5)
         discard;
     gl_FragColor = vec4(u_diffuseColor, 1.0);
 }

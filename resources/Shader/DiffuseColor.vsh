@@ -1,0 +1,15 @@
+// Flat colour (unlit surfaces, lines and the opaque shadow casters).
+//
+// Uniforms:
+//   u_viewProjectionMatrix  world to clip space.
+//   u_modelMatrix           object to world.
+
+uniform mat4 u_viewProjectionMatrix;
+uniform mat4 u_modelMatrix;
+
+attribute vec3 in_position3D;
+
+void main()
+{
+    gl_Position = u_viewProjectionMatrix * u_modelMatrix * vec4(in_position3D, 1.0);
+}
