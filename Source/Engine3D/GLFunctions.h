@@ -117,6 +117,12 @@ struct GLFunctions
     GLint (*getAttribLocation)(GLuint program, const GLchar* name);
     void (*getUniformiv)(GLuint program, GLint location, GLint* values);
     void (*uniform1i)(GLint location, GLint value);
+    void (*uniform1f)(GLint location, GLfloat value);
+    void (*uniform1iv)(GLint location, GLsizei count, const GLint* values);
+    void (*uniform1fv)(GLint location, GLsizei count, const GLfloat* values);
+    void (*uniform3fv)(GLint location, GLsizei count, const GLfloat* values);
+    void (*uniform4fv)(GLint location, GLsizei count, const GLfloat* values);
+    void (*uniformMatrix4fv)(GLint location, GLsizei count, GLboolean transpose, const GLfloat* values);
     void (*useProgram)(GLuint program);
 
     // Buffers, vertex arrays and drawing.
@@ -137,6 +143,14 @@ struct GLFunctions
     void (*vertexAttribPointer)(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
                                 const void* pointer);
     void (*drawElements)(GLenum mode, GLsizei count, GLenum type, const void* indices);
+
+    // Screen-space transforms and occlusion queries.
+    void (*uniformMatrix3fv)(GLint location, GLsizei count, GLboolean transpose, const GLfloat* values);
+    void (*genQueries)(GLsizei count, GLuint* names);
+    void (*deleteQueries)(GLsizei count, const GLuint* names);
+    void (*beginQuery)(GLenum target, GLuint query);
+    void (*endQuery)(GLenum target);
+    void (*getQueryObjectuiv)(GLuint query, GLenum name, GLuint* value);
 };
 
 // The installed table. Empty (every entry null) until RenderDriver::loadGL

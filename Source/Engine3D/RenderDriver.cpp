@@ -492,6 +492,12 @@ bool glewLoader(GLFunctions& t, std::string& error)
     t.getAttribLocation = glGetAttribLocation;
     t.getUniformiv = glGetUniformiv;
     t.uniform1i = glUniform1i;
+    t.uniform1f = glUniform1f;
+    t.uniform1iv = glUniform1iv;
+    t.uniform1fv = glUniform1fv;
+    t.uniform3fv = glUniform3fv;
+    t.uniform4fv = glUniform4fv;
+    t.uniformMatrix4fv = glUniformMatrix4fv;
     t.useProgram = glUseProgram;
     t.genBuffers = glGenBuffers;
     t.deleteBuffers = glDeleteBuffers;
@@ -509,6 +515,12 @@ bool glewLoader(GLFunctions& t, std::string& error)
     t.disableVertexAttribArray = glDisableVertexAttribArray;
     t.vertexAttribPointer = glVertexAttribPointer;
     t.drawElements = glDrawElements;
+    t.uniformMatrix3fv = glUniformMatrix3fv;
+    t.genQueries = glGenQueries;
+    t.deleteQueries = glDeleteQueries;
+    t.beginQuery = glBeginQuery;
+    t.endQuery = glEndQuery;
+    t.getQueryObjectuiv = glGetQueryObjectuiv;
     // An entry point the context does not offer would crash at its first use.
     const void* const* entries = reinterpret_cast<const void* const*>(&t);
     for (size_t i = 0; i < sizeof(GLFunctions) / sizeof(void*); ++i)
