@@ -93,6 +93,8 @@ public:
     float getTargetVisibility() const { return mTargetVisibility; }
     float getVisibility() const { return mVisibility; }
     bool isQueryPending() const { return mQueryPending; }
+    // The GL query object of the occlusion test.
+    uint32_t getQueryName() const { return mQuery; }
     ShaderProgram* getQueryProgram() const { return mQueryProgram; }
     ShaderProgram* getFlareProgram() const { return mFlareProgram; }
 

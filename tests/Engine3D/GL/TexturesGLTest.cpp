@@ -4,6 +4,7 @@
 #include "GLFixture.h"
 #include "LogCapture.h"
 #include "PixelCompare.h"
+#include "TextureFixture.h"
 #include "TextureFixtures.h"
 
 #include "Engine3D/RenderDriver.h"
@@ -38,24 +39,21 @@ std::string encodedImage(int width, int height, QColor colour, const char* forma
     return bytes.toStdString();
 }
 
-class Textures : public gltest::GLFixture
+class Textures : public gltest::TextureFixture
 {
 protected:
-    void SetUp() override
-    {
-        gltest::GLFixture::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        engine3D::RenderDriver::detectExtensions();
-        TextureManager::getInstance()->clear();
-    }
-
     // The texture drawn with fixed-function texturing over a framebuffer of
     // width x height (texture coordinates 0 to 1 across it); RGBA, top row first.
     std::vector<unsigned char> draw(const Texture& texture, int width, int height)
     {
         gltest::CallerFramebuffer target(width, height);
         EXPECT_TRUE(target.complete());
+        // Whatever earlier tests in the process left: no program, no depth
+        // test, blending or culling.
+        glUseProgram(0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
