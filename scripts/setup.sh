@@ -32,6 +32,8 @@ PACKAGES=(
   webp
   # Solar ephemeris, the sun-position tests' oracle
   libnova-dev
+  # A font file whose metrics the text-layout tests can rely on
+  fonts-dejavu-core
   # Headless runs
   xvfb xauth
 )

@@ -90,6 +90,8 @@ struct GLFunctions
     void (*framebufferRenderbuffer)(GLenum target, GLenum attachment, GLenum renderbufferTarget,
                                     GLuint renderbuffer);
     GLenum (*checkFramebufferStatus)(GLenum target);
+    void (*readBuffer)(GLenum buffer);
+    void (*drawBuffers)(GLsizei count, const GLenum* buffers);
     void (*genRenderbuffers)(GLsizei count, GLuint* names);
     void (*deleteRenderbuffers)(GLsizei count, const GLuint* names);
     void (*bindRenderbuffer)(GLenum target, GLuint renderbuffer);
@@ -113,6 +115,7 @@ struct GLFunctions
     void (*linkProgram)(GLuint program);
     void (*getProgramiv)(GLuint program, GLenum name, GLint* value);
     void (*getProgramInfoLog)(GLuint program, GLsizei size, GLsizei* length, GLchar* log);
+    void (*getProgramBinary)(GLuint program, GLsizei size, GLsizei* length, GLenum* format, void* binary);
     GLint (*getUniformLocation)(GLuint program, const GLchar* name);
     GLint (*getAttribLocation)(GLuint program, const GLchar* name);
     void (*getUniformiv)(GLuint program, GLint location, GLint* values);

@@ -1,9 +1,13 @@
 #include "Engine3D/Light.h"
 
 #include "Engine3D/DynamicStorage.h"
+#include "Engine3D/GLFunctions.h"
+#include "Engine3D/RenderDriver.h"
 #include "Engine3D/Renderable.h"
 #include "Engine3D/ShadowMapPool.h"
 #include "Math/Transform3.h"
+
+#include <GL/glew.h>
 
 #include <algorithm>
 #include <cmath>
@@ -142,5 +146,29 @@ void Light::updateShadowFrustum()
     const float b = std::fabs(box.maximum.z);
     mShadowFrustum.setNearPlane(b > a ? a : b);
     mShadowFrustum.setFarPlane(b > a ? b : a);
+}
+
+void Light::beginShadowMapRendering()
+{
+    if (!mShadowMap)
+        return;
+    transformDirty.get();
+    // Fitting below starts again from the light's own view.
+    mShadowFrustum.setViewMatrix(mViewMatrix);
+    const GLFunctions& f = gl();
+    f.bindFramebuffer(GL_DRAW_FRAMEBUFFER, mShadowMap->framebuffer);
+    RenderDriver::setClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    f.clearDepth(1.0);
+    f.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    f.viewport(0, 0, mShadowMap->width, mShadowMap->height);
+    if (mType == eLightTypeDirectional)
+        updateShadowFrustum();
+}
+
+void Light::bindShadowFramebuffer(uint32_t framebuffer)
+{
+    const GLenum unused[2] = {GL_COLOR_ATTACHMENT0, GL_STENCIL_ATTACHMENT};
+    RenderDriver::invalidateFramebuffer(GL_DRAW_FRAMEBUFFER, 2, unused);
+    gl().bindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
 }
 } // namespace engine3D

@@ -63,6 +63,14 @@ public:
     // deep as the box plus 0.2 on every side. An empty box gives width, near
     // and far 0.
     void updateShadowFrustum();
+    // Starts the light's shadow pass: binds its shadow map's framebuffer for
+    // drawing, clears it (depth 1), sets the viewport to the map and points
+    // the shadow camera from the light (fitted around mLitBox for a
+    // directional light). Nothing without a shadow map.
+    void beginShadowMapRendering();
+    // Binds the framebuffer for drawing; after the pass, the caller gives
+    // back the one that was bound before.
+    void bindShadowFramebuffer(uint32_t framebuffer);
 
     void emptySlot() {}
     uint32_t transformDirtyBinding();

@@ -2,6 +2,7 @@
 
 #include "Engine3D/Light.h"
 #include "Engine3D/LightingKey.h"
+#include "Engine3D/MaterialManager.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/Renderable.h"
 #include "Engine3D/ShaderProgram.h"
@@ -41,6 +42,9 @@ Material::Material(const std::string& sourceName) : mSourceName(sourceName)
 
 Material::~Material()
 {
+    // Never creates the manager: at exit it would outlive the GL context.
+    if (MaterialManager* manager = MaterialManager::existingInstance())
+        manager->unregisterMaterial(this);
     // An explicit program holds a reference of the shared manager's.
     if (mState.autoSelectionMask == 0 && mState.shaderProgram)
         ShaderProgramManager::getInstance().release(*mState.shaderProgram);

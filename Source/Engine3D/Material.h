@@ -6,6 +6,12 @@
 #include <memory>
 #include <string>
 
+namespace proto::engine3D
+{
+class Material;
+class MaterialUniforms;
+} // namespace proto::engine3D
+
 namespace engine3D
 {
 class Light;
@@ -79,6 +85,25 @@ public:
     // Bit n for an occupied slot n, slots 0 to 3.
     uint32_t getTextureSlotBits() const;
     void clearTextures();
+    // Slot 0 from the texture manager (trilinear or linear, repeat or clamp).
+    void setDiffuseTexture(const std::string& name, bool mipmapped, bool repeat);
+    // The same from encoded image bytes cached under the name.
+    void setDiffuseTextureFromImage(const std::string& name, const std::string& imageData, bool mipmapped,
+                                    bool repeat);
+    // Slot 0 becomes the glyph atlas of the cached font; an empty name
+    // empties it.
+    void setDiffuseTextureFromFont(const std::string& fontName, float size, float scale);
+
+    // ".mat" records. load takes the name and the first uniforms entry;
+    // loadFile reads the record from data, or from the file when data is
+    // empty, and is false without a message when it cannot be read or parsed.
+    void load(const proto::engine3D::Material& record);
+    bool loadFile(const std::string& path, const std::string& data);
+    void loadUniforms(const proto::engine3D::MaterialUniforms& uniforms);
+    void save(proto::engine3D::Material& record) const;
+    // Logs an ERROR when the record cannot be written.
+    void saveFile(const std::string& path) const;
+    void saveUniforms(proto::engine3D::MaterialUniforms& uniforms) const;
 
     // Colours and values (see the setters' notes for clamping and flags).
     void setDiffuseColor(float r, float g, float b, float a);

@@ -468,6 +468,8 @@ bool glewLoader(GLFunctions& t, std::string& error)
     t.framebufferTexture2D = glFramebufferTexture2D;
     t.framebufferRenderbuffer = glFramebufferRenderbuffer;
     t.checkFramebufferStatus = glCheckFramebufferStatus;
+    t.readBuffer = glReadBuffer;
+    t.drawBuffers = glDrawBuffers;
     t.genRenderbuffers = glGenRenderbuffers;
     t.deleteRenderbuffers = glDeleteRenderbuffers;
     t.bindRenderbuffer = glBindRenderbuffer;
@@ -488,6 +490,7 @@ bool glewLoader(GLFunctions& t, std::string& error)
     t.linkProgram = glLinkProgram;
     t.getProgramiv = glGetProgramiv;
     t.getProgramInfoLog = glGetProgramInfoLog;
+    t.getProgramBinary = glGetProgramBinary;
     t.getUniformLocation = glGetUniformLocation;
     t.getAttribLocation = glGetAttribLocation;
     t.getUniformiv = glGetUniformiv;

@@ -1,30 +1,89 @@
 #include "Engine3D/RenderEngine.h"
 
+#include "Engine3D/LightingKey.h"
 #include "Engine3D/Material.h"
+#include "Engine3D/MaterialManager.h"
+#include "Engine3D/RenderDriver.h"
 #include "Engine3D/Renderable.h"
+#include "Engine3D/ShaderProgram.h"
+#include "Engine3D/ShaderProgramManager.h"
+#include "Platform/PlatformSpecifications.h"
+#include "Platform/ResourceLocator.h"
 #include "Utilities/Log.h"
+
+#include <GL/glew.h>
 
 namespace engine3D
 {
 namespace
 {
 RenderEngine* gInstance = nullptr;
-}
+ShaderProgram* gShadowCasterProgram = nullptr;
+ShaderProgram* gTranslucentShadowCasterProgram = nullptr;
+} // namespace
 
 RenderEngine::RenderEngine() : mIds(1)
 {
     gInstance = this;
+    // The resources reach the material manager through the locator, which
+    // lives in a lower layer; the manager is made on first request.
+    platform::ResourceLocator::setMaterialManagerAccess([] { return MaterialManager::getInstance(); });
 }
 
 RenderEngine::~RenderEngine()
 {
     if (gInstance == this)
+    {
         gInstance = nullptr;
+        platform::ResourceLocator::setMaterialManagerAccess(nullptr);
+    }
 }
 
 RenderEngine* RenderEngine::instance()
 {
     return gInstance;
+}
+
+bool RenderEngine::init()
+{
+    // Without the entry points every later GL call would go through null.
+    if (!RenderDriver::loadGL())
+        return false;
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Status: Using GLEW %s",
+                   reinterpret_cast<const char*>(glewGetString(GLEW_VERSION)));
+    RenderDriver::detectExtensions();
+    mRenderFlags |= int32_t(kRenderOptionNormalMaps | kRenderOptionLighting);
+    if (RenderDriver::hasExtension(RenderDriver::eDepthTexture))
+        mRenderFlags |= int32_t(kRenderOptionShadows | kRenderOptionCelShading);
+
+    // Before any program is linked, so that every link is recorded.
+    if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
+        ShaderProgram::loadProgramCache(platform->temporaryPath() + "/shader.cache");
+    else
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "[RenderEngine::init] no platform object: the shader cache stays off");
+
+    // Acquired again when an earlier start could not link them (their
+    // shader files were not there yet).
+    if (!gShadowCasterProgram || gShadowCasterProgram->getGLName() == 0)
+    {
+        ShaderProgramManager& programs = ShaderProgramManager::getInstance();
+        gShadowCasterProgram = programs.acquireFromPaths("Shader/DiffuseColor.vsh", "Shader/DiffuseColor.fsh");
+        gTranslucentShadowCasterProgram =
+            programs.acquireFromPaths("Shader/DiffuseTexture.vsh", "Shader/ShadowMapTranslent.fsh");
+    }
+    mInitialised = true;
+    return true;
+}
+
+ShaderProgram* RenderEngine::getShadowCasterProgram()
+{
+    return gShadowCasterProgram;
+}
+
+ShaderProgram* RenderEngine::getTranslucentShadowCasterProgram()
+{
+    return gTranslucentShadowCasterProgram;
 }
 
 void RenderEngine::setRenderFlags(int32_t flags)

@@ -4,9 +4,18 @@
 #include <cstdint>
 #include <vector>
 
+namespace math
+{
+struct Matrix4;
+}
+
 namespace engine3D
 {
+class Light;
 class Renderable;
+class ShaderProgram;
+template <typename T>
+class RenderList;
 
 // The single process-wide rendering object, reached through instance(): its
 // render-option flags (kRenderOptionShadows and the others), which select
@@ -32,13 +41,52 @@ public:
     // The engine constructed last, or null before and after.
     static RenderEngine* instance();
 
+    // GL start-up, once the context is current: loads the GL entry points,
+    // detects the driver's capabilities, turns on normal maps and lighting
+    // (and shadows and CEL shading with depth textures), loads the
+    // program-binary cache from the platform's temporary folder and makes
+    // the two shadow-caster programs. False, with every flag left as it was,
+    // when GL cannot be loaded.
+    bool init();
     bool isInitialised() const { return mInitialised; }
+    // The shadow pass's programs made by init: opaque casters, and casters
+    // whose texture's alpha cuts them out. Null before the first init.
+    static ShaderProgram* getShadowCasterProgram();
+    static ShaderProgram* getTranslucentShadowCasterProgram();
     int32_t getRenderFlags() const { return mRenderFlags; }
     // Stores the flags, then invalidateMaterials (also for the same value).
     void setRenderFlags(int32_t flags);
     // Marks the material of every registered renderable shader-dirty, so an
     // automatically chosen program is chosen again for the current flags.
     void invalidateMaterials();
+
+    // The draw passes. Each walks an already culled and sorted list, binds
+    // programs and textures and sends uniforms only where they differ from
+    // the previous entry's, skips entries without uploaded data or without a
+    // program, and leaves GL in a fixed state for the next pass:
+    // - drawRenderables, the lit pass: blending and depth writes off, culling
+    //   of back faces on, line width 1, unit 0 active with no texture;
+    // - drawRenderablesUnlit: culling on, blending off;
+    // - drawObjectIds (each renderable in its id colour; entries whose
+    //   diffuse alpha is not above 0.75 are left out): depth test off,
+    //   blending on, culling of back faces on;
+    // - drawRenderablesShadow, into the bound shadow map (opaque casters,
+    //   then from the first caster with an alpha texture on, translucent
+    //   ones): culling and blending on, no texture on the active unit;
+    // - drawSkyDome (sky, ground, stars, sun dome, sun disk; a list of fewer
+    //   draws nothing): depth test, depth writes and culling on, blending
+    //   off with the frame's blend function.
+    void drawRenderables(const RenderList<Renderable>& list, const math::Matrix4& viewProjection,
+                         const float eyePosition[3], const float eyeAt[3], Light* sunLight,
+                         const float ambientColour[3]);
+    void drawRenderablesUnlit(const RenderList<Renderable>& list, const math::Matrix4& viewProjection);
+    void drawObjectIds(const RenderList<Renderable>& list, const math::Matrix4& viewProjection);
+    void drawRenderablesShadow(const RenderList<Renderable>& list, const math::Matrix4& lightViewProjection);
+    void drawSkyDome(const RenderList<Renderable>& list, const math::Matrix4& viewProjection);
+    // Binds the renderable's program and sends the matrices (with its first
+    // custom value, and its slot-0 texture on unit 0, when asked); no draw.
+    void setupRenderable(const Renderable& renderable, const math::Matrix4& viewProjection, bool setCustom0,
+                         bool bindTexture0);
 
     // Appends the renderable; returns its id, or 0 once every id is in use.
     uint32_t registerRenderable(Renderable* renderable);

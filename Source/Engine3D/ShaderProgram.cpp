@@ -118,6 +118,7 @@ bool ShaderProgram::attachAndLink(bool withFragment)
         return false;
     }
     fetchLocations();
+    saveProgramCache(*this);
     return true;
 }
 

@@ -45,6 +45,22 @@ public:
     void fetchLocations();
     // Binds the program (0 without one).
     void bind() const;
+
+    // The program-binary cache: one file that records, for every program
+    // linked in this process and earlier ones on the same driver, the binary
+    // GL gave for it with the two texts it came from. Entries are recorded
+    // only; programs are always compiled from their texts. Both do nothing
+    // when the driver offers no program binaries.
+    //
+    // Makes path the cache file and reads it: a missing or unreadable file,
+    // one of kProgramCacheLimit bytes or more, or one written under another
+    // driver (vendor, renderer or version) gives an empty cache. An empty
+    // path turns the cache off.
+    static void loadProgramCache(const std::string& path);
+    // Appends the binary of the linked program to the cache and writes the
+    // whole cache to its file. Nothing while no cache file was given.
+    static void saveProgramCache(const ShaderProgram& program);
+    static constexpr int32_t kProgramCacheLimit = 16000000;
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 

@@ -52,6 +52,19 @@ public:
     // Appends a record made at engine set-up and sorts the records by area,
     // largest first.
     void addShadowMap(const ShadowMap& record);
+    // Makes a shadow map of the size (its depth texture and framebuffer) and
+    // adds it. Nothing while the render engine's shadows flag is off. A map
+    // whose framebuffer is incomplete is deleted again with an error line,
+    // so no light is ever lent a map it cannot draw into. True when added.
+    bool createShadowMap(int32_t width, int32_t height);
+    // The engine set-up's maps, made once: with the shadows flag, the count
+    // becomes the maximum and that many maps are made, the first as large as
+    // the driver allows up to 4096, the others up to 1024; without it the
+    // count becomes 0 and none is made.
+    void createShadowMaps();
+    // Takes every map from its light, deletes every map's GL objects and
+    // empties the maps, the shadow lights and the six arrays.
+    void clear();
 
     // n when n is below 9, else 8.
     void setMaxShadowMaps(int32_t n);

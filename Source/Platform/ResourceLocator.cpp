@@ -104,8 +104,10 @@ bool ResourceLocator::exists(const std::string& relativePath) const
     resolvePathInto(relativePath, path, true);
     if (FileHelper::fileExists(path))
         return true;
-    resolvePathInto(relativePath, path, false);
-    return FileHelper::fileExists(path);
+    // Without an overriding file the packaged path was the one just asked about.
+    std::string packaged;
+    resolvePathInto(relativePath, packaged, false);
+    return packaged != path && FileHelper::fileExists(packaged);
 }
 
 bool ResourceLocator::loadModel(const std::string& groupName, const std::string& modelPath,

@@ -2,17 +2,10 @@
 // interpreter runs "GUI/skins.js" and reads its 44 variables. Reports the
 // time the manager itself logs ("LOAD skins.js TIME") beside the measured one.
 
-#include "Core/Settings/Settings.h"
-#include "Core/SkinManager/SkinManager.h"
-#include "Platform/DesktopSession.h"
-#include "Platform/PackageManager.h"
-#include "Platform/PlatformSpecificationsQtPlatforms.h"
-#include "Platform/ResourcesEngineHandler.h"
+#include "SkinBenchmarkSetup.h"
 #include "Utilities/Log.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
 
 #include <cstdio>
 #include <memory>
@@ -20,17 +13,6 @@
 
 namespace
 {
-// The platform object over the packed test skin and a fixed 96 dpi screen.
-class SkinPlatform : public platform::PlatformSpecificationsQtPlatforms
-{
-public:
-    int32_t smallestScreenSide() override { return 1080; }
-
-protected:
-    void computeResourcePath(bool) override { mResourcePath = "/resources.obb"; }
-    void computeDpi() override { mDpi = 96.0; }
-};
-
 long sLoggedMs = 0;
 long sLoads = 0;
 
@@ -46,23 +28,12 @@ void recordTimeLine(int32_t, const char*, int32_t, const std::string& text)
 
 void LoadSkin(benchmark::State& state)
 {
-    int argc = 1;
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    SkinPlatform platform;
-    platform::PackageManager packages;
-    if (packages.mount(HD_SKIN_PACKAGE, false) != "/resources.obb")
+    skinbench::SkinSetup setup;
+    if (!setup.mounted)
     {
         state.SkipWithError("the skin package cannot be mounted");
         return;
     }
-    qml::ResourcesEngineHandler handler;
-    core::SettingsServices services;
-    services.isApplicationInitialized = [] { return false; };
-    core::Settings settings(std::move(services));
-    settings.setSkin("AlderThemeMilli");
-    core::SkinManager::setProductNameSource([] { return std::string("Alder"); });
     utilities::setLogSink(&recordTimeLine);
     {
         core::SkinManager manager;
@@ -74,7 +45,6 @@ void LoadSkin(benchmark::State& state)
             state.SkipWithError("the skin did not load");
     }
     utilities::setLogSink(nullptr);
-    core::SkinManager::setProductNameSource({});
     state.counters["logged_ms"] = sLoads ? static_cast<double>(sLoggedMs) / static_cast<double>(sLoads) : -1.0;
 }
 BENCHMARK(LoadSkin)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "Core/Settings/Settings.h"
 
 #include "Core/Settings/SettingsListener.h"
+#include "Core/SkinManager/SkinManager.h"
 #include "Core/Trophies/Trophies.h"
 #include "Core/core.pb.h"
 #include "Engine3D/ShadowMapPool.h"
@@ -362,8 +363,9 @@ void Settings::setSkin(const std::string& skin)
     if (mSkin.get() == name)
         return;
     mSkin.set(name);
-    if (mServices.clearSkinPathCache)
-        mServices.clearSkinPathCache();
+    // Listeners, the skin manager's reload among them, resolve against the new skin.
+    if (SkinManager* skinManager = SkinManager::instance())
+        skinManager->clearPathCache();
     notify([&](SettingsListener& listener) { listener.onSkinChanged(this, mSkin.value()); });
     save();
 }

@@ -4,11 +4,10 @@
 
 namespace core
 {
-// What the user settings ask of the application, the renderer, the skin
-// manager and the selection tool, filled by whoever creates the settings. An
-// empty member answers "nothing known": not initialised, MSAA available, CEL
-// shading at level 0 only, no repaint, no cache to clear, multi-selection
-// off.
+// What the user settings ask of the application, the renderer and the
+// selection tool, filled by whoever creates the settings. An empty member
+// answers "nothing known": not initialised, MSAA available, CEL shading at
+// level 0 only, no repaint, multi-selection off.
 struct SettingsServices
 {
     // False while the application starts: saves write nothing until then.
@@ -17,8 +16,6 @@ struct SettingsServices
     // Whether the CEL-shading effect runs at the given level (0 is always possible).
     std::function<bool(int level)> isCELShadingAvailable;
     std::function<void()> requestRepaint;
-    // Forgets the skin files looked up for the previous skin.
-    std::function<void()> clearSkinPathCache;
     std::function<bool()> isMultiSelectionActive;
     std::function<void(bool active)> setMultiSelection;
 };

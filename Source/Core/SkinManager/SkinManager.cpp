@@ -2,11 +2,13 @@
 
 #include "Core/Settings/Settings.h"
 #include "Platform/FileHelper.h"
+#include "Platform/ResourceLocator.h"
 #include "ScriptEngine/CScriptException.h"
 #include "ScriptEngine/CTinyJS.h"
 #include "ScriptEngine/ScriptReaders.h"
 #include "Utilities/Log.h"
 #include "Utilities/Stopwatch.h"
+#include "Utilities/StringUtils.h"
 
 #include <cmath>
 #include <memory>
@@ -249,7 +251,13 @@ void SkinManager::loadSkin()
             std::vector<KeyValue> values;
             values.reserve(std::size(kKeys));
             for (const SkinKey& key : kKeys)
-                values.push_back(readKey(*engine, key));
+            {
+                KeyValue value = readKey(*engine, key);
+                // The background image is kept as the skin file it names.
+                if (key.property == KeyProperty(&SkinManager::view2DBackgroundImage))
+                    value = resolvePath(std::get<std::string>(value), true);
+                values.push_back(std::move(value));
+            }
             for (size_t index = 0; index < values.size(); ++index)
                 storeKey(*this, kKeys[index], values[index]);
         }
@@ -293,6 +301,107 @@ void SkinManager::setSimulatedDevice(platform::SimulatedDeviceType type)
         pointsToPixels = mComputedPointsToPixels;
         break;
     }
+    // Cached answers chose between dense and plain files with the old factor.
+    clearPathCache();
+}
+
+std::string SkinManager::resolvePath(const std::string& path, bool flag)
+{
+    if (path.empty())
+        return std::string();
+    std::pair<std::string, bool> key(path, flag);
+    const auto cached = pathCache.find(key);
+    if (cached != pathCache.end())
+        return cached->second;
+    std::string resolved;
+    if (isRetina())
+    {
+        const std::string dense = toRetinaPath(path);
+        resolved = findSkinFile(dense, flag);
+        if (resolved.empty() && dense != path)
+            resolved = findSkinFile(path, flag);
+    }
+    else
+    {
+        resolved = findSkinFile(path, flag);
+    }
+    pathCache.emplace(std::move(key), resolved);
+    return resolved;
+}
+
+std::string SkinManager::findSkinFile(const std::string& path, bool) const
+{
+    if (platform::FileHelper::fileExists(path))
+        return path;
+    const platform::ResourceLocator* locator = platform::ResourceLocator::instance();
+    if (!locator)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "SkinManager: no resource locator to find \"%s\"\n",
+                       path.c_str());
+        return std::string();
+    }
+    platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
+    const std::string input = platform ? platform->inputTypeName() : std::string();
+    const std::string device = platform ? platform->deviceTypeName() : std::string();
+    const std::string skin = currentSkin();
+
+    std::string candidate;
+    // Looks for "/GUI/<folder>/<subFolder>" + path; the candidate text is what
+    // is returned, the locator gets it without its leading "/" so that it
+    // lands below the resource root and the downloaded-content folder.
+    auto found = [&](const std::string& folder, const std::string& subFolder) {
+        candidate.assign("/GUI/").append(folder).append("/").append(subFolder).append(path);
+        return locator->exists(candidate.substr(1));
+    };
+    // A folder the platform does not name (no settings, an undefined device
+    // type) has no candidates: its empty name would make "//" in them, which
+    // the package reads as a shorter, less specific path.
+    for (const std::string& folder : {skin, std::string("AlderDefault"), std::string("Common")})
+    {
+        if (folder.empty())
+            continue;
+        if (!input.empty() && !device.empty() && found(folder, input + "/" + device + "/"))
+            return candidate;
+        if (!input.empty() && found(folder, input + "/"))
+            return candidate;
+        if (found(folder, std::string()))
+            return candidate;
+    }
+    if (locator->exists(path))
+        return "/" + path;
+    return std::string();
+}
+
+std::string SkinManager::toRetinaPath(const std::string& name)
+{
+    const std::vector<std::string> pieces = utilities::split(name, ".");
+    if (pieces.size() == 2 && !isRetinaPath(pieces[0]))
+        return pieces[0] + "@2x." + pieces[1];
+    return name;
+}
+
+bool SkinManager::isRetinaPath(const std::string& text)
+{
+    return text.find("@2x") != std::string::npos;
+}
+
+bool SkinManager::isRetina() const
+{
+    platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
+    return platform && platform->devicePixelRatio() * pointsToPixels > 0.5;
+}
+
+std::string& SkinManager::toAbsolutePath(std::string& path, bool asUrlPath)
+{
+    path = platform::FileHelper::absolutePath(path);
+    if (asUrlPath)
+        path = platform::FileHelper::localFileUrlPath(path);
+    return path;
+}
+
+void SkinManager::clearPathCache()
+{
+    pathCache.clear();
 }
 
 void SkinManager::nativePt(const CScriptVarScopeFncPtr& scope, void*)

@@ -44,8 +44,33 @@ public:
     void onSkinChanged(Settings* settings, const std::string& skin) override;
 
     // Forces the factor of a simulated device; the not-simulated type (and
-    // any unknown one) restores the factor computed for this screen.
+    // any unknown one) restores the factor computed for this screen. Either
+    // way the path cache is cleared, as its dense-or-not choices may change.
     void setSimulatedDevice(platform::SimulatedDeviceType type);
+
+    // The skin-relative file name (controlPoint.webp, 3D/ruler.webp) turned
+    // into the most specific variant the resources hold: the current skin,
+    // then "AlderDefault", then "Common", each for this input and device type,
+    // for this input type and for any, then the resource root. On a dense
+    // screen the "@2x" form is looked for first. Answers, "" included, are
+    // kept by (path, flag) until the cache is cleared; an empty path is "".
+    std::string resolvePath(const std::string& path, bool flag);
+    // The uncached search of resolvePath for one name (the flag is unused): a
+    // path that exists in the file system comes back as it is, otherwise the
+    // first candidate ("/GUI/<skin>/Touch/Phone/icon.png") that the
+    // downloaded content or the package holds, or "".
+    std::string findSkinFile(const std::string& path, bool flag) const;
+    // "icon.png" -> "icon@2x.png"; a name without exactly one dot, or already
+    // dense, comes back unchanged.
+    static std::string toRetinaPath(const std::string& name);
+    // True when the text contains "@2x".
+    static bool isRetinaPath(const std::string& text);
+    // True when device pixel ratio times the factor exceeds 0.5.
+    bool isRetina() const;
+    // Replaces the path by its absolute form and, with asUrlPath, then by the
+    // path part of its file URL; returns it.
+    static std::string& toAbsolutePath(std::string& path, bool asUrlPath);
+    void clearPathCache();
 
     // The script's `pt(points)`: points times the factor, doubles rounded up.
     static void nativePt(const CScriptVarPointer<CScriptVarScopeFnc>& scope, void* userData);

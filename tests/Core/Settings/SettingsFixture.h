@@ -63,7 +63,6 @@ struct SettingsFixture
         services.isMSAAAvailable = [this] { return msaaAvailable; };
         services.isCELShadingAvailable = [this](int level) { return level <= celLevel; };
         services.requestRepaint = [this] { journal.push_back("write"); };
-        services.clearSkinPathCache = [this] { journal.push_back("clearSkinPathCache"); };
         services.isMultiSelectionActive = [this] { return multiSelection; };
         services.setMultiSelection = [this](bool active) { multiSelection = active; };
         return std::make_unique<core::Settings>(std::move(services));

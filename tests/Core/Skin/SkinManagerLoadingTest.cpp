@@ -1,10 +1,6 @@
-#include "Core/Settings/Settings.h"
-#include "Core/SkinManager/SkinManager.h"
-#include "Platform/PackageManager.h"
-#include "Platform/ResourcesEngineHandler.h"
 #include "Utilities/ComputedProperty.h"
 
-#include "PopupRecordingPlatform.h"
+#include "SkinFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,27 +16,6 @@ using Colour = SkinManager::Colour;
 using testsupport::LogCapture;
 
 constexpr double kDesktopFactor = 96.0 * 1.25 / 264.0;
-
-// The platform object with an injected screen and resource root.
-class SkinPlatform : public testsupport::PopupRecordingPlatform
-{
-public:
-    explicit SkinPlatform(std::string backup) : PopupRecordingPlatform(std::move(backup)) {}
-    int32_t smallestScreenSide() override { return shortSide; }
-    void setResourceRoot(const std::string& root) { mResourcePath = root; }
-    void setScreenDpi(double dpi)
-    {
-        screenDpi = dpi;
-        mDpi = dpi;
-    }
-
-    double screenDpi = 96.0;
-    int32_t shortSide = 1080;
-
-protected:
-    void computeDpi() override { mDpi = screenDpi; }
-    void computeResourcePath(bool) override { mResourcePath = "/resources.obb"; }
-};
 
 using Member = std::variant<SkinManager::Skin<Colour> SkinManager::*, SkinManager::Skin<float> SkinManager::*,
                             SkinManager::Skin<std::string> SkinManager::*, SkinManager::Skin<bool> SkinManager::*>;
@@ -124,8 +99,9 @@ const std::vector<Key>& keys()
         {"snapLineColor", &SkinManager::snapLineColor, light(32), dark(32)},
         {"groundMaterial", &SkinManager::groundMaterial, std::string("grass"), std::string("concrete")},
         {"guiFont", &SkinManager::guiFont, std::string("Segoe UI"), std::string("Segoe UI")},
-        {"view2DBackgroundImage", &SkinManager::view2DBackgroundImage, std::string("paper.png"),
-         std::string("night.png")},
+        // Stored as the skin file the name resolves to on this desktop.
+        {"view2DBackgroundImage", &SkinManager::view2DBackgroundImage, std::string("/GUI/AlderThemeMilli/paper.png"),
+         std::string("/GUI/AlderThemeDark/Desktop/night.png")},
         {"view2DBackgroundRepeatImage", &SkinManager::view2DBackgroundRepeatImage, true, false},
         {"view2DBackgroundColor", &SkinManager::view2DBackgroundColor, light(37), dark(37)},
         {"gridDivision_0", &SkinManager::gridDivision_0, Colour(100, 1, 0.5f, 1), Colour(100, 2, 0.5f, 1)},
@@ -188,58 +164,8 @@ bool timeLogged()
     return false;
 }
 
-// The packed fixture mounted as /resources.obb, the real settings and the
-// edition name "Alder"; the manager is created by each test.
-class SkinManagerLoading : public ::testing::Test
+class SkinManagerLoading : public skintest::SkinEnvironment
 {
-protected:
-    SkinManagerLoading() : platform(folder.path())
-    {
-        packages = std::make_unique<platform::PackageManager>();
-        EXPECT_EQ(packages->mount(HD_SKIN_PACKAGE, false), "/resources.obb");
-        handler = std::make_unique<qml::ResourcesEngineHandler>();
-        platform.setDeviceType(platform::PlatformSpecifications::DeviceTypeDesktop);
-        core::SettingsServices services;
-        services.isApplicationInitialized = [] { return false; };
-        settings = std::make_unique<core::Settings>(std::move(services));
-        settings->setSkin("AlderThemeMilli");
-        SkinManager::setProductNameSource([] { return std::string("Alder"); });
-    }
-    ~SkinManagerLoading() override
-    {
-        manager.reset();
-        SkinManager::setProductNameSource({});
-        settings.reset();
-        handler.reset();
-        packages.reset();
-    }
-
-    // A variant of the fixture in the temporary folder: every key takes its
-    // second value; `change` replaces the line that defines its function, or
-    // is appended when it defines none of the keys.
-    void useVariant(const std::string& change)
-    {
-        std::string script = testsupport::readText(HD_SKIN_FIXTURE);
-        const std::string choice = "var dark = skin == \"AlderThemeDark\";";
-        script.replace(script.find(choice), choice.size(), "var dark = true;");
-        const size_t open = change.find("() {");
-        const size_t line = open == std::string::npos ? std::string::npos
-                                                      : script.find(change.substr(0, open + 4));
-        if (line == std::string::npos)
-            script += change;
-        else
-            script.replace(line, script.find('\n', line) + 1 - line, change);
-        testsupport::writeText(folder / "variant/GUI/skins.js", script);
-        platform.setResourceRoot(folder / "variant");
-    }
-
-    testsupport::TemporaryFolder folder;
-    SkinPlatform platform;
-    std::unique_ptr<platform::PackageManager> packages;
-    std::unique_ptr<qml::ResourcesEngineHandler> handler;
-    std::unique_ptr<core::Settings> settings;
-    LogCapture capture;
-    std::unique_ptr<SkinManager> manager;
 };
 
 // Reads every property once per evaluation, counting the evaluations.

@@ -4,6 +4,8 @@
 #include "TestData.h"
 
 #include "Engine3D/RenderDriver.h"
+#include "Engine3D/ShaderProgram.h"
+#include "Engine3D/TextureManager.h"
 
 #include <GL/glew.h>
 
@@ -48,13 +50,34 @@ void GLFixture::SetUp()
 
 void GLFixture::TearDown()
 {
+    // A table or loader that the test installed must not outlive it.
+    engine3D::RenderDriver::setGLLoader(nullptr);
     if (makeGLContextCurrent())
     {
+        engine3D::RenderDriver::setGLFunctions(contextGL());
         // A test that stops half-way must not leave its errors to the next.
         for (int i = 0; i < 16 && engine3D::gl().getError() != GL_NO_ERROR; ++i)
         {
         }
+        // Nor the program-binary cache file it named, which may be gone.
+        engine3D::RenderDriver::detectExtensions();
+        engine3D::ShaderProgram::loadProgramCache(std::string());
     }
     engine3D::RenderDriver::reset();
+}
+
+void DetectedGLFixture::SetUp()
+{
+    GLFixture::SetUp();
+    if (!HasFatalFailure() && !IsSkipped())
+        engine3D::RenderDriver::detectExtensions();
+}
+
+void TextureFixture::SetUp()
+{
+    DetectedGLFixture::SetUp();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    engine3D::TextureManager::getInstance()->clear();
 }
 } // namespace gltest

@@ -33,4 +33,20 @@ protected:
     void SetUp() override;
     void TearDown() override;
 };
+
+// The same, with the render driver's capabilities detected from the test
+// context as the engine's start-up does.
+class DetectedGLFixture : public GLFixture
+{
+protected:
+    void SetUp() override;
+};
+
+// A GL test that loads textures: the driver's extensions detected (for the
+// packed forms) and the texture manager's cache empty.
+class TextureFixture : public DetectedGLFixture
+{
+protected:
+    void SetUp() override;
+};
 } // namespace gltest

@@ -19,6 +19,7 @@ struct Context
 {
     std::unique_ptr<QOffscreenSurface> surface;
     std::unique_ptr<QOpenGLContext> context;
+    engine3D::GLFunctions table{};
 };
 
 bool make(Context& c)
@@ -48,7 +49,12 @@ bool make(Context& c)
                      version ? reinterpret_cast<const char*>(version) : "(no version)");
         return false;
     }
-    return engine3D::RenderDriver::loadGL();
+    if (!engine3D::RenderDriver::loadGL())
+    {
+        return false;
+    }
+    c.table = engine3D::gl();
+    return true;
 }
 } // namespace
 
@@ -73,6 +79,24 @@ bool makeGLContextCurrent()
         qAddPostRoutine(releaseContext);
         return make(*sContext);
     }();
+    if (made && QOpenGLContext::currentContext() != sContext->context.get())
+    {
+        return sContext->context->makeCurrent(sContext->surface.get());
+    }
     return made;
+}
+
+const engine3D::GLFunctions& contextGL()
+{
+    static const engine3D::GLFunctions empty{};
+    return sContext ? sContext->table : empty;
+}
+
+void releaseGLContext()
+{
+    if (sContext && sContext->context)
+    {
+        sContext->context->doneCurrent();
+    }
 }
 } // namespace gltest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine3D/GLFunctions.h"
+
 #include <string>
 
 namespace gltest
@@ -8,4 +10,9 @@ namespace gltest
 // context on an offscreen surface, made once, current from then on, with the
 // engine's GL table loaded from it. False when none can be made here.
 bool makeGLContextCurrent();
+// The engine's GL table as loaded from the test context.
+const engine3D::GLFunctions& contextGL();
+// Leaves no context current, as a caller of GL before its window exists
+// finds it; makeGLContextCurrent makes the test context current again.
+void releaseGLContext();
 } // namespace gltest

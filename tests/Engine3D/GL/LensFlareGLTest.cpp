@@ -1,7 +1,7 @@
 // The lens flare on llvmpipe: the occlusion query against the depth buffer,
 // the fade on an injected clock, and what draw does and does not draw.
 
-#include "TextureFixture.h"
+#include "GLFixture.h"
 #include "PixelCompare.h"
 #include "SkyImages.h"
 
@@ -102,7 +102,7 @@ protected:
     void SetUp() override
     {
         gltest::TextureFixture::SetUp();
-        if (!ready())
+        if (HasFatalFailure() || IsSkipped())
             return;
         cameraNode.attachObject(&camera);
         camera.setAspectRatio(float(kWidth) / float(kHeight));

@@ -2,7 +2,7 @@
 // the sky's pixels, a dome built without its images, and the day-time
 // simulation driving the real dome as it drives its stand-in.
 
-#include "TextureFixture.h"
+#include "GLFixture.h"
 #include "PixelCompare.h"
 #include "SkyImages.h"
 
@@ -16,7 +16,7 @@
 #include "Engine3D/Frustum.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/RenderDriver.h"
-#include "Engine3D/RenderList.h"
+#include "Engine3D/RenderEngine.h"
 #include "Engine3D/Renderable.h"
 #include "Engine3D/ShaderProgram.h"
 #include "Engine3D/ShaderProgramManager.h"
@@ -73,70 +73,6 @@ int32_t locationOf(const engine3D::ShaderProgram& program, const char* name)
     return engine3D::ShaderProgram::kNoLocation;
 }
 
-// Binds the piece's program and sends what the sky-dome pass sends to it:
-// both matrices, its first custom value and its slot-0 texture on unit 0.
-const engine3D::ShaderProgram& setUp(const Renderable& piece, const math::Matrix4& viewProjection)
-{
-    const engine3D::GLFunctions& f = engine3D::gl();
-    const engine3D::Material& material = *piece.getMaterial();
-    const engine3D::ShaderProgram& program = *material.getShaderProgram();
-    program.bind();
-    f.uniformMatrix4fv(locationOf(program, "u_viewProjectionMatrix"), 1, GL_FALSE, viewProjection.data());
-    f.uniformMatrix4fv(locationOf(program, "u_modelMatrix"), 1, GL_FALSE, piece.getMatrix().data());
-    f.uniform1f(locationOf(program, "u_custom0"), material.getCustomValue(0));
-    f.activeTexture(GL_TEXTURE0);
-    f.bindTexture(GL_TEXTURE_2D, material.getTexture(0) ? material.getTexture(0)->getGLName() : 0);
-    return program;
-}
-
-// Draws layer 0 the way the render engine's sky-dome pass does (order,
-// blending, uniforms), with the calls it is built from.
-void drawSkyLayer(const engine3D::RenderList<Renderable>& layer, const math::Matrix4& viewProjection)
-{
-    ASSERT_EQ(layer.count, 5u);
-    const engine3D::GLFunctions& f = engine3D::gl();
-    f.disable(GL_DEPTH_TEST);
-    f.disable(GL_CULL_FACE);
-    f.depthMask(GL_FALSE);
-    f.enable(GL_BLEND);
-    f.blendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
-
-    setUp(*layer[0], viewProjection);
-    f.blendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    layer[0]->getVertexData()->draw();
-
-    const Renderable& ground = *layer[1];
-    const engine3D::ShaderProgram& groundProgram = setUp(ground, viewProjection);
-    const float* diffuse = ground.getMaterial()->getDiffuseColor();
-    const float colour[4] = {diffuse[0], diffuse[1], diffuse[2], diffuse[3] * ground.getMaterial()->getOpacity()};
-    f.uniform4fv(locationOf(groundProgram, "u_diffuseColor"), 1, colour);
-    f.disable(GL_BLEND);
-    ground.getVertexData()->draw();
-    f.enable(GL_BLEND);
-
-    setUp(*layer[2], viewProjection);
-    f.blendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE);
-    layer[2]->getVertexData()->draw();
-
-    setUp(*layer[3], viewProjection);
-    f.blendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ZERO);
-    layer[3]->getVertexData()->draw();
-
-    const Renderable& disk = *layer[4];
-    setUp(disk, viewProjection);
-    const std::shared_ptr<engine3D::Texture>& gradient = disk.getMaterial()->getTexture(1);
-    f.activeTexture(GL_TEXTURE1);
-    f.bindTexture(GL_TEXTURE_2D, gradient ? gradient->getGLName() : 0);
-    disk.getVertexData()->draw();
-    f.activeTexture(GL_TEXTURE0);
-
-    f.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    f.depthMask(GL_TRUE);
-    f.enable(GL_DEPTH_TEST);
-    f.enable(GL_CULL_FACE);
-    f.disable(GL_BLEND);
-}
-
 class SkyDome : public gltest::TextureFixture
 {
 protected:
@@ -160,7 +96,7 @@ protected:
         view.at(2, 2) = -1.0f;
         engine3D::Frustum frustum(1.5707964f, 1.0f, 0.1f, 100.0f);
         frustum.setViewMatrix(view);
-        drawSkyLayer(scene.layers.mLayerRenderables[0], frustum.getViewProjectionMatrix());
+        engine.drawSkyDome(scene.layers.mLayerRenderables[0], frustum.getViewProjectionMatrix());
         std::vector<unsigned char> pixels;
         EXPECT_TRUE(engine3D::RenderDriver::readPixels(0, 0, kSize, kSize, pixels));
         EXPECT_EQ(f.getError(), GLenum(GL_NO_ERROR));
@@ -168,6 +104,7 @@ protected:
     }
 
     static constexpr int kSize = 24;
+    engine3D::RenderEngine engine;
     std::unique_ptr<texturetest::PackedFiles> package;
     rendertest::LayeredScene scene;
 };

@@ -4,7 +4,6 @@
 #include "GLFixture.h"
 #include "LogCapture.h"
 #include "PixelCompare.h"
-#include "TextureFixture.h"
 #include "TextureFixtures.h"
 
 #include "Engine3D/RenderDriver.h"

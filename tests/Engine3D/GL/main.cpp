@@ -23,11 +23,21 @@ extern "C" const char* __lsan_default_suppressions()
 
 // The GL tests run on Mesa's software renderer, whatever the machine has, so
 // that pictures compare the same everywhere; Mesa keeps no shader cache in the
-// home folder. Both are read when the first context is made.
+// home folder. A test that needs Mesa's cache (and with it a program-binary
+// format) starts this program again with HD_TEST_MESA_CACHE_DIR, a folder of
+// its own. All are read when the first context is made.
 int main(int argc, char** argv)
 {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    if (const char* cacheFolder = std::getenv("HD_TEST_MESA_CACHE_DIR"))
+    {
+        setenv("MESA_SHADER_CACHE_DIR", cacheFolder, 1);
+        unsetenv("MESA_SHADER_CACHE_DISABLE");
+    }
+    else
+    {
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    }
     // Without a screen the offscreen platform still starts; the contexts then
     // come from the X display when there is one.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
