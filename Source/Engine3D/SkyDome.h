@@ -2,6 +2,7 @@
 
 #include "Engine3D/ISkyDome.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace engine3D
