@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -305,4 +306,21 @@ TEST_F(LensFlare, ElementsWithoutImagesAreLeftOut)
         for (const std::string& binding : gl.calls().argsOf("glBindTexture"))
             EXPECT_EQ(binding.find(", 0"), std::string::npos) << binding;
     }
+}
+
+// A viewport without height (a minimised window) places the flare as on a
+// square one instead of dividing by zero, and its frames run without error.
+TEST_F(LensFlare, EmptyViewportKeepsTheFlareFinite)
+{
+    gltest::CallerFramebuffer target(kWidth, kHeight);
+    std::unique_ptr<engine3D::LensFlare> flare = make();
+    lightNode.setRotation(math::Quaternion::fromAxisAngle(Vector3f(1.0f, 0.0f, 0.0f), 3.0f));
+    for (int i = 0; i < 3; ++i)
+        frame(*flare, 1.0f, 0, 0, 4);
+    for (float value : {flare->getSunOrigin().x, flare->getSunOrigin().y, flare->getFlareAxis().x,
+                        flare->getFlareAxis().y})
+        EXPECT_TRUE(std::isfinite(value));
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_TRUE(std::isfinite(flare->getProjection()[i])) << i;
+    EXPECT_EQ(engine3D::gl().getError(), GLenum(GL_NO_ERROR));
 }
