@@ -150,6 +150,14 @@ struct GLFunctions
     void (*vertexAttribPointer)(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
                                 const void* pointer);
     void (*drawElements)(GLenum mode, GLsizei count, GLenum type, const void* indices);
+
+    // Screen-space transforms and occlusion queries.
+    void (*uniformMatrix3fv)(GLint location, GLsizei count, GLboolean transpose, const GLfloat* values);
+    void (*genQueries)(GLsizei count, GLuint* names);
+    void (*deleteQueries)(GLsizei count, const GLuint* names);
+    void (*beginQuery)(GLenum target, GLuint query);
+    void (*endQuery)(GLenum target);
+    void (*getQueryObjectuiv)(GLuint query, GLenum name, GLuint* value);
 };
 
 // The installed table. Empty (every entry null) until RenderDriver::loadGL

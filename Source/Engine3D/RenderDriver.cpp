@@ -521,6 +521,12 @@ bool glewLoader(GLFunctions& t, std::string& error)
     t.disableVertexAttribArray = glDisableVertexAttribArray;
     t.vertexAttribPointer = glVertexAttribPointer;
     t.drawElements = glDrawElements;
+    t.uniformMatrix3fv = glUniformMatrix3fv;
+    t.genQueries = glGenQueries;
+    t.deleteQueries = glDeleteQueries;
+    t.beginQuery = glBeginQuery;
+    t.endQuery = glEndQuery;
+    t.getQueryObjectuiv = glGetQueryObjectuiv;
     // An entry point the context does not offer would crash at its first use.
     const void* const* entries = reinterpret_cast<const void* const*>(&t);
     for (size_t i = 0; i < sizeof(GLFunctions) / sizeof(void*); ++i)

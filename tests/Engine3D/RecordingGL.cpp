@@ -390,6 +390,38 @@ struct RecordingCalls
     {
         record("glDrawElements", join({hex(mode), num(count), hex(type)}));
     }
+    static std::string floats(const GLfloat* values, size_t count)
+    {
+        std::string text;
+        for (size_t i = 0; i < count; ++i)
+            text += (i ? ", " : "") + num(values[i]);
+        return text;
+    }
+    static void uniform1i(GLint location, GLint value) { record("glUniform1i", join({num(location), num(value)})); }
+    static void uniform4fv(GLint location, GLsizei count, const GLfloat* values)
+    {
+        record("glUniform4fv", join({num(location), num(count), floats(values, size_t(count) * 4)}));
+    }
+    static void uniformMatrix3fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* values)
+    {
+        record("glUniformMatrix3fv",
+               join({num(location), num(count), num(int(transpose)), floats(values, size_t(count) * 9)}));
+    }
+    static void uniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* values)
+    {
+        record("glUniformMatrix4fv",
+               join({num(location), num(count), num(int(transpose)), floats(values, size_t(count) * 16)}));
+    }
+    static void genQueries(GLsizei count, GLuint* names) { genNames("glGenQueries", count, names); }
+    static void deleteQueries(GLsizei count, const GLuint* names) { deleteNames("glDeleteQueries", count, names); }
+    static void beginQuery(GLenum target, GLuint query) { record("glBeginQuery", join({hex(target), num(query)})); }
+    static void endQuery(GLenum target) { record("glEndQuery", hex(target)); }
+    // Every query's result is available and counts no sample.
+    static void getQueryObjectuiv(GLuint query, GLenum name, GLuint* value)
+    {
+        record("glGetQueryObjectuiv", join({num(query), hex(name)}));
+        *value = name == GL_QUERY_RESULT_AVAILABLE ? 1u : 0u;
+    }
 
     static GLFunctions table()
     {
@@ -457,6 +489,15 @@ struct RecordingCalls
         t.disableVertexAttribArray = disableVertexAttribArray;
         t.vertexAttribPointer = vertexAttribPointer;
         t.drawElements = drawElements;
+        t.uniform1i = uniform1i;
+        t.uniform4fv = uniform4fv;
+        t.uniformMatrix3fv = uniformMatrix3fv;
+        t.uniformMatrix4fv = uniformMatrix4fv;
+        t.genQueries = genQueries;
+        t.deleteQueries = deleteQueries;
+        t.beginQuery = beginQuery;
+        t.endQuery = endQuery;
+        t.getQueryObjectuiv = getQueryObjectuiv;
         return t;
     }
 };

@@ -47,6 +47,12 @@ protected:
     {
         gltest::CallerFramebuffer target(width, height);
         EXPECT_TRUE(target.complete());
+        // Whatever earlier tests in the process left: no program, no depth
+        // test, blending or culling.
+        glUseProgram(0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);

@@ -21,6 +21,16 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libfontconfig\n";
 }
 
+// The leak check at the end of a run walks the dynamic TLS blocks it saw
+// handed out; with the image plugins that Qt loads for the texture tests it
+// can record a bogus block (a range starting near address 0x1100) and its
+// tracer then crashes on it, failing a run whose tests all passed. Not
+// following __tls_get_addr keeps it from recording those blocks.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 // The GL tests run on Mesa's software renderer, whatever the machine has, so
 // that pictures compare the same everywhere; Mesa keeps no shader cache in the
 // home folder. A test that needs Mesa's cache (and with it a program-binary
