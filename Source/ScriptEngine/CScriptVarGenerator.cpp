@@ -23,6 +23,9 @@ CScriptVarGenerator::CScriptVarGenerator(CTinyJS* ctx, const CScriptVarPtr& scop
                                          const CScriptVarFunctionPtr& function)
     : CScriptVarObject(ctx, ctx->generatorProto), functionScope(scope), generatorFunction(function)
 {
+    // The coroutine and its hand-over state make a generator larger than the
+    // plain object every value is counted as.
+    accountMemory(sizeof(CScriptVarGenerator) - sizeof(CScriptVarObject));
 }
 
 CScriptVarGenerator::~CScriptVarGenerator()

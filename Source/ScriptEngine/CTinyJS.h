@@ -4,6 +4,8 @@
 
 #include "ScriptEngine/ScriptVar.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -164,6 +166,23 @@ public:
     // active) or CScriptException.
     bool checkStackDepth(CScriptResult& execute);
     void checkStackDepth();
+
+    // --- memory
+    // The engine counts what its values hold: each value and each child entry
+    // at about its pooled size, plus the bytes of long strings and names. A
+    // count that would pass the limit ends the run with Error "out of memory",
+    // which reaches the host as a fatal CScriptException that no try block,
+    // eval or native call turns into a script throw.
+    static constexpr std::size_t kDefaultMemoryLimit = std::size_t(512) << 20;
+    void setMemoryLimit(std::size_t bytes) { memoryLimit = bytes; }
+    std::size_t getMemoryLimit() const { return memoryLimit; }
+    std::size_t getMemoryInUse() const { return memoryInUse; }
+    // Adds `bytes` to the count, or raises "out of memory" (counting nothing)
+    // when the count would pass the limit.
+    void allocateMemory(std::size_t bytes);
+    // Raises "out of memory" when `bytes` more would pass the limit; counts nothing.
+    void checkMemory(std::size_t bytes);
+    void releaseMemory(std::size_t bytes) { memoryInUse -= std::min(bytes, memoryInUse); }
 
     // --- output of the dumps and reports; standard output until the host sets one
     std::ostream& output() const;
@@ -327,6 +346,8 @@ private:
 
     std::ostream* outputStream = nullptr;
     int nestingDepth = 0;
+    std::size_t memoryLimit = kDefaultMemoryLimit;
+    std::size_t memoryInUse = 0;
 };
 
 // A new Error object of `type` from the arguments of an Error constructor
