@@ -159,6 +159,8 @@ public:
     // source form, whose text and pending indentation grow with the square of
     // the depth: 2,000 levels hold about 6 MB.
     static constexpr int kMaxNesting = 2000;
+    // Generator bodies that may run inside one another.
+    static constexpr std::size_t kMaxNestedGenerators = 64;
 
     // Raises Error "too much recursion" when more than kMaxNesting levels are
     // open or the running thread's stack is near its end; returns whether it

@@ -297,6 +297,11 @@ const std::vector<ScriptConformanceCase>& scriptConformanceCases()
         {"function g() { yield 1; } var it = g(); it.next(); try { it.next(); } catch (e) { print(e === StopIteration); }",
          "true\n",
          nullptr},
+        // mended: generators resuming one another without end used to start
+        // threads until the process died
+        {"function g() { yield g().next(); } try { g().next(); } catch (e) { print(e.message); }",
+         "too much recursion\n",
+         nullptr},
         // mended: resuming a running generator used to deadlock
         {"function g() { it.next(); yield 1; } var it = g(); it.next();",
          "!! TypeError: already running generator in native function 'Generator.next'",

@@ -1,6 +1,7 @@
-// The engine's limits: runaway memory use ends in Error "out of memory",
-// which no script can catch, and the engine is destroyed cleanly afterwards.
-// Each case runs in a fresh engine on a guarded thread.
+// The engine's limits: runaway recursion and deep nesting end in "too much
+// recursion", which a script can catch; runaway memory use ends in Error "out
+// of memory", which no script can catch; and the engine is destroyed cleanly
+// afterwards. Each case runs in a fresh engine on a guarded thread.
 
 #include "ScriptEngine/FixedSizeObject.h"
 
@@ -56,6 +57,78 @@ bool startsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+struct Case
+{
+    const char* code;
+    const char* failure;  // how the host's exception text starts
+};
+
+TEST(ScriptLimits, RunawayRecursionEndsInTooMuchRecursion)
+{
+    const Case cases[] = {
+        {"function f() { return f(); } f();", "Error: too much recursion"},
+        {"function F() { new F(); } new F();", "Error: too much recursion"},
+        {"var o = { get x() { return this.x; } }; o.x;", "Error: too much recursion"},
+        {"var o = { set x(v) { this.x = v; } }; o.x = 1;", "Error: too much recursion"},
+        {"var o = { valueOf: function() { return o + 1; } }; o + 1;", "Error: too much recursion"},
+        {"var o = { toString: function() { return String(o); } }; String(o);", "Error: too much recursion"},
+        {"function f() { return f.call(null); } f();", "Error: too much recursion"},
+        {"function f() { return f.apply(null, []); } f();", "Error: too much recursion"},
+        {"function f() { return 'a'.replace('a', f); } f();", "Error: too much recursion"},
+        {"function f() { return eval('f()'); } f();", "Error: too much recursion"},
+        {"function f() { return Function('return f()')(); } f();", "Error: too much recursion"},
+        {"function g() { function f() { return f(); } f(); yield 1; } g().next();", "Error: too much recursion"},
+        {"function g() { yield g().next(); } g().next();", "Error: too much recursion"},
+    };
+    for (const Case& c : cases)
+    {
+        Outcome outcome = runFresh(c.code);
+        EXPECT_TRUE(startsWith(outcome.failure, c.failure)) << c.code << "\n" << outcome.failure;
+        EXPECT_EQ(outcome.printed, "") << c.code;
+        // Inside try the script sees the error and goes on.
+        const std::string caught =
+            std::string("try { ") + c.code + " } catch (e) { print(e.message); } print('after');";
+        outcome = runFresh(caught);
+        EXPECT_EQ(outcome.failure, "") << caught;
+        EXPECT_EQ(outcome.printed, "too much recursion\nafter\n") << caught;
+    }
+}
+
+std::string repeated(const std::string& text, int count)
+{
+    std::string result;
+    for (int i = 0; i < count; ++i)
+        result += text;
+    return result;
+}
+
+TEST(ScriptLimits, DeepNestingEndsInTooMuchRecursion)
+{
+    const std::string deepArray = "var a = []; for (var i = 0; i < 100000; ++i) a = [a]; ";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"var s = '('; while (s.length < 100000) s += s; eval(s);", "SyntaxError: too much recursion"},
+        {"var x = " + repeated("- ", 100000) + "1;", "Error: too much recursion"},
+        {deepArray + "String(a);", "Error: too much recursion"},
+        {deepArray + "JSON.stringify(a);", "Error: too much recursion"},
+        {deepArray + "a + '';", "Error: too much recursion"},
+    };
+    for (const auto& [code, failure] : cases)
+    {
+        const Outcome outcome = runFresh(code);
+        EXPECT_TRUE(startsWith(outcome.failure, failure)) << code.substr(0, 80) << "\n" << outcome.failure;
+    }
+    const Outcome outcome = runFresh(deepArray + "a = null;");
+    EXPECT_EQ(outcome.failure, "");
+    EXPECT_FALSE(fixedSizePoolListExists());
+}
+
+TEST(ScriptLimits, ReleasingALongChainNestsNothing)
+{
+    const Outcome outcome = runFresh("var o = null; for (var i = 0; i < 1000000; ++i) o = {next: o}; o = null;");
+    EXPECT_EQ(outcome.failure, "");
+    EXPECT_FALSE(fixedSizePoolListExists());
+}
+
 constexpr std::size_t kSmallLimit = std::size_t(16) << 20;
 
 TEST(ScriptLimits, RunawayMemoryEndsInOutOfMemoryThatNoScriptCatches)
@@ -70,6 +143,8 @@ TEST(ScriptLimits, RunawayMemoryEndsInOutOfMemoryThatNoScriptCatches)
         "eval(\"var t = 'x'; while (true) t += t;\");",
         "var o = { get g() { var s = 'x'; while (true) s = s + s; } }; o.g;",
         "'a'.replace('a', function() { var s = 'x'; while (true) s += s; });",
+        // Started generator bodies hold threads, which count as well.
+        "var a = []; for (var i = 0; ; ++i) { var g = (function() { yield 1; yield 2; })(); g.next(); a[i] = g; }",
         // Long names take memory too.
         "var o = {}, k = 'k'; while (true) { k += k; o[k] = 1; }",
     };
