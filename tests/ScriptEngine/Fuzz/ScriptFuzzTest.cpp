@@ -127,12 +127,15 @@ TEST(ScriptFuzz, MutatedScriptsEndCleanlyOrWithAScriptError)
     const std::vector<std::string> corpus = loadCorpus();
 
     const auto start = std::chrono::steady_clock::now();
-    uint64_t done = 0, clean = 0, scriptErrors = 0, timeOuts = 0, faults = 0;
+    uint64_t done = 0, clean = 0, scriptErrors = 0, refused = 0, timeOuts = 0, faults = 0;
     for (; done < runs; ++done)
     {
         if (!requested && std::chrono::steady_clock::now() - start > budget)
             break;
-        const std::string input = mutatedInput(corpus, rng);
+        // Half of the inputs get a single edit, so that more of them get past
+        // the parser and into the interpreter.
+        const int maxEdits = rng() % 2 ? 1 : 4;
+        const std::string input = mutatedInput(corpus, rng, maxEdits);
 
         const ChildProcess child = ChildProcess::fork([&input]() { return runInput(input); });
         std::string fault;
@@ -150,7 +153,11 @@ TEST(ScriptFuzz, MutatedScriptsEndCleanlyOrWithAScriptError)
         else if (child.exitStatus == 0)
             ++clean;
         else if (child.exitStatus == 1)
+        {
             ++scriptErrors;
+            if (child.out.find(kParsed) == std::string::npos)
+                ++refused;
+        }
         else if (child.exitStatus == kOtherException)
             fault = "an exception other than CScriptException left the engine";
         else if (child.exitStatus == kValuesLeft)
@@ -160,11 +167,12 @@ TEST(ScriptFuzz, MutatedScriptsEndCleanlyOrWithAScriptError)
         if (!fault.empty() && ++faults <= 10)
             ADD_FAILURE() << fault << "\ninput:\n" << input;
     }
-    std::printf("script engine fuzz (seed %llu): %llu inputs, %llu clean ends, %llu script errors, %llu time-outs, "
-                "%llu faults, %.0f s\n",
+    std::printf("script engine fuzz (seed %llu): %llu inputs, %llu clean ends, %llu script errors (%llu refused by "
+                "the parser), %llu time-outs, %llu faults, %.0f s\n",
                 static_cast<unsigned long long>(seed), static_cast<unsigned long long>(done),
                 static_cast<unsigned long long>(clean), static_cast<unsigned long long>(scriptErrors),
-                static_cast<unsigned long long>(timeOuts), static_cast<unsigned long long>(faults),
+                static_cast<unsigned long long>(refused), static_cast<unsigned long long>(timeOuts),
+                static_cast<unsigned long long>(faults),
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     EXPECT_GT(clean, 0u);
     EXPECT_GT(scriptErrors, 0u);

@@ -41,9 +41,9 @@ std::vector<std::pair<std::size_t, std::size_t>> wordRanges(const std::string& s
 
 } // namespace
 
-std::string mutateScript(std::string s, std::mt19937& rng)
+std::string mutateScript(std::string s, std::mt19937& rng, int maxEdits)
 {
-    const int edits = 1 + static_cast<int>(rng() % 4);
+    const int edits = 1 + static_cast<int>(rng() % static_cast<unsigned>(maxEdits));
     for (int e = 0; e < edits; ++e)
     {
         const std::size_t at = s.empty() ? 0 : rng() % (s.size() + 1);
@@ -122,10 +122,10 @@ uint64_t fuzzSetting(const char* name, uint64_t fallback)
     return v && *v ? std::strtoull(v, nullptr, 10) : fallback;
 }
 
-std::string mutatedInput(const std::vector<std::string>& corpus, std::mt19937& rng)
+std::string mutatedInput(const std::vector<std::string>& corpus, std::mt19937& rng, int maxEdits)
 {
     std::string input = corpus[rng() % corpus.size()];
     if (rng() % 4 == 0)
         input += "\n" + corpus[rng() % corpus.size()];
-    return mutateScript(input, rng);
+    return mutateScript(input, rng, maxEdits);
 }

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-// One to four random edits of `script`.
-std::string mutateScript(std::string script, std::mt19937& rng);
+// One to `maxEdits` random edits of `script`.
+std::string mutateScript(std::string script, std::mt19937& rng, int maxEdits = 4);
 
 // A mutation of a script of `corpus`; now and then of two scripts joined, so
 // that mutations meet more context.
-std::string mutatedInput(const std::vector<std::string>& corpus, std::mt19937& rng);
+std::string mutatedInput(const std::vector<std::string>& corpus, std::mt19937& rng, int maxEdits = 4);
 
 // The number in the environment variable `name`, or `fallback` when it is
 // unset or empty (run counts and seeds of the robustness runs).
