@@ -323,6 +323,12 @@ std::size_t CScriptVar::entryBytes(const std::string& name)
     return pooledSize(sizeof(CScriptVarEntry)) + sizeof(CScriptVarEntryPtr) + textBytes(name);
 }
 
+void CScriptVar::checkTextGrowth(const std::string& text) const
+{
+    if (context)
+        context->checkMemory(text.size());
+}
+
 void CScriptVar::accountMemory(std::size_t bytes)
 {
     if (context)

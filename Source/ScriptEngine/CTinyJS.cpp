@@ -484,9 +484,14 @@ void CTinyJS::checkMemory(std::size_t bytes)
 {
     if (bytes <= memoryLimit && memoryInUse <= memoryLimit - bytes)
         return;
-    auto* exception = tokenReader ? new CScriptException(Error, "out of memory", tokenReader->fileName,
-                                                         tokenReader->currentLine(), tokenReader->currentColumn())
-                                  : new CScriptException(Error, "out of memory");
+    if (tokenReader)
+        raiseOutOfMemory(tokenReader->fileName, tokenReader->currentLine(), tokenReader->currentColumn());
+    raiseOutOfMemory("", -1, -1);
+}
+
+void CTinyJS::raiseOutOfMemory(const std::string& fileName, int line, int column)
+{
+    auto* exception = new CScriptException(Error, "out of memory", fileName, line, column);
     exception->fatal = true;
     throw exception;
 }

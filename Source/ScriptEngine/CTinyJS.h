@@ -184,6 +184,8 @@ public:
     void allocateMemory(std::size_t bytes);
     // Raises "out of memory" when `bytes` more would pass the limit; counts nothing.
     void checkMemory(std::size_t bytes);
+    // Throws the fatal Error "out of memory".
+    [[noreturn]] static void raiseOutOfMemory(const std::string& fileName, int line, int column);
     void releaseMemory(std::size_t bytes) { memoryInUse -= std::min(bytes, memoryInUse); }
 
     // --- output of the dumps and reports; standard output until the host sets one

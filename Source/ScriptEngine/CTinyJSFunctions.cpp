@@ -83,7 +83,10 @@ void nativeArrayRemove(const CScriptVarScopeFncPtr& scope, void*)
     std::vector<uint32_t> matches;
     for (uint32_t index = 0; index < length; ++index)
         if (looselyEqualsElement(value, array, index))
+        {
             matches.push_back(index);
+            engineOf(scope)->checkMemory(matches.size() * sizeof(uint32_t));
+        }
     if (matches.empty())
         return;
     // The remaining elements move down over the removed ones; holes after the
@@ -119,6 +122,7 @@ void nativeArrayJoin(const CScriptVarScopeFncPtr& scope, void*)
         if (index)
             text += separator;
         text += array->getArrayIndex(index)->toText();
+        engineOf(scope)->checkMemory(text.size());
     }
     scope->setResult(newStringVar(engineOf(scope), text));
 }

@@ -392,6 +392,9 @@ protected:
     void accountMemory(std::size_t bytes);
     // The heap bytes a text holds beyond its short-string buffer.
     static std::size_t textBytes(const std::string& text);
+    // Raises "out of memory" when a text being built has grown past what the
+    // engine's memory limit leaves (a sparse array's text can be huge).
+    void checkTextGrowth(const std::string& text) const;
 
     CScriptVarEntryVec children;
     bool extensible = true;
