@@ -147,6 +147,25 @@ const std::vector<ScriptConformanceCase>& scriptConformanceCases()
         {"print(JSON.parse('text'));",
          "!! SyntaxError: JSON.parse runs no code: got text at Line:1 Column:2 in JSON.parse",
          "SyntaxError: JSON.parse runs no code: got text at Line:1 Column:2 in JSON.parse\n"},
+        // mended: a getter or setter in parsed text used to run when the
+        // property was read or written
+        {"var o = JSON.parse('{get a() { return 1; }}'); print(o.a);",
+         "!! SyntaxError: JSON.parse runs no code: got get at Line:1 Column:1 in JSON.parse",
+         "SyntaxError: JSON.parse runs no code: got get at Line:1 Column:1 in JSON.parse\n"},
+        {"var o = JSON.parse('{set a(v) { print(v); }}'); o.a = 1;",
+         "!! SyntaxError: JSON.parse runs no code: got set at Line:1 Column:1 in JSON.parse",
+         "SyntaxError: JSON.parse runs no code: got set at Line:1 Column:1 in JSON.parse\n"},
+        {"print(JSON.parse('{get: 1, set: 2}').set);",
+         "2\n",
+         nullptr},
+        // JSON.parse reads one primary expression: a sign is refused, and a
+        // function is made but never run (deliberate)
+        {"print(JSON.parse('-1'));",
+         "!! SyntaxError: Got unexpected - at Line:1 Column:2 in JSON.parse",
+         "SyntaxError: Got unexpected - at Line:1 Column:2 in JSON.parse\n"},
+        {"print(typeof JSON.parse('function() { return 1; }'));",
+         "function\n",
+         nullptr},
         {"print([1, 2, 3].contains(2)); var a = [1, 2, 3]; a.remove(2); print(a);",
          "true\n1, 3\n",
          nullptr},
