@@ -644,6 +644,7 @@ public:
     // Releases the old data, takes the new one and sets "length" to its
     // number of formal parameters.
     void setFunctionData(CScriptTokenDataFnc* data);
+    static constexpr std::size_t kTokenBytesPerSourceByte = 4;
 
 protected:
     explicit CScriptVarFunction(CScriptVarFunction& source)

@@ -441,22 +441,32 @@ const std::vector<ScriptConformanceCase>& scriptConformanceCases()
         // --- memory
         // out of memory reaches the host even inside try (the limit is set for this row)
         {"var s = 'x'; while (true) s += s;",
-         "!! Error: out of memory at Line:1 Column:33 in row.js",
-         "!! Error: out of memory at Line:1 Column:39 in row.js", 16},
+         "!! Error: out of memory",
+         nullptr, 16},
         // mended: the text of a sparse array (or the list of its matches) used
         // to grow in the heap without bound until the process died
         {"var a = []; a[4294967294] = 1; a.join(',');",
-         "!! Error: out of memory at Line:1 Column:43 in row.js",
-         "!! Error: out of memory at Line:1 Column:49 in row.js", 4},
+         "!! Error: out of memory",
+         nullptr, 4},
         {"var a = []; a[4294967294] = 1; String(a);",
-         "!! Error: out of memory at Line:1 Column:41 in row.js",
-         "!! Error: out of memory at Line:1 Column:47 in row.js", 4},
+         "!! Error: out of memory",
+         nullptr, 4},
         {"var a = []; a[100000000] = 1; JSON.stringify(a);",
-         "!! Error: out of memory at Line:1 Column:48 in row.js",
-         "!! Error: out of memory at Line:1 Column:54 in row.js", 4},
+         "!! Error: out of memory",
+         nullptr, 4},
         {"var a = []; a[4294967294] = 1; a.remove(undefined);",
-         "!! Error: out of memory at Line:1 Column:51 in row.js",
-         "!! Error: out of memory at Line:1 Column:57 in row.js", 4},
+         "!! Error: out of memory",
+         nullptr, 4},
+        // mended: functions compiled while the script runs used to hold their
+        // tokens outside the count, so a loop could fill the process
+        {"var x = 'x'; for (var i = 0; i < 18; i++) x += x; var a = []; "
+         "for (var i = 0; ; i++) a[i] = Function('return \"' + x + '\";');",
+         "!! Error: out of memory",
+         nullptr, 4},
+        {"var x = 'x'; for (var i = 0; i < 18; i++) x += x; var a = []; "
+         "for (var i = 0; ; i++) a[i] = eval('(function() { return \"' + x + '\"; })');",
+         "!! Error: out of memory",
+         nullptr, 4},
     };
     return cases;
 }

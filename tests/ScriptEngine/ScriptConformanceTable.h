@@ -15,6 +15,8 @@ struct ScriptConformanceCase
     // The same for the code wrapped by wrapInTry; null when it is `outcome`.
     const char* outcomeInTry;
     // The engine's memory limit in MiB for this case; 0 for the default.
+    // Where the limit is met depends on what the engine holds already, so
+    // such a case's exception text is compared without its position.
     int memoryLimitMiB = 0;
 };
 

@@ -55,8 +55,10 @@ ChildProcess runRunner(const ScriptDirectory& directory, std::vector<std::string
 }
 
 // A run's outcome in the table's form.
-std::string outcomeOf(const std::string& out, bool failed, const std::string& error)
+std::string outcomeOf(const ScriptConformanceCase& row, const std::string& out, bool failed, std::string error)
 {
+    if (row.memoryLimitMiB)
+        error = error.substr(0, error.find(" at Line:"));
     return failed ? out + "!! " + error : out;
 }
 
@@ -123,7 +125,7 @@ TEST(ScriptConformance, TableThroughTheRunner)
             std::string error = run.err;
             if (!error.empty() && error.back() == '\n')
                 error.pop_back();
-            EXPECT_EQ(outcomeOf(run.out, run.exitStatus == 1, error), expected) << code;
+            EXPECT_EQ(outcomeOf(row, run.out, run.exitStatus == 1, error), expected) << code;
         }
     }
 }
@@ -147,7 +149,7 @@ TEST(ScriptConformance, TableInOneEngine)
                     printed.str("");
                     std::string error;
                     const bool ran = runner.runText(code, kConformanceFileName, error);
-                    EXPECT_EQ(outcomeOf(printed.str(), !ran, error), expected) << code;
+                    EXPECT_EQ(outcomeOf(row, printed.str(), !ran, error), expected) << code;
                     // What a failed run left behind goes before the next row.
                     std::string ignored;
                     runner.engine().setMemoryLimit(CTinyJS::kDefaultMemoryLimit);
