@@ -36,4 +36,7 @@ public:
     std::string fileName;
     int lineNumber;  // 0-based, -1 for none
     int column;      // 0-based, -1 for none
+    // An error no script may catch (the engine's memory limit): the engine's
+    // own handlers pass it on to the host unchanged.
+    bool fatal = false;
 };

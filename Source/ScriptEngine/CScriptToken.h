@@ -244,6 +244,10 @@ public:
     TOKEN_VECT parameters;
     TOKEN_VECT body;
     bool isGenerator = false;
+    // Bytes of source text the function was read from, and whether a
+    // function value has counted its tokens against an engine's memory limit.
+    std::size_t sourceBytes = 0;
+    bool memoryCounted = false;
 };
 
 class CScriptTokenDataLoop : public CScriptTokenData, public fixed_size_object<CScriptTokenDataLoop>

@@ -788,6 +788,7 @@ void CScriptTokenParser::parseFunction(ParseState& state, int flags, bool hoisti
     NestingGuard nesting(*this);
     const int line = scanner->line();
     const int column = scanner->column();
+    const char* const start = scanner->position().tokenStart;
     int id;
     if (flags & PARSE_ACCESSOR)
     {
@@ -838,6 +839,8 @@ void CScriptTokenParser::parseFunction(ParseState& state, int flags, bool hoisti
         throwAt(TypeError, "generator function returns a value.", line, column);
     data.isGenerator = body.yieldSeen;
     data.body = takeList(body.tokens);
+    const char* const end = scanner->position().tokenStart;
+    data.sourceBytes = end > start ? static_cast<std::size_t>(end - start) : 0;
 
     if (hoisted)
     {

@@ -301,8 +301,52 @@ CScriptVarEntryVec::const_iterator CScriptVar::childPosition(const std::string& 
 // ---------------------------------------------------------------------------
 // CScriptVar
 
+namespace
+{
+// The size a pool gives an object of `size` bytes (see FixedSizeObject.cpp).
+constexpr std::size_t pooledSize(std::size_t size)
+{
+    return (size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+}
+// Every value is counted at the size of a plain object; the larger kinds
+// count their surplus themselves.
+constexpr std::size_t kValueBytes = pooledSize(sizeof(CScriptVarObject));
+} // namespace
+
+std::size_t CScriptVar::textBytes(const std::string& text)
+{
+    return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
+}
+
+std::size_t CScriptVar::entryBytes(const std::string& name)
+{
+    return pooledSize(sizeof(CScriptVarEntry)) + sizeof(CScriptVarEntryPtr) + textBytes(name);
+}
+
+void CScriptVar::checkTextGrowth(const std::string& text) const
+{
+    if (context)
+        context->checkMemory(text.size());
+}
+
+void CScriptVar::accountMemory(std::size_t bytes)
+{
+    if (context)
+        context->allocateMemory(bytes);
+    memoryBytes += bytes;
+}
+
+void CScriptVar::releaseMemory(std::size_t bytes)
+{
+    bytes = std::min(bytes, memoryBytes);
+    memoryBytes -= bytes;
+    if (context)
+        context->releaseMemory(bytes);
+}
+
 CScriptVar::CScriptVar(CTinyJS* ctx, const CScriptVarPtr& prototype) : context(ctx)
 {
+    accountMemory(kValueBytes);
     linkIntoValueList();
     try
     {
@@ -314,12 +358,14 @@ CScriptVar::CScriptVar(CTinyJS* ctx, const CScriptVarPtr& prototype) : context(c
         // The destructor does not run for a base that failed to construct.
         children.clear();
         unlinkFromValueList();
+        releaseMemory(memoryBytes);
         throw;
     }
 }
 
 CScriptVar::CScriptVar(CScriptVar& source) : extensible(source.extensible), context(source.context)
 {
+    accountMemory(kValueBytes);
     linkIntoValueList();
     try
     {
@@ -333,6 +379,7 @@ CScriptVar::CScriptVar(CScriptVar& source) : extensible(source.extensible), cont
             child->owner = nullptr;
         children.clear();
         unlinkFromValueList();
+        releaseMemory(memoryBytes);
         throw;
     }
 }
@@ -343,6 +390,7 @@ CScriptVar::~CScriptVar()
         child->owner = nullptr;
     children.clear();
     unlinkFromValueList();
+    releaseMemory(memoryBytes);
 }
 
 void CScriptVar::linkIntoValueList()
@@ -376,8 +424,13 @@ void CScriptVar::removeAllChildren()
     // Moved out first: releasing a child can reach back into this value.
     CScriptVarEntryVec old;
     old.swap(children);
+    std::size_t bytes = 0;
     for (CScriptVarEntryPtr& child : old)
+    {
         child->owner = nullptr;
+        bytes += entryBytes(child->name);
+    }
+    releaseMemory(bytes);
 }
 
 int* CScriptVar::currentMarkSlot()
@@ -467,6 +520,7 @@ CScriptVarEntryPtr CScriptVar::addChild(const std::string& name, const CScriptVa
     auto it = childPosition(name, arrayIndexOf(name));
     if (it != children.end() && (*it)->name == name)
         return CScriptVarEntryPtr();
+    accountMemory(entryBytes(name));
     CScriptVarEntryPtr entry(value ? value : context->undefinedValue, name, flags);
     entry->owner = this;
     children.insert(it, entry);
@@ -493,6 +547,7 @@ bool CScriptVar::removeChild(CScriptVarEntryPtr& child)
         // reads it as before.
         CScriptVarEntryPtr keep = std::move(*it);
         children.erase(it);
+        releaseMemory(entryBytes(keep->name));
     }
     child.clear();
     return true;

@@ -353,6 +353,7 @@ std::string CScriptVar::getParsableString(const std::string& indent, const std::
             first = false;
             out += nl + inner + quotePropertyName(child->name) + " : " +
                    child->value->getParsableString(inner, step, markId, recursion);
+            checkTextGrowth(out);
         }
         out += nl + indent;
     }
@@ -395,6 +396,7 @@ CScriptVarPtr CScriptVarArray::toString(CScriptResult& execute, int)
         CScriptVarPointer<CScriptVarPrimitive> primitive(element->toPrimitiveForString(execute, 0));
         if (primitive)
             out += primitive->toCString(10);
+        checkTextGrowth(out);
     }
     return newStringVar(context, out);
 }
@@ -416,6 +418,7 @@ std::string CScriptVarArray::getParsableString(const std::string& indent, const 
         if (index)
             out += ",";
         out += nl + inner + getArrayIndex(index)->getParsableString(inner, step, markId, recursion);
+        checkTextGrowth(out);
     }
     return out + nl + indent + "]";
 }

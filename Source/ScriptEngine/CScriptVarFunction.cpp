@@ -18,6 +18,14 @@ CScriptVarPtr CScriptVarFunction::clone()
 
 void CScriptVarFunction::setFunctionData(CScriptTokenDataFnc* data)
 {
+    // Text compiled while scripts run (eval, the Function constructor) gives
+    // its functions new token data each time; the first function value that
+    // holds the data counts it, at about the size tokens take per source byte.
+    if (data && data->sourceBytes && !data->memoryCounted)
+    {
+        accountMemory(kTokenBytesPerSourceByte * data->sourceBytes);
+        data->memoryCounted = true;
+    }
     functionData = CScriptTokenDataPtr<CScriptTokenDataFnc>(data);
     if (data)
         addChildOrReplace("length", newNumberVar(context, CScriptNumber::fromSize(data->parameters.size())), 0);

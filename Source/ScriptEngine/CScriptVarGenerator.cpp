@@ -23,6 +23,9 @@ CScriptVarGenerator::CScriptVarGenerator(CTinyJS* ctx, const CScriptVarPtr& scop
                                          const CScriptVarFunctionPtr& function)
     : CScriptVarObject(ctx, ctx->generatorProto), functionScope(scope), generatorFunction(function)
 {
+    // The coroutine and its hand-over state make a generator larger than the
+    // plain object every value is counted as.
+    accountMemory(sizeof(CScriptVarGenerator) - sizeof(CScriptVarObject));
 }
 
 CScriptVarGenerator::~CScriptVarGenerator()
@@ -76,6 +79,10 @@ CScriptVarPtr CScriptVarGenerator::resumeWithValue(bool isSend, const CScriptVar
         throw context->stopIterationValue;
     if (isSend && !coroutine.hasStarted() && !value->isUndefined())
         throwScriptError(TypeError, "attempt to send value to newborn generator");
+    // A started body holds a thread and its stack until it ends, counted
+    // like the memory of values so that parked bodies cannot pile up.
+    if (!coroutine.hasStarted())
+        accountMemory(kStartedBodyBytes);
     yieldValue = isSend ? value : context->undefinedValue;
     yieldValueIsException = false;
     if (coroutine.resume())

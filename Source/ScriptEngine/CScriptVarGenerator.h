@@ -44,6 +44,9 @@ public:
     // cycles through a generator are broken.
     void removeAllChildren() override;
 
+    // What a started body's thread is counted as against the memory limit.
+    static constexpr std::size_t kStartedBodyBytes = std::size_t(256) << 10;
+
     // next (no value) and send: the next yielded value; a script value the
     // body raises, or StopIteration at its end, is thrown as CScriptVarPtr; a
     // host error inside the body is raised again here.

@@ -20,9 +20,21 @@ CScriptVarPtr CScriptVarNull::clone()
     return new CScriptVarNull(*this);
 }
 
-CScriptVarString::CScriptVarString(CTinyJS* ctx, const std::string& text)
-    : CScriptVarPrimitive(ctx, ctx->stringProto), data(text)
+namespace
 {
+// Checked before the copy is made, so that a text past the memory limit is
+// never held twice.
+std::string checkedText(CTinyJS* context, const std::string& text)
+{
+    context->checkMemory(text.size());
+    return text;
+}
+} // namespace
+
+CScriptVarString::CScriptVarString(CTinyJS* ctx, const std::string& text)
+    : CScriptVarPrimitive(ctx, ctx->stringProto), data(checkedText(ctx, text))
+{
+    accountMemory(textBytes(data));
     addChild("length", newNumberVarUnshared(ctx, CScriptNumber::fromSize(data.size())), 0);
 }
 

@@ -371,7 +371,11 @@ CScriptVarPtr CTinyJS::binaryOperation(CScriptResult& execute, const CScriptVarP
         case '+':
             try
             {
-                return newStringVar(this, text(leftPrimitive) + text(rightPrimitive));
+                const std::string leftText = text(leftPrimitive);
+                const std::string rightText = text(rightPrimitive);
+                // Checked before the joined text is built.
+                checkMemory(leftText.size() + rightText.size());
+                return newStringVar(this, leftText + rightText);
             }
             catch (const std::exception& e)
             {
@@ -468,6 +472,28 @@ void CTinyJS::throwError(CScriptResult& execute, int type, const std::string& me
     if (execute.isAbrupt() || !tryActive)
         throw new CScriptException(type, message, file, line, column);
     execute.set(CScriptResult::Throw, newErrorVar(this, type, message, file, line, column));
+}
+
+void CTinyJS::allocateMemory(std::size_t bytes)
+{
+    checkMemory(bytes);
+    memoryInUse += bytes;
+}
+
+void CTinyJS::checkMemory(std::size_t bytes)
+{
+    if (bytes <= memoryLimit && memoryInUse <= memoryLimit - bytes)
+        return;
+    if (tokenReader)
+        raiseOutOfMemory(tokenReader->fileName, tokenReader->currentLine(), tokenReader->currentColumn());
+    raiseOutOfMemory("", -1, -1);
+}
+
+void CTinyJS::raiseOutOfMemory(const std::string& fileName, int line, int column)
+{
+    auto* exception = new CScriptException(Error, "out of memory", fileName, line, column);
+    exception->fatal = true;
+    throw exception;
 }
 
 bool CTinyJS::checkStackDepth(CScriptResult& execute)

@@ -4,6 +4,8 @@
 
 #include "ScriptEngine/ScriptVar.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -157,6 +159,8 @@ public:
     // source form, whose text and pending indentation grow with the square of
     // the depth: 2,000 levels hold about 6 MB.
     static constexpr int kMaxNesting = 2000;
+    // Generator bodies that may run inside one another.
+    static constexpr std::size_t kMaxNestedGenerators = 64;
 
     // Raises Error "too much recursion" when more than kMaxNesting levels are
     // open or the running thread's stack is near its end; returns whether it
@@ -164,6 +168,25 @@ public:
     // active) or CScriptException.
     bool checkStackDepth(CScriptResult& execute);
     void checkStackDepth();
+
+    // --- memory
+    // The engine counts what its values hold: each value and each child entry
+    // at about its pooled size, plus the bytes of long strings and names. A
+    // count that would pass the limit ends the run with Error "out of memory",
+    // which reaches the host as a fatal CScriptException that no try block,
+    // eval or native call turns into a script throw.
+    static constexpr std::size_t kDefaultMemoryLimit = std::size_t(512) << 20;
+    void setMemoryLimit(std::size_t bytes) { memoryLimit = bytes; }
+    std::size_t getMemoryLimit() const { return memoryLimit; }
+    std::size_t getMemoryInUse() const { return memoryInUse; }
+    // Adds `bytes` to the count, or raises "out of memory" (counting nothing)
+    // when the count would pass the limit.
+    void allocateMemory(std::size_t bytes);
+    // Raises "out of memory" when `bytes` more would pass the limit; counts nothing.
+    void checkMemory(std::size_t bytes);
+    // Throws the fatal Error "out of memory".
+    [[noreturn]] static void raiseOutOfMemory(const std::string& fileName, int line, int column);
+    void releaseMemory(std::size_t bytes) { memoryInUse -= std::min(bytes, memoryInUse); }
 
     // --- output of the dumps and reports; standard output until the host sets one
     std::ostream& output() const;
@@ -327,6 +350,8 @@ private:
 
     std::ostream* outputStream = nullptr;
     int nestingDepth = 0;
+    std::size_t memoryLimit = kDefaultMemoryLimit;
+    std::size_t memoryInUse = 0;
 };
 
 // A new Error object of `type` from the arguments of an Error constructor

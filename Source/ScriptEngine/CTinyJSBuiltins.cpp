@@ -210,7 +210,7 @@ void CTinyJS::runCompiledText(const CScriptVarScopeFncPtr& scope,
     catch (CScriptException* e)
     {
         tokenReader = nullptr;
-        if (!tryActive)
+        if (!tryActive || e->fatal)
             throw;
         std::unique_ptr<CScriptException> owned(e);
         throw newErrorVar(this, e->errorType, e->message, e->fileName, e->lineNumber, e->column);

@@ -11,6 +11,7 @@
 #include "ScriptEngine/ScriptTokenizer.h"
 
 #include <cstdio>
+#include <new>
 #include <ostream>
 
 namespace
@@ -147,6 +148,13 @@ CScriptVarEntryPtr CTinyJS::runTokens(CScriptTokenParser& tokens)
             while (tokenReader->token == ';')
                 tokenReader->consumeToken(';');
         } while (tokenReader->token != LEX_EOF);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The heap itself ran out before the engine's limit was reached.
+        tokenReader = outerReader;
+        tryActive = outerReader ? outerTryActive : false;
+        raiseOutOfMemory(tokens.fileName, -1, -1);
     }
     catch (...)
     {

@@ -83,7 +83,10 @@ void nativeArrayRemove(const CScriptVarScopeFncPtr& scope, void*)
     std::vector<uint32_t> matches;
     for (uint32_t index = 0; index < length; ++index)
         if (looselyEqualsElement(value, array, index))
+        {
             matches.push_back(index);
+            engineOf(scope)->checkMemory(matches.size() * sizeof(uint32_t));
+        }
     if (matches.empty())
         return;
     // The remaining elements move down over the removed ones; holes after the
@@ -119,6 +122,7 @@ void nativeArrayJoin(const CScriptVarScopeFncPtr& scope, void*)
         if (index)
             text += separator;
         text += array->getArrayIndex(index)->toText();
+        engineOf(scope)->checkMemory(text.size());
     }
     scope->setResult(newStringVar(engineOf(scope), text));
 }
@@ -156,7 +160,8 @@ bool endsOperand(int id)
 // delete, yield, let, a member access, a name other than undefined, NaN and
 // Infinity, and an operator applied to an object, array or function (its
 // conversion would call valueOf or toString). Functions are made, never run,
-// so their bodies are not looked at.
+// so their bodies are not looked at; a getter or setter is refused, since
+// merely reading or writing the parsed object's property would run it.
 void checkRunsNoCode(const TOKEN_VECT& list)
 {
     const CScriptToken* composite = nullptr;
@@ -173,6 +178,7 @@ void checkRunsNoCode(const TOKEN_VECT& list)
         }
         else if (id == LEX_R_NEW || id == LEX_R_DELETE || id == LEX_R_YIELD || id == LEX_R_LET ||
                  id == LEX_PLUSPLUS || id == LEX_MINUSMINUS || id == '.' || isAssignmentToken(id) ||
+                 id == LEX_GETTER || id == LEX_SETTER ||
                  id == '[' || (id == '(' && endsOperand(previous)))
             refuseToken(token);
         if (id == LEX_OBJECT_LITERAL)

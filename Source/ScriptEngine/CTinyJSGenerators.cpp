@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 
 namespace
 {
@@ -166,9 +167,22 @@ void CTinyJS::nativeGeneratorMethod(const CScriptVarScopeFncPtr& scope, void* us
     // A body that resumes its own generator would wait for itself for ever.
     if (std::find(runningGenerators.begin(), runningGenerators.end(), generator.get()) != runningGenerators.end())
         scope->throwScriptError(TypeError, "already running generator");
+    // Each body resumed from inside another runs on a thread of its own, so
+    // the stack check never sees such a chain; its length is bounded instead.
+    if (runningGenerators.size() >= kMaxNestedGenerators)
+        scope->throwScriptError(Error, "too much recursion");
     const CScriptVarPtr argument = method == 0 ? undefinedValue : scope->argumentAt(0);
-    CScriptVarPtr result = method <= 1 ? generator->resumeWithValue(method == 1, argument)
-                                       : generator->resumeWithException(method == 2, argument);
+    CScriptVarPtr result;
+    try
+    {
+        result = method <= 1 ? generator->resumeWithValue(method == 1, argument)
+                             : generator->resumeWithException(method == 2, argument);
+    }
+    catch (const std::system_error&)
+    {
+        // The system has no thread left for the body.
+        scope->throwScriptError(Error, "generator body could not start");
+    }
     scope->setResult(result);
 }
 

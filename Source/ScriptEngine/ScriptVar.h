@@ -386,6 +386,15 @@ protected:
 
     // Adds what this value holds besides its children to `work` (marking).
     virtual void addMarkTargets(std::vector<CScriptVar*>& work);
+    // Counts `bytes` more held by this value against the engine's memory
+    // limit (raising "out of memory" instead when they would pass it); all
+    // of it is given back when the value goes.
+    void accountMemory(std::size_t bytes);
+    // The heap bytes a text holds beyond its short-string buffer.
+    static std::size_t textBytes(const std::string& text);
+    // Raises "out of memory" when a text being built has grown past what the
+    // engine's memory limit leaves (a sparse array's text can be huge).
+    void checkTextGrowth(const std::string& text) const;
 
     CScriptVarEntryVec children;
     bool extensible = true;
@@ -394,9 +403,13 @@ protected:
     CScriptVar* prevValue = nullptr;
     CScriptVar* nextValue = nullptr;
     int temporaryMarks[SCRIPTVAR_MARK_LEVELS] = {0, 0, 0, 0, 0};
+    std::size_t memoryBytes = 0;  // counted against the engine's limit
 
 private:
     friend class CTinyJS;
+    // What a child entry costs: the entry, its slot in the list and its name.
+    static std::size_t entryBytes(const std::string& name);
+    void releaseMemory(std::size_t bytes);
     void linkIntoValueList();
     CScriptVarPtr toPrimitiveInOrder(CScriptResult& execute, int radix, bool toStringFirst);
     void unlinkFromValueList();
@@ -476,7 +489,10 @@ public:
     std::string toCString(int) override { return data; }
 
 private:
-    explicit CScriptVarString(CScriptVarString& source) : CScriptVarPrimitive(source), data(source.data) {}
+    explicit CScriptVarString(CScriptVarString& source) : CScriptVarPrimitive(source), data(source.data)
+    {
+        accountMemory(textBytes(data));
+    }
     std::string data;
 };
 
@@ -628,6 +644,7 @@ public:
     // Releases the old data, takes the new one and sets "length" to its
     // number of formal parameters.
     void setFunctionData(CScriptTokenDataFnc* data);
+    static constexpr std::size_t kTokenBytesPerSourceByte = 4;
 
 protected:
     explicit CScriptVarFunction(CScriptVarFunction& source)
