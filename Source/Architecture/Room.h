@@ -110,7 +110,7 @@ public:
     void setThickness(float thickness);
     // Undoable: the four sides of every contour node; a side already at the
     // height adds no command.
-    void setWallHeight(float height);
+    void setWallHeight(float height) override;
     uint32_t getVertexCount() const;
     bool hasControlPoint(const ControlPoint* controlPoint) const;
 

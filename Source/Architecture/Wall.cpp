@@ -3,6 +3,7 @@
 #include "Architecture/Architecture.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
+#include "Architecture/NodeAnchorSide.h"
 #include "Architecture/NodeList.h"
 
 #include <algorithm>
@@ -30,7 +31,11 @@ bool bandsOverlap(float bottomA, float topA, float bottomB, float topB)
 Wall::Wall(ControlPoint* start, unsigned int startSlice, ControlPoint* end, unsigned int endSlice, float altitude,
            float height, EWallType type, Storey* storey, Id id)
     : Structure(storey, id), mControlPoints(this, {nullptr, nullptr}), mSlices(this, {startSlice, endSlice}),
-      mAltitude(this, 0.0f), mHeight(this, 0.0f), mWallType(this, type), mAllWallChunks(this)
+      mAltitude(this, 0.0f), mHeight(this, 0.0f), mWallType(this, type), mStartLeftNodeAnchorSides(this),
+      mStartRightNodeAnchorSides(this), mEndLeftNodeAnchorSides(this), mEndRightNodeAnchorSides(this),
+      mBestLeftNextNodeAnchorSide(this), mBestRightNextNodeAnchorSide(this), mVisible(this), mAnchorsVisible(this),
+      mAllWallChunks(this), mFirstAboveWallChunk(this), mFirstBelowWallChunk(this), mFirstAboveWallSlab(this),
+      mFirstBelowWallSlab(this)
 {
     mType = eElementTypeWall;
     mTypeMask |= 1u << eElementTypeWall;
@@ -114,6 +119,23 @@ bool Wall::hasControlPointsAndSlices(const ControlPoint* a, unsigned int sliceA,
     const std::array<unsigned int, 2>& slices = mSlices.value();
     return (ends[0] == a && slices[0] == sliceA && ends[1] == b && slices[1] == sliceB) ||
            (ends[0] == b && slices[0] == sliceB && ends[1] == a && slices[1] == sliceA);
+}
+
+bool Wall::anchorsVisibleBinding()
+{
+    for (EControlPoint end : {eControlPointStart, eControlPointEnd})
+        for (EWallSide side : {eWallSideLeft, eWallSideRight})
+        {
+            const NodeAnchorSide* best = getNodeAnchorSide(end, side);
+            if (best && best->isVisible())
+                return true;
+        }
+    return false;
+}
+
+bool Wall::visibleBinding()
+{
+    return getWallType() != eWallTypeNormal || isAnchorsVisible();
 }
 
 std::vector<Wall*> Wall::allWallChunksBinding()

@@ -15,6 +15,7 @@
 
 namespace arch
 {
+class NodeAnchorSide;
 class WallListener;
 
 // One wall chunk: a straight piece of wall between two control points, its
@@ -25,6 +26,20 @@ class WallListener;
 class Wall : public Structure
 {
 public:
+    // One node anchor side along a side of the chunk, with its sort key: the
+    // turn its list takes where it goes on past this end, larger for a turn
+    // towards the requested side; -9999 when it goes on along no wall.
+    struct NodeAnchorSideResult
+    {
+        NodeAnchorSide* nodeAnchorSide = nullptr;
+        float angle = 0.0f;
+
+        bool operator==(const NodeAnchorSideResult& other) const
+        {
+            return nodeAnchorSide == other.nodeAnchorSide && angle == other.angle;
+        }
+    };
+
     // Only the storey builds chunks, while a control point regenerates them.
     Wall(ControlPoint* start, unsigned int startSlice, ControlPoint* end, unsigned int endSlice, float altitude,
          float height, EWallType type, Storey* storey, Id id);
@@ -76,6 +91,68 @@ public:
     // Every chunk on the same two control points, whichever way it runs, this
     // one included, in the start control point's altitude order.
     const std::vector<Wall*>& getAllWallChunks() const { return mAllWallChunks.get(); }
+    // The same, replacing the content of out.
+    void getAllWallChunks(std::vector<Wall*>& out) const { out = getAllWallChunks(); }
+
+    // A normal chunk is visible when one of its best node anchor sides is; a
+    // slab or gable chunk always is.
+    bool isVisible() const { return mVisible.get(); }
+    bool isAnchorsVisible() const { return mAnchorsVisible.get(); }
+
+    // Node anchor sides (WallNodeAnchorSides.cpp) -----------------------------
+
+    // The node anchor sides along one side of the chunk at one end, the list
+    // turning most towards that side first. Slab and gable chunks take the
+    // lists of the nearest normal chunk of their stack.
+    std::vector<NodeAnchorSideResult> computeNodeAnchorSides(EControlPoint end, EWallSide side);
+    // The cached lists: end 0 the start, any other the end; eWallSideLeft the
+    // left side, any other the right.
+    const std::vector<NodeAnchorSideResult>& getNodeAnchorSides(EControlPoint end, EWallSide side) const;
+    // The best side of the whole chunk for that side, always on a next anchor;
+    // null when no list runs along the chunk.
+    NodeAnchorSide* computeBestNextNodeAnchorSide(EWallSide side);
+    // The best side for that side, on the anchor at the requested end.
+    NodeAnchorSide* getNodeAnchorSide(EControlPoint end, EWallSide side) const;
+    // Which of the node's anchor sides lies on that side of the chunk: the
+    // namesake when the node's list runs along the chunk from its start to
+    // its end, the other one otherwise.
+    static ENodeAnchorSide isNodeAnchorSideOfWall(const Wall& wall, const Node& node, EWallSide side);
+
+    // One side's thickness: the best side's at the start, 0.1 without one,
+    // 0 for a slab whose anchors are hidden.
+    float getThickness(EWallSide side) const;
+    // Both sides; 0 for a slab or gable whose anchors are hidden.
+    float getThickness() const;
+    // Undoable: both sides to half the architecture's default thickness.
+    void resetThickness();
+    // Undoable: both sides to half the total.
+    void setWallThickness(float total);
+    // Undoable: both sides of every anchor listed for that side, at both
+    // ends, to the thickness, and their nodes marked customized.
+    void setWallThickness(EWallSide side, float thickness);
+    // Undoable: the height of both sides of the next anchors of the structure
+    // nodes and of the previous anchors of the previous-structure nodes.
+    void setWallHeight(float height) override;
+
+    // The stack (WallStack.cpp) ------------------------------------------------
+
+    // The nearest chunk of the stack above (beyond 0.001) or below; with
+    // slabs false slab chunks are passed over.
+    Wall* getFirstAboveWall(bool slabs) const { return slabs ? mFirstAboveWallSlab.get() : mFirstAboveWallChunk.get(); }
+    Wall* getFirstBelowWall(bool slabs) const { return slabs ? mFirstBelowWallSlab.get() : mFirstBelowWallChunk.get(); }
+    // The highest (lowest) chunk of the stack, slabs counted only when asked;
+    // the first of equal ones.
+    Wall* getTopMostWallChunk(bool includeSlabs) const;
+    Wall* getBottomMostWallChunk(bool includeSlabs) const;
+    // A chunk that is not a slab whose top (bottom) is that of the stack's
+    // non-slab chunks, within 0.001.
+    bool isTopChunk() const;
+    bool isBottomChunk() const;
+    // A slab chunk whose top (bottom) is that of the whole stack.
+    bool isTopSlabChunk() const;
+    bool isBottomSlabChunk() const;
+    // The slice at either end is a slab slice.
+    bool hasSlabLevel() const;
 
     // The axis in plan; a missing end takes the other's position, and with
     // both missing both points are (0, 0).
@@ -99,6 +176,24 @@ public:
 
 private:
     std::vector<Wall*> allWallChunksBinding();
+    bool anchorsVisibleBinding();
+    bool visibleBinding();
+    std::vector<NodeAnchorSideResult> startLeftNodeAnchorSidesBinding();
+    std::vector<NodeAnchorSideResult> startRightNodeAnchorSidesBinding();
+    std::vector<NodeAnchorSideResult> endLeftNodeAnchorSidesBinding();
+    std::vector<NodeAnchorSideResult> endRightNodeAnchorSidesBinding();
+    NodeAnchorSide* bestLeftNextNodeAnchorSideBinding();
+    NodeAnchorSide* bestRightNextNodeAnchorSideBinding();
+    Wall* firstAboveWallChunkBinding();
+    Wall* firstBelowWallChunkBinding();
+    Wall* firstAboveWallSlabBinding();
+    Wall* firstBelowWallSlabBinding();
+    // Whether the list property of that end and side is being evaluated now.
+    bool isEvaluatingNodeAnchorSides(EControlPoint end, EWallSide side) const;
+    // The nodes' anchor sides of a normal chunk at that end, in order.
+    std::vector<NodeAnchorSideResult> computeOwnNodeAnchorSides(EControlPoint end, EWallSide side);
+    // The anchor side, of node at the given end, that lies on that side.
+    static ENodeAnchorSide sideAt(const Wall& wall, const Node& node, EControlPoint end, EWallSide side);
     // The nodes at that end whose neighbour through the anchor sits at the
     // other end and whose segment band overlaps the chunk's.
     void collectNodesTowards(EControlPoint end, ENodeAnchor anchor, std::vector<Node*>& out) const;
@@ -113,7 +208,29 @@ private:
     utilities::BasicProperty<float, Wall, &Wall::emptySlot> mAltitude;
     utilities::BasicProperty<float, Wall, &Wall::emptySlot> mHeight;
     utilities::BasicProperty<EWallType, Wall, &Wall::emptySlot> mWallType;
+    utilities::Property<std::vector<NodeAnchorSideResult>, Wall, &Wall::startLeftNodeAnchorSidesBinding,
+                        &Wall::emptySlot>
+        mStartLeftNodeAnchorSides;
+    utilities::Property<std::vector<NodeAnchorSideResult>, Wall, &Wall::startRightNodeAnchorSidesBinding,
+                        &Wall::emptySlot>
+        mStartRightNodeAnchorSides;
+    utilities::Property<std::vector<NodeAnchorSideResult>, Wall, &Wall::endLeftNodeAnchorSidesBinding,
+                        &Wall::emptySlot>
+        mEndLeftNodeAnchorSides;
+    utilities::Property<std::vector<NodeAnchorSideResult>, Wall, &Wall::endRightNodeAnchorSidesBinding,
+                        &Wall::emptySlot>
+        mEndRightNodeAnchorSides;
+    utilities::Property<NodeAnchorSide*, Wall, &Wall::bestLeftNextNodeAnchorSideBinding, &Wall::emptySlot>
+        mBestLeftNextNodeAnchorSide;
+    utilities::Property<NodeAnchorSide*, Wall, &Wall::bestRightNextNodeAnchorSideBinding, &Wall::emptySlot>
+        mBestRightNextNodeAnchorSide;
+    utilities::Property<bool, Wall, &Wall::visibleBinding, &Wall::emptySlot> mVisible;
+    utilities::Property<bool, Wall, &Wall::anchorsVisibleBinding, &Wall::emptySlot> mAnchorsVisible;
     utilities::Property<std::vector<Wall*>, Wall, &Wall::allWallChunksBinding, &Wall::emptySlot> mAllWallChunks;
+    utilities::Property<Wall*, Wall, &Wall::firstAboveWallChunkBinding, &Wall::emptySlot> mFirstAboveWallChunk;
+    utilities::Property<Wall*, Wall, &Wall::firstBelowWallChunkBinding, &Wall::emptySlot> mFirstBelowWallChunk;
+    utilities::Property<Wall*, Wall, &Wall::firstAboveWallSlabBinding, &Wall::emptySlot> mFirstAboveWallSlab;
+    utilities::Property<Wall*, Wall, &Wall::firstBelowWallSlabBinding, &Wall::emptySlot> mFirstBelowWallSlab;
 };
 
 // "[x0,y0;x1,y1]": the positions of the start and end control points.
