@@ -584,7 +584,9 @@ bool NodeList::containsAt(const NodeList& inner) const
     const math::Ring2<float>& ring = polygon();
     if (ring.empty())
         return false;
-    if (inner.closed())
+    // A closed list without area (its points on a line) has no polygon: like
+    // an open list, it is carried by the ring its segments stand in.
+    if (inner.closed() && !inner.polygon().empty())
         return !ring.equals(inner.polygon()) && ring.contains(inner.polygon());
     // An open list: every segment within the ring, one at least as the
     // reversed ring sees it.

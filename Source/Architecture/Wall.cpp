@@ -33,9 +33,10 @@ Wall::Wall(ControlPoint* start, unsigned int startSlice, ControlPoint* end, unsi
     : Structure(storey, id), mControlPoints(this, {nullptr, nullptr}), mSlices(this, {startSlice, endSlice}),
       mAltitude(this, 0.0f), mHeight(this, 0.0f), mWallType(this, type), mStartLeftNodeAnchorSides(this),
       mStartRightNodeAnchorSides(this), mEndLeftNodeAnchorSides(this), mEndRightNodeAnchorSides(this),
-      mBestLeftNextNodeAnchorSide(this), mBestRightNextNodeAnchorSide(this), mVisible(this), mAnchorsVisible(this),
-      mAllWallChunks(this), mFirstAboveWallChunk(this), mFirstBelowWallChunk(this), mFirstAboveWallSlab(this),
-      mFirstBelowWallSlab(this)
+      mBestLeftNextNodeAnchorSide(this), mBestRightNextNodeAnchorSide(this), mRooms(this), mRoomByWallSide(this),
+      mRoomByWallSideWithoutContaining(this), mVisible(this), mAnchorsVisible(this), mAllWallChunks(this),
+      mFirstAboveWallChunk(this), mFirstBelowWallChunk(this), mFirstAboveWallSlab(this), mFirstBelowWallSlab(this),
+      mStartConnectedWalls(this), mEndConnectedWalls(this)
 {
     mType = eElementTypeWall;
     mTypeMask |= 1u << eElementTypeWall;

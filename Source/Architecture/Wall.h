@@ -16,6 +16,7 @@
 namespace arch
 {
 class NodeAnchorSide;
+class Room;
 class WallListener;
 
 // One wall chunk: a straight piece of wall between two control points, its
@@ -38,6 +39,15 @@ public:
         {
             return nodeAnchorSide == other.nodeAnchorSide && angle == other.angle;
         }
+    };
+
+    // The room on each long side of the chunk, or null.
+    struct RoomByWallSide
+    {
+        Room* left = nullptr;
+        Room* right = nullptr;
+
+        bool operator==(const RoomByWallSide& other) const { return left == other.left && right == other.right; }
     };
 
     // Only the storey builds chunks, while a control point regenerates them.
@@ -174,8 +184,60 @@ public:
     // A structure node belongs to the list, or its list is carried by it.
     bool hasAttachedNodeList(const NodeList* nodeList) const;
 
+    // A slab chunk whose top meets the floor, or whose bottom meets the top,
+    // of the room on that side of the nearest chunk above (else below).
+    bool isSlabAlignedWithRoom(EWallSide side) const;
+
+    // Neighbours and rooms (WallNeighbours.cpp) ---------------------------------
+
+    // Appends the other chunks at the control point whose band overlaps this
+    // one's: never the chunks stacked on the same pair.
+    void computeConnectedWalls(const ControlPoint* controlPoint, std::vector<Wall*>& out) const;
+    // The cached neighbours at the start when the control point is the
+    // start, else at the end; replaces the content of out.
+    void getConnectedWalls(const ControlPoint* controlPoint, std::vector<Wall*>& out) const;
+    void getConnectedWalls(EControlPoint end, std::vector<Wall*>& out) const;
+    // The neighbours at that end, the one meeting this chunk nearest on the
+    // side first (equal angles in no particular order); replaces out.
+    void getNextWalls(EControlPoint end, EWallSide side, std::vector<Wall*>& out) const;
+    // Appends the visible chunks, in that order, that lead to the first
+    // visible neighbour's far control point: the stack towards it.
+    void getNextVisibleWalls(EControlPoint end, EWallSide side, std::vector<Wall*>& out) const;
+    std::vector<Wall*> getNextVisibleWalls(EControlPoint end, EWallSide side) const;
+    // This chunk's start when the other has it, else its end when the other
+    // has it, else null.
+    ControlPoint* getSharedControlPoint(const Wall* other) const;
+    // The angle in (-pi, pi] from this chunk, leaving the shared control
+    // point, to the other, leaving it too; counter-clockwise positive. The
+    // chunks must share a control point.
+    float getAngleTo(const Wall* other) const;
+    // The same in [0, 2 pi).
+    float getOrientedAngleTo(const Wall* other) const;
+
+    // The rooms of the lists carrying the chunk, each once.
+    const std::vector<Room*>& getRooms() const { return mRooms.get(); }
+    void getRooms(std::vector<Room*>& out) const;
+    // The room on that side: the rooms of the carrying lists by the way their
+    // contours turn, then the containing room (shown ceiling) on a free side.
+    Room* getRoomByWallSide(EWallSide side) const;
+    // The same without the containing room.
+    Room* getRoomByWallSideWithoutContaining(EWallSide side) const;
+    // The room of the list that carries the first carrying list: the room
+    // a free wall stands in; null when none.
+    Room* getContainingRoom() const;
+    // No carrying list has a room; a slab chunk is never free.
+    bool isFree() const;
+    bool hasTwoRooms() const { return getRooms().size() == 2; }
+    // A carrying list is the room's.
+    bool isWallOfRoom(const Room* room) const;
+
 private:
     std::vector<Wall*> allWallChunksBinding();
+    std::vector<Wall*> startConnectedWallsBinding();
+    std::vector<Wall*> endConnectedWallsBinding();
+    std::vector<Room*> roomsBinding();
+    RoomByWallSide roomByWallSideBinding();
+    RoomByWallSide roomByWallSideWithoutContainingBinding();
     bool anchorsVisibleBinding();
     bool visibleBinding();
     std::vector<NodeAnchorSideResult> startLeftNodeAnchorSidesBinding();
@@ -224,6 +286,10 @@ private:
         mBestLeftNextNodeAnchorSide;
     utilities::Property<NodeAnchorSide*, Wall, &Wall::bestRightNextNodeAnchorSideBinding, &Wall::emptySlot>
         mBestRightNextNodeAnchorSide;
+    utilities::Property<std::vector<Room*>, Wall, &Wall::roomsBinding, &Wall::emptySlot> mRooms;
+    utilities::Property<RoomByWallSide, Wall, &Wall::roomByWallSideBinding, &Wall::emptySlot> mRoomByWallSide;
+    utilities::Property<RoomByWallSide, Wall, &Wall::roomByWallSideWithoutContainingBinding, &Wall::emptySlot>
+        mRoomByWallSideWithoutContaining;
     utilities::Property<bool, Wall, &Wall::visibleBinding, &Wall::emptySlot> mVisible;
     utilities::Property<bool, Wall, &Wall::anchorsVisibleBinding, &Wall::emptySlot> mAnchorsVisible;
     utilities::Property<std::vector<Wall*>, Wall, &Wall::allWallChunksBinding, &Wall::emptySlot> mAllWallChunks;
@@ -231,6 +297,10 @@ private:
     utilities::Property<Wall*, Wall, &Wall::firstBelowWallChunkBinding, &Wall::emptySlot> mFirstBelowWallChunk;
     utilities::Property<Wall*, Wall, &Wall::firstAboveWallSlabBinding, &Wall::emptySlot> mFirstAboveWallSlab;
     utilities::Property<Wall*, Wall, &Wall::firstBelowWallSlabBinding, &Wall::emptySlot> mFirstBelowWallSlab;
+    utilities::Property<std::vector<Wall*>, Wall, &Wall::startConnectedWallsBinding, &Wall::emptySlot>
+        mStartConnectedWalls;
+    utilities::Property<std::vector<Wall*>, Wall, &Wall::endConnectedWallsBinding, &Wall::emptySlot>
+        mEndConnectedWalls;
 };
 
 // "[x0,y0;x1,y1]": the positions of the start and end control points.

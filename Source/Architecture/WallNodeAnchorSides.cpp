@@ -9,11 +9,9 @@
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeAnchorSide.h"
 #include "Architecture/NodeList.h"
-#include "Math/Constants.h"
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
 
 namespace arch
 {
@@ -215,16 +213,8 @@ std::vector<Wall::NodeAnchorSideResult> Wall::computeOwnNodeAnchorSides(EControl
                 std::any_of(continuations.begin(), continuations.end(),
                             [wall](const Continuation& c) { return c.wall == wall; }))
                 continue;
-            const math::Vector2<float> onwards = (planOf(*beyond) - hereAt).normalized(math::LENGTH_THRESHOLD);
-            const float cosine = backwards.dot(onwards);
-            float angle = cosine >= 0.99999988f    ? 0.0f
-                          : cosine <= -0.99999988f ? math::Constants<float>::PI
-                                                   : std::acos(cosine);
-            if (backwards.cross(onwards) < 0.0f)
-                angle = -angle;
-            if (negate)
-                angle = -angle;
-            continuations.push_back({wall, angle});
+            const float angle = math::Vector2<float>::signedAngle(backwards, planOf(*beyond) - hereAt);
+            continuations.push_back({wall, negate ? -angle : angle});
         }
     }
     // Equal angles keep no particular order.

@@ -4,6 +4,8 @@
 #include "Architecture/Wall.h"
 
 #include "Architecture/ControlPoint.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Room.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,6 +132,24 @@ bool Wall::isBottomChunk() const
 bool Wall::isBottomSlabChunk() const
 {
     return isSlab() && reachesStackBottom(*this, true);
+}
+
+bool Wall::isSlabAlignedWithRoom(EWallSide side) const
+{
+    if (!isSlab())
+        return false;
+    const float bottom = getAltitude();
+    const float top = bottom + getHeight();
+    const Wall* above = getFirstAboveWall(false);
+    const Wall* below = getFirstBelowWall(false);
+    const Room* room = above ? above->getRoomByWallSide(side) : nullptr;
+    if (!room && below)
+        room = below->getRoomByWallSide(side);
+    const NodeList* contour = room ? room->contour() : nullptr;
+    if (!contour)
+        return false;
+    const float floor = contour->altitude();
+    return std::fabs(floor - top) <= kTolerance || std::fabs(floor + room->getHeight() - bottom) <= kTolerance;
 }
 
 bool Wall::hasSlabLevel() const
