@@ -33,7 +33,9 @@ Wall::Wall(ControlPoint* start, unsigned int startSlice, ControlPoint* end, unsi
     : Structure(storey, id), mControlPoints(this, {nullptr, nullptr}), mSlices(this, {startSlice, endSlice}),
       mAltitude(this, 0.0f), mHeight(this, 0.0f), mWallType(this, type), mStartLeftNodeAnchorSides(this),
       mStartRightNodeAnchorSides(this), mEndLeftNodeAnchorSides(this), mEndRightNodeAnchorSides(this),
-      mBestLeftNextNodeAnchorSide(this), mBestRightNextNodeAnchorSide(this), mRooms(this), mRoomByWallSide(this),
+      mBestLeftNextNodeAnchorSide(this), mBestRightNextNodeAnchorSide(this), mVirtualGeometry(this),
+      mVirtualGeometryWithInvisible(this), mGeometry(this), mTopSlabGeometry(this), mBottomSlabGeometry(this),
+      mRooms(this), mRoomByWallSide(this),
       mRoomByWallSideWithoutContaining(this), mVisible(this), mAnchorsVisible(this), mAllWallChunks(this),
       mFirstAboveWallChunk(this), mFirstBelowWallChunk(this), mFirstAboveWallSlab(this), mFirstBelowWallSlab(this),
       mStartConnectedWalls(this), mEndConnectedWalls(this)
@@ -47,11 +49,6 @@ Wall::Wall(ControlPoint* start, unsigned int startSlice, ControlPoint* end, unsi
 Wall::~Wall()
 {
     setControlPointsWithoutCommand(nullptr, nullptr, 0.0f, 0.0f);
-}
-
-math::AABB3 Wall::computeWorldAABB() const
-{
-    return math::AABB3();
 }
 
 std::string Wall::formatDebugName(const std::array<ControlPoint*, 2>& ends, float altitude) const

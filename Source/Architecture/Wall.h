@@ -4,6 +4,7 @@
 #include "Architecture/EWallSide.h"
 #include "Architecture/EWallType.h"
 #include "Architecture/Structure.h"
+#include "Math/Polygon.h"
 #include "Math/Segment2.h"
 #include "Utilities/BasicProperty.h"
 #include "Utilities/Property.h"
@@ -50,6 +51,16 @@ public:
         bool operator==(const RoomByWallSide& other) const { return left == other.left && right == other.right; }
     };
 
+    // Which outline: 0 the wall, 1 the band under the room slabs above (only
+    // neighbours by a room with a shown ceiling mitre it), 2 the band of the
+    // slabs below.
+    enum EOutlineKind : int
+    {
+        eOutlineWall = 0,
+        eOutlineTopSlab = 1,
+        eOutlineBottomSlab = 2,
+    };
+
     // Only the storey builds chunks, while a control point regenerates them.
     Wall(ControlPoint* start, unsigned int startSlice, ControlPoint* end, unsigned int endSlice, float altitude,
          float height, EWallType type, Storey* storey, Id id);
@@ -58,7 +69,7 @@ public:
 
     Wall* asWall() override { return this; }
     const Wall* asWall() const override { return this; }
-    // The chunk's outline is not computed here: the empty box.
+    // The outline from the chunk's altitude to its top; empty without one.
     math::AABB3 computeWorldAABB() const override;
 
     // "CP<start id>CP<end id>Alt<altitude in mm>", e.g. "CP7CP9Alt2999"; a
@@ -188,6 +199,63 @@ public:
     // of the room on that side of the nearest chunk above (else below).
     bool isSlabAlignedWithRoom(EWallSide side) const;
 
+    // Outline (WallOutline.cpp) ------------------------------------------------
+    //
+    // Six points around the axis: 0 the start, 1 start-right, 2 end-right, 3
+    // the end, 4 end-left, 5 start-left, counter-clockwise. Where chunks meet,
+    // the corners are mitred against the neighbours; a free end is square.
+
+    // Fills the ring with the square-ended outline of the given side widths,
+    // each widened by the extension.
+    void computeVirtualGeometry(float left, float right, float extension, math::Ring2<float>& ring) const;
+    // The square-ended outline with the best sides' widths (0.1 without a
+    // side; 0 for a slab whose anchors are hidden).
+    const math::Ring2<float>& getVirtualGeometry() const { return mVirtualGeometry.get(); }
+    // The same from getThickness, and 0.001 wide for a hidden chunk.
+    const math::Ring2<float>& getVirtualGeometryWithInvisible() const { return mVirtualGeometryWithInvisible.get(); }
+    // Fills the ring with the outline mitred against the first and last
+    // visible neighbours at each end; with fallback, corners whose long
+    // edges do not cross are found from the outlines' crossings.
+    void computeOutline(float extension, int kind, math::Ring2<float>& ring, bool fallback) const;
+    // The mitred outline as the polygon's outer ring, counter-clockwise; the
+    // square-ended outline when mitring gives no area or a crossing ring.
+    void computeGeometry(int kind, math::Polygon2& polygon) const;
+    const math::Polygon2& getGeometry() const { return mGeometry.get(); }
+    const math::Polygon2& getTopSlabGeometry() const { return mTopSlabGeometry.get(); }
+    const math::Polygon2& getBottomSlabGeometry() const { return mBottomSlabGeometry.get(); }
+    // From the shared control point, the half sum of the unit directions to
+    // both chunks' other ends (not normalised); the left normal of this
+    // chunk when they continue each other.
+    math::Line2<float> getBisector(const Wall* other) const;
+    // Outline points (i, i + 1) of the side.
+    math::Segment2<float> getSideSegment(EWallSide side) const;
+    // Point 4 or 2 at the end, 5 or 1 at the start (left or else right).
+    math::Vector2<float> getCornerPoint(EControlPoint end, EWallSide side) const;
+    // The axis clipped to the two cap chords: (start, end); (0, 0) twice
+    // without an outline.
+    math::Segment2<float> getLimitPoints() const;
+    // The cap's three points lie on a line square to the long sides.
+    bool hasSquareStart() const;
+    bool hasSquareEnd() const;
+    // The start's for the start caps, the end's for the end caps, true for
+    // the long sides.
+    bool hasSquareSide(EWallSide side) const;
+    // Appends the plan strokes as point pairs: the square caps, then the two
+    // long sides; nothing for a hidden chunk.
+    void getVisibleStrokeSegments(std::vector<math::Vector2<float>>& points) const;
+    // The 3D contours of a face: top and bottom append two each; a side face
+    // replaces the output with its vertical band on the side segment (moved
+    // out by 0.001 for the lowest slab of the stack). Side faces follow the
+    // straight segment only: with straight false nothing is produced.
+    void computeWallFaceContour(unsigned face, bool straight,
+                                std::vector<std::vector<math::Vector3<float>>>& contours) const;
+    // Appends a band of the width along the side with its ends cut along the
+    // corner bisectors: four points; nothing for a cap of a mitred end, an
+    // edge of no length, or an end whose bisector runs along the edge.
+    void computeWallFaceLine(EWallSide side, float width, std::vector<math::Vector2<float>>& points) const;
+    // The outlines meet or one holds the other; true when either is empty.
+    bool isIntersecting(const Wall* other) const;
+
     // Neighbours and rooms (WallNeighbours.cpp) ---------------------------------
 
     // Appends the other chunks at the control point whose band overlaps this
@@ -232,6 +300,13 @@ public:
     bool isWallOfRoom(const Room* room) const;
 
 private:
+    math::Ring2<float> virtualGeometryBinding();
+    math::Ring2<float> virtualGeometryWithInvisibleBinding();
+    math::Polygon2 geometryBinding();
+    math::Polygon2 topSlabGeometryBinding();
+    math::Polygon2 bottomSlabGeometryBinding();
+    // The side widths of the square-ended outline.
+    void virtualWidths(float& left, float& right) const;
     std::vector<Wall*> allWallChunksBinding();
     std::vector<Wall*> startConnectedWallsBinding();
     std::vector<Wall*> endConnectedWallsBinding();
@@ -286,6 +361,12 @@ private:
         mBestLeftNextNodeAnchorSide;
     utilities::Property<NodeAnchorSide*, Wall, &Wall::bestRightNextNodeAnchorSideBinding, &Wall::emptySlot>
         mBestRightNextNodeAnchorSide;
+    utilities::Property<math::Ring2<float>, Wall, &Wall::virtualGeometryBinding, &Wall::emptySlot> mVirtualGeometry;
+    utilities::Property<math::Ring2<float>, Wall, &Wall::virtualGeometryWithInvisibleBinding, &Wall::emptySlot>
+        mVirtualGeometryWithInvisible;
+    utilities::Property<math::Polygon2, Wall, &Wall::geometryBinding, &Wall::emptySlot> mGeometry;
+    utilities::Property<math::Polygon2, Wall, &Wall::topSlabGeometryBinding, &Wall::emptySlot> mTopSlabGeometry;
+    utilities::Property<math::Polygon2, Wall, &Wall::bottomSlabGeometryBinding, &Wall::emptySlot> mBottomSlabGeometry;
     utilities::Property<std::vector<Room*>, Wall, &Wall::roomsBinding, &Wall::emptySlot> mRooms;
     utilities::Property<RoomByWallSide, Wall, &Wall::roomByWallSideBinding, &Wall::emptySlot> mRoomByWallSide;
     utilities::Property<RoomByWallSide, Wall, &Wall::roomByWallSideWithoutContainingBinding, &Wall::emptySlot>

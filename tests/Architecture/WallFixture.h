@@ -123,6 +123,24 @@ protected:
             chunks.insert(describe(*wall));
         return chunks;
     }
+    // A control point at the plan position (one single-node list), and a
+    // chunk built by hand between two of them. A test that builds chunks by
+    // hand must not read the walls afterwards: the regeneration would remove
+    // them. Hand-built normal chunks have no list along them and so are
+    // hidden; gable chunks always show.
+    arch::ControlPoint* pointAt(float x, float y)
+    {
+        if (arch::ControlPoint* existing = controlPointAt(x, y))
+            return existing;
+        draw({{x, y}});
+        return controlPointAt(x, y);
+    }
+    arch::Wall* handChunk(math::Vector2<float> from, math::Vector2<float> to, float altitude = 0.0f,
+                          float height = 2.5f, arch::EWallType type = arch::eWallTypeGable)
+    {
+        return storey.createWall(pointAt(from.x, from.y), 0, pointAt(to.x, to.y), 0, altitude, height, type);
+    }
+
     static std::string number(float value)
     {
         char text[32];

@@ -10,30 +10,14 @@ using arch::Wall;
 
 namespace
 {
-// Control points at plan positions (one single-node list each) and chunks
-// built by hand between them. The walls are never read, so no regeneration
-// claims or removes the hand-built chunks. Hand-built normal chunks have no
-// list along them and so are hidden; gable chunks always show.
+// Chunks built by hand between control points at plan positions.
 class WallNeighbours : public arch_test::WallFixture
 {
-protected:
-    ControlPoint* point(float x, float y)
-    {
-        if (ControlPoint* existing = controlPointAt(x, y))
-            return existing;
-        draw({{x, y}});
-        return controlPointAt(x, y);
-    }
-    Wall* chunk(math::Vector2<float> from, math::Vector2<float> to, float altitude = 0.0f, float height = 2.5f,
-                arch::EWallType type = arch::eWallTypeGable)
-    {
-        return storey.createWall(point(from.x, from.y), 0, point(to.x, to.y), 0, altitude, height, type);
-    }
 };
 
 TEST_F(WallNeighbours, AnglesAtTheSharedControlPoint)
 {
-    Wall* wall = chunk({-1, 0}, {0, 0});
+    Wall* wall = handChunk({-1, 0}, {0, 0});
     struct Case
     {
         math::Vector2<float> from;
@@ -55,14 +39,14 @@ TEST_F(WallNeighbours, AnglesAtTheSharedControlPoint)
     };
     for (const Case& c : cases)
     {
-        Wall* other = chunk(c.from, c.to, c.altitude);
+        Wall* other = handChunk(c.from, c.to, c.altitude);
         // Sharing both ends, the start is the one found first.
-        EXPECT_EQ(c.sharesBothEnds ? point(-1, 0) : point(0, 0), wall->getSharedControlPoint(other));
+        EXPECT_EQ(c.sharesBothEnds ? pointAt(-1, 0) : pointAt(0, 0), wall->getSharedControlPoint(other));
         EXPECT_NEAR(c.angle, wall->getAngleTo(other), 1e-6f) << c.to.x << "," << c.to.y;
         EXPECT_NEAR(c.oriented, wall->getOrientedAngleTo(other), 1e-6f) << c.to.x << "," << c.to.y;
         storey.destroyWallWithoutCommand(other);
     }
-    Wall* apart = chunk({5, 5}, {6, 5});
+    Wall* apart = handChunk({5, 5}, {6, 5});
     EXPECT_EQ(nullptr, wall->getSharedControlPoint(apart));
 }
 
@@ -100,14 +84,14 @@ TEST_F(WallNeighbours, NextWallsAtATJunction)
 
 TEST_F(WallNeighbours, NextVisibleWallsTakeTheStackTowardsTheFirstVisibleNeighbour)
 {
-    Wall* wall = chunk({0, -2}, {0, 0}, 0.0f, 5.0f);
+    Wall* wall = handChunk({0, -2}, {0, 0}, 0.0f, 5.0f);
     // Nearest on the left (looking north from the start), but hidden.
-    Wall* hidden = chunk({0, 0}, {-2, 1}, 0.0f, 5.0f, arch::eWallTypeNormal);
+    Wall* hidden = handChunk({0, 0}, {-2, 1}, 0.0f, 5.0f, arch::eWallTypeNormal);
     ASSERT_FALSE(hidden->isVisible());
-    Wall* lower = chunk({0, 0}, {-2, 0}, 0.0f, 2.5f);
-    Wall* upper = chunk({-2, 0}, {0, 0}, 2.5f, 2.5f);
-    Wall* beyond = chunk({0, 0}, {0, 2}, 0.0f, 5.0f);
-    Wall* stacked = chunk({0, -2}, {0, 0}, 5.0f, 1.0f);
+    Wall* lower = handChunk({0, 0}, {-2, 0}, 0.0f, 2.5f);
+    Wall* upper = handChunk({-2, 0}, {0, 0}, 2.5f, 2.5f);
+    Wall* beyond = handChunk({0, 0}, {0, 2}, 0.0f, 5.0f);
+    Wall* stacked = handChunk({0, -2}, {0, 0}, 5.0f, 1.0f);
 
     std::vector<Wall*> connected;
     wall->getConnectedWalls(arch::eControlPointEnd, connected);
