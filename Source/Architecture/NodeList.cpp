@@ -29,7 +29,9 @@ namespace arch
 NodeList::NodeList(Storey* storey, Id id)
     : Element(storey, id), mFirstNode(this, nullptr), mLastNode(this, nullptr), mNodeCount(this, 0u),
       mClosed(this, false), mConstrainedObjects(this), mAltitude(this, 0.0f), mRoom(this, nullptr),
-      mUnorderedPolygon(this), mPolygon(this), mPolygonSmaller(this), mLineString(this), mCotationRuns(this),
+      mUnorderedPolygon(this), mPolygon(this), mPolygonSmaller(this), mLineString(this), mFloorPolygon(this),
+      mCeilingPolygon(this), mExternalPolygon(this), mExternalPolygonAABB(this), mTopSlabPolygon(this),
+      mBottomSlabPolygon(this), mCotationRuns(this),
       mRtreeIntersectedNodeLists(this), mConstraint(this), mConstrainedNodeLists(this)
 {
     mType = eElementTypeNodeList;

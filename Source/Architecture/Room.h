@@ -21,6 +21,7 @@ class Room;
 namespace arch
 {
 class NodeList;
+class Wall;
 
 // A room of the storey, resting on a closed node list (its contour). It
 // keeps what the user edits on a room (seven material names, a name, the
@@ -131,6 +132,11 @@ public:
     static math::Vector2<float> computeContourCentroid(const math::Ring2<float>& ring);
     // Assigns the contour's polygon.
     void getContour(math::Ring2<float>& contour) const;
+
+    // The contour's walls (NodeList::collectWalls).
+    void getWalls(std::vector<Wall*>& out, bool withSlabs) const;
+    // A chunk between a contour node's control point and the next one's.
+    bool hasWall(const Wall* wall) const;
 
     uint32_t getVertexCount() const;
     bool hasControlPoint(const ControlPoint* controlPoint) const;

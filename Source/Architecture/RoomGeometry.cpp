@@ -4,6 +4,7 @@
 
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Wall.h"
 #include "Math/PolygonBooleans.h"
 #include "Utilities/Log.h"
 
@@ -131,6 +132,27 @@ math::Vector2<float> Room::computeContourCentroid(const math::Ring2<float>& ring
     }
     const double scale = 1.0 / (6.0 * static_cast<double>(area));
     return math::Vector2<float>(static_cast<float>(sumX * scale), static_cast<float>(sumY * scale));
+}
+
+void Room::getWalls(std::vector<Wall*>& out, bool withSlabs) const
+{
+    if (mContour)
+        mContour->collectWalls(out, withSlabs);
+}
+
+bool Room::hasWall(const Wall* wall) const
+{
+    if (!mContour || !wall)
+        return false;
+    std::vector<Node*> nodes;
+    mContour->nodes(nodes);
+    for (const Node* node : nodes)
+    {
+        const Node* next = node->nextNode();
+        if (next && wall->hasControlPoint(node->controlPoint(), next->controlPoint()))
+            return true;
+    }
+    return false;
 }
 
 void Room::getContour(math::Ring2<float>& contour) const

@@ -839,6 +839,36 @@ Wall* Storey::nearestWallLongerThan(const math::Vector2<float>& point, float min
     return nearest;
 }
 
+bool Storey::hasOddNormalCrossings(const Wall* wall, const Room* room, float margin)
+{
+    const math::Segment2<float> axis = wall->getSegment();
+    const math::Vector2<float> d = axis.end - axis.start;
+    const math::Vector2<float> middle = (axis.start + axis.end) * 0.5f;
+    std::vector<Wall*> walls;
+    room->getWalls(walls, false);
+    int count = 0;
+    for (const Wall* other : walls)
+    {
+        const math::Segment2<float> segment = other->getSegment();
+        const math::Vector2<float>& a = segment.start;
+        const math::Vector2<float>& b = segment.end;
+        const float denominator = -((b - a).dot(d));
+        // A wall square to the chunk never meets the line.
+        if (std::fabs(denominator) <= math::LENGTH_THRESHOLD)
+            continue;
+        const float w = -((middle - a).dot(d)) / denominator;
+        if (!(w > -math::LENGTH_THRESHOLD && w < 1.0000001f))
+            continue;
+        const math::Vector2<float> crossing = a + (b - a) * w;
+        const float fromA = -((a - middle).dot(d));
+        const float fromB = -((b - middle).dot(d));
+        if ((a.distance(crossing) < margin && fromB > 0.0f) || (b.distance(crossing) < margin && fromA > 0.0f))
+            continue;
+        ++count;
+    }
+    return count % 2 == 1;
+}
+
 // Background plan ----------------------------------------------------------
 
 Id Storey::takeSnapshotId(Id id)

@@ -247,6 +247,10 @@ public:
     // than the minimum length.
     Wall* nearestWall(const math::Vector2<float>& point) const;
     Wall* nearestWallLongerThan(const math::Vector2<float>& point, float minimumLength) const;
+    // Whether an odd number of the room's walls cross the line through the
+    // chunk's midpoint along its axis, a wall ending within the margin of
+    // that line on the far side not counting.
+    static bool hasOddNormalCrossings(const Wall* wall, const Room* room, float margin);
 
     // Background plan ------------------------------------------------------
 

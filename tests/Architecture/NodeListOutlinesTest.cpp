@@ -1,0 +1,134 @@
+#include "LogCapture.h"
+#include "WallFixture.h"
+
+#include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
+#include "Math/PolygonBooleans.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using arch::NodeList;
+using arch::Wall;
+
+namespace
+{
+class NodeListOutlines : public arch_test::WallFixture
+{
+protected:
+    void hideEveryAnchor()
+    {
+        begin();
+        for (arch::Node* node : storey.nodes())
+            for (arch::ENodeAnchor anchor : {arch::eNodeAnchorPrev, arch::eNodeAnchorNext})
+                node->anchor(anchor)->setVisible(false);
+        end();
+    }
+};
+
+TEST_F(NodeListOutlines, RoomWithWallsAtItsAltitude)
+{
+    NodeList* contour = roomOfSize(4, 3);
+    // 3.8 x 2.8 inside the walls; 4.2 x 3.2 around them, which needs the
+    // mitred corners (square ends would leave 13.40).
+    EXPECT_NEAR(10.64f, math::signedArea(contour->floorPolygon()), 1e-4f);
+    EXPECT_NEAR(13.44f, math::signedArea(contour->externalPolygon()), 1e-4f);
+    EXPECT_NEAR(13.44f, math::signedArea(contour->topSlabPolygon()), 1e-4f);
+    // No wall along the segments stands at the ceiling: the top slab lies
+    // above the segments' band.
+    EXPECT_NEAR(12.0f, math::signedArea(contour->ceilingPolygon()), 1e-4f);
+    const math::AABB2& box = contour->externalPolygonAABB();
+    EXPECT_NEAR(-0.1f, box.minimum.x, 1e-6f);
+    EXPECT_NEAR(-0.1f, box.minimum.y, 1e-6f);
+    EXPECT_NEAR(4.1f, box.maximum.x, 1e-6f);
+    EXPECT_NEAR(3.1f, box.maximum.y, 1e-6f);
+
+    std::vector<Wall*> walls;
+    contour->room()->getWalls(walls, false);
+    EXPECT_EQ(4u, walls.size());
+    for (const Wall* wall : walls)
+        EXPECT_TRUE(contour->room()->hasWall(wall));
+    walls.clear();
+    contour->room()->getWalls(walls, true);
+    // With the slab above (the room's floor slab lies under the band).
+    EXPECT_EQ(8u, walls.size());
+
+    hideEveryAnchor();
+    EXPECT_EQ(contour->polygon(), contour->externalPolygon());
+    EXPECT_EQ(contour->polygon(), contour->floorPolygon());
+}
+
+TEST_F(NodeListOutlines, WallsAtAnotherAltitudeStayOutOfTheFloor)
+{
+    // The list stands at 1: its walls stand at 1 too, and cut its floor;
+    // a second list along one side at 0 reaches into its band, but its
+    // chunks start at 0 and are not cut out.
+    NodeList* contour = draw({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true, 2.5f, 1.0f);
+    EXPECT_NEAR(10.64f, math::signedArea(contour->floorPolygon()), 1e-4f);
+    draw({{0, 0}, {4, 0}}, false, 2.5f, 0.0f);
+    EXPECT_NEAR(10.64f, math::signedArea(contour->floorPolygon()), 1e-4f);
+}
+
+TEST_F(NodeListOutlines, ListsWithoutAreaOrRoom)
+{
+    // No room: no ceiling and no top slab.
+    NodeList* bare = draw({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true);
+    EXPECT_TRUE(bare->ceilingPolygon().empty());
+    EXPECT_TRUE(bare->topSlabPolygon().empty());
+    EXPECT_TRUE(bare->bottomSlabPolygon().empty());
+    EXPECT_FALSE(bare->floorPolygon().empty());
+
+    // Points on a line: no outline and the empty box.
+    NodeList* flat = draw({{10, 0}, {11, 0}, {13, 0}}, true);
+    EXPECT_TRUE(flat->externalPolygon().empty());
+    EXPECT_TRUE(flat->floorPolygon().empty());
+    EXPECT_TRUE(flat->externalPolygonAABB().isEmpty());
+
+    // A list running back over its own segment lists its chunk once.
+    NodeList* back = draw({{20, 0}, {24, 0}, {20, 0}});
+    std::vector<Wall*> walls;
+    back->collectWalls(walls, false);
+    ASSERT_EQ(1u, walls.size());
+    EXPECT_FALSE(roomOn(draw({{30, 0}, {34, 0}, {34, 3}, {30, 3}}, true))->hasWall(walls[0]));
+}
+
+TEST_F(NodeListOutlines, SplitFloorKeepsTheLargestPart)
+{
+    // A 3 x 3 and a 2 x 2 square joined by a passage 0.15 wide: the walls
+    // along the passage close it.
+    NodeList* contour = draw({{0, 0},
+                              {3, 0},
+                              {3, 1.425f},
+                              {4, 1.425f},
+                              {4, 0.5f},
+                              {6, 0.5f},
+                              {6, 2.5f},
+                              {4, 2.5f},
+                              {4, 1.575f},
+                              {3, 1.575f},
+                              {3, 3},
+                              {0, 3}},
+                             true);
+    testing_support::LogCapture log;
+    const math::Ring2<float>& floor = contour->floorPolygon();
+    ASSERT_FALSE(floor.empty());
+    for (const math::Vector2<float>& point : floor)
+    {
+        EXPECT_LE(point.x, 3.0001f);
+        EXPECT_GE(point.x, -0.0001f);
+        EXPECT_GE(point.y, -0.0001f);
+        EXPECT_LE(point.y, 3.0001f);
+    }
+    EXPECT_NEAR(2.8f * 2.8f, math::signedArea(floor), 0.05f);
+    // One line per evaluation, naming the list and what was dropped: the
+    // 2 x 2 part (3.24 m2) and two corner slivers of the passage walls.
+    ASSERT_EQ(1,
+              log.count(eLogLevelWarning, "floor outline split in 4 parts, the largest kept, 3 dropped (3.2469 m2)"));
+    EXPECT_NE(std::string::npos,
+              log.entries[0].text.find("Node list " + std::to_string(contour->getId().value()) + ":"));
+    contour->floorPolygon();
+    EXPECT_EQ(1, log.problems());
+}
+} // namespace
