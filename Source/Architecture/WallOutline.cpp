@@ -8,6 +8,7 @@
 #include "Architecture/Room.h"
 #include "Math/Constants.h"
 #include "Math/PolygonBooleans.h"
+#include "Utilities/Profiler.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -300,6 +301,7 @@ void Wall::computeOutline(float extension, int kind, math::Ring2<float>& ring, b
 
 void Wall::computeGeometry(int kind, math::Polygon2& polygon) const
 {
+    utilities::ProfileScope profile("Wall::computeGeometry");
     math::Ring2<float> ring;
     computeOutline(0.0f, kind, ring, true);
     const float area = math::signedArea(ring);
