@@ -5,6 +5,7 @@
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
 #include "Architecture/Room.h"
+#include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Math/PolygonBooleans.h"
 #include "Utilities/Log.h"
@@ -81,6 +82,15 @@ void forEachSegmentWall(const NodeList& list, Visit visit)
             visit(*wall);
 }
 
+// Regenerates every stale chunk of the storey before an outline reads the
+// walls: a chunk regenerated while the outline is being computed would
+// change what the outline already read without making it dirty again.
+void bringWallsUpToDate(Storey* storey)
+{
+    if (storey)
+        storey->walls();
+}
+
 // The closing steps every outline shares after its parts are chosen.
 void cleanRing(math::Ring2<float>& ring)
 {
@@ -129,6 +139,7 @@ math::Ring2<float> NodeList::polygonWithoutWallsAt(float wallAltitude, const cha
     const math::Ring2<float>& outline = polygon();
     if (!closed() || !firstNode() || outline.empty())
         return math::Ring2<float>();
+    bringWallsUpToDate(mStorey);
     std::vector<math::Polygon2> shape = shapeOf(outline);
     forEachSegmentWall(*this, [&shape, wallAltitude](const Wall& wall) {
         if (wall.isVisible() && std::fabs(wall.getAltitude() - wallAltitude) <= kTolerance)
@@ -156,6 +167,7 @@ math::Ring2<float> NodeList::externalPolygonBinding()
     const math::Ring2<float>& outline = polygon();
     if (!closed() || !firstNode() || outline.empty() || isDegenerate(outline))
         return math::Ring2<float>();
+    bringWallsUpToDate(mStorey);
     std::vector<math::Polygon2> shape = shapeOf(outline);
     forEachSegmentWall(*this, [&shape](const Wall& wall) {
         if (wall.isAnchorsVisible())
@@ -176,6 +188,7 @@ math::Ring2<float> NodeList::topSlabPolygonBinding()
     if (!carried || !closed() || !firstNode() || outline.empty() || isDegenerate(outline))
         return math::Ring2<float>();
     const float slabTop = altitude() + carried->getHeight() + carried->topSlabThickness();
+    bringWallsUpToDate(mStorey);
     std::vector<math::Polygon2> shape = shapeOf(outline);
     forEachSegmentWall(*this, [&shape, slabTop](const Wall& wall) {
         // The first chunk of the stack that reaches the slab's top.
@@ -198,6 +211,7 @@ math::Ring2<float> NodeList::bottomSlabPolygonBinding()
         return math::Ring2<float>();
     const bool clockwise = math::signedArea(traced) < kClockwiseArea;
     const float level = altitude() - carried->bottomSlabThickness();
+    bringWallsUpToDate(mStorey);
     std::vector<Node*> all;
     nodes(all);
     math::Ring2<float> ring;

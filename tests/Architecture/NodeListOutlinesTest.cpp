@@ -122,10 +122,8 @@ TEST_F(NodeListOutlines, SplitFloorKeepsTheLargestPart)
         EXPECT_LE(point.y, 3.0001f);
     }
     EXPECT_NEAR(2.8f * 2.8f, math::signedArea(floor), 0.05f);
-    // One line per evaluation, naming the list and what was dropped: the
-    // 2 x 2 part (3.24 m2) and two corner slivers of the passage walls.
-    ASSERT_EQ(1,
-              log.count(eLogLevelWarning, "floor outline split in 4 parts, the largest kept, 3 dropped (3.2469 m2)"));
+    // One line per evaluation, naming the list and the dropped 2 x 2 part.
+    ASSERT_EQ(1, log.count(eLogLevelWarning, "floor outline split in 2 parts, the largest kept, 1 dropped (3.24"));
     EXPECT_NE(std::string::npos,
               log.entries[0].text.find("Node list " + std::to_string(contour->getId().value()) + ":"));
     contour->floorPolygon();
