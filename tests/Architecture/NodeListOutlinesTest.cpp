@@ -62,13 +62,22 @@ TEST_F(NodeListOutlines, RoomWithWallsAtItsAltitude)
 
 TEST_F(NodeListOutlines, WallsAtAnotherAltitudeStayOutOfTheFloor)
 {
-    // The list stands at 1: its walls stand at 1 too, and cut its floor;
-    // a second list along one side at 0 reaches into its band, but its
-    // chunks start at 0 and are not cut out.
-    NodeList* contour = draw({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true, 2.5f, 1.0f);
-    EXPECT_NEAR(10.64f, math::signedArea(contour->floorPolygon()), 1e-4f);
-    draw({{0, 0}, {4, 0}}, false, 2.5f, 0.0f);
-    EXPECT_NEAR(10.64f, math::signedArea(contour->floorPolygon()), 1e-4f);
+    // The contour's own sides along y = 0 are hidden; a list 1 m thick
+    // stands along that side at 1 m and carries the chunk [1, 2] there.
+    NodeList* contour = draw({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true);
+    draw({{0, 0}, {4, 0}}, false, 1.0f, 1.0f, 1.0f);
+    std::vector<arch::Node*> nodes;
+    contour->nodes(nodes);
+    begin();
+    nodes[0]->anchor(arch::eNodeAnchorNext)->setVisible(false);
+    nodes[1]->anchor(arch::eNodeAnchorPrev)->setVisible(false);
+    end();
+    Wall* raised = storey.wallBetween(controlPointAt(0, 0), controlPointAt(4, 0), 1.0f);
+    ASSERT_NE(nullptr, raised);
+    ASSERT_TRUE(raised->isVisible());
+    ASSERT_FLOAT_EQ(1.0f, raised->getThickness());
+    // Only the three other sides cut the floor: 3.8 x 2.9.
+    EXPECT_NEAR(11.02f, math::signedArea(contour->floorPolygon()), 1e-4f);
 }
 
 TEST_F(NodeListOutlines, ListsWithoutAreaOrRoom)

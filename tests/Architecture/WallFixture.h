@@ -49,13 +49,14 @@ protected:
     WallFixture() { builder.shareControlPoints = true; }
 
     arch::NodeList* draw(std::vector<math::Vector2<float>> points, bool closed = false, float height = 2.5f,
-                         float altitude = 0.0f)
+                         float altitude = 0.0f, float thickness = 0.2f)
     {
         PlanBuilder::Line line;
         line.points = std::move(points);
         line.closed = closed;
         line.height = height;
         line.altitude = altitude;
+        line.thickness = thickness;
         begin();
         arch::NodeList* list = builder.draw(line);
         end();
