@@ -1,10 +1,14 @@
 #include "WallFixture.h"
 
+#include "Architecture/NodeList.h"
+#include "Architecture/Room.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+using arch::NodeList;
 using arch::Wall;
 using Point = math::Vector2<float>;
 
@@ -87,6 +91,22 @@ TEST_F(WallOutlines, CornerIsMitred)
     // shown ceiling: these have none. The band of the slabs below mitres
     // like the wall.
     EXPECT_EQ(wall->getVirtualGeometry(), wall->getTopSlabGeometry().outer);
+    EXPECT_EQ(wall->getGeometry(), wall->getBottomSlabGeometry());
+}
+
+TEST_F(WallOutlines, BandUnderTheSlabsMitresOnlyByShownCeilings)
+{
+    NodeList* contour = roomOfSize(4, 3);
+    Wall* wall = storey.wallBetween(controlPointAt(0, 0), controlPointAt(4, 0), 0.0f);
+    ASSERT_NE(nullptr, wall);
+    ASSERT_NE(wall->getVirtualGeometry(), wall->getGeometry().outer);
+    EXPECT_EQ(wall->getGeometry(), wall->getTopSlabGeometry());
+
+    begin();
+    contour->room()->setIsCeilingVisible(false, true);
+    end();
+    EXPECT_EQ(wall->getVirtualGeometry(), wall->getTopSlabGeometry().outer);
+    EXPECT_NE(wall->getVirtualGeometry(), wall->getGeometry().outer);
     EXPECT_EQ(wall->getGeometry(), wall->getBottomSlabGeometry());
 }
 
