@@ -6,6 +6,7 @@
 #include "Architecture/RegisterNodeCommand.h"
 #include "Architecture/Storey.h"
 #include "Architecture/UnregisterNodeCommand.h"
+#include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
 #include "Math/Constants.h"
 #include "Utilities/Log.h"
@@ -16,14 +17,80 @@
 namespace arch
 {
 ControlPoint::ControlPoint(Storey* storey, Id id)
-    : Element(storey, id), mNodes(this), mPosition(this), mHeight(this), mSnapLineXVisible(this, false),
+    : Element(storey, id), mWalls(this), mWallsDirty(this), mNodes(this), mPosition(this), mHeight(this),
+      mSlices(this), mSnapLineXVisible(this, false),
       mSnapLineYVisible(this, false)
 {
     mType = eElementTypeControlPoint;
     mTypeMask |= 1u << eElementTypeControlPoint;
 }
 
-ControlPoint::~ControlPoint() = default;
+ControlPoint::~ControlPoint()
+{
+    while (!mWalls.value().empty())
+    {
+        Wall* wall = mWalls.value().front();
+        // Detaching takes the chunk out of this list (and its other end's).
+        wall->setControlPointsWithoutCommand(nullptr, nullptr, 0.0f, 0.0f);
+        if (mStorey)
+            mStorey->destroyWallWithoutCommand(wall);
+        else
+            delete wall;
+    }
+}
+
+const std::vector<Wall*>& ControlPoint::walls() const
+{
+    if (!mWallsDirty.isUpdating())
+        mWallsDirty.get();
+    return mWalls.get();
+}
+
+namespace
+{
+template <typename T>
+void appendAll(const std::vector<T*>& from, std::vector<T*>& out)
+{
+    out.insert(out.end(), from.begin(), from.end());
+}
+
+template <typename T>
+bool holds(const std::vector<T*>& list, const T* item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+} // namespace
+
+void ControlPoint::collectWalls(std::vector<Wall*>& out) const
+{
+    appendAll(walls(), out);
+}
+
+bool ControlPoint::containsWall(const Wall* wall) const
+{
+    return holds(walls(), wall);
+}
+
+void ControlPoint::addWall(Wall* wall)
+{
+    mWalls.modify([wall](std::vector<Wall*>& walls) {
+        const float altitude = wall->getAltitude();
+        auto above = std::find_if(walls.begin(), walls.end(),
+                                  [altitude](const Wall* other) { return other->getAltitude() > altitude; });
+        walls.insert(above, wall);
+    });
+}
+
+void ControlPoint::removeWall(Wall* wall)
+{
+    mWalls.erase(wall);
+}
+
+void ControlPoint::onWallsDirty()
+{
+    if (mStorey)
+        mStorey->addDirtyWallsControlPoint(this);
+}
 
 math::AABB3 ControlPoint::computeWorldAABB() const
 {
@@ -32,14 +99,12 @@ math::AABB3 ControlPoint::computeWorldAABB() const
 
 void ControlPoint::collectNodes(std::vector<Node*>& out) const
 {
-    const std::vector<Node*>& all = nodes();
-    out.insert(out.end(), all.begin(), all.end());
+    appendAll(nodes(), out);
 }
 
 bool ControlPoint::containsNode(const Node* node) const
 {
-    const std::vector<Node*>& all = nodes();
-    return std::find(all.begin(), all.end(), node) != all.end();
+    return holds(nodes(), node);
 }
 
 void ControlPoint::collectNodeLists(std::vector<NodeList*>& out) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Architecture/EWallType.h"
 #include "Architecture/Element.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
@@ -23,13 +24,32 @@ namespace arch
 {
 class Node;
 class NodeList;
+class Wall;
 
 // The spot of the plan where nodes of one or more node lists meet. Its
 // position and height follow from its nodes and their lists.
 class ControlPoint : public Element
 {
 public:
+    // One altitude band of the walls at the control point.
+    struct Slice
+    {
+        float altitude = 0.0f;
+        float height = 0.0f;
+        // An EWallType value.
+        int32_t kind = eWallTypeNormal;
+
+        // The kind counts too: a band that only changes kind (a ceiling
+        // hidden or shown) must reach the chunks built on it.
+        bool operator==(const Slice& other) const
+        {
+            return altitude == other.altitude && height == other.height && kind == other.kind;
+        }
+        bool operator!=(const Slice& other) const { return !(*this == other); }
+    };
+
     ControlPoint(Storey* storey, Id id);
+    // Destroys the wall chunks still attached to it.
     ~ControlPoint() override;
 
     ControlPoint* asControlPoint() override { return this; }
@@ -66,6 +86,28 @@ public:
     float height() const { return mHeight.get(); }
     float topAltitude() const { return position().z + height(); }
     float bottomAltitude() const { return position().z; }
+
+    // The vertical bands of the walls here, bottom first: cut at every
+    // altitude where a wall side, a room or a slab begins or ends, each
+    // marked normal, slab or gable.
+    const std::vector<Slice>& slices() const { return mSlices.get(); }
+    uint32_t sliceCount() const { return static_cast<uint32_t>(slices().size()); }
+
+    // The wall chunks that start or end here, by ascending altitude, after
+    // regenerating them when their inputs changed. During the regeneration
+    // itself the list is answered as it stands.
+    const std::vector<Wall*>& walls() const;
+    uint32_t wallCount() const { return static_cast<uint32_t>(walls().size()); }
+    void collectWalls(std::vector<Wall*>& out) const;
+    bool containsWall(const Wall* wall) const;
+    // The list as it stands, read with recording but never regenerated: a
+    // chunk's own bindings read it, since a regeneration could delete the
+    // chunk whose binding is running.
+    const std::vector<Wall*>& attachedWalls() const { return mWalls.get(); }
+    // Called by a chunk as it attaches: inserted after the chunks of lower
+    // or equal altitude. And as it detaches.
+    void addWall(Wall* wall);
+    void removeWall(Wall* wall);
     // The position under which the storey's control-point tree holds this
     // control point.
     const math::Vector3<float>& lastIndexedPosition() const { return mLastIndexedPosition; }
@@ -100,6 +142,16 @@ public:
     void load(const proto::arch::ControlPoint& message);
 
 private:
+    std::vector<Slice> slicesBinding();
+    // Makes the chunks match the bands towards every neighbour: keeps the
+    // chunks that fit, creates the missing ones, destroys the rest. Answers
+    // the next generation number, so every regeneration tells the readers.
+    unsigned wallsDirtyBinding();
+    // Queues the control point in the storey for the next read of walls.
+    void onWallsDirty();
+    // The chunks towards the control point of one neighbour node.
+    void regenerateWallsTowards(const Node& node, const Node& neighbour, const std::vector<Slice>& ownSlices,
+                                std::vector<Wall*>& oldWalls, std::vector<Wall*>& keptWalls);
     math::Vector3<float> positionBinding();
     void onPositionChanged();
     void onPositionDirtyChanged();
@@ -108,11 +160,17 @@ private:
     template <typename Visit>
     void forEachListedNode(Visit visit) const;
 
+    utilities::BasicVectorProperty<std::vector<Wall*>, ControlPoint, &ControlPoint::emptySlot> mWalls;
+    utilities::DirtySlotProperty<unsigned, ControlPoint, &ControlPoint::wallsDirtyBinding, &ControlPoint::emptySlot,
+                                 &ControlPoint::onWallsDirty>
+        mWallsDirty;
     utilities::BasicVectorProperty<std::vector<Node*>, ControlPoint, &ControlPoint::emptySlot> mNodes;
     utilities::DirtySlotProperty<math::Vector3<float>, ControlPoint, &ControlPoint::positionBinding,
                                  &ControlPoint::onPositionChanged, &ControlPoint::onPositionDirtyChanged>
         mPosition;
     utilities::Property<float, ControlPoint, &ControlPoint::heightBinding, &ControlPoint::emptySlot> mHeight;
+    utilities::Property<std::vector<Slice>, ControlPoint, &ControlPoint::slicesBinding, &ControlPoint::emptySlot>
+        mSlices;
     math::Vector3<float> mLastIndexedPosition{0.0f, 0.0f, 0.0f};
     utilities::BasicProperty<bool, ControlPoint, &ControlPoint::emptySlot> mSnapLineXVisible;
     utilities::BasicProperty<bool, ControlPoint, &ControlPoint::emptySlot> mSnapLineYVisible;

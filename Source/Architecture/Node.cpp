@@ -1,18 +1,25 @@
 #include "Architecture/Node.h"
 
 #include "Architecture/Architecture.h"
+#include "Architecture/ControlPoint.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Room.h"
+#include "Architecture/Wall.h"
 #include "Architecture/NodeSnapshot.h"
 #include "Architecture/SetPropertyCommand.h"
 #include "Architecture/Storey.h"
 #include "Architecture/architecture.pb.h"
 #include "Math/Constants.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace arch
 {
 Node::Node(Storey* storey, Id id, const math::Vector2<float>& position)
     : Element(storey, id), mPosition(this, position), mNodeList(this, nullptr), mControlPoint(this, nullptr),
       mAnchors{std::make_unique<NodeAnchor>(this, eNodeAnchorPrev), std::make_unique<NodeAnchor>(this, eNodeAnchorNext)},
-      mVirtualGeometryToNextNode(this)
+      mVirtualGeometryToNextNode(this), mTopAltitudeWithSlabToNextNode(this), mTopAltitudeWithSlabAndGableToNextNode(this)
 {
     mType = eElementTypeNode;
     mTypeMask |= 1u << eElementTypeNode;
@@ -123,6 +130,118 @@ void Node::onVirtualGeometryToNextNodeDirtyChanged()
 {
     if (Storey* owner = storey())
         owner->onNodeGeometryDirty(this);
+}
+
+float Node::topAltitudeWithSlabToNextNodeBinding()
+{
+    const NodeList* list = nodeList();
+    const float altitude = list ? list->altitude() : 0.0f;
+    const Room* room = list ? list->room() : nullptr;
+    if (room && room->isCeilingVisible())
+        return (room->getHeight() + altitude) + room->topSlabThickness();
+    return anchor(eNodeAnchorNext)->height() + altitude;
+}
+
+float Node::topAltitudeWithSlabAndGableToNextNodeBinding()
+{
+    const float base = topAltitudeWithSlabToNextNode();
+    const Node* next = nextNode();
+    Storey* owner = storey();
+    if (!next || !owner)
+        return base;
+    // The segment shortened at both ends, so that lists that only meet it at
+    // a corner do not count as running along it.
+    const math::Vector2<float>& start = position();
+    const math::Vector2<float>& end = next->position();
+    const math::Vector2<float> shortStart = start + (end - start).normalized(math::LENGTH_THRESHOLD) * 0.201f;
+    const math::Vector2<float> shortEnd = end - (end - shortStart).normalized(math::LENGTH_THRESHOLD) * 0.201f;
+    const math::Vector2<float> direction = (shortEnd - shortStart).normalized(math::LENGTH_THRESHOLD);
+    std::vector<Node*> crossing;
+    owner->queryNodesCrossingRingBetween(virtualGeometryToNextNode(), base, 50.0f, crossing);
+    for (const Node* other : crossing)
+    {
+        const Node* otherNext = other->nextNode();
+        if (other == this || !otherNext)
+            continue;
+        const math::Vector2<float>& p = other->position();
+        const math::Vector2<float>& q = otherNext->position();
+        const math::Vector2<float> otherDirection = (q - p).normalized(math::LENGTH_THRESHOLD);
+        const bool parallel = std::fabs(direction.cross(otherDirection)) <= 0.001f;
+        if (parallel && (isPointOnSegment(shortStart, shortEnd, p, 0.001f) ||
+                         isPointOnSegment(shortStart, shortEnd, q, 0.001f) ||
+                         isPointOnSegment(p, q, shortStart, 0.001f) || isPointOnSegment(p, q, shortEnd, 0.001f)))
+            return base;
+    }
+    // Roofs standing on the segment would raise the top from here; the model
+    // has no roof yet, so the top stays.
+    return base;
+}
+
+void Node::collectWallsTowards(ENodeAnchor index, std::vector<Wall*>& out, bool all) const
+{
+    const Node* other = neighbour(index);
+    const ControlPoint* here = controlPoint();
+    if (!other || !here)
+        return;
+    const ControlPoint* there = other->controlPoint();
+    if (!there || there == here)
+        return;
+    const std::vector<Wall*>& walls = here->walls();
+    out.reserve(out.size() + walls.size());
+    const NodeList* list = nodeList();
+    const float bottom = list ? list->altitude() : 0.0f;
+    const float top = bottom + anchor(index)->height();
+    for (Wall* wall : walls)
+    {
+        if (!wall->hasControlPoint(there))
+            continue;
+        const float wallBottom = wall->getAltitude();
+        if (all || std::min(top, wallBottom + wall->getHeight()) - std::max(bottom, wallBottom) > 0.0f)
+            out.push_back(wall);
+    }
+}
+
+void Node::collectWallsToNextNode(std::vector<Wall*>& out, bool all) const
+{
+    collectWallsTowards(eNodeAnchorNext, out, all);
+}
+
+void Node::collectWallsToPrevNode(std::vector<Wall*>& out, bool all) const
+{
+    collectWallsTowards(eNodeAnchorPrev, out, all);
+}
+
+std::vector<Wall*> Node::wallsToNextNode(bool all) const
+{
+    std::vector<Wall*> walls;
+    collectWallsToNextNode(walls, all);
+    return walls;
+}
+
+std::vector<Wall*> Node::wallsToPrevNode(bool all) const
+{
+    std::vector<Wall*> walls;
+    collectWallsToPrevNode(walls, all);
+    return walls;
+}
+
+bool Node::isPointOnSegment(const math::Vector2<float>& a, const math::Vector2<float>& b,
+                            const math::Vector2<float>& q, float tolerance)
+{
+    auto near = [tolerance](const math::Vector2<float>& u, const math::Vector2<float>& v) {
+        return std::fabs(u.x - v.x) <= tolerance && std::fabs(u.y - v.y) <= tolerance;
+    };
+    if (near(a, q) || near(b, q))
+        return true;
+    const float length = (b - a).length();
+    const float fromA = (q - a).length();
+    // A segment or offset of no length has no direction to compare.
+    if (length <= math::LENGTH_THRESHOLD || fromA <= math::LENGTH_THRESHOLD)
+        return false;
+    const float along = (b - a).dot(q - a) / length;
+    if (!(tolerance <= along && along <= length))
+        return false;
+    return along / fromA > 1.0f - tolerance;
 }
 
 void Node::collectNeighbourControlPoints(std::vector<ControlPoint*>& out) const

@@ -8,6 +8,7 @@
 #include "Utilities/BasicProperty.h"
 #include "Utilities/DirtySlotProperty.h"
 #include "Utilities/Flags.h"
+#include "Utilities/Property.h"
 
 #include <memory>
 #include <vector>
@@ -24,6 +25,7 @@ namespace arch
 {
 class ControlPoint;
 class NodeList;
+class Wall;
 struct NodeSnapshot;
 
 // A vertex of a node list, attached to a control point. Its two anchors
@@ -102,6 +104,32 @@ public:
     // The ring under whose box the node-segment index holds the node.
     const math::Ring2<float>& lastIndexedVirtualGeometry() const { return mLastIndexedVirtualGeometry; }
 
+    // The top of the segment to the next node: the room's top slab when the
+    // list carries a room with its ceiling shown, otherwise the top of the
+    // next anchor's wall side.
+    float topAltitudeWithSlabToNextNode() const { return mTopAltitudeWithSlabToNextNode.get(); }
+    // The same top, raised by what stands on the segment under a roof;
+    // another list running along the segment at or above that top keeps it
+    // where it is. Without a next node, the top with slab.
+    float topAltitudeWithSlabAndGableToNextNode() const { return mTopAltitudeWithSlabAndGableToNextNode.get(); }
+
+    // Appends the chunks between this node's control point and its next
+    // (previous) node's, in the control point's altitude order: every one
+    // with all, otherwise those whose band overlaps the segment's, from the
+    // list's altitude up by the anchor's height. Nothing without that
+    // neighbour or a control point, or when both share one control point.
+    void collectWallsToNextNode(std::vector<Wall*>& out, bool all) const;
+    void collectWallsToPrevNode(std::vector<Wall*>& out, bool all) const;
+    std::vector<Wall*> wallsToNextNode(bool all) const;
+    std::vector<Wall*> wallsToPrevNode(bool all) const;
+
+    // Whether q lies on the segment a-b: within the tolerance of an end on
+    // both axes, or between the ends (projected distance from a between the
+    // tolerance and the length) in a direction from a whose cosine with the
+    // segment's exceeds 1 - tolerance.
+    static bool isPointOnSegment(const math::Vector2<float>& a, const math::Vector2<float>& b,
+                                 const math::Vector2<float>& q, float tolerance);
+
     // Appends the neighbours' control points that differ from this node's.
     void collectNeighbourControlPoints(std::vector<ControlPoint*>& out) const;
 
@@ -118,6 +146,9 @@ private:
     void onVirtualGeometryToNextNodeChanged();
     // Queues the node for the index's next refresh.
     void onVirtualGeometryToNextNodeDirtyChanged();
+    float topAltitudeWithSlabToNextNodeBinding();
+    float topAltitudeWithSlabAndGableToNextNodeBinding();
+    void collectWallsTowards(ENodeAnchor index, std::vector<Wall*>& out, bool all) const;
 
     utilities::BasicProperty<math::Vector2<float>, Node, &Node::emptySlot> mPosition;
     utilities::BasicProperty<NodeList*, Node, &Node::emptySlot> mNodeList;
@@ -129,5 +160,9 @@ private:
                                  &Node::onVirtualGeometryToNextNodeChanged,
                                  &Node::onVirtualGeometryToNextNodeDirtyChanged>
         mVirtualGeometryToNextNode;
+    utilities::Property<float, Node, &Node::topAltitudeWithSlabToNextNodeBinding, &Node::emptySlot>
+        mTopAltitudeWithSlabToNextNode;
+    utilities::Property<float, Node, &Node::topAltitudeWithSlabAndGableToNextNodeBinding, &Node::emptySlot>
+        mTopAltitudeWithSlabAndGableToNextNode;
 };
 } // namespace arch

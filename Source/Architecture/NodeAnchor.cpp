@@ -1,5 +1,6 @@
 #include "Architecture/NodeAnchor.h"
 
+#include "Architecture/Node.h"
 #include "Architecture/NodeSnapshot.h"
 #include "Architecture/architecture.pb.h"
 
@@ -16,6 +17,14 @@ NodeAnchor::~NodeAnchor()
 {
     mSides[eNodeAnchorSideLeft].reset();
     mSides[eNodeAnchorSideRight].reset();
+}
+
+void NodeAnchor::walls(std::vector<Wall*>& out) const
+{
+    if (mIndex == eNodeAnchorNext)
+        node()->collectWallsToNextNode(out, false);
+    else
+        node()->collectWallsToPrevNode(out, false);
 }
 
 void NodeAnchor::setHeight(float height)

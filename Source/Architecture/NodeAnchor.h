@@ -5,6 +5,7 @@
 #include "Utilities/BasicProperty.h"
 
 #include <memory>
+#include <vector>
 
 namespace proto
 {
@@ -17,6 +18,7 @@ class NodeAnchor;
 namespace arch
 {
 class Node;
+class Wall;
 struct NodeAnchorSnapshot;
 
 // The end of a segment at a node: linked to the opposite anchor of the
@@ -40,6 +42,8 @@ public:
     // The left side's height and visibility.
     float height() const { return side(eNodeAnchorSideLeft)->height(); }
     bool isVisible() const { return side(eNodeAnchorSideLeft)->isVisible(); }
+    // Appends the chunks along this anchor's segment whose band overlaps it.
+    void walls(std::vector<Wall*>& out) const;
 
     // Undoable, through the sides' setters.
     void setHeight(float height);

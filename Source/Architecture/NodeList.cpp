@@ -29,7 +29,9 @@ namespace arch
 NodeList::NodeList(Storey* storey, Id id)
     : Element(storey, id), mFirstNode(this, nullptr), mLastNode(this, nullptr), mNodeCount(this, 0u),
       mClosed(this, false), mConstrainedObjects(this), mAltitude(this, 0.0f), mRoom(this, nullptr),
-      mUnorderedPolygon(this), mPolygon(this), mPolygonSmaller(this), mLineString(this), mCotationRuns(this),
+      mUnorderedPolygon(this), mPolygon(this), mPolygonSmaller(this), mLineString(this), mFloorPolygon(this),
+      mCeilingPolygon(this), mExternalPolygon(this), mExternalPolygonAABB(this), mTopSlabPolygon(this),
+      mBottomSlabPolygon(this), mCotationRuns(this),
       mRtreeIntersectedNodeLists(this), mConstraint(this), mConstrainedNodeLists(this)
 {
     mType = eElementTypeNodeList;
@@ -584,7 +586,9 @@ bool NodeList::containsAt(const NodeList& inner) const
     const math::Ring2<float>& ring = polygon();
     if (ring.empty())
         return false;
-    if (inner.closed())
+    // A closed list without area (its points on a line) has no polygon: like
+    // an open list, it is carried by the ring its segments stand in.
+    if (inner.closed() && !inner.polygon().empty())
         return !ring.equals(inner.polygon()) && ring.contains(inner.polygon());
     // An open list: every segment within the ring, one at least as the
     // reversed ring sees it.

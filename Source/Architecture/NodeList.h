@@ -2,6 +2,7 @@
 
 #include "Architecture/Element.h"
 #include "Architecture/NodeListConstraint.h"
+#include "Math/AABB2.h"
 #include "Math/Polygon.h"
 #include "Math/Ring2.h"
 #include "Math/Vector2.h"
@@ -26,6 +27,7 @@ namespace arch
 class ControlPoint;
 class Node;
 class Room;
+class Wall;
 
 // A chain (open) or ring (closed) of nodes: the line walls stand on, or the
 // contour of a room. Walks start at the first node and follow the next links
@@ -92,6 +94,30 @@ public:
     const math::Ring2<float>& polygon() const { return mPolygon.get(); }
     // That ring pulled in by a millimetre.
     const math::Ring2<float>& polygonSmaller() const { return mPolygonSmaller.get(); }
+    // Outlines (NodeListOutlines.cpp): rings of a closed list, counter-
+    // clockwise, points closer than 0.001 merged, empty when their area is
+    // within 0.001. Where walls split an outline in parts, the largest part
+    // is kept and the others are logged as a WARNING.
+    // The polygon minus the visible walls standing at the list's altitude.
+    const math::Ring2<float>& floorPolygon() const { return mFloorPolygon.get(); }
+    // The same at the ceiling of the list's room; empty without a room.
+    const math::Ring2<float>& ceilingPolygon() const { return mCeilingPolygon.get(); }
+    // The polygon grown by the walls along the list whose anchors show;
+    // empty for a polygon without area or crossing itself.
+    const math::Ring2<float>& externalPolygon() const { return mExternalPolygon.get(); }
+    const math::AABB2& externalPolygonAABB() const { return mExternalPolygonAABB.get(); }
+    // The polygon grown by the top-slab bands of the chunks under the room's
+    // top slab; empty without a room.
+    const math::Ring2<float>& topSlabPolygon() const { return mTopSlabPolygon.get(); }
+    // The outer faces of the chunks of the room's floor slab, joined around
+    // the list; empty without a room.
+    const math::Ring2<float>& bottomSlabPolygon() const { return mBottomSlabPolygon.get(); }
+    // Appends, each once, the chunks along the list's segments whose band
+    // (shrunk by 0.001 at both ends) overlaps the list's wall band; with
+    // slabs and a room the band reaches through the room's floor and top
+    // slab.
+    void collectWalls(std::vector<Wall*>& out, bool withSlabs) const;
+
     // An open list: the node positions in walk order; empty when closed.
     const math::LineString2<float>& lineString() const { return mLineString.get(); }
     // The runs of consecutive collinear segments, as (first node, last node).
@@ -159,6 +185,19 @@ private:
     math::Ring2<float> polygonBinding();
     math::Ring2<float> polygonSmallerBinding();
     math::LineString2<float> lineStringBinding();
+    math::Ring2<float> floorPolygonBinding();
+    math::Ring2<float> ceilingPolygonBinding();
+    math::Ring2<float> externalPolygonBinding();
+    math::AABB2 externalPolygonAABBBinding();
+    math::Ring2<float> topSlabPolygonBinding();
+    math::Ring2<float> bottomSlabPolygonBinding();
+    // The polygon minus the visible walls along the list standing at the
+    // altitude, finished.
+    math::Ring2<float> polygonWithoutWallsAt(float altitude, const char* what) const;
+    // Keeps the largest part's outer ring (logging the dropped ones), then
+    // merges close points, empties a ring without area, turns it
+    // counter-clockwise.
+    math::Ring2<float> finishRing(const std::vector<math::Polygon2>& parts, const char* what) const;
     std::vector<NodeRun> cotationRunsBinding();
     std::vector<NodeList*> rtreeIntersectedNodeListsBinding();
     NodeListConstraint constraintBinding();
@@ -184,6 +223,18 @@ private:
         mPolygonSmaller;
     utilities::Property<math::LineString2<float>, NodeList, &NodeList::lineStringBinding, &NodeList::emptySlot>
         mLineString;
+    utilities::Property<math::Ring2<float>, NodeList, &NodeList::floorPolygonBinding, &NodeList::emptySlot>
+        mFloorPolygon;
+    utilities::Property<math::Ring2<float>, NodeList, &NodeList::ceilingPolygonBinding, &NodeList::emptySlot>
+        mCeilingPolygon;
+    utilities::Property<math::Ring2<float>, NodeList, &NodeList::externalPolygonBinding, &NodeList::emptySlot>
+        mExternalPolygon;
+    utilities::Property<math::AABB2, NodeList, &NodeList::externalPolygonAABBBinding, &NodeList::emptySlot>
+        mExternalPolygonAABB;
+    utilities::Property<math::Ring2<float>, NodeList, &NodeList::topSlabPolygonBinding, &NodeList::emptySlot>
+        mTopSlabPolygon;
+    utilities::Property<math::Ring2<float>, NodeList, &NodeList::bottomSlabPolygonBinding, &NodeList::emptySlot>
+        mBottomSlabPolygon;
     utilities::Property<std::vector<NodeRun>, NodeList, &NodeList::cotationRunsBinding, &NodeList::emptySlot>
         mCotationRuns;
     utilities::Property<std::vector<NodeList*>, NodeList, &NodeList::rtreeIntersectedNodeListsBinding,

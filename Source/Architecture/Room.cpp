@@ -45,7 +45,7 @@ Room::Room(NodeList* contour, Storey* storey, Id id)
       mSideMaterial(this), mTopSlabTopMaterial(this), mBottomSlabBottomMaterial(this),
       mTopSlabOpeningsMaterial(this), mBottomSlabOpeningsMaterial(this), mName(this), mCeilingVisible(this, true),
       mTerrain(this, false), mFloorThickness(this, 0.0f), mTopSlabThickness(this, DEFAULT_SLAB_THICKNESS),
-      mBottomSlabThickness(this, DEFAULT_SLAB_THICKNESS)
+      mBottomSlabThickness(this, DEFAULT_SLAB_THICKNESS), mGeometry(this)
 {
     mType = eElementTypeRoom;
     mTypeMask |= 1u << eElementTypeRoom;
@@ -117,7 +117,10 @@ void Room::releaseNodeList(NodeList* list)
         list->setRoomWithoutCommand(nullptr);
     // The room must not reach through a contour that is being deleted.
     if (list == mContour)
+    {
         mContour = nullptr;
+        mGeometry.setDirty();
+    }
 }
 
 void Room::pushText(void (Room::*setter)(const std::string&), const std::string& current, const std::string& value,
@@ -294,6 +297,9 @@ bool Room::load(const proto::arch::Room& message)
         return false;
     }
     mContour = contour;
+    // Shapes read through the contour pointer, which no property watches.
+    mHeight.setDirty();
+    mGeometry.setDirty();
     for (const proto::arch::MetaDataKeyValue& entry : message.meta_data().custom_data())
     {
         const std::string& key = entry.key();

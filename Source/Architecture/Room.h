@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Architecture/Structure.h"
+#include "Math/Polygon.h"
+#include "Math/Vector2.h"
 #include "Utilities/BasicProperty.h"
 #include "Utilities/Property.h"
 
@@ -19,6 +21,7 @@ class Room;
 namespace arch
 {
 class NodeList;
+class Wall;
 
 // A room of the storey, resting on a closed node list (its contour). It
 // keeps what the user edits on a room (seven material names, a name, the
@@ -110,7 +113,31 @@ public:
     void setThickness(float thickness);
     // Undoable: the four sides of every contour node; a side already at the
     // height adds no command.
-    void setWallHeight(float height);
+    void setWallHeight(float height) override;
+
+    // Shape and measures (RoomGeometry.cpp) ------------------------------------
+
+    // The floor shape: the contour's polygon with the closed lists it carries
+    // at its altitude (within 0.001) cut out one at a time. Empty when the
+    // contour has no node; a carried list without area is logged and left
+    // in.
+    const math::MultiPolygon2& getGeometry() const { return mGeometry.get(); }
+    // Inside a polygon of the floor shape and outside its holes, by the
+    // even-odd rule without tolerance on the borders.
+    bool containsPoint(const math::Vector2<float>& point) const;
+    // The centroid of the contour's polygon (computeContourCentroid).
+    math::Vector2<float> getContourCentroid() const;
+    // The area centroid of the ring, summed in double; the mean of its points
+    // when its area is below 0.001; (0, 0) without points.
+    static math::Vector2<float> computeContourCentroid(const math::Ring2<float>& ring);
+    // Assigns the contour's polygon.
+    void getContour(math::Ring2<float>& contour) const;
+
+    // The contour's walls (NodeList::collectWalls).
+    void getWalls(std::vector<Wall*>& out, bool withSlabs) const;
+    // A chunk between a contour node's control point and the next one's.
+    bool hasWall(const Wall* wall) const;
+
     uint32_t getVertexCount() const;
     bool hasControlPoint(const ControlPoint* controlPoint) const;
 
@@ -121,6 +148,7 @@ public:
 
 private:
     float heightBinding();
+    math::MultiPolygon2 geometryBinding();
     void pushText(void (Room::*setter)(const std::string&), const std::string& current, const std::string& value,
                   bool skipIfEqual);
     void pushFlag(void (Room::*setter)(bool), bool current, bool value);
@@ -143,5 +171,6 @@ private:
     utilities::BasicProperty<float, Room, &Room::emptySlot> mFloorThickness;
     utilities::BasicProperty<float, Room, &Room::emptySlot> mTopSlabThickness;
     utilities::BasicProperty<float, Room, &Room::emptySlot> mBottomSlabThickness;
+    utilities::Property<math::MultiPolygon2, Room, &Room::geometryBinding, &Room::emptySlot> mGeometry;
 };
 } // namespace arch

@@ -34,6 +34,9 @@
 #include "Math/Ring2.h"
 #include "Math/Vector3.h"
 #include "Architecture/Structure.h"
+#include "Architecture/Wall.h"
+#include "Architecture/WallSnapshot.h"
+#include "Utilities/Profiler.h"
 #include "Utilities/Log.h"
 
 #include <algorithm>
@@ -113,7 +116,7 @@ void flushQueue(std::set<T*>& queue, Evaluate evaluate)
 }
 } // namespace
 
-Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this), mControlPoints(this), mNodes(this), mNodeLists(this), mRooms(this),
+Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this), mControlPoints(this), mNodes(this), mNodeLists(this), mRooms(this), mWalls(this),
       mControlPointIndex(new ControlPointIndex), mNodeListIndex(new BoxIndex<NodeList>), mNodeListRevision(this, 0u),
       mNodeIndex(new BoxIndex<Node>), mNodeRevision(this, 0u)
 {
@@ -370,6 +373,7 @@ ControlPoint* Storey::createControlPointWithoutCommand(const ControlPointSnapsho
     ControlPoint* point = new ControlPoint(this, snapshot.id);
     enterElement(point);
     mControlPoints.insert(snapshot.id, point);
+    addDirtyWallsControlPoint(point);
     // Straight into the tree, under the key the control point remembers.
     mControlPointIndex->insert(planKey(point->lastIndexedPosition()), point);
     // A position never evaluated is not told when its inputs change; once
@@ -396,6 +400,10 @@ void Storey::destroyControlPointWithoutCommand(ControlPoint* controlPoint)
     mPendingControlPoints.erase(controlPoint);
     unregisterElement(controlPoint);
     delete controlPoint;
+    // After the deletion: its members may queue it again while they go.
+    mDirtyWallsControlPoints.erase(
+        std::remove(mDirtyWallsControlPoints.begin(), mDirtyWallsControlPoints.end(), controlPoint),
+        mDirtyWallsControlPoints.end());
     mArchitecture->trace("destroyControlPointWithoutCommand controlPoint = %d", static_cast<int>(id.value()));
 }
 
@@ -678,6 +686,9 @@ void Storey::clear()
         destroyPlanWithoutCommand(mPlan);
     while (!mRooms.value().empty())
         destroyRoomWithoutCommand(mRooms.value().back());
+    const std::vector<Wall*> walls = mWalls.value();
+    for (Wall* wall : walls)
+        destroyWallWithoutCommand(wall);
     // In id order; the next entry is taken before the current one goes.
     for (auto entry = mControlPoints.value().begin(); entry != mControlPoints.value().end();)
     {
@@ -693,6 +704,171 @@ void Storey::clear()
     while (!mComments.value().empty())
         destroyCommentWithoutCommand(mComments.value().back());
 }
+// Wall chunks ----------------------------------------------------------------
+
+const std::vector<Wall*>& Storey::walls()
+{
+    // A regeneration may queue further control points; the queue is checked
+    // again after each.
+    while (!mDirtyWallsControlPoints.empty())
+    {
+        ControlPoint* point = mDirtyWallsControlPoints.back();
+        mDirtyWallsControlPoints.pop_back();
+        point->walls();
+    }
+    return mWalls.get();
+}
+
+void Storey::addDirtyWallsControlPoint(ControlPoint* controlPoint)
+{
+    if (std::find(mDirtyWallsControlPoints.begin(), mDirtyWallsControlPoints.end(), controlPoint) ==
+        mDirtyWallsControlPoints.end())
+        mDirtyWallsControlPoints.push_back(controlPoint);
+}
+
+Wall* Storey::createWall(const WallSnapshot& snapshot)
+{
+    utilities::ProfileScope profile("Storey::createWall");
+    // Read without recording: the regeneration that calls this depends on
+    // its own inputs only.
+    auto find = [this](Id id) -> ControlPoint* {
+        auto found = mControlPoints.value().find(id);
+        return found == mControlPoints.value().end() ? nullptr : found->second;
+    };
+    Wall* wall = new Wall(find(snapshot.controlPointIds[0]), snapshot.sliceIndexes[0], find(snapshot.controlPointIds[1]),
+                          snapshot.sliceIndexes[1], snapshot.altitude, snapshot.height, snapshot.wallType, this,
+                          snapshot.id);
+    mListeners.notify([wall](StoreyListener& listener) { listener.wallCreated(wall); });
+    enterElement(wall);
+    mWalls.modify([wall](std::vector<Wall*>& walls) { walls.push_back(wall); });
+    return wall;
+}
+
+Wall* Storey::createWall(ControlPoint* start, unsigned startSlice, ControlPoint* end, unsigned endSlice,
+                         float altitude, float height, EWallType type)
+{
+    WallSnapshot snapshot;
+    snapshot.controlPointIds[0] = start ? start->getId() : Id::INVALID;
+    snapshot.controlPointIds[1] = end ? end->getId() : Id::INVALID;
+    snapshot.sliceIndexes[0] = static_cast<int32_t>(startSlice);
+    snapshot.sliceIndexes[1] = static_cast<int32_t>(endSlice);
+    snapshot.altitude = altitude;
+    snapshot.height = height;
+    snapshot.wallType = type;
+    return createWall(snapshot);
+}
+
+void Storey::destroyWallWithoutCommand(Wall* wall)
+{
+    const Id id = wall->getId();
+    mListeners.notify([wall](StoreyListener& listener) { listener.wallDestroyed(wall); });
+    mWalls.erase(wall);
+    unregisterElement(wall);
+    delete wall;
+    mArchitecture->trace("destroyWallWithoutCommand wall = %d", static_cast<int>(id.value()));
+}
+
+Wall* Storey::highestWall() const
+{
+    Wall* highest = nullptr;
+    float highestTop = 0.0f;
+    for (Element* element : mElements.get())
+        if (Wall* wall = element->asWall())
+        {
+            const float top = wall->getAltitude() + wall->getHeight();
+            if (!highest || top > highestTop)
+            {
+                highest = wall;
+                highestTop = top;
+            }
+        }
+    return highest;
+}
+
+bool Storey::allControlPointsHaveWalls() const
+{
+    for (const auto& entry : mControlPoints.get())
+        if (entry.second->walls().empty())
+            return false;
+    return true;
+}
+
+Wall* Storey::wallBetween(const ControlPoint* a, const ControlPoint* b, float altitude)
+{
+    for (Wall* wall : walls())
+        if (wall->hasControlPoint(a, b) && std::fabs(wall->getAltitude() - altitude) <= 0.001f)
+            return wall;
+    return nullptr;
+}
+
+Wall* Storey::nearestWall(const math::Vector2<float>& point) const
+{
+    return nearestWallLongerThan(point, 0.0f);
+}
+
+Wall* Storey::nearestWallLongerThan(const math::Vector2<float>& point, float minimumLength) const
+{
+    Wall* nearest = nullptr;
+    float nearestDistance = 0.0f;
+    for (Element* element : mElements.get())
+    {
+        Wall* wall = element->asWall();
+        if (!wall)
+            continue;
+        const math::Segment2<float> segment = wall->getSegment();
+        const math::Vector2<float> axis = segment.end - segment.start;
+        const float squaredLength = axis.dot(axis);
+        if (minimumLength > std::sqrt(squaredLength))
+            continue;
+        // A chunk of zero length is measured from its point; dividing by its
+        // length would give a distance that never compares.
+        const float t = squaredLength > 0.0f ? (point - segment.start).dot(axis) / squaredLength : 0.0f;
+        float distance;
+        if (t < 0.0f)
+            distance = point.distance(segment.start);
+        else if (t > 1.0f)
+            distance = point.distance(segment.end);
+        else
+            distance = point.distance(segment.start + axis * t);
+        if (!nearest || distance < nearestDistance)
+        {
+            nearest = wall;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+bool Storey::hasOddNormalCrossings(const Wall* wall, const Room* room, float margin)
+{
+    const math::Segment2<float> axis = wall->getSegment();
+    const math::Vector2<float> d = axis.end - axis.start;
+    const math::Vector2<float> middle = (axis.start + axis.end) * 0.5f;
+    std::vector<Wall*> walls;
+    room->getWalls(walls, false);
+    int count = 0;
+    for (const Wall* other : walls)
+    {
+        const math::Segment2<float> segment = other->getSegment();
+        const math::Vector2<float>& a = segment.start;
+        const math::Vector2<float>& b = segment.end;
+        const float denominator = -((b - a).dot(d));
+        // A wall square to the chunk never meets the line.
+        if (std::fabs(denominator) <= math::LENGTH_THRESHOLD)
+            continue;
+        const float w = -((middle - a).dot(d)) / denominator;
+        if (!(w > -math::LENGTH_THRESHOLD && w < 1.0000001f))
+            continue;
+        const math::Vector2<float> crossing = a + (b - a) * w;
+        const float fromA = -((a - middle).dot(d));
+        const float fromB = -((b - middle).dot(d));
+        if ((a.distance(crossing) < margin && fromB > 0.0f) || (b.distance(crossing) < margin && fromA > 0.0f))
+            continue;
+        ++count;
+    }
+    return count % 2 == 1;
+}
+
 // Background plan ----------------------------------------------------------
 
 Id Storey::takeSnapshotId(Id id)

@@ -27,6 +27,8 @@ public:
     virtual void getControlPoints(std::vector<ControlPoint*>& out) const = 0;
     // Appends the node lists the structure is built on.
     virtual void getNodeLists(std::vector<NodeList*>& out) const = 0;
+    // Undoable: gives the structure's wall sides this height.
+    virtual void setWallHeight(float height) = 0;
 
     void load(const proto::arch::Structure& message);
     void save(proto::arch::Structure& message) const;

@@ -106,6 +106,24 @@ struct Vector2
         return Vector2(T(0), T(0));
     }
 
+    // The angle in (-pi, pi] turning a onto b, positive counter-clockwise;
+    // both are normalised first. Directions within a cosine of 0.99999988
+    // count as equal (0) or opposite (pi).
+    static T signedAngle(const Vector2& a, const Vector2& b)
+    {
+        const Vector2 u = a.normalized(T(LENGTH_THRESHOLD));
+        const Vector2 v = b.normalized(T(LENGTH_THRESHOLD));
+        const T cosine = u.dot(v);
+        T angle;
+        if (cosine >= T(0.99999988))
+            angle = T(0);
+        else if (cosine <= T(-0.99999988))
+            angle = Constants<T>::PI;
+        else
+            angle = static_cast<T>(std::acos(cosine));
+        return u.cross(v) < T(0) ? -angle : angle;
+    }
+
     void toMessage(typename MessageTypes<T>::Vector2& message) const;
     void fromMessage(const typename MessageTypes<T>::Vector2& message);
     // "Point[{x,y}]" with nine decimals: a point command of the geometry viewer.

@@ -3,8 +3,11 @@
 #include "Architecture/Architecture.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/NodeSnapshot.h"
 #include "Architecture/Storey.h"
 
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace arch_test
@@ -33,7 +36,7 @@ struct PlanBuilder
         list->setAltitude(line.altitude);
         for (const math::Vector2<float>& point : line.points)
         {
-            arch::Node* node = storey.createNodeAt(point, arch::eNodeFlagCustomized);
+            arch::Node* node = createNode(point);
             for (arch::ENodeAnchor anchor : {arch::eNodeAnchorPrev, arch::eNodeAnchorNext})
             {
                 node->anchor(anchor)->setHeight(line.height);
@@ -47,5 +50,27 @@ struct PlanBuilder
     }
 
     arch::Storey& storey;
+    bool shareControlPoints = false;
+
+private:
+    arch::Node* createNode(const math::Vector2<float>& point) const
+    {
+        arch::NodeSnapshot snapshot;
+        snapshot.position = point;
+        snapshot.flags = arch::eNodeFlagCustomized;
+        const std::pair<float, float> key(point.x, point.y);
+        if (shareControlPoints)
+        {
+            auto found = mControlPoints.find(key);
+            if (found != mControlPoints.end())
+                snapshot.controlPointId = found->second;
+        }
+        arch::Node* node = storey.createNode(snapshot);
+        if (node && shareControlPoints)
+            mControlPoints.emplace(key, snapshot.controlPointId);
+        return node;
+    }
+
+    mutable std::map<std::pair<float, float>, arch::Id> mControlPoints;
 };
 } // namespace arch_test

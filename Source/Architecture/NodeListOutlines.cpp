@@ -1,0 +1,284 @@
+// The outlines of a closed node list shaped by the walls along it.
+
+#include "Architecture/NodeList.h"
+
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Node.h"
+#include "Architecture/Room.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Math/PolygonBooleans.h"
+#include "Utilities/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace arch
+{
+namespace
+{
+constexpr float kTolerance = 0.001f;
+// The area below which a ring counts as turning clockwise.
+constexpr float kClockwiseArea = -1.0000001e-6f;
+
+// The area of a polygon, its holes taken off.
+float areaOf(const math::Polygon2& polygon)
+{
+    float area = std::fabs(math::signedArea(polygon.outer));
+    for (const math::Ring2<float>& hole : polygon.inners)
+        area -= std::fabs(math::signedArea(hole));
+    return area;
+}
+
+// A ring whose area is too small, or that crosses itself, grows no outline.
+bool isDegenerate(const math::Ring2<float>& ring)
+{
+    return std::fabs(math::signedArea(ring)) <= 1.0000001e-6f || ring.isSelfIntersecting(kTolerance);
+}
+
+// Replaces the shape by its combination with the polygon.
+template <typename Combine>
+void combine(std::vector<math::Polygon2>& shape, const math::Polygon2& polygon, Combine operation)
+{
+    if (polygon.outer.empty())
+        return;
+    math::MultiPolygon2 current(shape.begin(), shape.end());
+    // The booleans append to their output.
+    shape.clear();
+    operation(current, polygon, shape);
+}
+
+void subtract(std::vector<math::Polygon2>& shape, const math::Polygon2& polygon)
+{
+    combine(shape, polygon, [](const math::MultiPolygon2& a, const math::Polygon2& b, math::PolygonList& out) {
+        math::computeDifference(a, b, out);
+    });
+}
+
+void unite(std::vector<math::Polygon2>& shape, const math::Polygon2& polygon)
+{
+    combine(shape, polygon, [](const math::MultiPolygon2& a, const math::Polygon2& b, math::PolygonList& out) {
+        math::computeUnion(a, b, out);
+    });
+}
+
+// A shape of one polygon, the ring.
+std::vector<math::Polygon2> shapeOf(const math::Ring2<float>& ring)
+{
+    std::vector<math::Polygon2> shape(1);
+    shape[0].outer = ring;
+    return shape;
+}
+
+// Calls visit(wall) for the walls along each segment of the list, in walk
+// order: those whose band overlaps the segment's.
+template <typename Visit>
+void forEachSegmentWall(const NodeList& list, Visit visit)
+{
+    std::vector<Node*> all;
+    list.nodes(all);
+    for (const Node* node : all)
+        for (const Wall* wall : node->wallsToNextNode(false))
+            visit(*wall);
+}
+
+// Regenerates every stale chunk of the storey before an outline reads the
+// walls: a chunk regenerated while the outline is being computed would
+// change what the outline already read without making it dirty again.
+void bringWallsUpToDate(Storey* storey)
+{
+    if (storey)
+        storey->walls();
+}
+
+// The closing steps every outline shares after its parts are chosen.
+void cleanRing(math::Ring2<float>& ring)
+{
+    ring.removeDuplicatePoints(kTolerance);
+    const float area = math::signedArea(ring);
+    if (std::fabs(area) <= kTolerance)
+        ring.clear();
+    else if (area < kClockwiseArea)
+        std::reverse(ring.begin(), ring.end());
+}
+} // namespace
+
+math::Ring2<float> NodeList::finishRing(const std::vector<math::Polygon2>& parts, const char* what) const
+{
+    math::Ring2<float> ring;
+    if (!parts.empty())
+    {
+        // Walls meeting across a narrow passage split the outline: the
+        // largest part is the outline, and what is left out is said.
+        size_t largest = 0;
+        float largestArea = areaOf(parts[0]);
+        float totalArea = largestArea;
+        for (size_t i = 1; i < parts.size(); ++i)
+        {
+            const float area = areaOf(parts[i]);
+            totalArea += area;
+            if (area > largestArea)
+            {
+                largest = i;
+                largestArea = area;
+            }
+        }
+        if (parts.size() > 1)
+            utilities::log(eLogLevelWarning, __FILE__, __LINE__,
+                           "Node list %u: %s split in %zu parts, the largest kept, %zu dropped (%.4f m2)",
+                           mId.value(), what, parts.size(), parts.size() - 1,
+                           static_cast<double>(totalArea - largestArea));
+        ring = parts[largest].outer;
+    }
+    cleanRing(ring);
+    return ring;
+}
+
+math::Ring2<float> NodeList::polygonWithoutWallsAt(float wallAltitude, const char* what) const
+{
+    const math::Ring2<float>& outline = polygon();
+    if (!closed() || !firstNode() || outline.empty())
+        return math::Ring2<float>();
+    bringWallsUpToDate(mStorey);
+    std::vector<math::Polygon2> shape = shapeOf(outline);
+    forEachSegmentWall(*this, [&shape, wallAltitude](const Wall& wall) {
+        if (wall.isVisible() && std::fabs(wall.getAltitude() - wallAltitude) <= kTolerance)
+            subtract(shape, wall.getGeometry());
+    });
+    return finishRing(shape, what);
+}
+
+math::Ring2<float> NodeList::floorPolygonBinding()
+{
+    return polygonWithoutWallsAt(altitude(), "floor outline");
+}
+
+math::Ring2<float> NodeList::ceilingPolygonBinding()
+{
+    // Without a room there is no ceiling.
+    const Room* carried = room();
+    if (!carried)
+        return math::Ring2<float>();
+    return polygonWithoutWallsAt(altitude() + carried->getHeight(), "ceiling outline");
+}
+
+math::Ring2<float> NodeList::externalPolygonBinding()
+{
+    const math::Ring2<float>& outline = polygon();
+    if (!closed() || !firstNode() || outline.empty() || isDegenerate(outline))
+        return math::Ring2<float>();
+    bringWallsUpToDate(mStorey);
+    std::vector<math::Polygon2> shape = shapeOf(outline);
+    forEachSegmentWall(*this, [&shape](const Wall& wall) {
+        if (wall.isAnchorsVisible())
+            unite(shape, wall.getGeometry());
+    });
+    return finishRing(shape, "outer outline");
+}
+
+math::AABB2 NodeList::externalPolygonAABBBinding()
+{
+    return math::AABB2::fromPoints(externalPolygon());
+}
+
+math::Ring2<float> NodeList::topSlabPolygonBinding()
+{
+    const math::Ring2<float>& outline = polygon();
+    const Room* carried = room();
+    if (!carried || !closed() || !firstNode() || outline.empty() || isDegenerate(outline))
+        return math::Ring2<float>();
+    const float slabTop = altitude() + carried->getHeight() + carried->topSlabThickness();
+    bringWallsUpToDate(mStorey);
+    std::vector<math::Polygon2> shape = shapeOf(outline);
+    forEachSegmentWall(*this, [&shape, slabTop](const Wall& wall) {
+        // The first chunk of the stack that reaches the slab's top.
+        for (const Wall* chunk : wall.getAllWallChunks())
+            if (chunk->isAnchorsVisible() &&
+                std::fabs(chunk->getAltitude() + chunk->getHeight() - slabTop) <= kTolerance)
+            {
+                unite(shape, chunk->getTopSlabGeometry());
+                return;
+            }
+    });
+    return finishRing(shape, "top slab outline");
+}
+
+math::Ring2<float> NodeList::bottomSlabPolygonBinding()
+{
+    const math::Ring2<float>& traced = unorderedPolygon();
+    const Room* carried = room();
+    if (!carried || !closed() || !firstNode() || traced.empty() || isDegenerate(traced))
+        return math::Ring2<float>();
+    const bool clockwise = math::signedArea(traced) < kClockwiseArea;
+    const float level = altitude() - carried->bottomSlabThickness();
+    bringWallsUpToDate(mStorey);
+    std::vector<Node*> all;
+    nodes(all);
+    math::Ring2<float> ring;
+    ring.reserve(4 * all.size());
+    for (const Node* node : all)
+    {
+        const std::vector<Wall*> walls = node->wallsToNextNode(false);
+        if (walls.empty())
+            continue;
+        const ControlPoint* here = node->controlPoint();
+        for (const Wall* chunk : walls.front()->getAllWallChunks())
+        {
+            if (std::fabs(chunk->getAltitude() - level) > kTolerance)
+                continue;
+            const bool fromStart = chunk->getControlPoint(eControlPointStart) == here;
+            if (!chunk->isAnchorsVisible())
+            {
+                // The axis, from this node's end.
+                const math::Segment2<float> axis = chunk->getSegment();
+                ring.push_back(fromStart ? axis.start : axis.end);
+                ring.push_back(fromStart ? axis.end : axis.start);
+                continue;
+            }
+            // The face on the ring's outer side.
+            static const int kOrders[2][2][4] = {{{0, 1, 2, 3}, {0, 5, 4, 3}}, {{3, 4, 5, 0}, {3, 2, 1, 0}}};
+            const math::Ring2<float>& outline = chunk->getGeometry().outer;
+            if (outline.size() != 6)
+                continue;
+            for (int index : kOrders[fromStart ? 0 : 1][clockwise ? 1 : 0])
+                ring.push_back(outline[index]);
+        }
+    }
+    if (ring.size() < 3)
+        return math::Ring2<float>();
+    cleanRing(ring);
+    return ring;
+}
+
+void NodeList::collectWalls(std::vector<Wall*>& out, bool withSlabs) const
+{
+    if (!firstNode())
+        return;
+    const Room* carried = room();
+    const bool throughSlabs = withSlabs && carried;
+    const float bottom = altitude() - (throughSlabs ? carried->floorThickness() : 0.0f);
+    std::vector<Node*> all;
+    nodes(all);
+    out.reserve(out.size() + all.size());
+    for (const Node* node : all)
+    {
+        const Node* next = node->nextNode();
+        const ControlPoint* here = node->controlPoint();
+        const ControlPoint* there = next ? next->controlPoint() : nullptr;
+        if (!here || !there || here == there)
+            continue;
+        const float top =
+            node->anchor(eNodeAnchorNext)->height() + bottom + (throughSlabs ? carried->topSlabThickness() : 0.0f);
+        for (Wall* wall : here->walls())
+        {
+            if (!wall->hasControlPoint(here, there))
+                continue;
+            const float wallBottom = wall->getAltitude() + kTolerance;
+            const float wallTop = wall->getAltitude() + wall->getHeight() - kTolerance;
+            if (std::min(wallTop, top) - std::max(wallBottom, bottom) > 0.0f &&
+                std::find(out.begin(), out.end(), wall) == out.end())
+                out.push_back(wall);
+        }
+    }
+}
+} // namespace arch
