@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FreeWallGrid.h"
 #include "WallFixture.h"
 
 #include "Architecture/ControlPoint.h"
@@ -56,16 +57,12 @@ protected:
         roomOn(contour);
         return contour;
     }
-    // Unit walls between the n x n control points (0..n-1, 0..n-1), rows first.
+    // The n x n grid of unit free walls from the origin.
     void grid(int n)
     {
-        const auto at = [](int x, int y) { return Point(static_cast<float>(x), static_cast<float>(y)); };
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x + 1 < n; ++x)
-                wall(at(x, y), at(x + 1, y));
-        for (int x = 0; x < n; ++x)
-            for (int y = 0; y + 1 < n; ++y)
-                wall(at(x, y), at(x, y + 1));
+        begin();
+        drawFreeWallGrid(builder, n);
+        end();
     }
 
     // The first node at the plan position whose list lies at the altitude.
