@@ -13,6 +13,7 @@
 #include "Core/AutoRoomCreation/HierarchyNode.h"
 #include "Core/AutoRoomCreation/RoomPathSearch.h"
 #include "Math/PolygonBooleans.h"
+#include "Utilities/Log.h"
 #include "Utilities/UndoCommandGroup.h"
 #include "Utilities/UndoStack.h"
 
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 // Heap accounting: the bytes held now and the most held since the last reset.
@@ -130,6 +132,8 @@ void BM_RoomPathSearch(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     const bool centre = state.range(1) != 0;
     const bool strict = state.range(2) != 0;
+    // The cap's WARNING is read from the candidate count instead.
+    utilities::setLogSink([](int32_t, const char*, int32_t, const std::string&) {});
     GridPlan plan(n);
     arch::Node* start = centre ? plan.nodeAt(n / 2, n / 2) : plan.nodeAt(0, 0);
     std::vector<arch::Node*> output;
@@ -153,6 +157,7 @@ void BM_RoomPathSearch(benchmark::State& state)
     state.counters["peakMiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
     state.counters["area"] = std::fabs(math::signedArea(ring));
     AutoRoomCreation::nodeIdsToRemove.clear();
+    utilities::setLogSink(nullptr);
 }
 BENCHMARK(BM_RoomPathSearch)
     ->ArgsProduct({{3, 4, 5, 6}, {0, 1}, {0, 1}})
