@@ -288,11 +288,18 @@ TEST_F(RoomPathSearch, StartWithoutAGraphNodeFindsNothing)
     end();
     ASSERT_TRUE(loose && !loose->nodeList());
 
-    for (arch::Node* start : {detached, loose, static_cast<arch::Node*>(nullptr)})
+    const struct
     {
-        EXPECT_FALSE(search(start, false));
+        arch::Node* start;
+        int errors;
+    } cases[] = {{detached, 0}, {loose, 1}, {nullptr, 1}};
+    for (const auto& c : cases)
+    {
+        testing_support::LogCapture log;
+        EXPECT_FALSE(search(c.start, false));
         EXPECT_TRUE(mOutput.empty());
         EXPECT_TRUE(AutoRoomCreation::nodeIdsToRemove.empty());
+        EXPECT_EQ(log.count(eLogLevelError, "room path search: the start node"), c.errors);
     }
 }
 
