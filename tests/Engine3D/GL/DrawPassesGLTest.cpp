@@ -77,7 +77,7 @@ protected:
     void SetUp() override
     {
         DetectedGLFixture::SetUp();
-        if (IsSkipped())
+        if (!hasContext())
             return;
         caller = std::make_unique<gltest::CallerFramebuffer>(kSize, kSize);
         clearToWhite();

@@ -64,6 +64,7 @@ std::vector<float> shadowPassDepth(engine3D::RenderEngine& engine, const engine3
 void GLFixture::SetUp()
 {
     HD_REQUIRE_GL_CONTEXT(makeGLContextCurrent());
+    mHasContext = true;
     engine3D::RenderDriver::reset();
 }
 
@@ -88,14 +89,14 @@ void GLFixture::TearDown()
 void DetectedGLFixture::SetUp()
 {
     GLFixture::SetUp();
-    if (!HasFatalFailure() && !IsSkipped())
+    if (hasContext())
         engine3D::RenderDriver::detectExtensions();
 }
 
 void TextureFixture::SetUp()
 {
     DetectedGLFixture::SetUp();
-    if (HasFatalFailure() || IsSkipped())
+    if (!hasContext())
         return;
     engine3D::TextureManager::getInstance()->clear();
 }

@@ -42,6 +42,13 @@ class GLFixture : public ::testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Whether SetUp made the context current: a derived fixture's SetUp and
+    // TearDown touch GL only then (a skipped or failed set-up has no GL).
+    bool hasContext() const { return mHasContext; }
+
+private:
+    bool mHasContext = false;
 };
 
 // The same, with the render driver's capabilities detected from the test

@@ -36,11 +36,24 @@ bool make(Context& c)
     c.surface = std::make_unique<QOffscreenSurface>();
     c.surface->setFormat(format);
     c.surface->create();
-    c.context = std::make_unique<QOpenGLContext>();
-    c.context->setFormat(format);
-    if (!c.context->create() || !c.surface->isValid() || !c.context->makeCurrent(c.surface.get()))
+    // A loaded X server now and then refuses one context; the next attempt
+    // gets one, so a test program does not fail on a single refusal.
+    for (int attempt = 1;; ++attempt)
     {
-        return false;
+        c.context = std::make_unique<QOpenGLContext>();
+        c.context->setFormat(format);
+        const char* failed = !c.surface->isValid()                      ? "the offscreen surface is not valid"
+                             : !c.context->create()                     ? "the GL context was not created"
+                             : !c.context->makeCurrent(c.surface.get()) ? "the GL context could not be made current"
+                                                                        : nullptr;
+        if (!failed)
+            break;
+        std::fprintf(stderr, "GL test context, attempt %d: %s\n", attempt, failed);
+        if (attempt == 3)
+            return false;
+        c.surface = std::make_unique<QOffscreenSurface>();
+        c.surface->setFormat(format);
+        c.surface->create();
     }
     const GLubyte* version = c.context->functions()->glGetString(GL_VERSION);
     if (!version || !std::strstr(reinterpret_cast<const char*>(version), "Compatibility Profile"))

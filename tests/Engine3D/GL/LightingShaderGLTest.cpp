@@ -81,7 +81,7 @@ protected:
     void SetUp() override
     {
         ProgramShadersFixture::SetUp();
-        if (IsSkipped())
+        if (!hasContext())
             return;
         vertexText = packageText("/Shader/Lighting.vsh");
         fragmentText = packageText("/Shader/Lighting.fsh");
@@ -95,7 +95,7 @@ protected:
     }
     void TearDown() override
     {
-        if (!IsSkipped())
+        if (hasContext())
         {
             sun.setShadowMap(nullptr);
             sun.setCastShadows(false);

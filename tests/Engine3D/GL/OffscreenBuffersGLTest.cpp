@@ -87,7 +87,7 @@ protected:
     void SetUp() override
     {
         ProgramShadersFixture::SetUp();
-        if (IsSkipped())
+        if (!hasContext())
             return;
         buffers = std::make_unique<engine3D::OffscreenBuffers>();
         flat = own("uniform mat4 u_viewProjectionMatrix;\nuniform mat4 u_modelMatrix;\n"

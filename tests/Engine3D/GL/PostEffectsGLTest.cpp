@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         ProgramShadersFixture::SetUp();
-        if (IsSkipped())
+        if (!hasContext())
             return;
         cameraNode.attachObject(&camera);
         sunNode.attachObject(&sun);

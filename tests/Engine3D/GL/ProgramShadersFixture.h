@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         DetectedGLFixture::SetUp();
-        if (IsSkipped())
+        if (!hasContext())
             return;
         environment = std::make_unique<StartUpEnvironment>(true, HD_PROGRAM_PACKAGE);
         caller = std::make_unique<CallerFramebuffer>(kSize, kSize);

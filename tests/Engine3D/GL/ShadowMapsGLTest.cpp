@@ -47,14 +47,14 @@ protected:
     void SetUp() override
     {
         DetectedGLFixture::SetUp();
-        if (IsSkipped())
+        if (!hasContext())
             return;
         engine.setRenderFlags(int32_t(engine3D::kRenderOptionShadows));
         previousMaximum = pool.getMaxShadowMaps();
     }
     void TearDown() override
     {
-        if (!IsSkipped())
+        if (hasContext())
         {
             RenderDriver::setGLFunctions(gltest::contextGL());
             pool.clear();
