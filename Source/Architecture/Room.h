@@ -169,8 +169,9 @@ public:
     // moves what stands on the room with them, a lowered level resting on
     // another room's slab top when it meets one.
     void setWallHeightWithLevelsAbove(float newHeight);
-    // Undoable: moves the room, keeping its height, and what stands on it;
-    // the excluded lists (the rooms being moved) carry nothing.
+    // Undoable: moves the room, keeping its height, and what stands on it.
+    // The excluded lists are the contours of rooms already being moved: none
+    // of them is moved again or rested on.
     void setAltitudeWithLevelsAbove(float newAltitude, const std::vector<NodeList*>& exclude);
 
     uint32_t getVertexCount() const;
