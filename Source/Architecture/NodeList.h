@@ -118,6 +118,19 @@ public:
     // slab.
     void collectWalls(std::vector<Wall*>& out, bool withSlabs) const;
 
+    // Support (NodeListSupport.cpp) --------------------------------------------
+    // Where the list comes to rest when lowered by up to `depth`: the highest
+    // top slab, within [altitude - depth, altitude] (0.001 tolerance), of a
+    // room under it that is not one of the excluded lists; altitude - depth
+    // when none. A contour looks for rooms sharing area with its polygon, any
+    // other list for rooms that one of its segments reaches into.
+    float supportAltitude(float depth, const std::vector<NodeList*>& excluded) const;
+    // Whether the segment from a to b reaches into the ring (of at least two
+    // points): an end or its midpoint inside by the even-odd rule, or the
+    // segment crossing one of the ring's edges.
+    static bool segmentReachesInto(const math::Ring2<float>& ring, const math::Vector2<float>& a,
+                                   const math::Vector2<float>& b);
+
     // An open list: the node positions in walk order; empty when closed.
     const math::LineString2<float>& lineString() const { return mLineString.get(); }
     // The runs of consecutive collinear segments, as (first node, last node).

@@ -22,6 +22,7 @@ namespace arch
 {
 class NodeList;
 class Wall;
+struct ConstraintSurface;
 
 // A room of the storey, resting on a closed node list (its contour). It
 // keeps what the user edits on a room (seven material names, a name, the
@@ -137,6 +138,41 @@ public:
     void getWalls(std::vector<Wall*>& out, bool withSlabs) const;
     // A chunk between a contour node's control point and the next one's.
     bool hasWall(const Wall* wall) const;
+
+    // Surfaces and the levels above (RoomLevels.cpp) ---------------------------
+
+    // The top of the top slab: contour altitude + height + top slab thickness.
+    float getTopSlabTopAltitude() const;
+    // Horizontal, facing up, the floor shape lifted to the contour's altitude
+    // ("floor"), to the ceiling ("ceiling") and to the top of the top slab
+    // ("topSlabTop"), centred on the contour centroid. A room whose contour
+    // has no node offers none: a fresh surface without id.
+    ConstraintSurface getFloorConstraintSurface() const;
+    ConstraintSurface getCeilingConstraintSurface() const;
+    ConstraintSurface getTopSlabTopConstraintSurface() const;
+    // The three, in that order.
+    void getConstraintSurfaces(std::vector<ConstraintSurface>& out) const override;
+    // The one whose id is exactly the name.
+    void getConstraintSurfacesNamed(const std::string& name, std::vector<ConstraintSurface>& out) const override;
+
+    // Appends the lists other than the contour standing on the top slab (their
+    // altitude within (top - 0.001, top + window + 0.001)) over the contour:
+    // a room sharing area with it, another list with a segment reaching into it.
+    void getInnerNodeLists(std::vector<NodeList*>& lists, float window) const;
+    // Puts in front of lists what stands on this room, then, after it, what
+    // stands on those rooms, recursively; a room is followed once.
+    void getNestedRooms(std::vector<NodeList*>& lists, float window) const;
+    // Replaces out with the lists on this room that no room among them
+    // carries in turn.
+    void getNodeListsAbove(std::vector<NodeList*>& out, float rise) const;
+    // Undoable, in the caller's group: gives the walls the new height and
+    // moves what stands on the room with them, a lowered level resting on
+    // another room's slab top when it meets one.
+    void setWallHeightWithLevelsAbove(float newHeight);
+    // Undoable: moves the room, keeping its height, and what stands on it.
+    // The excluded lists are the contours of rooms already being moved: none
+    // of them is moved again or rested on.
+    void setAltitudeWithLevelsAbove(float newAltitude, const std::vector<NodeList*>& exclude);
 
     uint32_t getVertexCount() const;
     bool hasControlPoint(const ControlPoint* controlPoint) const;

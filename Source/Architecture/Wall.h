@@ -174,6 +174,11 @@ public:
     bool isBottomSlabChunk() const;
     // The slice at either end is a slab slice.
     bool hasSlabLevel() const;
+    // The largest height the chunk may take (WallMaxHeight.cpp): up to the
+    // bottom slab of a room above, up to a free list above whose wall crosses
+    // the chunk, up to the top of its containing room at its level; 10 m when
+    // nothing limits it.
+    float getMaxHeight() const;
 
     // The axis in plan; a missing end takes the other's position, and with
     // both missing both points are (0, 0).
