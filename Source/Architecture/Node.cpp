@@ -19,7 +19,8 @@ namespace arch
 Node::Node(Storey* storey, Id id, const math::Vector2<float>& position)
     : Element(storey, id), mPosition(this, position), mNodeList(this, nullptr), mControlPoint(this, nullptr),
       mAnchors{std::make_unique<NodeAnchor>(this, eNodeAnchorPrev), std::make_unique<NodeAnchor>(this, eNodeAnchorNext)},
-      mVirtualGeometryToNextNode(this), mTopAltitudeWithSlabToNextNode(this), mTopAltitudeWithSlabAndGableToNextNode(this)
+      mVirtualGeometryToNextNode(this), mTopAltitudeWithSlabToNextNode(this), mTopAltitudeWithSlabAndGableToNextNode(this),
+      mConstraintSurfaces(this)
 {
     mType = eElementTypeNode;
     mTypeMask |= 1u << eElementTypeNode;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Architecture/ConstraintSurface.h"
 #include "Architecture/ENodeAnchor.h"
+#include "Architecture/EWallSide.h"
 #include "Architecture/Element.h"
 #include "Architecture/NodeAnchor.h"
 #include "Math/Ring2.h"
@@ -11,6 +13,7 @@
 #include "Utilities/Property.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace proto
@@ -122,6 +125,27 @@ public:
     void collectWallsToPrevNode(std::vector<Wall*>& out, bool all) const;
     std::vector<Wall*> wallsToNextNode(bool all) const;
     std::vector<Wall*> wallsToPrevNode(bool all) const;
+    // The first chunk towards the next node, in the control point's altitude
+    // order, that is the bottom slab of its stack; null without one. Reads
+    // the control point's chunks as they stand, since chunk bindings call it.
+    Wall* lowestSlabWallToNextNode() const;
+
+    // Wall surfaces (NodeWallSurfaces.cpp) ------------------------------------
+
+    // The surfaces that the chunks along the segment to the next node offer
+    // to attached objects: for each chunk, the centre, side and roof-edge
+    // variants of its left and then right side. Empty without a next node.
+    const std::vector<ConstraintSurface>& constraintSurfaces() const { return mConstraintSurfaces.get(); }
+    void getConstraintSurfaces(std::vector<ConstraintSurface>& out) const override;
+    // Appends one variant of the chunk's side surfaces: the outline edge of
+    // the side (on the axis with centre), standing over the chunk's band;
+    // roof edges only on a side without a room, nothing on a side covered
+    // by a room slab. Ids: the node's side name, then "_center",
+    // "_roof_edge" or "_side", then "_gable" for a gable chunk.
+    void addWallConstraintSurfaces(Wall* wall, std::vector<ConstraintSurface>& out, bool centre,
+                                   bool roofEdge) const;
+    // The surface id names a left side.
+    static bool isLeftSideSurfaceName(const std::string& id);
 
     // Whether q lies on the segment a-b: within the tolerance of an end on
     // both axes, or between the ends (projected distance from a between the
@@ -149,6 +173,7 @@ private:
     float topAltitudeWithSlabToNextNodeBinding();
     float topAltitudeWithSlabAndGableToNextNodeBinding();
     void collectWallsTowards(ENodeAnchor index, std::vector<Wall*>& out, bool all) const;
+    std::vector<ConstraintSurface> constraintSurfacesBinding();
 
     utilities::BasicProperty<math::Vector2<float>, Node, &Node::emptySlot> mPosition;
     utilities::BasicProperty<NodeList*, Node, &Node::emptySlot> mNodeList;
@@ -164,5 +189,7 @@ private:
         mTopAltitudeWithSlabToNextNode;
     utilities::Property<float, Node, &Node::topAltitudeWithSlabAndGableToNextNodeBinding, &Node::emptySlot>
         mTopAltitudeWithSlabAndGableToNextNode;
+    utilities::Property<std::vector<ConstraintSurface>, Node, &Node::constraintSurfacesBinding, &Node::emptySlot>
+        mConstraintSurfaces;
 };
 } // namespace arch

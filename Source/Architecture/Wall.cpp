@@ -38,7 +38,8 @@ Wall::Wall(ControlPoint* start, unsigned int startSlice, ControlPoint* end, unsi
       mRooms(this), mRoomByWallSide(this),
       mRoomByWallSideWithoutContaining(this), mVisible(this), mAnchorsVisible(this), mAllWallChunks(this),
       mFirstAboveWallChunk(this), mFirstBelowWallChunk(this), mFirstAboveWallSlab(this), mFirstBelowWallSlab(this),
-      mStartConnectedWalls(this), mEndConnectedWalls(this)
+      mStartConnectedWalls(this), mEndConnectedWalls(this), mCutGeometry(this), mLeftStartCotationRunEnd(this),
+      mLeftEndCotationRunEnd(this), mRightStartCotationRunEnd(this), mRightEndCotationRunEnd(this)
 {
     mType = eElementTypeWall;
     mTypeMask |= 1u << eElementTypeWall;

@@ -51,6 +51,20 @@ public:
         bool operator==(const RoomByWallSide& other) const { return left == other.left && right == other.right; }
     };
 
+    // Where the straight run of one face of the chunk ends, for dimension
+    // lines: the chunk, its end and the face (left or right) of that chunk.
+    struct CotationRunEnd
+    {
+        Wall* wall = nullptr;
+        EControlPoint end = eControlPointStart;
+        EWallSide side = eWallSideLeft;
+
+        bool operator==(const CotationRunEnd& other) const
+        {
+            return wall == other.wall && end == other.end && side == other.side;
+        }
+    };
+
     // Which outline: 0 the wall, 1 the band under the room slabs above (only
     // neighbours by a room with a shown ceiling mitre it), 2 the band of the
     // slabs below.
@@ -249,9 +263,9 @@ public:
     // long sides; nothing for a hidden chunk.
     void getVisibleStrokeSegments(std::vector<math::Vector2<float>>& points) const;
     // The 3D contours of a face: top and bottom append two each; a side face
-    // replaces the output with its vertical band on the side segment (moved
-    // out by 0.001 for the lowest slab of the stack). Side faces follow the
-    // straight segment only: with straight false nothing is produced.
+    // replaces the output with one vertical band per line of its base: with
+    // straight, the side segment (moved out by 0.001 for the lowest slab of
+    // the stack); otherwise the side's cut lines.
     void computeWallFaceContour(unsigned face, bool straight,
                                 std::vector<std::vector<math::Vector3<float>>>& contours) const;
     // Appends a band of the width along the side with its ends cut along the
@@ -260,6 +274,24 @@ public:
     void computeWallFaceLine(EWallSide side, float width, std::vector<math::Vector2<float>>& points) const;
     // The outlines meet or one holds the other; true when either is empty.
     bool isIntersecting(const Wall* other) const;
+
+    // Cut geometry (WallCutGeometry.cpp) ----------------------------------------
+
+    // The six outline edges, one entry per side, each a single two-point
+    // line; for the topmost slab of a stack, the long sides lose the parts
+    // covered by the outlines of touching bottom slabs (a side flush with
+    // such an outline's edge is dropped whole). Empty without an outline.
+    const std::vector<math::MultiLineString2<float>>& getCutGeometry() const { return mCutGeometry.get(); }
+
+    // Dimension runs (WallCotationRuns.cpp) ---------------------------------------
+
+    // Where the straight run of that face end ends: on this chunk, or on a
+    // chunk further along a chain of chunks that continue it within 2
+    // degrees with no other wall meeting that face.
+    CotationRunEnd computeCotationEnd(EWallSide side, EControlPoint end);
+    // The cached run end: eWallSideLeft the left face, any other the right;
+    // end 0 the start, any other the end.
+    CotationRunEnd getCotationRunEnd(EWallSide side, EControlPoint end) const;
 
     // Neighbours and rooms (WallNeighbours.cpp) ---------------------------------
 
@@ -318,6 +350,13 @@ private:
     std::vector<Room*> roomsBinding();
     RoomByWallSide roomByWallSideBinding();
     RoomByWallSide roomByWallSideWithoutContainingBinding();
+    std::vector<math::MultiLineString2<float>> cutGeometryBinding();
+    CotationRunEnd leftStartCotationRunEnd() { return computeCotationEnd(eWallSideLeft, eControlPointStart); }
+    CotationRunEnd leftEndCotationRunEnd() { return computeCotationEnd(eWallSideLeft, eControlPointEnd); }
+    CotationRunEnd rightStartCotationRunEnd() { return computeCotationEnd(eWallSideRight, eControlPointStart); }
+    CotationRunEnd rightEndCotationRunEnd() { return computeCotationEnd(eWallSideRight, eControlPointEnd); }
+    // The property behind getCotationRunEnd.
+    const utilities::PropertyDirty& cotationRunEndProperty(EWallSide side, EControlPoint end) const;
     bool anchorsVisibleBinding();
     bool visibleBinding();
     std::vector<NodeAnchorSideResult> startLeftNodeAnchorSidesBinding();
@@ -387,6 +426,14 @@ private:
         mStartConnectedWalls;
     utilities::Property<std::vector<Wall*>, Wall, &Wall::endConnectedWallsBinding, &Wall::emptySlot>
         mEndConnectedWalls;
+    utilities::Property<std::vector<math::MultiLineString2<float>>, Wall, &Wall::cutGeometryBinding, &Wall::emptySlot>
+        mCutGeometry;
+    utilities::Property<CotationRunEnd, Wall, &Wall::leftStartCotationRunEnd, &Wall::emptySlot>
+        mLeftStartCotationRunEnd;
+    utilities::Property<CotationRunEnd, Wall, &Wall::leftEndCotationRunEnd, &Wall::emptySlot> mLeftEndCotationRunEnd;
+    utilities::Property<CotationRunEnd, Wall, &Wall::rightStartCotationRunEnd, &Wall::emptySlot>
+        mRightStartCotationRunEnd;
+    utilities::Property<CotationRunEnd, Wall, &Wall::rightEndCotationRunEnd, &Wall::emptySlot> mRightEndCotationRunEnd;
 };
 
 // "[x0,y0;x1,y1]": the positions of the start and end control points.

@@ -446,7 +446,20 @@ void Wall::computeWallFaceContour(unsigned face, bool straight,
     }
     contours.clear();
     if (!straight)
+    {
+        // One band per line left of the side once touching slabs cut it.
+        for (const math::LineString2<float>& line : getCutGeometry()[face])
+        {
+            std::vector<math::Vector3<float>> band;
+            band.reserve(line.size() * 2);
+            for (const Point& p : line)
+                band.emplace_back(p.x, p.y, bottom);
+            for (auto p = line.rbegin(); p != line.rend(); ++p)
+                band.emplace_back(p->x, p->y, top);
+            contours.push_back(std::move(band));
+        }
         return;
+    }
     math::Segment2<float> base = getSideSegment(static_cast<EWallSide>(face));
     // The lowest slab's faces stand a millimetre out, clear of the faces of
     // what stands on it.

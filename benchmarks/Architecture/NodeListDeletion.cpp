@@ -2,7 +2,8 @@
 // 26,000 commands: per node its removal, detaching, eight side resets, its
 // destruction and its control point's), then undoing and redoing the group.
 // Every command finds its element again by id at each run.
-#include "Architecture/Architecture.h"
+#include "BenchmarkModel.h"
+
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Storey.h"
@@ -18,11 +19,10 @@ namespace
 {
 constexpr int LISTS = 1000;
 
-struct Plan
+struct Plan : arch_benchmark::BenchmarkModel
 {
-    Plan() : architecture(9), storey(*architecture.createStorey())
+    Plan()
     {
-        architecture.createDefaultEnvironment();
         open();
         for (int i = 0; i < LISTS; ++i)
         {
@@ -34,15 +34,6 @@ struct Plan
         }
         close();
     }
-    ~Plan() { architecture.clearCurrentStorey(); }
-
-    void open()
-    {
-        group = new utilities::UndoCommandGroup();
-        stack.push(group);
-        architecture.setCurrentCommandGroup(group);
-    }
-    void close() { architecture.setCurrentCommandGroup(nullptr); }
     void deleteAll()
     {
         open();
@@ -51,11 +42,6 @@ struct Plan
             storey.destroyNodeList(list);
         close();
     }
-
-    arch::Architecture architecture;
-    arch::Storey& storey;
-    utilities::UndoStack stack;
-    utilities::UndoCommandGroup* group = nullptr;
 };
 
 // Times one step on fresh plans that prepare brought to where the step

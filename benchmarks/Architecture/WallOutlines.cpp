@@ -3,7 +3,8 @@
 // "evaluations" is the number of outlines recomputed per move). And the
 // floor and outer outlines of a room of 200 segments, recomputed after a
 // corner moved.
-#include "Architecture/Architecture.h"
+#include "BenchmarkModel.h"
+
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
@@ -26,35 +27,8 @@ namespace
 constexpr int LISTS = 25;
 constexpr int SEGMENTS = 40;
 
-struct Model
+struct Model : arch_benchmark::BenchmarkModel
 {
-    Model() : architecture(9), storey(*architecture.createStorey()) { architecture.createDefaultEnvironment(); }
-    ~Model() { architecture.clearCurrentStorey(); }
-
-    void open()
-    {
-        group = new utilities::UndoCommandGroup();
-        stack.push(group);
-        architecture.setCurrentCommandGroup(group);
-    }
-    void close() { architecture.setCurrentCommandGroup(nullptr); }
-    arch::NodeList* draw(const std::vector<math::Vector2<float>>& points, bool closed)
-    {
-        arch::NodeList* list = storey.createNodeList();
-        for (const math::Vector2<float>& point : points)
-        {
-            arch::Node* node = storey.createNodeAt(point, util::Flags<arch::ENodeFlag>());
-            for (arch::ENodeAnchor anchor : {arch::eNodeAnchorPrev, arch::eNodeAnchorNext})
-            {
-                node->anchor(anchor)->setHeight(2.5f);
-                node->anchor(anchor)->setThickness(0.2f);
-            }
-            list->appendNode(node);
-        }
-        if (closed)
-            list->close();
-        return list;
-    }
     // Zig-zag lists: every chunk meets its neighbours at an angle.
     void drawPlan()
     {
@@ -79,21 +53,7 @@ struct Model
         storey.controlPoints().begin()->second->setPosition({x, 0.0f});
         close();
     }
-
-    arch::Architecture architecture;
-    arch::Storey& storey;
-    utilities::UndoStack stack;
-    utilities::UndoCommandGroup* group = nullptr;
 };
-
-// The number of outline evaluations since the profiler last reported.
-double evaluations(utilities::Profiler& profiler)
-{
-    for (const utilities::Profiler::ReportLine& line : profiler.report())
-        if (line.text.find("Wall::computeGeometry") != std::string::npos)
-            return std::stod(line.text.substr(line.text.find("samples=") + 8));
-    return 0.0;
-}
 
 void BM_PlanOutlinesCold(benchmark::State& state)
 {
@@ -132,7 +92,7 @@ void BM_PlanOutlinesAfterOneMove(benchmark::State& state)
         model.readOutlines();
         ++moves;
     }
-    evaluated = evaluations(profiler);
+    evaluated = arch_benchmark::profiledSamples(profiler, "Wall::computeGeometry");
     state.counters["evaluations"] = moves > 0 ? evaluated / static_cast<double>(moves) : 0.0;
 }
 BENCHMARK(BM_PlanOutlinesAfterOneMove)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,131 @@
+// The surfaces that the wall chunks along a node's segment offer to attached
+// objects, and the bottom slab along the segment.
+
+#include "Architecture/Node.h"
+
+#include "Architecture/ControlPoint.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Room.h"
+#include "Architecture/Wall.h"
+#include "Math/Constants.h"
+
+namespace arch
+{
+namespace
+{
+// The point of the segment a-b nearest to p; a for a segment of no length.
+math::Vector2<float> closestOnSegment(const math::Vector2<float>& a, const math::Vector2<float>& b,
+                                      const math::Vector2<float>& p)
+{
+    const float length = (b - a).length();
+    const math::Vector2<float> direction = (b - a).normalized(math::LENGTH_THRESHOLD);
+    const float along = (p - a).dot(direction);
+    if (along < 0.0f)
+        return a;
+    if (along > length)
+        return b;
+    return a + direction * along;
+}
+} // namespace
+
+Wall* Node::lowestSlabWallToNextNode() const
+{
+    const Node* next = nextNode();
+    const ControlPoint* here = controlPoint();
+    if (!next || !here)
+        return nullptr;
+    const ControlPoint* there = next->controlPoint();
+    if (!there || there == here)
+        return nullptr;
+    for (Wall* wall : here->attachedWalls())
+        if (wall->hasControlPoint(there) && wall->isBottomSlabChunk())
+            return wall;
+    return nullptr;
+}
+
+std::vector<ConstraintSurface> Node::constraintSurfacesBinding()
+{
+    std::vector<ConstraintSurface> surfaces;
+    std::vector<Wall*> walls;
+    collectWallsToNextNode(walls, true);
+    for (Wall* wall : walls)
+    {
+        addWallConstraintSurfaces(wall, surfaces, true, false);
+        addWallConstraintSurfaces(wall, surfaces, false, false);
+        addWallConstraintSurfaces(wall, surfaces, false, true);
+    }
+    return surfaces;
+}
+
+void Node::getConstraintSurfaces(std::vector<ConstraintSurface>& out) const
+{
+    const std::vector<ConstraintSurface>& surfaces = constraintSurfaces();
+    out.insert(out.end(), surfaces.begin(), surfaces.end());
+}
+
+void Node::addWallConstraintSurfaces(Wall* wall, std::vector<ConstraintSurface>& out, bool centre,
+                                     bool roofEdge) const
+{
+    const NodeList* list = nodeList();
+    const float listAltitude = list ? list->altitude() : 0.0f;
+    const math::Vector2<float>& start = position();
+    for (EWallSide side : {eWallSideLeft, eWallSideRight})
+    {
+        if (wall->isSlabAlignedWithRoom(side))
+            continue;
+        const ENodeAnchorSide nodeSide = Wall::isNodeAnchorSideOfWall(*wall, *this, side);
+        if (roofEdge && wall->getRoomByWallSideWithoutContaining(side))
+            continue;
+        const math::Segment2<float> edge = wall->getSideSegment(side);
+        math::Vector2<float> a = edge.start;
+        math::Vector2<float> b = edge.end;
+        if (centre)
+        {
+            const math::Segment2<float> axis = wall->getSegment();
+            a = closestOnSegment(axis.start, axis.end, a);
+            b = closestOnSegment(axis.start, axis.end, b);
+        }
+        else if (roofEdge)
+        {
+            std::swap(a, b);
+        }
+
+        ConstraintSurface surface;
+        surface.element = const_cast<Node*>(this);
+        surface.id = NODE_ANCHOR_SIDE_NAMES[nodeSide];
+        surface.id += centre ? "_center" : roofEdge ? "_roof_edge" : "_side";
+        if (wall->isGable())
+            surface.id += "_gable";
+
+        const float bottom = wall->getAltitude();
+        const float top = bottom + wall->getHeight();
+        const math::Vector2<float> d = b - a;
+        const float length = d.length();
+        const math::Vector3<float> normal =
+            length > math::LENGTH_THRESHOLD ? math::Vector3<float>(d.y / length, -d.x / length, 0.0f)
+                                            : math::Vector3<float>(0.0f, 0.0f, 0.0f);
+        surface.plane = math::Plane(normal, -(normal.x * a.x + normal.y * a.y));
+        math::Polygon3 polygon;
+        polygon.outer = {{b.x, b.y, bottom}, {a.x, a.y, bottom}, {a.x, a.y, top}, {b.x, b.y, top}};
+        surface.polygons.push_back(std::move(polygon));
+
+        // Objects on a wall measure their altitude from the list's floor; on
+        // a gable, from where the gable starts: the room's top slab, or the
+        // chunk's own bottom on a list without a room (which must not lose
+        // the gable's surfaces, nor those of the side still to come).
+        float reference = listAltitude;
+        if (wall->isGable())
+        {
+            const Room* room = list ? list->room() : nullptr;
+            reference = room ? (room->getHeight() + listAltitude) + room->topSlabThickness() : bottom;
+        }
+        surface.center = math::Vector3<float>(start.x, start.y, reference);
+        out.push_back(std::move(surface));
+    }
+}
+
+bool Node::isLeftSideSurfaceName(const std::string& id)
+{
+    return id.find("Left") != std::string::npos;
+}
+} // namespace arch
