@@ -7,7 +7,8 @@
 
 namespace arch
 {
-Wire::Wire(Storey* storey, Id id) : Element(storey, id), mStartPoint(this, math::Vector3<float>(0.0f)), mEndPoint(this, math::Vector3<float>(0.0f))
+Wire::Wire(Storey* storey, Id id)
+    : Element(storey, id), mStartPoint(this, math::Vector3<float>(0.0f)), mEndPoint(this, math::Vector3<float>(0.0f))
 {
     mType = eElementTypeWire;
     mTypeMask |= 1u << eElementTypeWire;
