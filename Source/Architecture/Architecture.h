@@ -125,6 +125,16 @@ public:
 
     void emptySlot() {}
 
+    // Figures of the current storey (ArchitectureFigures.cpp): they follow a
+    // change of storey as well as a change of the storey's own figure; 0
+    // without a storey.
+    float indoorAreaSize() const { return mIndoorAreaSize.get(); }
+    float outdoorAreaSize() const { return mOutdoorAreaSize.get(); }
+    float wiresLength() const { return mWiresLength.get(); }
+    float indoorAreaSizeBinding();
+    float outdoorAreaSizeBinding();
+    float wiresLengthBinding();
+
     // Levels (ArchitectureLevels.cpp) -----------------------------------------
 
     // One level of the building: an altitude where node lists stand or where
@@ -175,5 +185,11 @@ private:
     utilities::Property<std::vector<StoreyDesc*>, Architecture, &Architecture::storeyDescsBinding,
                         &Architecture::emptySlot>
         mStoreyDescs;
+    utilities::Property<float, Architecture, &Architecture::indoorAreaSizeBinding, &Architecture::emptySlot>
+        mIndoorAreaSize{this};
+    utilities::Property<float, Architecture, &Architecture::outdoorAreaSizeBinding, &Architecture::emptySlot>
+        mOutdoorAreaSize{this};
+    utilities::Property<float, Architecture, &Architecture::wiresLengthBinding, &Architecture::emptySlot>
+        mWiresLength{this};
 };
 } // namespace arch

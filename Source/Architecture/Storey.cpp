@@ -36,6 +36,9 @@
 #include "Architecture/Structure.h"
 #include "Architecture/Wall.h"
 #include "Architecture/WallSnapshot.h"
+#include "Architecture/CreateWireCommand.h"
+#include "Architecture/DestroyWireCommand.h"
+#include "Architecture/Wire.h"
 #include "Utilities/Profiler.h"
 #include "Utilities/Log.h"
 
@@ -167,6 +170,14 @@ void Storey::registerComment(Comment* comment)
     mListeners.notify([comment](StoreyListener& listener) { listener.commentCreated(comment); });
 }
 
+void Storey::registerWire(Wire* wire)
+{
+    if (!enterElement(wire))
+        return;
+    mWires.modify([wire](std::vector<Wire*>& wires) { wires.push_back(wire); });
+    mListeners.notify([wire](StoreyListener& listener) { listener.wireCreated(wire); });
+}
+
 void Storey::unregisterElement(Element* element)
 {
     mArchitecture->unregisterElement(element);
@@ -199,6 +210,11 @@ Structure* Storey::structure(Id id) const
 Comment* Storey::comment(Id id) const
 {
     return findById(mComments, id);
+}
+
+Wire* Storey::wire(Id id) const
+{
+    return findById(mWires, id);
 }
 
 Node* Storey::node(Id id) const
@@ -350,6 +366,38 @@ void Storey::destroyCommentWithoutCommand(Comment* comment)
     mComments.erase(comment);
     unregisterElement(comment);
     delete comment;
+}
+
+Wire* Storey::createWire(const WireSnapshot& snapshot)
+{
+    WireSnapshot completed = snapshot;
+    return createByCommand<CreateWireCommand>(*mArchitecture, this, completed, &Storey::wire);
+}
+
+Wire* Storey::createWireWithoutCommand(const WireSnapshot& snapshot)
+{
+    const Id id = takeSnapshotId(snapshot.id);
+    if (id == Id::INVALID)
+        return nullptr;
+    // The constructor registers the wire; the listeners follow the points
+    // that arrive afterwards through the properties.
+    Wire* wire = new Wire(this, id);
+    wire->setPointsWithoutCommand(Wire::Points(snapshot.startPoint, snapshot.endPoint));
+    return wire;
+}
+
+void Storey::destroyWire(Wire* wire)
+{
+    if (wire)
+        mArchitecture->pushCommand(new DestroyWireCommand(wire, this));
+}
+
+void Storey::destroyWireWithoutCommand(Wire* wire)
+{
+    mListeners.notify([wire](StoreyListener& listener) { listener.wireDestroyed(wire); });
+    mWires.erase(wire);
+    unregisterElement(wire);
+    delete wire;
 }
 
 ControlPoint* Storey::createControlPoint()
@@ -700,7 +748,9 @@ void Storey::clear()
         destroyNodeWithoutCommand(mNodes.value().back());
     while (!mNodeLists.value().empty())
         destroyNodeListWithoutCommand(mNodeLists.value().back());
-    // Comments last; teardown leaves nothing registered behind.
+    // Wires and comments last; teardown leaves nothing registered behind.
+    while (!mWires.value().empty())
+        destroyWireWithoutCommand(mWires.value().back());
     while (!mComments.value().empty())
         destroyCommentWithoutCommand(mComments.value().back());
 }

@@ -8,6 +8,7 @@
 #include "Utilities/BasicProperty.h"
 #include "Utilities/BasicVectorProperty.h"
 #include "Utilities/Flags.h"
+#include "Utilities/Property.h"
 #include "Architecture/ENodeAnchor.h"
 #include "Math/Vector2.h"
 #include "Utilities/ListenerList.h"
@@ -44,6 +45,7 @@ class Room;
 class Structure;
 class StoreyListener;
 class Wall;
+class Wire;
 struct CommentSnapshot;
 struct ConstraintSurface;
 struct ControlPointSnapshot;
@@ -52,6 +54,7 @@ struct NodeSnapshot;
 struct PlanSnapshot;
 struct RoomSnapshot;
 struct WallSnapshot;
+struct WireSnapshot;
 
 // The container of every element of the building: it owns them, keeps one
 // list of all of them and one per kind, registers their ids with the
@@ -76,6 +79,7 @@ public:
     // element is logged and not registered.
     void registerElement(Element* element);
     void registerComment(Comment* comment);
+    void registerWire(Wire* wire);
     // Takes the element out of the registry and the element list, then tells
     // the listeners elementDestroyed. Neither the kind list nor the element
     // itself is touched.
@@ -89,6 +93,7 @@ public:
     Element* element(Id id) const;
     Structure* structure(Id id) const;
     Comment* comment(Id id) const;
+    Wire* wire(Id id) const;
     // Records the found node's destroyed flag rather than the node list, so
     // a binding that looked a node up follows that node alone.
     Node* node(Id id) const;
@@ -213,6 +218,19 @@ public:
     // (elementDestroyed), deletes it; its contour names no room any more.
     void destroyRoomWithoutCommand(Room* room);
 
+    // Undoable: completes the id, builds the wire through a command. Null,
+    // with nothing recorded, without an id or an open group.
+    Wire* createWire(const WireSnapshot& snapshot);
+    // Builds and registers the wire under the snapshot's id (a new one when
+    // it has none), then gives it the snapshot's points; null when no id is
+    // left.
+    Wire* createWireWithoutCommand(const WireSnapshot& snapshot);
+    // Undoable: destroys the wire through a command.
+    void destroyWire(Wire* wire);
+    // Tells wireDestroyed, takes the wire out of the lists and the registry
+    // (elementDestroyed), deletes it.
+    void destroyWireWithoutCommand(Wire* wire);
+
     // Destroys every element without commands; listeners hear of each.
     void clear();
 
@@ -277,6 +295,34 @@ public:
     void destroyPlanWithoutCommand(Plan* plan);
 
     void emptySlot() {}
+
+    // Figures (StoreyFigures.cpp) --------------------------------------------
+    //
+    // Bound figures for the user interface, recomputed when a room, a node
+    // list's floor or external polygon, constraint or altitude, a ceiling
+    // flag or a wire end changes. Areas are in square metres, each room's
+    // area taken in double and summed in float.
+
+    // The floor area of the covered rooms that no covered room encloses.
+    float indoorAreaSize() const { return mIndoorAreaSize.get(); }
+    // The footprint, walls included, of the rooms at ground level that no
+    // list carries.
+    float outdoorAreaSize() const { return mOutdoorAreaSize.get(); }
+    // The total length of the wires.
+    float wiresLength() const { return mWiresLength.get(); }
+    float indoorAreaSizeBinding();
+    float outdoorAreaSizeBinding();
+    float wiresLengthBinding();
+    // Whether the room's contour counts indoors: no covered room's list
+    // carries it, walking up from carrier to carrier (carrierOf gives a
+    // list's carrier, null at the top). A chain that comes back to a list
+    // it passed stops there (logged) and counts like one that reached the top.
+    static bool isUncovered(const NodeList* contour,
+                            const std::function<const NodeList*(const NodeList*)>& carrierOf);
+    // Moves the point onto the nearest wire end within the radius, the
+    // excluded wire (may be null) left out; of equally near ends the first
+    // in wire order wins. Unchanged when no end is that near.
+    void snapToWireEnds(const Wire* excluded, math::Vector3<float>& point, float radius) const;
 
     // Control-point index ----------------------------------------------------
     //
@@ -440,5 +486,9 @@ private:
     utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot> mNodeRevision;
     // The list being deleted: its unlinking must not queue it again.
     NodeList* mLeavingNodeList = nullptr;
+    utilities::BasicVectorProperty<std::vector<Wire*>, Storey, &Storey::emptySlot> mWires{this};
+    utilities::Property<float, Storey, &Storey::indoorAreaSizeBinding, &Storey::emptySlot> mIndoorAreaSize{this};
+    utilities::Property<float, Storey, &Storey::outdoorAreaSizeBinding, &Storey::emptySlot> mOutdoorAreaSize{this};
+    utilities::Property<float, Storey, &Storey::wiresLengthBinding, &Storey::emptySlot> mWiresLength{this};
 };
 } // namespace arch

@@ -253,16 +253,34 @@ bool isEmpty(const Polygon2& polygon)
     return true;
 }
 
-float signedArea(const std::vector<Vector2<float>>& ring)
+namespace
+{
+// The shoelace sum in the precision of Real.
+template <typename Real>
+Real shoelaceArea(const std::vector<Vector2<float>>& ring)
 {
     const size_t n = ring.size();
     if (n < 3)
-        return 0.0f;
-    float sum = 0.0f;
+        return Real(0);
+    auto term = [](const Vector2<float>& a, const Vector2<float>& b) {
+        return Real(a.x) * Real(b.y) - Real(a.y) * Real(b.x);
+    };
+    Real sum = Real(0);
     for (size_t i = 0; i + 1 < n; ++i)
-        sum += ring[i].x * ring[i + 1].y - ring[i].y * ring[i + 1].x;
+        sum += term(ring[i], ring[i + 1]);
     if (!(ring[n - 1] == ring[0]))
-        sum += ring[n - 1].x * ring[0].y - ring[0].x * ring[n - 1].y;
-    return sum * 0.5f;
+        sum += term(ring[n - 1], ring[0]);
+    return sum * Real(0.5);
+}
+} // namespace
+
+float signedArea(const std::vector<Vector2<float>>& ring)
+{
+    return shoelaceArea<float>(ring);
+}
+
+double signedAreaInDouble(const std::vector<Vector2<float>>& ring)
+{
+    return shoelaceArea<double>(ring);
 }
 } // namespace math

@@ -65,4 +65,6 @@ bool isEmpty(const Polygon2& polygon);
 // Shoelace area in float: positive counter-clockwise, 0 below 3 points. A
 // repeated closing point does not change it.
 float signedArea(const std::vector<Vector2<float>>& ring);
+// The same area with every product and the sum taken in double.
+double signedAreaInDouble(const std::vector<Vector2<float>>& ring);
 } // namespace math

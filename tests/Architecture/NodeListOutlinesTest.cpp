@@ -105,21 +105,7 @@ TEST_F(NodeListOutlines, ListsWithoutAreaOrRoom)
 
 TEST_F(NodeListOutlines, SplitFloorKeepsTheLargestPart)
 {
-    // A 3 x 3 and a 2 x 2 square joined by a passage 0.15 wide: the walls
-    // along the passage close it.
-    NodeList* contour = draw({{0, 0},
-                              {3, 0},
-                              {3, 1.425f},
-                              {4, 1.425f},
-                              {4, 0.5f},
-                              {6, 0.5f},
-                              {6, 2.5f},
-                              {4, 2.5f},
-                              {4, 1.575f},
-                              {3, 1.575f},
-                              {3, 3},
-                              {0, 3}},
-                             true);
+    NodeList* contour = drawSplitContour();
     testing_support::LogCapture log;
     const math::Ring2<float>& floor = contour->floorPolygon();
     ASSERT_FALSE(floor.empty());

@@ -78,6 +78,24 @@ protected:
         roomOn(contour);
         return contour;
     }
+    // A 3 x 3 and a 2 x 2 square joined by a passage 0.15 wide, closed: the
+    // walls along the passage close it, which splits the floor in two.
+    arch::NodeList* drawSplitContour()
+    {
+        return draw({{0, 0},
+                     {3, 0},
+                     {3, 1.425f},
+                     {4, 1.425f},
+                     {4, 0.5f},
+                     {6, 0.5f},
+                     {6, 2.5f},
+                     {4, 2.5f},
+                     {4, 1.575f},
+                     {3, 1.575f},
+                     {3, 3},
+                     {0, 3}},
+                    true);
+    }
     arch::ControlPoint* controlPointAt(float x, float y) const
     {
         for (const auto& entry : storey.controlPoints())
