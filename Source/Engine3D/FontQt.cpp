@@ -37,6 +37,13 @@ int32_t pixelSizeOf(const std::string& name, float size, float scale)
                    name.c_str(), double(size), double(scale), pixelSize);
     return pixelSize;
 }
+
+// What tells the faces of a text apart: a glyph index means one glyph only
+// within its face.
+std::string faceOf(const QRawFont& font)
+{
+    return (font.familyName() + QLatin1Char('\n') + font.styleName()).toStdString();
+}
 } // namespace
 
 FontQt::FontQt(const std::string& name, float size, float scale)
@@ -49,6 +56,14 @@ FontQt::FontQt(const std::string& name, float size, float scale)
 }
 
 FontQt::~FontQt() = default;
+
+int32_t FontQt::atlasKey(const std::string& face, uint32_t glyph)
+{
+    if (face == mFace)
+        return int32_t(glyph);
+    const auto found = mFallbackKeys.emplace(std::make_pair(face, glyph), -1 - int32_t(mFallbackKeys.size()));
+    return found.first->second;
+}
 
 std::shared_ptr<Texture> FontQt::getTexture() const
 {
@@ -91,14 +106,17 @@ void FontQt::layoutText(const std::string& text, DynamicStorage& storage, int32_
     std::vector<math::Vector3<float>> corners(4);
     std::vector<math::Vector2<float>> texCoords(4);
     const float side = float(kAtlasSide);
+    if (mFace.empty())
+        mFace = faceOf(QRawFont::fromFont(*mFont));
     for (const QGlyphRun& run : layout.glyphRuns())
     {
         const QRawFont rawFont = run.rawFont();
+        const std::string face = faceOf(rawFont);
         const QVector<quint32> glyphs = run.glyphIndexes();
         const QVector<QPointF> positions = run.positions();
         for (int k = 0; k < glyphs.size() && k < positions.size(); ++k)
         {
-            const int32_t glyph = int32_t(glyphs[k]);
+            const int32_t glyph = atlasKey(face, glyphs[k]);
             const TextureAtlas::Cell* cell = mAtlas.findCell(glyph);
             if (!cell)
             {

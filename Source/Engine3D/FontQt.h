@@ -3,8 +3,11 @@
 #include "Engine3D/Font.h"
 #include "Engine3D/TextureAtlas.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 class QFont;
 
@@ -33,11 +36,18 @@ public:
     const TextureAtlas& getAtlas() const { return mAtlas; }
 
 private:
+    // The atlas key of a glyph index of the face: the index itself for this
+    // font's own face, a negative key of its own for a fallback face's glyph
+    // (a glyph index means another glyph in another face).
+    int32_t atlasKey(const std::string& face, uint32_t glyph);
+
     std::string mName;
     float mScale = 1.0f;
     float mSize = 0.0f;
     int32_t mPixelSize = 0;
     std::unique_ptr<QFont> mFont;
     TextureAtlas mAtlas;
+    std::string mFace; // this font's own face, known from the first layout
+    std::map<std::pair<std::string, uint32_t>, int32_t> mFallbackKeys;
 };
 } // namespace engine3D

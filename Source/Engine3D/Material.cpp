@@ -308,8 +308,30 @@ HD_PROGRAM_SETTER(setFilter, filter)
 HD_PROGRAM_SETTER(setPointLightCount, pointLightCount)
 HD_PROGRAM_SETTER(setShadowMapCount, shadowMapCount)
 HD_PROGRAM_SETTER(setTransparencyType, transparencyType)
-HD_PROGRAM_SETTER(setShaderProgramAutoSelectionMask, autoSelectionMask)
 #undef HD_PROGRAM_SETTER
+
+void Material::setShaderProgramAutoSelectionMask(int32_t mask)
+{
+    if (mState.autoSelectionMask == mask)
+        return;
+    if (mState.autoSelectionMask == 0 && mState.shaderProgram)
+    {
+        // An explicit program's reference goes back now; its pointer stays
+        // until the update picks the variant (the manager never deletes
+        // programs).
+        ShaderProgramManager::getInstance().release(*mState.shaderProgram);
+    }
+    else if (mask == 0)
+    {
+        // The pointer is a lighting variant or an explicit program already
+        // given back: it holds no reference that a later release could
+        // return, so the material is left without a program.
+        mState.shaderProgram = nullptr;
+    }
+    mState.autoSelectionMask = mask;
+    markShaderDirty();
+    markHashDirty();
+}
 
 void Material::setCustomValue(int32_t index, float value)
 {
@@ -341,17 +363,7 @@ void Material::setShaderProgram(const std::string& name)
 {
     if (name == "auto 3D")
     {
-        if (mState.autoSelectionMask != kAuto3DMask)
-        {
-            // An explicit program's reference goes back now; its pointer
-            // stays until the update picks the variant (the manager never
-            // deletes programs).
-            if (mState.autoSelectionMask == 0 && mState.shaderProgram)
-                ShaderProgramManager::getInstance().release(*mState.shaderProgram);
-            mState.autoSelectionMask = kAuto3DMask;
-            markShaderDirty();
-            markHashDirty();
-        }
+        setShaderProgramAutoSelectionMask(kAuto3DMask);
         return;
     }
     ShaderProgram* program =

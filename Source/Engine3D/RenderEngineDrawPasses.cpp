@@ -238,19 +238,30 @@ void sendShadowUniforms(PassState& state, const ShaderProgram& program, const Ma
         state.bind(kShadowMapFirstUnit + k, map->depthTexture);
         ++k;
     }
-    if (k == 0)
+    // The program has one slot per shadow map the material counts; slots
+    // left without a map get intensity 0 (no shadow), so they never keep an
+    // earlier renderable's intensity and depth texture.
+    const int32_t slots = std::min(material.getShadowMapCount(), Material::kShadowLightCount);
+    if (slots == 0)
         return;
     const GLFunctions& f = gl();
-    sendMatrices(program, eShadowMatrices, pool.mShadowMatrices[0].data(), k);
-    if (has(program, eShadowLightTypes))
-        f.uniform1iv(program.getUniformLocation(eShadowLightTypes), k, pool.mShadowLightTypes.data());
-    send3f(program, eShadowLightVectors, &pool.mShadowLightVectors[0].x, k);
+    if (k > 0)
+    {
+        sendMatrices(program, eShadowMatrices, pool.mShadowMatrices[0].data(), k);
+        if (has(program, eShadowLightTypes))
+            f.uniform1iv(program.getUniformLocation(eShadowLightTypes), k, pool.mShadowLightTypes.data());
+        send3f(program, eShadowLightVectors, &pool.mShadowLightVectors[0].x, k);
+        if (has(program, eShadowBaseBiases))
+            f.uniform1fv(program.getUniformLocation(eShadowBaseBiases), k, pool.mShadowBaseBiases.data());
+    }
+    std::vector<float> intensities(size_t(slots), 0.0f);
+    std::copy(pool.mShadowIntensities.begin(), pool.mShadowIntensities.begin() + k, intensities.begin());
+    for (int32_t unit = k; unit < slots; ++unit)
+        units.push_back(kShadowMapFirstUnit + unit);
     if (has(program, eShadowIntensities))
-        f.uniform1fv(program.getUniformLocation(eShadowIntensities), k, pool.mShadowIntensities.data());
-    if (has(program, eShadowBaseBiases))
-        f.uniform1fv(program.getUniformLocation(eShadowBaseBiases), k, pool.mShadowBaseBiases.data());
+        f.uniform1fv(program.getUniformLocation(eShadowIntensities), slots, intensities.data());
     if (has(program, eShadowMaps))
-        f.uniform1iv(program.getUniformLocation(eShadowMaps), k, units.data());
+        f.uniform1iv(program.getUniformLocation(eShadowMaps), slots, units.data());
 }
 
 void sendPointLights(const ShaderProgram& program, const Renderable& renderable)

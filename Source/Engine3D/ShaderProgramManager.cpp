@@ -148,6 +148,14 @@ void ShaderProgramManager::release(const ShaderProgram& program)
     }
 }
 
+void ShaderProgramManager::forgetLightingPrograms()
+{
+    for (auto& entry : mLightingPrograms)
+        mForgottenLightingPrograms.push_back(std::move(entry.second));
+    mLightingPrograms.clear();
+    mLightingCounts.clear();
+}
+
 int ShaderProgramManager::getReferenceCount(const ShaderProgram& program) const
 {
     const auto found = mProgramCounts.find(keyOf(program));

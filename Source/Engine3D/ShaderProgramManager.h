@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace engine3D
 {
@@ -44,6 +45,12 @@ public:
     int getReferenceCount(const ShaderProgram& program) const;
     int getLightingReferenceCount(const LightingKey& key) const;
 
+    // Builds every lighting variant again on its next acquisition, from the
+    // lighting files found then (tests that mount other files start here).
+    // The variants handed out so far stay valid, as nothing is ever deleted,
+    // but are neither shared nor counted any more.
+    void forgetLightingPrograms();
+
 private:
     // One side of a shader pair: the GL shader name, or, for a shader without
     // one (missing or empty text), its path and source, so that two
@@ -64,6 +71,7 @@ private:
     std::map<PairKey, int> mProgramCounts;
     std::map<LightingKey, std::unique_ptr<ShaderProgram>> mLightingPrograms;
     std::map<LightingKey, int> mLightingCounts;
+    std::vector<std::unique_ptr<ShaderProgram>> mForgottenLightingPrograms;
     std::map<std::string, std::unique_ptr<Shader>> mVertexShaders;
     std::map<std::string, std::unique_ptr<Shader>> mFragmentShaders;
 };

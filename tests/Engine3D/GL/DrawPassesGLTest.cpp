@@ -71,6 +71,16 @@ const char* const kLit = "uniform vec3 u_lights[6];\n"
                          "  gl_FragColor = vec4(l, c) + texture2D(u_shadowMaps[0], vec2(0.5));\n"
                          "}\n";
 
+// A variant with two shadow-map slots.
+const char* const kTwoShadowMaps = "uniform float u_shadowCosTheta;\n"
+                                   "uniform sampler2D u_shadowMaps[2];\n"
+                                   "uniform float u_shadowIntensities[2];\n"
+                                   "void main() {\n"
+                                   "  gl_FragColor = vec4(u_shadowCosTheta + u_shadowIntensities[0]"
+                                   " + u_shadowIntensities[1]) + texture2D(u_shadowMaps[0], vec2(0.5))"
+                                   " + texture2D(u_shadowMaps[1], vec2(0.5));\n"
+                                   "}\n";
+
 class DrawPasses : public gltest::DetectedGLFixture
 {
 protected:
@@ -455,6 +465,79 @@ TEST_F(DrawPasses, LitUniforms)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     sun.setShadowMap(nullptr);
     lighted.clearLights();
+    pool.clear();
+    pool.setMaxShadowMaps(0);
+}
+
+// A variant with more shadow-map slots than the renderable has lights with
+// a map gets no shadow in the spare slots: neither the intensity nor the
+// depth texture of the renderable drawn before it.
+TEST_F(DrawPasses, SpareShadowSlotsCastNoShadow)
+{
+    ShaderProgram& two = program(kTwoShadowMaps);
+    engine.setRenderFlags(int32_t(engine3D::kRenderOptionShadows));
+    engine3D::ShadowMapPool& pool = engine3D::ShadowMapPool::instance();
+    pool.setMaxShadowMaps(2);
+    pool.setShadowMapCount(2);
+    ASSERT_TRUE(pool.createShadowMap(16, 16));
+    ASSERT_TRUE(pool.createShadowMap(16, 16));
+    engine3D::Light lights[3]; // the last one holds no map
+    for (int i = 0; i < 2; ++i)
+    {
+        lights[i].setShadowIntensity(0.5f / float(i + 1));
+        lights[i].setCastShadows(true);
+        lights[i].setShadowMap(&pool.getShadowMaps()[size_t(i)]);
+    }
+    VertexData* square = quad(-0.5f, -0.5f, 0.5f, 0.5f);
+    const std::shared_ptr<Material> full = material(&two, 1, 1, 1, 1);
+    Renderable& both = add(full, square);
+    both.addShadowLight(&lights[0]);
+    both.addShadowLight(&lights[1]);
+    full->assignShadowLights(both);
+    ASSERT_EQ(full->getShadowMapCount(), 2);
+
+    struct Case
+    {
+        const char* what;
+        engine3D::Light* slots[2];
+        float intensities[2];
+    };
+    const Case cases[] = {{"one of two slots with a map", {&lights[0], &lights[2]}, {0.5f, 0.0f}},
+                          {"no slot with a map", {&lights[2], nullptr}, {0.0f, 0.0f}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<Material> partial = material(&two, 1, 1, 1, 1);
+        Renderable& spare = add(partial, square);
+        for (engine3D::Light* light : c.slots)
+            if (light)
+                spare.addShadowLight(light);
+        // The count the variant was chosen for, whatever the lights hold now.
+        partial->setShadowLight(0, c.slots[0]);
+        partial->setShadowLight(1, c.slots[1]);
+        partial->setShadowMapCount(2);
+
+        engine.drawRenderables(list, identity, zero3, zero3, nullptr, zero3);
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            const std::string index = "[" + std::to_string(slot) + "]";
+            float intensity = -1.0f;
+            glGetUniformfv(two.getGLName(), glGetUniformLocation(two.getGLName(), ("u_shadowIntensities" + index).c_str()),
+                           &intensity);
+            EXPECT_EQ(intensity, c.intensities[slot]) << "slot " << slot;
+            GLint unit = -1;
+            glGetUniformiv(two.getGLName(), glGetUniformLocation(two.getGLName(), ("u_shadowMaps" + index).c_str()),
+                           &unit);
+            EXPECT_EQ(unit, 8 + slot) << "slot " << slot;
+        }
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        spare.clearLights();
+        list.count = 1;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    for (engine3D::Light& light : lights)
+        light.setShadowMap(nullptr);
+    both.clearLights();
     pool.clear();
     pool.setMaxShadowMaps(0);
 }

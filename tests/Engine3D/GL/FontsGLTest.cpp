@@ -20,6 +20,9 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using engine3D::DynamicStorage;
@@ -313,6 +317,70 @@ TEST_F(Fonts, LayoutKeepsEmptyLinesAndCentresTheBlock)
     font.layoutText("a\n\nb", again, 0, 0, nullptr, nullptr);
     EXPECT_EQ(again.getVertexCount(), 12u);
     EXPECT_EQ(font.getAtlas().getCells().size(), cells);
+}
+
+// A character the font lacks comes from a fallback face, whose glyph
+// indices mean other glyphs: it gets a cell of its own even where the font
+// has a glyph with the same index.
+TEST_F(Fonts, FallbackGlyphsGetCellsOfTheirOwn)
+{
+    const char* const monoFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    const int id = QFontDatabase::addApplicationFont(monoFile);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty())
+    {
+        if (testsupport::testDataRequired())
+            FAIL() << monoFile << " is missing (required in CI)";
+        GTEST_SKIP() << monoFile << " is missing";
+    }
+    QFont qfont(families.first());
+    qfont.setPixelSize(16);
+    const QRawFont own = QRawFont::fromFont(qfont);
+    // A character of a fallback face, and the font's own character whose
+    // glyph has the same index.
+    QString pair;
+    for (uint code = 0x100; code < 0x3000 && pair.isEmpty(); ++code)
+    {
+        const QChar lacking(code);
+        if (!lacking.isPrint() || own.supportsCharacter(lacking))
+            continue;
+        QTextLayout layout(QString(lacking), qfont);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns())
+        {
+            if (run.glyphIndexes().size() != 1 || run.rawFont().familyName() == own.familyName())
+                continue;
+            const quint32 glyph = run.glyphIndexes()[0];
+            for (uint mine = 0x21; mine < 0x3000 && pair.isEmpty(); ++mine)
+            {
+                const QString text(QChar{mine});
+                if (own.supportsCharacter(QChar(mine)) && own.glyphIndexesForString(text) == QVector<quint32>{glyph})
+                    pair = text + lacking;
+            }
+        }
+    }
+    if (pair.isEmpty())
+    {
+        if (testsupport::testDataRequired())
+            FAIL() << "no fallback face shares a glyph index with " << monoFile << " (required in CI)";
+        GTEST_SKIP() << "no fallback face shares a glyph index with " << monoFile;
+    }
+    SCOPED_TRACE(pair.toStdString());
+
+    FontQt font(families.first().toStdString(), 16, 1);
+    DynamicStorage storage;
+    font.layoutText(pair.toStdString(), storage, 0, 0, nullptr, nullptr);
+    ASSERT_EQ(storage.getVertexCount(), 12u);
+    EXPECT_EQ(font.getAtlas().getCells().size(), 2u);
+    const std::vector<Quad> quads = quadsOf(storage);
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_NE(std::make_pair(quads[0].uLeft, quads[0].vTop), std::make_pair(quads[1].uLeft, quads[1].vTop));
+
+    // Both are found again, each in its own cell.
+    font.layoutText(pair.toStdString(), storage, 0, 0, nullptr, nullptr);
+    EXPECT_EQ(font.getAtlas().getCells().size(), 2u);
 }
 
 TEST_F(Fonts, CacheHandsOutOneFontPerNameSizeAndScale)

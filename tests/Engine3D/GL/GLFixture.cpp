@@ -9,6 +9,7 @@
 #include "Engine3D/ShadowMapPool.h"
 #include "Math/Matrix4.h"
 #include "Engine3D/ShaderProgram.h"
+#include "Engine3D/ShaderProgramManager.h"
 #include "Engine3D/TextureManager.h"
 
 #include <GL/glew.h>
@@ -61,11 +62,41 @@ std::vector<float> shadowPassDepth(engine3D::RenderEngine& engine, const engine3
     return depth;
 }
 
+namespace
+{
+// The context is shared by every test of the process: each one starts from
+// the state a fresh context has, whatever the tests before it left.
+void restoreContextDefaults()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    for (GLenum capability : {GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_POLYGON_OFFSET_FILL, GL_SCISSOR_TEST,
+                              GL_STENCIL_TEST})
+        glDisable(capability);
+    glEnable(GL_DITHER);
+    glEnable(GL_MULTISAMPLE);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glCullFace(GL_BACK);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glLineWidth(1.0f);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(1.0);
+}
+} // namespace
+
 void GLFixture::SetUp()
 {
     HD_REQUIRE_GL_CONTEXT(makeGLContextCurrent());
     mHasContext = true;
+    restoreContextDefaults();
     engine3D::RenderDriver::reset();
+    // Lighting variants built in an earlier test may come from other
+    // lighting files than this test mounts.
+    engine3D::ShaderProgramManager::getInstance().forgetLightingPrograms();
 }
 
 void GLFixture::TearDown()

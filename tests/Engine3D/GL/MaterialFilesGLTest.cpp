@@ -34,6 +34,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -379,6 +380,26 @@ TEST_F(MaterialFiles, ReplacedExplicitProgramsGiveBackTheirReference)
     EXPECT_EQ(programs.getReferenceCount(*plain), held + 1);
     material.setShaderProgram("auto 3D");
     EXPECT_EQ(programs.getReferenceCount(*plain), held);
+
+    // The mask set directly gives the reference back as "auto 3D" does; set
+    // back to 0 it leaves no program whose reference a later release would
+    // take from another holder.
+    const std::function<void(Material&)> toAutomatic[] = {
+        [](Material& m) { m.setShaderProgramAutoSelectionMask(Material::kAuto3DMask); },
+        [](Material& m) { m.setShaderProgram("auto 3D"); }};
+    for (const auto& makeAutomatic : toAutomatic)
+    {
+        {
+            Material masked;
+            masked.setShaderProgram("Plain");
+            EXPECT_EQ(programs.getReferenceCount(*plain), held + 1);
+            makeAutomatic(masked);
+            EXPECT_EQ(programs.getReferenceCount(*plain), held);
+            masked.setShaderProgramAutoSelectionMask(0);
+            EXPECT_EQ(masked.getShaderProgram(), nullptr);
+        }
+        EXPECT_EQ(programs.getReferenceCount(*plain), held);
+    }
 }
 
 TEST_F(MaterialFiles, DiffuseTexturesByNameImageAndFont)
