@@ -231,6 +231,15 @@ Room* Storey::room(Id id) const
     return findById(mRooms, id);
 }
 
+Room* Storey::roomAt(const math::Vector2<float>& point) const
+{
+    for (Element* element : mElements.get())
+        if (Room* room = element->asRoom())
+            if (Room::shapeContains(room->getOutdoorGeometry(), point))
+                return room;
+    return nullptr;
+}
+
 ControlPoint* Storey::controlPoint(Id id) const
 {
     ControlPoint* const* found = mControlPoints.find(id);
