@@ -624,7 +624,9 @@ NodeList* Storey::createNodeListWithoutCommand(const NodeListSnapshot& snapshot)
     NodeList* list = new NodeList(this, snapshot.id);
     enterElement(list);
     mNodeLists.modify([list](std::vector<NodeList*>& lists) { lists.push_back(list); });
-    // Its box is evaluated by the next query.
+    // Its box is evaluated by the next query; the bindings that asked the
+    // index before it existed (a contour's carried lists) ask again.
+    bumpRevision(mNodeListRevision);
     mPendingNodeLists.insert(list);
     mArchitecture->trace("createNodeListWithoutCommand nodeList = %d", static_cast<int>(snapshot.id.value()));
     if (snapshot.closed)

@@ -31,9 +31,12 @@ TEST_F(RoomAreas, SquareRoomWithMitredWalls)
 
 TEST_F(RoomAreas, EnclosedRoomsComeOffBothAreas)
 {
-    NodeList* contour = square(0, 0, 6);
+    // Read once before the enclosed room is drawn: its list must reach the
+    // shapes already evaluated.
+    Room* outer = roomOn(square(0, 0, 6));
+    EXPECT_NEAR(5.8f * 5.8f, outer->getIndoorAreaSize(), 1e-3f);
+    EXPECT_NEAR(6.2f * 6.2f, outer->getOutdoorAreaSize(), 1e-3f);
     Room* inner = roomOn(square(2, 2, 2));
-    Room* outer = roomOn(contour);
     // The enclosed square is cut from the fill, and its own fill (inside
     // its walls) from the outdoor shape.
     EXPECT_NEAR(5.8f * 5.8f - 4.0f, outer->getIndoorAreaSize(), 1e-3f);
