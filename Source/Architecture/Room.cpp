@@ -45,7 +45,9 @@ Room::Room(NodeList* contour, Storey* storey, Id id)
       mSideMaterial(this), mTopSlabTopMaterial(this), mBottomSlabBottomMaterial(this),
       mTopSlabOpeningsMaterial(this), mBottomSlabOpeningsMaterial(this), mName(this), mCeilingVisible(this, true),
       mTerrain(this, false), mFloorThickness(this, 0.0f), mTopSlabThickness(this, DEFAULT_SLAB_THICKNESS),
-      mBottomSlabThickness(this, DEFAULT_SLAB_THICKNESS), mGeometry(this)
+      mBottomSlabThickness(this, DEFAULT_SLAB_THICKNESS), mGeometry(this), mFillGeometry(this),
+      mCeilingGeometry(this), mOutdoorGeometry(this), mTopSlabGeometry(this), mBottomSlabGeometry(this),
+      mIndoorAreaSize(this), mOutdoorAreaSize(this)
 {
     mType = eElementTypeRoom;
     mTypeMask |= 1u << eElementTypeRoom;
@@ -62,11 +64,6 @@ Room::~Room()
 {
     if (mContour && mContour->room() == this)
         mContour->setRoomWithoutCommand(nullptr);
-}
-
-math::AABB3 Room::computeWorldAABB() const
-{
-    return math::AABB3();
 }
 
 template <typename Visit>
@@ -119,7 +116,7 @@ void Room::releaseNodeList(NodeList* list)
     if (list == mContour)
     {
         mContour = nullptr;
-        mGeometry.setDirty();
+        setShapesDirty();
     }
 }
 
@@ -299,7 +296,7 @@ bool Room::load(const proto::arch::Room& message)
     mContour = contour;
     // Shapes read through the contour pointer, which no property watches.
     mHeight.setDirty();
-    mGeometry.setDirty();
+    setShapesDirty();
     for (const proto::arch::MetaDataKeyValue& entry : message.meta_data().custom_data())
     {
         const std::string& key = entry.key();

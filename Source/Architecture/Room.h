@@ -40,7 +40,9 @@ public:
 
     Room* asRoom() override { return this; }
     const Room* asRoom() const override { return this; }
-    // The empty box until the room's outline is computed.
+    // Around the outlines of the contour's chunks, slab chunks included, from
+    // each chunk's foot to its top; the empty box without chunks
+    // (RoomGeometry.cpp).
     math::AABB3 computeWorldAABB() const override;
 
     // The lowest height among the four sides of every contour node; the
@@ -123,9 +125,29 @@ public:
     // contour has no node; a carried list without area is logged and left
     // in.
     const math::MultiPolygon2& getGeometry() const { return mGeometry.get(); }
+    // The floor inside the walls (the contour's floorPolygon) with the same
+    // cuts as the floor shape.
+    const math::MultiPolygon2& getFillGeometry() const { return mFillGeometry.get(); }
+    // The contour's ceilingPolygon less the outdoor shapes of the enclosed
+    // rooms whose top slab reaches this room's ceiling.
+    const math::MultiPolygon2& getCeilingGeometry() const { return mCeilingGeometry.get(); }
+    // The footprint with the walls (the contour's externalPolygon) less the
+    // fill shapes of the enclosed rooms, whatever their altitude.
+    const math::MultiPolygon2& getOutdoorGeometry() const { return mOutdoorGeometry.get(); }
+    // The outlines of the slabs above and below, without holes.
+    const math::Polygon2& getTopSlabGeometry() const { return mTopSlabGeometry.get(); }
+    const math::Polygon2& getBottomSlabGeometry() const { return mBottomSlabGeometry.get(); }
+    // The areas of the fill and outdoor shapes, summed in double.
+    float getIndoorAreaSize() const { return mIndoorAreaSize.get(); }
+    float getOutdoorAreaSize() const { return mOutdoorAreaSize.get(); }
+    // The area centroid of the floor shape, holes subtracting; (0, 0) for an
+    // empty shape, its first point for one without area.
+    math::Vector2<float> getGravityCenter() const;
     // Inside a polygon of the floor shape and outside its holes, by the
     // even-odd rule without tolerance on the borders.
     bool containsPoint(const math::Vector2<float>& point) const;
+    // The same test against any shape.
+    static bool shapeContains(const math::MultiPolygon2& shape, const math::Vector2<float>& point);
     // The centroid of the contour's polygon (computeContourCentroid).
     math::Vector2<float> getContourCentroid() const;
     // The area centroid of the ring, summed in double; the mean of its points
@@ -185,6 +207,21 @@ public:
 private:
     float heightBinding();
     math::MultiPolygon2 geometryBinding();
+    math::MultiPolygon2 fillGeometryBinding();
+    math::MultiPolygon2 ceilingGeometryBinding();
+    math::MultiPolygon2 outdoorGeometryBinding();
+    math::Polygon2 topSlabGeometryBinding();
+    math::Polygon2 bottomSlabGeometryBinding();
+    float indoorAreaSizeBinding();
+    float outdoorAreaSizeBinding();
+    // One polygon on that ring of the contour, without holes; empty without
+    // a contour node.
+    math::MultiPolygon2 contourShape(const math::Ring2<float>& (NodeList::*ring)() const) const;
+    // The same with the closed lists the contour carries at its altitude
+    // (within 0.001) cut out one at a time.
+    math::MultiPolygon2 cutEnclosedLists(const math::Ring2<float>& (NodeList::*outer)() const) const;
+    // Every shape is read again (the contour changed).
+    void setShapesDirty();
     void pushText(void (Room::*setter)(const std::string&), const std::string& current, const std::string& value,
                   bool skipIfEqual);
     void pushFlag(void (Room::*setter)(bool), bool current, bool value);
@@ -208,5 +245,13 @@ private:
     utilities::BasicProperty<float, Room, &Room::emptySlot> mTopSlabThickness;
     utilities::BasicProperty<float, Room, &Room::emptySlot> mBottomSlabThickness;
     utilities::Property<math::MultiPolygon2, Room, &Room::geometryBinding, &Room::emptySlot> mGeometry;
+    utilities::Property<math::MultiPolygon2, Room, &Room::fillGeometryBinding, &Room::emptySlot> mFillGeometry;
+    utilities::Property<math::MultiPolygon2, Room, &Room::ceilingGeometryBinding, &Room::emptySlot> mCeilingGeometry;
+    utilities::Property<math::MultiPolygon2, Room, &Room::outdoorGeometryBinding, &Room::emptySlot> mOutdoorGeometry;
+    utilities::Property<math::Polygon2, Room, &Room::topSlabGeometryBinding, &Room::emptySlot> mTopSlabGeometry;
+    utilities::Property<math::Polygon2, Room, &Room::bottomSlabGeometryBinding, &Room::emptySlot>
+        mBottomSlabGeometry;
+    utilities::Property<float, Room, &Room::indoorAreaSizeBinding, &Room::emptySlot> mIndoorAreaSize;
+    utilities::Property<float, Room, &Room::outdoorAreaSizeBinding, &Room::emptySlot> mOutdoorAreaSize;
 };
 } // namespace arch

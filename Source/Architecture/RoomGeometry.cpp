@@ -1,17 +1,21 @@
-// The floor shape of a room and what is measured on it.
+// The shapes of a room and what is measured on them.
 
 #include "Architecture/Room.h"
 
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Wall.h"
+#include "Math/BoostGeometryRegistration.h"
 #include "Math/PolygonBooleans.h"
 #include "Utilities/Log.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace arch
 {
+namespace bg = boost::geometry;
+
 namespace
 {
 // Even-odd crossing test, strict at the borders; a ring of fewer than two
@@ -31,18 +35,44 @@ bool ringContains(const math::Ring2<float>& ring, const math::Vector2<float>& po
     }
     return inside;
 }
+
+// The signed areas of the rings as the geometry library gives them (holes
+// negative), summed in double.
+double shapeArea(const math::MultiPolygon2& shape)
+{
+    double area = 0.0;
+    for (const math::Polygon2& polygon : shape)
+    {
+        area += static_cast<double>(bg::area(polygon.outer));
+        for (const math::Ring2<float>& hole : polygon.inners)
+            area += static_cast<double>(bg::area(hole));
+    }
+    return area;
+}
 } // namespace
 
-math::MultiPolygon2 Room::geometryBinding()
+math::MultiPolygon2 Room::contourShape(const math::Ring2<float>& (NodeList::*ring)() const) const
 {
-    math::MultiPolygon2 floor;
+    math::MultiPolygon2 shape;
     if (!mContour || !mContour->firstNode())
-        return floor;
+        return shape;
     math::Polygon2 outline;
-    outline.outer = mContour->polygon();
-    floor.push_back(outline);
+    outline.outer = (mContour->*ring)();
+    shape.push_back(outline);
+    return shape;
+}
+
+math::MultiPolygon2 Room::cutEnclosedLists(const math::Ring2<float>& (NodeList::*outer)() const) const
+{
+    // Each difference's output lives as long as the thread and is cleared,
+    // not freed. The running shape stays local: reading a list's polygon
+    // may evaluate another room's shapes in between.
+    thread_local math::PolygonList difference;
+    math::MultiPolygon2 shape = contourShape(outer);
+    if (shape.empty())
+        return shape;
     const float altitude = mContour->altitude();
-    math::PolygonList difference;
+    math::Polygon2 hole;
     for (const NodeList* list : mContour->constrainedNodeLists())
     {
         if (!list->closed())
@@ -50,7 +80,6 @@ math::MultiPolygon2 Room::geometryBinding()
         const float listAltitude = list->altitude();
         if (listAltitude < altitude - 0.001f || listAltitude > altitude + 0.001f)
             continue;
-        math::Polygon2 hole;
         hole.outer = list->polygon();
         const float area = math::signedArea(hole.outer);
         if (area >= -0.001f && area <= 0.001f)
@@ -68,15 +97,141 @@ math::MultiPolygon2 Room::geometryBinding()
         }
         // One list at a time; the difference appends, so it starts empty.
         difference.clear();
-        math::computeDifference(floor, hole, difference);
-        floor.assign(difference.begin(), difference.end());
+        math::computeDifference(shape, hole, difference);
+        shape.assign(difference.begin(), difference.end());
     }
-    return floor;
+    return shape;
+}
+
+math::MultiPolygon2 Room::geometryBinding()
+{
+    return cutEnclosedLists(&NodeList::polygon);
+}
+
+math::MultiPolygon2 Room::fillGeometryBinding()
+{
+    return cutEnclosedLists(&NodeList::floorPolygon);
+}
+
+math::MultiPolygon2 Room::ceilingGeometryBinding()
+{
+    math::MultiPolygon2 ceiling = contourShape(&NodeList::ceilingPolygon);
+    if (ceiling.empty())
+        return ceiling;
+    const float top = mContour->altitude() + getHeight();
+    // The enclosed rooms whose top slab reaches the ceiling, merged.
+    math::MultiPolygon2 holes;
+    math::PolygonList merged;
+    for (const NodeList* list : mContour->constrainedNodeLists())
+    {
+        if (!list->closed())
+            continue;
+        const Room* enclosed = list->room();
+        if (!enclosed || list->altitude() + enclosed->getHeight() + enclosed->topSlabThickness() < top)
+            continue;
+        const math::MultiPolygon2& outdoor = enclosed->getOutdoorGeometry();
+        if (holes.empty())
+        {
+            holes = outdoor;
+            continue;
+        }
+        merged.clear();
+        math::computeUnion(holes, outdoor, merged);
+        holes.assign(merged.begin(), merged.end());
+    }
+    if (holes.empty())
+        return ceiling;
+    merged.clear();
+    math::computeDifference(ceiling, holes, merged);
+    ceiling.assign(merged.begin(), merged.end());
+    return ceiling;
+}
+
+math::MultiPolygon2 Room::outdoorGeometryBinding()
+{
+    math::MultiPolygon2 outdoor = contourShape(&NodeList::externalPolygon);
+    if (outdoor.empty())
+        return outdoor;
+    math::PolygonList difference;
+    for (const NodeList* list : mContour->constrainedNodeLists())
+    {
+        if (!list->closed() || !list->room())
+            continue;
+        difference.clear();
+        math::computeDifference(outdoor, list->room()->getFillGeometry(), difference);
+        outdoor.assign(difference.begin(), difference.end());
+    }
+    return outdoor;
+}
+
+math::Polygon2 Room::topSlabGeometryBinding()
+{
+    math::Polygon2 slab;
+    if (mContour && mContour->firstNode())
+        slab.outer = mContour->topSlabPolygon();
+    return slab;
+}
+
+math::Polygon2 Room::bottomSlabGeometryBinding()
+{
+    math::Polygon2 slab;
+    if (mContour && mContour->firstNode())
+        slab.outer = mContour->bottomSlabPolygon();
+    return slab;
+}
+
+float Room::indoorAreaSizeBinding()
+{
+    return static_cast<float>(shapeArea(getFillGeometry()));
+}
+
+float Room::outdoorAreaSizeBinding()
+{
+    return static_cast<float>(shapeArea(getOutdoorGeometry()));
+}
+
+void Room::setShapesDirty()
+{
+    mGeometry.setDirty();
+    mFillGeometry.setDirty();
+    mCeilingGeometry.setDirty();
+    mOutdoorGeometry.setDirty();
+    mTopSlabGeometry.setDirty();
+    mBottomSlabGeometry.setDirty();
+}
+
+math::Vector2<float> Room::getGravityCenter() const
+{
+    const math::MultiPolygon2& shape = getGeometry();
+    if (std::all_of(shape.begin(), shape.end(), [](const math::Polygon2& polygon) { return math::isEmpty(polygon); }))
+        return math::Vector2<float>(0.0f, 0.0f);
+    if (shapeArea(shape) != 0.0)
+    {
+        try
+        {
+            math::Vector2<float> centre(0.0f, 0.0f);
+            bg::centroid(shape, centre);
+            return centre;
+        }
+        catch (const bg::centroid_exception&)
+        {
+            // No centroid to form: the first point below.
+        }
+    }
+    for (const math::Polygon2& polygon : shape)
+        if (!polygon.outer.empty())
+            return polygon.outer.front();
+    return math::Vector2<float>(0.0f, 0.0f);
 }
 
 bool Room::containsPoint(const math::Vector2<float>& point) const
 {
-    for (const math::Polygon2& polygon : getGeometry())
+    return shapeContains(getGeometry(), point);
+}
+
+bool Room::shapeContains(const math::MultiPolygon2& shape, const math::Vector2<float>& point)
+{
+    for (const math::Polygon2& polygon : shape)
     {
         bool inHole = false;
         for (const math::Ring2<float>& hole : polygon.inners)
@@ -89,6 +244,24 @@ bool Room::containsPoint(const math::Vector2<float>& point) const
             return true;
     }
     return false;
+}
+
+math::AABB3 Room::computeWorldAABB() const
+{
+    math::AABB3 box;
+    std::vector<Wall*> walls;
+    getWalls(walls, true);
+    for (const Wall* wall : walls)
+    {
+        const float bottom = wall->getAltitude();
+        const float top = bottom + wall->getHeight();
+        for (const math::Vector2<float>& point : wall->getGeometry().outer)
+        {
+            box.merge(math::Vector3<float>(point.x, point.y, bottom));
+            box.merge(math::Vector3<float>(point.x, point.y, top));
+        }
+    }
+    return box;
 }
 
 math::Vector2<float> Room::getContourCentroid() const

@@ -247,6 +247,15 @@ Room* Storey::room(Id id) const
     return findById(mRooms, id);
 }
 
+Room* Storey::roomAt(const math::Vector2<float>& point) const
+{
+    for (Element* element : mElements.get())
+        if (Room* room = element->asRoom())
+            if (Room::shapeContains(room->getOutdoorGeometry(), point))
+                return room;
+    return nullptr;
+}
+
 ControlPoint* Storey::controlPoint(Id id) const
 {
     ControlPoint* const* found = mControlPoints.find(id);
@@ -663,7 +672,9 @@ NodeList* Storey::createNodeListWithoutCommand(const NodeListSnapshot& snapshot)
     NodeList* list = new NodeList(this, snapshot.id);
     enterElement(list);
     mNodeLists.modify([list](std::vector<NodeList*>& lists) { lists.push_back(list); });
-    // Its box is evaluated by the next query.
+    // Its box is evaluated by the next query; the bindings that asked the
+    // index before it existed (a contour's carried lists) ask again.
+    bumpRevision(mNodeListRevision);
     mPendingNodeLists.insert(list);
     mArchitecture->trace("createNodeListWithoutCommand nodeList = %d", static_cast<int>(snapshot.id.value()));
     if (snapshot.closed)

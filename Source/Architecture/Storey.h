@@ -104,6 +104,10 @@ public:
     Room* room(Id id) const;
     // Every room, in creation order.
     const std::vector<Room*>& rooms() const { return mRooms.get(); }
+    // The first room, in element order, whose outdoor shape holds the plan
+    // point by the strict even-odd rule (a point in a hole is outside);
+    // null when none does.
+    Room* roomAt(const math::Vector2<float>& point) const;
     // Every node list, in creation order.
     const std::vector<NodeList*>& nodeLists() const { return mNodeLists.get(); }
     // Appends every structure, in element order.

@@ -335,6 +335,24 @@ public:
     bool hasTwoRooms() const { return getRooms().size() == 2; }
     // A carrying list is the room's.
     bool isWallOfRoom(const Room* room) const;
+    // Sides by the rooms' floor shapes, tested at the midpoint of the
+    // outline's left edge (WallRoomSides.cpp). The room on the left is the
+    // first of the rooms containing that point, the room on any other side
+    // the first one not containing it; null when none qualifies.
+    Room* getRoomOnSide(EWallSide side) const;
+    // The room on the other side: for the right the first containing room,
+    // for any other side the first room not containing it.
+    Room* getRoomOnOppositeSide(EWallSide side) const;
+    // The left when the room contains the left face's midpoint, else the
+    // right; getOppositeSide gives the other one.
+    EWallSide getInteriorSide(const Room* room) const;
+    EWallSide getOppositeSide(const Room* room) const;
+    // With rooms: a room lies on the opposite side. Without: the chunk
+    // stands in no room (a free wall outside every room faces the inside of
+    // none and so counts as interior).
+    bool isInterior(EWallSide side) const;
+    // The chunk has a room or stands in one.
+    bool hasRoom() const;
 
 private:
     math::Ring2<float> virtualGeometryBinding();

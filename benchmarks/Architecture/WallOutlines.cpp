@@ -2,12 +2,14 @@
 // one control point moved and every outline read again (the counter
 // "evaluations" is the number of outlines recomputed per move). And the
 // floor and outer outlines of a room of 200 segments, recomputed after a
-// corner moved.
+// corner moved. And the shapes of a room enclosing 1, 10 or 50 rooms,
+// recomputed after one of its corners moved.
 #include "BenchmarkModel.h"
 
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Room.h"
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
@@ -47,12 +49,24 @@ struct Model : arch_benchmark::BenchmarkModel
         for (arch::Wall* wall : storey.walls())
             benchmark::DoNotOptimize(wall->getGeometry().outer.size());
     }
-    void moveFirstPoint(float x)
+    // Moves the storey's first control point to (a, 0) and (b, 0) in turn,
+    // to b first.
+    void moveFirstPointBetween(float a, float b)
     {
+        movedToB = !movedToB;
         open();
-        storey.controlPoints().begin()->second->setPosition({x, 0.0f});
+        storey.controlPoints().begin()->second->setPosition({movedToB ? b : a, 0.0f});
         close();
     }
+
+    arch::Room* roomOn(arch::NodeList* contour)
+    {
+        arch::RoomSnapshot snapshot;
+        snapshot.contourId = contour->getId();
+        return storey.createRoom(snapshot);
+    }
+
+    bool movedToB = false;
 };
 
 void BM_PlanOutlinesCold(benchmark::State& state)
@@ -82,13 +96,11 @@ void BM_PlanOutlinesAfterOneMove(benchmark::State& state)
     model.readOutlines();
     utilities::Profiler profiler;
     profiler.reset();
-    float x = 0.0f;
     double evaluated = 0.0;
     int64_t moves = 0;
     for (auto _ : state)
     {
-        x = x == 0.0f ? 0.25f : 0.0f;
-        model.moveFirstPoint(x);
+        model.moveFirstPointBetween(0.0f, 0.25f);
         model.readOutlines();
         ++moves;
     }
@@ -108,19 +120,44 @@ void BM_RoomOutlines(benchmark::State& state)
         points.emplace_back(20.0f * std::cos(angle), 20.0f * std::sin(angle));
     }
     arch::NodeList* contour = model.draw(points, true);
-    arch::RoomSnapshot snapshot;
-    snapshot.contourId = contour->getId();
-    model.storey.createRoom(snapshot);
+    model.roomOn(contour);
     model.close();
     model.storey.walls();
-    float x = 20.0f;
     for (auto _ : state)
     {
-        x = x == 20.0f ? 20.25f : 20.0f;
-        model.moveFirstPoint(x);
+        model.moveFirstPointBetween(20.0f, 20.25f);
         benchmark::DoNotOptimize(contour->floorPolygon().size());
         benchmark::DoNotOptimize(contour->externalPolygon().size());
     }
 }
 BENCHMARK(BM_RoomOutlines)->Unit(benchmark::kMillisecond);
+
+// A 44 x 24 room whose first corner (the storey's first control point)
+// moves; the enclosed 2 x 2 rooms stand on a grid of 4 m, ten to a row.
+void BM_RoomShapesWithEnclosedRooms(benchmark::State& state)
+{
+    const int enclosed = static_cast<int>(state.range(0));
+    Model model;
+    model.open();
+    arch::Room* room = model.roomOn(model.draw({{0, 0}, {44, 0}, {44, 24}, {0, 24}}, true));
+    for (int i = 0; i < enclosed; ++i)
+    {
+        const float x = 3.0f + 4.0f * static_cast<float>(i % 10);
+        const float y = 3.0f + 4.0f * static_cast<float>(i / 10);
+        model.roomOn(model.draw({{x, y}, {x + 2, y}, {x + 2, y + 2}, {x, y + 2}}, true));
+    }
+    model.close();
+    model.storey.walls();
+    for (auto _ : state)
+    {
+        model.moveFirstPointBetween(0.0f, 0.25f);
+        benchmark::DoNotOptimize(room->getGeometry().size());
+        benchmark::DoNotOptimize(room->getFillGeometry().size());
+        benchmark::DoNotOptimize(room->getCeilingGeometry().size());
+        benchmark::DoNotOptimize(room->getOutdoorGeometry().size());
+    }
+    const math::MultiPolygon2& fill = room->getFillGeometry();
+    state.counters["holes"] = static_cast<double>(fill.empty() ? 0 : fill[0].inners.size());
+}
+BENCHMARK(BM_RoomShapesWithEnclosedRooms)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -3,10 +3,12 @@
 
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Storey.h"
 #include "Math/PolygonBooleans.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,5 +125,53 @@ TEST_F(NodeListOutlines, SplitFloorKeepsTheLargestPart)
               log.entries[0].text.find("Node list " + std::to_string(contour->getId().value()) + ":"));
     contour->floorPolygon();
     EXPECT_EQ(1, log.problems());
+}
+
+TEST_F(NodeListOutlines, OddNormalCrossings)
+{
+    // The contour passes straight through (4, 0): a vertical line just left
+    // of it meets the bottom side within 0.005 of that corner. Each list
+    // runs from a to b.
+    arch::Room* room = roomOn(draw({{0, 0}, {4, 0}, {6, 4}, {0, 4}}, true));
+    struct Case
+    {
+        math::Vector2<float> a;
+        math::Vector2<float> b;
+        float margin;
+        bool oddFromA; // the chunk running from a to b
+        bool oddFromB; // the chunk running from b to a
+    };
+    const Case cases[] = {
+        // Inside, crossing the bottom and the top.
+        {{1, 2}, {3, 2}, 0.01f, false, false},
+        // Outside: the line misses the room.
+        {{10, 2}, {12, 2}, 0.01f, false, false},
+        // Just left of the corner. Running to +x, the bottom side ends
+        // within the margin and lies behind the line, so only the top
+        // counts; running to -x it lies ahead and counts.
+        {{2.995f, -1}, {4.995f, -1}, 0.01f, true, false},
+        {{4.995f, -2}, {2.995f, -2}, 0.01f, false, true},
+        // A margin smaller than the gap counts the bottom side.
+        {{2.995f, -1}, {4.995f, -1}, 0.001f, false, false},
+        // Through the corner itself: one of its two sides counts, and the top.
+        {{3, -1}, {5, -1}, 0.01f, false, false},
+    };
+    std::set<int> directions;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "(" << c.a.x << ", " << c.a.y << ") - (" << c.b.x << ", " << c.b.y
+                                        << ") margin " << c.margin);
+        if (!controlPointAt(c.a.x, c.a.y))
+            draw({c.a, c.b});
+        const Wall* wall = storey.wallBetween(controlPointAt(c.a.x, c.a.y), controlPointAt(c.b.x, c.b.y), 0);
+        ASSERT_NE(nullptr, wall);
+        const math::Segment2<float> segment = wall->getSegment();
+        const bool fromA = segment.start == c.a;
+        if (c.oddFromA != c.oddFromB)
+            directions.insert(segment.end.x > segment.start.x ? 1 : -1);
+        EXPECT_EQ(fromA ? c.oddFromA : c.oddFromB, arch::Storey::hasOddNormalCrossings(wall, room, c.margin));
+    }
+    // The two lists near the corner gave chunks running both ways.
+    EXPECT_EQ(2u, directions.size());
 }
 } // namespace

@@ -15,23 +15,6 @@ namespace
 {
 class RoomFloorShape : public arch_test::WallFixture
 {
-protected:
-    // The area of a multipolygon, holes counted negatively.
-    static float areaOf(const math::MultiPolygon2& shape)
-    {
-        float area = 0.0f;
-        for (const math::Polygon2& polygon : shape)
-        {
-            area += math::signedArea(polygon.outer);
-            for (const math::Ring2<float>& hole : polygon.inners)
-                area += math::signedArea(hole);
-        }
-        return area;
-    }
-    NodeList* square(float x0, float y0, float size, float altitude = 0.0f)
-    {
-        return draw({{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}}, true, 2.5f, altitude);
-    }
 };
 
 TEST_F(RoomFloorShape, WithNothingEnclosedTheFloorIsTheContour)

@@ -8,6 +8,7 @@
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/StoreyListener.h"
 #include "Architecture/Wall.h"
+#include "Math/PolygonBooleans.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -70,6 +71,23 @@ protected:
         arch::Room* room = storey.createRoom(snapshot);
         end();
         return room;
+    }
+    // A size x size square from (x0, y0), closed.
+    arch::NodeList* square(float x0, float y0, float size, float altitude = 0.0f, float height = 2.5f)
+    {
+        return draw({{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}}, true, height, altitude);
+    }
+    // The area of a multipolygon, holes counted negatively.
+    static float areaOf(const math::MultiPolygon2& shape)
+    {
+        float area = 0.0f;
+        for (const math::Polygon2& polygon : shape)
+        {
+            area += math::signedArea(polygon.outer);
+            for (const math::Ring2<float>& hole : polygon.inners)
+                area += math::signedArea(hole);
+        }
+        return area;
     }
     // A w x h rectangle from the origin, closed, with a room.
     arch::NodeList* roomOfSize(float width, float depth)
