@@ -41,12 +41,7 @@ Architecture::~Architecture()
 {
     // The application clears the current storey before; any storey still
     // holding elements is cleared here, so none outlives its registry.
-    while (!mStoreys.empty())
-    {
-        Storey* storey = mCurrentStorey.value() ? mCurrentStorey.value() : mStoreys.back().get();
-        storey->clear();
-        destroyStorey(storey);
-    }
+    destroyStoreys();
     destroyEnvironment();
     for (StoreyDesc* desc : mStoreyDescs.cachedValue())
         delete desc;

@@ -18,6 +18,14 @@ class UndoCommand;
 class UndoCommandGroup;
 } // namespace utilities
 
+namespace proto
+{
+namespace arch
+{
+class Architecture;
+}
+} // namespace proto
+
 namespace arch
 {
 class ArchitectureListener;
@@ -29,6 +37,7 @@ class NodeList;
 class Object;
 class Room;
 class Storey;
+class StoreyNodeFactory;
 class Structure;
 class Wall;
 
@@ -135,6 +144,22 @@ public:
     float outdoorAreaSizeBinding();
     float wiresLengthBinding();
 
+    // Persistence (ArchitecturePersistence.cpp) -------------------------------
+
+    // Fills the message with the current storey, the settings, the
+    // environment and the levels. Needs a current storey.
+    void save(proto::arch::Architecture& message) const;
+    // Replaces the environment, the storey (the previous one is cleared and
+    // destroyed) and the levels with the message's; `version` is the message
+    // version of the project being loaded.
+    void load(const proto::arch::Architecture& message, int32_t version);
+    // Writes a summary of the current storey to the log at INFO.
+    void dump() const;
+    // Installed by the scene: completes and creates what a storey load cannot
+    // size itself. Not owned; null when none is installed.
+    void setStoreyNodeFactory(StoreyNodeFactory* factory) { mStoreyNodeFactory = factory; }
+    StoreyNodeFactory* storeyNodeFactory() const { return mStoreyNodeFactory; }
+
     // Levels (ArchitectureLevels.cpp) -----------------------------------------
 
     // One level of the building: an altitude where node lists stand or where
@@ -163,6 +188,8 @@ public:
     StoreyDesc* storeyDescAbove(float altitude) const;
 
 private:
+    // Clears and destroys every storey, the current one first.
+    void destroyStoreys();
     // Takes the list as the levels, tells their readers, and derives them
     // again at the next read.
     void replaceStoreyDescs(const std::vector<StoreyDesc*>& descs);
@@ -177,6 +204,7 @@ private:
     int32_t mLoadedVersion;
     int32_t mVersion;
     utilities::UndoCommandGroup* mCurrentCommandGroup = nullptr;
+    StoreyNodeFactory* mStoreyNodeFactory = nullptr;
     utilities::BasicProperty<bool, Architecture, &Architecture::emptySlot> mInMeters;
     Id mLastId{0};
     std::set<uint32_t> mUsedIds;

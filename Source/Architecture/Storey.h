@@ -29,6 +29,14 @@ template <typename T>
 struct Vector3;
 }
 
+namespace proto
+{
+namespace arch
+{
+class Storey;
+}
+} // namespace proto
+
 namespace arch
 {
 class Architecture;
@@ -237,6 +245,16 @@ public:
 
     // Destroys every element without commands; listeners hear of each.
     void clear();
+
+    // Persistence (StoreyPersistence.cpp) ------------------------------------
+
+    // Appends every element but the chunks to the message, in element order.
+    void save(proto::arch::Storey& message) const;
+    // Builds the elements of this new, empty storey from the message, kind by
+    // kind: nodes, lists, control points (told to nobody), wires, comments,
+    // rooms, then the chunks, then the plan (through the architecture's
+    // storey-node factory when there is one).
+    void load(const proto::arch::Storey& message);
 
     // Wall chunks -------------------------------------------------------------
     //
