@@ -1,8 +1,15 @@
 #include "Architecture/Object.h"
 
+#include "Architecture/NodeList.h"
+#include "Architecture/ObjectListener.h"
+#include "Architecture/Room.h"
+#include "Architecture/ShallowObjectConstraint.h"
+#include "Architecture/ShallowObjectConstraint2.h"
+#include "Architecture/Storey.h"
 #include "Math/AABB3.h"
 #include "Math/Constants.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -111,5 +118,152 @@ math::Quaternion Object::computeAttachmentRotation(const math::Vector3<float>& n
     math::Vector3<float> pivotAxis = pivot;
     pivotAxis.normalize(math::LENGTH_THRESHOLD);
     return math::Quaternion::fromAxisAngle(pivotAxis, turnedAxis.angle(normal)) * yaw;
+}
+
+Object::Object(const math::Transform3& transform, const math::AABB3& localBox, int constraintType, Storey* storey,
+               Id id, const std::string& typeName)
+    : Element(storey, id), mTransform(this), mLocalBox(localBox),
+      mConstraintType(static_cast<EConstraintType>(constraintType)), mConstraint(this), mLinkedObjects(this),
+      mTypeName(typeName), mMetaData(this), mConstraints2(this)
+{
+    setTransformValue(transform);
+    setMetaDataWithoutCommand(MetaData());
+    mType = eElementTypeObject;
+    mTypeMask |= 1u << eElementTypeObject;
+    if (storey)
+        storey->registerObject(this);
+}
+
+Object::~Object() = default;
+
+math::AABB3 Object::computeWorldAABB() const
+{
+    math::AABB3 box = mLocalBox;
+    box.transform(transform());
+    return box;
+}
+
+const ObjectConstraint2* Object::getPrimaryConstraint2() const
+{
+    const std::vector<ObjectConstraint2>& records = constraints2();
+    return records.empty() ? nullptr : &records.front();
+}
+
+Object* Object::getParentObject() const
+{
+    const ObjectConstraint2* primary = getPrimaryConstraint2();
+    return primary && primary->element ? primary->element->asObject() : nullptr;
+}
+
+Room* Object::getPrimaryRoom() const
+{
+    const ObjectConstraint2* primary = getPrimaryConstraint2();
+    return primary && primary->element ? primary->element->asRoom() : nullptr;
+}
+
+Room* Object::getRoom() const
+{
+    for (const ObjectConstraint2& record : constraints2())
+        if (record.element && record.element->asRoom())
+            return record.element->asRoom();
+    return nullptr;
+}
+
+void Object::leaveSupports(const ObjectConstraint& c)
+{
+    for (NodeList* list : {c.nodeList, c.secondaryNodeList})
+        if (list)
+            list->removeObject(this);
+    for (Object* other : {c.object, c.secondaryObject})
+        if (other)
+        {
+            other->removeLinkedObject(this);
+            removeLinkedObject(other);
+        }
+}
+
+void Object::joinSupports(const ObjectConstraint& c)
+{
+    for (NodeList* list : {c.nodeList, c.secondaryNodeList})
+        if (list)
+            list->addObject(this);
+    for (Object* other : {c.object, c.secondaryObject})
+        if (other)
+            other->addLinkedObject(this);
+}
+
+void Object::setConstraintWithoutCommand(const ObjectConstraint& constraint)
+{
+    leaveSupports(mConstraint.value());
+    mConstraint.set(constraint);
+    joinSupports(mConstraint.value());
+}
+
+void Object::setConstraintFromShallow(const ShallowObjectConstraint& constraint)
+{
+    setConstraintWithoutCommand(ObjectConstraint(constraint, mStorey));
+}
+
+void Object::setConstraints2WithoutCommand(const std::vector<ObjectConstraint2>& constraints)
+{
+    for (const ObjectConstraint2& record : mConstraints2.value())
+        if (record.element)
+            record.element->removeObject(this);
+    mConstraints2.set(constraints);
+    for (const ObjectConstraint2& record : mConstraints2.value())
+        if (record.element)
+            record.element->addObject(this);
+}
+
+void Object::setConstraints2FromShallow(const std::vector<ShallowObjectConstraint2>& constraints)
+{
+    std::vector<ObjectConstraint2> records;
+    records.reserve(constraints.size());
+    for (const ShallowObjectConstraint2& record : constraints)
+        records.emplace_back(record, mStorey);
+    setConstraints2WithoutCommand(records);
+}
+
+void Object::setMetaDataWithoutCommand(const MetaData& metaData)
+{
+    mMetaData.set(metaData);
+}
+
+void Object::setTransformValue(const math::Transform3& transform)
+{
+    mTransform.set(transform);
+}
+
+void Object::onTransformChanged()
+{
+    const math::Transform3& value = mTransform.value();
+    // A copy: a listener may remove itself while it is told.
+    const std::vector<ObjectListener*> listeners = mListeners;
+    for (ObjectListener* listener : listeners)
+        listener->objectChanged(this, value);
+}
+
+void Object::addListener(ObjectListener* listener)
+{
+    if (listener && std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
+        mListeners.push_back(listener);
+}
+
+void Object::removeListener(ObjectListener* listener)
+{
+    mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), listener), mListeners.end());
+}
+
+void Object::onAABBChanged()
+{
+    if (mStorey)
+        mStorey->onObjectAABBChanged(this);
+    Element::onAABBChanged();
+}
+
+void Object::onAABBDirtyChanged()
+{
+    if (mStorey)
+        mStorey->onObjectAABBDirty(this);
 }
 } // namespace arch
