@@ -1,13 +1,16 @@
 #include "Architecture/Object.h"
 
 #include "Architecture/NodeList.h"
+#include "Architecture/ConstraintSurface.h"
 #include "Architecture/ObjectListener.h"
+#include "Architecture/SiteBounds.h"
 #include "Architecture/Room.h"
 #include "Architecture/ShallowObjectConstraint.h"
 #include "Architecture/ShallowObjectConstraint2.h"
 #include "Architecture/Storey.h"
 #include "Math/AABB3.h"
 #include "Math/Constants.h"
+#include "Utilities/Log.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -231,12 +234,110 @@ void Object::setMetaDataWithoutCommand(const MetaData& metaData)
 
 void Object::setTransformValue(const math::Transform3& transform)
 {
-    mTransform.set(transform);
+    if (!mTransform.isNeverEvaluated() && mTransform.cachedValue() == transform)
+        return;
+    mTransform.assign(transform);
+    // The binding refines the value at the next read.
+    mTransform.setDirty();
+}
+
+math::Transform3 Object::transformBinding()
+{
+    const math::Transform3 previous = mTransform.cachedValue();
+    math::Transform3 t = previous;
+    ConstraintSurface support;
+    std::vector<ConstraintSurface> surfaces;
+    const std::vector<ObjectConstraint2>& records = constraints2();
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        ConstraintSurface surface = records[i].getSurface(mLocalBox);
+        // The surface is gone: the object stays where it was.
+        if (surface.id.empty())
+            return previous;
+        if (i == 0)
+        {
+            t = records[i].computeWorldTransform(mLocalBox);
+            support = surface;
+            if (mConstraintType == eConstraintTypeChimney || mConstraintType == eConstraintTypeDormer)
+                t.rotation = yawOf(t.rotation);
+        }
+        surfaces.push_back(std::move(surface));
+    }
+    if (mConstraintType != ConstraintTypeRoof)
+    {
+        const Storey::ObjectBoxFunction whenFree = [this](const ConstraintSurface& surface,
+                                                          const math::Transform3& at) {
+            return getCollisionBox(true, surface.id == "ceiling", false, at, &surface.plane);
+        };
+        const Storey::ObjectBoxFunction whenAttached = [this](const ConstraintSurface& surface,
+                                                              const math::Transform3&) {
+            return getBaseCollisionBox(surface.id == "ceiling");
+        };
+        std::vector<ConstraintSurface> attached;
+        t = Storey::placeObjectOnSurfaces(whenFree, whenAttached, &previous, &t, support, {}, 9999999.0f, false,
+                                          false, true, mConstraintType, false, false, surfaces, attached);
+    }
+    if (!clampToSite(t))
+        return previous;
+    return t;
+}
+
+bool Object::clampToSite(math::Transform3& t) const
+{
+    math::Vector3<float>& p = t.position;
+    if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "Object %d (%s): position (%f, %f, %f) is not a number, the previous transform is kept",
+                       static_cast<int>(mId.value()), mTypeName.c_str(), p.x, p.y, p.z);
+        return false;
+    }
+    const auto clamp = [this](float& value, float low, float high, const char* axis) {
+        const float before = value;
+        value = std::min(std::max(value, low), high);
+        if (value != before)
+            utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Object %d (%s): %s %f clamped to %f",
+                           static_cast<int>(mId.value()), mTypeName.c_str(), axis, before, value);
+    };
+    clamp(p.x, -SITE_HALF_WIDTH, SITE_HALF_WIDTH, "x");
+    clamp(p.y, -SITE_HALF_WIDTH, SITE_HALF_WIDTH, "y");
+    clamp(p.z, 0.0f, SITE_HEIGHT, "z");
+    // An object sunk below the ground stands on it; a hole may reach 2 mm
+    // lower, as it cuts into what it stands in.
+    float top = getWorldTop(t);
+    if (mConstraintType == ConstraintTypeHole)
+        top += 0.002f;
+    if (top < 0.001f && p.z != 0.0f)
+    {
+        utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Object %d (%s): top %f below the ground, z %f set to 0",
+                       static_cast<int>(mId.value()), mTypeName.c_str(), top, p.z);
+        p.z = 0.0f;
+    }
+    return true;
+}
+
+float Object::getWorldBottom(const math::Transform3& t) const
+{
+    math::AABB3 box = mLocalBox;
+    box.transform(t);
+    return box.minimum.z;
+}
+
+float Object::getWorldTop(const math::Transform3& t) const
+{
+    math::AABB3 box = mLocalBox;
+    box.transform(t);
+    return box.maximum.z;
+}
+
+float Object::getWorldHeight(const math::Transform3& t) const
+{
+    return std::fabs(getWorldTop(t) - getWorldBottom(t));
 }
 
 void Object::onTransformChanged()
 {
-    const math::Transform3& value = mTransform.value();
+    const math::Transform3& value = mTransform.cachedValue();
     // A copy: a listener may remove itself while it is told.
     const std::vector<ObjectListener*> listeners = mListeners;
     for (ObjectListener* listener : listeners)

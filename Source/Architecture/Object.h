@@ -11,10 +11,16 @@
 #include "Math/Vector3.h"
 #include "Utilities/BasicProperty.h"
 #include "Utilities/BasicVectorProperty.h"
+#include "Utilities/Property.h"
 
 #include <map>
 #include <string>
 #include <vector>
+
+namespace math
+{
+class Plane;
+}
 
 namespace arch
 {
@@ -47,7 +53,8 @@ public:
     const math::AABB3& localBox() const { return mLocalBox; }
     EConstraintType constraintType() const { return mConstraintType; }
 
-    // The world transform.
+    // The world transform, rebuilt from the first record when its inputs
+    // changed.
     const math::Transform3& transform() const { return mTransform.get(); }
     // The transform the object's operations start from: the one it holds
     // now, so a reading never sees a transform that was never set.
@@ -85,6 +92,31 @@ public:
     void addListener(ObjectListener* listener);
     void removeListener(ObjectListener* listener);
 
+    // The binding of the world transform: the first record's surface and
+    // relative transform (a chimney or dormer keeping only its yaw), the
+    // placement solver against the records' surfaces (not for a roof), then
+    // the site bounds. A record whose surface vanished, or a coordinate that
+    // is not a number, keeps the previous transform.
+    math::Transform3 transformBinding();
+
+    // Minimum z, maximum z and height of the local box under the transform
+    // (the current one without argument).
+    float getWorldBottom(const math::Transform3& t) const;
+    float getWorldTop(const math::Transform3& t) const;
+    float getWorldHeight(const math::Transform3& t) const;
+    float getWorldBottom() const { return getWorldBottom(transform()); }
+    float getWorldTop() const { return getWorldTop(transform()); }
+    float getWorldHeight() const { return getWorldHeight(transform()); }
+    // The origin clamped into the local box; for an object on a wall segment
+    // that is not a Wall object, the middle of the box's back face.
+    math::Vector3<float> getLocalPivot() const;
+    // The box that placement and collisions use, in object coordinates,
+    // adjusted to the attachment rule; see ObjectCollisionBox.cpp.
+    math::AABB3 getCollisionBox(bool forPlacement, bool onCeiling, bool onNode, const math::Transform3& t,
+                                const math::Plane* supportPlane) const;
+    // Its type adjustments and floor clamp only.
+    math::AABB3 getBaseCollisionBox(bool onCeiling) const;
+
     // Whether the transform is being evaluated right now: the storey's index
     // must not evaluate the object's box then.
     bool isTransformBeingEvaluated() const { return mTransform.isUpdating(); }
@@ -120,7 +152,11 @@ private:
     void leaveSupports(const ObjectConstraint& constraint);
     void joinSupports(const ObjectConstraint& constraint);
 
-    utilities::BasicProperty<math::Transform3, Object, &Object::onTransformChanged> mTransform;
+    // Clamps the transform into the site; false, with an ERROR, when a
+    // coordinate is not a number.
+    bool clampToSite(math::Transform3& t) const;
+
+    utilities::Property<math::Transform3, Object, &Object::transformBinding, &Object::onTransformChanged> mTransform;
     math::AABB3 mLocalBox;
     EConstraintType mConstraintType;
     utilities::BasicProperty<ObjectConstraint, Object, &Object::emptySlot> mConstraint;

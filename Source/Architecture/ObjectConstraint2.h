@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Math/AABB3.h"
 #include "Math/Transform3.h"
 
 #include <string>
@@ -8,6 +9,7 @@ namespace arch
 {
 class Element;
 class Storey;
+struct ConstraintSurface;
 struct ShallowObjectConstraint2;
 
 // The attachment record in use: one constraint surface of an element, by
@@ -25,6 +27,16 @@ struct ObjectConstraint2
     }
     // The element looked up by id; null for an invalid or unknown id.
     ObjectConstraint2(const ShallowObjectConstraint2& shallow, const Storey* storey);
+
+    // The surface the record names: the ground without element; the empty
+    // surface when the element offers none of that id; of several, the
+    // first whose vertical extent holds the box centre raised by the
+    // surface's and the record's z, else the first.
+    ConstraintSurface getSurface(const math::AABB3& localBox) const;
+    // The world transform the record gives on its surface.
+    math::Transform3 computeWorldTransform(const math::AABB3& localBox) const;
+    // Stores the relative transform that gives the world transform.
+    void setWorldTransform(const math::AABB3& localBox, const math::Transform3& world);
 
     bool operator==(const ObjectConstraint2& o) const
     {
