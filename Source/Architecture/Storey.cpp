@@ -41,7 +41,9 @@
 #include "Architecture/CreateWireCommand.h"
 #include "Architecture/DestroyWireCommand.h"
 #include "Architecture/Wire.h"
+#include "Platform/PlatformSpecifications.h"
 #include "Utilities/Profiler.h"
+#include "Utilities/StringUtils.h"
 #include "Utilities/Log.h"
 
 #include <algorithm>
@@ -743,11 +745,31 @@ void Storey::destroyRoomWithoutCommand(Room* room)
     delete room;
 }
 
+void Storey::reportUncentredModel(const ObjectSnapshot& snapshot)
+{
+    // Wall objects and dormers are placed by their own rules, not by their centre.
+    if (snapshot.constraintType == ConstraintTypeWall || snapshot.constraintType == eConstraintTypeDormer)
+        return;
+    const math::AABB3& box = snapshot.localBox;
+    const math::Vector3<float> centre = box.center();
+    // An empty box has no centre; the comparisons also fail for NaN.
+    const bool centred = !box.isEmpty() && std::fabs(centre.x) <= 0.01f && std::fabs(centre.y) <= 0.01f;
+    if (centred)
+        return;
+    const std::string text = utilities::format(
+        "Object \"%s\" is not centered in the mod file (1 cm difference tolerance)", snapshot.typeName.c_str());
+    if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
+        platform->errorPopup(__FILE__, __LINE__, "Error", text);
+    else
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "%s", text.c_str());
+}
+
 Object* Storey::createObjectWithoutCommand(const ObjectSnapshot& snapshot)
 {
     const Id id = takeSnapshotId(snapshot.id);
     if (id == Id::INVALID)
         return nullptr;
+    reportUncentredModel(snapshot);
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Id for object %s -> %d", snapshot.typeName.c_str(),
                    static_cast<int>(id.value()));
     Object* object = new Object(snapshot.transform, snapshot.localBox, snapshot.constraintType, this, id,

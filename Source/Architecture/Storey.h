@@ -475,6 +475,10 @@ private:
     void destroyNodeList(NodeList* nodeList, std::set<Id>& visited);
     // The steps every registration shares; false for a null element.
     bool enterElement(Element* element);
+    // Tells the user, through the platform's error box (logged at ERROR
+    // without a platform), that the model's box is not centred on the
+    // origin in plan within 1 cm; wall objects and dormers are exempt.
+    static void reportUncentredModel(const ObjectSnapshot& snapshot);
     // The snapshot's id, reserved, or a new one when it is invalid; the
     // invalid id when none is left.
     Id takeSnapshotId(Id id);
