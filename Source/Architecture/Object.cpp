@@ -236,6 +236,9 @@ void Object::setTransformValue(const math::Transform3& transform)
 {
     if (!mTransform.isNeverEvaluated() && mTransform.cachedValue() == transform)
         return;
+    // A position that is not a number would become the binding's fallback.
+    if (!hasNumericPosition(transform))
+        return;
     mTransform.assign(transform);
     // The binding refines the value at the next read.
     mTransform.setDirty();
@@ -282,16 +285,22 @@ math::Transform3 Object::transformBinding()
     return t;
 }
 
+bool Object::hasNumericPosition(const math::Transform3& t) const
+{
+    const math::Vector3<float>& p = t.position;
+    if (!std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z))
+        return true;
+    utilities::log(eLogLevelError, __FILE__, __LINE__,
+                   "Object %d (%s): position (%f, %f, %f) is not a number, the previous transform is kept",
+                   static_cast<int>(mId.value()), mTypeName.c_str(), p.x, p.y, p.z);
+    return false;
+}
+
 bool Object::clampToSite(math::Transform3& t) const
 {
-    math::Vector3<float>& p = t.position;
-    if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
-    {
-        utilities::log(eLogLevelError, __FILE__, __LINE__,
-                       "Object %d (%s): position (%f, %f, %f) is not a number, the previous transform is kept",
-                       static_cast<int>(mId.value()), mTypeName.c_str(), p.x, p.y, p.z);
+    if (!hasNumericPosition(t))
         return false;
-    }
+    math::Vector3<float>& p = t.position;
     const auto clamp = [this](float& value, float low, float high, const char* axis) {
         const float before = value;
         value = std::min(std::max(value, low), high);

@@ -155,6 +155,8 @@ private:
     // Clamps the transform into the site; false, with an ERROR, when a
     // coordinate is not a number.
     bool clampToSite(math::Transform3& t) const;
+    // False, with an ERROR, when a coordinate is not a number.
+    bool hasNumericPosition(const math::Transform3& t) const;
 
     utilities::Property<math::Transform3, Object, &Object::transformBinding, &Object::onTransformChanged> mTransform;
     math::AABB3 mLocalBox;

@@ -176,15 +176,24 @@ TEST_F(ObjectTransform, SiteBoundsTable)
 
 TEST_F(ObjectTransform, NotANumberKeepsThePreviousTransform)
 {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     Object* object = create(arch::ConstraintTypeWallCollision, at(3, 4, 0));
     ASSERT_EQ(V3(3, 4, 0), object->transform().position);
-    testing_support::LogCapture log;
-    object->setTransformValue(at(std::numeric_limits<float>::quiet_NaN(), 4, 0));
-    // The value written directly is replaced by the binding's answer.
-    object->transform();
-    object->setTransformValue(at(3, 4, 0));
-    EXPECT_EQ(1, log.count(eLogLevelError, "not a number"));
-    EXPECT_FALSE(std::isnan(object->transform().position.x));
+    {
+        // Through a record.
+        testing_support::LogCapture log;
+        object->setConstraints2WithoutCommand({ObjectConstraint2(nullptr, "Ground", at(nan, 1, 0))});
+        EXPECT_EQ(V3(3, 4, 0), object->transform().position);
+        EXPECT_EQ(1, log.count(eLogLevelError, "not a number"));
+    }
+    object->setConstraints2WithoutCommand({});
+    {
+        // Written directly.
+        testing_support::LogCapture log;
+        object->setTransformValue(at(1, nan, 0));
+        EXPECT_EQ(V3(3, 4, 0), object->transform().position);
+        EXPECT_EQ(1, log.count(eLogLevelError, "not a number"));
+    }
 }
 
 class CountingListener : public arch::ObjectListener
