@@ -234,6 +234,18 @@ Object* Storey::object(Id id) const
     return findById(mObjects, id);
 }
 
+Object* Storey::objectAt(const math::Vector2<float>& point) const
+{
+    for (Element* element : mElements.get())
+        if (Object* object = element->asObject())
+        {
+            const math::Vector3<float>& p = object->transform().position;
+            if (std::fabs(p.x - point.x) <= 0.001f && std::fabs(p.y - point.y) <= 0.001f)
+                return object;
+        }
+    return nullptr;
+}
+
 Node* Storey::node(Id id) const
 {
     // Through the registry first: undoing a large deletion looks up every

@@ -98,6 +98,9 @@ public:
     Comment* comment(Id id) const;
     Wire* wire(Id id) const;
     Object* object(Id id) const;
+    // The first object, in element order, whose position lies within 0.001
+    // of the point in x and y (bounds included); null when none.
+    Object* objectAt(const math::Vector2<float>& point) const;
     // Every object, in creation order.
     const std::vector<Object*>& objects() const { return mObjects.get(); }
     // Records the found node's destroyed flag rather than the node list, so

@@ -232,6 +232,17 @@ TEST_F(ObjectIndex, MovesAndDestructionsLeaveNoStaleEntry)
     EXPECT_EQ(live.size(), storey.objects().size());
 }
 
+TEST_F(ObjectIndex, ObjectAtAPoint)
+{
+    EXPECT_EQ(nullptr, storey.objectAt({0, 0}));
+    Object* first = createAt(2, 3);
+    Object* second = createAt(2.0005f, 3);
+    EXPECT_EQ(first, storey.objectAt({2.0005f, 3}));
+    storey.destroyObjectWithoutCommand(first);
+    EXPECT_EQ(second, storey.objectAt({2.0005f, 3}));
+    EXPECT_EQ(nullptr, storey.objectAt({2.002f, 3}));
+}
+
 TEST_F(ObjectIndex, ClearDestroysObjectsFirst)
 {
     begin();
