@@ -11,6 +11,7 @@ namespace arch
 {
 class Node;
 class NodeList;
+class Object;
 
 namespace
 {
@@ -82,4 +83,5 @@ void BoxIndex<T>::queryInRing(const math::Ring2<float>& ring, std::vector<T*>& o
 
 template class BoxIndex<Node>;
 template class BoxIndex<NodeList>;
+template class BoxIndex<Object>;
 } // namespace arch

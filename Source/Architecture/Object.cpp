@@ -1,8 +1,18 @@
 #include "Architecture/Object.h"
 
+#include "Architecture/NodeList.h"
+#include "Architecture/ConstraintSurface.h"
+#include "Architecture/ObjectListener.h"
+#include "Architecture/SiteBounds.h"
+#include "Architecture/Room.h"
+#include "Architecture/ShallowObjectConstraint.h"
+#include "Architecture/ShallowObjectConstraint2.h"
+#include "Architecture/Storey.h"
 #include "Math/AABB3.h"
 #include "Math/Constants.h"
+#include "Utilities/Log.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -111,5 +121,259 @@ math::Quaternion Object::computeAttachmentRotation(const math::Vector3<float>& n
     math::Vector3<float> pivotAxis = pivot;
     pivotAxis.normalize(math::LENGTH_THRESHOLD);
     return math::Quaternion::fromAxisAngle(pivotAxis, turnedAxis.angle(normal)) * yaw;
+}
+
+Object::Object(const math::Transform3& transform, const math::AABB3& localBox, int constraintType, Storey* storey,
+               Id id, const std::string& typeName)
+    : Element(storey, id), mTransform(this), mLocalBox(localBox),
+      mConstraintType(static_cast<EConstraintType>(constraintType)), mConstraint(this), mLinkedObjects(this),
+      mTypeName(typeName), mMetaData(this), mConstraints2(this)
+{
+    setTransformValue(transform);
+    setMetaDataWithoutCommand(MetaData());
+    mType = eElementTypeObject;
+    mTypeMask |= 1u << eElementTypeObject;
+    if (storey)
+        storey->registerObject(this);
+}
+
+Object::~Object() = default;
+
+math::AABB3 Object::computeWorldAABB() const
+{
+    math::AABB3 box = mLocalBox;
+    box.transform(transform());
+    return box;
+}
+
+const ObjectConstraint2* Object::getPrimaryConstraint2() const
+{
+    const std::vector<ObjectConstraint2>& records = constraints2();
+    return records.empty() ? nullptr : &records.front();
+}
+
+Object* Object::getParentObject() const
+{
+    const ObjectConstraint2* primary = getPrimaryConstraint2();
+    return primary && primary->element ? primary->element->asObject() : nullptr;
+}
+
+Room* Object::getPrimaryRoom() const
+{
+    const ObjectConstraint2* primary = getPrimaryConstraint2();
+    return primary && primary->element ? primary->element->asRoom() : nullptr;
+}
+
+Room* Object::getRoom() const
+{
+    for (const ObjectConstraint2& record : constraints2())
+        if (record.element && record.element->asRoom())
+            return record.element->asRoom();
+    return nullptr;
+}
+
+void Object::leaveSupports(const ObjectConstraint& c)
+{
+    for (NodeList* list : {c.nodeList, c.secondaryNodeList})
+        if (list)
+            list->removeObject(this);
+    for (Object* other : {c.object, c.secondaryObject})
+        if (other)
+        {
+            other->removeLinkedObject(this);
+            removeLinkedObject(other);
+        }
+}
+
+void Object::joinSupports(const ObjectConstraint& c)
+{
+    for (NodeList* list : {c.nodeList, c.secondaryNodeList})
+        if (list)
+            list->addObject(this);
+    for (Object* other : {c.object, c.secondaryObject})
+        if (other)
+            other->addLinkedObject(this);
+}
+
+void Object::setConstraintWithoutCommand(const ObjectConstraint& constraint)
+{
+    leaveSupports(mConstraint.value());
+    mConstraint.set(constraint);
+    joinSupports(mConstraint.value());
+}
+
+void Object::setConstraintFromShallow(const ShallowObjectConstraint& constraint)
+{
+    setConstraintWithoutCommand(ObjectConstraint(constraint, mStorey));
+}
+
+void Object::setConstraints2WithoutCommand(const std::vector<ObjectConstraint2>& constraints)
+{
+    for (const ObjectConstraint2& record : mConstraints2.value())
+        if (record.element)
+            record.element->removeObject(this);
+    mConstraints2.set(constraints);
+    for (const ObjectConstraint2& record : mConstraints2.value())
+        if (record.element)
+            record.element->addObject(this);
+}
+
+void Object::setConstraints2FromShallow(const std::vector<ShallowObjectConstraint2>& constraints)
+{
+    std::vector<ObjectConstraint2> records;
+    records.reserve(constraints.size());
+    for (const ShallowObjectConstraint2& record : constraints)
+        records.emplace_back(record, mStorey);
+    setConstraints2WithoutCommand(records);
+}
+
+void Object::setMetaDataWithoutCommand(const MetaData& metaData)
+{
+    mMetaData.set(metaData);
+}
+
+void Object::setTransformValue(const math::Transform3& transform)
+{
+    if (!mTransform.isNeverEvaluated() && mTransform.cachedValue() == transform)
+        return;
+    // A position that is not a number would become the binding's fallback.
+    if (!hasNumericPosition(transform))
+        return;
+    mTransform.assign(transform);
+    // The binding refines the value at the next read.
+    mTransform.setDirty();
+}
+
+math::Transform3 Object::transformBinding()
+{
+    const math::Transform3 previous = mTransform.cachedValue();
+    math::Transform3 t = previous;
+    ConstraintSurface support;
+    std::vector<ConstraintSurface> surfaces;
+    const std::vector<ObjectConstraint2>& records = constraints2();
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        ConstraintSurface surface = records[i].getSurface(mLocalBox);
+        // The surface is gone: the object stays where it was.
+        if (surface.id.empty())
+            return previous;
+        if (i == 0)
+        {
+            t = records[i].computeWorldTransform(mLocalBox);
+            support = surface;
+            if (mConstraintType == eConstraintTypeChimney || mConstraintType == eConstraintTypeDormer)
+                t.rotation = yawOf(t.rotation);
+        }
+        surfaces.push_back(std::move(surface));
+    }
+    if (mConstraintType != ConstraintTypeRoof)
+    {
+        const Storey::ObjectBoxFunction whenFree = [this](const ConstraintSurface& surface,
+                                                          const math::Transform3& at) {
+            return getCollisionBox(true, surface.id == "ceiling", false, at, &surface.plane);
+        };
+        const Storey::ObjectBoxFunction whenAttached = [this](const ConstraintSurface& surface,
+                                                              const math::Transform3&) {
+            return getBaseCollisionBox(surface.id == "ceiling");
+        };
+        std::vector<ConstraintSurface> attached;
+        t = Storey::placeObjectOnSurfaces(whenFree, whenAttached, &previous, &t, support, {}, 9999999.0f, false,
+                                          false, true, mConstraintType, false, false, surfaces, attached);
+    }
+    if (!clampToSite(t))
+        return previous;
+    return t;
+}
+
+bool Object::hasNumericPosition(const math::Transform3& t) const
+{
+    const math::Vector3<float>& p = t.position;
+    if (!std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z))
+        return true;
+    utilities::log(eLogLevelError, __FILE__, __LINE__,
+                   "Object %d (%s): position (%f, %f, %f) is not a number, the previous transform is kept",
+                   static_cast<int>(mId.value()), mTypeName.c_str(), p.x, p.y, p.z);
+    return false;
+}
+
+bool Object::clampToSite(math::Transform3& t) const
+{
+    if (!hasNumericPosition(t))
+        return false;
+    math::Vector3<float>& p = t.position;
+    const auto clamp = [this](float& value, float low, float high, const char* axis) {
+        const float before = value;
+        value = std::min(std::max(value, low), high);
+        if (value != before)
+            utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Object %d (%s): %s %f clamped to %f",
+                           static_cast<int>(mId.value()), mTypeName.c_str(), axis, before, value);
+    };
+    clamp(p.x, -SITE_HALF_WIDTH, SITE_HALF_WIDTH, "x");
+    clamp(p.y, -SITE_HALF_WIDTH, SITE_HALF_WIDTH, "y");
+    clamp(p.z, 0.0f, SITE_HEIGHT, "z");
+    // An object sunk below the ground stands on it; a hole may reach 2 mm
+    // lower, as it cuts into what it stands in.
+    float top = getWorldTop(t);
+    if (mConstraintType == ConstraintTypeHole)
+        top += 0.002f;
+    if (top < 0.001f && p.z != 0.0f)
+    {
+        utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Object %d (%s): top %f below the ground, z %f set to 0",
+                       static_cast<int>(mId.value()), mTypeName.c_str(), top, p.z);
+        p.z = 0.0f;
+    }
+    return true;
+}
+
+float Object::getWorldBottom(const math::Transform3& t) const
+{
+    math::AABB3 box = mLocalBox;
+    box.transform(t);
+    return box.minimum.z;
+}
+
+float Object::getWorldTop(const math::Transform3& t) const
+{
+    math::AABB3 box = mLocalBox;
+    box.transform(t);
+    return box.maximum.z;
+}
+
+float Object::getWorldHeight(const math::Transform3& t) const
+{
+    return std::fabs(getWorldTop(t) - getWorldBottom(t));
+}
+
+void Object::onTransformChanged()
+{
+    const math::Transform3& value = mTransform.cachedValue();
+    // A copy: a listener may remove itself while it is told.
+    const std::vector<ObjectListener*> listeners = mListeners;
+    for (ObjectListener* listener : listeners)
+        listener->objectChanged(this, value);
+}
+
+void Object::addListener(ObjectListener* listener)
+{
+    if (listener && std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
+        mListeners.push_back(listener);
+}
+
+void Object::removeListener(ObjectListener* listener)
+{
+    mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), listener), mListeners.end());
+}
+
+void Object::onAABBChanged()
+{
+    if (mStorey)
+        mStorey->onObjectAABBChanged(this);
+    Element::onAABBChanged();
+}
+
+void Object::onAABBDirtyChanged()
+{
+    if (mStorey)
+        mStorey->onObjectAABBDirty(this);
 }
 } // namespace arch

@@ -23,6 +23,8 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/NodeListSnapshot.h"
 #include "Architecture/NodeSnapshot.h"
+#include "Architecture/Object.h"
+#include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Plan.h"
 #include "Architecture/PlanSnapshot.h"
 #include "Architecture/CreateRoomCommand.h"
@@ -39,7 +41,9 @@
 #include "Architecture/CreateWireCommand.h"
 #include "Architecture/DestroyWireCommand.h"
 #include "Architecture/Wire.h"
+#include "Platform/PlatformSpecifications.h"
 #include "Utilities/Profiler.h"
+#include "Utilities/StringUtils.h"
 #include "Utilities/Log.h"
 
 #include <algorithm>
@@ -121,7 +125,7 @@ void flushQueue(std::set<T*>& queue, Evaluate evaluate)
 
 Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this), mControlPoints(this), mNodes(this), mNodeLists(this), mRooms(this), mWalls(this),
       mControlPointIndex(new ControlPointIndex), mNodeListIndex(new BoxIndex<NodeList>), mNodeListRevision(this, 0u),
-      mNodeIndex(new BoxIndex<Node>), mNodeRevision(this, 0u)
+      mNodeIndex(new BoxIndex<Node>), mNodeRevision(this, 0u), mObjectIndex(new BoxIndex<Object>)
 {
 }
 
@@ -178,6 +182,14 @@ void Storey::registerWire(Wire* wire)
     mListeners.notify([wire](StoreyListener& listener) { listener.wireCreated(wire); });
 }
 
+void Storey::registerObject(Object* object)
+{
+    if (!enterElement(object))
+        return;
+    mObjects.modify([object](std::vector<Object*>& objects) { objects.push_back(object); });
+    mListeners.notify([object](StoreyListener& listener) { listener.objectCreated(object); });
+}
+
 void Storey::unregisterElement(Element* element)
 {
     mArchitecture->unregisterElement(element);
@@ -215,6 +227,23 @@ Comment* Storey::comment(Id id) const
 Wire* Storey::wire(Id id) const
 {
     return findById(mWires, id);
+}
+
+Object* Storey::object(Id id) const
+{
+    return findById(mObjects, id);
+}
+
+Object* Storey::objectAt(const math::Vector2<float>& point) const
+{
+    for (Element* element : mElements.get())
+        if (Object* object = element->asObject())
+        {
+            const math::Vector3<float>& p = object->transform().position;
+            if (std::fabs(p.x - point.x) <= 0.001f && std::fabs(p.y - point.y) <= 0.001f)
+                return object;
+        }
+    return nullptr;
 }
 
 Node* Storey::node(Id id) const
@@ -739,8 +768,89 @@ void Storey::destroyRoomWithoutCommand(Room* room)
     delete room;
 }
 
+void Storey::reportUncentredModel(const ObjectSnapshot& snapshot)
+{
+    // Wall objects and dormers are placed by their own rules, not by their centre.
+    if (snapshot.constraintType == ConstraintTypeWall || snapshot.constraintType == eConstraintTypeDormer)
+        return;
+    const math::AABB3& box = snapshot.localBox;
+    const math::Vector3<float> centre = box.center();
+    // An empty box has no centre; the comparisons also fail for NaN.
+    const bool centred = !box.isEmpty() && std::fabs(centre.x) <= 0.01f && std::fabs(centre.y) <= 0.01f;
+    if (centred)
+        return;
+    const std::string text = utilities::format(
+        "Object \"%s\" is not centered in the mod file (1 cm difference tolerance)", snapshot.typeName.c_str());
+    if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
+        platform->errorPopup(__FILE__, __LINE__, "Error", text);
+    else
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "%s", text.c_str());
+}
+
+Object* Storey::createObjectWithoutCommand(const ObjectSnapshot& snapshot)
+{
+    const Id id = takeSnapshotId(snapshot.id);
+    if (id == Id::INVALID)
+        return nullptr;
+    reportUncentredModel(snapshot);
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Id for object %s -> %d", snapshot.typeName.c_str(),
+                   static_cast<int>(id.value()));
+    Object* object = new Object(snapshot.transform, snapshot.localBox, snapshot.constraintType, this, id,
+                                snapshot.typeName);
+    // Its box is evaluated by the next query.
+    bumpRevision(mObjectRevision);
+    mPendingObjects.insert(object);
+    return object;
+}
+
+void Storey::destroyObjectWithoutCommand(Object* object)
+{
+    if (!object)
+        return;
+    if (isValidBox(object->lastAABB()))
+        mObjectIndex->remove(planBox(object->lastAABB()), object);
+    mPendingObjects.erase(object);
+    // No support or linked object may keep a pointer to the object.
+    object->setConstraints2WithoutCommand({});
+    object->setConstraintWithoutCommand(ObjectConstraint());
+    const std::vector<Object*> linked = object->getChildObjects();
+    for (Object* child : linked)
+    {
+        ObjectConstraint record = child->constraint();
+        if (record.object == object)
+            record.object = nullptr;
+        if (record.secondaryObject == object)
+            record.secondaryObject = nullptr;
+        child->setConstraintWithoutCommand(record);
+    }
+    for (Element* element : mElements.value())
+    {
+        if (Object* other = element->asObject())
+        {
+            std::vector<ObjectConstraint2> records = other->constraints2();
+            bool named = false;
+            for (ObjectConstraint2& record : records)
+                if (record.element == object)
+                {
+                    record.element = nullptr;
+                    named = true;
+                }
+            if (named)
+                other->setConstraints2WithoutCommand(records);
+        }
+    }
+    mListeners.notify([object](StoreyListener& listener) { listener.objectDestroyed(object); });
+    mObjects.erase(object);
+    unregisterElement(object);
+    // The object's own teardown must not queue it again.
+    delete object;
+    mPendingObjects.erase(object);
+}
+
 void Storey::clear()
 {
+    while (!mObjects.value().empty())
+        destroyObjectWithoutCommand(mObjects.value().back());
     if (mPlan)
         destroyPlanWithoutCommand(mPlan);
     while (!mRooms.value().empty())
@@ -1217,5 +1327,73 @@ void Storey::queryNodesCrossingRingBetween(const math::Ring2<float>& ring, float
 size_t Storey::indexedNodeCount() const
 {
     return mNodeIndex->size();
+}
+} // namespace arch
+
+namespace arch
+{
+void Storey::onObjectAABBChanged(Object* object)
+{
+    if (isValidBox(object->lastAABB()))
+        mObjectIndex->remove(planBox(object->lastAABB()), object);
+    if (isValidBox(object->cachedAABB()))
+        mObjectIndex->insert(planBox(object->cachedAABB()), object);
+}
+
+void Storey::onObjectAABBDirty(Object* object)
+{
+    if (object->isDestroyed())
+        return;
+    bumpRevision(mObjectRevision);
+    mPendingObjects.insert(object);
+}
+
+void Storey::flushObjects()
+{
+    mObjectRevision.get();
+    std::set<Object*> pending;
+    pending.swap(mPendingObjects);
+    for (Object* object : pending)
+    {
+        // Evaluating its box now would re-enter the transform's evaluation;
+        // the object is indexed by a later query instead of being dropped.
+        if (object->isTransformBeingEvaluated())
+            mPendingObjects.insert(object);
+        else
+            object->aabb();
+    }
+}
+
+void Storey::queryObjects(const math::AABB2& box, float bottom, float height, std::vector<Object*>& out)
+{
+    flushObjects();
+    std::vector<Object*> candidates;
+    mObjectIndex->query(box, candidates);
+    for (Object* object : candidates)
+    {
+        const math::AABB3& world = object->aabb();
+        if (world.maximum.z >= bottom && world.minimum.z <= bottom + height)
+            out.push_back(object);
+    }
+}
+
+void Storey::queryObjectsInRing(const math::Ring2<float>& ring, float bottom, float height,
+                                const std::function<bool(Object*)>& filter, std::vector<Object*>& out)
+{
+    flushObjects();
+    // A key box that meets the ring meets the ring's box too.
+    std::vector<Object*> candidates;
+    mObjectIndex->queryInRing(ring, candidates);
+    for (Object* object : candidates)
+    {
+        const math::AABB3& world = object->aabb();
+        if (world.maximum.z >= bottom && world.minimum.z <= bottom + height && (!filter || filter(object)))
+            out.push_back(object);
+    }
+}
+
+size_t Storey::indexedObjectCount() const
+{
+    return mObjectIndex->size();
 }
 } // namespace arch

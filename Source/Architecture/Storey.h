@@ -48,6 +48,7 @@ class BoxIndex;
 class Element;
 class Node;
 class NodeList;
+class Object;
 class Plan;
 class Room;
 class Structure;
@@ -59,6 +60,7 @@ struct ConstraintSurface;
 struct ControlPointSnapshot;
 struct NodeListSnapshot;
 struct NodeSnapshot;
+struct ObjectSnapshot;
 struct PlanSnapshot;
 struct RoomSnapshot;
 struct WallSnapshot;
@@ -88,6 +90,7 @@ public:
     void registerElement(Element* element);
     void registerComment(Comment* comment);
     void registerWire(Wire* wire);
+    void registerObject(Object* object);
     // Takes the element out of the registry and the element list, then tells
     // the listeners elementDestroyed. Neither the kind list nor the element
     // itself is touched.
@@ -102,6 +105,12 @@ public:
     Structure* structure(Id id) const;
     Comment* comment(Id id) const;
     Wire* wire(Id id) const;
+    Object* object(Id id) const;
+    // The first object, in element order, whose position lies within 0.001
+    // of the point in x and y (bounds included); null when none.
+    Object* objectAt(const math::Vector2<float>& point) const;
+    // Every object, in creation order.
+    const std::vector<Object*>& objects() const { return mObjects.get(); }
     // Records the found node's destroyed flag rather than the node list, so
     // a binding that looked a node up follows that node alone.
     Node* node(Id id) const;
@@ -243,7 +252,18 @@ public:
     // (elementDestroyed), deletes it.
     void destroyWireWithoutCommand(Wire* wire);
 
-    // Destroys every element without commands; listeners hear of each.
+    // Builds the object under the snapshot's id (a new one when it has
+    // none) from its transform, box, rule and type name, registers it
+    // (objectCreated) and queues it for the object index; the snapshot's
+    // records are not applied. Null when no id is left.
+    Object* createObjectWithoutCommand(const ObjectSnapshot& snapshot);
+    // Takes the object out of the index, tells objectDestroyed, takes it
+    // out of the lists and the registry (elementDestroyed), deletes it. Its
+    // supports and the objects linked to it forget it first.
+    void destroyObjectWithoutCommand(Object* object);
+
+    // Destroys every element without commands, the objects first; listeners
+    // hear of each.
     void clear();
 
     // Persistence (StoreyPersistence.cpp) ------------------------------------
@@ -425,6 +445,27 @@ public:
     // Every node, in creation order.
     const std::vector<Node*>& nodes() const { return mNodes.get(); }
 
+    // Object index ------------------------------------------------------------
+    //
+    // Lazy and revisioned like the node-list index. An object whose
+    // transform is being evaluated when a query flushes stays queued for the
+    // next query.
+
+    // From the object's change slot, before it keeps the new box.
+    void onObjectAABBChanged(Object* object);
+    // From the object's dirty slot: bumps the revision, queues the object.
+    void onObjectAABBDirty(Object* object);
+    // Appends the objects whose plan box meets the box (touching counts) and
+    // whose vertical extent reaches [bottom, bottom + height], bounds included.
+    void queryObjects(const math::AABB2& box, float bottom, float height, std::vector<Object*>& out);
+    // Those of queryObjects over the ring's box that pass the filter and
+    // whose plan box meets the ring.
+    void queryObjectsInRing(const math::Ring2<float>& ring, float bottom, float height,
+                            const std::function<bool(Object*)>& filter, std::vector<Object*>& out);
+    size_t indexedObjectCount() const;
+    const std::set<Object*>& pendingObjects() const { return mPendingObjects; }
+    unsigned objectRevision() const { return mObjectRevision.value(); }
+
     // Entries in the control-point tree, pending or not.
     size_t indexedControlPointCount() const;
     // Control points waiting for the next query.
@@ -459,6 +500,10 @@ private:
     void destroyNodeList(NodeList* nodeList, std::set<Id>& visited);
     // The steps every registration shares; false for a null element.
     bool enterElement(Element* element);
+    // Tells the user, through the platform's error box (logged at ERROR
+    // without a platform), that the model's box is not centred on the
+    // origin in plan within 1 cm; wall objects and dormers are exempt.
+    static void reportUncentredModel(const ObjectSnapshot& snapshot);
     // The snapshot's id, reserved, or a new one when it is invalid; the
     // invalid id when none is left.
     Id takeSnapshotId(Id id);
@@ -480,6 +525,9 @@ private:
     // Reads the revision (recorded), evaluates every queued node's segment
     // footprint, then empties the queue.
     void flushNodes();
+    // Reads the revision (recorded), evaluates every queued object's box
+    // except those whose transform is being evaluated, which stay queued.
+    void flushObjects();
     // The candidates of queryNodes over the ring's box whose list altitude
     // passes the test and whose footprint crosses the ring.
     template <typename AltitudeTest>
@@ -509,6 +557,10 @@ private:
     // The list being deleted: its unlinking must not queue it again.
     NodeList* mLeavingNodeList = nullptr;
     utilities::BasicVectorProperty<std::vector<Wire*>, Storey, &Storey::emptySlot> mWires{this};
+    utilities::BasicVectorProperty<std::vector<Object*>, Storey, &Storey::emptySlot> mObjects{this};
+    std::set<Object*> mPendingObjects;
+    std::unique_ptr<BoxIndex<Object>> mObjectIndex;
+    utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot> mObjectRevision{this, 0u};
     utilities::Property<float, Storey, &Storey::indoorAreaSizeBinding, &Storey::emptySlot> mIndoorAreaSize{this};
     utilities::Property<float, Storey, &Storey::outdoorAreaSizeBinding, &Storey::emptySlot> mOutdoorAreaSize{this};
     utilities::Property<float, Storey, &Storey::wiresLengthBinding, &Storey::emptySlot> mWiresLength{this};

@@ -1,5 +1,7 @@
 #include "Math/Plane.h"
 
+#include <cmath>
+
 #include "Math/Matrix4.h"
 #include "Utilities/Log.h"
 
@@ -45,5 +47,14 @@ std::string Plane::toString() const
 void Plane::print(const std::string& prefix) const
 {
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "%s %s\n", prefix.c_str(), toString().c_str());
+}
+bool Plane::intersectLine(const Vector3<float>& point, const Vector3<float>& direction, Vector3<float>& out) const
+{
+    const float along = normal.dot(direction);
+    if (!(std::fabs(along) > 1e-12f))
+        return false;
+    const float t = -(normal.dot(point) + d) / along;
+    out = point + direction * t;
+    return true;
 }
 } // namespace math

@@ -25,6 +25,11 @@ struct Plane
     // Signed distance for a unit normal: negative behind the plane.
     float distance(const Vector3<float>& p) const { return normal.dot(p) + d; }
 
+    // Where the line through point along direction meets the plane; false,
+    // with out unchanged, when the line runs parallel to it (or the
+    // direction vanishes).
+    bool intersectLine(const Vector3<float>& point, const Vector3<float>& direction, Vector3<float>& out) const;
+
     // The plane moved by M (points p of the plane map to M p). A singular M
     // gives a zero normal; a vanishing normal is returned unnormalised.
     void transform(const Matrix4& m);
