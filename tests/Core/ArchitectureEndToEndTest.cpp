@@ -7,6 +7,7 @@
 #include "Architecture/Room.h"
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
+#include "Architecture/StoreyListener.h"
 #include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
 #include "ArchitectureHost.h"
@@ -20,6 +21,7 @@
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -44,6 +46,23 @@ struct Session
     }
 };
 
+// Counts the chunks told created and destroyed, by chunk (chunks carry no
+// id of their own).
+class WallJournal : public arch::StoreyListener
+{
+public:
+    void wallCreated(arch::Wall* wall) override { ++created[wall]; }
+    void wallDestroyed(arch::Wall* wall) override { ++destroyed[wall]; }
+    void clear()
+    {
+        created.clear();
+        destroyed.clear();
+    }
+
+    std::map<const arch::Wall*, int> created;
+    std::map<const arch::Wall*, int> destroyed;
+};
+
 float area(const math::Ring2<float>& ring)
 {
     return math::signedArea(ring);
@@ -55,6 +74,8 @@ TEST(ArchitectureEndToEnd, DrawEditDeleteSaveLoad)
     arch::Architecture& architecture = session.architecture;
     arch::Storey* storey = architecture.createStorey();
     ASSERT_NE(nullptr, storey);
+    WallJournal walls;
+    storey->addListener(&walls);
     ASSERT_NE(nullptr, architecture.createDefaultEnvironment());
     EXPECT_EQ(arch::Id(1), architecture.environment()->getId());
 
@@ -99,8 +120,12 @@ TEST(ArchitectureEndToEnd, DrawEditDeleteSaveLoad)
     // Move a corner, undo, redo and undo again.
     arch::ControlPoint* corner = storey->controlPoint(arch::Id(5));
     ASSERT_NE(nullptr, corner);
+    walls.clear();
     session.inGroup("move corner", [&]() { corner->setPosition(math::Vector2<float>(5, 0)); });
     EXPECT_NEAR(13.5f, area(list->polygon()), 1e-4f);
+    EXPECT_EQ(12u, storey->walls().size());
+    EXPECT_TRUE(walls.created.empty());
+    EXPECT_TRUE(walls.destroyed.empty());
     session.controller.undo();
     EXPECT_NEAR(12.0f, area(list->polygon()), 1e-4f);
     session.controller.redo();
@@ -110,8 +135,13 @@ TEST(ArchitectureEndToEnd, DrawEditDeleteSaveLoad)
     const std::set<arch_test::WallKey> drawn = arch_test::wallKeys(*storey);
 
     // Delete the list with its room, then undo.
+    const std::vector<arch::Wall*> chunks = storey->walls();
+    walls.clear();
     session.inGroup("delete", [&]() { storey->destroyNodeList(list); });
     EXPECT_TRUE(storey->walls().empty());
+    EXPECT_EQ(12u, walls.destroyed.size());
+    for (const arch::Wall* chunk : chunks)
+        EXPECT_EQ(1, walls.destroyed[chunk]);
     for (uint32_t id = 2; id <= 11; ++id)
         EXPECT_FALSE(architecture.isIdUsed(arch::Id(id))) << id;
     session.controller.undo();
@@ -142,5 +172,6 @@ TEST(ArchitectureEndToEnd, DrawEditDeleteSaveLoad)
     proto::arch::Architecture again;
     loaded.architecture.save(again);
     EXPECT_EQ(first, arch_test::deterministicBytes(again));
+    storey->removeListener(&walls);
 }
 } // namespace
