@@ -188,4 +188,39 @@ TEST_F(LoadRepairs, ARoomsWallsTakeItsHighestWall)
             for (arch::ENodeAnchorSide index : {arch::eNodeAnchorSideLeft, arch::eNodeAnchorSideRight})
                 EXPECT_FLOAT_EQ(2.8f, side(node, anchor, index).height()) << node;
 }
+
+// Projects before the stacked-chunk model kept a stack's sides on its bottom
+// chunk: from them the visible chunk above takes its thickness.
+TEST_F(LoadRepairs, OldProjectsGiveTheBottomChunksSidesToTheChunkAbove)
+{
+    for (int32_t version : {4, 5})
+    {
+        SCOPED_TRACE(version);
+        proto::arch::Architecture message = fixture;
+        proto::arch::Storey& s = *message.mutable_storeys(0);
+        s.clear_rooms();
+        const float altitudes[2] = {0.0f, 2.5f};
+        const float thicknesses[2] = {0.2f, 0.3f};
+        for (uint32_t level = 0; level < 2; ++level)
+        {
+            const uint32_t first = 80u + level * 5u;
+            for (uint32_t id : {first, first + 1u})
+            {
+                proto::arch::Node& node = addNode(s, id, id == first ? 10.0f : 14.0f, 0.0f);
+                setSides(*node.mutable_prev_anchor(), 2.5f, thicknesses[level]);
+                setSides(*node.mutable_next_anchor(), 2.5f, thicknesses[level]);
+            }
+            addList(s, first + 2u, {first, first + 1u});
+            s.mutable_node_lists(s.node_lists_size() - 1)->set_altitude(altitudes[level]);
+        }
+        addControlPoint(s, 83, {80, 85});
+        addControlPoint(s, 84, {81, 86});
+        arch::Architecture loaded(9);
+        loaded.load(message, version);
+        const arch::Node* upper = loaded.currentStorey()->node(arch::Id(85));
+        ASSERT_NE(nullptr, upper);
+        EXPECT_FLOAT_EQ(version < 5 ? 0.2f : 0.3f,
+                        upper->anchorSide(arch::eNodeAnchorNext, arch::eNodeAnchorSideLeft)->thickness());
+    }
+}
 } // namespace
