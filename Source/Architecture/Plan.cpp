@@ -45,7 +45,15 @@ void Plan::setOpacity(float opacity)
 void Plan::load(const proto::arch::Plan& message)
 {
     mTypeName = message.type_name();
+    // A plan registered before its load (the storey creates it from the
+    // entry's snapshot, settling a clash of ids there) keeps the id it is
+    // registered under: reading the entry's id again would leave the
+    // registry naming an id the plan no longer has.
+    const Id registered = getId();
+    const bool isRegistered = architecture() && registered.isValid() && architecture()->element(registered) == this;
     Element::load(message.super());
+    if (isRegistered)
+        mId = registered;
     if (message.has_deprecated_transform2())
     {
         // Projects of the 2D era placed the plan by a turn in the plane at

@@ -495,6 +495,16 @@ public:
         std::vector<ConstraintSurface>& attached);
 
 private:
+    // The repairs that end every load (StoreyLoadRepairs.cpp), in the order
+    // they run; nothing of them reaches the undo history.
+    void runLoadRepairs();
+    // Removes the node lists with fewer than two nodes, with their lone node
+    // and its control point when that holds nothing else, then the nodes of
+    // no list.
+    void repairShortNodeLists();
+    // Gives the walls around every room the height of its highest linked
+    // side.
+    void repairRoomWallHeights();
     // destroyNodeList, skipping the lists already in `visited` (a cycle of
     // constraints cannot recurse without end).
     void destroyNodeList(NodeList* nodeList, std::set<Id>& visited);

@@ -212,5 +212,7 @@ void Storey::load(const proto::arch::Storey& message)
         else
             utilities::log(eLogLevelError, __FILE__, __LINE__, "Null plan \"%s\"", snapshot.typeName.c_str());
     }
+
+    runLoadRepairs();
 }
 } // namespace arch

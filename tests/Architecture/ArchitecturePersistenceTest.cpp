@@ -35,6 +35,15 @@ protected:
         list.mutable_super()->mutable_super()->mutable_id()->set_value(21);
         list.set_closed(false);
         list.set_altitude(altitude);
+        // Two nodes: a list with fewer is removed when the storey loads.
+        for (uint32_t id : {22u, 23u})
+        {
+            proto::arch::Node& node = *fixture.mutable_storeys(0)->add_nodes();
+            node.mutable_super()->mutable_super()->mutable_id()->set_value(id);
+            node.mutable_position()->set_x(static_cast<float>(id - 22u));
+            node.mutable_position()->set_y(0.0f);
+            list.add_node_ids()->set_value(id);
+        }
     }
 };
 

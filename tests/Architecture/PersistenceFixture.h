@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeStoreyNodeFactory.h"
+#include "PersistenceHelpers.h"
 
 #include "Architecture/Architecture.h"
 #include "Architecture/ArchitectureListener.h"
@@ -36,19 +37,6 @@ inline proto::arch::Architecture readArchitectureFixture(const std::string& name
     parser.AllowPartialMessage(true);
     EXPECT_TRUE(parser.ParseFromString(text.str(), &message)) << name;
     return message;
-}
-
-// The bytes of the message, with maps and fields in a fixed order.
-inline std::string deterministicBytes(const proto::arch::Architecture& message)
-{
-    std::string bytes;
-    {
-        google::protobuf::io::StringOutputStream stream(&bytes);
-        google::protobuf::io::CodedOutputStream coded(&stream);
-        coded.SetSerializationDeterministic(true);
-        message.SerializePartialToCodedStream(&coded);
-    }
-    return bytes;
 }
 
 // Journals what an architecture and its storeys tell, by kind: "environment",
@@ -93,22 +81,6 @@ public:
 
     std::vector<std::string> events;
 };
-
-// The storey's chunks as {control-point ids (ordered), altitude, height, type}.
-using WallKey = std::tuple<uint32_t, uint32_t, float, float, int>;
-inline std::set<WallKey> wallKeys(arch::Storey& storey)
-{
-    std::set<WallKey> keys;
-    for (const arch::Wall* wall : storey.walls())
-    {
-        uint32_t a = wall->getControlPoint(0)->getId().value();
-        uint32_t b = wall->getControlPoint(1)->getId().value();
-        if (b < a)
-            std::swap(a, b);
-        keys.emplace(a, b, wall->getAltitude(), wall->getHeight(), static_cast<int>(wall->getWallType()));
-    }
-    return keys;
-}
 
 // The box the fake storey node gives every plan.
 inline math::AABB3 fakePlanBox()

@@ -1,39 +1,20 @@
+#include "ArchitectureHost.h"
+
 #include "Architecture/Architecture.h"
 #include "Architecture/Environment.h"
 #include "Core/CommandGroupController.h"
-#include "Core/CommandGroupHost.h"
 #include "Utilities/UndoStack.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// The application's part: hands the open group to a real architecture.
-class ArchitectureHost : public core::CommandGroupHost
-{
-public:
-    explicit ArchitectureHost(arch::Architecture& architecture) : mArchitecture(architecture) {}
-
-    void setArchitectureCommandGroup(utilities::UndoCommandGroup* group) override
-    {
-        mArchitecture.setCurrentCommandGroup(group);
-    }
-    void markProjectModified() override {}
-    void notifyIsUndoableChanged() override {}
-    void notifyIsRedoableChanged() override {}
-    void notifyHasCommandGroupChanged(bool) override {}
-    void notifyRepaintRequested(int32_t) override {}
-
-private:
-    arch::Architecture& mArchitecture;
-};
-
 class ArchitectureCommandGroups : public testing::Test
 {
 protected:
     arch::Architecture architecture{9};
     arch::Environment* environment = architecture.createDefaultEnvironment();
-    ArchitectureHost host{architecture};
+    core_test::ArchitectureHost host{architecture};
     core::CommandGroupController controller{&host};
 };
 

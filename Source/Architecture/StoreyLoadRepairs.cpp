@@ -1,0 +1,270 @@
+#include "Architecture/Storey.h"
+
+#include "Architecture/Architecture.h"
+#include "Architecture/ControlPoint.h"
+#include "Architecture/DestroyControlPointCommand.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeAnchor.h"
+#include "Architecture/NodeAnchorSide.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Room.h"
+#include "Architecture/Wall.h"
+#include "Utilities/UndoCommandGroup.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace arch
+{
+namespace
+{
+// Runs the edits with a local group as the architecture's current one, so
+// every undoable operation executes into it; the commands are then dropped
+// without undoing them and the previous group comes back: the edits stay,
+// the history never sees them.
+template <typename Edits>
+void runRepairGroup(Architecture& architecture, const char* label, Edits edits)
+{
+    architecture.trace(label);
+    utilities::UndoCommandGroup group;
+    utilities::UndoCommandGroup* previous = architecture.currentCommandGroup();
+    architecture.setCurrentCommandGroup(&group);
+    edits();
+    group.clear();
+    architecture.setCurrentCommandGroup(previous);
+}
+
+NodeAnchorSide* sibling(NodeAnchorSide* side)
+{
+    return side->anchor()->side(side->index() == eNodeAnchorSideLeft ? eNodeAnchorSideRight : eNodeAnchorSideLeft);
+}
+
+// The best sides of a chunk: start left, start right, end left, end right;
+// false when one is missing.
+bool chunkSides(const Wall& wall, std::array<NodeAnchorSide*, 4>& sides)
+{
+    sides = {wall.getNodeAnchorSide(eControlPointStart, eWallSideLeft),
+             wall.getNodeAnchorSide(eControlPointStart, eWallSideRight),
+             wall.getNodeAnchorSide(eControlPointEnd, eWallSideLeft),
+             wall.getNodeAnchorSide(eControlPointEnd, eWallSideRight)};
+    return std::all_of(sides.begin(), sides.end(), [](const NodeAnchorSide* side) { return side != nullptr; });
+}
+
+// Both sides of every anchor take the greater of their heights.
+void equaliseAnchorHeights(const std::vector<Node*>& nodes)
+{
+    for (Node* node : nodes)
+        for (ENodeAnchor index : {eNodeAnchorPrev, eNodeAnchorNext})
+        {
+            NodeAnchor* anchor = node->anchor(index);
+            const float height = std::max(anchor->side(eNodeAnchorSideLeft)->height(),
+                                          anchor->side(eNodeAnchorSideRight)->height());
+            anchor->side(eNodeAnchorSideLeft)->setHeightWithoutCommand(height);
+            anchor->side(eNodeAnchorSideRight)->setHeightWithoutCommand(height);
+        }
+}
+
+// The two ends of each chunk agree: the end takes the start's heights and
+// materials, each face the mean thickness and either end's visibility.
+void matchChunkEnds(const std::vector<Wall*>& walls)
+{
+    for (const Wall* wall : walls)
+    {
+        std::array<NodeAnchorSide*, 4> sides;
+        if (!chunkSides(*wall, sides))
+            continue;
+        NodeAnchorSide* startLeft = sides[0];
+        NodeAnchorSide* startRight = sides[1];
+        NodeAnchorSide* endLeft = sides[2];
+        NodeAnchorSide* endRight = sides[3];
+        endLeft->setHeightWithoutCommand(startLeft->height());
+        endRight->setHeightWithoutCommand(startRight->height());
+        for (auto pair : {std::make_pair(startLeft, endLeft), std::make_pair(startRight, endRight)})
+        {
+            const float thickness = (pair.first->thickness() + pair.second->thickness()) * 0.5f;
+            pair.first->setThicknessWithoutCommand(thickness);
+            pair.second->setThicknessWithoutCommand(thickness);
+            const bool visible = pair.first->isVisible() || pair.second->isVisible();
+            pair.first->setVisibleWithoutCommand(visible);
+            pair.second->setVisibleWithoutCommand(visible);
+        }
+        endLeft->setMaterialWithoutCommand(startLeft->material());
+        endRight->setMaterialWithoutCommand(startRight->material());
+        for (NodeAnchorSide* side : sides)
+            sibling(side)->setHeightWithoutCommand(side->height());
+    }
+}
+
+// Each side along a chunk hands its height to its sibling and to both sides
+// of the linked anchor, and its thickness, visibility and material to the
+// linked side of the same index. A side of an open end has no linked anchor:
+// only its sibling follows.
+void matchLinkedSides(const std::vector<Wall*>& walls)
+{
+    for (const Wall* wall : walls)
+    {
+        const std::vector<Wall::NodeAnchorSideResult>* lists[4] = {
+            &wall->getNodeAnchorSides(eControlPointStart, eWallSideLeft),
+            &wall->getNodeAnchorSides(eControlPointStart, eWallSideRight),
+            &wall->getNodeAnchorSides(eControlPointEnd, eWallSideLeft),
+            &wall->getNodeAnchorSides(eControlPointEnd, eWallSideRight)};
+        std::vector<NodeAnchorSide*> sequence;
+        size_t longest = 0;
+        for (const auto* list : lists)
+            longest = std::max(longest, list->size());
+        for (size_t i = 0; i < longest; ++i)
+            for (const auto* list : lists)
+                if (i < list->size() && (*list)[i].nodeAnchorSide)
+                    sequence.push_back((*list)[i].nodeAnchorSide);
+        for (NodeAnchorSide* side : sequence)
+        {
+            const float height = side->height();
+            sibling(side)->setHeightWithoutCommand(height);
+            NodeAnchor* linked = side->anchor()->linkedAnchor();
+            if (!linked)
+                continue;
+            NodeAnchorSide* same = linked->side(side->index());
+            sibling(same)->setHeightWithoutCommand(height);
+            same->setHeightWithoutCommand(height);
+            same->setThicknessWithoutCommand(side->thickness());
+            same->setVisibleWithoutCommand(side->isVisible());
+            same->setMaterialWithoutCommand(side->material());
+        }
+    }
+}
+
+// Projects of the older chunk model kept a stack's thickness, visibility and
+// material on its bottom chunk only: the visible chunks above take them.
+void copyBottomChunkSides(const std::vector<Wall*>& walls)
+{
+    for (const Wall* wall : walls)
+    {
+        if (!wall->isBottomChunk())
+            continue;
+        std::array<NodeAnchorSide*, 4> sides;
+        if (!chunkSides(*wall, sides))
+            continue;
+        std::vector<Wall*> others = wall->getAllWallChunks();
+        const auto self = std::find(others.begin(), others.end(), wall);
+        if (self == others.end())
+            continue;
+        others.erase(self);
+        for (const Wall* other : others)
+        {
+            if (!other->isVisible())
+                continue;
+            // Left and right swap when the other chunk runs the other way.
+            const bool same = other->getControlPointIndex(wall->getControlPoint(0)) == eControlPointStart;
+            const EControlPoint atStart = same ? eControlPointStart : eControlPointEnd;
+            const EControlPoint atEnd = same ? eControlPointEnd : eControlPointStart;
+            const EWallSide a = same ? eWallSideLeft : eWallSideRight;
+            const EWallSide b = same ? eWallSideRight : eWallSideLeft;
+            const std::array<NodeAnchorSide*, 4> targets = {
+                other->getNodeAnchorSide(atStart, a), other->getNodeAnchorSide(atStart, b),
+                other->getNodeAnchorSide(atEnd, a), other->getNodeAnchorSide(atEnd, b)};
+            if (std::any_of(targets.begin(), targets.end(), [](const NodeAnchorSide* side) { return !side; }))
+                continue;
+            for (size_t i = 0; i < 4; ++i)
+            {
+                targets[i]->setThicknessWithoutCommand(sides[i]->thickness());
+                targets[i]->setVisibleWithoutCommand(sides[i]->isVisible());
+                sibling(targets[i])->setVisibleWithoutCommand(sides[i]->isVisible());
+                targets[i]->setMaterialWithoutCommand(sides[i]->material());
+            }
+        }
+    }
+}
+} // namespace
+
+void Storey::runLoadRepairs()
+{
+    repairShortNodeLists();
+    equaliseAnchorHeights(nodes());
+    // Copies: reading the sides may regenerate chunks.
+    matchChunkEnds(std::vector<Wall*>(walls()));
+    matchLinkedSides(std::vector<Wall*>(walls()));
+    if (mArchitecture->loadedVersion() < 5)
+        copyBottomChunkSides(std::vector<Wall*>(walls()));
+    repairRoomWallHeights();
+}
+
+void Storey::repairShortNodeLists()
+{
+    runRepairGroup(*mArchitecture, "Storey::load Fix rooms/nodelists with 0-1 nodes", [this]() {
+        // By id: destroying one list may take others with it.
+        std::vector<Id> lists;
+        for (const NodeList* list : mNodeLists.get())
+            lists.push_back(list->getId());
+        for (Id id : lists)
+        {
+            NodeList* list = nodeList(id);
+            if (!list || list->nodeCount() > 1)
+                continue;
+            if (Node* node = list->firstNode())
+            {
+                ControlPoint* point = node->controlPoint();
+                if (point && point->nodeCount() == 1)
+                {
+                    point->unregisterNodeWithCommand(point->nodeAt(0));
+                    mArchitecture->pushCommand(new DestroyControlPointCommand(point, this));
+                }
+                destroyNode(node);
+            }
+            destroyNodeList(list);
+        }
+        // A node of no list (a damaged file) has no edit that reaches it.
+        std::vector<Id> strays;
+        for (const Node* node : mNodes.get())
+            if (!node->nodeList())
+                strays.push_back(node->getId());
+        for (Id id : strays)
+        {
+            Node* node = this->node(id);
+            if (!node)
+                continue;
+            ControlPoint* point = node->controlPoint();
+            destroyNode(node);
+            if (point && point->nodeCount() == 0)
+                mArchitecture->pushCommand(new DestroyControlPointCommand(point, this));
+        }
+    });
+}
+
+void Storey::repairRoomWallHeights()
+{
+    runRepairGroup(*mArchitecture, "Storey::Set all nodes on closed nodelists to the nodelist's maximum height",
+                   [this]() {
+                       const std::vector<NodeList*> lists = mNodeLists.get();
+                       for (const NodeList* list : lists)
+                       {
+                           Room* room = list->room();
+                           if (!room)
+                               continue;
+                           // A room without a linked side has no wall to
+                           // measure: it keeps its heights.
+                           bool linked = false;
+                           float height = 0.0f;
+                           Node* first = list->firstNode();
+                           uint32_t steps = 0;
+                           for (Node* node = first; node && steps < list->nodeCount(); ++steps)
+                           {
+                               for (ENodeAnchor index : {eNodeAnchorPrev, eNodeAnchorNext})
+                               {
+                                   const NodeAnchor* anchor = node->anchor(index);
+                                   if (!anchor->linkedAnchor())
+                                       continue;
+                                   linked = true;
+                                   height = std::max({height, anchor->side(eNodeAnchorSideLeft)->height(),
+                                                      anchor->side(eNodeAnchorSideRight)->height()});
+                               }
+                               node = node->nextNode();
+                               if (node == first)
+                                   break;
+                           }
+                           if (linked)
+                               room->setWallHeight(height);
+                       }
+                   });
+}
+} // namespace arch
