@@ -150,6 +150,8 @@ TEST_F(LoadRepairs, ShortListsAndStrayNodesGoWithTheirLoneControlPoints)
         EXPECT_EQ(4u, loaded.controlPoints().size());
         ASSERT_NE(nullptr, loaded.controlPoint(arch::Id(30)));
         EXPECT_EQ(1u, loaded.controlPoint(arch::Id(30))->nodeCount());
+        // The shared point keeps the square's node when the stray one goes.
+        EXPECT_TRUE(loaded.controlPoint(arch::Id(30))->containsNode(loaded.node(arch::Id(10))));
         EXPECT_EQ(1u, loaded.rooms().size());
     }
 }
