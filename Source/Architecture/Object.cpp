@@ -127,7 +127,7 @@ Object::Object(const math::Transform3& transform, const math::AABB3& localBox, i
                Id id, const std::string& typeName)
     : Element(storey, id), mTransform(this), mLocalBox(localBox),
       mConstraintType(static_cast<EConstraintType>(constraintType)), mConstraint(this), mLinkedObjects(this),
-      mTypeName(typeName), mMetaData(this), mConstraints2(this)
+      mTypeName(typeName), mMetaData(this), mConstraints2(this), mVisible(this), mAllowedAltitudeRanges(this)
 {
     setTransformValue(transform);
     setMetaDataWithoutCommand(MetaData());
@@ -280,6 +280,7 @@ math::Transform3 Object::transformBinding()
         t = Storey::placeObjectOnSurfaces(whenFree, whenAttached, &previous, &t, support, {}, 9999999.0f, false,
                                           false, true, mConstraintType, false, false, surfaces, attached);
     }
+    keepInAllowedAltitudeRange(t);
     if (!clampToSite(t))
         return previous;
     return t;

@@ -15,6 +15,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace math
@@ -25,6 +26,7 @@ class Plane;
 namespace arch
 {
 class ObjectListener;
+class Wall;
 struct ShallowObjectConstraint;
 struct ShallowObjectConstraint2;
 
@@ -141,6 +143,35 @@ public:
                                                       const math::Quaternion& rotation, const math::AABB3& localBox,
                                                       EObjectSide axis, EConstraintType type);
 
+    // Allowed altitudes (ObjectAltitudeRanges.cpp) ------------------------------
+
+    // The altitude bands the records allow, sorted and merged: along the
+    // wall chunks of a node's segment (the bottom slab never, slabs not for
+    // Wall objects nor where they line up with the room on the record's
+    // side), from a room's surface up to its ceiling (10 m over its top
+    // slab), over a carrying object, and otherwise 0 to 10 m, or for a roof
+    // its own height around it, narrowed by the roofs standing at its z.
+    const std::vector<std::pair<float, float>>& allowedAltitudeRanges() const { return mAllowedAltitudeRanges.get(); }
+    std::vector<std::pair<float, float>> allowedAltitudeRangesBinding();
+    std::vector<std::pair<float, float>> allowedAltitudeRangesFromConstraints2(
+        const std::vector<ObjectConstraint2>& records) const;
+    // The band that holds the object for these records: the last one that
+    // meets the first record's surface; without records the span of all
+    // bands; the no-limit range when nothing applies.
+    std::pair<float, float> getAllowedAltitudeRangeFor(const std::vector<ObjectConstraint2>& records) const;
+    std::pair<float, float> getAllowedAltitudeRange() const { return getAllowedAltitudeRangeFor(constraints2()); }
+
+    // Visibility (ObjectVisibility.cpp) ------------------------------------------
+
+    // Hidden when the wall chunk a wall object stands against is hidden, or
+    // when the first room a ceiling object names hides its ceiling.
+    bool isVisible() const { return mVisible.get(); }
+    bool visibleBinding();
+    // The first chunk, not a slab, on the segment of the first record's node
+    // whose band overlaps the object's box by more than nothing; null when
+    // the first record names no node or no chunk qualifies.
+    Wall* getAttachedWall() const;
+
 protected:
     void onAABBChanged() override;
     void onAABBDirtyChanged() override;
@@ -157,6 +188,10 @@ private:
     bool clampToSite(math::Transform3& t) const;
     // False, with an ERROR, when a coordinate is not a number.
     bool hasNumericPosition(const math::Transform3& t) const;
+    // A Wall object, or a WallAttached one not on a top slab, that hangs on
+    // no object is moved down until its box top meets the top of its
+    // allowed band, then up until its bottom meets the band's floor.
+    void keepInAllowedAltitudeRange(math::Transform3& t) const;
 
     utilities::Property<math::Transform3, Object, &Object::transformBinding, &Object::onTransformChanged> mTransform;
     math::AABB3 mLocalBox;
@@ -167,5 +202,9 @@ private:
     utilities::BasicProperty<MetaData, Object, &Object::emptySlot> mMetaData;
     utilities::BasicVectorProperty<std::vector<ObjectConstraint2>, Object, &Object::emptySlot> mConstraints2;
     std::vector<ObjectListener*> mListeners;
+    utilities::Property<bool, Object, &Object::visibleBinding, &Object::emptySlot> mVisible;
+    utilities::Property<std::vector<std::pair<float, float>>, Object, &Object::allowedAltitudeRangesBinding,
+                        &Object::emptySlot>
+        mAllowedAltitudeRanges;
 };
 } // namespace arch

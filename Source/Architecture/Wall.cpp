@@ -39,7 +39,8 @@ Wall::Wall(ControlPoint* start, unsigned int startSlice, ControlPoint* end, unsi
       mRoomByWallSideWithoutContaining(this), mVisible(this), mAnchorsVisible(this), mAllWallChunks(this),
       mFirstAboveWallChunk(this), mFirstBelowWallChunk(this), mFirstAboveWallSlab(this), mFirstBelowWallSlab(this),
       mStartConnectedWalls(this), mEndConnectedWalls(this), mCutGeometry(this), mLeftStartCotationRunEnd(this),
-      mLeftEndCotationRunEnd(this), mRightStartCotationRunEnd(this), mRightEndCotationRunEnd(this)
+      mLeftEndCotationRunEnd(this), mRightStartCotationRunEnd(this), mRightEndCotationRunEnd(this),
+      mConstrainedObjects(this), mPrimaryConstrainedObjects(this), mBooleanObjects(this)
 {
     mType = eElementTypeWall;
     mTypeMask |= 1u << eElementTypeWall;

@@ -17,6 +17,7 @@
 namespace arch
 {
 class NodeAnchorSide;
+class Object;
 class Room;
 class WallListener;
 
@@ -354,6 +355,25 @@ public:
     // The chunk has a room or stands in one.
     bool hasRoom() const;
 
+    // Openings (WallOpenings.cpp) -------------------------------------------------
+
+    // The objects whose first record names one of the chunk's structure
+    // nodes, in the nodes' order; the two lists hold the same objects.
+    const std::vector<Object*>& getConstrainedObjects() const { return mConstrainedObjects.get(); }
+    void getConstrainedObjects(std::vector<Object*>& out) const { out = getConstrainedObjects(); }
+    const std::vector<Object*>& getPrimaryConstrainedObjects() const { return mPrimaryConstrainedObjects.get(); }
+    void getPrimaryConstrainedObjects(std::vector<Object*>& out) const { out = getPrimaryConstrainedObjects(); }
+    // The objects that cut openings into the chunk: those of every chunk on
+    // the same pair of control points, then those of the walls continuing it
+    // straight on at either end (the first next wall of each end and side,
+    // when parallel within 0.001), each object once.
+    const std::vector<Object*>& getBooleanObjects() const { return mBooleanObjects.get(); }
+    void getBooleanObjects(std::vector<Object*>& out) const { out = getBooleanObjects(); }
+    // The axes in plan are parallel or opposite: the absolute cosine between
+    // them is at least 1 - tolerance. A chunk of no length is parallel to
+    // nothing.
+    bool isParallelTo(const Wall& other, float tolerance) const;
+
 private:
     math::Ring2<float> virtualGeometryBinding();
     math::Ring2<float> virtualGeometryWithInvisibleBinding();
@@ -401,6 +421,11 @@ private:
     template <typename Visit>
     bool anyStructureNode(Visit visit) const;
     std::string formatDebugName(const std::array<ControlPoint*, 2>& ends, float altitude) const;
+    std::vector<Object*> constrainedObjectsBinding();
+    std::vector<Object*> primaryConstrainedObjectsBinding();
+    std::vector<Object*> booleanObjectsBinding();
+    // Appends the objects whose first record names a structure node.
+    void collectConstrainedObjects(std::vector<Object*>& out) const;
 
     utilities::BasicProperty<std::array<ControlPoint*, 2>, Wall, &Wall::emptySlot> mControlPoints;
     utilities::BasicProperty<std::array<unsigned int, 2>, Wall, &Wall::emptySlot> mSlices;
@@ -452,6 +477,11 @@ private:
     utilities::Property<CotationRunEnd, Wall, &Wall::rightStartCotationRunEnd, &Wall::emptySlot>
         mRightStartCotationRunEnd;
     utilities::Property<CotationRunEnd, Wall, &Wall::rightEndCotationRunEnd, &Wall::emptySlot> mRightEndCotationRunEnd;
+    utilities::Property<std::vector<Object*>, Wall, &Wall::constrainedObjectsBinding, &Wall::emptySlot>
+        mConstrainedObjects;
+    utilities::Property<std::vector<Object*>, Wall, &Wall::primaryConstrainedObjectsBinding, &Wall::emptySlot>
+        mPrimaryConstrainedObjects;
+    utilities::Property<std::vector<Object*>, Wall, &Wall::booleanObjectsBinding, &Wall::emptySlot> mBooleanObjects;
 };
 
 // "[x0,y0;x1,y1]": the positions of the start and end control points.
