@@ -184,6 +184,43 @@ TEST_F(WallAttachment, EqualDistancesGoToTheLargerVerticalOverlap)
     }
 }
 
+TEST_F(WallAttachment, HiddenWallsCountForWallObjectsOnlyWhenAsked)
+{
+    // A wall whose four sides are hidden: its outline shrinks to the axis.
+    arch::NodeList* wall = draw({{0, 0}, {4, 0}});
+    arch::Node* first = wall->firstNode();
+    begin();
+    for (arch::ENodeAnchorSide side : {arch::eNodeAnchorSideLeft, arch::eNodeAnchorSideRight})
+    {
+        first->anchorSide(arch::eNodeAnchorNext, side)->setVisible(false);
+        first->nextNode()->anchorSide(arch::eNodeAnchorPrev, side)->setVisible(false);
+    }
+    end();
+    struct Case
+    {
+        const char* name;
+        arch::EConstraintType type;
+        const math::AABB3& box;
+        float y; // of the box's north face, south of the axis
+        bool includeHidden;
+        bool found;
+    };
+    const Case cases[] = {
+        {"a window skips it", arch::ConstraintTypeWall, WINDOW, -0.4f, false, false},
+        {"a window asked to include it", arch::ConstraintTypeWall, WINDOW, -0.4f, true, true},
+        {"a wardrobe always sees it", arch::ConstraintTypeWallCollision, WARDROBE, -0.005f, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Object* object = create(c.type, c.box, at(2.0f, c.y - c.box.maximum.y));
+        const ObjectConstraint record =
+            object->computeConstraintFromTransform(true, c.includeHidden, object->transform());
+        EXPECT_EQ(record.prevNode, c.found ? first : nullptr);
+        storey.destroyObjectWithoutCommand(object);
+    }
+}
+
 TEST_F(WallAttachment, CornerGivesASecondWallOrEmptiesTheRecordWhenTheFirstChanges)
 {
     arch::NodeList* contour = room4();
