@@ -13,6 +13,7 @@
 #include "Utilities/BasicVectorProperty.h"
 #include "Utilities/Property.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -172,6 +173,46 @@ public:
     // the first record names no node or no chunk qualifies.
     Wall* getAttachedWall() const;
 
+    // The legacy record from a world transform (ObjectWallAttachment.cpp) --
+
+    // Decides whether a candidate record may be taken.
+    using ConstraintFilter = std::function<bool(const ObjectConstraint&)>;
+    // Computes the record for the current world transform and stores it
+    // through setConstraint when it differs from the stored one.
+    void updateConstraintFromTransform(bool searchWalls, bool includeHiddenWalls);
+    // The record for the transform by the constraint type: chimneys and
+    // dormers get the empty record; wall-side types the nearest wall or
+    // object side (Wall objects always, the others with searchWalls); then
+    // the room under the object; otherwise a free record.
+    ObjectConstraint computeConstraintFromTransform(bool searchWalls, bool includeHiddenWalls,
+                                                    const math::Transform3& t) const;
+    ObjectConstraint computeConstraintForTransform(bool searchWalls, bool includeHiddenWalls, const math::Transform3& t,
+                                                   const ConstraintFilter& filter) const;
+    // The room whose floor holds the position (or whose top slab the object
+    // stands over) as a record on its contour; a free record without one,
+    // the empty record for a roof.
+    ObjectConstraint computeConstraintFromPosition(const math::Transform3& t, const ConstraintFilter& filter) const;
+    // The nearest wall or object side with, for every type but Wall, a second
+    // support found from the object moved onto the first; a second wall whose
+    // re-check finds another first wall empties the record.
+    ObjectConstraint computeWallConstraint(const math::Transform3& t, bool includeHiddenWalls,
+                                           const ConstraintFilter& filter) const;
+    // The nearest wall side (or, for the types that may lean on objects, side
+    // of another object) that the object's footprint meets; the walls of the
+    // skipped node's segment and the skipped object are left out. A record
+    // without support when nothing qualifies.
+    ObjectConstraint findNearestWallOrObjectSide(const math::Transform3& t, bool includeHiddenWalls,
+                                                 const Node* skipNode, const Object* skipObject, EObjectSide pairing,
+                                                 const ConstraintFilter& filter) const;
+    // Position and altitude only; for a roof the empty record marked invalid.
+    ObjectConstraint computeFreeConstraint(const math::Transform3& t, const ConstraintFilter& filter) const;
+    // Moves the transform onto the record's supports, the first then the
+    // second; a second wall without chunk at the object's height logs an
+    // ERROR and leaves the transform as it was.
+    void applyConstraintToTransform(const ObjectConstraint& constraint, math::Transform3& t) const;
+    // Undoable; an equal record adds no command.
+    void setConstraint(const ObjectConstraint& constraint);
+
 protected:
     void onAABBChanged() override;
     void onAABBDirtyChanged() override;
@@ -192,6 +233,12 @@ private:
     // no object is moved down until its box top meets the top of its
     // allowed band, then up until its bottom meets the band's floor.
     void keepInAllowedAltitudeRange(math::Transform3& t) const;
+
+    // Moves the plan position onto the node's segment at the offset from its
+    // middle and, but for a Wall object, off the axis to the anchor side; the
+    // rotation keeps its yaw. False when no chunk of the segment stands at
+    // the object's height (the position is moved all the same).
+    bool placeOnWall(const Node& prevNode, int anchorSide, float offset, float scratch, math::Transform3& t) const;
 
     utilities::Property<math::Transform3, Object, &Object::transformBinding, &Object::onTransformChanged> mTransform;
     math::AABB3 mLocalBox;

@@ -3,6 +3,8 @@
 #include "Architecture/EObjectSide.h"
 #include "Math/Vector2.h"
 
+#include <string>
+
 namespace arch
 {
 class NodeList;
@@ -46,5 +48,10 @@ struct ObjectConstraint
     // Positions and altitudes within 0.001, auxValue and scratchValue exact.
     bool operator==(const ObjectConstraint& o) const;
     bool operator!=(const ObjectConstraint& o) const { return !(*this == o); }
+
+    // Writes the record to the log at INFO after the prefix: its first
+    // support (node, node list, object or none), its second one, or
+    // "invalid" for a record that failed to build.
+    void dump(const std::string& prefix) const;
 };
 } // namespace arch

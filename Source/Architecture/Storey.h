@@ -505,6 +505,11 @@ private:
     // Gives the walls around every room the height of its highest linked
     // side.
     void repairRoomWallHeights();
+    // Before a list of fewer than two nodes goes: its objects standing on
+    // one of its segments take the room under them (or a free record), and
+    // those whose second support is the list lose it; by command, in the
+    // repair's group (StoreyShortListObjects.cpp).
+    void releaseObjectsOfShortList(NodeList* list);
     // destroyNodeList, skipping the lists already in `visited` (a cycle of
     // constraints cannot recurse without end).
     void destroyNodeList(NodeList* nodeList, std::set<Id>& visited);

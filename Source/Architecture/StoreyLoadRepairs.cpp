@@ -201,6 +201,7 @@ void Storey::repairShortNodeLists()
             NodeList* list = nodeList(id);
             if (!list || list->nodeCount() > 1)
                 continue;
+            releaseObjectsOfShortList(list);
             if (Node* node = list->firstNode())
             {
                 ControlPoint* point = node->controlPoint();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Math/MessageTypes.h"
+#include "Math/Segment2.h"
 #include "Math/Vector2.h"
 
 #include <algorithm>
@@ -58,6 +59,43 @@ struct AABB2
     {
         return !isEmpty() && !o.isEmpty() && minimum.x <= o.maximum.x && o.minimum.x <= maximum.x &&
                minimum.y <= o.maximum.y && o.minimum.y <= maximum.y;
+    }
+
+    // The point of side code 0 (-X), 1 (+X), 2 (-Y) or 3 (+Y) on its axis:
+    // (min.x, 0), (max.x, 0), (0, min.y), (0, max.y); (0, 0) for any other.
+    Vector2<float> axisPoint(int code) const
+    {
+        switch (code)
+        {
+        case 0:
+            return Vector2<float>(minimum.x, 0.0f);
+        case 1:
+            return Vector2<float>(maximum.x, 0.0f);
+        case 2:
+            return Vector2<float>(0.0f, minimum.y);
+        case 3:
+            return Vector2<float>(0.0f, maximum.y);
+        default:
+            return Vector2<float>(0.0f, 0.0f);
+        }
+    }
+    // The side of that code as a segment running counter-clockwise around
+    // the box; both ends (0, 0) for any other code.
+    Segment2<float> sideSegment(int code) const
+    {
+        switch (code)
+        {
+        case 0:
+            return Segment2<float>(Vector2<float>(minimum.x, maximum.y), Vector2<float>(minimum.x, minimum.y));
+        case 1:
+            return Segment2<float>(Vector2<float>(maximum.x, minimum.y), Vector2<float>(maximum.x, maximum.y));
+        case 2:
+            return Segment2<float>(Vector2<float>(minimum.x, minimum.y), Vector2<float>(maximum.x, minimum.y));
+        case 3:
+            return Segment2<float>(Vector2<float>(maximum.x, maximum.y), Vector2<float>(minimum.x, maximum.y));
+        default:
+            return Segment2<float>(Vector2<float>(0.0f, 0.0f), Vector2<float>(0.0f, 0.0f));
+        }
     }
 
     void toMessage(proto::math::AABB2f& message) const;
