@@ -38,9 +38,12 @@ Id storedId(bool hasNumber, uint32_t number, bool hasMessage, const proto::arch:
     return id.value() == 0 ? Id::INVALID : id;
 }
 
+// A side beyond the six faces reads as no side.
 EObjectSide storedSide(bool has, uint32_t value, EObjectSide absent)
 {
-    return has ? static_cast<EObjectSide>(value) : absent;
+    if (!has)
+        return absent;
+    return value < eObjectSideInvalid ? static_cast<EObjectSide>(value) : eObjectSideInvalid;
 }
 
 // The legacy record as stored; an absent altitude is not a number.

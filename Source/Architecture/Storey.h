@@ -283,12 +283,14 @@ public:
 
     // Persistence (StoreyPersistence.cpp) ------------------------------------
 
-    // Appends every element but the chunks to the message, in element order.
+    // Appends every element but the chunks to the message, in element order,
+    // then the object entries that could not be built at load.
     void save(proto::arch::Storey& message) const;
     // Builds the elements of this new, empty storey from the message, kind by
     // kind: nodes, lists, control points (told to nobody), wires, comments,
     // rooms, then the chunks, then the plan (through the architecture's
-    // storey-node factory when there is one).
+    // storey-node factory when there is one), then the objects and their
+    // records; the load repairs end it.
     void load(const proto::arch::Storey& message);
 
     // Wall chunks -------------------------------------------------------------
