@@ -1,4 +1,5 @@
 #include "FakeCatalogue.h"
+#include "LogCapture.h"
 #include "ObjectLoadFixture.h"
 
 #include "Architecture/Architecture.h"
@@ -44,6 +45,7 @@ TEST_F(ObjectRoundTrip, SavedLoadedAndSavedAgainIsTheSame)
         objectEntry(83, "ghost", 1.5f, 2.5f, 0.0f,
                     "meta_data { custom_data { key: \"body.material\" value_string: \"mist\" } } " +
                         record(60, "floor", 0.25f, 0.5f, 0.0f));
+    testing_support::LogCapture log;
     load(objectEntry(80, "table", 2.0f, 1.5f, 0.0f,
                      "meta_data { custom_data { key: \"top.material\" value_string: \"oak\" } } " +
                          record(60, "floor", 0.5f, -0.25f, 0.0f)) +
@@ -53,6 +55,7 @@ TEST_F(ObjectRoundTrip, SavedLoadedAndSavedAgainIsTheSame)
     ASSERT_NE(nullptr, object(81));
     ASSERT_NE(nullptr, object(82));
     EXPECT_EQ(nullptr, architecture.currentStorey()->element(Id(83)));
+    EXPECT_EQ(1, log.count(eLogLevelError, "Null object \"ghost\""));
 
     proto::arch::Architecture first;
     architecture.save(first);
