@@ -29,6 +29,7 @@ class Architecture;
 namespace arch
 {
 class ArchitectureListener;
+class Catalogue;
 class ControlPoint;
 class Element;
 class Environment;
@@ -159,6 +160,10 @@ public:
     // size itself. Not owned; null when none is installed.
     void setStoreyNodeFactory(StoreyNodeFactory* factory) { mStoreyNodeFactory = factory; }
     StoreyNodeFactory* storeyNodeFactory() const { return mStoreyNodeFactory; }
+    // Installed by the application: the attachment rule of each object type
+    // a storey load builds. Not owned; null when none is installed.
+    void setCatalogue(Catalogue* catalogue) { mCatalogue = catalogue; }
+    Catalogue* catalogue() const { return mCatalogue; }
 
     // Levels (ArchitectureLevels.cpp) -----------------------------------------
 
@@ -205,6 +210,7 @@ private:
     int32_t mVersion;
     utilities::UndoCommandGroup* mCurrentCommandGroup = nullptr;
     StoreyNodeFactory* mStoreyNodeFactory = nullptr;
+    Catalogue* mCatalogue = nullptr;
     utilities::BasicProperty<bool, Architecture, &Architecture::emptySlot> mInMeters;
     Id mLastId{0};
     std::set<uint32_t> mUsedIds;

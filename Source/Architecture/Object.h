@@ -24,6 +24,14 @@ namespace math
 class Plane;
 }
 
+namespace proto
+{
+namespace arch
+{
+class Object;
+}
+} // namespace proto
+
 namespace arch
 {
 class ObjectListener;
@@ -210,8 +218,44 @@ public:
     // second; a second wall without chunk at the object's height logs an
     // ERROR and leaves the transform as it was.
     void applyConstraintToTransform(const ObjectConstraint& constraint, math::Transform3& t) const;
-    // Undoable; an equal record adds no command.
+
+    // Persistence (ObjectPersistence.cpp) -------------------------------------
+
+    // Writes the element part, the world transform as it is held, the rule,
+    // the type name, the records in use and the materials; never the legacy
+    // record.
+    void save(proto::arch::Object& message) const;
+    // Reads the identity (under the object's own id), the world transform
+    // (cleaned of NaN, turned for the oldest projects, clamped into the
+    // site) and the materials.
+    void load(const proto::arch::Object& message);
+    // Builds the records in use once every element of the storey exists:
+    // from the saved records, or from the legacy record of older projects.
+    // An entry that would close a cycle of objects attached to each other
+    // is dropped.
+    void loadConstraint(const proto::arch::Object& message);
+
+    // Undoable setters (ObjectCommands.cpp) -----------------------------------
+    //
+    // Each pushes one command on the architecture's open group, which applies
+    // it; nothing happens without an open group (ERROR).
+
+    // Nothing when the record equals the current one.
     void setConstraint(const ObjectConstraint& constraint);
+    void setConstraint(const ShallowObjectConstraint& constraint);
+    // Nothing when the list equals the current one record by record.
+    void setConstraints2(const std::vector<ObjectConstraint2>& constraints);
+    void setConstraints2(const std::vector<ShallowObjectConstraint2>& constraints);
+    // Nothing when skipIfEqual and the map equals the current one.
+    void setMetaData(const MetaData& metaData, bool skipIfEqual);
+    void clearMetaData();
+    // Keeps the sub-object names and empties their materials.
+    void clearStoredMaterials();
+    // Moves the object; undo puts it back at the world transform it had.
+    void setTransform(const math::Transform3& transform);
+    // With records, re-expresses each so that it places the object at the
+    // transform and sets them by command; without, setTransform.
+    void setTransformWithConstraints(const math::Transform3& transform);
 
 protected:
     void onAABBChanged() override;

@@ -9,7 +9,6 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
-#include "Architecture/SetPropertyCommand.h"
 #include "Architecture/ShallowObjectConstraint.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
@@ -241,23 +240,6 @@ void Object::updateConstraintFromTransform(bool searchWalls, bool includeHiddenW
     const ObjectConstraint computed = computeConstraintFromTransform(searchWalls, includeHiddenWalls, transform());
     if (computed != constraint())
         setConstraint(computed);
-}
-
-void Object::setConstraint(const ObjectConstraint& constraint)
-{
-    if (constraint == mConstraint.value())
-        return;
-    // The command keeps ids: the elements it names may be rebuilt by undo.
-    Architecture* owner = architecture();
-    if (!owner)
-    {
-        utilities::log(eLogLevelError, __FILE__, __LINE__, "Object %d (%s): no architecture, record not stored",
-                       static_cast<int>(mId.value()), mTypeName.c_str());
-        return;
-    }
-    owner->pushCommand(new SetPropertyCommand<Object, const ShallowObjectConstraint&>(
-        mId, &Object::setConstraintFromShallow, ShallowObjectConstraint(mConstraint.value()),
-        ShallowObjectConstraint(constraint), owner));
 }
 
 ObjectConstraint Object::computeFreeConstraint(const math::Transform3& t, const ConstraintFilter& filter) const

@@ -874,6 +874,7 @@ void Storey::clear()
         destroyWireWithoutCommand(mWires.value().back());
     while (!mComments.value().empty())
         destroyCommentWithoutCommand(mComments.value().back());
+    mUnbuiltObjects.clear();
 }
 // Wall chunks ----------------------------------------------------------------
 

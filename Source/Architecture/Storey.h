@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace math
@@ -261,6 +262,20 @@ public:
     // out of the lists and the registry (elementDestroyed), deletes it. Its
     // supports and the objects linked to it forget it first.
     void destroyObjectWithoutCommand(Object* object);
+    // Undoable: completes the id, builds the object through a command (its
+    // model's centring is checked at every build). Null, with nothing
+    // recorded, without an id or an open group.
+    Object* createObject(const ObjectSnapshot& snapshot);
+    // Undoable: empties the object's materials, its legacy record and its
+    // records, one command each, then destroys it through a command; one
+    // undo brings all of it back. Without an open group nothing happens
+    // (ERROR).
+    void destroyObject(Object* object);
+    // Drops from every object's legacy record (main and secondary) a wall
+    // segment that no longer exists as such: its start node without a list,
+    // without a next node, or in another list than the record's. Run by
+    // every load; no command.
+    void dropUnfittingLegacyRecords();
 
     // Destroys every element without commands, the objects first; listeners
     // hear of each.
@@ -268,12 +283,14 @@ public:
 
     // Persistence (StoreyPersistence.cpp) ------------------------------------
 
-    // Appends every element but the chunks to the message, in element order.
+    // Appends every element but the chunks to the message, in element order,
+    // then the object entries that could not be built at load.
     void save(proto::arch::Storey& message) const;
     // Builds the elements of this new, empty storey from the message, kind by
     // kind: nodes, lists, control points (told to nobody), wires, comments,
     // rooms, then the chunks, then the plan (through the architecture's
-    // storey-node factory when there is one).
+    // storey-node factory when there is one), then the objects and their
+    // records; the load repairs end it.
     void load(const proto::arch::Storey& message);
 
     // Wall chunks -------------------------------------------------------------
@@ -531,6 +548,13 @@ private:
     void destroyNodeAndDissolve(Node* node, std::vector<Node*>& removed);
     // Destroys every registered plan.
     void removePlanElements();
+    // Builds the objects of the message through the storey-node factory,
+    // loads each, then their records once all exist (StoreyObjects.cpp). An
+    // entry no factory builds is kept as it was read.
+    void loadObjects(const proto::arch::Storey& message);
+    // Re-expresses every object's records for the world transform it stands
+    // at, so that the repairs before leave every object in place.
+    void reexpressObjectRecords();
     // Evaluates the position of every queued control point, then empties
     // the queue.
     void flushControlPoints();
@@ -579,5 +603,8 @@ private:
     utilities::Property<float, Storey, &Storey::indoorAreaSizeBinding, &Storey::emptySlot> mIndoorAreaSize{this};
     utilities::Property<float, Storey, &Storey::outdoorAreaSizeBinding, &Storey::emptySlot> mOutdoorAreaSize{this};
     utilities::Property<float, Storey, &Storey::wiresLengthBinding, &Storey::emptySlot> mWiresLength{this};
+    // The serialised entries of the objects that could not be built at load;
+    // saved back unchanged after the other objects.
+    std::vector<std::string> mUnbuiltObjects;
 };
 } // namespace arch

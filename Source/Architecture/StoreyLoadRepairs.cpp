@@ -180,6 +180,7 @@ void copyBottomChunkSides(const std::vector<Wall*>& walls)
 void Storey::runLoadRepairs()
 {
     repairShortNodeLists();
+    dropUnfittingLegacyRecords();
     equaliseAnchorHeights(nodes());
     // Copies: reading the sides may regenerate chunks.
     matchChunkEnds(std::vector<Wall*>(walls()));
@@ -187,6 +188,7 @@ void Storey::runLoadRepairs()
     if (mArchitecture->loadedVersion() < 5)
         copyBottomChunkSides(std::vector<Wall*>(walls()));
     repairRoomWallHeights();
+    reexpressObjectRecords();
 }
 
 void Storey::repairShortNodeLists()

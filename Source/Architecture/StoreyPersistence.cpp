@@ -6,6 +6,8 @@
 #include "Architecture/ControlPointIndex.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/ObjectTransformMessage.h"
 #include "Architecture/Plan.h"
 #include "Architecture/PlanSnapshot.h"
 #include "Architecture/Room.h"
@@ -62,22 +64,12 @@ void reserveIds(Architecture& architecture, const proto::arch::Storey& message)
 PlanSnapshot planSnapshot(const proto::arch::Plan& message)
 {
     PlanSnapshot snapshot;
+    // A plan of the 2D era turned in the plane; its altitude is read by the
+    // plan's own load.
     if (message.has_deprecated_transform2())
-    {
-        // A plan of the 2D era turned in the plane; its altitude is read by
-        // the plan's own load.
-        const proto::math::Transform2f& old = message.deprecated_transform2();
-        const double angle = std::atan2(static_cast<double>(old.orientation().s()),
-                                        static_cast<double>(old.orientation().c()));
-        const float half = static_cast<float>(angle / 2.0);
-        snapshot.transform.position = math::Vector3<float>(old.position().x(), old.position().y(), 0.0f);
-        snapshot.transform.rotation = math::Quaternion(std::cos(half), 0.0f, 0.0f, std::sin(half));
-        snapshot.transform.scale = math::Vector3<float>(old.scale().x(), old.scale().y(), 1.0f);
-    }
+        snapshot.transform = ObjectTransformMessage::fromDeprecated(message.deprecated_transform2(), 0.0f);
     else
-    {
         snapshot.transform.fromMessage(message.transform());
-    }
     snapshot.echelle = math::Vector2<float>(message.echelle().x(), message.echelle().y());
     snapshot.imageRatio = message.imageratio();
     snapshot.opacity = message.opacity();
@@ -101,7 +93,9 @@ void Storey::save(proto::arch::Storey& message) const
         }
         // The first kind that answers decides; chunks are generated again
         // from the control points and never saved.
-        if (const Plan* plan = element->asPlan())
+        if (const Object* object = element->asObject())
+            object->save(*message.add_objects());
+        else if (const Plan* plan = element->asPlan())
             plan->save(*message.add_plans());
         else if (const Room* room = element->asRoom())
             room->save(*message.add_rooms());
@@ -118,6 +112,9 @@ void Storey::save(proto::arch::Storey& message) const
         else if (const Comment* comment = element->asComment())
             comment->save(*message.add_comments());
     }
+    // The objects that could not be built when the project was read.
+    for (const std::string& bytes : mUnbuiltObjects)
+        message.add_objects()->ParsePartialFromString(bytes);
 }
 
 void Storey::load(const proto::arch::Storey& message)
@@ -212,6 +209,8 @@ void Storey::load(const proto::arch::Storey& message)
         else
             utilities::log(eLogLevelError, __FILE__, __LINE__, "Null plan \"%s\"", snapshot.typeName.c_str());
     }
+
+    loadObjects(message);
 
     runLoadRepairs();
 }

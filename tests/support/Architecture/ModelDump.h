@@ -3,9 +3,12 @@
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/ShallowObjectConstraint.h"
 #include "Architecture/Storey.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,8 +18,28 @@ namespace arch_test
 // The model of a storey as text, one line per element sorted by kind and id,
 // for comparing states before and after undo: node lists with altitude,
 // closed flag and walk (a ring from its lowest id); nodes with position, flags, list, control point,
-// neighbours and four sides; control points with their nodes. Pointers never
-// appear, so an element re-created under its id compares equal.
+// neighbours and four sides; control points with their nodes; objects with
+// type name, world transform, legacy record and records (transforms to
+// 1e-5). Pointers never appear, so an element re-created under its id
+// compares equal.
+// A number rounded to 1e-5, with no negative zero.
+inline std::string dumpNumber(float value)
+{
+    std::ostringstream text;
+    const double rounded = std::round(static_cast<double>(value) * 1e5) / 1e5;
+    text << (rounded == 0.0 ? 0.0 : rounded);
+    return text.str();
+}
+
+inline std::string dumpTransform(const math::Transform3& t)
+{
+    std::string text;
+    for (float value : {t.position.x, t.position.y, t.position.z, t.rotation.w, t.rotation.x, t.rotation.y,
+                        t.rotation.z, t.scale.x, t.scale.y, t.scale.z})
+        text += dumpNumber(value) + ",";
+    return text;
+}
+
 inline std::string dumpModel(const arch::Storey& storey)
 {
     auto id = [](const arch::Element* element) {
@@ -63,6 +86,20 @@ inline std::string dumpModel(const arch::Storey& storey)
         line << "point " << entry.first.value() << " :";
         for (const arch::Node* node : entry.second->nodes())
             line << " " << id(node);
+        lines.push_back(line.str());
+    }
+    for (const arch::Object* object : storey.objects())
+    {
+        std::ostringstream line;
+        line << "object " << id(object) << " " << object->typeName() << " at " << dumpTransform(object->transform());
+        const arch::ShallowObjectConstraint legacy(object->constraint());
+        line << " | legacy " << legacy.nodeListId.value() << " " << legacy.prevNodeId.value() << " "
+             << legacy.nodeAnchorSide << " " << legacy.thisSide << " " << legacy.objectId.value() << " "
+             << legacy.objectSide << " " << legacy.secondaryNodeListId.value() << " "
+             << legacy.secondaryPrevNodeId.value() << " " << legacy.secondaryObjectId.value() << " "
+             << dumpNumber(legacy.altitude) << " " << legacy.isOverTopSlab << legacy.valid;
+        for (const arch::ObjectConstraint2& record : object->constraints2())
+            line << " | on " << id(record.element) << " " << record.surfaceId << " " << dumpTransform(record.transform);
         lines.push_back(line.str());
     }
     std::sort(lines.begin(), lines.end());

@@ -1,0 +1,127 @@
+#include "Architecture/Storey.h"
+
+#include "Architecture/Architecture.h"
+#include "Architecture/Catalogue.h"
+#include "Architecture/CreateObjectCommand.h"
+#include "Architecture/DestroyObjectCommand.h"
+#include "Architecture/Node.h"
+#include "Architecture/Object.h"
+#include "Architecture/ObjectSnapshot.h"
+#include "Architecture/ObjectTransformMessage.h"
+#include "Architecture/StoreyNodeFactory.h"
+#include "Architecture/architecture.pb.h"
+#include "Utilities/Log.h"
+
+namespace arch
+{
+Object* Storey::createObject(const ObjectSnapshot& snapshot)
+{
+    if (!canRecord("createObject"))
+        return nullptr;
+    ObjectSnapshot completed = snapshot;
+    if (completed.id == Id::INVALID)
+        completed.id = mArchitecture->newId();
+    if (completed.id == Id::INVALID)
+        return nullptr;
+    if (!mArchitecture->pushCommand(new CreateObjectCommand(completed, this)))
+        return nullptr;
+    return object(completed.id);
+}
+
+void Storey::destroyObject(Object* object)
+{
+    if (!object || !canRecord("destroyObject"))
+        return;
+    // What the snapshot does not carry goes by its own commands first, so
+    // that undo restores it once the object is back.
+    object->clearStoredMaterials();
+    object->setConstraint(ObjectConstraint());
+    object->setConstraints2(std::vector<ObjectConstraint2>());
+    mArchitecture->pushCommand(new DestroyObjectCommand(object, this));
+}
+
+void Storey::dropUnfittingLegacyRecords()
+{
+    const auto dropUnfitting = [](NodeList*& list, Node*& start) {
+        if (!start)
+            return;
+        if (!list)
+        {
+            start = nullptr;
+        }
+        else if (!start->nextNode() || start->nodeList() != list)
+        {
+            list = nullptr;
+            start = nullptr;
+        }
+    };
+    for (Object* object : std::vector<Object*>(mObjects.get()))
+    {
+        ObjectConstraint record = object->constraint();
+        dropUnfitting(record.nodeList, record.prevNode);
+        dropUnfitting(record.secondaryNodeList, record.secondaryPrevNode);
+        object->setConstraintWithoutCommand(record);
+    }
+}
+
+void Storey::reexpressObjectRecords()
+{
+    for (Object* object : std::vector<Object*>(mObjects.get()))
+    {
+        const math::Transform3 world = object->transform();
+        std::vector<ObjectConstraint2> records = object->constraints2();
+        for (ObjectConstraint2& record : records)
+            record.setWorldTransform(object->localBox(), world);
+        object->setConstraints2WithoutCommand(records);
+    }
+}
+
+void Storey::loadObjects(const proto::arch::Storey& message)
+{
+    if (message.objects_size() == 0)
+        return;
+    const Catalogue* catalogue = mArchitecture->catalogue();
+    if (!catalogue)
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "No catalogue: every loaded object gets the attachment rule 0");
+    StoreyNodeFactory* factory = mArchitecture->storeyNodeFactory();
+
+    std::vector<Object*> built;
+    built.reserve(static_cast<size_t>(message.objects_size()));
+    for (const proto::arch::Object& entry : message.objects())
+    {
+        ObjectSnapshot snapshot;
+        snapshot.constraintType = ConstraintTypeWallCollision;
+        snapshot.typeName = entry.type_name();
+        if (catalogue)
+            if (const std::optional<EConstraintType> type = catalogue->constraintType(snapshot.typeName))
+                snapshot.constraintType = *type;
+        snapshot.transform = ObjectTransformMessage::read(entry);
+        snapshot.id = Id::fromIdentifier(entry.super().super());
+        // No element carries 0, and an id some element already holds would
+        // make two holders: both get a fresh id.
+        if (snapshot.id.value() == 0 || mArchitecture->element(snapshot.id))
+            snapshot.id = Id::INVALID;
+
+        Object* object = factory ? factory->createObject(*this, snapshot) : nullptr;
+        if (!object)
+        {
+            // Kept as read, and its id stays reserved: saving writes it back.
+            utilities::log(eLogLevelError, __FILE__, __LINE__, "Null object \"%s\"", snapshot.typeName.c_str());
+            mUnbuiltObjects.push_back(entry.SerializePartialAsString());
+            built.push_back(nullptr);
+            continue;
+        }
+        object->load(entry);
+        built.push_back(object);
+    }
+
+    // A record may name any object: all exist before the first is read.
+    for (size_t i = 0; i < built.size(); ++i)
+        if (built[i])
+        {
+            built[i]->loadConstraint(message.objects(static_cast<int>(i)));
+            mPendingObjects.insert(built[i]);
+        }
+}
+} // namespace arch
