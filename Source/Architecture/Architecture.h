@@ -36,6 +36,7 @@ class Identifier;
 class NodeList;
 class Object;
 class Room;
+class SceneQuery;
 class Storey;
 class StoreyNodeFactory;
 class Structure;
@@ -159,6 +160,10 @@ public:
     // size itself. Not owned; null when none is installed.
     void setStoreyNodeFactory(StoreyNodeFactory* factory) { mStoreyNodeFactory = factory; }
     StoreyNodeFactory* storeyNodeFactory() const { return mStoreyNodeFactory; }
+    // Installed by the scene: what the scene and the application know of the
+    // model (SceneQuery.h). Not owned; null when none is installed.
+    void setSceneQuery(SceneQuery* query) { mSceneQuery = query; }
+    SceneQuery* sceneQuery() const { return mSceneQuery; }
 
     // Levels (ArchitectureLevels.cpp) -----------------------------------------
 
@@ -205,6 +210,7 @@ private:
     int32_t mVersion;
     utilities::UndoCommandGroup* mCurrentCommandGroup = nullptr;
     StoreyNodeFactory* mStoreyNodeFactory = nullptr;
+    SceneQuery* mSceneQuery = nullptr;
     utilities::BasicProperty<bool, Architecture, &Architecture::emptySlot> mInMeters;
     Id mLastId{0};
     std::set<uint32_t> mUsedIds;

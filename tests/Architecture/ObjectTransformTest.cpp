@@ -1,5 +1,6 @@
 #include "LogCapture.h"
 #include "ModelFixture.h"
+#include "ObjectFactory.h"
 #include "TestElement.h"
 
 #include "Architecture/ConstraintSurface.h"
@@ -56,21 +57,11 @@ Transform3 at(float x, float y, float z)
 class ObjectTransformModel : public arch_test::ModelFixture
 {
 protected:
-    // The objects go before the element they may be attached to.
-    ~ObjectTransformModel() override
-    {
-        while (!storey.objects().empty())
-            storey.destroyObjectWithoutCommand(storey.objects().back());
-    }
+    ~ObjectTransformModel() override { arch_test::destroyObjects(storey); }
     Object* create(arch::EConstraintType type, const Transform3& transform = Transform3(),
-                   const math::AABB3& box = math::AABB3(V3(-0.5f, -0.5f, 0.0f), V3(0.5f, 0.5f, 1.0f)))
+                   const math::AABB3& box = arch_test::unitObjectBox())
     {
-        arch::ObjectSnapshot snapshot;
-        snapshot.typeName = "thing";
-        snapshot.constraintType = type;
-        snapshot.localBox = box;
-        snapshot.transform = transform;
-        return storey.createObjectWithoutCommand(snapshot);
+        return arch_test::createObject(storey, type, transform, box);
     }
     arch_test::TestElement element{&storey, arch::Id(500)};
 };
