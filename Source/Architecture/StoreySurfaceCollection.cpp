@@ -15,7 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -89,13 +89,11 @@ void Storey::collectConstraintSurfaces(bool wallSides, bool wallCenters, bool ce
     if (wallSides || wallCenters || roofEdges)
     {
         // A node carries the sides of every wall it starts, so several walls
-        // reach the same surfaces; each is kept once. The element and id of
-        // every surface in the list tell quickly which ones need the full
-        // comparison.
-        std::set<std::pair<const Element*, std::string>> listed;
-        for (const ConstraintSurface& surface : surfaces)
-            listed.emplace(surface.element, surface.id);
-        std::vector<ConstraintSurface> nodeSurfaces;
+        // reach the same surfaces; each is kept once. Only the surfaces of
+        // the list with the same element and id need the full comparison.
+        std::map<std::pair<const Element*, std::string>, std::vector<size_t>> listed;
+        for (size_t i = 0; i < surfaces.size(); ++i)
+            listed[{surfaces[i].element, surfaces[i].id}].push_back(i);
         for (Wall* wall : walls())
         {
             if (wall->isSlab() || !scene.wallShown(*wall))
@@ -124,9 +122,7 @@ void Storey::collectConstraintSurfaces(bool wallSides, bool wallCenters, bool ce
                 const char* sideName = Wall::isNodeAnchorSideOfWall(*wall, *carrier, side) == eNodeAnchorSideLeft
                                            ? "eNodeAnchorSideLeft"
                                            : "eNodeAnchorSideRight";
-                nodeSurfaces.clear();
-                carrier->getConstraintSurfaces(nodeSurfaces);
-                for (ConstraintSurface& surface : nodeSurfaces)
+                for (const ConstraintSurface& surface : carrier->constraintSurfaces())
                 {
                     const std::string& id = surface.id;
                     const bool admitted = (wallCenters && idHas(id, "_center")) ||
@@ -136,9 +132,13 @@ void Storey::collectConstraintSurfaces(bool wallSides, bool wallCenters, bool ce
                         continue;
                     if (facingWallsOnly && !(facing(surface, point) > 0.0f))
                         continue;
-                    const bool known = !listed.emplace(surface.element, surface.id).second;
-                    if (!known || std::find(surfaces.begin(), surfaces.end(), surface) == surfaces.end())
-                        surfaces.push_back(std::move(surface));
+                    std::vector<size_t>& same = listed[{surface.element, id}];
+                    const bool known = std::any_of(same.begin(), same.end(),
+                                                   [&](size_t i) { return surfaces[i] == surface; });
+                    if (known)
+                        continue;
+                    same.push_back(surfaces.size());
+                    surfaces.push_back(surface);
                 }
             }
         }
