@@ -20,29 +20,42 @@ struct CandidateFlags
     bool roofTops, roofs, otherObjects, floors, ceilings;
 };
 
-// One row per constraint type, by its value.
-const CandidateFlags CANDIDATE_FLAGS[] = {
-    // sides centr ceil  edges gable out   centre in    bool  tops  roofs other floor ceil
-    {true, false, false, false, true, true, false, false, false, false, false, true, true, false},    // WallCollision
-    {true, false, false, false, true, true, false, false, false, false, false, true, true, false},    // WallSideOriented
-    {false, true, true, false, true, false, false, false, false, false, false, true, false, false},   // Wall
-    {false, false, false, false, true, false, false, false, false, false, false, true, true, true},   // RoomCeiling
-    {true, false, false, false, true, false, false, false, false, false, false, true, true, false},   // Carpet
-    {false, false, false, true, false, true, true, true, false, true, true, false, true, false},       // Roof
-    {true, false, false, false, true, true, false, false, false, false, false, true, true, false},    // WallAttached
-    {false, false, false, false, true, false, false, false, true, true, false, true, true, false},    // Hole
-    {true, false, false, false, true, true, false, false, false, false, false, true, true, false},    // FlyingAllowed
-    {false, false, false, false, false, false, false, false, true, true, false, false, true, false},  // Chimney
-    {false, false, false, false, false, false, false, false, true, false, true, false, true, false},  // Dormer
+// One row per constraint type, by its value: the flags in their order,
+// 1 for set. Columns: wall sides, wall centres, ceiling sides only, roof
+// edges, gables; object sides out, centres out, sides in, volumes; roof
+// tops, roof pans, other objects; floors, ceilings.
+const char* const CANDIDATE_FLAGS[] = {
+    "10001100000110", // WallCollision
+    "10001100000110", // WallSideOriented
+    "01101000000100", // Wall
+    "00001000000111", // RoomCeiling
+    "10001000000110", // Carpet
+    "00010111011010", // Roof
+    "10001100000110", // WallAttached
+    "00001000110110", // Hole
+    "10001100000110", // FlyingAllowed
+    "00000000110010", // Chimney
+    "00000000101010", // Dormer
 };
 
-const CandidateFlags NO_CANDIDATES = {};
+CandidateFlags flagsFrom(const char* bits)
+{
+    CandidateFlags f{};
+    bool* const fields[] = {&f.wallSides,      &f.wallCenters,      &f.ceilingSidesOnly, &f.roofEdges,
+                            &f.gables,         &f.objectSidesOut,   &f.objectCentersOut, &f.objectSidesIn,
+                            &f.objectBooleans, &f.roofTops,         &f.roofs,            &f.otherObjects,
+                            &f.floors,         &f.ceilings};
+    for (size_t i = 0; i < std::size(fields) && bits[i]; ++i)
+        *fields[i] = bits[i] == '1';
+    return f;
+}
 
-const CandidateFlags& candidateFlags(EConstraintType type)
+// No candidate but the ground and the top slabs for a type out of range.
+CandidateFlags candidateFlags(EConstraintType type)
 {
     const int index = static_cast<int>(type);
-    return index >= 0 && index < static_cast<int>(std::size(CANDIDATE_FLAGS)) ? CANDIDATE_FLAGS[index]
-                                                                               : NO_CANDIDATES;
+    return index >= 0 && index < static_cast<int>(std::size(CANDIDATE_FLAGS)) ? flagsFrom(CANDIDATE_FLAGS[index])
+                                                                               : CandidateFlags{};
 }
 
 // Within the site's plan and under its height; a coordinate that is not a
@@ -87,7 +100,7 @@ void Object::computeConstraints2ForTransform(math::Transform3& result, const mat
                                              std::vector<ConstraintSurface>& contacts,
                                              std::vector<ObjectConstraint2>& records)
 {
-    const CandidateFlags& f = candidateFlags(mConstraintType);
+    const CandidateFlags f = candidateFlags(mConstraintType);
     std::vector<ConstraintSurface> candidates;
     storey()->collectConstraintSurfaces(f.wallSides, f.wallCenters, f.ceilingSidesOnly, f.roofEdges, f.gables,
                                         f.objectSidesOut, f.objectCentersOut, f.objectSidesIn, f.objectBooleans,

@@ -38,7 +38,8 @@ float facing(const ConstraintSurface& surface, const math::Vector3<float>& point
     const math::Vector3<float>& n = surface.plane.normal;
     const math::Vector3<float> v = n * -surface.plane.d - point;
     const float length = v.length();
-    const math::Vector3<float> u = length > math::LENGTH_THRESHOLD ? v * (1.0f / length) : math::Vector3<float>(0, 0, 1);
+    const math::Vector3<float> u =
+        length > math::LENGTH_THRESHOLD ? v * (1.0f / length) : math::Vector3<float>(0.0f, 0.0f, 1.0f);
     return -n.dot(u);
 }
 

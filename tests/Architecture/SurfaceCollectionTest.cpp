@@ -110,7 +110,11 @@ protected:
         std::string last;
         for (const ConstraintSurface& s : surfaces)
         {
-            std::string kind = !s.element ? s.id : s.element->asNode() ? "wall" : s.element->asObject() ? "object" : s.id;
+            std::string kind = s.id;
+            if (s.element && s.element->asNode())
+                kind = "wall";
+            else if (s.element && s.element->asObject())
+                kind = "object";
             if (kind == last && (kind == "wall" || kind == "object"))
                 continue;
             text += (text.empty() ? "" : " ") + kind;
