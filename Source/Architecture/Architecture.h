@@ -37,6 +37,7 @@ class Identifier;
 class NodeList;
 class Object;
 class Room;
+class SceneQuery;
 class Storey;
 class StoreyNodeFactory;
 class Structure;
@@ -165,6 +166,11 @@ public:
     void setCatalogue(Catalogue* catalogue) { mCatalogue = catalogue; }
     Catalogue* catalogue() const { return mCatalogue; }
 
+    // Installed by the scene: what the scene and the application know of the
+    // model (SceneQuery.h). Not owned; null when none is installed.
+    void setSceneQuery(SceneQuery* query) { mSceneQuery = query; }
+    SceneQuery* sceneQuery() const { return mSceneQuery; }
+
     // Levels (ArchitectureLevels.cpp) -----------------------------------------
 
     // One level of the building: an altitude where node lists stand or where
@@ -211,6 +217,8 @@ private:
     utilities::UndoCommandGroup* mCurrentCommandGroup = nullptr;
     StoreyNodeFactory* mStoreyNodeFactory = nullptr;
     Catalogue* mCatalogue = nullptr;
+
+    SceneQuery* mSceneQuery = nullptr;
     utilities::BasicProperty<bool, Architecture, &Architecture::emptySlot> mInMeters;
     Id mLastId{0};
     std::set<uint32_t> mUsedIds;

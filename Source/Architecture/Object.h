@@ -127,6 +127,10 @@ public:
                                 const math::Plane* supportPlane) const;
     // Its type adjustments and floor clamp only.
     math::AABB3 getBaseCollisionBox(bool onCeiling) const;
+    // The box placement uses once the object touches a surface: none for a
+    // chimney or dormer, else the base box, inset like the collision box for
+    // a roof on a node.
+    math::AABB3 getAttachedPlacementBox(bool onCeiling, bool onNode, const math::Transform3& t) const;
 
     // Whether the transform is being evaluated right now: the storey's index
     // must not evaluate the object's box then.
@@ -256,6 +260,50 @@ public:
     // With records, re-expresses each so that it places the object at the
     // transform and sets them by command; without, setTransform.
     void setTransformWithConstraints(const math::Transform3& transform);
+
+    // Surfaces (ObjectBoxFaceSurfaces.cpp) ------------------------------------
+
+    // Appends the object's surfaces: none for wall, ceiling, carpet and hole
+    // objects; for the other types the 18 box-face surfaces, face by face
+    // (Left, Right, Front, Back, Bottom, Top), each as _sideOut, _sideIn,
+    // _centerOut.
+    void getConstraintSurfaces(std::vector<ConstraintSurface>& out) const override;
+    // Appends one face of the local box, in world coordinates: the face
+    // itself facing out ("_sideOut"), the face facing in ("_sideIn"), or,
+    // with center, the face moved through the object's origin ("_centerOut").
+    // A mirrored object keeps outward normals.
+    void appendBoxFaceSurface(EObjectSide side, bool center, bool inward, std::vector<ConstraintSurface>& out) const;
+
+    // Placement (ObjectPlacementValidity.cpp) ---------------------------------
+
+    // Whether the first record is a place the object may be left at: no
+    // record, the viewed storey's plane or a ground place outside the site is
+    // never valid; then wall objects need a node, ceiling objects a ceiling,
+    // roofs a top slab or the ground, and holes anything but the ground.
+    bool isPlacementValid(const std::vector<ObjectConstraint2>& constraints) const;
+    // Places the object, from previous towards proposed, against the
+    // surfaces its type may use (the storey's candidates, itself excluded)
+    // and answers, in result and records, the placed transform and one record
+    // per surface touched, each giving that transform back. A roof keeps
+    // only the records on rooms or the ground. forPlacement is the first box
+    // function's placement flag; orientToWalls the solver's.
+    void computeConstraints2ForTransform(math::Transform3& result, const math::Transform3& previous,
+                                         const math::Transform3& proposed, const ConstraintSurface& preferred,
+                                         const std::vector<Element*>& ignored, float searchDistance,
+                                         bool oneSidedWhenFree, bool oneSidedWhenAttached, bool requireOverlap,
+                                         bool facingWallsOnly, const math::Vector3<float>& point, bool visibleOnly,
+                                         bool forPlacement, bool orientToWalls,
+                                         std::vector<ConstraintSurface>& contacts,
+                                         std::vector<ObjectConstraint2>& records);
+
+    // Support (ObjectSupportSurface.cpp) --------------------------------------
+
+    // Answers the surface of the first record as it is now (the empty surface
+    // without records), then drops the records on the ignored elements. While
+    // one such computation runs on this thread, a nested one only answers
+    // and changes nothing, so an object is never detached twice.
+    ConstraintSurface computeSupportSurface(const std::vector<Element*>& ignored);
+    ConstraintSurface computeSupportSurface(Element* ignored);
 
 protected:
     void onAABBChanged() override;

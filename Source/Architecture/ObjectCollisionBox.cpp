@@ -7,6 +7,23 @@
 
 namespace arch
 {
+namespace
+{
+// A roof on a wall's top rests 0.1 m (in world units) inside its box on x
+// and y, so that its eaves overhang the walls.
+void insetRoofOnNode(math::AABB3& box, const math::Transform3& t)
+{
+    if (t.scale.x == 0.0f || t.scale.y == 0.0f)
+        return;
+    const float sx = t.scale.x;
+    const float sy = t.scale.y;
+    box.minimum.x = (sx * box.minimum.x + 0.1f) / sx;
+    box.minimum.y = (sy * box.minimum.y + 0.1f) / sy;
+    box.maximum.x = (sx * box.maximum.x - 0.1f) / sx;
+    box.maximum.y = (sy * box.maximum.y - 0.1f) / sy;
+}
+} // namespace
+
 math::Vector3<float> Object::getLocalPivot() const
 {
     math::Vector3<float> pivot(0.0f, 0.0f, 0.0f);
@@ -66,15 +83,8 @@ math::AABB3 Object::getCollisionBox(bool forPlacement, bool onCeiling, bool onNo
     }
     if (mConstraintType == ConstraintTypeRoof)
     {
-        if (onNode && t.scale.x != 0.0f && t.scale.y != 0.0f)
-        {
-            const float sx = t.scale.x;
-            const float sy = t.scale.y;
-            box.minimum.x = (sx * box.minimum.x + 0.1f) / sx;
-            box.minimum.y = (sy * box.minimum.y + 0.1f) / sy;
-            box.maximum.x = (sx * box.maximum.x - 0.1f) / sx;
-            box.maximum.y = (sy * box.maximum.y - 0.1f) / sy;
-        }
+        if (onNode)
+            insetRoofOnNode(box, t);
         return box;
     }
     if (mConstraintType == eConstraintTypeChimney && supportPlane && forPlacement)
@@ -111,6 +121,17 @@ math::AABB3 Object::getCollisionBox(bool forPlacement, bool onCeiling, bool onNo
         box.minimum = math::Vector3<float>(-0.001f, -0.001f, 0.002f);
         box.maximum = math::Vector3<float>(0.001f, 0.001f, 0.003f);
     }
+    return box;
+}
+math::AABB3 Object::getAttachedPlacementBox(bool onCeiling, bool onNode, const math::Transform3& t) const
+{
+    // A chimney or dormer sits in its roof pan: once attached, nothing of
+    // its box holds it off another surface.
+    if (mConstraintType == eConstraintTypeChimney || mConstraintType == eConstraintTypeDormer)
+        return math::AABB3();
+    math::AABB3 box = getBaseCollisionBox(onCeiling);
+    if (mConstraintType == ConstraintTypeRoof && onNode)
+        insetRoofOnNode(box, t);
     return box;
 }
 } // namespace arch

@@ -511,6 +511,29 @@ public:
         bool orientToWalls, bool useCollisionPolygons, const std::vector<ConstraintSurface>& candidates,
         std::vector<ConstraintSurface>& attached);
 
+    // Surface collection (StoreySurfaceCollection.cpp) ------------------------
+
+    // Appends (never clears) the surfaces an object may be placed against, in
+    // this order: the wall sides at the nodes that carry the walls (each
+    // distinct surface once), the surfaces of the objects, the ground (or,
+    // viewed in 2D with visibleOnly above altitude 0, the plane of the viewed
+    // level, "Virtual2D"), then per room its floor, top slab top and ceiling.
+    // The flags admit node surfaces by their id part (wallSides "_side",
+    // wallCenters "_center", roofEdges "_roof_edge"; "_gable" only with
+    // gables), keep only the sides by a room with a shown ceiling when
+    // ceilingSidesOnly finds one, and with facingWallsOnly only the node
+    // surfaces that point faces. Object surfaces are admitted by their id part
+    // (objectSidesOut, objectCentersOut, objectSidesIn, objectBooleans "Boolean_"),
+    // roofs taking part with roofTops or roofs, the others with otherObjects;
+    // the excluded object never takes part. visibleOnly asks the installed
+    // SceneQuery and skips what the scene does not show.
+    void collectConstraintSurfaces(bool wallSides, bool wallCenters, bool ceilingSidesOnly, bool roofEdges,
+                                   bool gables, bool objectSidesOut, bool objectCentersOut, bool objectSidesIn,
+                                   bool objectBooleans, bool roofTops, bool roofs, bool otherObjects, bool floors,
+                                   bool ceilings, bool facingWallsOnly, const math::Vector3<float>& point,
+                                   bool visibleOnly, const Object* excludedObject,
+                                   std::vector<ConstraintSurface>& surfaces);
+
 private:
     // The repairs that end every load (StoreyLoadRepairs.cpp), in the order
     // they run; nothing of them reaches the undo history.

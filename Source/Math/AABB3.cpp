@@ -1,6 +1,7 @@
 #include "Math/AABB3.h"
 
 #include "Math/Matrix4.h"
+#include "Math/Ring3.h"
 #include "Math/Transform3.h"
 
 #include <cmath>
@@ -50,6 +51,37 @@ Vector3<float> AABB3::axisNormal(int code)
     case 4: return Vector3<float>(0.0f, 0.0f, -1.0f);
     case 5: return Vector3<float>(0.0f, 0.0f, 1.0f);
     default: return Vector3<float>(0.0f, 0.0f, 0.0f);
+    }
+}
+
+Vector3<float> AABB3::axisPoint(int code) const
+{
+    switch (code)
+    {
+    case 0: return Vector3<float>(minimum.x, 0.0f, 0.0f);
+    case 1: return Vector3<float>(maximum.x, 0.0f, 0.0f);
+    case 2: return Vector3<float>(0.0f, minimum.y, 0.0f);
+    case 3: return Vector3<float>(0.0f, maximum.y, 0.0f);
+    case 4: return Vector3<float>(0.0f, 0.0f, minimum.z);
+    case 5: return Vector3<float>(0.0f, 0.0f, maximum.z);
+    default: return Vector3<float>(0.0f, 0.0f, 0.0f);
+    }
+}
+
+Ring3<float> AABB3::faceRing(int code) const
+{
+    const float x0 = minimum.x, y0 = minimum.y, z0 = minimum.z;
+    const float x1 = maximum.x, y1 = maximum.y, z1 = maximum.z;
+    using V = Vector3<float>;
+    switch (code)
+    {
+    case 0: return Ring3<float>{V(x0, y1, z0), V(x0, y0, z0), V(x0, y0, z1), V(x0, y1, z1)};
+    case 1: return Ring3<float>{V(x1, y0, z0), V(x1, y1, z0), V(x1, y1, z1), V(x1, y0, z1)};
+    case 2: return Ring3<float>{V(x0, y0, z0), V(x1, y0, z0), V(x1, y0, z1), V(x0, y0, z1)};
+    case 3: return Ring3<float>{V(x1, y1, z0), V(x0, y1, z0), V(x0, y1, z1), V(x1, y1, z1)};
+    case 4: return Ring3<float>{V(x1, y0, z0), V(x0, y0, z0), V(x0, y1, z0), V(x1, y1, z0)};
+    case 5: return Ring3<float>{V(x0, y0, z1), V(x1, y0, z1), V(x1, y1, z1), V(x0, y1, z1)};
+    default: return Ring3<float>();
     }
 }
 

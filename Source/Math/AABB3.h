@@ -9,6 +9,8 @@ namespace math
 {
 struct Matrix4;
 struct Transform3;
+template <typename T>
+class Ring3;
 
 // An axis-aligned box. Empty when maximum < minimum on some axis; the
 // canonical empty box runs from +FLT_MAX to -FLT_MAX.
@@ -68,6 +70,13 @@ struct AABB3
     // The outward unit normal of a face: 0 -X, 1 +X, 2 -Y, 3 +Y, 4 -Z, 5 +Z;
     // the zero vector for any other code.
     static Vector3<float> axisNormal(int code);
+    // The point of a face's plane on its axis, the other two coordinates
+    // zero: (minimum.x, 0, 0) for code 0 ... (0, 0, maximum.z) for code 5;
+    // the zero vector for any other code.
+    Vector3<float> axisPoint(int code) const;
+    // The four corners of a face, counter-clockwise seen from outside the
+    // box; empty for any other code.
+    Ring3<float> faceRing(int code) const;
 
     // In place: the bounds of the corners after scale and rotation, moved by
     // the position. An empty box, or one with a NaN bound, stays unchanged.

@@ -1,5 +1,6 @@
 #include "LogCapture.h"
 #include "ModelFixture.h"
+#include "ObjectFactory.h"
 #include "TestElement.h"
 
 #include "Architecture/ConstraintSurface.h"
@@ -8,11 +9,13 @@
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Node.h"
 #include "Math/Plane.h"
+#include "Utilities/DirtySlotProperty.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,21 +59,11 @@ Transform3 at(float x, float y, float z)
 class ObjectTransformModel : public arch_test::ModelFixture
 {
 protected:
-    // The objects go before the element they may be attached to.
-    ~ObjectTransformModel() override
-    {
-        while (!storey.objects().empty())
-            storey.destroyObjectWithoutCommand(storey.objects().back());
-    }
+    ~ObjectTransformModel() override { arch_test::destroyObjects(storey); }
     Object* create(arch::EConstraintType type, const Transform3& transform = Transform3(),
-                   const math::AABB3& box = math::AABB3(V3(-0.5f, -0.5f, 0.0f), V3(0.5f, 0.5f, 1.0f)))
+                   const math::AABB3& box = arch_test::unitObjectBox())
     {
-        arch::ObjectSnapshot snapshot;
-        snapshot.typeName = "thing";
-        snapshot.constraintType = type;
-        snapshot.localBox = box;
-        snapshot.transform = transform;
-        return storey.createObjectWithoutCommand(snapshot);
+        return arch_test::createObject(storey, type, transform, box);
     }
     arch_test::TestElement element{&storey, arch::Id(500)};
 };
@@ -295,4 +288,106 @@ TEST_F(CollisionBoxes, Pivot)
     window->setConstraintWithoutCommand(legacy);
     EXPECT_EQ(V3(0, 0, 0), window->getLocalPivot());
 }
+
+// Reads an object's records and, as soon as they change, lets another
+// object compute its support surface: a nested computation on this thread.
+class NestedSupportProbe
+{
+public:
+    NestedSupportProbe(Object& watched, Object& other, arch::Element* ignored)
+        : mWatched(watched), mOther(other), mIgnored(ignored), mValue(this)
+    {
+        mValue.get();
+    }
+    size_t binding()
+    {
+        return mWatched.constraints2().size();
+    }
+    void emptySlot() {}
+    void dirtySlot()
+    {
+        if (nestedSurface)
+            return;
+        nestedSurface.reset(new ConstraintSurface(mOther.computeSupportSurface(mIgnored)));
+        otherRecordsThen = mOther.constraints2();
+    }
+
+    std::unique_ptr<ConstraintSurface> nestedSurface;
+    std::vector<ObjectConstraint2> otherRecordsThen;
+
+private:
+    Object& mWatched;
+    Object& mOther;
+    arch::Element* mIgnored;
+    utilities::DirtySlotProperty<size_t, NestedSupportProbe, &NestedSupportProbe::binding,
+                                 &NestedSupportProbe::emptySlot, &NestedSupportProbe::dirtySlot>
+        mValue;
+};
+
+// The support surface is where the first record stood before the records on
+// the ignored elements were dropped; the single-element form does the same.
+TEST_F(ObjectTransform, SupportSurfaceDropsTheIgnoredRecords)
+{
+    arch_test::TestElement other(&storey, arch::Id(501));
+    element.surfaces = {square("wall", V3(1, 0, 0), V3(2, 0, 1), 0, 2)};
+    other.surfaces = {square("floor", V3(0, 0, 1), V3(0, 0, 0), 0, 0)};
+    const ObjectConstraint2 onWall(&element, "wall", at(0, 0.5f, 0));
+    const ObjectConstraint2 onFloor(&other, "floor", Transform3());
+
+    struct Case
+    {
+        std::vector<ObjectConstraint2> records;
+        std::vector<arch::Element*> ignored;
+        const char* surface;
+        std::vector<ObjectConstraint2> kept;
+    };
+    const Case cases[] = {
+        {{}, {&element}, "", {}},
+        {{onWall, onFloor}, {&element}, "wall", {onFloor}},
+        {{onWall, onFloor}, {&other}, "wall", {onWall}},
+        {{onWall, onFloor}, {}, "wall", {onWall, onFloor}},
+        {{onFloor, onWall}, {&element, &other}, "floor", {}},
+    };
+    for (const Case& c : cases)
+    {
+        for (bool single : {false, true})
+        {
+            if (single && c.ignored.size() != 1)
+                continue;
+            Object* object = create(arch::ConstraintTypeRoof);
+            object->setConstraints2WithoutCommand(c.records);
+            const ConstraintSurface support =
+                single ? object->computeSupportSurface(c.ignored[0]) : object->computeSupportSurface(c.ignored);
+            EXPECT_EQ(c.surface, support.id) << c.surface << " " << single;
+            EXPECT_EQ(c.kept, object->constraints2()) << c.surface << " " << single;
+            storey.destroyObjectWithoutCommand(object);
+        }
+    }
+}
+
+// While one object drops its records, a computation that its change sets
+// off on this thread answers where the other object stands and changes
+// nothing; later, the same computation drops the record.
+TEST_F(ObjectTransform, NestedSupportComputationChangesNothing)
+{
+    element.surfaces = {square("wall", V3(1, 0, 0), V3(2, 0, 1), 0, 2)};
+    const ObjectConstraint2 onWall(&element, "wall", at(0, 0.5f, 0));
+    Object* first = create(arch::ConstraintTypeRoof);
+    Object* second = create(arch::ConstraintTypeRoof);
+    first->setConstraints2WithoutCommand({onWall});
+    second->setConstraints2WithoutCommand({onWall});
+
+    NestedSupportProbe probe(*first, *second, &element);
+    EXPECT_EQ("wall", first->computeSupportSurface(&element).id);
+    EXPECT_TRUE(first->constraints2().empty());
+    ASSERT_NE(nullptr, probe.nestedSurface);
+    EXPECT_EQ("wall", probe.nestedSurface->id);
+    EXPECT_EQ(std::vector<ObjectConstraint2>{onWall}, probe.otherRecordsThen);
+    EXPECT_EQ(std::vector<ObjectConstraint2>{onWall}, second->constraints2());
+
+    // Outside any other computation the guard is down again.
+    EXPECT_EQ("wall", second->computeSupportSurface(&element).id);
+    EXPECT_TRUE(second->constraints2().empty());
+}
 } // namespace
+

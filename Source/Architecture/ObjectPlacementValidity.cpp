@@ -1,0 +1,134 @@
+#include "Architecture/Object.h"
+
+#include "Architecture/ConstraintSurface.h"
+#include "Architecture/SiteBounds.h"
+#include "Architecture/Storey.h"
+#include "Math/Plane.h"
+
+#include <iterator>
+
+namespace arch
+{
+namespace
+{
+// Which candidate surfaces an object of a type may be placed against, in
+// the order of the storey's collection flags.
+struct CandidateFlags
+{
+    bool wallSides, wallCenters, ceilingSidesOnly, roofEdges, gables;
+    bool objectSidesOut, objectCentersOut, objectSidesIn, objectBooleans;
+    bool roofTops, roofs, otherObjects, floors, ceilings;
+};
+
+// One row per constraint type, by its value: the flags in their order,
+// 1 for set. Columns: wall sides, wall centres, ceiling sides only, roof
+// edges, gables; object sides out, centres out, sides in, volumes; roof
+// tops, roof pans, other objects; floors, ceilings.
+const char* const CANDIDATE_FLAGS[] = {
+    "10001100000110", // WallCollision
+    "10001100000110", // WallSideOriented
+    "01101000000100", // Wall
+    "00001000000111", // RoomCeiling
+    "10001000000110", // Carpet
+    "00010111011010", // Roof
+    "10001100000110", // WallAttached
+    "00001000110110", // Hole
+    "10001100000110", // FlyingAllowed
+    "00000000110010", // Chimney
+    "00000000101010", // Dormer
+};
+
+CandidateFlags flagsFrom(const char* bits)
+{
+    CandidateFlags f{};
+    bool* const fields[] = {&f.wallSides,      &f.wallCenters,      &f.ceilingSidesOnly, &f.roofEdges,
+                            &f.gables,         &f.objectSidesOut,   &f.objectCentersOut, &f.objectSidesIn,
+                            &f.objectBooleans, &f.roofTops,         &f.roofs,            &f.otherObjects,
+                            &f.floors,         &f.ceilings};
+    for (size_t i = 0; i < std::size(fields) && bits[i]; ++i)
+        *fields[i] = bits[i] == '1';
+    return f;
+}
+
+// No candidate but the ground and the top slabs for a type out of range.
+CandidateFlags candidateFlags(EConstraintType type)
+{
+    const int index = static_cast<int>(type);
+    return index >= 0 && index < static_cast<int>(std::size(CANDIDATE_FLAGS)) ? flagsFrom(CANDIDATE_FLAGS[index])
+                                                                               : CandidateFlags{};
+}
+
+// Within the site's plan and under its height; a coordinate that is not a
+// number is outside.
+bool isInsideSite(const math::Vector3<float>& p)
+{
+    return p.x >= -SITE_HALF_WIDTH && p.x <= SITE_HALF_WIDTH && p.y >= -SITE_HALF_WIDTH && p.y <= SITE_HALF_WIDTH &&
+           p.z <= SITE_HEIGHT;
+}
+} // namespace
+
+bool Object::isPlacementValid(const std::vector<ObjectConstraint2>& constraints) const
+{
+    if (constraints.empty())
+        return false;
+    const ObjectConstraint2& first = constraints.front();
+    if (first.surfaceId == "Virtual2D")
+        return false;
+    if (first.surfaceId == "Ground")
+    {
+        // On the ground the relative transform is the world transform.
+        const float top = getWorldTop(first.transform) + (mConstraintType == ConstraintTypeHole ? 0.002f : 0.0f);
+        if (!isInsideSite(first.transform.position) || !(top >= 0.001f))
+            return false;
+    }
+    switch (mConstraintType)
+    {
+    case ConstraintTypeWall: return first.element && first.element->asNode();
+    case ConstraintTypeRoomCeiling: return first.surfaceId == "ceiling";
+    case ConstraintTypeRoof: return first.surfaceId == "topSlabTop" || first.surfaceId == "Ground";
+    case ConstraintTypeHole: return first.surfaceId != "Ground";
+    default: return true;
+    }
+}
+
+void Object::computeConstraints2ForTransform(math::Transform3& result, const math::Transform3& previous,
+                                             const math::Transform3& proposed, const ConstraintSurface& preferred,
+                                             const std::vector<Element*>& ignored, float searchDistance,
+                                             bool oneSidedWhenFree, bool oneSidedWhenAttached, bool requireOverlap,
+                                             bool facingWallsOnly, const math::Vector3<float>& point,
+                                             bool visibleOnly, bool forPlacement, bool orientToWalls,
+                                             std::vector<ConstraintSurface>& contacts,
+                                             std::vector<ObjectConstraint2>& records)
+{
+    const CandidateFlags f = candidateFlags(mConstraintType);
+    std::vector<ConstraintSurface> candidates;
+    storey()->collectConstraintSurfaces(f.wallSides, f.wallCenters, f.ceilingSidesOnly, f.roofEdges, f.gables,
+                                        f.objectSidesOut, f.objectCentersOut, f.objectSidesIn, f.objectBooleans,
+                                        f.roofTops, f.roofs, f.otherObjects, f.floors, f.ceilings, facingWallsOnly,
+                                        point, visibleOnly, this, candidates);
+
+    const Storey::ObjectBoxFunction whenFree = [this, forPlacement](const ConstraintSurface& surface,
+                                                                    const math::Transform3& at) {
+        const bool onNode = surface.element && surface.element->asNode();
+        return getCollisionBox(forPlacement, surface.id == "ceiling", onNode, at, &surface.plane);
+    };
+    const Storey::ObjectBoxFunction whenAttached = [this](const ConstraintSurface& surface,
+                                                          const math::Transform3& at) {
+        const bool onNode = surface.element && surface.element->asNode();
+        return getAttachedPlacementBox(surface.id == "ceiling", onNode, at);
+    };
+    result = Storey::placeObjectOnSurfaces(whenFree, whenAttached, &previous, &proposed, preferred, ignored,
+                                           searchDistance, oneSidedWhenFree, oneSidedWhenAttached, requireOverlap,
+                                           mConstraintType, orientToWalls, true, candidates, contacts);
+
+    for (const ConstraintSurface& contact : contacts)
+    {
+        // A roof rests on rooms (or the ground) only.
+        if (mConstraintType == ConstraintTypeRoof && contact.element && !contact.element->asRoom())
+            continue;
+        ObjectConstraint2 record(contact.element, contact.id, math::Transform3());
+        record.setWorldTransform(mLocalBox, result);
+        records.push_back(std::move(record));
+    }
+}
+} // namespace arch

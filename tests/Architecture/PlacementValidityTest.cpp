@@ -1,0 +1,203 @@
+#include "ObjectFactory.h"
+#include "WallFixture.h"
+
+#include "Architecture/ConstraintSurface.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/Room.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+using arch::ConstraintSurface;
+using arch::Object;
+using arch::ObjectConstraint2;
+using math::Quaternion;
+using math::Transform3;
+using V3 = math::Vector3<float>;
+
+namespace
+{
+Transform3 at(float x, float y, float z)
+{
+    return Transform3(V3(x, y, z), Quaternion::IDENTITY, V3(1, 1, 1));
+}
+
+void expectNear(const Transform3& expected, const Transform3& actual, float tolerance)
+{
+    for (size_t axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(expected.position[axis], actual.position[axis], tolerance) << axis;
+        EXPECT_NEAR(expected.scale[axis], actual.scale[axis], tolerance) << axis;
+    }
+    // q and -q are the same rotation.
+    const float dot = expected.rotation.w * actual.rotation.w + expected.rotation.x * actual.rotation.x +
+                      expected.rotation.y * actual.rotation.y + expected.rotation.z * actual.rotation.z;
+    EXPECT_NEAR(1.0f, std::fabs(dot), tolerance);
+}
+
+// A 4 x 3 room from the origin, walls 0.2 thick (inner faces 0.1 inside
+// the contour), and objects placed in it.
+class PlacementValidity : public arch_test::WallFixture
+{
+protected:
+    PlacementValidity()
+    {
+        contour = roomOfSize(4, 3);
+        room = contour->room();
+    }
+    ~PlacementValidity() override { arch_test::destroyObjects(storey); }
+
+    // The records the object gets where it stands now, as re-attaching asks
+    // for them: a reach of 0.001, nothing preferred or ignored.
+    std::vector<ObjectConstraint2> attachmentsWhereItStands(Object& object, Transform3& result,
+                                                            std::vector<ConstraintSurface>& contacts)
+    {
+        const Transform3 current = object.transform();
+        std::vector<ObjectConstraint2> records;
+        object.computeConstraints2ForTransform(result, current, current, ConstraintSurface(), {}, 0.001f, false,
+                                               false, true, false, current.position, false, true, false, contacts,
+                                               records);
+        return records;
+    }
+
+    arch::NodeList* contour = nullptr;
+    arch::Room* room = nullptr;
+};
+
+TEST_F(PlacementValidity, FirstRecordDecides)
+{
+    ASSERT_NE(nullptr, room);
+    arch::Node* node = contour->firstNode();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        arch::EConstraintType type;
+        std::vector<ObjectConstraint2> records;
+        bool valid;
+        const char* what;
+    };
+    const ObjectConstraint2 ground(nullptr, "Ground", at(1, 1, 0));
+    const ObjectConstraint2 floor(room, "floor", Transform3());
+    const ObjectConstraint2 topSlabTop(room, "topSlabTop", Transform3());
+    const ObjectConstraint2 ceiling(room, "ceiling", Transform3());
+    const ObjectConstraint2 wallSide(node, "eNodeAnchorSideLeft_side", Transform3());
+    const Case cases[] = {
+        {arch::ConstraintTypeWallCollision, {}, false, "no record"},
+        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Virtual2D", at(0, 0, 2.5f))}, false,
+         "viewed level"},
+        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Virtual2D", at(0, 0, 2.5f)), ground},
+         false, "only the first counts"},
+        {arch::ConstraintTypeWallCollision, {ground}, true, "ground"},
+        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Ground", at(50, -50, 50))}, true,
+         "ground at the bounds"},
+        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Ground", at(50.5f, 0, 0))}, false,
+         "ground beyond x"},
+        {arch::ConstraintTypeFlyingAllowed, {ObjectConstraint2(nullptr, "Ground", at(0, -50.5f, 0))}, false,
+         "ground beyond y"},
+        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Ground", at(0, 0, 50.5f))}, false,
+         "ground above the site"},
+        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Ground", at(nan, 0, 0))}, false,
+         "ground at no number"},
+        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Ground", at(0, 0, -1.0f))}, false,
+         "top under the ground"},
+        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Ground", at(0, 0, -0.998f))}, true,
+         "top just above the ground"},
+        {arch::ConstraintTypeRoof, {floor}, false, "roof on a floor"},
+        {arch::ConstraintTypeRoof, {topSlabTop, floor}, true, "roof on a top slab"},
+        {arch::ConstraintTypeRoof, {ground}, true, "roof on the ground"},
+        {arch::ConstraintTypeHole, {ground}, false, "hole on the ground"},
+        {arch::ConstraintTypeHole, {floor}, true, "hole in a floor"},
+        {arch::ConstraintTypeWall, {wallSide}, true, "window on a wall"},
+        {arch::ConstraintTypeWall, {floor}, false, "window on a floor"},
+        {arch::ConstraintTypeWall, {ground}, false, "window on the ground"},
+        {arch::ConstraintTypeRoomCeiling, {ceiling}, true, "lamp under a ceiling"},
+        {arch::ConstraintTypeRoomCeiling, {floor}, false, "ceiling lamp on a floor"},
+        {arch::eConstraintTypeChimney, {floor}, true, "chimney anywhere"},
+    };
+    for (const Case& c : cases)
+    {
+        const Object* object = arch_test::createObject(storey, c.type);
+        EXPECT_EQ(c.valid, object->isPlacementValid(c.records)) << c.what;
+    }
+}
+
+// A wardrobe whose back stands 0.0002 from the inner face of the room's
+// first wall (y = 0.1) is attached to that face, and its record gives back
+// the place the solver found.
+TEST_F(PlacementValidity, ComputeConstraints2ForTransformAgainstAWall)
+{
+    const math::AABB3 wardrobeBox(V3(-0.5f, -0.3f, 0), V3(0.5f, 0.3f, 2));
+    Object* wardrobe =
+        arch_test::createObject(storey, arch::ConstraintTypeWallCollision, at(2, 0.4002f, 0), wardrobeBox);
+    Transform3 result;
+    std::vector<ConstraintSurface> contacts;
+    const std::vector<ObjectConstraint2> records = attachmentsWhereItStands(*wardrobe, result, contacts);
+    ASSERT_EQ(1u, records.size());
+    const ObjectConstraint2& record = records[0];
+    ASSERT_NE(nullptr, record.element);
+    EXPECT_EQ(contour->firstNode(), record.element->asNode());
+    EXPECT_NE(std::string::npos, record.surfaceId.find("_side")) << record.surfaceId;
+    EXPECT_NEAR(0.4f, result.position.y, 1e-4f);
+    expectNear(result, record.computeWorldTransform(wardrobeBox), 1e-5f);
+    // Stored, the record keeps the wardrobe where the solver put it.
+    wardrobe->setConstraints2WithoutCommand(records);
+    expectNear(result, wardrobe->transform(), 1e-5f);
+
+    // In the middle of the room nothing is within reach: a floor is never
+    // approached straight up.
+    Object* table = arch_test::createObject(storey, arch::ConstraintTypeWallCollision, at(2, 1.5f, 0),
+                                            math::AABB3(V3(-0.5f, -0.4f, 0), V3(0.5f, 0.4f, 0.75f)));
+    contacts.clear();
+    EXPECT_TRUE(attachmentsWhereItStands(*table, result, contacts).empty());
+}
+
+// 0.0002 beside the right face of a neighbour: a cupboard is attached to a
+// table's face; a roof touches another roof's face just the same but keeps
+// no record: roofs rest on rooms (or the ground) only.
+TEST_F(PlacementValidity, ARoofIsAttachedToRoomsOnly)
+{
+    const math::AABB3 box(V3(-0.5f, -0.3f, 0), V3(0.5f, 0.3f, 1));
+    struct Case
+    {
+        arch::EConstraintType neighbourType;
+        arch::EConstraintType type;
+        bool recorded;
+    };
+    const Case cases[] = {{arch::ConstraintTypeWallCollision, arch::ConstraintTypeWallCollision, true},
+                          {arch::ConstraintTypeRoof, arch::ConstraintTypeRoof, false}};
+    for (const Case& c : cases)
+    {
+        Object* neighbour = arch_test::createObject(storey, c.neighbourType, at(10, 10, 0), box);
+        Object* object = arch_test::createObject(storey, c.type, at(11.0002f, 10, 0), box);
+        Transform3 result;
+        std::vector<ConstraintSurface> contacts;
+        const std::vector<ObjectConstraint2> records = attachmentsWhereItStands(*object, result, contacts);
+        const char* what = arch::constraintTypeName(c.type);
+        // A roof may take more of the neighbour's faces (its inner and centre
+        // planes); the right face is among them.
+        ASSERT_FALSE(contacts.empty()) << what;
+        bool rightFace = false;
+        for (const ConstraintSurface& contact : contacts)
+        {
+            EXPECT_EQ(neighbour, contact.element) << what << " " << contact.id;
+            rightFace = rightFace || contact.id == "Right_sideOut";
+        }
+        EXPECT_TRUE(rightFace) << what;
+        EXPECT_NEAR(11.0f, result.position.x, 1e-4f) << what;
+        ASSERT_EQ(c.recorded ? contacts.size() : 0u, records.size()) << what;
+        if (c.recorded)
+        {
+            EXPECT_EQ(neighbour, records[0].element);
+            EXPECT_EQ("Right_sideOut", records[0].surfaceId);
+        }
+        storey.destroyObjectWithoutCommand(object);
+        storey.destroyObjectWithoutCommand(neighbour);
+    }
+}
+} // namespace
