@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace utilities
@@ -30,6 +31,9 @@ namespace arch
 {
 class ArchitectureListener;
 class ControlPoint;
+class CutVolumeSource;
+class RoofClipper;
+struct CutVolume;
 class Element;
 class Environment;
 class Identifier;
@@ -160,6 +164,22 @@ public:
     void setStoreyNodeFactory(StoreyNodeFactory* factory) { mStoreyNodeFactory = factory; }
     StoreyNodeFactory* storeyNodeFactory() const { return mStoreyNodeFactory; }
 
+    // Services of the layers above (ArchitectureServices.cpp) ------------------
+
+    // Installed by the layer that loads the catalogue models. Not owned; null
+    // uninstalls. Readers of cutVolumes follow the installation.
+    void setCutVolumeSource(CutVolumeSource* source);
+    // The cut volumes of the model of the type name. Without a source: none,
+    // and one ERROR for the architecture's whole life.
+    std::vector<CutVolume> cutVolumes(const std::string& typeName) const;
+    // Installed by the scene. Not owned; null uninstalls.
+    void setRoofClipper(RoofClipper* clipper);
+    // Removes from the triangles (three points each) what lies inside the
+    // roof cut volumes of the roofs. Without a clipper: nothing removed, and
+    // one ERROR for the architecture's whole life.
+    void clipRoofTriangles(const std::vector<Object*>& roofs, const math::AABB3& roomBox,
+                           std::vector<math::Vector3<float>>& triangles) const;
+
     // Levels (ArchitectureLevels.cpp) -----------------------------------------
 
     // One level of the building: an altitude where node lists stand or where
@@ -219,5 +239,9 @@ private:
         mOutdoorAreaSize{this};
     utilities::Property<float, Architecture, &Architecture::wiresLengthBinding, &Architecture::emptySlot>
         mWiresLength{this};
+    utilities::BasicProperty<CutVolumeSource*, Architecture, &Architecture::emptySlot> mCutVolumeSource{this, nullptr};
+    utilities::BasicProperty<RoofClipper*, Architecture, &Architecture::emptySlot> mRoofClipper{this, nullptr};
+    mutable bool mReportedMissingCutVolumeSource = false;
+    mutable bool mReportedMissingRoofClipper = false;
 };
 } // namespace arch
