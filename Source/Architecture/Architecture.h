@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace utilities
@@ -31,6 +32,9 @@ namespace arch
 class ArchitectureListener;
 class Catalogue;
 class ControlPoint;
+class CutVolumeSource;
+class RoofClipper;
+struct CutVolume;
 class Element;
 class Environment;
 class Identifier;
@@ -171,6 +175,22 @@ public:
     void setSceneQuery(SceneQuery* query) { mSceneQuery = query; }
     SceneQuery* sceneQuery() const { return mSceneQuery; }
 
+    // Services of the layers above (ArchitectureServices.cpp) ------------------
+
+    // Installed by the layer that loads the catalogue models. Not owned; null
+    // uninstalls. Readers of cutVolumes follow the installation.
+    void setCutVolumeSource(CutVolumeSource* source);
+    // The cut volumes of the model of the type name. Without a source: none,
+    // and one ERROR for the architecture's whole life.
+    std::vector<CutVolume> cutVolumes(const std::string& typeName) const;
+    // Installed by the scene. Not owned; null uninstalls.
+    void setRoofClipper(RoofClipper* clipper);
+    // Removes from the triangles (three points each) what lies inside the
+    // roof cut volumes of the roofs. Without a clipper: nothing removed, and
+    // one ERROR for the architecture's whole life.
+    void clipRoofTriangles(const std::vector<Object*>& roofs, const math::AABB3& roomBox,
+                           std::vector<math::Vector3<float>>& triangles) const;
+
     // Levels (ArchitectureLevels.cpp) -----------------------------------------
 
     // One level of the building: an altitude where node lists stand or where
@@ -217,7 +237,6 @@ private:
     utilities::UndoCommandGroup* mCurrentCommandGroup = nullptr;
     StoreyNodeFactory* mStoreyNodeFactory = nullptr;
     Catalogue* mCatalogue = nullptr;
-
     SceneQuery* mSceneQuery = nullptr;
     utilities::BasicProperty<bool, Architecture, &Architecture::emptySlot> mInMeters;
     Id mLastId{0};
@@ -233,5 +252,9 @@ private:
         mOutdoorAreaSize{this};
     utilities::Property<float, Architecture, &Architecture::wiresLengthBinding, &Architecture::emptySlot>
         mWiresLength{this};
+    utilities::BasicProperty<CutVolumeSource*, Architecture, &Architecture::emptySlot> mCutVolumeSource{this, nullptr};
+    utilities::BasicProperty<RoofClipper*, Architecture, &Architecture::emptySlot> mRoofClipper{this, nullptr};
+    mutable bool mReportedMissingCutVolumeSource = false;
+    mutable bool mReportedMissingRoofClipper = false;
 };
 } // namespace arch

@@ -1,6 +1,7 @@
 #include "Architecture/ConstraintSurface.h"
 
 #include "Architecture/Element.h"
+#include "Architecture/Room.h"
 #include "Math/Constants.h"
 #include "Math/Quaternion.h"
 #include "Math/Transform3.h"
@@ -85,6 +86,12 @@ math::Quaternion ConstraintSurface::frameRotation() const
 
 ConstraintSurface::Polygons ConstraintSurface::getClippedMultiPolygon() const
 {
+    // A room's top slab carries objects only where no roof cuts it away.
+    if (const Room* room = element ? element->asRoom() : nullptr)
+    {
+        if (id == "topSlabTop")
+            return room->getClippedTopSlabTop();
+    }
     return polygons;
 }
 

@@ -41,7 +41,9 @@ struct ConstraintSurface
     // along the surface, Y points into it (against the normal) and Z up.
     math::Quaternion frameRotation() const;
     const Polygons& getMultiPolygon() const { return polygons; }
-    // The polygons that limit placement on the surface.
+    // The polygons that limit placement on the surface: for a room's
+    // "topSlabTop", the room's top face less what roofs cut away; otherwise
+    // the surface's own polygons.
     Polygons getClippedMultiPolygon() const;
 
     // Whether the point, seen along the normal, lies on the polygons (inside

@@ -173,9 +173,7 @@ float Node::topAltitudeWithSlabAndGableToNextNodeBinding()
                          isPointOnSegment(p, q, shortStart, 0.001f) || isPointOnSegment(p, q, shortEnd, 0.001f)))
             return base;
     }
-    // Roofs standing on the segment would raise the top from here; the model
-    // has no roof yet, so the top stays.
-    return base;
+    return raiseToRoofsOverSegment(base);
 }
 
 void Node::collectWallsTowards(ENodeAnchor index, std::vector<Wall*>& out, bool all) const

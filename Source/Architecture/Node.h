@@ -174,6 +174,10 @@ private:
     float topAltitudeWithSlabAndGableToNextNodeBinding();
     void collectWallsTowards(ENodeAnchor index, std::vector<Wall*>& out, bool all) const;
     std::vector<ConstraintSurface> constraintSurfacesBinding();
+    // The altitude raised to the top of each roof object, in the storey's
+    // object order, whose box spans the altitude reached so far and whose
+    // plan footprint meets the segment's outline (NodeGableRoofs.cpp).
+    float raiseToRoofsOverSegment(float altitude) const;
 
     utilities::BasicProperty<math::Vector2<float>, Node, &Node::emptySlot> mPosition;
     utilities::BasicProperty<NodeList*, Node, &Node::emptySlot> mNodeList;

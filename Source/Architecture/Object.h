@@ -6,6 +6,8 @@
 #include "Architecture/ObjectConstraint.h"
 #include "Architecture/ObjectConstraint2.h"
 #include "Math/AABB3.h"
+#include "Math/Plane.h"
+#include "Math/Polygon.h"
 #include "Math/Quaternion.h"
 #include "Math/Transform3.h"
 #include "Math/Vector3.h"
@@ -18,11 +20,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace math
-{
-class Plane;
-}
 
 namespace proto
 {
@@ -305,6 +302,22 @@ public:
     ConstraintSurface computeSupportSurface(const std::vector<Element*>& ignored);
     ConstraintSurface computeSupportSurface(Element* ignored);
 
+    // Roof pans (ObjectRoofPans.cpp) -------------------------------------------
+
+    // The planes and the outlines seen from above of the roof pan cut volumes
+    // of the object's model, in the model's coordinates and order; entry i of
+    // both lists is the same pan. Each outline's outer rings are grown by
+    // 0.1 m. Empty for a model without roof pans.
+    const std::vector<math::Plane>& roofPanPlanes() const { return mRoofPanPlanes.get(); }
+    const std::vector<math::MultiPolygon2>& roofPanOutlines() const { return mRoofPanOutlines.get(); }
+    // The point of the model moved up or down so that, once the world
+    // transform places it, it stands as high above the pan under it as it
+    // stood above that pan in the unscaled model: the nearest pan more than
+    // 0.01 below it, or the ground plane z = 0 when no pan lies under it in
+    // plan. Unchanged when pans lie under it but none qualifies, when the
+    // pan is or becomes vertical, or when the transform flattens z.
+    math::Vector3<float> keepHeightAboveRoofPans(const math::Vector3<float>& point) const;
+
 protected:
     void onAABBChanged() override;
     void onAABBDirtyChanged() override;
@@ -345,5 +358,13 @@ private:
     utilities::Property<std::vector<std::pair<float, float>>, Object, &Object::allowedAltitudeRangesBinding,
                         &Object::emptySlot>
         mAllowedAltitudeRanges;
+
+    std::vector<math::Plane> roofPanPlanesLocalBinding();
+    std::vector<math::MultiPolygon2> roofPanPlanesMultiPoly2DLocalBiggerBinding();
+    utilities::Property<std::vector<math::Plane>, Object, &Object::roofPanPlanesLocalBinding, &Object::emptySlot>
+        mRoofPanPlanes{this};
+    utilities::Property<std::vector<math::MultiPolygon2>, Object, &Object::roofPanPlanesMultiPoly2DLocalBiggerBinding,
+                        &Object::emptySlot>
+        mRoofPanOutlines{this};
 };
 } // namespace arch

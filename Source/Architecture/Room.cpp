@@ -54,6 +54,7 @@ Room::Room(NodeList* contour, Storey* storey, Id id)
     if (mContour)
         mContour->setRoomWithoutCommand(this);
     resetPropertiesWithoutCommand();
+    initCollidingObjectsQuery();
 }
 
 Room::Room(Storey* storey) : Room(nullptr, storey, Id::INVALID)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Architecture/FindCollidingObjectsQuery.h"
 #include "Architecture/Structure.h"
 #include "Math/Polygon.h"
+#include "Math/Polygon3.h"
 #include "Math/Vector2.h"
 #include "Utilities/BasicProperty.h"
 #include "Utilities/Property.h"
@@ -21,6 +23,7 @@ class Room;
 namespace arch
 {
 class NodeList;
+class Object;
 class Wall;
 struct ConstraintSurface;
 
@@ -199,6 +202,33 @@ public:
     uint32_t getVertexCount() const;
     bool hasControlPoint(const ControlPoint* controlPoint) const;
 
+    // Roofs over the room (RoomCollidingObjects.cpp) -------------------------
+
+    // Sets up the query of the roofs over the room: the contour's polygon
+    // between the bottom and the top of the room's box, roof objects only.
+    // Both constructors call it last.
+    void initCollidingObjectsQuery();
+    // The roof objects whose boxes meet the room's vertical span and, in
+    // plan, its contour polygon (touching counts).
+    const std::vector<Object*>& getCollidingObjects() const;
+
+    // The top face of the top slab (RoomClippedTopSlab.cpp) ------------------
+
+    // The floor shape as triangles at the top of the top slab, each clockwise
+    // seen from above, less what lies inside the roof cut volumes of the
+    // roofs over the room. Empty, with an ERROR, when the shape cannot be
+    // triangulated.
+    const math::MultiPolygon<math::Polygon3>& getClippedTopSlabTop() const { return mClippedTopSlabTop.get(); }
+
+    // Areas without cut volumes (RoomNetAreas.cpp) ---------------------------
+
+    // The fill shape's area less the union of the footprints of the floor
+    // (respectively ceiling) cut volumes of the contour's objects.
+    float getIndoorAreaExcludingBooleansSize() const { return mIndoorAreaExcludingBooleansSize.get(); }
+    float getIndoorCeilingAreaExcludingBooleansSize() const { return mIndoorCeilingAreaExcludingBooleansSize.get(); }
+    // The signed areas of the rings (holes negative), summed in double.
+    static double multiPolygonArea(const math::MultiPolygon2& shape);
+
     void save(proto::arch::Room& message) const;
     // False, with an ERROR and the room unchanged past its element part,
     // when the message names no node list of the storey as contour.
@@ -214,6 +244,12 @@ private:
     math::Polygon2 bottomSlabGeometryBinding();
     float indoorAreaSizeBinding();
     float outdoorAreaSizeBinding();
+    math::MultiPolygon<math::Polygon3> clippedTopSlabTopBinding();
+    float indoorAreaExcludingBooleansSizeBinding();
+    float indoorCeilingAreaExcludingBooleansSizeBinding();
+    // The fill shape's area less the footprints of the contour's objects'
+    // cut volumes of that type.
+    float fillAreaExcludingCutVolumes(int type) const;
     // One polygon on that ring of the contour, without holes; empty without
     // a contour node.
     math::MultiPolygon2 contourShape(const math::Ring2<float>& (NodeList::*ring)() const) const;
@@ -253,5 +289,12 @@ private:
         mBottomSlabGeometry;
     utilities::Property<float, Room, &Room::indoorAreaSizeBinding, &Room::emptySlot> mIndoorAreaSize;
     utilities::Property<float, Room, &Room::outdoorAreaSizeBinding, &Room::emptySlot> mOutdoorAreaSize;
+    FindCollidingObjectsQuery<math::Ring2<float>> mCollidingObjectsQuery;
+    utilities::Property<math::MultiPolygon<math::Polygon3>, Room, &Room::clippedTopSlabTopBinding, &Room::emptySlot>
+        mClippedTopSlabTop{this};
+    utilities::Property<float, Room, &Room::indoorAreaExcludingBooleansSizeBinding, &Room::emptySlot>
+        mIndoorAreaExcludingBooleansSize{this};
+    utilities::Property<float, Room, &Room::indoorCeilingAreaExcludingBooleansSizeBinding, &Room::emptySlot>
+        mIndoorCeilingAreaExcludingBooleansSize{this};
 };
 } // namespace arch

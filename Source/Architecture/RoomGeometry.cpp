@@ -198,6 +198,10 @@ void Room::setShapesDirty()
     mOutdoorGeometry.setDirty();
     mTopSlabGeometry.setDirty();
     mBottomSlabGeometry.setDirty();
+    // Read through the contour pointer, which the property system does not see.
+    mCollidingObjectsQuery.geometry.setDirty();
+    mIndoorAreaExcludingBooleansSize.setDirty();
+    mIndoorCeilingAreaExcludingBooleansSize.setDirty();
 }
 
 math::Vector2<float> Room::getGravityCenter() const
@@ -334,5 +338,10 @@ void Room::getContour(math::Ring2<float>& contour) const
         contour = mContour->polygon();
     else
         contour.clear();
+}
+
+double Room::multiPolygonArea(const math::MultiPolygon2& shape)
+{
+    return shapeArea(shape);
 }
 } // namespace arch

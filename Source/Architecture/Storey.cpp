@@ -651,8 +651,9 @@ Node* Storey::createNodeWithoutCommand(const NodeSnapshot& snapshot)
     for (ENodeAnchor anchor : {eNodeAnchorPrev, eNodeAnchorNext})
         for (ENodeAnchorSide side : {eNodeAnchorSideLeft, eNodeAnchorSideRight})
             node->anchorSide(anchor, side)->applySnapshot(snapshot.side(anchor, side));
-    // Its segment is evaluated by the next query.
-    mPendingNodes.insert(node);
+    // Its segment is evaluated by the next query; the queries already read
+    // are told that the index will change.
+    onNodeGeometryDirty(node);
     mArchitecture->trace("createNodeWithoutCommand node = %d", static_cast<int>(snapshot.id.value()));
     return node;
 }

@@ -479,6 +479,11 @@ public:
     // whose plan box meets the ring.
     void queryObjectsInRing(const math::Ring2<float>& ring, float bottom, float height,
                             const std::function<bool(Object*)>& filter, std::vector<Object*>& out);
+    // Replaces out with the objects of the architecture's current storey
+    // whose boxes reach [altitude, altitude + height] and whose plan boxes
+    // meet the ring (StoreyCollidingObjects.cpp).
+    void queryCollidingObjects(const math::Ring2<float>& ring, float altitude, float height,
+                               std::vector<Object*>& out);
     size_t indexedObjectCount() const;
     const std::set<Object*>& pendingObjects() const { return mPendingObjects; }
     unsigned objectRevision() const { return mObjectRevision.value(); }

@@ -22,6 +22,10 @@ struct Plane
     // Through three points, counter-clockwise seen from the normal's side.
     Plane(const Vector3<float>& a, const Vector3<float>& b, const Vector3<float>& c);
 
+    // Exact on the normal and the offset.
+    bool operator==(const Plane& o) const { return normal == o.normal && d == o.d; }
+    bool operator!=(const Plane& o) const { return !(*this == o); }
+
     // Signed distance for a unit normal: negative behind the plane.
     float distance(const Vector3<float>& p) const { return normal.dot(p) + d; }
 

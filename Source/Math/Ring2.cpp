@@ -1,5 +1,7 @@
 #include "Math/Ring2.h"
 
+#include "Math/AABB2.h"
+
 #include "Math/BoostGeometryRegistration.h"
 #include "Math/Constants.h"
 #include "Math/Polygon.h"
@@ -39,6 +41,55 @@ bool Ring2<T>::containsPoint(const Vector2<T>& p) const
             inside = !inside;
     }
     return inside;
+}
+
+namespace
+{
+// Whether the segment from a to b has a point in the box, borders included:
+// the segment's parameter interval is narrowed by each of the four slabs.
+template <typename T>
+bool segmentMeetsBox(const Vector2<T>& a, const Vector2<T>& b, const AABB2& box)
+{
+    const T dx = b.x - a.x;
+    const T dy = b.y - a.y;
+    const T ps[4] = {-dx, dx, -dy, dy};
+    const T qs[4] = {a.x - box.minimum.x, box.maximum.x - a.x, a.y - box.minimum.y, box.maximum.y - a.y};
+    T enter = T(0);
+    T leave = T(1);
+    for (int i = 0; i < 4; ++i)
+    {
+        if (ps[i] == T(0))
+        {
+            // Parallel to this slab: outside it means no common point.
+            if (qs[i] < T(0))
+                return false;
+            continue;
+        }
+        const T r = qs[i] / ps[i];
+        if (ps[i] < T(0))
+            enter = std::max(enter, r);
+        else
+            leave = std::min(leave, r);
+        if (enter > leave)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+template <typename T>
+bool Ring2<T>::intersectsBox(const AABB2& box) const
+{
+    const size_t n = this->size();
+    if (n == 0 || box.isEmpty())
+        return false;
+    const Ring2& r = *this;
+    for (size_t i = 0, j = n - 1; i < n; j = i++)
+    {
+        if (segmentMeetsBox(r[j], r[i], box))
+            return true;
+    }
+    return containsPoint(Vector2<T>(box.minimum.x, box.minimum.y));
 }
 
 template <typename T>

@@ -10,6 +10,8 @@
 
 namespace math
 {
+struct AABB2;
+
 // A closed outline of 2D points, stored open: the first point is not
 // repeated and the edge from the last point back to the first is implied.
 // Outer rings run counter-clockwise (positive area), holes clockwise. A ring
@@ -30,6 +32,10 @@ public:
     // Even-odd rule; points exactly on the border get no special treatment.
     // The orientation does not matter.
     bool containsPoint(const Vector2<T>& p) const;
+    // Whether the ring and the box share a point: an edge meets the box
+    // (borders included), or the box's minimum corner lies inside the ring.
+    // False for an empty ring or an empty box.
+    bool intersectsBox(const AABB2& box) const;
 
     // In place: drops points whose successor lies within tol on every axis,
     // then the tips of spikes with their return points; a ring left with
