@@ -32,36 +32,27 @@ std::string objectPolygon(const Object& object)
 void Architecture::dumpGeoGebra() const
 {
     Storey* storey = mCurrentStorey.get();
-    geogebra::dumpLine("ARCHITECTURE GEOGEBRA ===============================\n");
-    geogebra::dumpLine("WALLS ------------------------------");
-    geogebra::dumpLine("Execute[{");
-    bool first = true;
+    std::vector<std::string> walls;
+    std::vector<std::string> objects;
     if (storey)
+    {
         for (const Wall* wall : storey->walls())
+            walls.push_back("Wall" + geogebra::wallName(*wall) + " = " + wallPolygon(*wall));
+        for (const Object* object : storey->objects())
         {
-            geogebra::dumpLine(
-                geogebra::entry(first, "Wall" + geogebra::wallName(*wall) + " = " + wallPolygon(*wall)));
-            first = false;
+            const std::string type = utilities::replaceAll(object->typeName(), "_", "");
+            objects.push_back(utilities::format("Object%d__%s = %s", static_cast<int>(object->getId().value()),
+                                                type.c_str(), objectPolygon(*object).c_str()));
         }
-    geogebra::dumpLine("}]");
+    }
+    geogebra::dumpCommand(
+        {"ARCHITECTURE GEOGEBRA ===============================\n", "WALLS ------------------------------"}, walls);
     if (storey)
     {
         storey->dumpNodeLists();
         storey->dumpNodes();
         storey->dumpControlPoints();
     }
-    geogebra::dumpLine("OBJECTS ------------------------------");
-    geogebra::dumpLine("Execute[{");
-    first = true;
-    if (storey)
-        for (const Object* object : storey->objects())
-        {
-            const std::string type = utilities::replaceAll(object->typeName(), "_", "");
-            geogebra::dumpLine(geogebra::entry(first, utilities::format("Object%d__%s = %s",
-                                                                       static_cast<int>(object->getId().value()),
-                                                                       type.c_str(), objectPolygon(*object).c_str())));
-            first = false;
-        }
-    geogebra::dumpLine("}]");
+    geogebra::dumpCommand({"OBJECTS ------------------------------"}, objects);
 }
 } // namespace arch

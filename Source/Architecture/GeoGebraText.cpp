@@ -42,5 +42,15 @@ void dumpLine(const std::string& text)
 {
     utilities::log(eLogLevelDump, __FILE__, __LINE__, "%s", text.c_str());
 }
+
+void dumpCommand(const std::vector<std::string>& headers, const std::vector<std::string>& texts)
+{
+    for (const std::string& header : headers)
+        dumpLine(header);
+    dumpLine("Execute[{");
+    for (size_t i = 0; i < texts.size(); ++i)
+        dumpLine(entry(i == 0, texts[i]));
+    dumpLine("}]");
+}
 } // namespace geogebra
 } // namespace arch

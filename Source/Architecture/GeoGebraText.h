@@ -25,5 +25,8 @@ std::string entry(bool first, const std::string& text);
 std::string wallName(const Wall& wall);
 // One log line at DUMP, written as it is.
 void dumpLine(const std::string& text);
+// The header lines, then "Execute[{", each text as an entry and "}]", one
+// log line each at DUMP.
+void dumpCommand(const std::vector<std::string>& headers, const std::vector<std::string>& texts);
 } // namespace geogebra
 } // namespace arch

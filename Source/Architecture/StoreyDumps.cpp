@@ -37,16 +37,16 @@ int centimetres(float altitude)
     return static_cast<int>(value);
 }
 
-std::string nodeListEntry(bool first, const NodeList& list)
+std::string nodeListText(const NodeList& list)
 {
-    return geogebra::entry(first, utilities::format("NodeList%d__Alt%d = %s", idValue(&list),
-                                                    centimetres(list.altitude()), list.dumpGeoGebra().c_str()));
+    return utilities::format("NodeList%d__Alt%d = %s", idValue(&list), centimetres(list.altitude()),
+                             list.dumpGeoGebra().c_str());
 }
 
-std::string planNodeEntry(bool first, const Node& node)
+std::string planNodeText(const Node& node)
 {
-    return geogebra::entry(first, utilities::format("Node%d__NL%d = %s", idValue(&node), idValue(node.nodeList()),
-                                                    node.position().toGeoGebraString().c_str()));
+    return utilities::format("Node%d__NL%d = %s", idValue(&node), idValue(node.nodeList()),
+                             node.position().toGeoGebraString().c_str());
 }
 
 bool withinLevel(float altitude, float level)
@@ -57,50 +57,37 @@ bool withinLevel(float altitude, float level)
 
 void Storey::dumpControlPoints() const
 {
-    geogebra::dumpLine("CONTROL POINT ------------------------------\n");
-    geogebra::dumpLine("Execute[{");
-    bool first = true;
+    std::vector<std::string> texts;
     for (const auto& entry : controlPoints())
     {
         const ControlPoint& point = *entry.second;
         const math::Vector3<float>& p = point.position();
         const std::string segment = "Segment[" + geogebra::point(p.x, p.y, p.z) + "," +
                                     geogebra::point(p.x, p.y, p.z + point.height()) + "]";
-        geogebra::dumpLine(
-            geogebra::entry(first, utilities::format("ControlPoint%d = %s", idValue(&point), segment.c_str())));
-        first = false;
+        texts.push_back(utilities::format("ControlPoint%d = %s", idValue(&point), segment.c_str()));
     }
-    geogebra::dumpLine("}]");
+    geogebra::dumpCommand({"CONTROL POINT ------------------------------\n"}, texts);
 }
 
 void Storey::dumpNodeLists() const
 {
-    geogebra::dumpLine("NODELIST ------------------------------");
-    geogebra::dumpLine("Execute[{");
-    bool first = true;
+    std::vector<std::string> texts;
     for (const NodeList* list : nodeLists())
-    {
-        geogebra::dumpLine(nodeListEntry(first, *list));
-        first = false;
-    }
-    geogebra::dumpLine("}]");
+        texts.push_back(nodeListText(*list));
+    geogebra::dumpCommand({"NODELIST ------------------------------"}, texts);
 }
 
 void Storey::dumpNodes() const
 {
-    geogebra::dumpLine("NODES ------------------------------");
-    geogebra::dumpLine("Execute[{");
-    bool first = true;
+    std::vector<std::string> texts;
     for (const Node* node : nodes())
     {
         const NodeList* list = node->nodeList();
         const std::string point =
             geogebra::point(node->position().x, node->position().y, list ? list->altitude() : 0.0f);
-        geogebra::dumpLine(geogebra::entry(
-            first, utilities::format("Node%d__NL%d = %s", idValue(node), idValue(list), point.c_str())));
-        first = false;
+        texts.push_back(utilities::format("Node%d__NL%d = %s", idValue(node), idValue(list), point.c_str()));
     }
-    geogebra::dumpLine("}]");
+    geogebra::dumpCommand({"NODES ------------------------------"}, texts);
     for (const Node* node : nodes())
     {
         auto height = [node](ENodeAnchor anchor, ENodeAnchorSide side) {
@@ -124,7 +111,7 @@ void Storey::dumpNodeListsAndNodesWhere(AltitudeTest accepts) const
     {
         if (!accepts(list->altitude()))
             continue;
-        geogebra::dumpLine(nodeListEntry(first, *list));
+        geogebra::dumpLine(geogebra::entry(first, nodeListText(*list)));
         first = false;
     }
     for (const Node* node : nodes())
@@ -137,7 +124,7 @@ void Storey::dumpNodeListsAndNodesWhere(AltitudeTest accepts) const
             geogebra::dumpLine(std::string());
             continue;
         }
-        geogebra::dumpLine(planNodeEntry(first, *node));
+        geogebra::dumpLine(geogebra::entry(first, planNodeText(*node)));
         first = false;
     }
     geogebra::dumpLine("}]");
@@ -163,9 +150,7 @@ void Storey::dumpNodesAndNodeLists() const
 
 void Storey::dumpWalls()
 {
-    geogebra::dumpLine("WALLS ------------------------------");
-    geogebra::dumpLine("Execute[{");
-    bool first = true;
+    std::vector<std::string> texts;
     for (const Wall* wall : walls())
     {
         const ControlPoint* start = wall->getControlPoint(0);
@@ -180,10 +165,8 @@ void Storey::dumpWalls()
             corners = {geogebra::point(s.x, s.y, z), geogebra::point(e.x, e.y, z), geogebra::point(e.x, e.y, top),
                        geogebra::point(s.x, s.y, top)};
         }
-        geogebra::dumpLine(geogebra::entry(first, "Wall" + geogebra::wallName(*wall) + " = " +
-                                                      geogebra::polygon(corners)));
-        first = false;
+        texts.push_back("Wall" + geogebra::wallName(*wall) + " = " + geogebra::polygon(corners));
     }
-    geogebra::dumpLine("}]");
+    geogebra::dumpCommand({"WALLS ------------------------------"}, texts);
 }
 } // namespace arch

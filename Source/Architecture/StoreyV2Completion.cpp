@@ -143,21 +143,13 @@ private:
     bool mFinished = false;
 };
 
-std::vector<Id> idsOf(const std::vector<ControlPoint*>& points)
+template <typename Kind>
+std::vector<Id> idsOf(const std::vector<Kind*>& elements)
 {
     std::vector<Id> ids;
-    ids.reserve(points.size());
-    for (const ControlPoint* point : points)
-        ids.push_back(point->getId());
-    return ids;
-}
-
-std::vector<Id> idsOf(const std::vector<NodeList*>& lists)
-{
-    std::vector<Id> ids;
-    ids.reserve(lists.size());
-    for (const NodeList* list : lists)
-        ids.push_back(list->getId());
+    ids.reserve(elements.size());
+    for (const Kind* element : elements)
+        ids.push_back(element->getId());
     return ids;
 }
 
