@@ -216,15 +216,16 @@ TEST_F(GeometryDumps, WallNamesSpellTheMinusSign)
     const arch::Wall* wall = storey.walls().front();
     const std::string name = "CP" + idText(wall->getControlPoint(0)) + "CP" + idText(wall->getControlPoint(1));
     ASSERT_EQ(name + "Alt-500", wall->getDebugName());
+    ASSERT_FLOAT_EQ(2.0f, wall->getControlPoint(0)->position().x);
 
     LogCapture log;
     storey.dumpWalls();
     EXPECT_EQ((std::vector<std::string>{"WALLS ------------------------------", "Execute[{",
                                         "\"Wall" + name +
-                                            "AltMinus500 = Polygon[(0.000000000,0.000000000,-0.500000000),"
-                                            "(2.000000000,0.000000000,-0.500000000),"
-                                            "(2.000000000,0.000000000,1.500000000),"
-                                            "(0.000000000,0.000000000,1.500000000)]\"",
+                                            "AltMinus500 = Polygon[(2.000000000,0.000000000,-0.500000000),"
+                                            "(0.000000000,0.000000000,-0.500000000),"
+                                            "(0.000000000,0.000000000,1.500000000),"
+                                            "(2.000000000,0.000000000,1.500000000)]\"",
                                         "}]"}),
               linesAt(log, eLogLevelDump));
 }
