@@ -299,6 +299,10 @@ TEST_F(ObjectTransform, SupportSurfaceDropsTheIgnoredRecords)
     other.surfaces = {square("floor", V3(0, 0, 1), V3(0, 0, 0), 0, 0)};
     const ObjectConstraint2 onWall(&element, "wall", at(0, 0.5f, 0));
     const ObjectConstraint2 onFloor(&other, "floor", Transform3());
+    // The kept records are stored by command, which names their elements by
+    // id: the storey must know both.
+    storey.registerElement(&element);
+    storey.registerElement(&other);
 
     struct Case
     {
@@ -331,6 +335,8 @@ TEST_F(ObjectTransform, SupportSurfaceDropsTheIgnoredRecords)
             storey.destroyObjectWithoutCommand(object);
         }
     }
+    storey.unregisterElement(&other);
+    storey.unregisterElement(&element);
 }
 
 // While one object drops its records, a computation that its change sets

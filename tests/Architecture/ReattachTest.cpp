@@ -143,7 +143,9 @@ TEST_F(Reattach, CarriedObjectsKeepTheirPlace)
         for (Object* object : carried)
             places.push_back(object->transform());
         if (std::string(c.what).find("wardrobe") != std::string::npos)
+        {
             ASSERT_TRUE(namesElement(*carried[0], carrierId)) << "the wardrobe touches the table";
+        }
         const std::string before = arch_test::dumpModel(storey);
 
         begin();
@@ -205,7 +207,9 @@ TEST_F(Reattach, ARoofTakesWhatStandsOnIt)
              Object* roof = create(arch::ConstraintTypeRoof, at(2, 1.5f, 2.5f), roofBox);
              Object* other = create(arch::ConstraintTypeRoof, at(2, 1.5f, 3.0f), roofBox);
              other->setConstraints2WithoutCommand({ObjectConstraint2(roof, "Top_sideOut", Transform3())});
-             roof->setConstraints2WithoutCommand({ObjectConstraint2(other, "Bottom_sideOut", Transform3())});
+             // A surface the other roof does not offer: the loop of records
+             // does not make the two places depend on each other.
+             roof->setConstraints2WithoutCommand({ObjectConstraint2(other, "Boolean_gone", Transform3())});
              gone = {other};
              return roof;
          }},
