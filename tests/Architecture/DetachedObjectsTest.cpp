@@ -146,4 +146,15 @@ TEST_F(DetachedObjects, DestroyedRoomRecordsItsObjectsOnce)
     ASSERT_NE(nullptr, storey.room(roomId));
     EXPECT_EQ(before, arch_test::dumpModel(storey));
 }
+// Without an open group no object can be destroyed: the call ends at once
+// (it must not wait for records that never go) and keeps the records.
+TEST_F(DetachedObjects, NothingIsDestroyedWithoutAnOpenGroup)
+{
+    Object* lamp = create(arch::ConstraintTypeWallCollision);
+    storey.addDetachedObject(lamp, ConstraintSurface());
+    storey.destroyDetachedObjects();
+    EXPECT_EQ(lamp, storey.object(lamp->getId()));
+    ASSERT_EQ(1u, storey.detachedObjects().size());
+    EXPECT_EQ(lamp, storey.detachedObjects()[0].object);
+}
 } // namespace

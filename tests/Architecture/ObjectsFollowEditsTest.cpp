@@ -1,4 +1,5 @@
 #include "ModelDump.h"
+#include "TransformNear.h"
 #include "WallObjectFixture.h"
 
 #include "Architecture/ConstraintSurface.h"
@@ -26,15 +27,6 @@ namespace
 {
 const char* const RIGHT_SIDE = "eNodeAnchorSideRight_side";
 const char* const LEFT_SIDE = "eNodeAnchorSideLeft_side";
-
-void expectSamePlace(const Transform3& expected, const Transform3& actual, const std::string& what)
-{
-    for (size_t axis = 0; axis < 3; ++axis)
-        EXPECT_NEAR(expected.position[axis], actual.position[axis], 1e-5f) << what << " axis " << axis;
-    const float dot = expected.rotation.w * actual.rotation.w + expected.rotation.x * actual.rotation.x +
-                      expected.rotation.y * actual.rotation.y + expected.rotation.z * actual.rotation.z;
-    EXPECT_NEAR(1.0f, std::fabs(dot), 1e-5f) << what;
-}
 
 class ObjectsFollowEdits : public arch_test::WallObjectFixture
 {
@@ -117,7 +109,7 @@ TEST_F(ObjectsFollowEdits, InsertedNodeTakesTheObjectsBeyondIt)
         EXPECT_EQ(c.side, record.surfaceId) << what;
         EXPECT_NEAR(c.expectedX, record.transform.position.x, 1e-5f) << what;
         EXPECT_TRUE(onItsSurface(*windows[i])) << what;
-        expectSamePlace(places[i], windows[i]->transform(), what);
+        arch_test::expectSamePlace(places[i], windows[i]->transform(), 1e-5f, what);
     }
     undo();
     EXPECT_EQ(before, arch_test::dumpModel(storey));
@@ -195,7 +187,7 @@ TEST_F(ObjectsFollowEdits, DissolvedNodeHandsItsObjectsOn)
         EXPECT_EQ(p, record.element) << row.what;
         EXPECT_NEAR(row.expectedX, record.transform.position.x, 1e-5f) << row.what;
         EXPECT_TRUE(onItsSurface(*row.object)) << row.what;
-        expectSamePlace(row.place, row.object->transform(), row.what);
+        arch_test::expectSamePlace(row.place, row.object->transform(), 1e-5f, row.what);
     }
     undo();
     EXPECT_EQ(before, arch_test::dumpModel(storey));

@@ -1,4 +1,5 @@
 #include "ObjectFactory.h"
+#include "TransformNear.h"
 #include "WallFixture.h"
 
 #include "Architecture/ConstraintSurface.h"
@@ -26,19 +27,6 @@ namespace
 Transform3 at(float x, float y, float z)
 {
     return Transform3(V3(x, y, z), Quaternion::IDENTITY, V3(1, 1, 1));
-}
-
-void expectNear(const Transform3& expected, const Transform3& actual, float tolerance)
-{
-    for (size_t axis = 0; axis < 3; ++axis)
-    {
-        EXPECT_NEAR(expected.position[axis], actual.position[axis], tolerance) << axis;
-        EXPECT_NEAR(expected.scale[axis], actual.scale[axis], tolerance) << axis;
-    }
-    // q and -q are the same rotation.
-    const float dot = expected.rotation.w * actual.rotation.w + expected.rotation.x * actual.rotation.x +
-                      expected.rotation.y * actual.rotation.y + expected.rotation.z * actual.rotation.z;
-    EXPECT_NEAR(1.0f, std::fabs(dot), tolerance);
 }
 
 // A 4 x 3 room from the origin, walls 0.2 thick (inner faces 0.1 inside
@@ -144,10 +132,10 @@ TEST_F(PlacementValidity, ComputeConstraints2ForTransformAgainstAWall)
     EXPECT_EQ(contour->firstNode(), record.element->asNode());
     EXPECT_NE(std::string::npos, record.surfaceId.find("_side")) << record.surfaceId;
     EXPECT_NEAR(0.4f, result.position.y, 1e-4f);
-    expectNear(result, record.computeWorldTransform(wardrobeBox), 1e-5f);
+    arch_test::expectSamePlace(result, record.computeWorldTransform(wardrobeBox), 1e-5f);
     // Stored, the record keeps the wardrobe where the solver put it.
     wardrobe->setConstraints2WithoutCommand(records);
-    expectNear(result, wardrobe->transform(), 1e-5f);
+    arch_test::expectSamePlace(result, wardrobe->transform(), 1e-5f);
 
     // In the middle of the room nothing is within reach: a floor is never
     // approached straight up.

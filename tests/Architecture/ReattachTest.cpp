@@ -1,7 +1,8 @@
 #include "ModelDump.h"
 #include "NestedSupportProbe.h"
 #include "ObjectFactory.h"
-#include "WallFixture.h"
+#include "TransformNear.h"
+#include "WallObjectFixture.h"
 
 #include "Architecture/ConstraintSurface.h"
 #include "Architecture/Node.h"
@@ -25,24 +26,6 @@ using V3 = math::Vector3<float>;
 
 namespace
 {
-Transform3 at(float x, float y, float z)
-{
-    return Transform3(V3(x, y, z), Quaternion::IDENTITY, V3(1, 1, 1));
-}
-
-void expectNear(const Transform3& expected, const Transform3& actual, float tolerance, const std::string& what)
-{
-    for (size_t axis = 0; axis < 3; ++axis)
-    {
-        EXPECT_NEAR(expected.position[axis], actual.position[axis], tolerance) << what << " axis " << axis;
-        EXPECT_NEAR(expected.scale[axis], actual.scale[axis], tolerance) << what << " axis " << axis;
-    }
-    // q and -q are the same rotation.
-    const float dot = expected.rotation.w * actual.rotation.w + expected.rotation.x * actual.rotation.x +
-                      expected.rotation.y * actual.rotation.y + expected.rotation.z * actual.rotation.z;
-    EXPECT_NEAR(1.0f, std::fabs(dot), tolerance) << what;
-}
-
 bool namesElement(const Object& object, Id id)
 {
     for (const ObjectConstraint2& record : object.constraints2())
@@ -57,15 +40,13 @@ const math::AABB3 WARDROBE_BOX(V3(-0.5f, -0.3f, 0), V3(0.5f, 0.3f, 2));
 
 // A 4 x 3 room from the origin, walls 0.2 thick (inner faces 0.1 inside
 // the contour), and objects placed in it.
-class Reattach : public arch_test::WallFixture
+class Reattach : public arch_test::WallObjectFixture
 {
 protected:
     Reattach() { contour = roomOfSize(4, 3); }
-    ~Reattach() override { arch_test::destroyObjects(storey); }
-
     Object* create(arch::EConstraintType type, const Transform3& transform, const math::AABB3& box)
     {
-        return arch_test::createObject(storey, type, transform, box);
+        return WallObjectFixture::create(type, box, transform);
     }
     // An object standing on the carrier's top face, at the plan offset.
     Object* onTopOf(Object* carrier, arch::EConstraintType type, float dx = 0.0f, float dy = 0.0f)
@@ -156,7 +137,7 @@ TEST_F(Reattach, CarriedObjectsKeepTheirPlace)
         {
             const std::string what = std::string(c.what) + " #" + std::to_string(i);
             ASSERT_NE(nullptr, storey.object(carried[i]->getId())) << what;
-            expectNear(places[i], carried[i]->transform(), 1e-5f, what);
+            arch_test::expectSamePlace(places[i], carried[i]->transform(), 1e-5f, what);
             EXPECT_FALSE(namesElement(*carried[i], carrierId)) << what;
             EXPECT_EQ(c.attachedAfter[i], !carried[i]->constraints2().empty()) << what;
         }
@@ -236,7 +217,7 @@ TEST_F(Reattach, ARoofTakesWhatStandsOnIt)
         for (size_t i = 0; i < kept.size(); ++i)
         {
             ASSERT_NE(nullptr, storey.object(kept[i]->getId())) << c.what;
-            expectNear(places[i], kept[i]->transform(), 1e-5f, c.what);
+            arch_test::expectSamePlace(places[i], kept[i]->transform(), 1e-5f, c.what);
             for (Id id : goneIds)
                 EXPECT_FALSE(namesElement(*kept[i], id)) << c.what;
         }
@@ -256,7 +237,7 @@ TEST_F(Reattach, DestructionWithoutCommandReattaches)
     const Transform3 place = lamp->transform();
     const Id tableId = table->getId();
     storey.destroyObjectWithoutCommand(table);
-    expectNear(place, lamp->transform(), 1e-5f, "lamp");
+    arch_test::expectSamePlace(place, lamp->transform(), 1e-5f, "lamp");
     EXPECT_FALSE(namesElement(*lamp, tableId));
     EXPECT_EQ(nullptr, architecture.currentCommandGroup());
 }
