@@ -45,13 +45,9 @@ protected:
         list->nodes(nodes);
         const math::AABB3 box(V3(-0.5f, -0.3f, 0), V3(0.5f, 0.3f, 2));
         Object* wardrobe = create(arch::ConstraintTypeWallCollision, box, at(1.75f, y0 + 0.4002f, 0));
-        const Transform3 place = wardrobe->transform();
         Transform3 result;
         std::vector<ConstraintSurface> contacts;
-        std::vector<ObjectConstraint2> records;
-        wardrobe->computeConstraints2ForTransform(result, place, place, ConstraintSurface(), {}, 0.001f, false,
-                                                  false, true, false, place.position, false, true, false, contacts,
-                                                  records);
+        std::vector<ObjectConstraint2> records = arch_test::attachmentsWhereItStands(*wardrobe, result, contacts);
         if (records.size() != 1 || records[0].element != nodes[1])
             return nullptr;
         ObjectConstraint2 onC(nodes[2], records[0].surfaceId, Transform3());

@@ -41,19 +41,6 @@ protected:
     }
     ~PlacementValidity() override { arch_test::destroyObjects(storey); }
 
-    // The records the object gets where it stands now, as re-attaching asks
-    // for them: a reach of 0.001, nothing preferred or ignored.
-    std::vector<ObjectConstraint2> attachmentsWhereItStands(Object& object, Transform3& result,
-                                                            std::vector<ConstraintSurface>& contacts)
-    {
-        const Transform3 current = object.transform();
-        std::vector<ObjectConstraint2> records;
-        object.computeConstraints2ForTransform(result, current, current, ConstraintSurface(), {}, 0.001f, false,
-                                               false, true, false, current.position, false, true, false, contacts,
-                                               records);
-        return records;
-    }
-
     arch::NodeList* contour = nullptr;
     arch::Room* room = nullptr;
 };
@@ -125,7 +112,7 @@ TEST_F(PlacementValidity, ComputeConstraints2ForTransformAgainstAWall)
         arch_test::createObject(storey, arch::ConstraintTypeWallCollision, at(2, 0.4002f, 0), wardrobeBox);
     Transform3 result;
     std::vector<ConstraintSurface> contacts;
-    const std::vector<ObjectConstraint2> records = attachmentsWhereItStands(*wardrobe, result, contacts);
+    const std::vector<ObjectConstraint2> records = arch_test::attachmentsWhereItStands(*wardrobe, result, contacts);
     ASSERT_EQ(1u, records.size());
     const ObjectConstraint2& record = records[0];
     ASSERT_NE(nullptr, record.element);
@@ -142,7 +129,7 @@ TEST_F(PlacementValidity, ComputeConstraints2ForTransformAgainstAWall)
     Object* table = arch_test::createObject(storey, arch::ConstraintTypeWallCollision, at(2, 1.5f, 0),
                                             math::AABB3(V3(-0.5f, -0.4f, 0), V3(0.5f, 0.4f, 0.75f)));
     contacts.clear();
-    EXPECT_TRUE(attachmentsWhereItStands(*table, result, contacts).empty());
+    EXPECT_TRUE(arch_test::attachmentsWhereItStands(*table, result, contacts).empty());
 }
 
 // 0.0002 beside the right face of a neighbour: a cupboard is attached to a
@@ -165,7 +152,7 @@ TEST_F(PlacementValidity, ARoofIsAttachedToRoomsOnly)
         Object* object = arch_test::createObject(storey, c.type, at(11.0002f, 10, 0), box);
         Transform3 result;
         std::vector<ConstraintSurface> contacts;
-        const std::vector<ObjectConstraint2> records = attachmentsWhereItStands(*object, result, contacts);
+        const std::vector<ObjectConstraint2> records = arch_test::attachmentsWhereItStands(*object, result, contacts);
         const char* what = arch::constraintTypeName(c.type);
         // A roof may take more of the neighbour's faces (its inner and centre
         // planes); the right face is among them.

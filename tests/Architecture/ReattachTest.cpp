@@ -55,20 +55,6 @@ protected:
         object->setConstraints2WithoutCommand({ObjectConstraint2(carrier, "Top_sideOut", at(dx, dy, 0))});
         return object;
     }
-    // The records the object gets where it stands now, as re-attaching asks
-    // for them.
-    std::vector<ObjectConstraint2> attachmentsWhereItStands(Object& object)
-    {
-        const Transform3 current = object.transform();
-        Transform3 result;
-        std::vector<ConstraintSurface> contacts;
-        std::vector<ObjectConstraint2> records;
-        object.computeConstraints2ForTransform(result, current, current, ConstraintSurface(), {}, 0.001f, false,
-                                               false, true, false, current.position, false, true, false, contacts,
-                                               records);
-        return records;
-    }
-
     arch::NodeList* contour = nullptr;
 };
 
@@ -100,7 +86,9 @@ TEST_F(Reattach, CarriedObjectsKeepTheirPlace)
              Object* table = create(arch::ConstraintTypeWallCollision, at(0.9998f, 0.5002f, 0),
                                     math::AABB3(V3(-0.5f, -0.4f, 0), V3(0.5f, 0.4f, 0.75f)));
              Object* wardrobe = create(arch::ConstraintTypeWallCollision, at(2, 0.4002f, 0), WARDROBE_BOX);
-             wardrobe->setConstraints2WithoutCommand(attachmentsWhereItStands(*wardrobe));
+             Transform3 result;
+             std::vector<ConstraintSurface> contacts;
+             wardrobe->setConstraints2WithoutCommand(arch_test::attachmentsWhereItStands(*wardrobe, result, contacts));
              carried.push_back(wardrobe);
              return table;
          },
