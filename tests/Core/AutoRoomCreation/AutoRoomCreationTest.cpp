@@ -421,4 +421,15 @@ TEST(AutoRoomCreation, WithoutAContextNothingChanges)
     EXPECT_TRUE(group->commands().empty());
     EXPECT_EQ(1, plan.log.count(eLogLevelError, "automatic room creation"));
 }
+
+TEST(AutoRoomCreation, WithoutAPlatformObjectTheEventBecomesAnError)
+{
+    RoomCreationPlan plan;
+    const std::vector<arch::NodeList*> walls = plan.ringOfWalls(kSquare);
+    plan.platform.reset();
+    plan.closeRing(RoomCreationPlan::controlPointIdsOf(*walls[3]));
+    ASSERT_NE(nullptr, plan.onlyRoom());
+    EXPECT_EQ(0, plan.analyticsLines());
+    EXPECT_EQ(1, plan.log.count(eLogLevelError, "no platform object for the event Create_new_room_from_free_walls"));
+}
 } // namespace

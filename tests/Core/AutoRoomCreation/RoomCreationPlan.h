@@ -17,6 +17,7 @@
 #include "Utilities/UndoCommandGroup.h"
 #include "Utilities/UndoStack.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,8 @@ struct RoomCreationPlan
     }
 
     testing_support::LogCapture log;
-    testsupport::TestPlatform platform;
+    // Reset by a test that runs without a platform object.
+    std::unique_ptr<testsupport::TestPlatform> platform = std::make_unique<testsupport::TestPlatform>();
     arch::Architecture architecture{9};
     arch::Storey& storey = *architecture.createStorey();
     utilities::UndoStack stack;
