@@ -166,30 +166,35 @@ void applySlots(arch::Node& node, const CornerSlots& slots)
     }
 }
 
-// The record moved from the taken-over segment starting at `taken` onto the
-// new list: the new list's nodes at the segment's ends decide which way it
-// runs there. Null nodes when one end has no node of the new list.
-struct MovedSegment
+// Moves one support of an object's record (its main or its secondary one)
+// from the taken-over segment starting at `taken` onto the new list: the new
+// list's nodes at the segment's ends decide which way it runs there, and
+// running the other way flips the side (and negates the offset along the
+// segment when there is one). False when one end has no node of the new list.
+bool moveSupport(arch::NodeList& newList, const arch::Node& taken, arch::NodeList*& list, arch::Node*& prevNode,
+                 int& nodeAnchorSide, float* offset)
 {
-    arch::Node* prevNode = nullptr;
-    bool reversed = false;
-};
-
-MovedSegment moveSegment(const arch::NodeList& newList, const arch::Node& taken)
-{
-    MovedSegment moved;
     const arch::Node* takenNext = taken.nextNode();
     arch::Node* a = newList.nodeAt(taken.position(), kNodeMatchTolerance);
     arch::Node* b = takenNext ? newList.nodeAt(takenNext->position(), kNodeMatchTolerance) : nullptr;
     if (!a || !b)
-        return moved;
-    moved.reversed = a->nextNode() != b;
-    moved.prevNode = moved.reversed ? b : a;
-    return moved;
+        return false;
+    list = &newList;
+    if (a->nextNode() == b)
+    {
+        prevNode = a;
+        return true;
+    }
+    prevNode = b;
+    nodeAnchorSide = nodeAnchorSide == 0 ? 1 : 0;
+    if (offset)
+        *offset = -*offset;
+    return true;
 }
 
 // Moves the objects whose record lies on the taken-over segments onto the new
-// list, then re-attaches what stood on those nodes and their lists' rooms.
+// list (an object whose segment the new list does not follow is detached),
+// then re-attaches what stood on those nodes and their lists' rooms.
 void moveObjectsOfTakenSegments(arch::Storey& storey, arch::NodeList& newList)
 {
     for (arch::Id id : nodeIdsToRemove)
@@ -202,37 +207,16 @@ void moveObjectsOfTakenSegments(arch::Storey& storey, arch::NodeList& newList)
         for (arch::Object* object : carried)
         {
             arch::ObjectConstraint record = object->constraint();
+            bool moved = false;
             if (record.prevNode == taken)
-            {
-                const MovedSegment moved = moveSegment(newList, *taken);
-                if (!moved.prevNode)
-                {
-                    object->setConstraint(arch::ObjectConstraint());
-                    continue;
-                }
-                record.nodeList = &newList;
-                record.prevNode = moved.prevNode;
-                if (moved.reversed)
-                {
-                    record.positionFromCenter.x = -record.positionFromCenter.x;
-                    record.nodeAnchorSide = record.nodeAnchorSide == 0 ? 1 : 0;
-                }
-                object->setConstraint(record);
-            }
+                moved = moveSupport(newList, *taken, record.nodeList, record.prevNode, record.nodeAnchorSide,
+                                    &record.positionFromCenter.x);
             else if (record.secondaryPrevNode == taken)
-            {
-                const MovedSegment moved = moveSegment(newList, *taken);
-                if (!moved.prevNode)
-                {
-                    object->setConstraint(arch::ObjectConstraint());
-                    continue;
-                }
-                record.secondaryNodeList = &newList;
-                record.secondaryPrevNode = moved.prevNode;
-                if (moved.reversed)
-                    record.secondaryNodeAnchorSide = record.secondaryNodeAnchorSide == 0 ? 1 : 0;
-                object->setConstraint(record);
-            }
+                moved = moveSupport(newList, *taken, record.secondaryNodeList, record.secondaryPrevNode,
+                                    record.secondaryNodeAnchorSide, nullptr);
+            else
+                continue;
+            object->setConstraint(moved ? record : arch::ObjectConstraint());
         }
         std::vector<arch::Object*> standing = taken->objects();
         if (const arch::Room* room = list->room())
