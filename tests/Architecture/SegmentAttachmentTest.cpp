@@ -112,6 +112,7 @@ TEST_F(SegmentAttachment, MovesTheControlPointOntoTheSegmentOnlyWhenAsked)
     for (bool move : {true, false})
     {
         SCOPED_TRACE(move ? "moved" : "not moved");
+        begin();
         const V2 start = V2(0.1f, 0.2f) + placeOf(move ? 0 : 1);
         const V2 p = start + d * 0.3f + normal * 0.05f;
         NodeList* wall = line({start, start + d});
@@ -159,9 +160,10 @@ TEST_F(SegmentAttachment, NothingIsAttachedWhereTheEndDoesNotStandOnTheSegment)
     {
         const StandOff& c = standOffs[i];
         SCOPED_TRACE(c.name);
-        const V2 end = c.end + placeOf(i);
+        begin();
+        const V2 at = c.end + placeOf(i);
         NodeList* wall = line(shifted(c.segment, placeOf(i)));
-        Node* m = line({end + V2(0.0f, 1.0f), end})->lastNode();
+        Node* m = line({at + V2(0.0f, 1.0f), at})->lastNode();
         const std::string before = arch_test::dumpModel(storey);
         for (int form = 0; form < 3; ++form)
         {
@@ -180,7 +182,9 @@ TEST_F(SegmentAttachment, NothingIsAttachedWhereTheEndDoesNotStandOnTheSegment)
         // The short segment's footprint does hold the point: the segment's
         // length is what refuses it.
         if (c.shortSegment)
-            EXPECT_TRUE(wall->firstNode()->virtualGeometryToNextNode().containsPoint(end));
+        {
+            EXPECT_TRUE(wall->firstNode()->virtualGeometryToNextNode().containsPoint(at));
+        }
     }
 }
 
@@ -372,9 +376,9 @@ TEST_F(SegmentCrossings, NoCandidateWhereTheEndDoesNotStandOnTheSegment)
     {
         const StandOff& c = standOffs[i];
         SCOPED_TRACE(c.name);
-        const V2 end = c.end + placeOf(i);
+        const V2 at = c.end + placeOf(i);
         NodeList* wall = line(shifted(c.segment, placeOf(i)));
-        Node* m = line({end + V2(0.0f, 1.0f), end})->lastNode();
+        Node* m = line({at + V2(0.0f, 1.0f), at})->lastNode();
         std::vector<MergeCandidate> out;
         for (bool towards : {true, false})
             m->collectSegmentCrossing(wall->firstNode(), towards, out);
