@@ -28,6 +28,7 @@ class ControlPoint;
 class Node;
 class Room;
 class Wall;
+struct MergeCandidate;
 
 // A chain (open) or ring (closed) of nodes: the line walls stand on, or the
 // contour of a room. Walks start at the first node and follow the next links
@@ -155,6 +156,18 @@ public:
     // Appends the carried lists, then each one's own, depth first after the
     // whole first level. A list met again is not followed twice.
     void collectConstrainedNodeLists(std::vector<NodeList*>& out) const;
+
+    // Segment attachment (NodeListSegmentAttachment.cpp) ------------------------
+    // Attaches each node onto the segments of other lists passing at its
+    // control point (moving the control point onto them), then inserts into
+    // this list's segments a node at every control point of another list
+    // standing on them (moving nothing). Lists in excluded are left alone by
+    // both steps; every node created is appended to created. Undoable.
+    void attachOntoSegments(const std::vector<NodeList*>& excluded, std::vector<Node*>& created);
+    // The candidates of the same two steps, changing nothing: each node onto
+    // the segments passing at it, and each control point of another list
+    // standing on a segment of this list, with the segment moved onto it.
+    void collectSegmentCrossings(const std::vector<NodeList*>& excluded, std::vector<MergeCandidate>& out) const;
 
     // The room resting on this list, or null; set by the room.
     Room* room() const { return mRoom.get(); }
