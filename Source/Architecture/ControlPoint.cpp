@@ -289,6 +289,7 @@ bool ControlPoint::dissolve(std::vector<Node*>* removed)
     }
     for (Node* node : all)
     {
+        moveObjectsOffNode(node);
         if (removed)
             removed->push_back(node);
         owner->destroyNode(node);

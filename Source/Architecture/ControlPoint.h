@@ -135,6 +135,11 @@ public:
     // control point without nodes is simply destroyed. Otherwise answers
     // false and changes nothing. The control point is gone after true.
     bool dissolve(std::vector<Node*>* removed);
+    // The object steps of dissolving at the node, undoably: the legacy
+    // records on the node's two segments move to the merged one, the
+    // records on the node to its previous node, each object in place
+    // (ControlPointDissolveObjects.cpp).
+    void moveObjectsOffNode(Node* node);
 
     void save(proto::arch::ControlPoint& message) const;
     // Attaches the nodes named by id; an id that names no node, or a node

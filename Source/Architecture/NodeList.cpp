@@ -218,8 +218,9 @@ float NodeList::slabBottomAltitude() const
 
 void NodeList::addNodeAfter(Node* node, Node* previousNode)
 {
-    architecture()->pushCommand(new AddNodeAfterCommand(mId, node->getId(),
-                                                        previousNode ? previousNode->getId() : Id::INVALID, mStorey));
+    if (architecture()->pushCommand(new AddNodeAfterCommand(
+            mId, node->getId(), previousNode ? previousNode->getId() : Id::INVALID, mStorey)))
+        moveObjectsToInsertedNode(node, previousNode);
 }
 
 void NodeList::appendNode(Node* node)
@@ -229,6 +230,8 @@ void NodeList::appendNode(Node* node)
 
 void NodeList::removeNode(Node* node)
 {
+    if (architecture()->currentCommandGroup())
+        mStorey->detachObjectsFrom(node);
     architecture()->pushCommand(new RemoveNodeCommand(mId, node->getId(), mStorey));
 }
 
@@ -255,6 +258,7 @@ NodeList* NodeList::splitAt(Node* node)
     for (Node* moving = node->nextNode(); moving && moving != node;)
     {
         Node* after = moving->nextNode();
+        handOverObjectsStartingAt(moving, split);
         removeNode(moving);
         split->addNodeAfter(moving, split->lastNode());
         moving = after;

@@ -173,13 +173,19 @@ public:
     Room* room() const { return mRoom.get(); }
     void setRoomWithoutCommand(Room* room) { mRoom.set(room); }
 
-    // Undoable link edits; each pushes one command.
+    // Undoable link edits; each pushes one command. An insertion moves the
+    // records of the objects beyond the new node on the previous node's
+    // segment to the new node, in place; a removal first records each
+    // object attached to the node, with the surface it stood on, as
+    // detached (NodeListObjectMoves.cpp).
     void addNodeAfter(Node* node, Node* previousNode);
     void appendNode(Node* node);
     void removeNode(Node* node);
     void close();
     void openAfter(Node* node);
-    // Moves the nodes after `node` into a new list at the same altitude, undoably.
+    // Moves the nodes after `node` into a new list at the same altitude,
+    // undoably; the objects whose legacy record starts on a moved node
+    // (first or second wall) go to the new list with it.
     NodeList* splitAt(Node* node);
     // Undoable; the current altitude adds no command.
     void setAltitude(float altitude);
@@ -207,6 +213,9 @@ private:
     void walk(Visit visit) const;
     // Links the last node back to the first, unless the ring is already linked.
     void linkEnds();
+    // The object steps of the undoable edits (NodeListObjectMoves.cpp).
+    void moveObjectsToInsertedNode(Node* node, Node* previousNode);
+    void handOverObjectsStartingAt(const Node* start, NodeList* to);
     math::Ring2<float> unorderedPolygonBinding();
     math::Ring2<float> polygonBinding();
     math::Ring2<float> polygonSmallerBinding();

@@ -302,6 +302,25 @@ public:
     ConstraintSurface computeSupportSurface(const std::vector<Element*>& ignored);
     ConstraintSurface computeSupportSurface(Element* ignored);
 
+    // Re-attaching (ObjectReattach.cpp) ---------------------------------------
+
+    // Replaces the records, by command, with those that hold the object
+    // where it stands now against the surfaces within 0.001 of it, the
+    // surface preferred; neither the ignored elements nor the objects
+    // carried by this one are candidates. The world transform follows from
+    // the new records (none when nothing is that near: it stays in place).
+    void reattach(const ConstraintSurface& surface, const std::vector<Element*>& ignored);
+    // Drops the records on the ignored elements and re-attaches from the
+    // surface the object stood on (a null element ignores nothing).
+    void reattachIgnoring(Element* ignored);
+    void reattachIgnoring(const std::vector<Element*>& ignored);
+    // Re-attaches from the given surface (a null element ignores nothing).
+    void reattachToSurface(const ConstraintSurface& surface, Element* ignored);
+    void reattachToSurface(const ConstraintSurface& surface, const std::vector<Element*>& ignored);
+    // reattachIgnoring, stored without commands: for the destruction without
+    // command, which undo, redo and the storey's clear run.
+    void reattachIgnoringWithoutCommand(Element* ignored);
+
     // Roof pans (ObjectRoofPans.cpp) -------------------------------------------
 
     // The planes and the outlines seen from above of the roof pan cut volumes
@@ -325,6 +344,10 @@ protected:
 private:
     // Tells each listener the new transform.
     void onTransformChanged();
+    // The support computation and the re-attachment, storing the records
+    // by command or without (ObjectSupportSurface.cpp, ObjectReattach.cpp).
+    ConstraintSurface dropRecordsOn(const std::vector<Element*>& ignored, bool withCommand);
+    void reattach(const ConstraintSurface& surface, const std::vector<Element*>& ignored, bool withCommand);
     // Removes the object from, or adds it to, the records' supports.
     void leaveSupports(const ObjectConstraint& constraint);
     void joinSupports(const ObjectConstraint& constraint);

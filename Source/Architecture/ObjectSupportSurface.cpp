@@ -10,7 +10,8 @@ namespace
 {
 // Set while a support computation runs on this thread. Dropping records can
 // reach other objects (and back) through the model's notifications; those
-// nested computations must not detach anything a second time.
+// nested computations must not detach anything a second time, nor record a
+// command inside the one being applied.
 thread_local bool supportComputationRunning = false;
 
 class SupportComputationScope
@@ -25,6 +26,20 @@ public:
 
 ConstraintSurface Object::computeSupportSurface(const std::vector<Element*>& ignored)
 {
+    return dropRecordsOn(ignored, true);
+}
+
+ConstraintSurface Object::computeSupportSurface(Element* ignored)
+{
+    // One list per thread, filled anew on each call: the list form has read
+    // it before anything it calls could fill it again.
+    thread_local std::vector<Element*> single;
+    single.assign(1, ignored);
+    return computeSupportSurface(single);
+}
+
+ConstraintSurface Object::dropRecordsOn(const std::vector<Element*>& ignored, bool withCommand)
+{
     const std::vector<ObjectConstraint2>& records = constraints2();
     if (records.empty())
         return ConstraintSurface();
@@ -38,18 +53,11 @@ ConstraintSurface Object::computeSupportSurface(const std::vector<Element*>& ign
     for (const ObjectConstraint2& record : records)
         if (std::find(ignored.begin(), ignored.end(), record.element) == ignored.end())
             kept.push_back(record);
-    // Stored without a command: an undoable caller records the list before
-    // and after this step in its own command.
-    setConstraints2WithoutCommand(kept);
+    // The setter by command pushes nothing for an equal list.
+    if (withCommand)
+        setConstraints2(kept);
+    else
+        setConstraints2WithoutCommand(kept);
     return support;
-}
-
-ConstraintSurface Object::computeSupportSurface(Element* ignored)
-{
-    // One list per thread, filled anew on each call: the list form has read
-    // it before anything it calls could fill it again.
-    thread_local std::vector<Element*> single;
-    single.assign(1, ignored);
-    return computeSupportSurface(single);
 }
 } // namespace arch

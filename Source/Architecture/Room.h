@@ -159,6 +159,16 @@ public:
     // Assigns the contour's polygon.
     void getContour(math::Ring2<float>& contour) const;
 
+    // Object lists (RoomObjectLists.cpp), each appended to out in order:
+    // the objects whose legacy record lies on the contour; of those, the
+    // ones held by the room itself (the record names the contour and no
+    // wall segment); and the storey's objects whose plan position lies
+    // inside the contour's polygon (even-odd; nothing for fewer than two
+    // points).
+    void getConstrainedObjects(std::vector<Object*>& out) const;
+    void getRoomAttachedObjects(std::vector<Object*>& out) const;
+    void getObjectsInside(std::vector<Object*>& out) const;
+
     // The contour's walls (NodeList::collectWalls).
     void getWalls(std::vector<Wall*>& out, bool withSlabs) const;
     // A chunk between a contour node's control point and the next one's.

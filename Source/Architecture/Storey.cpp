@@ -757,6 +757,7 @@ void Storey::destroyRoom(Room* room)
 {
     if (!room || !canRecord("destroyRoom"))
         return;
+    detachObjectsFrom(room);
     room->resetProperties();
     mArchitecture->pushCommand(new DestroyRoomCommand(room, this));
 }
@@ -811,6 +812,7 @@ void Storey::destroyObjectWithoutCommand(Object* object)
     if (isValidBox(object->lastAABB()))
         mObjectIndex->remove(planBox(object->lastAABB()), object);
     mPendingObjects.erase(object);
+    releaseCarriedObjectsWithoutCommand(*object);
     // No support or linked object may keep a pointer to the object.
     object->setConstraints2WithoutCommand({});
     object->setConstraintWithoutCommand(ObjectConstraint());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Architecture/DetachedObject.h"
 #include "Architecture/EConstraintType.h"
 #include "Architecture/EWallType.h"
 #include "Architecture/Id.h"
@@ -233,8 +234,9 @@ public:
     // further node lists, names it, registers it and tells roomCreated. Null,
     // with an ERROR, when the contour names no node list.
     Room* createRoomWithoutCommand(const RoomSnapshot& snapshot);
-    // Undoable: resets the room's properties by command, then destroys it
-    // through a command. Without an open group nothing happens (ERROR).
+    // Undoable: detaches the objects attached to the room (detachObjectsFrom),
+    // resets the room's properties by command, then destroys it through a
+    // command. Without an open group nothing happens (ERROR).
     void destroyRoom(Room* room);
     // Tells roomDestroyed, takes the room out of the lists and the registry
     // (elementDestroyed), deletes it; its contour names no room any more.
@@ -259,18 +261,41 @@ public:
     // records are not applied. Null when no id is left.
     Object* createObjectWithoutCommand(const ObjectSnapshot& snapshot);
     // Takes the object out of the index, tells objectDestroyed, takes it
-    // out of the lists and the registry (elementDestroyed), deletes it. Its
-    // supports and the objects linked to it forget it first.
+    // out of the lists and the registry (elementDestroyed), deletes it. The
+    // objects it carries are re-attached without it, its detached record
+    // goes, and its supports and the objects linked to it forget it first.
+    // Stores without commands.
     void destroyObjectWithoutCommand(Object* object);
     // Undoable: completes the id, builds the object through a command (its
     // model's centring is checked at every build). Null, with nothing
     // recorded, without an id or an open group.
     Object* createObject(const ObjectSnapshot& snapshot);
     // Undoable: empties the object's materials, its legacy record and its
-    // records, one command each, then destroys it through a command; one
-    // undo brings all of it back. Without an open group nothing happens
-    // (ERROR).
+    // records, then destroys the objects standing on a roof object, or
+    // re-attaches those standing on another object without it, and
+    // destroys it through a command; one undo brings all of it back.
+    // Without an open group nothing happens (ERROR).
     void destroyObject(Object* object);
+
+    // Detached objects (StoreyDetachedObjects.cpp) ------------------------------
+    //
+    // Objects cut off from the nodes and rooms of one deletion wait here,
+    // each once with the surface it stood on, until the deletion ends by
+    // destroying them or attaching them again.
+
+    const std::vector<DetachedObject>& detachedObjects() const { return mDetachedObjects; }
+    // Records the object with the surface, unless it has a record already.
+    void addDetachedObject(Object* object, const ConstraintSurface& surface);
+    // Undoable: records each object attached to the element with the surface
+    // it stood on, having dropped its records on the element.
+    void detachObjectsFrom(Element* element);
+    // Undoable: destroys the recorded objects, the first record's each time,
+    // until none is left. Without an open group nothing happens (ERROR).
+    void destroyDetachedObjects();
+    // Undoable: re-attaches each recorded object from its surface, then
+    // forgets them all.
+    void reattachDetachedObjects();
+
     // Drops from every object's legacy record (main and secondary) a wall
     // segment that no longer exists as such: its start node without a list,
     // without a next node, or in another list than the record's. Run by
@@ -555,6 +580,11 @@ private:
     // those whose second support is the list lose it; by command, in the
     // repair's group (StoreyShortListObjects.cpp).
     void releaseObjectsOfShortList(NodeList* list);
+    // What destroying an object does to the objects it carries: a roof's go
+    // with it (undoable), the others are re-attached without it, by command
+    // or, for the destruction without command, without (StoreyDetachedObjects.cpp).
+    void releaseCarriedObjects(Object& carrier);
+    void releaseCarriedObjectsWithoutCommand(Object& carrier);
     // destroyNodeList, skipping the lists already in `visited` (a cycle of
     // constraints cannot recurse without end).
     void destroyNodeList(NodeList* nodeList, std::set<Id>& visited);
@@ -626,6 +656,7 @@ private:
     utilities::BasicVectorProperty<std::vector<Wire*>, Storey, &Storey::emptySlot> mWires{this};
     utilities::BasicVectorProperty<std::vector<Object*>, Storey, &Storey::emptySlot> mObjects{this};
     std::set<Object*> mPendingObjects;
+    std::vector<DetachedObject> mDetachedObjects;
     std::unique_ptr<BoxIndex<Object>> mObjectIndex;
     utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot> mObjectRevision{this, 0u};
     utilities::Property<float, Storey, &Storey::indoorAreaSizeBinding, &Storey::emptySlot> mIndoorAreaSize{this};

@@ -36,7 +36,12 @@ void Storey::destroyObject(Object* object)
     // that undo restores it once the object is back.
     object->clearStoredMaterials();
     object->setConstraint(ObjectConstraint());
+    // The object's own records go before what it carries is dealt with: in
+    // a loop of objects carrying each other, the destruction then never
+    // comes back to it, and undo restores its records only once the
+    // objects they name exist again.
     object->setConstraints2(std::vector<ObjectConstraint2>());
+    releaseCarriedObjects(*object);
     mArchitecture->pushCommand(new DestroyObjectCommand(object, this));
 }
 

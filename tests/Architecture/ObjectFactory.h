@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Architecture/ConstraintSurface.h"
 #include "Architecture/Object.h"
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Storey.h"
+
+#include <vector>
 
 namespace arch_test
 {
@@ -23,6 +26,20 @@ inline arch::Object* createObject(arch::Storey& storey, arch::EConstraintType ty
     snapshot.localBox = box;
     snapshot.transform = transform;
     return storey.createObjectWithoutCommand(snapshot);
+}
+
+// The records the object gets where it stands now, as re-attaching asks
+// for them: a reach of 0.001, nothing preferred or ignored. result and
+// contacts receive the solver's answer.
+inline std::vector<arch::ObjectConstraint2> attachmentsWhereItStands(arch::Object& object, math::Transform3& result,
+                                                                     std::vector<arch::ConstraintSurface>& contacts)
+{
+    const math::Transform3 current = object.transform();
+    std::vector<arch::ObjectConstraint2> records;
+    object.computeConstraints2ForTransform(result, current, current, arch::ConstraintSurface(), {}, 0.001f, false,
+                                           false, true, false, current.position, false, true, false, contacts,
+                                           records);
+    return records;
 }
 
 // The objects go first, before the elements they may be attached to.

@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "ModelFixture.h"
 #include "ObjectFactory.h"
+#include "NestedSupportProbe.h"
 #include "TestElement.h"
 
 #include "Architecture/ConstraintSurface.h"
@@ -289,41 +290,6 @@ TEST_F(CollisionBoxes, Pivot)
     EXPECT_EQ(V3(0, 0, 0), window->getLocalPivot());
 }
 
-// Reads an object's records and, as soon as they change, lets another
-// object compute its support surface: a nested computation on this thread.
-class NestedSupportProbe
-{
-public:
-    NestedSupportProbe(Object& watched, Object& other, arch::Element* ignored)
-        : mWatched(watched), mOther(other), mIgnored(ignored), mValue(this)
-    {
-        mValue.get();
-    }
-    size_t binding()
-    {
-        return mWatched.constraints2().size();
-    }
-    void emptySlot() {}
-    void dirtySlot()
-    {
-        if (nestedSurface)
-            return;
-        nestedSurface.reset(new ConstraintSurface(mOther.computeSupportSurface(mIgnored)));
-        otherRecordsThen = mOther.constraints2();
-    }
-
-    std::unique_ptr<ConstraintSurface> nestedSurface;
-    std::vector<ObjectConstraint2> otherRecordsThen;
-
-private:
-    Object& mWatched;
-    Object& mOther;
-    arch::Element* mIgnored;
-    utilities::DirtySlotProperty<size_t, NestedSupportProbe, &NestedSupportProbe::binding,
-                                 &NestedSupportProbe::emptySlot, &NestedSupportProbe::dirtySlot>
-        mValue;
-};
-
 // The support surface is where the first record stood before the records on
 // the ignored elements were dropped; the single-element form does the same.
 TEST_F(ObjectTransform, SupportSurfaceDropsTheIgnoredRecords)
@@ -333,6 +299,10 @@ TEST_F(ObjectTransform, SupportSurfaceDropsTheIgnoredRecords)
     other.surfaces = {square("floor", V3(0, 0, 1), V3(0, 0, 0), 0, 0)};
     const ObjectConstraint2 onWall(&element, "wall", at(0, 0.5f, 0));
     const ObjectConstraint2 onFloor(&other, "floor", Transform3());
+    // The kept records are stored by command, which names their elements by
+    // id: the storey must know both.
+    storey.registerElement(&element);
+    storey.registerElement(&other);
 
     struct Case
     {
@@ -356,13 +326,17 @@ TEST_F(ObjectTransform, SupportSurfaceDropsTheIgnoredRecords)
                 continue;
             Object* object = create(arch::ConstraintTypeRoof);
             object->setConstraints2WithoutCommand(c.records);
+            begin();
             const ConstraintSurface support =
                 single ? object->computeSupportSurface(c.ignored[0]) : object->computeSupportSurface(c.ignored);
+            end();
             EXPECT_EQ(c.surface, support.id) << c.surface << " " << single;
             EXPECT_EQ(c.kept, object->constraints2()) << c.surface << " " << single;
             storey.destroyObjectWithoutCommand(object);
         }
     }
+    storey.unregisterElement(&other);
+    storey.unregisterElement(&element);
 }
 
 // While one object drops its records, a computation that its change sets
@@ -377,8 +351,10 @@ TEST_F(ObjectTransform, NestedSupportComputationChangesNothing)
     first->setConstraints2WithoutCommand({onWall});
     second->setConstraints2WithoutCommand({onWall});
 
-    NestedSupportProbe probe(*first, *second, &element);
+    arch_test::NestedSupportProbe probe(*first, *second, &element);
+    begin();
     EXPECT_EQ("wall", first->computeSupportSurface(&element).id);
+    end();
     EXPECT_TRUE(first->constraints2().empty());
     ASSERT_NE(nullptr, probe.nestedSurface);
     EXPECT_EQ("wall", probe.nestedSurface->id);
@@ -386,7 +362,9 @@ TEST_F(ObjectTransform, NestedSupportComputationChangesNothing)
     EXPECT_EQ(std::vector<ObjectConstraint2>{onWall}, second->constraints2());
 
     // Outside any other computation the guard is down again.
+    begin();
     EXPECT_EQ("wall", second->computeSupportSurface(&element).id);
+    end();
     EXPECT_TRUE(second->constraints2().empty());
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "ObjectFactory.h"
+#include "TransformNear.h"
 #include "WallFixture.h"
 
 #include "Architecture/ConstraintSurface.h"
@@ -28,19 +29,6 @@ Transform3 at(float x, float y, float z)
     return Transform3(V3(x, y, z), Quaternion::IDENTITY, V3(1, 1, 1));
 }
 
-void expectNear(const Transform3& expected, const Transform3& actual, float tolerance)
-{
-    for (size_t axis = 0; axis < 3; ++axis)
-    {
-        EXPECT_NEAR(expected.position[axis], actual.position[axis], tolerance) << axis;
-        EXPECT_NEAR(expected.scale[axis], actual.scale[axis], tolerance) << axis;
-    }
-    // q and -q are the same rotation.
-    const float dot = expected.rotation.w * actual.rotation.w + expected.rotation.x * actual.rotation.x +
-                      expected.rotation.y * actual.rotation.y + expected.rotation.z * actual.rotation.z;
-    EXPECT_NEAR(1.0f, std::fabs(dot), tolerance);
-}
-
 // A 4 x 3 room from the origin, walls 0.2 thick (inner faces 0.1 inside
 // the contour), and objects placed in it.
 class PlacementValidity : public arch_test::WallFixture
@@ -52,19 +40,6 @@ protected:
         room = contour->room();
     }
     ~PlacementValidity() override { arch_test::destroyObjects(storey); }
-
-    // The records the object gets where it stands now, as re-attaching asks
-    // for them: a reach of 0.001, nothing preferred or ignored.
-    std::vector<ObjectConstraint2> attachmentsWhereItStands(Object& object, Transform3& result,
-                                                            std::vector<ConstraintSurface>& contacts)
-    {
-        const Transform3 current = object.transform();
-        std::vector<ObjectConstraint2> records;
-        object.computeConstraints2ForTransform(result, current, current, ConstraintSurface(), {}, 0.001f, false,
-                                               false, true, false, current.position, false, true, false, contacts,
-                                               records);
-        return records;
-    }
 
     arch::NodeList* contour = nullptr;
     arch::Room* room = nullptr;
@@ -137,24 +112,24 @@ TEST_F(PlacementValidity, ComputeConstraints2ForTransformAgainstAWall)
         arch_test::createObject(storey, arch::ConstraintTypeWallCollision, at(2, 0.4002f, 0), wardrobeBox);
     Transform3 result;
     std::vector<ConstraintSurface> contacts;
-    const std::vector<ObjectConstraint2> records = attachmentsWhereItStands(*wardrobe, result, contacts);
+    const std::vector<ObjectConstraint2> records = arch_test::attachmentsWhereItStands(*wardrobe, result, contacts);
     ASSERT_EQ(1u, records.size());
     const ObjectConstraint2& record = records[0];
     ASSERT_NE(nullptr, record.element);
     EXPECT_EQ(contour->firstNode(), record.element->asNode());
     EXPECT_NE(std::string::npos, record.surfaceId.find("_side")) << record.surfaceId;
     EXPECT_NEAR(0.4f, result.position.y, 1e-4f);
-    expectNear(result, record.computeWorldTransform(wardrobeBox), 1e-5f);
+    arch_test::expectSamePlace(result, record.computeWorldTransform(wardrobeBox), 1e-5f);
     // Stored, the record keeps the wardrobe where the solver put it.
     wardrobe->setConstraints2WithoutCommand(records);
-    expectNear(result, wardrobe->transform(), 1e-5f);
+    arch_test::expectSamePlace(result, wardrobe->transform(), 1e-5f);
 
     // In the middle of the room nothing is within reach: a floor is never
     // approached straight up.
     Object* table = arch_test::createObject(storey, arch::ConstraintTypeWallCollision, at(2, 1.5f, 0),
                                             math::AABB3(V3(-0.5f, -0.4f, 0), V3(0.5f, 0.4f, 0.75f)));
     contacts.clear();
-    EXPECT_TRUE(attachmentsWhereItStands(*table, result, contacts).empty());
+    EXPECT_TRUE(arch_test::attachmentsWhereItStands(*table, result, contacts).empty());
 }
 
 // 0.0002 beside the right face of a neighbour: a cupboard is attached to a
@@ -177,7 +152,7 @@ TEST_F(PlacementValidity, ARoofIsAttachedToRoomsOnly)
         Object* object = arch_test::createObject(storey, c.type, at(11.0002f, 10, 0), box);
         Transform3 result;
         std::vector<ConstraintSurface> contacts;
-        const std::vector<ObjectConstraint2> records = attachmentsWhereItStands(*object, result, contacts);
+        const std::vector<ObjectConstraint2> records = arch_test::attachmentsWhereItStands(*object, result, contacts);
         const char* what = arch::constraintTypeName(c.type);
         // A roof may take more of the neighbour's faces (its inner and centre
         // planes); the right face is among them.

@@ -1,0 +1,59 @@
+#include "Architecture/NodeList.h"
+
+#include "Architecture/Node.h"
+#include "Architecture/Object.h"
+#include "Architecture/ObjectConstraint.h"
+#include "Architecture/WallSideFrame.h"
+#include "Math/Constants.h"
+
+#include <cmath>
+#include <vector>
+
+namespace arch
+{
+void NodeList::moveObjectsToInsertedNode(Node* node, Node* previousNode)
+{
+    if (!previousNode || previousNode == node)
+        return;
+    const math::Vector2<float> step = node->position() - previousNode->position();
+    const float distance = step.length();
+    const math::Vector2<float> along =
+        distance > math::LENGTH_THRESHOLD ? math::Vector2<float>(step.x / distance, step.y / distance)
+                                          : math::Vector2<float>(0.0f, 0.0f);
+    // A copy: each change moves the object to the new node's list.
+    const std::vector<Object*> attached = previousNode->objects();
+    for (Object* object : attached)
+    {
+        std::vector<ObjectConstraint2> records = object->constraints2();
+        for (ObjectConstraint2& record : records)
+        {
+            // Only a record beyond the new node leaves the previous one; the
+            // objects between the two keep theirs.
+            if (record.element != previousNode || !(std::fabs(record.transform.position.x) > distance))
+                continue;
+            record.element = node;
+            const math::Vector2<float> normal = Node::isLeftSideSurfaceName(record.surfaceId)
+                                                    ? math::Vector2<float>(-along.y, along.x)
+                                                    : math::Vector2<float>(along.y, -along.x);
+            record.transform.position = record.transform.position - toWallSideFrame(normal, step);
+            object->setConstraints2(records);
+            break;
+        }
+    }
+}
+
+void NodeList::handOverObjectsStartingAt(const Node* start, NodeList* to)
+{
+    // A copy: each change takes the object off this list.
+    const std::vector<Object*> constrained = objects();
+    for (Object* object : constrained)
+    {
+        ObjectConstraint record = object->constraint();
+        if (record.prevNode == start)
+            record.nodeList = to;
+        if (record.secondaryPrevNode == start)
+            record.secondaryNodeList = to;
+        object->setConstraint(record);
+    }
+}
+} // namespace arch

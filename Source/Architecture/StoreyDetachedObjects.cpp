@@ -1,0 +1,86 @@
+#include "Architecture/Storey.h"
+
+#include "Architecture/Object.h"
+
+#include <algorithm>
+
+namespace arch
+{
+void Storey::addDetachedObject(Object* object, const ConstraintSurface& surface)
+{
+    if (!object)
+        return;
+    const bool known = std::any_of(mDetachedObjects.begin(), mDetachedObjects.end(),
+                                   [object](const DetachedObject& record) { return record.object == object; });
+    if (!known)
+        mDetachedObjects.push_back({object, surface});
+}
+
+void Storey::detachObjectsFrom(Element* element)
+{
+    if (!element)
+        return;
+    // A copy: each computation drops the object from the element's list.
+    const std::vector<Object*> attached = element->objects();
+    for (Object* object : attached)
+    {
+        const ConstraintSurface support = object->computeSupportSurface(element);
+        addDetachedObject(object, support);
+    }
+}
+
+void Storey::destroyDetachedObjects()
+{
+    if (!canRecord("destroyDetachedObjects"))
+        return;
+    while (!mDetachedObjects.empty())
+    {
+        Object* first = mDetachedObjects.front().object;
+        destroyObject(first);
+        // Its destruction drops its record; one still there (an object
+        // destroyObject would not take) must not hold the loop.
+        if (!mDetachedObjects.empty() && mDetachedObjects.front().object == first)
+            mDetachedObjects.erase(mDetachedObjects.begin());
+    }
+}
+
+void Storey::reattachDetachedObjects()
+{
+    // Taken out first: a re-attachment must not find its own list changing.
+    const std::vector<DetachedObject> records = std::move(mDetachedObjects);
+    mDetachedObjects.clear();
+    for (const DetachedObject& record : records)
+        record.object->reattachToSurface(record.surface, std::vector<Element*>());
+}
+
+void Storey::releaseCarriedObjects(Object& carrier)
+{
+    // By id: destroying one carried roof object may take another with it.
+    std::vector<Id> carried;
+    for (const Object* object : carrier.objects())
+        carried.push_back(object->getId());
+    const bool roof = carrier.constraintType() == ConstraintTypeRoof;
+    for (Id id : carried)
+    {
+        Object* object = this->object(id);
+        if (!object)
+            continue;
+        if (roof)
+            destroyObject(object);
+        else
+            object->reattachIgnoring(&carrier);
+    }
+}
+
+void Storey::releaseCarriedObjectsWithoutCommand(Object& carrier)
+{
+    const std::vector<Object*> carried = carrier.objects();
+    for (Object* object : carried)
+        object->reattachIgnoringWithoutCommand(&carrier);
+    mDetachedObjects.erase(std::remove_if(mDetachedObjects.begin(), mDetachedObjects.end(),
+                                          [&carrier](const DetachedObject& record) {
+                                              return record.object == &carrier;
+                                          }),
+                           mDetachedObjects.end());
+}
+} // namespace arch
