@@ -163,6 +163,11 @@ public:
     void getWalls(std::vector<Wall*>& out, bool withSlabs) const;
     // A chunk between a contour node's control point and the next one's.
     bool hasWall(const Wall* wall) const;
+    // Append the objects of the contour's list, in its order; the attached
+    // ones are those whose legacy record names the contour itself rather
+    // than one of its wall segments (RoomAttachedObjects.cpp).
+    void getConstrainedObjects(std::vector<Object*>& out) const;
+    void getRoomAttachedObjects(std::vector<Object*>& out) const;
 
     // Surfaces and the levels above (RoomLevels.cpp) ---------------------------
 

@@ -36,6 +36,10 @@ void Storey::destroyObject(Object* object)
     // that undo restores it once the object is back.
     object->clearStoredMaterials();
     object->setConstraint(ObjectConstraint());
+    // Before the destruction, so that undo finds the object back when it
+    // gives the objects it carried their records again.
+    for (Object* child : std::vector<Object*>(object->getChildObjects()))
+        child->detachFromObject(object);
     object->setConstraints2(std::vector<ObjectConstraint2>());
     mArchitecture->pushCommand(new DestroyObjectCommand(object, this));
 }
