@@ -170,6 +170,17 @@ public:
     // bands; the no-limit range when nothing applies.
     std::pair<float, float> getAllowedAltitudeRangeFor(const std::vector<ObjectConstraint2>& records) const;
     std::pair<float, float> getAllowedAltitudeRange() const { return getAllowedAltitudeRangeFor(constraints2()); }
+    // The bands the legacy record allows (ObjectLegacyAltitudeRanges.cpp):
+    // along the chunks of its wall segment, on the side it names; on a
+    // room's floor up to its ceiling (none above a hidden ceiling, the top
+    // of the top slab over it); then as for the records.
+    const std::vector<std::pair<float, float>>& allowedAltitudeRanges2() const { return mAllowedAltitudeRanges2.get(); }
+    std::vector<std::pair<float, float>> allowedAltitudeRangesBinding2();
+    std::vector<std::pair<float, float>> allowedAltitudeRangesFromConstraint(const ObjectConstraint& record) const;
+    // The altitude the legacy record stands on: the floor of its first band
+    // on a wall segment (-FLT_MAX without one), the top of the room's top
+    // slab over it, its node list's altitude, or 0 for a free record.
+    float getConstraintBaseAltitude() const;
 
     // Visibility (ObjectVisibility.cpp) ------------------------------------------
 
@@ -207,7 +218,7 @@ public:
     ObjectConstraint computeWallConstraint(const math::Transform3& t, bool includeHiddenWalls,
                                            const ConstraintFilter& filter) const;
     // The nearest wall side (or, for the types that may lean on objects, side
-    // of another object) that the object's footprint meets; the walls of the
+    // of another visible object) that the object's footprint meets; the walls of the
     // skipped node's segment and the skipped object are left out. A record
     // without support when nothing qualifies.
     ObjectConstraint findNearestWallOrObjectSide(const math::Transform3& t, bool includeHiddenWalls,
@@ -219,6 +230,13 @@ public:
     // second; a second wall without chunk at the object's height logs an
     // ERROR and leaves the transform as it was.
     void applyConstraintToTransform(const ObjectConstraint& constraint, math::Transform3& t) const;
+    // The object that carried this one goes (ObjectDetach.cpp): a record on
+    // it becomes the one the current transform gives without searching walls
+    // (a Wall object's wall, else the room under it or a free record); a
+    // record leaning on it second loses that second support. Stored through
+    // setConstraint, or directly by the WithoutCommand form.
+    void detachFromObject(Object* object);
+    void detachFromObjectWithoutCommand(Object* object);
 
     // Persistence (ObjectPersistence.cpp) -------------------------------------
 
@@ -367,6 +385,9 @@ private:
     // rotation keeps its yaw. False when no chunk of the segment stands at
     // the object's height (the position is moved all the same).
     bool placeOnWall(const Node& prevNode, int anchorSide, float offset, float scratch, math::Transform3& t) const;
+    // The vertical move that keeps the object, at height z, within the band
+    // of the record's wall segment that holds most of it; 0 without bands.
+    float shiftIntoWallBand(const ObjectConstraint& c, const math::Transform3& t, float z) const;
 
     utilities::Property<math::Transform3, Object, &Object::transformBinding, &Object::onTransformChanged> mTransform;
     math::AABB3 mLocalBox;
@@ -381,6 +402,9 @@ private:
     utilities::Property<std::vector<std::pair<float, float>>, Object, &Object::allowedAltitudeRangesBinding,
                         &Object::emptySlot>
         mAllowedAltitudeRanges;
+    utilities::Property<std::vector<std::pair<float, float>>, Object, &Object::allowedAltitudeRangesBinding2,
+                        &Object::emptySlot>
+        mAllowedAltitudeRanges2{this};
 
     std::vector<math::Plane> roofPanPlanesLocalBinding();
     std::vector<math::MultiPolygon2> roofPanPlanesMultiPoly2DLocalBiggerBinding();

@@ -816,15 +816,10 @@ void Storey::destroyObjectWithoutCommand(Object* object)
     // No support or linked object may keep a pointer to the object.
     object->setConstraints2WithoutCommand({});
     object->setConstraintWithoutCommand(ObjectConstraint());
-    const std::vector<Object*> linked = object->getChildObjects();
-    for (Object* child : linked)
+    for (Object* child : std::vector<Object*>(object->getChildObjects()))
     {
-        ObjectConstraint record = child->constraint();
-        if (record.object == object)
-            record.object = nullptr;
-        if (record.secondaryObject == object)
-            record.secondaryObject = nullptr;
-        child->setConstraintWithoutCommand(record);
+        child->detachFromObjectWithoutCommand(object);
+        object->removeLinkedObject(child);
     }
     for (Element* element : mElements.value())
     {

@@ -613,6 +613,11 @@ private:
     // Re-expresses every object's records for the world transform it stands
     // at, so that the repairs before leave every object in place.
     void reexpressObjectRecords();
+    // Gives every object the legacy record its world transform gives, wall
+    // sides searched (hidden ones too) when its first record is on a node;
+    // no command (StoreyLegacyRecords.cpp). The file does not keep the
+    // record, so loading ends with it.
+    void rebuildLegacyRecords();
     // Evaluates the position of every queued control point, then empties
     // the queue.
     void flushControlPoints();
