@@ -555,6 +555,8 @@ private:
     // those whose second support is the list lose it; by command, in the
     // repair's group (StoreyShortListObjects.cpp).
     void releaseObjectsOfShortList(NodeList* list);
+    // A list that loses all but one node after a move releases its objects the same way.
+    friend class NodeList;
     // destroyNodeList, skipping the lists already in `visited` (a cycle of
     // constraints cannot recurse without end).
     void destroyNodeList(NodeList* nodeList, std::set<Id>& visited);
