@@ -190,6 +190,23 @@ public:
     // Undoable; the current altitude adds no command.
     void setAltitude(float altitude);
 
+    // Clean-up after moves (NodeListCleanup.cpp) -------------------------------
+    //
+    // Both record their commands in the open group.
+
+    // Called by a node of the list before it moves to position: an object
+    // standing on a segment of the node that the move shrinks below 0.01
+    // is destroyed when it is a Wall or WallAttached object, and otherwise
+    // takes the room record found for its transform.
+    void onNodeMoved(Node* node, const math::Vector2<float>& position);
+    // Merges every node into its predecessor when both stand on one control
+    // point, moving the objects on it onto the kept node; a ring left with
+    // two nodes is opened (its room destroyed). A list left with fewer than
+    // two nodes is destroyed, its last node's control point appended to out
+    // (and destroyed when that node was its only one), and the answer is
+    // true; otherwise false.
+    bool mergeCoincidentNodes(std::vector<ControlPoint*>& out);
+
     // Direct link edits, run by the commands. A previous node that is the
     // node itself or null inserts at the front.
     void addNodeAfterWithoutCommand(Node* node, Node* previousNode);

@@ -585,6 +585,8 @@ private:
     // or, for the destruction without command, without (StoreyDetachedObjects.cpp).
     void releaseCarriedObjects(Object& carrier);
     void releaseCarriedObjectsWithoutCommand(Object& carrier);
+    // A list that loses all but one node after a move releases its objects the same way.
+    friend class NodeList;
     // destroyNodeList, skipping the lists already in `visited` (a cycle of
     // constraints cannot recurse without end).
     void destroyNodeList(NodeList* nodeList, std::set<Id>& visited);
