@@ -38,6 +38,7 @@ struct CutVolume;
 class Element;
 class Environment;
 class Identifier;
+class MergeService;
 class NodeList;
 class Object;
 class Room;
@@ -161,6 +162,10 @@ public:
     void load(const proto::arch::Architecture& message, int32_t version);
     // Writes a summary of the current storey to the log at INFO.
     void dump() const;
+    // Writes the current storey's walls, node lists, nodes, control points and
+    // objects to the log at DUMP as commands of the GeoGebra geometry tool
+    // (ArchitectureGeoGebraDump.cpp).
+    void dumpGeoGebra() const;
     // Installed by the scene: completes and creates what a storey load cannot
     // size itself. Not owned; null when none is installed.
     void setStoreyNodeFactory(StoreyNodeFactory* factory) { mStoreyNodeFactory = factory; }
@@ -183,6 +188,10 @@ public:
     // The cut volumes of the model of the type name. Without a source: none,
     // and one ERROR for the architecture's whole life.
     std::vector<CutVolume> cutVolumes(const std::string& typeName) const;
+    // Installed by the editing layer: the merge solver the model runs when it
+    // completes imported projects. Not owned; null uninstalls.
+    void setMergeService(MergeService* service) { mMergeService = service; }
+    MergeService* mergeService() const { return mMergeService; }
     // Installed by the scene. Not owned; null uninstalls.
     void setRoofClipper(RoofClipper* clipper);
     // Removes from the triangles (three points each) what lies inside the
@@ -254,6 +263,7 @@ private:
         mWiresLength{this};
     utilities::BasicProperty<CutVolumeSource*, Architecture, &Architecture::emptySlot> mCutVolumeSource{this, nullptr};
     utilities::BasicProperty<RoofClipper*, Architecture, &Architecture::emptySlot> mRoofClipper{this, nullptr};
+    MergeService* mMergeService = nullptr;
     mutable bool mReportedMissingCutVolumeSource = false;
     mutable bool mReportedMissingRoofClipper = false;
 };

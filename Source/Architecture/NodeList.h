@@ -11,6 +11,7 @@
 #include "Utilities/Property.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -223,6 +224,18 @@ public:
     // node already in a list, is skipped with an ERROR.
     void load(const proto::arch::NodeList& message);
     void save(proto::arch::NodeList& message) const;
+
+    // Debug texts for the GeoGebra geometry tool (NodeListDumps.cpp) ---------
+    // No node: "{}"; one node: its plan point "Point[{x,y}]"; a ring:
+    // "Polygon[" + each node's "(x,y,altitude)" in walk order + "]"; a chain:
+    // "{" + "Segment[p,q]" per segment, separated by "," + "}".
+    std::string dumpGeoGebra() const;
+    // The outline by node names: "{}", "Node<id>", or "Polygon[Node<id>,...]"
+    // for two nodes or more, open or closed.
+    std::string dumpGeoGebraNodeIds() const;
+    // Writes one line to standard output: where to paste, the label and
+    // dumpGeoGebra.
+    void printGeoGebra(const std::string& label) const;
 
 private:
     // Calls visit(node) along the walk; stops early when visit returns false.

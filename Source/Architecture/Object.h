@@ -311,6 +311,11 @@ public:
                                          std::vector<ConstraintSurface>& contacts,
                                          std::vector<ObjectConstraint2>& records);
 
+    // The plan footprint of the local box: its x and y extent turned by the
+    // transform's yaw, scaled and moved in plan, counter-clockwise; empty for
+    // an empty box (ObjectPlanFootprint.cpp).
+    math::Ring2<float> planFootprint() const;
+
     // Support (ObjectSupportSurface.cpp) --------------------------------------
 
     // Answers the surface of the first record as it is now (the empty surface

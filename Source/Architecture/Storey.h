@@ -564,7 +564,36 @@ public:
                                    bool visibleOnly, const Object* excludedObject,
                                    std::vector<ConstraintSurface>& surfaces);
 
+    // Debug dumps for the GeoGebra geometry tool (StoreyDumps.cpp) ------------
+    //
+    // Each writes its header lines, then quoted entries, one log line each,
+    // forming one "Execute[{" ... "}]" command, to the log at DUMP; every
+    // number has nine decimals.
+
+    // "ControlPoint<id>" as the vertical segment from the control point up by
+    // its height, in id order.
+    void dumpControlPoints() const;
+    // "NodeList<id>__Alt<altitude in cm, truncated>" with the list's own text.
+    void dumpNodeLists() const;
+    // "Node<id>__NL<list id>" at (x, y, list altitude) (0 for both without a
+    // list); then one INFO line per node with its four side heights.
+    void dumpNodes() const;
+    // The node lists within 0.001 of the altitude of the architecture's level
+    // at the index, then their nodes as plan points. An index outside the
+    // levels logs an ERROR and writes nothing.
+    void dumpGeoGebra(int storeyIndex) const;
+    // Every node list, then every node, as dumpGeoGebra writes them.
+    void dumpNodesAndNodeLists() const;
+    // "Wall<debug name>" as the upright rectangle between the chunk's control
+    // points, from its altitude up by its height.
+    void dumpWalls();
+
 private:
+    // Node-list and node entries of dumpGeoGebra, for the lists and nodes
+    // whose list altitude the test accepts.
+    template <typename AltitudeTest>
+    void dumpNodeListsAndNodesWhere(AltitudeTest accepts) const;
+
     // The repairs that end every load (StoreyLoadRepairs.cpp), in the order
     // they run; nothing of them reaches the undo history.
     void runLoadRepairs();
@@ -575,6 +604,20 @@ private:
     // Gives the walls around every room the height of its highest linked
     // side.
     void repairRoomWallHeights();
+    // Completes a project converted from the older format, once, inside the
+    // load repairs (StoreyV2Completion.cpp): removes the nodes that repeat
+    // another node of their list and the control points left without nodes
+    // (with the rooms of their walls), runs the merge solver over each free
+    // wall and each room, and attaches the wall objects to the walls again.
+    void loadV2Project();
+    // The duplicate nodes and the control points without nodes of
+    // loadV2Project, destroyed without command.
+    void removeV2DuplicateNodes();
+    void removeV2NodelessControlPoints();
+    // Before the element is destroyed without command, which detaches no
+    // object: the objects' records forget it (a legacy record its segment or
+    // support, the records in use their entries on it).
+    void forgetInObjectRecords(const Element* element);
     // Before a list of fewer than two nodes goes: its objects standing on
     // one of its segments take the room under them (or a free record), and
     // those whose second support is the list lose it; by command, in the

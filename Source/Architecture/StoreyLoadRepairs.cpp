@@ -7,9 +7,9 @@
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeAnchorSide.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/RepairGroup.h"
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
-#include "Utilities/UndoCommandGroup.h"
 
 #include <algorithm>
 #include <array>
@@ -19,22 +19,6 @@ namespace arch
 {
 namespace
 {
-// Runs the edits with a local group as the architecture's current one, so
-// every undoable operation executes into it; the commands are then dropped
-// without undoing them and the previous group comes back: the edits stay,
-// the history never sees them.
-template <typename Edits>
-void runRepairGroup(Architecture& architecture, const char* label, Edits edits)
-{
-    architecture.trace(label);
-    utilities::UndoCommandGroup group;
-    utilities::UndoCommandGroup* previous = architecture.currentCommandGroup();
-    architecture.setCurrentCommandGroup(&group);
-    edits();
-    group.clear();
-    architecture.setCurrentCommandGroup(previous);
-}
-
 NodeAnchorSide* sibling(NodeAnchorSide* side)
 {
     return side->anchor()->side(side->index() == eNodeAnchorSideLeft ? eNodeAnchorSideRight : eNodeAnchorSideLeft);
@@ -181,6 +165,8 @@ void Storey::runLoadRepairs()
 {
     repairShortNodeLists();
     dropUnfittingLegacyRecords();
+    if (mArchitecture->isV2Project())
+        loadV2Project();
     equaliseAnchorHeights(nodes());
     // Copies: reading the sides may regenerate chunks.
     matchChunkEnds(std::vector<Wall*>(walls()));

@@ -1,19 +1,21 @@
 #include "Math/Vector3.h"
 
 #include "Utilities/Log.h"
-
-#include <cstdio>
+#include "Utilities/StringUtils.h"
 
 namespace math
 {
 template <typename T>
 std::string Vector3<T>::toString() const
 {
-    const double values[3] = {static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)};
-    const int size = std::snprintf(nullptr, 0, "(%.9f,%.9f,%.9f)", values[0], values[1], values[2]);
-    std::string text(static_cast<size_t>(size), '\0');
-    std::snprintf(&text[0], text.size() + 1, "(%.9f,%.9f,%.9f)", values[0], values[1], values[2]);
-    return text;
+    return toGeoGebraString();
+}
+
+template <typename T>
+std::string Vector3<T>::toGeoGebraString() const
+{
+    return utilities::format("(%.9f,%.9f,%.9f)", static_cast<double>(x), static_cast<double>(y),
+                             static_cast<double>(z));
 }
 
 template <typename T>

@@ -229,6 +229,8 @@ struct Vector3
     void toMessage(typename MessageTypes<T>::Vector3& message) const;
     void fromMessage(const typename MessageTypes<T>::Vector3& message);
     std::string toString() const;
+    // "(x,y,z)" with nine decimals: a point of the geometry viewer's commands.
+    std::string toGeoGebraString() const;
     // Logs "prefix (x,y,z)" at INFO level.
     void print(const std::string& prefix) const;
 };

@@ -113,6 +113,7 @@ TEST(GeometryTextReaders, SeparatorAfterAPointIsReadAndIgnored)
 TEST(GeometryTextWriters, PointAndTriangleCommands)
 {
     EXPECT_EQ(V2(1.5f, -2.0f).toGeoGebraString(), "Point[{1.500000000,-2.000000000}]");
+    EXPECT_EQ(V3(1.5f, -2.0f, 0.25f).toGeoGebraString(), "(1.500000000,-2.000000000,0.250000000)");
 
     const std::vector<V3> four = {{0, 0, 0}, {1, 0, 0}, {0, 1, 2.5f}, {9, 9, 9}};
     EXPECT_EQ(math::trianglesToExecuteCommand(four),
