@@ -148,6 +148,8 @@ bool NodeList::mergeCoincidentNodes(std::vector<ControlPoint*>& out)
     mStorey->releaseObjectsOfShortList(this);
     if (Node* last = firstNode())
     {
+        for (Object* object : std::vector<Object*>(last->objects()))
+            object->reattachIgnoring(last);
         if (ControlPoint* point = last->controlPoint())
         {
             out.push_back(point);

@@ -217,6 +217,8 @@ TEST_F(NodeListCleanup, AListLeftWithOneNodeGoesAndReportsItsControlPoint)
         ControlPoint* point = n[0]->controlPoint();
         ASSERT_EQ(point, n[1]->controlPoint());
         const arch::Id pointId = point->getId();
+        // Objects held by either node must not keep a record naming it.
+        Object* shelves[] = {window(n[0], x, 1.0f), window(n[1], x, 1.5f)};
         const size_t nodesBefore = storey.nodes().size();
         const std::string before = arch_test::dumpModel(storey);
 
@@ -228,6 +230,9 @@ TEST_F(NodeListCleanup, AListLeftWithOneNodeGoesAndReportsItsControlPoint)
         EXPECT_EQ(nullptr, storey.nodeList(listId));
         EXPECT_EQ(nodesBefore - 2, storey.nodes().size());
         EXPECT_EQ(shared, storey.controlPoint(pointId) != nullptr);
+        for (const Object* shelf : shelves)
+            for (const arch::ObjectConstraint2& record : shelf->constraints2())
+                EXPECT_TRUE(record.element != n[0] && record.element != n[1]);
         undo();
         EXPECT_EQ(before, arch_test::dumpModel(storey));
     }
