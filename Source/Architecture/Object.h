@@ -33,6 +33,7 @@ namespace arch
 {
 class ObjectListener;
 class Wall;
+struct CutVolume;
 struct ShallowObjectConstraint;
 struct ShallowObjectConstraint2;
 
@@ -281,13 +282,23 @@ public:
     // Appends the object's surfaces: none for wall, ceiling, carpet and hole
     // objects; for the other types the 18 box-face surfaces, face by face
     // (Left, Right, Front, Back, Bottom, Top), each as _sideOut, _sideIn,
-    // _centerOut.
+    // _centerOut; a roof then adds its cut volume surfaces.
     void getConstraintSurfaces(std::vector<ConstraintSurface>& out) const override;
     // Appends one face of the local box, in world coordinates: the face
     // itself facing out ("_sideOut"), the face facing in ("_sideIn"), or,
     // with center, the face moved through the object's origin ("_centerOut").
     // A mirrored object keeps outward normals.
     void appendBoxFaceSurface(EObjectSide side, bool center, bool inward, std::vector<ConstraintSurface>& out) const;
+
+    // Cut volume surfaces (ObjectCutVolumeSurfaces.cpp) ------------------------
+
+    // The cut volumes of the object's catalogue model, in the model's order;
+    // none for an object outside an architecture.
+    std::vector<CutVolume> modelCutVolumes() const;
+    // Appends one surface per cut volume of the model that has points, named
+    // "Boolean_" and the volume's name, in world coordinates: its faces and
+    // its plane kept above the roof pans, then placed by the world transform.
+    void appendCutVolumeSurfaces(std::vector<ConstraintSurface>& out) const;
 
     // Placement (ObjectPlacementValidity.cpp) ---------------------------------
 

@@ -609,6 +609,15 @@ void Storey::destroyNodes(std::vector<Node*> nodes)
 
 Node* Storey::createNode(NodeSnapshot& snapshot)
 {
+    // A node without its control point would make no walls and be taken
+    // for a valid one; a snapshot naming a control point that is gone makes
+    // nothing.
+    if (snapshot.controlPointId != Id::INVALID && !controlPoint(snapshot.controlPointId))
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "createNode: no control point has the id %u; no node made",
+                       snapshot.controlPointId.value());
+        return nullptr;
+    }
     if (snapshot.id == Id::INVALID)
         snapshot.id = mArchitecture->newId();
     if (snapshot.id == Id::INVALID)
