@@ -180,7 +180,8 @@ public:
 
     // Undoable: completes the snapshot in place (its id, and a new control
     // point when it names none), creates the control point first, then the
-    // node, then attaches the node to it. Null when nothing could be recorded.
+    // node, then attaches the node to it. Null when nothing could be recorded
+    // or the snapshot names a control point that does not exist.
     Node* createNode(NodeSnapshot& snapshot);
     // A new node at the position with the flags and default sides; its id is
     // taken before its control point's.
