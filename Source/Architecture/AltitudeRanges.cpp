@@ -1,7 +1,12 @@
 #include "Architecture/AltitudeRanges.h"
 
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Node.h"
+#include "Architecture/Wall.h"
+
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 namespace arch
 {
@@ -48,5 +53,63 @@ AltitudeRanges::Range AltitudeRanges::lastMeeting(const std::vector<Range>& rang
         if (meet(bottom, top, it->first, it->second))
             return *it;
     return noLimit();
+}
+
+float AltitudeRanges::shiftInto(const Range& range, float bottom, float top)
+{
+    float shift = 0.0f;
+    if (top > range.second)
+        shift = range.second - top;
+    if (bottom + shift < range.first)
+        shift = range.first - bottom;
+    return shift;
+}
+
+bool AltitudeRanges::mostOverlapping(const std::vector<Range>& ranges, float bottom, float top, Range& result)
+{
+    float best = -FLT_MAX;
+    bool found = false;
+    for (const Range& range : ranges)
+    {
+        const float overlap = std::min(top, range.second) - std::max(bottom, range.first);
+        if (!found || overlap > best)
+        {
+            best = overlap;
+            result = range;
+            found = true;
+        }
+    }
+    return found;
+}
+
+void AltitudeRanges::appendSegmentBands(const Node& node, bool leftSide, bool wallObject, std::vector<Range>& ranges)
+{
+    const ControlPoint* here = node.controlPoint();
+    if (!node.nextNode() || !here)
+        return;
+    std::vector<Wall*> walls;
+    node.collectWallsToNextNode(walls, true);
+    for (const Wall* wall : walls)
+    {
+        const float bottom = wall->getAltitude();
+        const float top = bottom + wall->getHeight();
+        if (wall->isBottomSlabChunk())
+            continue;
+        if (wall->isSlab())
+        {
+            if (wallObject)
+                continue;
+            // The attachment's side of the list, seen along the chunk.
+            bool left = leftSide;
+            if (wall->getControlPoint(eControlPointStart) != here)
+                left = !left;
+            if (wall->isSlabAlignedWithRoom(left ? eWallSideLeft : eWallSideRight))
+                continue;
+        }
+        if (!ranges.empty() && std::fabs(bottom - ranges.back().second) <= 0.001f)
+            ranges.back().second = top;
+        else
+            ranges.emplace_back(bottom, top);
+    }
 }
 } // namespace arch

@@ -10,6 +10,7 @@
 #include "Utilities/Property.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace proto
@@ -25,6 +26,7 @@ namespace arch
 class Node;
 class NodeList;
 class Wall;
+struct MergeCandidate;
 
 // The spot of the plan where nodes of one or more node lists meet. Its
 // position and height follow from its nodes and their lists.
@@ -141,12 +143,47 @@ public:
     // (ControlPointDissolveObjects.cpp).
     void moveObjectsOffNode(Node* node);
 
+    // Merging and splitting (ControlPointMerge.cpp) ---------------------------
+    //
+    // The merge neighbourhood: every other control point closer than 0.2 in
+    // plan whose span [bottom, top] overlaps this one's with positive length.
+    // Each operation records its commands in the open group.
+
+    // Appends one control-point record per neighbour: source this control
+    // point, target the neighbour, offset the neighbour's plan position less
+    // this one's.
+    void collectMergeCandidates(std::vector<MergeCandidate>& out);
+    // Takes every neighbour in: this control point's nodes move onto the
+    // neighbour's plan position, the neighbour's nodes join this control
+    // point, and the neighbour is appended to absorbed and destroyed.
+    void merge(std::vector<ControlPoint*>& absorbed);
+    // Moves the nodes whose list is not one of staying onto a new control
+    // point at the same place and answers it; null, recording nothing, when
+    // every node belongs to one of those lists.
+    ControlPoint* splitNode(const std::vector<NodeList*>& staying);
+
+    // Loops of a list through this control point (ControlPointLoops.cpp) -----
+
+    // Where a list passes through this control point more than once, takes
+    // out the nodes of the shorter way between two consecutive visits:
+    // appends (node, its previous neighbour) for each node taken out, each
+    // ring left with fewer than three nodes (opened after its first node)
+    // and each run of more than one node taken out.
+    void collapseNodeListLoops(std::vector<std::pair<Node*, Node*>>& removed, std::vector<NodeList*>& opened,
+                               std::vector<std::vector<Node*>>& runs);
+    // Undoes a collapse: closes the opened rings again, then puts every
+    // node back after its previous neighbour, the last taken out first.
+    // The pairs put back are taken out of removed.
+    void restoreNodeListLoops(std::vector<std::pair<Node*, Node*>>& removed, const std::vector<NodeList*>& opened);
+
     void save(proto::arch::ControlPoint& message) const;
     // Attaches the nodes named by id; an id that names no node, or a node
     // that already has a control point, is skipped with an ERROR.
     void load(const proto::arch::ControlPoint& message);
 
 private:
+    // The merge neighbourhood, in the order the storey's query gives it.
+    void collectMergeNeighbourhood(std::vector<ControlPoint*>& out);
     std::vector<Slice> slicesBinding();
     // Makes the chunks match the bands towards every neighbour: keeps the
     // chunks that fit, creates the missing ones, destroys the rest. Answers

@@ -58,6 +58,9 @@ void Node::setPosition(const math::Vector2<float>& position)
 {
     if (position == mPosition.value())
         return;
+    // The list first settles the objects on the segments the move shrinks.
+    if (NodeList* list = mNodeList.value())
+        list->onNodeMoved(this, position);
     Architecture* owner = architecture();
     owner->pushCommand(new SetPropertyCommand<Node, const math::Vector2<float>&>(
         mId, &Node::setPositionWithoutCommand, mPosition.value(), position, owner));

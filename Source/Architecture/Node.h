@@ -29,6 +29,7 @@ namespace arch
 class ControlPoint;
 class NodeList;
 class Wall;
+struct MergeCandidate;
 struct NodeSnapshot;
 
 // A vertex of a node list, attached to a control point. Its two anchors
@@ -153,6 +154,44 @@ public:
     // segment's exceeds 1 - tolerance.
     static bool isPointOnSegment(const math::Vector2<float>& a, const math::Vector2<float>& b,
                                  const math::Vector2<float>& q, float tolerance);
+
+    // Segment attachment (NodeSegmentAttachment.cpp) ----------------------------
+    // The segment of a node runs from it to its next node. These run inside
+    // an open command group: every change they make is undoable.
+
+    // The foot of the point on the line of the segment from start to end,
+    // written to projected: false, with nothing written, when the segment is
+    // not longer than 0.001 or the foot lies outside (-0.001, 1.001) of it.
+    static bool projectOntoSegment(const math::Vector2<float>& start, const math::Vector2<float>& end,
+                                   const math::Vector2<float>& point, math::Vector2<float>& projected);
+    // Appends the nodes, outside the excluded lists, whose segment box meets
+    // this node's control point in plan and whose band overlaps the control
+    // point's vertical extent, leaving out the segments that start or end at
+    // that control point. Nothing without a control point.
+    void collectSegmentsAtControlPoint(const std::vector<NodeList*>& excluded, std::vector<Node*>& out) const;
+    // Whether the segment to the next node starts or ends at the control point.
+    bool segmentStartsOrEndsAt(const ControlPoint* controlPoint) const;
+    // Attaches this node's control point, moved onto each segment, to every
+    // segment of another list passing at it (the lists in excluded left
+    // out); appends every node it creates to created.
+    void attachOntoSegments(const std::vector<NodeList*>& excluded, std::vector<Node*>& created);
+    // When this node's position lies in the footprint of the segment that
+    // starts at segmentStart and projects onto it, inserts a node on this
+    // node's control point after segmentStart, carrying the split segment's
+    // sides on both halves; with moveOntoSegment the control point is first
+    // moved onto the segment's line. Nothing when that list already has a
+    // node here. The new node's own attachments are appended to created
+    // before it.
+    void attach(Node* segmentStart, bool moveOntoSegment, std::vector<Node*>& created);
+    // Appends a node-onto-segment candidate when this node's position lies in
+    // the footprint of the segment starting at segmentStart and projects onto
+    // it: the offset takes the control point onto the segment (towards the
+    // segment), or the segment onto the control point (otherwise).
+    void collectSegmentCrossing(Node* segmentStart, bool towardsSegment, std::vector<MergeCandidate>& out);
+    // Run on a node just inserted between two nodes of its list: the objects
+    // whose legacy record lies on the split segment move to the half they
+    // stand on, keeping their place along the wall.
+    static void updateConstrainedObjectsAfterInsert(Node* inserted);
 
     // Appends the neighbours' control points that differ from this node's.
     void collectNeighbourControlPoints(std::vector<ControlPoint*>& out) const;

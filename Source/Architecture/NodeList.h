@@ -29,6 +29,7 @@ class ControlPoint;
 class Node;
 class Room;
 class Wall;
+struct MergeCandidate;
 
 // A chain (open) or ring (closed) of nodes: the line walls stand on, or the
 // contour of a room. Walks start at the first node and follow the next links
@@ -157,6 +158,18 @@ public:
     // whole first level. A list met again is not followed twice.
     void collectConstrainedNodeLists(std::vector<NodeList*>& out) const;
 
+    // Segment attachment (NodeListSegmentAttachment.cpp) ------------------------
+    // Attaches each node onto the segments of other lists passing at its
+    // control point (moving the control point onto them), then inserts into
+    // this list's segments a node at every control point of another list
+    // standing on them (moving nothing). Lists in excluded are left alone by
+    // both steps; every node created is appended to created. Undoable.
+    void attachOntoSegments(const std::vector<NodeList*>& excluded, std::vector<Node*>& created);
+    // The candidates of the same two steps, changing nothing: each node onto
+    // the segments passing at it, and each control point of another list
+    // standing on a segment of this list, with the segment moved onto it.
+    void collectSegmentCrossings(const std::vector<NodeList*>& excluded, std::vector<MergeCandidate>& out) const;
+
     // The room resting on this list, or null; set by the room.
     Room* room() const { return mRoom.get(); }
     void setRoomWithoutCommand(Room* room) { mRoom.set(room); }
@@ -177,6 +190,23 @@ public:
     NodeList* splitAt(Node* node);
     // Undoable; the current altitude adds no command.
     void setAltitude(float altitude);
+
+    // Clean-up after moves (NodeListCleanup.cpp) -------------------------------
+    //
+    // Both record their commands in the open group.
+
+    // Called by a node of the list before it moves to position: an object
+    // standing on a segment of the node that the move shrinks below 0.01
+    // is destroyed when it is a Wall or WallAttached object, and otherwise
+    // takes the room record found for its transform.
+    void onNodeMoved(Node* node, const math::Vector2<float>& position);
+    // Merges every node into its predecessor when both stand on one control
+    // point, moving the objects on it onto the kept node; a ring left with
+    // two nodes is opened (its room destroyed). A list left with fewer than
+    // two nodes is destroyed, its last node's control point appended to out
+    // (and destroyed when that node was its only one), and the answer is
+    // true; otherwise false.
+    bool mergeCoincidentNodes(std::vector<ControlPoint*>& out);
 
     // Direct link edits, run by the commands. A previous node that is the
     // node itself or null inserts at the front.

@@ -33,6 +33,7 @@ namespace arch
 {
 class ObjectListener;
 class Wall;
+struct CutVolume;
 struct ShallowObjectConstraint;
 struct ShallowObjectConstraint2;
 
@@ -170,6 +171,17 @@ public:
     // bands; the no-limit range when nothing applies.
     std::pair<float, float> getAllowedAltitudeRangeFor(const std::vector<ObjectConstraint2>& records) const;
     std::pair<float, float> getAllowedAltitudeRange() const { return getAllowedAltitudeRangeFor(constraints2()); }
+    // The bands the legacy record allows (ObjectLegacyAltitudeRanges.cpp):
+    // along the chunks of its wall segment, on the side it names; on a
+    // room's floor up to its ceiling (none above a hidden ceiling, the top
+    // of the top slab over it); then as for the records.
+    const std::vector<std::pair<float, float>>& allowedAltitudeRanges2() const { return mAllowedAltitudeRanges2.get(); }
+    std::vector<std::pair<float, float>> allowedAltitudeRangesBinding2();
+    std::vector<std::pair<float, float>> allowedAltitudeRangesFromConstraint(const ObjectConstraint& record) const;
+    // The altitude the legacy record stands on: the floor of its first band
+    // on a wall segment (-FLT_MAX without one), the top of the room's top
+    // slab over it, its node list's altitude, or 0 for a free record.
+    float getConstraintBaseAltitude() const;
 
     // Visibility (ObjectVisibility.cpp) ------------------------------------------
 
@@ -207,7 +219,7 @@ public:
     ObjectConstraint computeWallConstraint(const math::Transform3& t, bool includeHiddenWalls,
                                            const ConstraintFilter& filter) const;
     // The nearest wall side (or, for the types that may lean on objects, side
-    // of another object) that the object's footprint meets; the walls of the
+    // of another visible object) that the object's footprint meets; the walls of the
     // skipped node's segment and the skipped object are left out. A record
     // without support when nothing qualifies.
     ObjectConstraint findNearestWallOrObjectSide(const math::Transform3& t, bool includeHiddenWalls,
@@ -219,6 +231,13 @@ public:
     // second; a second wall without chunk at the object's height logs an
     // ERROR and leaves the transform as it was.
     void applyConstraintToTransform(const ObjectConstraint& constraint, math::Transform3& t) const;
+    // The object that carried this one goes (ObjectDetach.cpp): a record on
+    // it becomes the one the current transform gives without searching walls
+    // (a Wall object's wall, else the room under it or a free record); a
+    // record leaning on it second loses that second support. Stored through
+    // setConstraint, or directly by the WithoutCommand form.
+    void detachFromObject(Object* object);
+    void detachFromObjectWithoutCommand(Object* object);
 
     // Persistence (ObjectPersistence.cpp) -------------------------------------
 
@@ -263,13 +282,23 @@ public:
     // Appends the object's surfaces: none for wall, ceiling, carpet and hole
     // objects; for the other types the 18 box-face surfaces, face by face
     // (Left, Right, Front, Back, Bottom, Top), each as _sideOut, _sideIn,
-    // _centerOut.
+    // _centerOut; a roof then adds its cut volume surfaces.
     void getConstraintSurfaces(std::vector<ConstraintSurface>& out) const override;
     // Appends one face of the local box, in world coordinates: the face
     // itself facing out ("_sideOut"), the face facing in ("_sideIn"), or,
     // with center, the face moved through the object's origin ("_centerOut").
     // A mirrored object keeps outward normals.
     void appendBoxFaceSurface(EObjectSide side, bool center, bool inward, std::vector<ConstraintSurface>& out) const;
+
+    // Cut volume surfaces (ObjectCutVolumeSurfaces.cpp) ------------------------
+
+    // The cut volumes of the object's catalogue model, in the model's order;
+    // none for an object outside an architecture.
+    std::vector<CutVolume> modelCutVolumes() const;
+    // Appends one surface per cut volume of the model that has points, named
+    // "Boolean_" and the volume's name, in world coordinates: its faces and
+    // its plane kept above the roof pans, then placed by the world transform.
+    void appendCutVolumeSurfaces(std::vector<ConstraintSurface>& out) const;
 
     // Placement (ObjectPlacementValidity.cpp) ---------------------------------
 
@@ -372,6 +401,9 @@ private:
     // rotation keeps its yaw. False when no chunk of the segment stands at
     // the object's height (the position is moved all the same).
     bool placeOnWall(const Node& prevNode, int anchorSide, float offset, float scratch, math::Transform3& t) const;
+    // The vertical move that keeps the object, at height z, within the band
+    // of the record's wall segment that holds most of it; 0 without bands.
+    float shiftIntoWallBand(const ObjectConstraint& c, const math::Transform3& t, float z) const;
 
     utilities::Property<math::Transform3, Object, &Object::transformBinding, &Object::onTransformChanged> mTransform;
     math::AABB3 mLocalBox;
@@ -386,6 +418,9 @@ private:
     utilities::Property<std::vector<std::pair<float, float>>, Object, &Object::allowedAltitudeRangesBinding,
                         &Object::emptySlot>
         mAllowedAltitudeRanges;
+    utilities::Property<std::vector<std::pair<float, float>>, Object, &Object::allowedAltitudeRangesBinding2,
+                        &Object::emptySlot>
+        mAllowedAltitudeRanges2{this};
 
     std::vector<math::Plane> roofPanPlanesLocalBinding();
     std::vector<math::MultiPolygon2> roofPanPlanesMultiPoly2DLocalBiggerBinding();

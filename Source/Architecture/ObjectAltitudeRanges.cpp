@@ -1,12 +1,10 @@
 #include "Architecture/AltitudeRanges.h"
 #include "Architecture/ConstraintSurface.h"
-#include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
-#include "Architecture/Wall.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,43 +14,6 @@ namespace arch
 namespace
 {
 using Range = AltitudeRanges::Range;
-
-// The bands of the chunks between the node's control point and the next
-// node's, a chunk starting where the band before it ends (within 1 mm)
-// extending that band.
-void addNodeRanges(const Node& node, const ObjectConstraint2& record, EConstraintType type,
-                   std::vector<Range>& ranges)
-{
-    const Node* next = node.nextNode();
-    const ControlPoint* here = node.controlPoint();
-    if (!next || !here)
-        return;
-    std::vector<Wall*> walls;
-    node.collectWallsToNextNode(walls, true);
-    const bool leftRecord = record.surfaceId.find("eNodeAnchorSideLeft") != std::string::npos;
-    for (const Wall* wall : walls)
-    {
-        const float bottom = wall->getAltitude();
-        const float top = bottom + wall->getHeight();
-        if (wall->isBottomSlabChunk())
-            continue;
-        if (wall->isSlab())
-        {
-            if (type == ConstraintTypeWall)
-                continue;
-            // The record's side of the list, seen along the chunk.
-            bool left = leftRecord;
-            if (wall->getControlPoint(eControlPointStart) != here)
-                left = !left;
-            if (wall->isSlabAlignedWithRoom(left ? eWallSideLeft : eWallSideRight))
-                continue;
-        }
-        if (!ranges.empty() && std::fabs(bottom - ranges.back().second) <= 0.001f)
-            ranges.back().second = top;
-        else
-            ranges.emplace_back(bottom, top);
-    }
-}
 } // namespace
 
 std::vector<std::pair<float, float>> Object::allowedAltitudeRangesBinding()
@@ -67,7 +28,9 @@ std::vector<std::pair<float, float>> Object::allowedAltitudeRangesFromConstraint
     const ObjectConstraint2* record = records.empty() ? nullptr : &records.front();
     Element* element = record ? record->element : nullptr;
     if (element && element->asNode())
-        addNodeRanges(*element->asNode(), *record, mConstraintType, ranges);
+        AltitudeRanges::appendSegmentBands(*element->asNode(),
+                                           record->surfaceId.find("eNodeAnchorSideLeft") != std::string::npos,
+                                           mConstraintType == ConstraintTypeWall, ranges);
     else if (element && element->asRoom())
     {
         const Room& room = *element->asRoom();
@@ -142,14 +105,6 @@ void Object::keepInAllowedAltitudeRange(math::Transform3& t) const
     const math::AABB3 box = getBaseCollisionBox(false);
     math::AABB3 world = box;
     world.transform(t);
-    if (world.maximum.z > range.second)
-    {
-        t.position.z -= world.maximum.z - range.second;
-        world = box;
-        world.transform(t);
-    }
-    // The floor of the band wins over its ceiling.
-    if (world.minimum.z < range.first)
-        t.position.z += range.first - world.minimum.z;
+    t.position.z += AltitudeRanges::shiftInto(range, world.minimum.z, world.maximum.z);
 }
 } // namespace arch

@@ -30,6 +30,8 @@ void Object::getConstraintSurfaces(std::vector<ConstraintSurface>& out) const
         appendBoxFaceSurface(static_cast<EObjectSide>(side), false, true, out);
         appendBoxFaceSurface(static_cast<EObjectSide>(side), true, false, out);
     }
+    if (mConstraintType == ConstraintTypeRoof)
+        appendCutVolumeSurfaces(out);
 }
 
 void Object::appendBoxFaceSurface(EObjectSide side, bool center, bool inward, std::vector<ConstraintSurface>& out) const

@@ -1,7 +1,5 @@
-#include "Architecture/Architecture.h"
 #include "Architecture/CutVolume.h"
 #include "Architecture/Object.h"
-#include "Architecture/Storey.h"
 #include "Math/Matrix4.h"
 
 #include <cmath>
@@ -23,11 +21,7 @@ constexpr float ABOVE_PAN = 0.01f;
 std::vector<CutVolume> roofPanVolumes(const Object& object)
 {
     std::vector<CutVolume> pans;
-    const Storey* owner = object.storey();
-    const Architecture* model = owner ? owner->architecture() : nullptr;
-    if (!model)
-        return pans;
-    for (CutVolume& volume : model->cutVolumes(object.typeName()))
+    for (CutVolume& volume : object.modelCutVolumes())
     {
         if (volume.type == eCutVolumeRoofPan)
             pans.push_back(std::move(volume));

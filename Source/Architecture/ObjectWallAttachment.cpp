@@ -2,6 +2,7 @@
 // nearest wall side or object side that holds it (with a second support in
 // a corner), the room under it, or only its position; and the transform
 // moved back onto such a record.
+#include "Architecture/AltitudeRanges.h"
 #include "Architecture/Architecture.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeAnchor.h"
@@ -483,7 +484,7 @@ ObjectConstraint Object::findNearestWallOrObjectSide(const math::Transform3& t, 
     mStorey->queryObjects(footprintBox, bottom, top - bottom, objects);
     for (Object* other : objects)
     {
-        if (other == this || other == skipObject || !leansOnObjects(other->constraintType()))
+        if (other == this || other == skipObject || !leansOnObjects(other->constraintType()) || !other->isVisible())
             continue;
         const ObjectConstraint& theirs = other->constraint();
         if (theirs.object == this || theirs.secondaryObject == this)
@@ -582,6 +583,20 @@ bool Object::placeOnWall(const Node& prevNode, int anchorSide, float offset, flo
     return chunk != nullptr;
 }
 
+float Object::shiftIntoWallBand(const ObjectConstraint& c, const math::Transform3& t, float z) const
+{
+    // The box as it will stand: at that height, turned about Z only.
+    math::Transform3 placed = t;
+    placed.position.z = z;
+    placed.rotation = yawRotation(placed.rotation);
+    const float bottom = getWorldBottom(placed);
+    const float top = getWorldTop(placed);
+    AltitudeRanges::Range band;
+    if (!AltitudeRanges::mostOverlapping(allowedAltitudeRangesFromConstraint(c), bottom, top, band))
+        return 0.0f;
+    return AltitudeRanges::shiftInto(band, bottom, top);
+}
+
 void Object::applyConstraintToTransform(const ObjectConstraint& c, math::Transform3& t) const
 {
     math::Transform3 moved = t;
@@ -606,6 +621,7 @@ void Object::applyConstraintToTransform(const ObjectConstraint& c, math::Transfo
         case ConstraintTypeFlyingAllowed:
             if (!std::isnan(c.altitude) && c.prevNode->nodeList())
                 z = c.prevNode->nodeList()->altitude() + c.altitude;
+            z += shiftIntoWallBand(c, moved, z);
             break;
         default:
             break;

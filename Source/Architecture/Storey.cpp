@@ -609,6 +609,15 @@ void Storey::destroyNodes(std::vector<Node*> nodes)
 
 Node* Storey::createNode(NodeSnapshot& snapshot)
 {
+    // A node without its control point would make no walls and be taken
+    // for a valid one; a snapshot naming a control point that is gone makes
+    // nothing.
+    if (snapshot.controlPointId != Id::INVALID && !controlPoint(snapshot.controlPointId))
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "createNode: no control point has the id %u; no node made",
+                       snapshot.controlPointId.value());
+        return nullptr;
+    }
     if (snapshot.id == Id::INVALID)
         snapshot.id = mArchitecture->newId();
     if (snapshot.id == Id::INVALID)
@@ -816,15 +825,10 @@ void Storey::destroyObjectWithoutCommand(Object* object)
     // No support or linked object may keep a pointer to the object.
     object->setConstraints2WithoutCommand({});
     object->setConstraintWithoutCommand(ObjectConstraint());
-    const std::vector<Object*> linked = object->getChildObjects();
-    for (Object* child : linked)
+    for (Object* child : std::vector<Object*>(object->getChildObjects()))
     {
-        ObjectConstraint record = child->constraint();
-        if (record.object == object)
-            record.object = nullptr;
-        if (record.secondaryObject == object)
-            record.secondaryObject = nullptr;
-        child->setConstraintWithoutCommand(record);
+        child->detachFromObjectWithoutCommand(object);
+        object->removeLinkedObject(child);
     }
     for (Element* element : mElements.value())
     {

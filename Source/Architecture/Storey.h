@@ -180,7 +180,8 @@ public:
 
     // Undoable: completes the snapshot in place (its id, and a new control
     // point when it names none), creates the control point first, then the
-    // node, then attaches the node to it. Null when nothing could be recorded.
+    // node, then attaches the node to it. Null when nothing could be recorded
+    // or the snapshot names a control point that does not exist.
     Node* createNode(NodeSnapshot& snapshot);
     // A new node at the position with the flags and default sides; its id is
     // taken before its control point's.
@@ -628,6 +629,8 @@ private:
     // or, for the destruction without command, without (StoreyDetachedObjects.cpp).
     void releaseCarriedObjects(Object& carrier);
     void releaseCarriedObjectsWithoutCommand(Object& carrier);
+    // A list that loses all but one node after a move releases its objects the same way.
+    friend class NodeList;
     // destroyNodeList, skipping the lists already in `visited` (a cycle of
     // constraints cannot recurse without end).
     void destroyNodeList(NodeList* nodeList, std::set<Id>& visited);
@@ -656,6 +659,11 @@ private:
     // Re-expresses every object's records for the world transform it stands
     // at, so that the repairs before leave every object in place.
     void reexpressObjectRecords();
+    // Gives every object the legacy record its world transform gives, wall
+    // sides searched (hidden ones too) when its first record is on a node;
+    // no command (StoreyLegacyRecords.cpp). The file does not keep the
+    // record, so loading ends with it.
+    void rebuildLegacyRecords();
     // Evaluates the position of every queued control point, then empties
     // the queue.
     void flushControlPoints();

@@ -41,6 +41,10 @@ void Storey::destroyObject(Object* object)
     // comes back to it, and undo restores its records only once the
     // objects they name exist again.
     object->setConstraints2(std::vector<ObjectConstraint2>());
+    // Before the destruction, so that undo finds the object back when it
+    // gives the objects it carried their records again.
+    for (Object* child : std::vector<Object*>(object->getChildObjects()))
+        child->detachFromObject(object);
     releaseCarriedObjects(*object);
     mArchitecture->pushCommand(new DestroyObjectCommand(object, this));
 }

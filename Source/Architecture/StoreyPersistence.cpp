@@ -213,5 +213,6 @@ void Storey::load(const proto::arch::Storey& message)
     loadObjects(message);
 
     runLoadRepairs();
+    rebuildLegacyRecords();
 }
 } // namespace arch

@@ -43,6 +43,19 @@ float facing(const ConstraintSurface& surface, const math::Vector3<float>& point
     return -n.dot(u);
 }
 
+// How far behind the plane of an object's volume a point may lie and still
+// count as on it: the placed planes hold the placed points only to within
+// rounding.
+constexpr float ON_VOLUME_PLANE = 1e-4f;
+
+// Whether the point lies behind the plane. Unlike the facing value, which
+// the walls keep, a point on the plane is never behind it, also where the
+// plane comes nearest the origin.
+bool behind(const ConstraintSurface& surface, const math::Vector3<float>& point)
+{
+    return surface.plane.distance(point) < -ON_VOLUME_PLANE;
+}
+
 // What the collection asks of the scene, answered as "everything shown, 3D
 // edition at altitude 0" when no scene is installed.
 class SceneView
@@ -178,7 +191,7 @@ void Storey::collectConstraintSurfaces(bool wallSides, bool wallCenters, bool ce
                     if (!roofs)
                         continue;
                 }
-                else if (idHas(id, "Boolean_") && facing(surface, point) < 0.0f)
+                else if (idHas(id, "Boolean_") && behind(surface, point))
                     continue;
                 surfaces.push_back(std::move(surface));
             }

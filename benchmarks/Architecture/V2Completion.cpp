@@ -38,7 +38,7 @@ const proto::arch::Architecture& importedProject()
         proto::arch::Architecture m;
         proto::arch::Storey& storey = *m.add_storeys();
         proto::arch::NodeList& list = *storey.add_node_lists();
-        list.mutable_super()->mutable_super()->mutable_id()->set_value(1);
+        list.mutable_super()->mutable_super()->mutable_id()->set_value(2);
         list.set_closed(false);
         list.set_altitude(0.0f);
         uint32_t next = 10;
@@ -100,6 +100,6 @@ void loadCurrentProject(benchmark::State& state)
 {
     loadProject(state, false);
 }
-BENCHMARK(loadImportedProject)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(loadCurrentProject)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(loadImportedProject)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(loadCurrentProject)->Unit(benchmark::kMillisecond)->Iterations(10);
 } // namespace

@@ -50,6 +50,31 @@ TEST_F(NodeCreation, NewNodeComesWithItsControlPointInOneUndoStep)
     EXPECT_TRUE(node->controlPoint()->containsNode(node));
 }
 
+// A node named after a control point that is gone is not made: it would
+// stand without one and make no walls.
+TEST_F(NodeCreation, AControlPointThatIsGoneMakesNoNode)
+{
+    begin();
+    Node* first = storey.createNodeAt({2, 3}, arch::eNodeFlagCustomized);
+    end();
+    ASSERT_NE(nullptr, first);
+    const Id pointId = first->controlPoint()->getId();
+    undo();
+    ASSERT_EQ(nullptr, storey.controlPoint(pointId));
+
+    testing_support::LogCapture log;
+    begin();
+    arch::NodeSnapshot snapshot;
+    snapshot.position = {2, 3};
+    snapshot.controlPointId = pointId;
+    EXPECT_EQ(nullptr, storey.createNode(snapshot));
+    end();
+    EXPECT_EQ(1, log.count(eLogLevelError, "no control point"));
+    EXPECT_EQ(0u, commandCount());
+    EXPECT_EQ(Id::INVALID, snapshot.id);
+    EXPECT_TRUE(storey.nodes().empty());
+}
+
 TEST_F(NodeCreation, NodeIdsComeBeforeTheirControlPointIds)
 {
     begin();

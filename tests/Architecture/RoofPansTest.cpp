@@ -1,13 +1,17 @@
 #include "LogCapture.h"
 #include "RoofFixture.h"
 
+#include "Architecture/ConstraintSurface.h"
+#include "Math/Matrix4.h"
 #include "Math/PolygonBooleans.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+using arch::ConstraintSurface;
 using arch::CutVolume;
 using arch::Object;
 using V3 = math::Vector3<float>;
@@ -168,6 +172,105 @@ TEST_F(RoofPans, DegeneratePansAndScalesLeaveThePointFinite)
     {
         const V3 p(1, 0, panHeight(1) + 0.5f);
         EXPECT_EQ(p, flattened->keepHeightAboveRoofPans(p));
+    }
+}
+// A roof offers its 18 box faces, then one surface per cut volume of its
+// model that has points, in the model's order.
+TEST_F(RoofPans, ARoofOffersItsBoxFacesThenOneSurfacePerVolume)
+{
+    // A volume without a polygon, and one whose only ring is empty.
+    CutVolume noPolygon = arch_test::FakeCutVolumeSource::box("b_empty", arch::eCutVolumeRoofPan, 0, 0, 1, 1, 0, 1);
+    noPolygon.polygons.clear();
+    CutVolume emptyRing = arch_test::FakeCutVolumeSource::box("b_ring", arch::eCutVolumeOpening, 0, 0, 1, 1, 0, 1);
+    emptyRing.polygons.resize(1);
+    emptyRing.polygons[0].outer.clear();
+    volumes.add("hollow", noPolygon);
+    volumes.add("hollow", emptyRing);
+    volumes.add("hollow", arch_test::FakeCutVolumeSource::box("b_rooftop", arch::eCutVolumeRooftop, 0, 0, 1, 1, 0, 1));
+
+    struct Case
+    {
+        const char* typeName;
+        std::vector<std::string> volumeIds;
+    };
+    const Case cases[] = {
+        {"shed", {}},
+        {"gable", {"Boolean_b_roof_left", "Boolean_b_roof_right", "Boolean_b_pool"}},
+        {"hollow", {"Boolean_b_rooftop"}},
+    };
+    for (const Case& c : cases)
+    {
+        Object* r = roof(V3(0, 0, 0), V3(1, 1, 1), c.typeName);
+        std::vector<ConstraintSurface> surfaces;
+        r->getConstraintSurfaces(surfaces);
+        ASSERT_EQ(18u + c.volumeIds.size(), surfaces.size()) << c.typeName;
+        for (size_t i = 0; i < surfaces.size(); ++i)
+        {
+            EXPECT_EQ(r, surfaces[i].element) << c.typeName;
+            EXPECT_EQ(i >= 18, surfaces[i].id.rfind("Boolean_", 0) == 0) << surfaces[i].id;
+            if (i >= 18)
+            {
+                EXPECT_EQ(c.volumeIds[i - 18], surfaces[i].id) << c.typeName;
+                EXPECT_FALSE(surfaces[i].aabb().isEmpty()) << surfaces[i].id;
+                EXPECT_EQ(surfaces[i].aabb().center(), surfaces[i].center) << surfaces[i].id;
+            }
+        }
+    }
+    // Other objects offer no volume of their model.
+    Object* table = place(arch::ConstraintTypeWallCollision, box(-2, -2, 0, 2, 2, 1.2f), V3(0, 0, 0), "gable");
+    std::vector<ConstraintSurface> surfaces;
+    table->getConstraintSurfaces(surfaces);
+    EXPECT_EQ(18u, surfaces.size());
+}
+
+// Each pan's surface lies on the pan's plane placed by the roof's world
+// transform, and its faces lie on that plane, wherever the roof stands.
+TEST_F(RoofPans, PanSurfacesLieOnThePlacedPans)
+{
+    struct Case
+    {
+        const char* what;
+        math::Transform3 world;
+    };
+    const math::Quaternion quarterTurn = math::Quaternion::fromAxisAngle(V3(0, 0, 1), static_cast<float>(M_PI) / 2);
+    const Case cases[] = {
+        {"identity", math::Transform3()},
+        {"moved", math::Transform3(V3(3, -2, 1.5f), math::Quaternion::IDENTITY, V3(1, 1, 1))},
+        {"turned", math::Transform3(V3(1, 1, 0), quarterTurn, V3(1, 1, 1))},
+        {"stretched", math::Transform3(V3(2, 0, 0.5f), math::Quaternion::IDENTITY, V3(1, 1, 2))},
+        {"scaled", math::Transform3(V3(-1, 2, 0), quarterTurn, V3(1.5f, 0.5f, 0.75f))},
+    };
+    const std::vector<CutVolume> pans = arch_test::FakeCutVolumeSource::gableRoof();
+    for (const Case& c : cases)
+    {
+        Object* gable = roof();
+        gable->setTransformValue(c.world);
+        ASSERT_EQ(c.world.position, gable->transform().position) << c.what;
+        std::vector<ConstraintSurface> surfaces;
+        gable->getConstraintSurfaces(surfaces);
+        ASSERT_EQ(21u, surfaces.size()) << c.what;
+        for (size_t i = 0; i < pans.size(); ++i)
+        {
+            const ConstraintSurface& surface = surfaces[18 + i];
+            ASSERT_EQ("Boolean_" + pans[i].name, surface.id) << c.what;
+            math::Plane expected = pans[i].plane;
+            expected.transform(c.world.toMatrix());
+            EXPECT_NEAR(0.0f, (surface.plane.normal - expected.normal).length(), 1e-5f) << c.what << " " << surface.id;
+            EXPECT_NEAR(expected.d, surface.plane.d, 1e-4f) << c.what << " " << surface.id;
+            ASSERT_EQ(pans[i].polygons.size(), surface.polygons.size()) << c.what;
+            for (size_t p = 0; p < surface.polygons.size(); ++p)
+            {
+                const math::Ring3<float>& ring = surface.polygons[p].outer;
+                ASSERT_EQ(pans[i].polygons[p].outer.size(), ring.size()) << c.what;
+                for (size_t k = 0; k < ring.size(); ++k)
+                {
+                    // The model's corner placed as it is: the faces lie on the pan.
+                    const V3 placed = c.world.transformPoint(pans[i].polygons[p].outer[k]);
+                    EXPECT_NEAR(0.0f, (ring[k] - placed).length(), 1e-4f) << c.what << " " << surface.id;
+                    EXPECT_NEAR(0.0f, surface.plane.distance(ring[k]), 1e-4f) << c.what << " " << surface.id;
+                }
+            }
+        }
     }
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "FakeCutVolumeSource.h"
 #include "FakeSceneQuery.h"
 #include "LogCapture.h"
 #include "ObjectFactory.h"
@@ -10,10 +11,12 @@
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
 #include "Math/Plane.h"
+#include "Math/Quaternion.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,7 @@ protected:
     {
         architecture.setSceneQuery(nullptr);
         arch_test::destroyObjects(storey);
+        architecture.setCutVolumeSource(nullptr);
     }
     std::vector<ConstraintSurface> collect(const Query& q)
     {
@@ -124,6 +128,7 @@ protected:
     }
 
     arch_test::FakeSceneQuery scene;
+    arch_test::FakeCutVolumeSource volumes;
 };
 
 TEST_F(SurfaceCollection, AnEmptyStoreyOffersTheGroundAlone)
@@ -256,6 +261,50 @@ TEST_F(SurfaceCollection, FacingTests)
         EXPECT_EQ(c.second, has(surfaces, "Boolean_chimney")) << c.first.z;
         EXPECT_TRUE(has(surfaces, "Boolean_b_roof_north")) << c.first.z;
         EXPECT_FALSE(has(surfaces, "Boolean_b_rooftop")) << c.first.z;
+    }
+}
+
+// The same facing test on the volumes of a real roof, turned and moved: a
+// point on a volume's plane is not behind it, neither where the placed
+// plane holds it only to within rounding nor at the plane's point nearest
+// the origin.
+TEST_F(SurfaceCollection, FacingTestsOnTheVolumesOfARoof)
+{
+    // A flat volume, and one sloping at 30 degrees that is not a roof pan.
+    volumes.add("thing", arch_test::FakeCutVolumeSource::box("b_pool", arch::eCutVolumeFloor, 0, 0, 1, 2, 0, 1));
+    arch::CutVolume slope = arch_test::FakeCutVolumeSource::gableRoof()[0];
+    slope.name = "dormer";
+    slope.type = arch::eCutVolumeOpening;
+    volumes.add("thing", slope);
+    architecture.setCutVolumeSource(&volumes);
+    const Transform3 world(V3(2.5f, 1.25f, 0.3f), math::Quaternion::fromAxisAngle(V3(0, 0, 1), 0.7f),
+                           V3(1.2f, 0.8f, 1.0f));
+    Object* roof = arch_test::createObject(storey, arch::ConstraintTypeRoof, world);
+    std::vector<ConstraintSurface> offered;
+    roof->getConstraintSurfaces(offered);
+
+    for (const char* name : {"Boolean_b_pool", "Boolean_dormer"})
+    {
+        const auto volume = std::find_if(offered.begin(), offered.end(),
+                                         [&](const ConstraintSurface& s) { return s.id == name; });
+        ASSERT_NE(offered.end(), volume) << name;
+        const V3 n = volume->plane.normal;
+        // The corners, and the plane's point nearest the origin.
+        std::vector<V3> points = volume->polygons.at(0).outer;
+        points.push_back(n * -volume->plane.d);
+        for (const V3& onPlane : points)
+        {
+            ASSERT_NEAR(0.0f, volume->plane.distance(onPlane), 1e-5f) << name;
+            const std::pair<V3, bool> cases[] = {
+                {onPlane, true}, {onPlane + n * 0.1f, true}, {onPlane - n * 0.1f, false}};
+            for (const auto& c : cases)
+            {
+                Query q;
+                q.booleans = q.roofs = q.facingWallsOnly = true;
+                q.point = c.first;
+                EXPECT_EQ(c.second, has(collect(q), name)) << name << " at " << c.first.toString();
+            }
+        }
     }
 }
 

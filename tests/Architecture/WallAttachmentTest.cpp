@@ -2,6 +2,7 @@
 // wall side, object side or room holds it, and the transform moved back onto
 // such a record.
 #include "LogCapture.h"
+#include "ModelDump.h"
 #include "WallFixture.h"
 
 #include "Architecture/Node.h"
@@ -295,7 +296,6 @@ TEST_F(WallAttachment, TransformMovedOntoTheRecord)
 {
     arch::NodeList* contour = room4();
     arch::Node* south = nodeAt(contour, 0, 0);
-    arch::Node* west = nodeAt(contour, 0, 4);
     // Tilted and turned a little: only the yaw stays.
     const float yaw = 0.05f;
     const Quaternion tilted =
@@ -338,15 +338,16 @@ TEST_F(WallAttachment, TransformMovedOntoTheRecord)
         storey.destroyObjectWithoutCommand(object);
     }
 
-    // A second wall with no chunk at the object's height: an ERROR, and the
-    // transform as it was.
+    // A second wall with no chunk at the object's height (a wall standing
+    // from 3 to 5.5 m): an ERROR, and the transform as it was.
+    arch::NodeList* raised = draw({{6, 0}, {6, 4}}, false, 2.5f, 3.0f);
     Object* flying = create(arch::ConstraintTypeFlyingAllowed, WARDROBE, at(1, 1));
     ObjectConstraint high;
     high.nodeList = contour;
     high.prevNode = south;
-    high.altitude = 5.0f;
-    high.secondaryNodeList = contour;
-    high.secondaryPrevNode = west;
+    high.altitude = 0.2f;
+    high.secondaryNodeList = raised;
+    high.secondaryPrevNode = raised->firstNode();
     const Transform3 before(V3(1.0f, 1.0f, 0.7f), tilted, V3(1, 1, 1));
     Transform3 t = before;
     testing_support::LogCapture log;
@@ -452,6 +453,96 @@ TEST_F(WallAttachment, PlanBoxSidePointsAndSegmentsRunCounterClockwise)
         EXPECT_EQ(box.sideSegment(c.code).start, c.start);
         EXPECT_EQ(box.sideSegment(c.code).end, c.end);
     }
+}
+
+TEST_F(WallAttachment, RemovingTheCarrierGivesTheRoomOrAFreeRecordAndOneUndoRestoresBoth)
+{
+    arch::NodeList* contour = room4();
+    const math::AABB3 tableBox(V3(-0.5f, -0.3f, 0.0f), V3(0.5f, 0.3f, 0.8f));
+    const math::AABB3 lampBox(V3(-0.1f, -0.1f, 0.0f), V3(0.1f, 0.1f, 0.4f));
+    struct Case
+    {
+        const char* name;
+        V2 position;
+        bool inRoom;
+    };
+    const Case cases[] = {{"in the room", {1.0f, 1.0f}, true}, {"outside rooms", {7.0f, 1.0f}, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Object* table = create(arch::ConstraintTypeWallCollision, tableBox, at(c.position.x, c.position.y));
+        table->setConstraintWithoutCommand(
+            table->computeConstraintFromTransform(false, false, table->transform()));
+        // The lamp stands on the table; the chair stands free and leans on
+        // the table's east side second.
+        Object* lamp = create(arch::ConstraintTypeWallCollision, lampBox, at(c.position.x, c.position.y, 0.8f));
+        ObjectConstraint onTable;
+        onTable.object = table;
+        onTable.objectSide = arch::eObjectSideTop;
+        onTable.thisSide = arch::eObjectSideBottom;
+        onTable.altitude = 0.8f;
+        lamp->setConstraintWithoutCommand(onTable);
+        Object* chair = create(arch::ConstraintTypeWallCollision, lampBox, at(c.position.x + 0.6f, c.position.y));
+        ObjectConstraint leaning = chair->computeFreeConstraint(chair->transform(), [](const ObjectConstraint&) {
+            return true;
+        });
+        leaning.secondaryObject = table;
+        leaning.secondaryObjectSide = arch::eObjectSideRight;
+        chair->setConstraintWithoutCommand(leaning);
+        const arch::Id tableId = table->getId();
+        const std::string before = arch_test::dumpModel(storey);
+
+        begin();
+        storey.destroyObject(table);
+        end();
+        ASSERT_EQ(storey.object(tableId), nullptr);
+        const auto expectDetached = [&]() {
+            const ObjectConstraint& record = lamp->constraint();
+            EXPECT_EQ(record.object, nullptr);
+            EXPECT_EQ(record.prevNode, nullptr);
+            EXPECT_EQ(record.nodeList, c.inRoom ? contour : nullptr);
+            // From the contour's centroid in the room, the plan position
+            // outside.
+            const V2 expected = c.inRoom ? c.position - V2(2.0f, 2.0f) : c.position;
+            EXPECT_NEAR(record.positionFromCenter.x, expected.x, 1e-5f);
+            EXPECT_NEAR(record.positionFromCenter.y, expected.y, 1e-5f);
+            EXPECT_NEAR(record.altitude, 0.8f, 1e-5f);
+            EXPECT_TRUE(record.valid);
+            ObjectConstraint chairExpected = leaning;
+            chairExpected.secondaryObject = nullptr;
+            EXPECT_TRUE(chair->constraint() == chairExpected);
+        };
+        expectDetached();
+
+        undo();
+        EXPECT_EQ(arch_test::dumpModel(storey), before);
+        Object* back = storey.object(tableId);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(lamp->constraint().object, back);
+        EXPECT_EQ(chair->constraint().secondaryObject, back);
+        redo();
+        EXPECT_EQ(storey.object(tableId), nullptr);
+        expectDetached();
+        storey.destroyObjectWithoutCommand(lamp);
+        storey.destroyObjectWithoutCommand(chair);
+    }
+}
+
+TEST_F(WallAttachment, CarriedObjectsLeaveTheCarrierDestroyedWithoutCommand)
+{
+    // Cleared without a history, the lamp takes the room under it as well.
+    arch::NodeList* contour = room4();
+    Object* table = create(arch::ConstraintTypeWallCollision, WARDROBE, at(1, 1));
+    Object* lamp = create(arch::ConstraintTypeWallCollision, WINDOW, at(1, 1, 2.0f));
+    ObjectConstraint onTable;
+    onTable.object = table;
+    lamp->setConstraintWithoutCommand(onTable);
+    testing_support::LogCapture log;
+    storey.destroyObjectWithoutCommand(table);
+    EXPECT_EQ(log.count(eLogLevelError, ""), 0);
+    EXPECT_EQ(lamp->constraint().object, nullptr);
+    EXPECT_EQ(lamp->constraint().nodeList, contour);
+    EXPECT_EQ(contour->objects(), std::vector<Object*>{lamp});
 }
 
 class ConstraintDump : public WallAttachmentModel

@@ -76,6 +76,49 @@ TEST_F(WallRegeneration, DestroyedControlPointsTakeTheirChunksAlong)
     EXPECT_TRUE(storey.walls().empty());
 }
 
+// A list drawn again where a destroyed one stood gets control points and
+// chunks of its own, however the first list went away.
+TEST_F(WallRegeneration, RedrawingWhereAListWasDestroyedBuildsItsChunksAgain)
+{
+    const std::vector<math::Vector2<float>> points = {{0, 0}, {4, 0}, {4, 3}};
+    for (const char* how : {"destroyed", "destroyed, undone and redone", "drawing undone"})
+    {
+        arch::NodeList* first = draw(points);
+        ASSERT_EQ(2u, storey.walls().size()) << how;
+        if (std::string(how) == "drawing undone")
+            undo();
+        else
+        {
+            begin();
+            storey.destroyNodeList(first);
+            end();
+            if (std::string(how) != "destroyed")
+            {
+                undo();
+                redo();
+            }
+        }
+        ASSERT_TRUE(storey.walls().empty()) << how;
+        ASSERT_TRUE(storey.controlPoints().empty()) << how;
+
+        arch_test::WallCounter counter(storey);
+        arch::NodeList* again = draw(points);
+        ASSERT_NE(nullptr, again) << how;
+        std::vector<arch::Node*> nodes;
+        again->nodes(nodes);
+        for (const arch::Node* node : nodes)
+            EXPECT_NE(nullptr, node->controlPoint()) << how;
+        EXPECT_EQ(3u, storey.controlPoints().size()) << how;
+        EXPECT_EQ((std::set<std::string>{"(0,0)-(4,0) 0/0 0..2.5 type 0", "(4,0)-(4,3) 0/0 0..2.5 type 0"}),
+                  chunkSet())
+            << how;
+        EXPECT_EQ(2, counter.created) << how;
+        begin();
+        storey.destroyNodeList(again);
+        end();
+    }
+}
+
 TEST_F(WallRegeneration, BandAtOneEndOnlyMakesNoChunk)
 {
     arch::NodeList* list = draw({{0, 0}, {4, 0}}, false, 3.0f);

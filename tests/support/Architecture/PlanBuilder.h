@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Architecture/Architecture.h"
+#include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/NodeSnapshot.h"
@@ -61,9 +62,18 @@ private:
         const std::pair<float, float> key(point.x, point.y);
         if (shareControlPoints)
         {
+            // A control point drawn earlier is shared only while it still
+            // stands there: destroying or undoing its lists may have taken it
+            // away, and a node named after a missing one gets none at all.
             auto found = mControlPoints.find(key);
             if (found != mControlPoints.end())
-                snapshot.controlPointId = found->second;
+            {
+                const arch::ControlPoint* shared = storey.controlPoint(found->second);
+                if (shared && shared->position().x == point.x && shared->position().y == point.y)
+                    snapshot.controlPointId = found->second;
+                else
+                    mControlPoints.erase(found);
+            }
         }
         arch::Node* node = storey.createNode(snapshot);
         if (node && shareControlPoints)
