@@ -87,6 +87,26 @@ std::vector<arch::Node*> pathNodesAt(const std::vector<arch::Node*>& pathNodes, 
     return at;
 }
 
+// The sides of a segment of an existing list into the slots of the new
+// corner's anchor along it, read at the segment's far end (the previous or
+// the next corner) from that node's anchor facing the corner. The new list
+// runs from the previous corner through this one to the next: where the
+// existing list runs the other way, its right side becomes the new left.
+void copyFarEnd(const arch::Node* far, arch::ENodeAnchor farAnchor, const math::Vector2<float>& previous,
+                const math::Vector2<float>& next, CornerSlots& slots)
+{
+    int first = 0;
+    if (liesAt(far, previous))
+        first = 0;
+    else if (liesAt(far, next))
+        first = 2;
+    else
+        return;
+    const bool sameWay = (farAnchor == arch::eNodeAnchorNext) == (first == 0);
+    copyInto(far, farAnchor, sameWay ? arch::eNodeAnchorSideLeft : arch::eNodeAnchorSideRight, slots[first]);
+    copyInto(far, farAnchor, sameWay ? arch::eNodeAnchorSideRight : arch::eNodeAnchorSideLeft, slots[first + 1]);
+}
+
 // The wall sides of the corner from the path nodes there, the previous and
 // the next corner's positions deciding which way each existing list runs.
 void fillSlots(const std::vector<arch::Node*>& atCorner, const math::Vector2<float>& previous,
@@ -120,28 +140,8 @@ void fillSlots(const std::vector<arch::Node*>& atCorner, const math::Vector2<flo
     // each segment's sides are read at its far end.
     for (const arch::Node* m : atCorner)
     {
-        const arch::Node* after = m->nextNode();
-        if (liesAt(after, previous))
-        {
-            copyInto(after, eNodeAnchorPrev, eNodeAnchorSideRight, slots[0]);
-            copyInto(after, eNodeAnchorPrev, eNodeAnchorSideLeft, slots[1]);
-        }
-        else if (liesAt(after, next))
-        {
-            copyInto(after, eNodeAnchorPrev, eNodeAnchorSideLeft, slots[2]);
-            copyInto(after, eNodeAnchorPrev, eNodeAnchorSideRight, slots[3]);
-        }
-        const arch::Node* before = m->prevNode();
-        if (liesAt(before, previous))
-        {
-            copyInto(before, eNodeAnchorNext, eNodeAnchorSideLeft, slots[0]);
-            copyInto(before, eNodeAnchorNext, eNodeAnchorSideRight, slots[1]);
-        }
-        else if (liesAt(before, next))
-        {
-            copyInto(before, eNodeAnchorNext, eNodeAnchorSideRight, slots[2]);
-            copyInto(before, eNodeAnchorNext, eNodeAnchorSideLeft, slots[3]);
-        }
+        copyFarEnd(m->nextNode(), eNodeAnchorPrev, previous, next, slots);
+        copyFarEnd(m->prevNode(), eNodeAnchorNext, previous, next, slots);
     }
 }
 
