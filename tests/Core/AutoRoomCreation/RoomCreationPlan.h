@@ -3,6 +3,7 @@
 #include "FakeAutoRoomContext.h"
 #include "FakeMergeService.h"
 #include "LogCapture.h"
+#include "ModelFixture.h"
 #include "PlanBuilder.h"
 #include "PlatformTestSupport.h"
 
@@ -14,8 +15,6 @@
 #include "Architecture/Storey.h"
 #include "Core/AutoRoomCreation/AutoRoomCreation.h"
 #include "Core/AutoRoomCreation/RoomPathSearch.h"
-#include "Utilities/UndoCommandGroup.h"
-#include "Utilities/UndoStack.h"
 
 #include <memory>
 #include <string>
@@ -29,34 +28,32 @@ using Point = math::Vector2<float>;
 // parts the room creation calls: the context, the merge service and the
 // platform object; the log is captured. Lists drawn here share the control
 // points where they meet; every side is 0.1 thick and 2.7 high unless told.
-struct RoomCreationPlan
+// The model fixture's set-up serves a plain TEST, whose suite name is the
+// room creation's namespace: the plan is built inside the test and is no
+// test of its own.
+struct RoomCreationPlan : arch_test::ModelFixture
 {
     RoomCreationPlan()
     {
-        architecture.createDefaultEnvironment();
         architecture.setMergeService(&merge);
         builder.shareControlPoints = true;
         AutoRoomCreation::requestedControlPointIds.clear();
         AutoRoomCreation::nodeIdsToRemove.clear();
     }
-    ~RoomCreationPlan()
+    ~RoomCreationPlan() override
     {
         architecture.setMergeService(nullptr);
-        architecture.clearCurrentStorey();
         AutoRoomCreation::requestedControlPointIds.clear();
         AutoRoomCreation::nodeIdsToRemove.clear();
     }
-    RoomCreationPlan(const RoomCreationPlan&) = delete;
-    RoomCreationPlan& operator=(const RoomCreationPlan&) = delete;
+    void TestBody() override {}
 
-    utilities::UndoCommandGroup* begin()
-    {
-        group = new utilities::UndoCommandGroup();
-        stack.push(group);
-        architecture.setCurrentCommandGroup(group);
-        return group;
-    }
-    void end() { architecture.setCurrentCommandGroup(nullptr); }
+    using ModelFixture::architecture;
+    using ModelFixture::begin;
+    using ModelFixture::end;
+    using ModelFixture::group;
+    using ModelFixture::stack;
+    using ModelFixture::storey;
 
     arch::NodeList* draw(std::vector<Point> points, float height = 2.7f, bool closed = false)
     {
@@ -120,10 +117,6 @@ struct RoomCreationPlan
     testing_support::LogCapture log;
     // Reset by a test that runs without a platform object.
     std::unique_ptr<testsupport::TestPlatform> platform = std::make_unique<testsupport::TestPlatform>();
-    arch::Architecture architecture{9};
-    arch::Storey& storey = *architecture.createStorey();
-    utilities::UndoStack stack;
-    utilities::UndoCommandGroup* group = nullptr;
     arch_test::FakeMergeService merge{architecture};
     core_test::FakeAutoRoomContext context{&storey};
     arch_test::PlanBuilder builder{storey};
