@@ -1,0 +1,461 @@
+#include "Core/AutoRoomCreation/AutoRoomCreation.h"
+
+#include "Architecture/Architecture.h"
+#include "Architecture/ConstraintSurface.h"
+#include "Architecture/ControlPoint.h"
+#include "Architecture/MergeService.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/NodeSnapshot.h"
+#include "Architecture/Object.h"
+#include "Architecture/ObjectConstraint.h"
+#include "Architecture/Room.h"
+#include "Architecture/RoomSnapshot.h"
+#include "Architecture/Storey.h"
+#include "Core/AutoRoomCreation/Context.h"
+#include "Core/AutoRoomCreation/RoomPathSearch.h"
+#include "Math/Polygon.h"
+#include "Math/Ring2.h"
+#include "Platform/PlatformSpecifications.h"
+#include "Utilities/Log.h"
+#include "Utilities/Profiler.h"
+
+#include <algorithm>
+
+namespace AutoRoomCreation
+{
+namespace
+{
+Context* gContext = nullptr;
+
+// Two plan points coincide below this squared distance (0.001 apart).
+const float kCoincidentSquaredDistance = 1.0000001e-6f;
+// How far from a taken-over segment's end the new list's node may lie.
+const float kNodeMatchTolerance = 0.001f;
+const char* const kAnalyticsEvent = "Create_new_room_from_free_walls";
+
+bool coincide(const math::Vector2<float>& a, const math::Vector2<float>& b)
+{
+    return (a - b).squaredLength() < kCoincidentSquaredDistance;
+}
+
+bool liesAt(const arch::Node* node, const math::Vector2<float>& position)
+{
+    return node && coincide(node->position(), position);
+}
+
+// The wall side a corner of the new list takes over, with the values a side
+// gets where no wall of the ring passes.
+struct SideSlot
+{
+    float thickness = 0.1f;
+    float height = 2.7f;
+    std::string material;
+    bool visible = true;
+    bool forTerrain = false;
+};
+
+// Slots 0 to 3: (previous, left), (previous, right), (next, left), (next, right).
+using CornerSlots = SideSlot[4];
+
+void copyInto(const arch::Node* node, arch::ENodeAnchor anchor, arch::ENodeAnchorSide side, SideSlot& slot)
+{
+    copyNodeAnchorSide(node, anchor, side, slot.thickness, slot.height, slot.material, slot.visible, slot.forTerrain);
+}
+
+// The first path node at each place the path passes, in path order.
+std::vector<arch::Node*> cornersOf(const std::vector<arch::Node*>& pathNodes)
+{
+    std::vector<arch::Node*> corners;
+    for (arch::Node* node : pathNodes)
+    {
+        const bool known = std::any_of(corners.begin(), corners.end(), [node](const arch::Node* corner) {
+            return corner == node || coincide(corner->position(), node->position());
+        });
+        if (!known)
+            corners.push_back(node);
+    }
+    return corners;
+}
+
+std::vector<arch::Node*> pathNodesAt(const std::vector<arch::Node*>& pathNodes, const math::Vector2<float>& position)
+{
+    std::vector<arch::Node*> at;
+    for (arch::Node* node : pathNodes)
+        if (coincide(node->position(), position))
+            at.push_back(node);
+    return at;
+}
+
+// The sides of a segment of an existing list into the slots of the new
+// corner's anchor along it, read at the segment's far end (the previous or
+// the next corner) from that node's anchor facing the corner. The new list
+// runs from the previous corner through this one to the next: where the
+// existing list runs the other way, its right side becomes the new left.
+void copyFarEnd(const arch::Node* far, arch::ENodeAnchor farAnchor, const math::Vector2<float>& previous,
+                const math::Vector2<float>& next, CornerSlots& slots)
+{
+    int first = 0;
+    if (liesAt(far, previous))
+        first = 0;
+    else if (liesAt(far, next))
+        first = 2;
+    else
+        return;
+    const bool sameWay = (farAnchor == arch::eNodeAnchorNext) == (first == 0);
+    copyInto(far, farAnchor, sameWay ? arch::eNodeAnchorSideLeft : arch::eNodeAnchorSideRight, slots[first]);
+    copyInto(far, farAnchor, sameWay ? arch::eNodeAnchorSideRight : arch::eNodeAnchorSideLeft, slots[first + 1]);
+}
+
+// The wall sides of the corner from the path nodes there, the previous and
+// the next corner's positions deciding which way each existing list runs.
+void fillSlots(const std::vector<arch::Node*>& atCorner, const math::Vector2<float>& previous,
+               const math::Vector2<float>& next, CornerSlots& slots)
+{
+    using arch::eNodeAnchorNext;
+    using arch::eNodeAnchorPrev;
+    using arch::eNodeAnchorSideLeft;
+    using arch::eNodeAnchorSideRight;
+    if (atCorner.size() == 1)
+    {
+        const arch::Node* m = atCorner.front();
+        if (liesAt(m->nextNode(), next) || liesAt(m->prevNode(), previous))
+        {
+            // The existing list runs the same way: each side to its own slot.
+            for (int k = 0; k < 4; ++k)
+                copyInto(m, static_cast<arch::ENodeAnchor>(k / 2), static_cast<arch::ENodeAnchorSide>(k % 2),
+                         slots[k]);
+        }
+        else if (liesAt(m->prevNode(), next) || liesAt(m->nextNode(), previous))
+        {
+            // It runs the other way: anchors and sides swap.
+            copyInto(m, eNodeAnchorNext, eNodeAnchorSideRight, slots[0]);
+            copyInto(m, eNodeAnchorNext, eNodeAnchorSideLeft, slots[1]);
+            copyInto(m, eNodeAnchorPrev, eNodeAnchorSideRight, slots[2]);
+            copyInto(m, eNodeAnchorPrev, eNodeAnchorSideLeft, slots[3]);
+        }
+        return;
+    }
+    // Two lists meet here, or the ring's first node comes back at its end:
+    // each segment's sides are read at its far end.
+    for (const arch::Node* m : atCorner)
+    {
+        copyFarEnd(m->nextNode(), eNodeAnchorPrev, previous, next, slots);
+        copyFarEnd(m->prevNode(), eNodeAnchorNext, previous, next, slots);
+    }
+}
+
+// Writes the slots through the undoable setters: per anchor the heights,
+// materials and terrain flags side by side, then thicknesses and visibility.
+void applySlots(arch::Node& node, const CornerSlots& slots)
+{
+    for (arch::ENodeAnchor anchor : {arch::eNodeAnchorPrev, arch::eNodeAnchorNext})
+    {
+        const SideSlot& left = slots[2 * anchor];
+        const SideSlot& right = slots[2 * anchor + 1];
+        for (arch::ENodeAnchorSide side : {arch::eNodeAnchorSideLeft, arch::eNodeAnchorSideRight})
+        {
+            const SideSlot& slot = side == arch::eNodeAnchorSideLeft ? left : right;
+            arch::NodeAnchorSide* target = node.anchorSide(anchor, side);
+            target->setHeight(slot.height);
+            target->setMaterial(slot.material);
+            target->setForTerrain(slot.forTerrain);
+        }
+        node.anchor(anchor)->setThicknesses(left.thickness, right.thickness);
+        node.anchor(anchor)->setSidesVisible(left.visible, right.visible);
+    }
+}
+
+// Moves one support of an object's record (its main or its secondary one)
+// from the taken-over segment starting at `taken` onto the new list: the new
+// list's nodes at the segment's ends decide which way it runs there, and
+// running the other way flips the side (and negates the offset along the
+// segment when there is one). False when one end has no node of the new list.
+bool moveSupport(arch::NodeList& newList, const arch::Node& taken, arch::NodeList*& list, arch::Node*& prevNode,
+                 int& nodeAnchorSide, float* offset)
+{
+    const arch::Node* takenNext = taken.nextNode();
+    arch::Node* a = newList.nodeAt(taken.position(), kNodeMatchTolerance);
+    arch::Node* b = takenNext ? newList.nodeAt(takenNext->position(), kNodeMatchTolerance) : nullptr;
+    if (!a || !b)
+        return false;
+    list = &newList;
+    if (a->nextNode() == b)
+    {
+        prevNode = a;
+        return true;
+    }
+    prevNode = b;
+    nodeAnchorSide = nodeAnchorSide == 0 ? 1 : 0;
+    if (offset)
+        *offset = -*offset;
+    return true;
+}
+
+// Moves the objects whose record lies on the taken-over segments onto the new
+// list (an object whose segment the new list does not follow is detached),
+// then re-attaches what stood on those nodes and their lists' rooms.
+void moveObjectsOfTakenSegments(arch::Storey& storey, arch::NodeList& newList)
+{
+    for (arch::Id id : nodeIdsToRemove)
+    {
+        arch::Node* taken = storey.node(id);
+        if (!taken || !taken->nodeList())
+            continue;
+        arch::NodeList* list = taken->nodeList();
+        const std::vector<arch::Object*> carried = list->objects();
+        for (arch::Object* object : carried)
+        {
+            arch::ObjectConstraint record = object->constraint();
+            bool moved = false;
+            if (record.prevNode == taken)
+                moved = moveSupport(newList, *taken, record.nodeList, record.prevNode, record.nodeAnchorSide,
+                                    &record.positionFromCenter.x);
+            else if (record.secondaryPrevNode == taken)
+                moved = moveSupport(newList, *taken, record.secondaryNodeList, record.secondaryPrevNode,
+                                    record.secondaryNodeAnchorSide, nullptr);
+            else
+                continue;
+            object->setConstraint(moved ? record : arch::ObjectConstraint());
+        }
+        std::vector<arch::Object*> standing = taken->objects();
+        if (const arch::Room* room = list->room())
+            standing.insert(standing.end(), room->objects().begin(), room->objects().end());
+        for (arch::Object* object : standing)
+            object->reattachIgnoring(list);
+    }
+}
+
+bool insideRing(const math::Ring2<float>& ring, const math::Vector2<float>& point)
+{
+    return ring.size() >= 2 && ring.containsPoint(point);
+}
+
+// Objects without records standing on the new room's floor (not in one of
+// its holes) are attached where they stand.
+void reattachFreeStandingObjects(const arch::Storey& storey, const arch::Room& room)
+{
+    const std::vector<arch::Object*> objects = storey.objects();
+    for (arch::Object* object : objects)
+    {
+        if (!object->constraints2().empty())
+            continue;
+        const math::Vector2<float> point = object->transform().position.xy();
+        for (const math::Polygon2& polygon : room.getFillGeometry())
+        {
+            const bool inHole = std::any_of(polygon.inners.begin(), polygon.inners.end(),
+                                            [&point](const math::Ring2<float>& hole) { return insideRing(hole, point); });
+            if (inHole)
+                continue;
+            if (polygon.outer.containsPoint(point))
+            {
+                object->reattachToSurface(arch::ConstraintSurface(), nullptr);
+                break;
+            }
+        }
+    }
+}
+
+void logAnalyticsEvent()
+{
+    platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
+    if (!platform)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "automatic room creation: no platform object for the event %s",
+                       kAnalyticsEvent);
+        return;
+    }
+    platform->analyticsLogEvent(kAnalyticsEvent, false);
+}
+
+// The model operations record into the caller's group; without one they
+// would refuse one by one and leave a half-built list behind.
+bool hasOpenGroup(const arch::Storey& storey)
+{
+    if (storey.architecture() && storey.architecture()->currentCommandGroup())
+        return true;
+    utilities::log(eLogLevelError, __FILE__, __LINE__, "automatic room creation: no open command group");
+    return false;
+}
+} // namespace
+
+void setContext(Context* context)
+{
+    gContext = context;
+}
+
+Context* context()
+{
+    return gContext;
+}
+
+void copyNodeAnchorSide(const arch::Node* node, arch::ENodeAnchor anchor, arch::ENodeAnchorSide side, float& thickness,
+                        float& height, std::string& material, bool& visible, bool& forTerrain)
+{
+    if (!node || !node->anchor(anchor))
+        return;
+    const arch::NodeAnchorSide* source = node->anchorSide(anchor, side);
+    if (!source)
+        return;
+    thickness = source->thickness();
+    height = source->height();
+    material = source->material();
+    visible = source->isVisible();
+    forTerrain = source->isForTerrain();
+}
+
+arch::Room* createRoom(arch::Node* startNode, const std::vector<arch::Node*>& pathNodes,
+                       std::vector<arch::ControlPoint*>& pathControlPoints, const std::string& floorMaterial,
+                       const std::string& ceilingMaterial, bool isTerrain, bool isCeilingVisible)
+{
+    utilities::ProfileScope scope("AutoRoomCreation::createRoom");
+    if (!startNode || !startNode->storey() || !startNode->nodeList())
+        return nullptr;
+    if (!gContext)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "automatic room creation: no context installed");
+        return nullptr;
+    }
+    arch::Storey& storey = *startNode->storey();
+    const std::vector<arch::Node*> corners = cornersOf(pathNodes);
+    for (arch::Node* node : pathNodes)
+        if (node->controlPoint())
+            pathControlPoints.push_back(node->controlPoint());
+
+    // Every corner is checked before anything is built: a ring that passes
+    // one place twice gets no room, and leaves no list, node or control
+    // point behind in the model or in the caller's group.
+    if (corners.size() < 3)
+        return nullptr;
+    for (const arch::Node* corner : corners)
+    {
+        const size_t count = pathNodesAt(pathNodes, corner->position()).size();
+        if (count > 2)
+        {
+            utilities::log(eLogLevelWarning, __FILE__, __LINE__,
+                           "automatic room creation: %d path nodes at (%g, %g); no room", static_cast<int>(count),
+                           static_cast<double>(corner->position().x), static_cast<double>(corner->position().y));
+            return nullptr;
+        }
+    }
+    if (!hasOpenGroup(storey))
+        return nullptr;
+
+    arch::NodeList* list = storey.createNodeList();
+    if (!list)
+        return nullptr;
+    list->setAltitude(startNode->nodeList()->altitude());
+    float maxHeight = 0.0f;
+    const size_t count = corners.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const math::Vector2<float>& position = corners[i]->position();
+        arch::NodeSnapshot snapshot;
+        snapshot.position = position;
+        arch::Node* node = storey.createNode(snapshot);
+        if (!node)
+            return nullptr;
+        CornerSlots slots;
+        fillSlots(pathNodesAt(pathNodes, position), corners[(i + count - 1) % count]->position(),
+                  corners[(i + 1) % count]->position(), slots);
+        applySlots(*node, slots);
+        node->setFlags(util::Flags<arch::ENodeFlag>(1));
+        list->appendNode(node);
+        maxHeight = std::max({maxHeight, slots[0].height, slots[2].height});
+    }
+    list->close();
+    moveObjectsOfTakenSegments(storey, *list);
+
+    arch::RoomSnapshot snapshot;
+    snapshot.contourId = list->getId();
+    snapshot.name = gContext->createRoomLabel(isTerrain);
+    arch::Room* room = storey.createRoom(snapshot);
+    if (!room)
+        return nullptr;
+    if (!isTerrain)
+        room->setWallHeight(maxHeight);
+    // The ceiling flag goes first: showing the ceiling of a terrain turns it
+    // into an ordinary room, while marking a room a terrain hides its
+    // ceiling, so a terrain stays a terrain.
+    room->setIsCeilingVisible(isCeilingVisible, true);
+    room->setIsTerrain(isTerrain, true);
+    room->setFloorMaterial(floorMaterial, true);
+    room->setCeilingMaterial(ceilingMaterial, true);
+    if (!isTerrain)
+        logAnalyticsEvent();
+    return room;
+}
+
+arch::Room* createRoomIfPossible(arch::Node* startNode, bool strict, std::vector<arch::ControlPoint*>& pathControlPoints,
+                                 const std::string& floorMaterial, const std::string& ceilingMaterial, bool isTerrain,
+                                 bool isCeilingVisible)
+{
+    utilities::ProfileScope scope("AutoRoomCreation::createRoomIfPossible");
+    std::vector<arch::Node*> pathNodes;
+    if (!generateNodeGraphAndFindBestPath(startNode, pathNodes, strict))
+        return nullptr;
+    return createRoom(startNode, pathNodes, pathControlPoints, floorMaterial, ceilingMaterial, isTerrain,
+                      isCeilingVisible);
+}
+
+void createRoomsFromControlPoints(std::vector<arch::Id> controlPointIds, bool strict, const std::string& floorMaterial,
+                                  const std::string& ceilingMaterial, bool isTerrain, bool isCeilingVisible)
+{
+    arch::Storey* storey = gContext ? gContext->currentStorey() : nullptr;
+    if (!storey)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       gContext ? "automatic room creation: no current storey"
+                                : "automatic room creation: no context installed");
+        return;
+    }
+    nodeIdsToRemove.clear();
+    if (controlPointIds.empty())
+        return;
+    requestedControlPointIds = controlPointIds;
+    std::vector<arch::Node*> starts;
+    for (arch::Id id : controlPointIds)
+        if (const arch::ControlPoint* controlPoint = storey->controlPoint(id))
+            for (arch::Node* node : controlPoint->nodes())
+                if (std::find(starts.begin(), starts.end(), node) == starts.end())
+                    starts.push_back(node);
+
+    // Every collected node is tried in turn, so that whether a room appears
+    // does not depend on which node a control point lists first (a stub
+    // leaving the ring, a room contour). A failed try changes nothing.
+    arch::Room* room = nullptr;
+    std::vector<arch::ControlPoint*> pathControlPoints;
+    for (arch::Node* start : starts)
+    {
+        nodeIdsToRemove.clear();
+        pathControlPoints.clear();
+        room = createRoomIfPossible(start, strict, pathControlPoints, floorMaterial, ceilingMaterial, isTerrain,
+                                    isCeilingVisible);
+        if (room)
+            break;
+    }
+    if (!room)
+    {
+        requestedControlPointIds.clear();
+        return;
+    }
+
+    for (const arch::ControlPoint* controlPoint : pathControlPoints)
+        controlPointIds.push_back(controlPoint->getId());
+    if (arch::MergeService* merge = storey->architecture() ? storey->architecture()->mergeService() : nullptr)
+        merge->mergeSolve(false, controlPointIds, std::vector<arch::Id>(), true);
+    else
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "automatic room creation: no merge service; the new corners keep their own control points");
+
+    reattachFreeStandingObjects(*storey, *room);
+
+    std::vector<arch::Node*> taken;
+    for (arch::Id id : nodeIdsToRemove)
+        if (arch::Node* node = storey->node(id))
+            taken.push_back(node);
+    if (!taken.empty())
+        storey->destroyNodes(taken);
+    requestedControlPointIds.clear();
+}
+} // namespace AutoRoomCreation
