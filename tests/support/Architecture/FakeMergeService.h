@@ -18,7 +18,8 @@ namespace arch_test
 {
 // Stands in for the editing layer's merge solver: records every call with
 // the command group that was open on the architecture at that moment, and
-// changes nothing.
+// merges the named control points with those standing on them, pushing into
+// that group.
 class FakeMergeService : public arch::MergeService
 {
 public:
