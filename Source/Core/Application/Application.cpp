@@ -25,6 +25,7 @@
 #include "Engine3D/Viewport.h"
 #include "Math/Transform3.h"
 #include "Platform/Logger.h"
+#include "Platform/NetworkManager.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Platform/ResourceLocator.h"
 #include "Utilities/Profiler.h"

@@ -13,7 +13,6 @@
 
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,17 +50,21 @@ public:
     // object prints itself, without the prefix, is left out.
     std::vector<std::string> logged(int32_t level) const
     {
-        static const std::regex prefix("^[0-9]+ - [A-Z]+ - \\S*:[0-9]+: ");
         std::vector<std::string> texts;
         for (const testsupport::RecordingPlatform::Output& output : platform.console)
         {
-            std::smatch match;
-            if (output.level != level || !std::regex_search(output.text, match, prefix))
+            // "<number> - <LEVEL> - <location>:<line>: <text>"
+            const std::string& line = output.text;
+            const size_t levelAt = line.find(" - ");
+            const size_t location = levelAt == std::string::npos ? levelAt : line.find(" - ", levelAt + 3);
+            const size_t text = location == std::string::npos ? location : line.find(": ", location + 3);
+            if (output.level != level || levelAt == 0 || text == std::string::npos ||
+                line.find_first_not_of("0123456789") != levelAt)
                 continue;
-            std::string text = match.suffix();
-            if (!text.empty() && text.back() == '\n')
-                text.pop_back();
-            texts.push_back(text);
+            std::string entry = line.substr(text + 2);
+            if (!entry.empty() && entry.back() == '\n')
+                entry.pop_back();
+            texts.push_back(entry);
         }
         return texts;
     }
