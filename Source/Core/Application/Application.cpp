@@ -283,10 +283,14 @@ void Application::destroyEngine()
     if (CameraManager* cameraManager = CameraManager::instance())
     {
         cameraManager->removeListener(this);
-        // The viewport outlives the camera manager: a later resize must not
-        // reach a deleted listener.
+        // The viewport outlives the camera manager: a later resize must reach
+        // neither the deleted listener nor the camera it owned.
         if (mViewport)
+        {
             mViewport->removeListener(cameraManager);
+            if (mViewport->getCamera() == cameraManager->currentCamera())
+                mViewport->setCamera(nullptr);
+        }
     }
     if (mSettings)
         mSettings->removeListener(this);

@@ -3,6 +3,7 @@
 
 #include "Architecture/Catalogue.h"
 #include "Core/Application/OnlineDatabase.h"
+#include "Core/CameraManager.h"
 #include "Core/CameraManagerHost.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
@@ -264,6 +265,31 @@ TEST(ApplicationLifecycle, UpdateSavesAModifiedProjectOnlyWhenOneIsOpen)
     application.setProjectManager(nullptr);
     application.setSceneManager(nullptr);
     application.setContextualMenuInterface(nullptr);
+}
+
+TEST(ApplicationLifecycle, CameraManagerFollowsTheViewportUntilShutdown)
+{
+    StartedApplication started;
+    Application& application = *started.application;
+    auto cameraManager = std::make_unique<core::CameraManager>(application.cameraManagerHost());
+    started.buildEngine(320, 240);
+    const engine3D::Viewport& viewport = *application.viewport();
+    const auto listens = [&viewport, &cameraManager] {
+        const std::vector<engine3D::ViewportListener*>& listeners = viewport.getListeners();
+        return std::count(listeners.begin(), listeners.end(),
+                          static_cast<engine3D::ViewportListener*>(cameraManager.get()));
+    };
+    EXPECT_EQ(listens(), 1);
+    EXPECT_EQ(viewport.getCamera(), cameraManager->currentCamera());
+
+    // The viewport outlives the engine: once the camera manager is gone a
+    // resize must not reach it.
+    started.shutdown();
+    EXPECT_EQ(listens(), 0);
+    EXPECT_EQ(viewport.getCamera(), nullptr);
+    cameraManager.reset();
+    application.onSizeChanged(640, 480);
+    EXPECT_EQ(viewport.getWidth(), 640);
 }
 
 // The whole life cycle on a real driver: Mesa's software renderer under a
