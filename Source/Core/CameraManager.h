@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Application/ApplicationListener.h"
 #include "Core/CameraState.h"
 #include "Core/EEditionModeState.h"
 #include "Core/PerspectiveCameraState.h"
@@ -50,7 +51,7 @@ class CameraManagerListener;
 // There is one instance, reachable through instance() from its construction
 // to its destruction. Everything runs on the GUI thread. Units: metres and
 // radians, world z up; the plan lies in z = 0 and is seen from above.
-class CameraManager : public engine3D::ViewportListener, public SettingsListener
+class CameraManager : public engine3D::ViewportListener, public SettingsListener, public ApplicationListener
 {
 public:
     using V3 = math::Vector3<float>;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Core/NothingKnownCameraManagerHost.h"
+
+namespace core
+{
+class Application;
+
+// The camera manager's questions answered by the application: the edition
+// mode, repaints, the sizes of the main render target and its first viewport
+// and the skin's points-to-pixels factor. What belongs to managers that are
+// not there yet (tools, selection, storeys, picking, the GUI layer) keeps the
+// "nothing known" answers.
+class ApplicationCameraHost : public NothingKnownCameraManagerHost
+{
+public:
+    explicit ApplicationCameraHost(Application& application) : mApplication(application) {}
+
+    EEditionModeState editionModeState() const override;
+    void setEditionModeState(EEditionModeState state) override;
+    void requestRepaint() override;
+    ViewportSize mainViewportSize() const override;
+    ViewportSize renderTargetSize() const override;
+    float pointsToPixels() const override;
+
+private:
+    Application& mApplication;
+};
+} // namespace core
