@@ -24,10 +24,10 @@ namespace engine3D
 {
 class Camera;
 class SceneNode;
-struct GUIGestureEvent;
-struct GUIGestureRotateEvent;
-struct GUIKeyEvent;
-struct GUIWheelEvent;
+class GUIGestureEvent;
+class GUIGestureRotateEvent;
+class GUIKeyEvent;
+class GUIWheelEvent;
 } // namespace engine3D
 
 namespace proto::core

@@ -189,8 +189,7 @@ TEST(CameraManagerUpdate, IdlePreviewTurnsByItself)
     EXPECT_NEAR(f.manager->getPrint3DPreviewYaw(), yaw + 0.25f / 6.0f, 1e-6f);
 
     // A held movement key restarts the idle time in every frame.
-    engine3D::GUIKeyEvent w;
-    w.key = 0x57;
+    engine3D::GUIKeyEvent w(engine3D::eGUIEventTypeKeyPressed, 0, 0x57, 0, false);
     f.manager->onKeyPressed(w);
     yaw = f.manager->getPrint3DPreviewYaw();
     for (int i = 0; i < 5; ++i)
