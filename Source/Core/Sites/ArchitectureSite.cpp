@@ -76,7 +76,10 @@ ArchitectureSite::~ArchitectureSite()
     // from the application.
     Application* application = Application::instance();
     if (application)
-        mArchitecture->setCurrentCommandGroup(application->beginCommandGroup("ArchitectureSite::~ArchitectureSite", false));
+    {
+        utilities::UndoCommandGroup* group = application->beginCommandGroup("ArchitectureSite::~ArchitectureSite", false);
+        mArchitecture->setCurrentCommandGroup(group);
+    }
     mArchitecture->clearCurrentStorey();
     if (application)
     {

@@ -95,8 +95,8 @@ TEST(ArchitectureSiteManager, IsTheApplicationsSiteManagerWhileItLives)
         core::CameraManagerHost& camera = *application.cameraManagerHost();
         EXPECT_FALSE(camera.currentStoreyAltitude().has_value());
         manager.createArchitectureSite();
-        EXPECT_EQ(SiteFixture::tree(scene.root),
-                  (std::vector<std::string>{"SceneRoot", "  ArchitectureRootNode", "    ArchitectureNode", "      ()"}));
+        EXPECT_EQ(SiteFixture::tree(scene.root), (std::vector<std::string>{"SceneRoot", "  ArchitectureRootNode",
+                                                                           "    ArchitectureNode", "      ()"}));
         ASSERT_TRUE(camera.currentStoreyAltitude().has_value());
         EXPECT_EQ(*camera.currentStoreyAltitude(), 0.0f);
     }

@@ -359,6 +359,10 @@ TEST(ArchitectureSite, ModelAsksTheApplicationsCatalogueAndTheSite)
     EXPECT_EQ(query.currentStoreyAltitude(), 2.5f);
     site.setCurrentStoreyIndex(0);
     EXPECT_EQ(query.currentStoreyAltitude(), 0.0f);
+
+    // The engine's teardown deletes the catalogue: the model lets go of it.
+    fixture.started.shutdown();
+    EXPECT_EQ(site.architecture()->catalogue(), nullptr);
 }
 
 TEST(ArchitectureSite, LoadedSiteWithoutAStoreyGetsAnEmptyOne)

@@ -32,7 +32,8 @@ struct SiteFixture
     {
         application.beginCommandGroup("SiteFixture::drawWalls", false);
         arch_test::PlanBuilder builder(*site.architecture()->currentStorey());
-        arch::NodeList* list = builder.draw({{{x, 0.0f}, {x + 4.0f, 0.0f}, {x + 4.0f, 3.0f}}, false, 2.5f, 0.2f, altitude});
+        arch::NodeList* list =
+            builder.draw({{{x, 0.0f}, {x + 4.0f, 0.0f}, {x + 4.0f, 3.0f}}, false, 2.5f, 0.2f, altitude});
         application.endCommandGroup();
         return list;
     }
