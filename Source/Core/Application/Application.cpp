@@ -13,6 +13,7 @@
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/Localizer/Localizer.h"
 #include "Core/Settings/Settings.h"
+#include "Core/Sites/ArchitectureSite.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Core/Trophies/Trophies.h"
 #include "Engine3D/PickLayer.h"
@@ -83,6 +84,13 @@ void popRenderState()
 {
     trace("pop");
     engine3D::RenderDriver::pop();
+}
+
+// The catalogue the current site's model asks for object attachment rules.
+void setSiteCatalogue(const IArchitectureSiteManager* sites, arch::Catalogue* catalogue)
+{
+    if (ArchitectureSite* site = sites ? sites->architectureSite() : nullptr)
+        site->architecture()->setCatalogue(catalogue);
 }
 
 platform::PlatformSpecifications* platformObject()
@@ -279,6 +287,8 @@ void Application::destroyEngine()
     destroy(mResourceLocator, "ResourceLocator");
     destroy(mLocalizer, "Localizer");
     destroy(mDatabaseManager, "DatabaseManager");
+    // The site's model must not keep asking the deleted catalogue.
+    setSiteCatalogue(mArchitectureSiteManager, nullptr);
     destroy(mOnlineDatabase, "OnlineDatabase");
     if (CameraManager* cameraManager = CameraManager::instance())
     {
@@ -409,6 +419,7 @@ void Application::loadDatabase()
     platform::PlatformSpecifications* platform = platformObject();
     const std::string folder = mResourceLocator ? mResourceLocator->resolvePath("/Database", true) : std::string();
     catalogue.init(folder, platform ? platform->language() : std::string());
+    setSiteCatalogue(mArchitectureSiteManager, &catalogue);
 }
 
 utilities::UndoCommandGroup* Application::beginCommandGroup(const char* label, bool nested)

@@ -1,6 +1,8 @@
 #include "Core/Application/ApplicationCameraHost.h"
 
 #include "Core/Application/Application.h"
+#include "Core/Application/IArchitectureSiteManager.h"
+#include "Core/Sites/ArchitectureSite.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Viewport.h"
@@ -37,6 +39,15 @@ CameraManagerHost::ViewportSize ApplicationCameraHost::renderTargetSize() const
     if (!target)
         return {};
     return {target->getWidth(), target->getHeight()};
+}
+
+std::optional<float> ApplicationCameraHost::currentStoreyAltitude() const
+{
+    const IArchitectureSiteManager* sites = mApplication.architectureSiteManager();
+    const ArchitectureSite* site = sites ? sites->architectureSite() : nullptr;
+    if (!site)
+        return std::nullopt;
+    return site->currentStoreyAltitude();
 }
 
 float ApplicationCameraHost::pointsToPixels() const

@@ -7,10 +7,10 @@ namespace core
 class Application;
 
 // The camera manager's questions answered by the application: the edition
-// mode, repaints, the sizes of the main render target and its first viewport
-// and the skin's points-to-pixels factor. What belongs to managers that are
-// not there yet (tools, selection, storeys, picking, the GUI layer) keeps the
-// "nothing known" answers.
+// mode, repaints, the sizes of the main render target and its first viewport,
+// the skin's points-to-pixels factor and the current site's storey altitude.
+// What belongs to managers that are not there yet (tools, selection, picking,
+// the GUI layer) keeps the "nothing known" answers.
 class ApplicationCameraHost : public NothingKnownCameraManagerHost
 {
 public:
@@ -21,6 +21,7 @@ public:
     void requestRepaint() override;
     ViewportSize mainViewportSize() const override;
     ViewportSize renderTargetSize() const override;
+    std::optional<float> currentStoreyAltitude() const override;
     float pointsToPixels() const override;
 
 private:

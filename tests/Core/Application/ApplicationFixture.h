@@ -3,6 +3,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/ApplicationListener.h"
 #include "Engine3D/ShadowMapPool.h"
+#include "Platform/CSV.h"
 #include "Platform/PackageManager.h"
 #include "Platform/ResourcesEngineHandler.h"
 
@@ -11,13 +12,36 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace apptest
 {
+// The constraint type of every object of a catalogue table, read from its
+// cells by column name.
+inline std::map<std::string, int> constraintTypesOfTable(const std::string& path)
+{
+    utilities::CSVTable rows;
+    utilities::readCSV(path, rows);
+    std::map<std::string, int> types;
+    if (rows.empty())
+        return types;
+    const auto column = [&rows](const char* name) {
+        return std::find(rows[0].begin(), rows[0].end(), name) - rows[0].begin();
+    };
+    const size_t id = size_t(column("id"));
+    const size_t type = size_t(column("constraintType"));
+    for (size_t r = 1; r < rows.size(); ++r)
+        if (rows[r].size() > std::max(id, type) && !rows[r][id].empty())
+            types.emplace(rows[r][id], std::atoi(rows[r][type].c_str()));
+    return types;
+}
+
 // What an application finds around it at start: an empty temporary home
 // (documents, state and temporary folders inside it), a platform object that
 // finds the resource package beside the program (the program's own unless

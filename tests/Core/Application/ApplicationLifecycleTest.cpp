@@ -16,7 +16,6 @@
 #include "Engine3D/ShaderProgram.h"
 #include "Engine3D/ShadowMapPool.h"
 #include "Engine3D/Viewport.h"
-#include "Platform/CSV.h"
 
 #include "GLTestContext.h"
 #include "TestData.h"
@@ -33,28 +32,6 @@ using apptest::RecordingListener;
 using apptest::StartedApplication;
 using core::Application;
 
-namespace
-{
-// The constraint type of every object of a catalogue table, read from its
-// cells by column name.
-std::map<std::string, int> constraintTypesOfTable(const std::string& path)
-{
-    utilities::CSVTable rows;
-    utilities::readCSV(path, rows);
-    std::map<std::string, int> types;
-    if (rows.empty())
-        return types;
-    const auto column = [&rows](const char* name) {
-        return std::find(rows[0].begin(), rows[0].end(), name) - rows[0].begin();
-    };
-    const size_t id = size_t(column("id"));
-    const size_t type = size_t(column("constraintType"));
-    for (size_t r = 1; r < rows.size(); ++r)
-        if (rows[r].size() > std::max(id, type) && !rows[r][id].empty())
-            types.emplace(rows[r][id], std::atoi(rows[r][type].c_str()));
-    return types;
-}
-} // namespace
 
 TEST(ApplicationLifecycle, JoinsTheCommandLineIntoTheStartUpPath)
 {
@@ -149,7 +126,7 @@ TEST(ApplicationLifecycle, LoadsTheCatalogueOnceAsTheModelsCatalogue)
     const auto& trace = started.environment.trace;
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "+DatabaseManager"), 1);
 
-    const std::map<std::string, int> table = constraintTypesOfTable("/resources.obb/Database/objects.csv");
+    const std::map<std::string, int> table = apptest::constraintTypesOfTable("/resources.obb/Database/objects.csv");
     ASSERT_FALSE(table.empty());
     std::set<int> kinds;
     const arch::Catalogue& catalogue = *started.application->databaseManager();

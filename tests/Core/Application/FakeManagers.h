@@ -63,8 +63,9 @@ public:
     std::vector<utilities::UndoCommandGroup*> groups;
 
 private:
-    // The application only asks whether a site is current; this address is
-    // never dereferenced.
+    // Never dereferenced as long as the test neither loads the catalogue,
+    // shuts the engine down nor asks the camera host while a site is current:
+    // only those reach into the site.
     static core::ArchitectureSite* siteMarker()
     {
         static int marker = 0;
