@@ -46,9 +46,8 @@ void FrameUpdateNothingDirty(benchmark::State& state)
         for (const std::unique_ptr<core::Entity>& entity : entities)
             entity->updateApplicationEditionModeState(core::eEditionModeState3D, 0.016f, 0);
     }
+    // One item per entity: 1e9 / items_per_second is the time per entity in ns.
     state.SetItemsProcessed(state.iterations() * kEntityCount);
-    state.counters["ns_per_entity"] = benchmark::Counter(
-        double(kEntityCount) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     // Entities leave their nodes before the root deletes the nodes.
     entities.clear();
 }
