@@ -110,6 +110,10 @@ void SubEntity::letGo(engine3D::Renderable& renderable) const
     for (engine3D::Light* light : mPointLights)
         renderable.removePointLight(light);
     renderable.setSubEntity(nullptr);
+    // A renderable handed back to the caller may outlive this part: a pick of
+    // it must not lead to a deleted sub-entity.
+    renderable.pickOwner = engine3D::TaggedPointer();
+    renderable.owner = engine3D::TaggedPointer();
 }
 
 void SubEntity::clearRenderables()

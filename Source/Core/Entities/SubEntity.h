@@ -81,7 +81,8 @@ public:
     // Deletes every renderable, last first.
     void clearRenderables();
     // Takes the renderable out of the list without deleting it: the caller
-    // owns it again. A renderable that is not listed is left alone.
+    // owns it again, and it no longer names this part as its owner. A
+    // renderable that is not listed is left alone.
     void removeRenderable(engine3D::Renderable* renderable);
     // After the geometry of the renderable at the index changed: the owning
     // entity recomputes its box.

@@ -163,14 +163,15 @@ TEST(EntityBase, ANameCreatedTwiceDestroysTheEarlierPart)
     RecordingScene scene;
     RecordingEntity entity;
     partInScene(entity, "kept", scene);
+    const size_t before = scene.count();
     partInScene(entity, "face", scene, 2);
-    ASSERT_EQ(scene.count(), 3u);
+    ASSERT_EQ(scene.count(), before + 2);
 
     core::SubEntity* second = entity.createSubEntity("face");
 
     // The earlier part is gone with its renderables (LeakSanitizer reports it
     // otherwise); one entry remains, the new part.
-    EXPECT_EQ(scene.count(), 1u);
+    EXPECT_EQ(scene.count(), before);
     EXPECT_EQ(entity.subEntities().size(), 2u);
     EXPECT_TRUE(entity.hasSubEntity(second));
     EXPECT_EQ(second->entity(), &entity);

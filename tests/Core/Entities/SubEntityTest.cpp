@@ -287,15 +287,24 @@ TEST(SubEntity, RemovedRenderablesGoBackToTheCallerClearedOnesAreDeleted)
     EXPECT_EQ(part->renderableCount(), 1u);
     EXPECT_EQ(part->renderable(0), second);
     EXPECT_EQ(removed->subEntity.value(), nullptr);
+    EXPECT_EQ(removed->pickOwner.get<core::SubEntity>(), nullptr);
+    EXPECT_EQ(removed->owner.get<core::SubEntity>(), nullptr);
     EXPECT_TRUE(removed->getPointLights().empty());
     EXPECT_TRUE(scene.lists(first)) << "the caller decides what becomes of it";
 
     part->removeRenderable(first);
     EXPECT_EQ(part->renderableCount(), 1u) << "a renderable not listed is left alone";
 
+    // A renderable placed over another deletes it: the part owned it.
+    engine3D::Renderable* third = boxRenderable(Vec3(0.0f), Vec3(1.0f), &scene);
+    part->setRenderable(0, third);
+    EXPECT_FALSE(scene.lists(second));
+    part->setRenderable(0, third);
+    EXPECT_TRUE(scene.lists(third)) << "placing the same renderable again keeps it";
+
     part->clearRenderables();
     EXPECT_EQ(part->renderableCount(), 0u);
-    EXPECT_FALSE(scene.lists(second));
+    EXPECT_FALSE(scene.lists(third));
 }
 
 TEST(SubEntity, TheDefaultMaterialIsAPrivateCopy)
