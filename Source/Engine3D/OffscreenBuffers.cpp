@@ -72,14 +72,7 @@ void deleteRenderbuffer(uint32_t& name)
     name = 0;
 }
 
-// A debug group that closes with the scope.
-struct DebugGroup
-{
-    explicit DebugGroup(const std::string& label) { RenderDriver::pushDebugGroup(label); }
-    ~DebugGroup() { RenderDriver::popDebugGroup(); }
-    DebugGroup(const DebugGroup&) = delete;
-    DebugGroup& operator=(const DebugGroup&) = delete;
-};
+using DebugGroup = RenderDriver::DebugGroupScope;
 } // namespace
 
 OffscreenBuffers::OffscreenBuffers()
