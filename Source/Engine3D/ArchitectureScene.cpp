@@ -403,6 +403,9 @@ void ArchitectureScene::render(const ViewportRect& viewport)
             mLensFlare.update(*mCamera, *activeSun, w, h, samples);
             mLensFlare.drawOcclusionQuery();
         }
+        // The query leaves the depth test off; outside the 2D plan the
+        // dimension lines must be hidden behind the walls.
+        f.enable(GL_DEPTH_TEST);
         // In the 2D plan, dimension lines are drawn over everything.
         const int32_t editionMode = mEditionModeSource ? mEditionModeSource() : kEditionMode2DPlan;
         if (editionMode == kEditionMode2DPlan)

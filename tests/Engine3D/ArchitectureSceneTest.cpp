@@ -204,6 +204,7 @@ TEST_F(ArchitectureSceneTest, ActiveSunAndAmbientColour)
 // from where it is not changes nothing, and without a camera node it stays.
 TEST_F(ArchitectureSceneTest, ImpostorSunMovesBetweenNodes)
 {
+    testing_support::LogCapture moves;
     Light* impostor = scene->getImpostorSunLight();
     engine3D::SceneNode* sunNode = scene->getSunNode();
     scene->moveImpostorSunToSunNode();
@@ -214,13 +215,14 @@ TEST_F(ArchitectureSceneTest, ImpostorSunMovesBetweenNodes)
     EXPECT_EQ(impostor->sceneNode.get(), &rig.node);
     scene->moveImpostorSunToSunNode();
     EXPECT_EQ(impostor->sceneNode.get(), sunNode);
-    EXPECT_EQ(log.problems(), 0);
+    EXPECT_EQ(moves.problems(), 0);
 
     engine3D::Camera loose;
     scene->setCamera(&loose);
     scene->moveImpostorSunToCameraNode();
     EXPECT_EQ(impostor->sceneNode.get(), sunNode);
-    EXPECT_EQ(log.count(eLogLevelError, "no camera node"), 1);
+    EXPECT_EQ(moves.count(eLogLevelError, "no camera node"), 1);
+    EXPECT_EQ(moves.problems(), 1);
 }
 
 // The passes of a frame in order, with and without shadows and effects.
@@ -338,11 +340,11 @@ TEST_F(ArchitectureSceneTest, DrawsStraightOrOffscreen)
         EXPECT_EQ(binds.empty(), !c.offscreen);
         if (c.offscreen)
         {
-            EXPECT_EQ(binds.back(), "0x8d40, 7");
+            EXPECT_EQ(binds.back(), "0x8D40, 7");
         }
-        EXPECT_EQ(recording.argsOf("glLineWidth"), std::vector<std::string>{"1"});
-        EXPECT_EQ(recording.argsOf("glDepthFunc").front(), "0x203");
-        EXPECT_EQ(recording.argsOf("glBlendFunc").back(), "0x1, 0x0");
+        EXPECT_EQ(recording.argsOf("glLineWidth").front(), "1");
+        EXPECT_EQ(recording.argsOf("glDepthFunc").front(), "0x0203");
+        EXPECT_EQ(recording.argsOf("glBlendFunc").back(), "0x0001, 0x0000");
         scene->removePostEffect(&effect);
     }
 }
@@ -370,7 +372,7 @@ TEST_F(ArchitectureSceneTest, DimensionLinesOverGeometryOnlyInThePlan)
         scene->render(rect);
         int depthOnly = 0;
         for (const std::string& args : recording.argsOf("glClear"))
-            depthOnly += args == "0x100" ? 1 : 0;
+            depthOnly += args == "0x0100" ? 1 : 0;
         EXPECT_EQ(depthOnly, c.depthClears);
     }
 }

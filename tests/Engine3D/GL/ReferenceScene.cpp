@@ -35,11 +35,11 @@ constexpr uint16_t kOverlay = 0x40;
 
 const V3 kUp(0.0f, 0.0f, 1.0f);
 // Where the overlay label floats, facing the camera.
-const V3 kLabelPosition(2.2f, 1.6f, 3.3f);
-constexpr float kPlateWidth = 1.8f;
-constexpr float kPlateHeight = 0.5f;
+const V3 kLabelPosition(2.4f, 1.8f, 3.2f);
+constexpr float kPlateWidth = 2.6f;
+constexpr float kPlateHeight = 0.6f;
 // Metres per font pixel of the label's text.
-constexpr float kTextScale = 0.018f;
+constexpr float kTextScale = 0.024f;
 constexpr float kFontSize = 16.0f;
 // What the shadow maps must cover.
 const math::AABB3 kLitBox(V3(-2.0f, -3.0f, -0.1f), V3(7.0f, 6.0f, 3.0f));
@@ -60,13 +60,13 @@ ReferenceScene::ReferenceScene(const std::string& fontFamily) : mScene(std::make
 {
     mScene->setCamera(&mCamera);
     mCameraNode.attachObject(&mCamera);
-    mCameraNode.lookAt(V3(7.5f, -8.0f, 5.5f), V3(1.6f, 1.8f, 0.9f), kUp);
+    mCameraNode.lookAt(V3(6.5f, -6.0f, 4.6f), V3(2.0f, 1.6f, 0.9f), kUp);
     mCamera.setNearPlane(0.5f);
     mCamera.setFarPlane(60.0f);
     setViewportSize(kWidth, kHeight);
 
     mSunNode.attachObject(&sun());
-    mSunNode.lookAt(V3(-6.0f, -3.0f, 12.0f), V3(0.0f, 0.0f, 0.0f), kUp);
+    mSunNode.lookAt(V3(-8.0f, -6.0f, 10.0f), V3(0.0f, 0.0f, 0.0f), kUp);
     sun().mLitBox = kLitBox;
     mScene->setUseImpostorSun(false);
     mScene->setLightsUpdater([this] { lendShadowMaps(); });
