@@ -28,7 +28,6 @@
 #include <string>
 #include <vector>
 
-using engine3D::ArchitectureScene;
 using engine3D::Light;
 using engine3D::Renderable;
 using picktest::Vec;
@@ -53,12 +52,12 @@ private:
     bool mPrepass;
 };
 
-class ArchitectureSceneTest : public ::testing::Test
+class ArchitectureScene : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        scene = std::make_unique<ArchitectureScene>();
+        scene = std::make_unique<engine3D::ArchitectureScene>();
         scene->setCamera(&rig.camera);
         recording.calls.clear();
         recording.debugGroups.clear();
@@ -105,7 +104,7 @@ protected:
     testing_support::LogCapture log;
     engine3D::RenderEngine engine;
     picktest::CameraRig rig;
-    std::unique_ptr<ArchitectureScene> scene;
+    std::unique_ptr<engine3D::ArchitectureScene> scene;
     std::vector<std::unique_ptr<Renderable>> renderables;
     const engine3D::ViewportRect rect{10, 20, 320, 240};
 };
@@ -113,10 +112,10 @@ protected:
 // Members as construction leaves them: both suns off, the impostor on the
 // sun node, which points along (0.3, -1, 0.2); no GL texture or
 // renderbuffer before a frame needs one.
-TEST_F(ArchitectureSceneTest, MembersAfterConstruction)
+TEST_F(ArchitectureScene, MembersAfterConstruction)
 {
     recording.calls.clear();
-    ArchitectureScene fresh;
+    engine3D::ArchitectureScene fresh;
     EXPECT_EQ(recording.count("glGenFramebuffers"), 2);
     EXPECT_EQ(recording.count("glGenRenderbuffers"), 0);
     EXPECT_EQ(recording.count("glTexImage2D"), 0);
@@ -162,7 +161,7 @@ TEST_F(ArchitectureSceneTest, MembersAfterConstruction)
 
 // The active sun and its ambient colour follow the impostor flag; each
 // colour is set only while its sun is active.
-TEST_F(ArchitectureSceneTest, ActiveSunAndAmbientColour)
+TEST_F(ArchitectureScene, ActiveSunAndAmbientColour)
 {
     Light* sun = scene->getDayTimeSunLight();
     Light* impostor = scene->getImpostorSunLight();
@@ -202,7 +201,7 @@ TEST_F(ArchitectureSceneTest, ActiveSunAndAmbientColour)
 
 // The impostor moves between the sun node and the camera's node; a move
 // from where it is not changes nothing, and without a camera node it stays.
-TEST_F(ArchitectureSceneTest, ImpostorSunMovesBetweenNodes)
+TEST_F(ArchitectureScene, ImpostorSunMovesBetweenNodes)
 {
     testing_support::LogCapture moves;
     Light* impostor = scene->getImpostorSunLight();
@@ -226,7 +225,7 @@ TEST_F(ArchitectureSceneTest, ImpostorSunMovesBetweenNodes)
 }
 
 // The passes of a frame in order, with and without shadows and effects.
-TEST_F(ArchitectureSceneTest, PassSequence)
+TEST_F(ArchitectureScene, PassSequence)
 {
     const std::vector<std::string> scenePasses = {"SkyDome", "Ground", "Background", "Plan", "BatchableElements",
                                                   "Elements", "Lens flare occlusion query", "CotationsFrames",
@@ -309,7 +308,7 @@ TEST_F(ArchitectureSceneTest, PassSequence)
 // place into the caller's framebuffer; with an effect into the scene's own
 // at (0, 0), binding the caller's back at the end. The frame's fixed state
 // goes to GL directly.
-TEST_F(ArchitectureSceneTest, DrawsStraightOrOffscreen)
+TEST_F(ArchitectureScene, DrawsStraightOrOffscreen)
 {
     recording.values[GL_FRAMEBUFFER_BINDING] = {7};
     SilentEffect effect(false);
@@ -351,7 +350,7 @@ TEST_F(ArchitectureSceneTest, DrawsStraightOrOffscreen)
 
 // In the 2D plan (and while nothing says the mode) the depth is cleared
 // before the dimension lines; in the other modes it is not.
-TEST_F(ArchitectureSceneTest, DimensionLinesOverGeometryOnlyInThePlan)
+TEST_F(ArchitectureScene, DimensionLinesOverGeometryOnlyInThePlan)
 {
     scene->setMSAASamples(0);
     struct Case
@@ -380,7 +379,7 @@ TEST_F(ArchitectureSceneTest, DimensionLinesOverGeometryOnlyInThePlan)
 // A pick where an overlay renderable lies behind a wall returns the
 // overlay; the touch pick finds it too, the overlay starting a new depth
 // group.
-TEST_F(ArchitectureSceneTest, OverlaysWinPicks)
+TEST_F(ArchitectureScene, OverlaysWinPicks)
 {
     testsupport::TestPlatform platform;
     picktest::Item wall("wall", {Vec(-2, -2, -5), Vec(2, -2, -5), Vec(2, 2, -5), Vec(-2, 2, -5)}, {0, 1, 2, 0, 2, 3});
@@ -422,7 +421,7 @@ TEST_F(ArchitectureSceneTest, OverlaysWinPicks)
 
 // The day-time simulation hangs its dome node under the scene's root and
 // the scene's sun on its sun node, and takes both back.
-TEST_F(ArchitectureSceneTest, DayTimeSimulationHoldsTheScene)
+TEST_F(ArchitectureScene, DayTimeSimulationHoldsTheScene)
 {
     engine3D::DayTimeSimulation simulation(nullptr);
     simulation.setScene(scene.get());
@@ -437,7 +436,7 @@ TEST_F(ArchitectureSceneTest, DayTimeSimulationHoldsTheScene)
 // Destruction makes every registered renderable leave, one listed without
 // having joined through setScene included; the batch objects go with the
 // scene (the leak check sees them otherwise).
-TEST_F(ArchitectureSceneTest, DestructionLeavesEveryRenderableOutside)
+TEST_F(ArchitectureScene, DestructionLeavesEveryRenderableOutside)
 {
     engine.setRenderFlags(0);
     scene->setMSAASamples(0);
