@@ -18,6 +18,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -216,7 +217,8 @@ void sendShadowUniforms(PassState& state, const ShaderProgram& program, const Ma
 {
     ShadowMapPool& pool = ShadowMapPool::instance();
     const int32_t limit = std::min(material.getShadowMapCount(), pool.getShadowMapCount());
-    std::vector<int32_t> units;
+    // On the stack: a lit pass sends these for every renderable of every frame.
+    std::array<int32_t, Material::kShadowLightCount> units{};
     int32_t k = 0;
     for (int32_t slot = 0; slot < material.getShadowMapCount() && k < limit; ++slot)
     {
@@ -234,7 +236,7 @@ void sendShadowUniforms(PassState& state, const ShaderProgram& program, const Ma
                 : world.position;
         pool.mShadowIntensities[size_t(k)] = material.getShadowIntensityFactor() * light->getShadowIntensity();
         pool.mShadowBaseBiases[size_t(k)] = light->mShadowBaseBias;
-        units.push_back(kShadowMapFirstUnit + k);
+        units[size_t(k)] = kShadowMapFirstUnit + k;
         state.bind(kShadowMapFirstUnit + k, map->depthTexture);
         ++k;
     }
@@ -254,10 +256,10 @@ void sendShadowUniforms(PassState& state, const ShaderProgram& program, const Ma
         if (has(program, eShadowBaseBiases))
             f.uniform1fv(program.getUniformLocation(eShadowBaseBiases), k, pool.mShadowBaseBiases.data());
     }
-    std::vector<float> intensities(size_t(slots), 0.0f);
+    std::array<float, Material::kShadowLightCount> intensities{};
     std::copy(pool.mShadowIntensities.begin(), pool.mShadowIntensities.begin() + k, intensities.begin());
     for (int32_t unit = k; unit < slots; ++unit)
-        units.push_back(kShadowMapFirstUnit + unit);
+        units[size_t(unit)] = kShadowMapFirstUnit + unit;
     if (has(program, eShadowIntensities))
         f.uniform1fv(program.getUniformLocation(eShadowIntensities), slots, intensities.data());
     if (has(program, eShadowMaps))
@@ -479,7 +481,8 @@ void RenderEngine::drawRenderablesShadow(const RenderList<Renderable>& list, con
     const ShaderProgram* opaque = getShadowCasterProgram();
     const ShaderProgram* translucent = getTranslucentShadowCasterProgram();
     uint32_t i = 0;
-    RenderDriver::pushDebugGroup("RenderEngine::drawRenderablesShadow - Opaque");
+    static const std::string kOpaqueLabel = "RenderEngine::drawRenderablesShadow - Opaque";
+    RenderDriver::pushDebugGroup(kOpaqueLabel);
     f.disable(GL_BLEND);
     f.enable(GL_CULL_FACE);
     PassState state;
@@ -510,7 +513,8 @@ void RenderEngine::drawRenderablesShadow(const RenderList<Renderable>& list, con
     }
     RenderDriver::popDebugGroup();
 
-    RenderDriver::pushDebugGroup("RenderEngine::drawRenderablesShadow - Translent");
+    static const std::string kTranslucentLabel = "RenderEngine::drawRenderablesShadow - Translent";
+    RenderDriver::pushDebugGroup(kTranslucentLabel);
     f.activeTexture(GL_TEXTURE0);
     if (opaque && translucent)
     {
