@@ -11,7 +11,7 @@ std::unique_ptr<GUIEvent> GUIGestureEvent::clone() const
     return nullptr;
 }
 
-std::unique_ptr<GUILocatedEvent> GUIGestureEvent::cloneAt(const math::Vector2<int32_t>&) const
+std::unique_ptr<GUILocatedEvent> GUIGestureEvent::cloneAt(const Position&) const
 {
     return nullptr;
 }
