@@ -1,6 +1,7 @@
 #include "Core/Application/ApplicationCameraHost.h"
 
 #include "Core/Application/Application.h"
+#include "Core/Application/IToolManager.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Viewport.h"
@@ -20,6 +21,22 @@ void ApplicationCameraHost::setEditionModeState(EEditionModeState state)
 void ApplicationCameraHost::requestRepaint()
 {
     mApplication.requestRepaint();
+}
+
+void ApplicationCameraHost::setSelectedBrowser(int32_t browser)
+{
+    mApplication.setSelectedBrowser(browser);
+}
+
+void ApplicationCameraHost::updateToolsForVisitorMode()
+{
+    mApplication.updateToolsForVisitorMode();
+}
+
+int32_t ApplicationCameraHost::toolState3D() const
+{
+    const IToolManager* tools = mApplication.toolManager();
+    return tools ? tools->toolState3D() : NothingKnownCameraManagerHost::toolState3D();
 }
 
 CameraManagerHost::ViewportSize ApplicationCameraHost::mainViewportSize() const
