@@ -319,3 +319,32 @@ TEST(EditionModes, WithoutToolsSceneOrExporter)
                                         "Switch_to_3D_view timed"}),
               environment.platform.analytics);
 }
+
+// The camera manager ends each passage through the application's camera
+// host: the plan, the 3D view, the plan again, the preview and the plan.
+TEST(EditionModes, CyclesEndedByTheCameraManager)
+{
+    ModeFixture f;
+    int64_t nowNs = 0;
+    f.cameraManager->setClock([&nowNs] { return nowNs; });
+    // Frames until the passage is over, two seconds apart; at most ten.
+    const auto runPassage = [&f, &nowNs] {
+        for (int i = 0; i < 10 && f.application.getEditionModeState() >= core::eEditionModeStateTransition2DTo3D; ++i)
+        {
+            f.cameraManager->update(0.016f);
+            nowNs += 2000000000;
+        }
+    };
+    f.cameraManager->update(0.016f);
+    f.takeJournal();
+
+    f.application.switchEditionMode();
+    runPassage();
+    f.application.switchEditionMode();
+    runPassage();
+    f.application.activateEditionModePrint3D();
+    runPassage();
+    f.application.switchEditionMode();
+    runPassage();
+    EXPECT_EQ("mode:3 tool:1 mode:1 mode:4 mode:0 clear mode:5 print mode:2 mode:7 mode:0", f.takeJournal());
+}
