@@ -160,14 +160,6 @@ void ArchitectureScene::moveImpostorSunToCameraNode()
     cameraNode->attachObject(impostor);
 }
 
-void ArchitectureScene::setClearColor(float red, float green, float blue, float alpha)
-{
-    mClearColor[0] = red;
-    mClearColor[1] = green;
-    mClearColor[2] = blue;
-    mClearColor[3] = alpha;
-}
-
 void ArchitectureScene::blit(const ViewportRect& viewport)
 {
     mBuffers->blit(viewport);
@@ -375,7 +367,8 @@ void ArchitectureScene::render(const ViewportRect& viewport)
             buffers.attachMainBuffers(samples, 0);
         }
         buffers.attachObjectIdTexture(samples);
-        f.clearColor(mClearColor[0], mClearColor[1], mClearColor[2], mClearColor[3]);
+        const float* clear = getClearColor();
+        f.clearColor(clear[0], clear[1], clear[2], clear[3]);
         f.clearDepth(1.0);
         f.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         buffers.detachObjectIdTexture(samples);

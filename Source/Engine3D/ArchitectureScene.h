@@ -115,9 +115,6 @@ public:
     void addPostEffect(PostEffect* effect);
     void removePostEffect(PostEffect* effect);
 
-    void setClearColor(float red, float green, float blue, float alpha);
-    const float* getClearColor() const { return mClearColor; }
-
     void setLightsUpdater(LightsUpdater updater) { mLightsUpdater = std::move(updater); }
     void setEditionModeSource(EditionModeSource source) { mEditionModeSource = std::move(source); }
 
@@ -142,7 +139,6 @@ private:
     bool mUseImpostorSun = false;
     math::Vector3<float> mSunAmbientColor{0.2f, 0.2f, 0.2f};
     math::Vector3<float> mImpostorAmbientColor{1.0f, 1.0f, 1.0f};
-    float mClearColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     int32_t mSampleCount = 1;
     // Destroyed after the layers, which delete the batches.
     LensFlare mLensFlare;

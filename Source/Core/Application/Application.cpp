@@ -255,6 +255,13 @@ void Application::engineInit(int width, int height)
 
 void Application::update(float dt)
 {
+    // Reading brings each value up to date, so that a change since the last
+    // frame reaches the listeners now.
+    mCurrentStoreyIndex.get();
+    mStoreyCount.get();
+    mIndoorAreaSize.get();
+    mIsExportingObj.get();
+
     if (mProjectModified && mApplicationDeviceState != 0)
         saveCurrentProject();
 
@@ -382,6 +389,21 @@ void Application::removeScene(engine3D::Scene* scene)
         mScenes.erase(found);
 }
 
+void Application::setArchitectureSiteManager(IArchitectureSiteManager* manager)
+{
+    mArchitectureSiteManager = manager;
+    // The storey values read through the manager: the next read asks the new one.
+    mCurrentStoreyIndex.setDirty();
+    mStoreyCount.setDirty();
+    mIndoorAreaSize.setDirty();
+}
+
+void Application::setSelectionTool(ISelectionTool* tool)
+{
+    mSelectionTool = tool;
+    mIndoorAreaSize.setDirty();
+}
+
 CameraManagerHost* Application::cameraManagerHost() const
 {
     return mCameraHost.get();
@@ -390,12 +412,6 @@ CameraManagerHost* Application::cameraManagerHost() const
 CatalogueUserLists* Application::catalogueUserLists() const
 {
     return mUserLists.get();
-}
-
-void Application::onEditionModeStateChanged()
-{
-    const EEditionModeState state = mEditionModeState.value();
-    mListeners.notify([state](ApplicationListener& listener) { listener.onEditionModeChanged(state); });
 }
 
 void Application::saveCurrentProject()

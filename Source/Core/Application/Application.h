@@ -10,6 +10,7 @@
 #include "Core/Settings/SettingsListener.h"
 #include "Utilities/BasicProperty.h"
 #include "Utilities/ListenerList.h"
+#include "Utilities/Property.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,11 @@
 #include <vector>
 
 class Logger;
+
+namespace arch
+{
+class Architecture;
+}
 
 namespace engine3D
 {
@@ -49,8 +55,11 @@ class CommandGroupController;
 class DatabaseManager;
 class IArchitectureSiteManager;
 class IContextualMenuInterface;
+class IPrintExporter;
 class IProjectManager;
 class ISceneManager;
+class ISelectionTool;
+class IToolManager;
 class Localizer;
 class ObjectInformation;
 class OnlineDatabase;
@@ -171,12 +180,80 @@ public:
     IContextualMenuInterface* contextualMenuInterface() const { return mContextualMenuInterface; }
     void setContextualMenuInterface(IContextualMenuInterface* menu) { mContextualMenuInterface = menu; }
     IArchitectureSiteManager* architectureSiteManager() const { return mArchitectureSiteManager; }
-    void setArchitectureSiteManager(IArchitectureSiteManager* manager) { mArchitectureSiteManager = manager; }
+    void setArchitectureSiteManager(IArchitectureSiteManager* manager);
+    IToolManager* toolManager() const { return mToolManager; }
+    void setToolManager(IToolManager* manager) { mToolManager = manager; }
+    ISelectionTool* selectionTool() const { return mSelectionTool; }
+    void setSelectionTool(ISelectionTool* tool);
+    IPrintExporter* printExporter() const { return mPrintExporter; }
+    void setPrintExporter(IPrintExporter* exporter) { mPrintExporter = exporter; }
 
     // The edition mode, read with dependency recording.
     EEditionModeState getEditionModeState() const { return mEditionModeState.get(); }
     void setEditionModeState(EEditionModeState state) { mEditionModeState.set(state); }
     void onEditionModeStateChanged();
+
+    // Edition modes (ApplicationEditionModes.cpp). A request that does not
+    // fit the current mode is ignored; force makes a switch run even when the
+    // view is already the one asked for.
+    // The user interface's view switch: the plan goes to 3D, the 3D view and
+    // the print preview go to the plan; nothing during a passage.
+    void switchEditionMode();
+    void switchTo2D(bool force);
+    void switchTo3D(bool force);
+    void activateEditionModePrint3D();
+    // Ends a wall dimension edit in progress; nothing is edited here yet.
+    void finishWallCotationEdition() {}
+    // Asks the tool manager for the 3D-view state 0 and then for the state,
+    // so that the state is entered again even when it is already current
+    // (0 closes the catalogue browser).
+    void setSelectedBrowser(int state);
+
+    // The visitor mode: a 3D walk-through with the editing tools off.
+    bool isInVisitorMode() const { return mIsInVisitorMode.get(); }
+    void setIsInVisitorMode(bool inVisitorMode) { mIsInVisitorMode.set(inVisitorMode); }
+    void onIsInVisitorModeChanged();
+    // Puts the 2D tool in line with the visitor mode: the inactive tool in
+    // visitor mode, the selection tool otherwise.
+    void updateToolsForVisitorMode();
+
+    // The print export's progress, set by the exporter; both setters tell the
+    // listeners also when the value does not change.
+    void setExportFor3DPrintProgress(float progress);
+    float exportFor3DPrintProgress() const { return mExportFor3DPrintProgress; }
+    void setExportFor3DPrintProgressVisibility(bool visible);
+    bool exportFor3DPrintProgressVisibility() const { return mExportFor3DPrintProgressVisibility; }
+
+    // Storeys of the current site (ApplicationStoreys.cpp). Without a current
+    // site every operation does nothing and every reader answers 0 (the index
+    // -1, the architecture null).
+    // The computed values the user interface shows, read with dependency
+    // recording: the index of the level at the current altitude (-1 when none
+    // is there), the number of levels and the current storey's indoor area.
+    int getCurrentStoreyIndex() const { return mCurrentStoreyIndex.get(); }
+    int getStoreyCount() const { return mStoreyCount.get(); }
+    float getIndoorAreaSize() const { return mIndoorAreaSize.get(); }
+    int currentStoreyIndexBinding();
+    int storeyCountBinding();
+    // Held while the selection tool presses an entity, so that the area does
+    // not follow a drag step by step.
+    float indoorAreaSizeBinding();
+    void onCurrentStoreyIndexChanged();
+    void onStoreyCountBindingChanged();
+    void onIndoorAreaSizeChanged();
+    // The site's own index: 0 when no level is at the current altitude.
+    static int currentStoreyIndex();
+    static void setCurrentStoreyIndex(int index);
+    static float currentStoreyAltitude();
+    // 0, with an ERROR line, for an index outside the levels.
+    static float storeyAltitude(int index);
+    // Always tells the listeners that the user went up, also at the top.
+    bool changeCurrentStoreyUpper();
+    void changeCurrentStoreyLower();
+    // One undo step: the node lists of the level are destroyed.
+    void deleteStorey(int index);
+    arch::Architecture* architecture() const;
+    void notifyStoreyUp();
     // Raised while a printable export runs: room ceilings follow it.
     bool isRoomsWithoutCeilingHidden() const { return mIsExportingObj.get(); }
     void setRoomsWithoutCeilingHidden(bool hidden) { mIsExportingObj.set(hidden); }
@@ -252,6 +329,14 @@ private:
     utilities::BasicProperty<EEditionModeState, Application, &Application::onEditionModeStateChanged>
         mEditionModeState{this, eEditionModeState2D};
     utilities::BasicProperty<bool, Application, &Application::emptySlot> mIsExportingObj{this, false};
+    utilities::BasicProperty<bool, Application, &Application::onIsInVisitorModeChanged> mIsInVisitorMode{this, false};
+    utilities::Property<int, Application, &Application::currentStoreyIndexBinding,
+                        &Application::onCurrentStoreyIndexChanged>
+        mCurrentStoreyIndex{this};
+    utilities::Property<int, Application, &Application::storeyCountBinding, &Application::onStoreyCountBindingChanged>
+        mStoreyCount{this};
+    utilities::Property<float, Application, &Application::indoorAreaSizeBinding, &Application::onIndoorAreaSizeChanged>
+        mIndoorAreaSize{this};
 
     std::unique_ptr<Logger> mLogger;
     std::unique_ptr<CommandGroupController> mCommandGroups;
@@ -277,6 +362,9 @@ private:
     ISceneManager* mSceneManager = nullptr;
     IContextualMenuInterface* mContextualMenuInterface = nullptr;
     IArchitectureSiteManager* mArchitectureSiteManager = nullptr;
+    IToolManager* mToolManager = nullptr;
+    ISelectionTool* mSelectionTool = nullptr;
+    IPrintExporter* mPrintExporter = nullptr;
 
     engine3D::Scene* mArchitectureScene = nullptr;
     std::vector<engine3D::Scene*> mScenes;
@@ -285,6 +373,8 @@ private:
     std::string mFeedbackText;
     std::string mStartupProjectPath;
     float mCompassCameraOrientation = 0.0f;
+    float mExportFor3DPrintProgress = 0.0f;
+    bool mExportFor3DPrintProgressVisibility = false;
     int mApplicationDeviceState = -1;
     bool mFeedbackDisplay = false;
     bool mSettingsLoaded = false;

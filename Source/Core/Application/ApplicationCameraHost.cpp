@@ -2,6 +2,7 @@
 
 #include "Core/Application/Application.h"
 #include "Core/Application/IArchitectureSiteManager.h"
+#include "Core/Application/IToolManager.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Engine3D/RenderTarget.h"
@@ -22,6 +23,22 @@ void ApplicationCameraHost::setEditionModeState(EEditionModeState state)
 void ApplicationCameraHost::requestRepaint()
 {
     mApplication.requestRepaint();
+}
+
+void ApplicationCameraHost::setSelectedBrowser(int32_t browser)
+{
+    mApplication.setSelectedBrowser(browser);
+}
+
+void ApplicationCameraHost::updateToolsForVisitorMode()
+{
+    mApplication.updateToolsForVisitorMode();
+}
+
+int32_t ApplicationCameraHost::toolState3D() const
+{
+    const IToolManager* tools = mApplication.toolManager();
+    return tools ? tools->toolState3D() : NothingKnownCameraManagerHost::toolState3D();
 }
 
 CameraManagerHost::ViewportSize ApplicationCameraHost::mainViewportSize() const

@@ -7,10 +7,11 @@ namespace core
 class Application;
 
 // The camera manager's questions answered by the application: the edition
-// mode, repaints, the sizes of the main render target and its first viewport,
-// the skin's points-to-pixels factor and the current site's storey altitude.
-// What belongs to managers that are not there yet (tools, selection, picking,
-// the GUI layer) keeps the "nothing known" answers.
+// mode, repaints, the tools through the application's tool manager, the sizes
+// of the main render target and its first viewport, the skin's
+// points-to-pixels factor and the current site's storey altitude. What
+// belongs to managers that are not there yet (selection, picking, the GUI
+// layer) keeps the "nothing known" answers.
 class ApplicationCameraHost : public NothingKnownCameraManagerHost
 {
 public:
@@ -19,6 +20,9 @@ public:
     EEditionModeState editionModeState() const override;
     void setEditionModeState(EEditionModeState state) override;
     void requestRepaint() override;
+    void setSelectedBrowser(int32_t browser) override;
+    void updateToolsForVisitorMode() override;
+    int32_t toolState3D() const override;
     ViewportSize mainViewportSize() const override;
     ViewportSize renderTargetSize() const override;
     std::optional<float> currentStoreyAltitude() const override;

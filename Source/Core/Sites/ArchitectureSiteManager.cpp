@@ -90,4 +90,45 @@ void ArchitectureSiteManager::save(proto::core::ArchitectureSiteManager& message
     if (ArchitectureSite* site = mArchitectureSite.value())
         site->save(*message.add_architecture_sites());
 }
+arch::Architecture* ArchitectureSiteManager::architecture() const
+{
+    ArchitectureSite* site = architectureSite();
+    return site ? site->architecture() : nullptr;
+}
+
+float ArchitectureSiteManager::currentStoreyAltitude() const
+{
+    ArchitectureSite* site = architectureSite();
+    return site ? site->currentStoreyAltitude() : 0.0f;
+}
+
+int ArchitectureSiteManager::currentStoreyIndex() const
+{
+    ArchitectureSite* site = architectureSite();
+    return site ? site->currentStoreyIndex() : 0;
+}
+
+float ArchitectureSiteManager::storeyAltitude(int index) const
+{
+    ArchitectureSite* site = architectureSite();
+    return site ? site->storeyAltitude(index) : 0.0f;
+}
+
+void ArchitectureSiteManager::setCurrentStoreyIndex(int index)
+{
+    if (ArchitectureSite* site = architectureSite())
+        site->setCurrentStoreyIndex(index);
+}
+
+void ArchitectureSiteManager::goToUpperStorey()
+{
+    if (ArchitectureSite* site = architectureSite())
+        site->goToUpperStorey();
+}
+
+void ArchitectureSiteManager::goToLowerStorey()
+{
+    if (ArchitectureSite* site = architectureSite())
+        site->goToLowerStorey();
+}
 } // namespace core

@@ -49,6 +49,16 @@ public:
     ArchitectureSite* architectureSite() const override { return mArchitectureSite.get(); }
     void setArchitectureCommandGroup(utilities::UndoCommandGroup* group) override;
 
+    // The current site's model and levels; the application calls these only
+    // while a site is current, and each answers "nothing known" without one.
+    arch::Architecture* architecture() const override;
+    float currentStoreyAltitude() const override;
+    int currentStoreyIndex() const override;
+    float storeyAltitude(int index) const override;
+    void setCurrentStoreyIndex(int index) override;
+    void goToUpperStorey() override;
+    void goToLowerStorey() override;
+
     // Deletes the current site, then makes a new empty one current.
     ArchitectureSite* createArchitectureSite();
     // Deletes the current site; nothing happens without one.
