@@ -90,9 +90,9 @@ function(hd_unity_sources target batch)
     file(CONFIGURE OUTPUT ${dir}/unity_${index}.cpp CONTENT "${content}" @ONLY)
     list(APPEND units ${dir}/unity_${index}.cpp)
   endif()
-  # The batched sources stay listed (for IDEs) but are compiled through their batch.
-  set_source_files_properties(${batched} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
-  target_sources(${target} PRIVATE ${units})
+  # The batched sources leave this target's list only: another target of the
+  # folder may still compile one of them on its own.
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${units})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   # A type of an anonymous namespace used by a test fixture is fine in a file
   # of its own; in a batch the compiler sees it as coming from a header.
