@@ -51,6 +51,7 @@ class IArchitectureSiteManager;
 class IContextualMenuInterface;
 class IProjectManager;
 class ISceneManager;
+class ISelectionModel;
 class Localizer;
 class ObjectInformation;
 class OnlineDatabase;
@@ -168,6 +169,9 @@ public:
     void setProjectManager(IProjectManager* manager) { mProjectManager = manager; }
     ISceneManager* sceneManager() const { return mSceneManager; }
     void setSceneManager(ISceneManager* manager) { mSceneManager = manager; }
+    // The selection model, not owned; null (nothing selected) until one is installed.
+    ISelectionModel* selectionModel() const { return mSelectionModel; }
+    void setSelectionModel(ISelectionModel* model) { mSelectionModel = model; }
     IContextualMenuInterface* contextualMenuInterface() const { return mContextualMenuInterface; }
     void setContextualMenuInterface(IContextualMenuInterface* menu) { mContextualMenuInterface = menu; }
     IArchitectureSiteManager* architectureSiteManager() const { return mArchitectureSiteManager; }
@@ -275,6 +279,7 @@ private:
 
     IProjectManager* mProjectManager = nullptr;
     ISceneManager* mSceneManager = nullptr;
+    ISelectionModel* mSelectionModel = nullptr;
     IContextualMenuInterface* mContextualMenuInterface = nullptr;
     IArchitectureSiteManager* mArchitectureSiteManager = nullptr;
 
