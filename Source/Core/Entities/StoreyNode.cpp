@@ -126,12 +126,16 @@ void StoreyNode::addEntity(ElementEntity* entity)
     mEntities.push_back(entity);
     entity->setStoreyNode(this);
     entity->addedToScene();
-    notifyListeners([entity](StoreyNodeListener& listener) { listener.entityAdded(entity); });
+    // A listener that joins meanwhile has heard of the entity from the list
+    // already: only the registrations made before are called.
+    notifyListeners(mNextListenerSerial, [entity](StoreyNodeListener& listener) { listener.entityAdded(entity); });
 }
 
 void StoreyNode::removeEntity(ElementEntity* entity)
 {
-    notifyListeners([entity](StoreyNodeListener& listener) { listener.entityRemoved(entity); });
+    // A listener that joins meanwhile has heard of the entity as added, since
+    // it is still listed: it hears of the removal as well.
+    notifyListeners(UINT64_MAX, [entity](StoreyNodeListener& listener) { listener.entityRemoved(entity); });
     entity->removedFromScene();
     eraseOne(mEntities, entity);
 }
@@ -159,20 +163,20 @@ std::vector<StoreyNodeListener*> StoreyNode::listeners() const
 }
 
 template <typename Call>
-void StoreyNode::notifyListeners(Call&& call)
+void StoreyNode::notifyListeners(uint64_t serialLimit, Call&& call)
 {
-    // The walk runs over the registrations made before it; a registration
-    // withdrawn meanwhile is skipped, since its listener may be gone, and a
-    // listener that left and joined again already heard of the entity.
-    const std::vector<ListenerEntry> registered = mListeners;
-    for (const ListenerEntry& entry : registered)
+    // The registrations are ordered by serial; the walk resumes after the
+    // last serial called, so it survives any change of the list. A listener
+    // removed meanwhile is skipped, since it may be gone.
+    uint64_t next = 0;
+    for (;;)
     {
-        const bool stillRegistered =
-            std::any_of(mListeners.begin(), mListeners.end(), [&entry](const ListenerEntry& current) {
-                return current.serial == entry.serial;
-            });
-        if (stillRegistered)
-            call(*entry.listener);
+        const auto entry = std::find_if(mListeners.begin(), mListeners.end(),
+                                        [next](const ListenerEntry& candidate) { return candidate.serial >= next; });
+        if (entry == mListeners.end() || entry->serial >= serialLimit)
+            return;
+        next = entry->serial + 1;
+        call(*entry->listener);
     }
 }
 

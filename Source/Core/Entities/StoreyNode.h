@@ -82,8 +82,8 @@ public:
     const std::vector<ElementEntity*>& entities() const { return mEntities; }
 
     // Listeners, in registration order. A listener removed during a
-    // notification is not called any more; one added is called from the
-    // next notification on.
+    // notification is not called any more; one added during an addition is
+    // called from the next notification on, during a removal by this one.
     void addListener(StoreyNodeListener* listener);
     void removeListener(const StoreyNodeListener* listener);
     std::vector<StoreyNodeListener*> listeners() const;
@@ -118,8 +118,9 @@ private:
         StoreyNodeListener* listener;
         uint64_t serial;
     };
+    // Calls every listener whose registration is older than the limit.
     template <typename Call>
-    void notifyListeners(Call&& call);
+    void notifyListeners(uint64_t serialLimit, Call&& call);
     // The creator's entity for the element; null, with a WARNING, without a creator.
     ElementEntity* createEntity(arch::Element* element);
     // The pool's most recently pooled entity rebound to the element, else a new one.
