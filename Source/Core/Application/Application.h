@@ -58,6 +58,7 @@ class IContextualMenuInterface;
 class IPrintExporter;
 class IProjectManager;
 class ISceneManager;
+class ISelectionModel;
 class ISelectionTool;
 class IToolManager;
 class Localizer;
@@ -177,6 +178,9 @@ public:
     void setProjectManager(IProjectManager* manager) { mProjectManager = manager; }
     ISceneManager* sceneManager() const { return mSceneManager; }
     void setSceneManager(ISceneManager* manager) { mSceneManager = manager; }
+    // The selection model, not owned; null (nothing selected) until one is installed.
+    ISelectionModel* selectionModel() const { return mSelectionModel; }
+    void setSelectionModel(ISelectionModel* model) { mSelectionModel = model; }
     IContextualMenuInterface* contextualMenuInterface() const { return mContextualMenuInterface; }
     void setContextualMenuInterface(IContextualMenuInterface* menu) { mContextualMenuInterface = menu; }
     IArchitectureSiteManager* architectureSiteManager() const { return mArchitectureSiteManager; }
@@ -360,6 +364,7 @@ private:
 
     IProjectManager* mProjectManager = nullptr;
     ISceneManager* mSceneManager = nullptr;
+    ISelectionModel* mSelectionModel = nullptr;
     IContextualMenuInterface* mContextualMenuInterface = nullptr;
     IArchitectureSiteManager* mArchitectureSiteManager = nullptr;
     IToolManager* mToolManager = nullptr;

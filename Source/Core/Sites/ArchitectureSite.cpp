@@ -6,11 +6,17 @@
 #include "Core/Application/Application.h"
 #include "Core/CommandGroupController.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
+#include "Core/Entities/ArchitectureSiteListener.h"
+#include "Core/Entities/DefaultEntityCreators.h"
+#include "Core/Entities/StoreyNode.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/SiteSceneQuery.h"
+#include "Core/Sites/SiteStoreyNodeFactory.h"
 #include "Core/core.pb.h"
 #include "Engine3D/SceneNode.h"
 #include "Utilities/Log.h"
+
+#include <algorithm>
 
 namespace core
 {
@@ -50,9 +56,11 @@ void copyIds(const std::vector<arch::NodeList*>& lists, std::vector<arch::Id>& i
 
 ArchitectureSite::ArchitectureSite(engine3D::SceneNode* parent)
     : mSceneQuery(std::make_unique<SiteSceneQuery>(*this)),
+      mStoreyNodeFactory(std::make_unique<SiteStoreyNodeFactory>(*this)),
       mArchitecture(std::make_unique<arch::Architecture>(kModelVersion))
 {
     mArchitecture->setSceneQuery(mSceneQuery.get());
+    mArchitecture->setStoreyNodeFactory(mStoreyNodeFactory.get());
     if (Application* application = Application::instance())
     {
         mArchitecture->setCatalogue(application->databaseManager());
@@ -87,6 +95,14 @@ ArchitectureSite::~ArchitectureSite()
         application->cancelCommandGroup();
     }
     mArchitecture->setCurrentCommandGroup(nullptr);
+    // The nodes go while their storeys still exist, newest first.
+    setCurrentStoreyNode(nullptr);
+    while (!mStoreyNodes.empty())
+    {
+        StoreyNode* node = mStoreyNodes.back().get();
+        mListeners.notify([node](ArchitectureSiteListener& listener) { listener.storeyNodeDestroyed(node); });
+        mStoreyNodes.pop_back();
+    }
     mArchitecture->removeListener(this);
 
     mEnvironmentNode.reset();
@@ -99,6 +115,71 @@ void ArchitectureSite::environmentChanged(arch::Environment*)
     mEnvironmentNode.reset();
     mEnvironmentNode = std::make_unique<engine3D::SceneNode>();
     mSceneNode->addChild(mEnvironmentNode.get());
+}
+
+void ArchitectureSite::storeyCreated(arch::Storey* storey)
+{
+    mStoreyNodes.push_back(std::make_unique<StoreyNode>(storey, this));
+    StoreyNode* node = mStoreyNodes.back().get();
+    registerDefaultEntityCreators(*node);
+    setCurrentStoreyNode(node);
+}
+
+void ArchitectureSite::storeyDestroyed(arch::Storey* storey)
+{
+    const auto owned = std::find_if(mStoreyNodes.begin(), mStoreyNodes.end(),
+                                    [storey](const std::unique_ptr<StoreyNode>& node) { return node->storey() == storey; });
+    if (owned == mStoreyNodes.end())
+        return;
+    StoreyNode* node = owned->get();
+    mListeners.notify([node](ArchitectureSiteListener& listener) { listener.storeyNodeDestroyed(node); });
+    if (node == mCurrentStoreyNode)
+    {
+        StoreyNode* newest = nullptr;
+        for (const std::unique_ptr<StoreyNode>& candidate : mStoreyNodes)
+            if (candidate.get() != node)
+                newest = candidate.get();
+        setCurrentStoreyNode(newest);
+    }
+    // The listeners may have changed the list: look the node up again.
+    mStoreyNodes.erase(std::find_if(mStoreyNodes.begin(), mStoreyNodes.end(),
+                                    [node](const std::unique_ptr<StoreyNode>& candidate) { return candidate.get() == node; }));
+}
+
+void ArchitectureSite::setCurrentStoreyNode(StoreyNode* node)
+{
+    if (node == mCurrentStoreyNode)
+        return;
+    if (mCurrentStoreyNode)
+        mCurrentStoreyNode->deactivate();
+    mCurrentStoreyNode = node;
+    if (node)
+        node->activate();
+    mListeners.notify([node](ArchitectureSiteListener& listener) { listener.currentStoreyNodeChanged(node); });
+}
+
+StoreyNode* ArchitectureSite::firstStoreyNode() const
+{
+    return mStoreyNodes.empty() ? nullptr : mStoreyNodes.front().get();
+}
+
+void ArchitectureSite::selectNextStoreyNode()
+{
+    if (mStoreyNodes.empty())
+        return;
+    size_t index = 0;
+    for (size_t i = 0; i < mStoreyNodes.size(); ++i)
+        if (mStoreyNodes[i].get() == mCurrentStoreyNode)
+            index = (i + 1) % mStoreyNodes.size();
+    setCurrentStoreyNode(mStoreyNodes[index].get());
+}
+
+StoreyNode* ArchitectureSite::storeyNodeOf(const arch::Storey* storey) const
+{
+    for (const std::unique_ptr<StoreyNode>& node : mStoreyNodes)
+        if (node->storey() == storey)
+            return node.get();
+    return nullptr;
 }
 
 void ArchitectureSite::setCurrentStoreyAltitude(float altitude)
@@ -247,6 +328,12 @@ void ArchitectureSite::setEditionModeState(float)
 {
     // The metric setting reaches the model once per frame, here.
     mInMeters2.update();
+    if (mCurrentStoreyNode)
+    {
+        const Application* application = Application::instance();
+        mCurrentStoreyNode->setEditionModeState(application ? application->getEditionModeState()
+                                                            : eEditionModeState2D);
+    }
 }
 
 void ArchitectureSite::load(const proto::core::ArchitectureSite& message, uint32_t version)

@@ -3,6 +3,7 @@
 #include "Architecture/Architecture.h"
 #include "Architecture/ArchitectureListener.h"
 #include "Architecture/Id.h"
+#include "Utilities/ListenerList.h"
 #include "Utilities/Property.h"
 
 #include <cstdint>
@@ -24,7 +25,10 @@ class ArchitectureSite;
 
 namespace core
 {
+class ArchitectureSiteListener;
 class SiteSceneQuery;
+class SiteStoreyNodeFactory;
+class StoreyNode;
 
 // One building site: owns the building model and the scene nodes that show
 // it, and decides which level of the building is the current one.
@@ -54,6 +58,27 @@ public:
 
     // The model's listener operations.
     void environmentChanged(arch::Environment* environment) override;
+    // A new storey gets a node with the default entity creators, made current.
+    void storeyCreated(arch::Storey* storey) override;
+    // The storey's node is announced to the listeners and deleted; when it
+    // was the current one, the newest remaining node becomes current.
+    void storeyDestroyed(arch::Storey* storey) override;
+
+    // Storey nodes ----------------------------------------------------------
+
+    // In creation order.
+    const std::vector<std::unique_ptr<StoreyNode>>& storeyNodes() const { return mStoreyNodes; }
+    StoreyNode* currentStoreyNode() const { return mCurrentStoreyNode; }
+    // Deactivates the old current node, activates the new one (null allowed)
+    // and tells the listeners; nothing when the node is already current.
+    void setCurrentStoreyNode(StoreyNode* node);
+    StoreyNode* firstStoreyNode() const;
+    // The node after the current one, the first after the last.
+    void selectNextStoreyNode();
+    // The node of the storey; null for a storey without one.
+    StoreyNode* storeyNodeOf(const arch::Storey* storey) const;
+    void addListener(ArchitectureSiteListener* listener) { mListeners.add(listener); }
+    void removeListener(ArchitectureSiteListener* listener) { mListeners.remove(listener); }
 
     arch::Architecture* architecture() const { return mArchitecture.get(); }
     // "ArchitectureNode".
@@ -85,7 +110,8 @@ public:
     // The metric-units setting as the model sees it, read once per frame.
     bool inMeters2() const { return mInMeters2.get(); }
 
-    // Per frame, with the frame's elapsed time.
+    // Per frame, with the frame's elapsed time; the current storey node
+    // takes its step in the application's edition mode.
     void setEditionModeState(float dt);
 
     // Replaces the model by the message's; `version` is the model version of
@@ -108,6 +134,11 @@ private:
     std::vector<arch::Id> mCurrentStoreyFloorNodeListIds;
     // Installed on the model; outlives it.
     std::unique_ptr<SiteSceneQuery> mSceneQuery;
+    // Installed on the model; outlives it.
+    std::unique_ptr<SiteStoreyNodeFactory> mStoreyNodeFactory;
+    std::vector<std::unique_ptr<StoreyNode>> mStoreyNodes;
+    StoreyNode* mCurrentStoreyNode = nullptr;
+    utilities::ListenerList<ArchitectureSiteListener> mListeners;
     std::unique_ptr<arch::Architecture> mArchitecture;
     std::unique_ptr<engine3D::SceneNode> mSceneNode;
     // A child of mSceneNode, deleted before it.
