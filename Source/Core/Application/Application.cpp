@@ -11,11 +11,13 @@
 #include "Core/CameraManager.h"
 #include "Core/CommandGroupController.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
+#include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Localizer/Localizer.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Core/Trophies/Trophies.h"
+#include "Engine3D/IModelBooleanRegistry.h"
 #include "Engine3D/PickLayer.h"
 #include "Engine3D/PostEffectCELShading.h"
 #include "Engine3D/RenderDriver.h"
@@ -213,6 +215,8 @@ void Application::start()
     create(mTrophies, "Trophies", [this] { return isInitialized(); }).load(language);
     mLocalizer->load(mResourceLocator->resolvePath(std::string(), true), language);
     create(mRenderEngine, "RenderEngine");
+    create(mObjectBooleanManager, "ObjectBooleanManager");
+    engine3D::IModelBooleanRegistry::install(mObjectBooleanManager.get());
     // The skin script reads the product name while the manager is built.
     SkinManager::setProductNameSource([] { return productName(); });
     create(mSkinManager, "SkinManager");
@@ -313,6 +317,9 @@ void Application::destroyEngine()
         mSettings->removeListener(this);
     destroy(mSkinManager, "SkinManager");
     destroy(mProfiler, "Profiler");
+    if (engine3D::IModelBooleanRegistry::installed() == mObjectBooleanManager.get())
+        engine3D::IModelBooleanRegistry::install(nullptr);
+    destroy(mObjectBooleanManager, "ObjectBooleanManager");
     destroy(mRenderEngine, "RenderEngine");
     destroy(mSettings, "Settings");
 }

@@ -53,6 +53,7 @@ class CameraManagerHost;
 class CatalogueUserLists;
 class CommandGroupController;
 class DatabaseManager;
+class ObjectBooleanManager;
 class IArchitectureSiteManager;
 class IContextualMenuInterface;
 class IPrintExporter;
@@ -160,6 +161,7 @@ public:
     engine3D::RenderEngine* renderEngine() const { return mRenderEngine.get(); }
     platform::ResourceLocator* resourceLocator() const { return mResourceLocator.get(); }
     DatabaseManager* databaseManager() const { return mDatabaseManager.get(); }
+    ObjectBooleanManager* objectBooleanManager() const { return mObjectBooleanManager.get(); }
     OnlineDatabase* onlineDatabase() const { return mOnlineDatabase.get(); }
     // The target the main view draws into; setRenderTarget replaces the
     // pointer only (the target made by engineInit stays the application's).
@@ -353,6 +355,7 @@ private:
     std::unique_ptr<Settings> mSettings;
     std::unique_ptr<Trophies> mTrophies;
     std::unique_ptr<engine3D::RenderEngine> mRenderEngine;
+    std::unique_ptr<ObjectBooleanManager> mObjectBooleanManager;
     std::unique_ptr<SkinManager> mSkinManager;
     std::unique_ptr<utilities::Profiler> mProfiler;
     std::unique_ptr<DatabaseManager> mDatabaseManager;

@@ -87,12 +87,12 @@ TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
         "+Logger", "+UndoStack",
         // start
         "+OnlineDatabase", "+ResourceLocator", "+Localizer", "+Settings", "+Trophies", "+RenderEngine",
-        "+SkinManager",
+        "+ObjectBooleanManager", "+SkinManager",
         // engine set-up
         "+RenderTarget", "+Viewport", "+PickLayer", "push", "+Profiler", "pop", "+DatabaseManager",
         // shutdown
         "push", "-ResourceLocator", "-Localizer", "-DatabaseManager", "-OnlineDatabase", "-SkinManager",
-        "-Profiler", "-RenderEngine", "-Settings", "pop",
+        "-Profiler", "-ObjectBooleanManager", "-RenderEngine", "-Settings", "pop",
         // destructor
         "-UndoStack", "-Trophies", "-PickLayer", "-Viewport", "-RenderTarget", "-Logger"};
     EXPECT_EQ(environment.trace, expected);
