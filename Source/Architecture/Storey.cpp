@@ -58,6 +58,10 @@ namespace
 template <typename List>
 typename List::value_type findById(const List& list, Id id)
 {
+    // The chunks all carry the invalid id: a record that names no element
+    // must not find one of them, and dangle once its wall goes.
+    if (!id.isValid())
+        return nullptr;
     for (auto* element : list.get())
         if (element->getId() == id)
             return element;
@@ -212,6 +216,8 @@ Element* Storey::element(Id id) const
 
 Structure* Storey::structure(Id id) const
 {
+    if (!id.isValid())
+        return nullptr;
     for (Element* element : mElements.get())
         if (Structure* structure = element->asStructure())
             if (element->getId() == id)
@@ -251,6 +257,8 @@ Node* Storey::node(Id id) const
     // Through the registry first: undoing a large deletion looks up every
     // node once per command. The scan stays for an id the registry gives to
     // another holder (a damaged file may repeat ids).
+    if (!id.isValid())
+        return nullptr;
     Identifier* holder = mArchitecture->element(id);
     Element* element = holder ? holder->asElement() : nullptr;
     Node* found = element && element->storey() == this ? element->asNode() : nullptr;
