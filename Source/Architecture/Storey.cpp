@@ -125,6 +125,33 @@ void flushQueue(std::set<T*>& queue, Evaluate evaluate)
     for (T* element : pending)
         evaluate(*element);
 }
+
+// Undoable: the legacy records that name the element (a node list or the
+// node starting a wall segment, as first or second support) lose that
+// support before it is destroyed; a record left naming it would point at
+// freed memory.
+void dropLegacySupportsOn(const std::vector<Object*>& objects, const Element* element)
+{
+    for (Object* object : std::vector<Object*>(objects))
+    {
+        ObjectConstraint record = object->constraint();
+        bool changed = false;
+        if (record.nodeList == element || record.prevNode == element)
+        {
+            record.nodeList = nullptr;
+            record.prevNode = nullptr;
+            changed = true;
+        }
+        if (record.secondaryNodeList == element || record.secondaryPrevNode == element)
+        {
+            record.secondaryNodeList = nullptr;
+            record.secondaryPrevNode = nullptr;
+            changed = true;
+        }
+        if (changed)
+            object->setConstraint(record);
+    }
+}
 } // namespace
 
 Storey::Storey(Architecture* architecture) : mArchitecture(architecture), mElements(this), mComments(this), mControlPoints(this), mNodes(this), mNodeLists(this), mRooms(this), mWalls(this),
@@ -530,6 +557,7 @@ void Storey::destroyNode(Node* node)
     for (ENodeAnchor anchor : {eNodeAnchorPrev, eNodeAnchorNext})
         for (ENodeAnchorSide side : {eNodeAnchorSideLeft, eNodeAnchorSideRight})
             node->anchorSide(anchor, side)->resetMetaData();
+    dropLegacySupportsOn(objects(), node);
     mArchitecture->pushCommand(new DestroyNodeCommand(node, this));
 }
 
@@ -568,6 +596,7 @@ void Storey::destroyNodeList(NodeList* nodeList, std::set<Id>& visited)
     for (Node* node : nodes)
         if (std::find(removed.begin(), removed.end(), node) == removed.end())
             destroyNodeAndDissolve(node, removed);
+    dropLegacySupportsOn(objects(), nodeList);
     mArchitecture->pushCommand(new DestroyNodeListCommand(nodeList, this));
 }
 
@@ -595,6 +624,11 @@ void Storey::destroyNodes(std::vector<Node*> nodes)
                            static_cast<int>(id.value()));
             continue;
         }
+        // Every branch below takes away the segment that starts at the node:
+        // what stands on it waits with the other detached objects, as it
+        // does when the node itself goes, rather than keep records on a
+        // surface that no longer exists.
+        detachObjectsFrom(node);
         std::vector<Node*> removed;
         if (list->closed())
             list->openAfter(node);
