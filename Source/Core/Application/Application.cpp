@@ -172,6 +172,11 @@ void Application::setLifecycleTrace(LifecycleTrace trace)
     lifecycleTrace() = std::move(trace);
 }
 
+void Application::traceEntry(const std::string& entry)
+{
+    trace(entry);
+}
+
 std::string Application::joinStartupArguments(const std::vector<std::string>& arguments)
 {
     std::string path;
@@ -220,6 +225,7 @@ void Application::start()
     // The skin script reads the product name while the manager is built.
     SkinManager::setProductNameSource([] { return productName(); });
     create(mSkinManager, "SkinManager");
+    loadApplicationData();
 }
 
 void Application::engineInit(int width, int height)
@@ -247,6 +253,7 @@ void Application::engineInit(int width, int height)
 
     if (!mOnlineDatabase || !mOnlineDatabase->isAvailable())
         loadDatabase();
+    loadWhatsNewData();
 
     std::vector<std::string> arguments;
     const QStringList commandLine = QCoreApplication::arguments();
@@ -297,6 +304,8 @@ void Application::destroyEngine()
 {
     destroy(mResourceLocator, "ResourceLocator");
     destroy(mLocalizer, "Localizer");
+    // The favourite objects point into the catalogue's records.
+    mFavoriteObjects.clear();
     destroy(mDatabaseManager, "DatabaseManager");
     // The site's model must not keep asking the deleted catalogue.
     setSiteCatalogue(mArchitectureSiteManager, nullptr);
@@ -326,6 +335,7 @@ void Application::destroyEngine()
 
 void Application::killApp()
 {
+    saveWhatsNewData();
     if (platform::PlatformSpecifications* platform = platformObject())
         platform->killApp();
 }
@@ -437,12 +447,16 @@ void Application::loadDatabase()
                        "Application::loadDatabase: no settings to keep the new-item marks, no catalogue");
         return;
     }
+    // The favourite objects point into the old catalogue's records: none may
+    // outlive them.
+    mFavoriteObjects.clear();
     destroy(mDatabaseManager, "DatabaseManager");
     DatabaseManager& catalogue = create(mDatabaseManager, "DatabaseManager", *mSettings, mUserLists.get());
     platform::PlatformSpecifications* platform = platformObject();
     const std::string folder = mResourceLocator ? mResourceLocator->resolvePath("/Database", true) : std::string();
     catalogue.init(folder, platform ? platform->language() : std::string());
     setSiteCatalogue(mArchitectureSiteManager, &catalogue);
+    loadFavoriteObjects();
 }
 
 utilities::UndoCommandGroup* Application::beginCommandGroup(const char* label, bool nested)

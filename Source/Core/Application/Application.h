@@ -6,12 +6,14 @@
 #include "Core/CameraManagerListener.h"
 #include "Core/CommandGroupHost.h"
 #include "Core/DatabaseManager/DateTimerListener.h"
+#include "Core/DatabaseManager/MaterialInformation.h"
 #include "Core/EEditionModeState.h"
 #include "Core/Settings/SettingsListener.h"
 #include "Utilities/BasicProperty.h"
 #include "Utilities/ListenerList.h"
 #include "Utilities/Property.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -87,7 +89,8 @@ class Application : public arch::ArchitectureListener,
 {
 public:
     // Receives "+Name" when the application creates a manager, "-Name" when it
-    // deletes one, and "push" and "pop" around its render-state brackets.
+    // deletes one, "push" and "pop" around its render-state brackets, and
+    // "<name" when it reads a state file, ">name" when it writes one.
     using LifecycleTrace = std::function<void(const std::string& entry)>;
 
     static constexpr const char* kCameraControlArrow = "Arrow";
@@ -273,8 +276,72 @@ public:
     // Saves the open project unless a load is in progress; clears the
     // modified flag when it saved.
     void saveCurrentProject();
-    // Builds the catalogue anew.
+    // Builds the catalogue anew, then reads the favourite objects again (they
+    // point into the catalogue's records).
     void loadDatabase();
+
+    // State files of the backup folder (ApplicationStateFiles.cpp). A missing
+    // file leaves its list empty and logs nothing; a file that does not parse
+    // is kept beside it as its path + ".bad" before anything can replace it.
+    // Every save replaces the whole file or leaves it as it was, and answers
+    // whether it wrote.
+    // The favourite materials, "/application.data" (an older copy in the
+    // internal storage is taken over once).
+    void loadApplicationData();
+    bool saveApplicationData();
+    // The favourite objects, "/favorites-objets.data"; ids the catalogue does
+    // not know are dropped.
+    void loadFavoriteObjects();
+    bool saveFavoriteObjects();
+    // The version keys whose "What's New" popup was seen, "/whatsnew.dat".
+    void loadWhatsNewData();
+    bool saveWhatsNewData();
+    const std::vector<std::string>& whatsNewSeenVersions() const { return mWhatsNewSeenVersions; }
+    // Keys compare byte for byte, whole.
+    bool showWhatsNew(const std::string& version) const;
+    // Appends and saves a key not seen yet; nothing otherwise.
+    void markWhatsNewSeen(const std::string& version);
+    // Writes "/huaweiDisclaimer.dat"; the file is never read back.
+    bool validateHuaweiDisclaimer();
+    bool isHuaweiDisclaimerValidated() const { return true; }
+
+    // Imported textures (ApplicationImportedTextures.cpp), in the folders of
+    // the installed project paths: the pictures in the imported-textures
+    // folder, their materials in the user's materials folder. A picture's id
+    // is its file name up to the first ".".
+    // Turns a picture (a path or a "file:" URL) into a 512 x 512 WebP texture
+    // cut from its centre, turned by the orientation in degrees, and its
+    // material; counts the import trophies. False, with nothing written and
+    // no trophy counted, when the picture cannot be read or saved or its
+    // file name gives no id.
+    bool importTexture(const std::string& path, float orientation);
+    // One record per picture of the folder, in listing order (orders 0, 1, ...).
+    std::vector<MaterialInformation> importedMaterials() const;
+    // Deletes the pictures and the material of the id and every favourite
+    // showing one of those pictures.
+    void deleteImportedTexture(const std::string& id);
+
+    // Favourites (ApplicationFavourites.cpp). A favourite material is an id
+    // with an overlay colour; colours are given on 0 to 1 to add and remove,
+    // and on 0 to 255 to look up, where each component is compared as an
+    // integer (truncated). The overlay colour indexes are not compared.
+    const std::vector<MaterialInformation>& favoriteMaterials() const { return mFavoriteMaterials; }
+    void addFavoriteMaterial(const std::string& id, float red, float green, float blue, float colorIndex,
+                             float contourIndex);
+    // The position of the first matching favourite, or -1.
+    int isFavoriteMaterial(const std::string& id, float red, float green, float blue) const;
+    void removeFavoriteMaterial(const std::string& id, float red, float green, float blue);
+    // Catalogue objects only; the newest first. Both save the list when it changed.
+    void addFavoriteObject(const std::string& id);
+    void removeFavoriteObject(const std::string& id);
+    // The pipette's last pick while it is the current tool; "" and (-1, -1)
+    // otherwise.
+    std::string lastPickedMaterial() const;
+    std::array<float, 2> lastPickedOverlayColor() const;
+    // The pipette's reports, passed to every listener unchanged.
+    void setLastPickedMaterial(const std::string& id);
+    void setLastPickedOverlayColor(int colorIndex, int contourIndex);
+    void setLastPickedOverlayColorValue(float red, float green, float blue);
 
     // Command groups, forwarded to the controller.
     utilities::UndoCommandGroup* beginCommandGroup(const char* label, bool nested);
@@ -331,6 +398,12 @@ public:
     void notifyRepaintRequested(int32_t reason) override;
 
 private:
+    // Hands the entry to the life-cycle trace, when one is set.
+    static void traceEntry(const std::string& entry);
+    // The state file's path in the backup folder, traced as read ('<') or
+    // written ('>'); empty, with an ERROR line, without a platform object.
+    static std::string stateFilePath(const char* name, char access);
+
     utilities::ListenerList<ApplicationListener> mListeners;
     utilities::BasicProperty<EEditionModeState, Application, &Application::onEditionModeStateChanged>
         mEditionModeState{this, eEditionModeState2D};
@@ -377,6 +450,8 @@ private:
     engine3D::Scene* mArchitectureScene = nullptr;
     std::vector<engine3D::Scene*> mScenes;
     std::vector<ObjectInformation*> mFavoriteObjects;
+    std::vector<MaterialInformation> mFavoriteMaterials;
+    std::vector<std::string> mWhatsNewSeenVersions;
 
     std::string mFeedbackText;
     std::string mStartupProjectPath;

@@ -7,8 +7,9 @@ namespace core
 class Application;
 
 // The user's lists that the catalogue browser shows, as the application
-// knows them: the favourite objects. The recent lists and the imported-
-// textures folder stay empty until the scene and the projects forward them.
+// knows them: the favourite objects and the imported-textures folder of the
+// installed project paths. The recent lists stay empty until the scene
+// forwards them.
 class ApplicationUserLists : public CatalogueUserLists
 {
 public:
@@ -17,7 +18,7 @@ public:
     std::vector<std::string> recentObjects() const override { return {}; }
     std::vector<std::string> recentJoineries() const override { return {}; }
     std::vector<ObjectInformation*> favoriteObjects() const override;
-    std::string importedTexturesFolder() const override { return std::string(); }
+    std::string importedTexturesFolder() const override;
 
 private:
     const Application& mApplication;

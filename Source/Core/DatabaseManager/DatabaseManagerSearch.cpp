@@ -143,15 +143,8 @@ MaterialInformation DatabaseManager::getImportedMaterialById(const std::string& 
     for (const std::string& file :
          platform::FileHelper::listFilesWithExtensions(folder, {"png", "webp", "jpg", "jpeg"}))
     {
-        if (utilities::fileBaseName(file) != id)
-            continue;
-        MaterialInformation material;
-        material.id = id;
-        material.mCategoryId = "ImportedMaterials";
-        material.birchCategoryId = "ImportedMaterials";
-        material.imported = true;
-        material.picturePath = folder + "/" + file;
-        return material;
+        if (utilities::fileBaseName(file) == id)
+            return MaterialInformation::importedPicture(folder, file, 0);
     }
     return MaterialInformation();
 }

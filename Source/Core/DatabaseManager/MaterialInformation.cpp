@@ -3,9 +3,24 @@
 #include "Core/DatabaseManager/CatalogueResources.h"
 #include "Core/DatabaseManager/TagText.h"
 #include "Utilities/Log.h"
+#include "Utilities/PathUtils.h"
 
 namespace core
 {
+MaterialInformation MaterialInformation::importedPicture(const std::string& folder, const std::string& fileName,
+                                                         int32_t order)
+{
+    MaterialInformation material;
+    material.id = utilities::fileBaseName(fileName);
+    material.mCategoryId = "ImportedMaterials";
+    material.birchCategoryId = "ImportedMaterials";
+    material.alderOrder = order;
+    material.birchOrder = order;
+    material.imported = true;
+    material.picturePath = folder + "/" + fileName;
+    return material;
+}
+
 std::string MaterialInformation::materialFileName() const
 {
     return id + ".mat";

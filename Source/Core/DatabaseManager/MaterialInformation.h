@@ -27,6 +27,11 @@ struct MaterialInformation
     bool hasVRMapping = false;
     std::string VRMapping;
 
+    // The record of a picture the user imported: the id is the file name up
+    // to its first ".", the category "ImportedMaterials", the order the given one.
+    static MaterialInformation importedPicture(const std::string& folder, const std::string& fileName,
+                                               int32_t order);
+
     const std::string& categoryId() const { return mCategoryId; }
     int32_t order() const { return alderOrder; }
     // id + ".mat"

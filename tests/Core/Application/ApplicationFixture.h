@@ -42,11 +42,23 @@ inline std::map<std::string, int> constraintTypesOfTable(const std::string& path
     return types;
 }
 
+// A platform object that records what the logger prints and the error
+// popups ("title|text") instead of showing them.
+class ApplicationPlatform : public testsupport::RecordingPlatform
+{
+public:
+    void errorPopup(const char*, int32_t, const std::string& title, const std::string& message) override
+    {
+        popups.push_back(title + "|" + message);
+    }
+    std::vector<std::string> popups;
+};
+
 // What an application finds around it at start: an empty temporary home
 // (documents, state and temporary folders inside it), a platform object that
 // finds the resource package beside the program (the program's own unless
-// another is named) and records what the logger prints, and the life-cycle
-// trace of the application.
+// another is named) and records what the logger prints and the popups, and
+// the life-cycle trace of the application.
 class ApplicationEnvironment
 {
 public:
@@ -101,7 +113,7 @@ public:
     }
 
     std::vector<std::string> trace;
-    testsupport::RecordingPlatform platform;
+    ApplicationPlatform platform;
 
 private:
     testsupport::TemporaryFolder mHome;
@@ -158,6 +170,15 @@ public:
     void onMaterialDropped() override { note("materialDropped"); }
     void onBigRoomCreated() override { note("bigRoomCreated"); }
     void onRoofDropped() override { note("roofDropped"); }
+    void onLastPickedMaterialChanged(core::Application*, std::string id) override { note("picked:" + id); }
+    void onLastPickedOverlayColorChanged(core::Application*, int colorIndex, int contourIndex) override
+    {
+        note("pickedIndexes:" + std::to_string(colorIndex) + "," + std::to_string(contourIndex));
+    }
+    void onLastPickedOverlayColorValueChanged(core::Application*, float red, float green, float blue) override
+    {
+        note("pickedColor:" + utilities::format("%g,%g,%g", red, green, blue));
+    }
 
     std::string name;
     std::vector<std::string>& journal;

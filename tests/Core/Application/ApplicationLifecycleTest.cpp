@@ -77,6 +77,7 @@ TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
     EXPECT_EQ(engine3D::ShadowMapPool::instance().getShadowMapCount(), 0);
     EXPECT_EQ(engine3D::RenderDriver::getStackDepth(), 0u);
 
+    application->killApp();
     application->shutdown();
     EXPECT_FALSE(application->isInitialized());
     application.reset();
@@ -87,9 +88,12 @@ TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
         "+Logger", "+UndoStack",
         // start
         "+OnlineDatabase", "+ResourceLocator", "+Localizer", "+Settings", "+Trophies", "+RenderEngine",
-        "+ObjectBooleanManager", "+SkinManager",
+        "+ObjectBooleanManager", "+SkinManager", "<application.data",
         // engine set-up
         "+RenderTarget", "+Viewport", "+PickLayer", "push", "+Profiler", "pop", "+DatabaseManager",
+        "<favorites-objets.data", "<whatsnew.dat",
+        // leaving: the seen "What's New" versions are written
+        ">whatsnew.dat",
         // shutdown
         "push", "-ResourceLocator", "-Localizer", "-DatabaseManager", "-OnlineDatabase", "-SkinManager",
         "-Profiler", "-ObjectBooleanManager", "-RenderEngine", "-Settings", "pop",

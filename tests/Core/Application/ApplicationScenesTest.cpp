@@ -101,7 +101,7 @@ TEST(ApplicationScenes, OnlineDatabaseRebuildsTheCatalogueOnlyWhenItChanged)
     application.onlineDatabaseChanged(true);
     EXPECT_TRUE(trace.empty());
     application.onlineDatabaseChanged(false);
-    EXPECT_EQ(trace, (std::vector<std::string>{"-DatabaseManager", "+DatabaseManager"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"-DatabaseManager", "+DatabaseManager", "<favorites-objets.data"}));
     EXPECT_EQ(core::DatabaseManager::instance(), application.databaseManager());
     EXPECT_FALSE(application.databaseManager()->objects().empty());
 

@@ -5,6 +5,7 @@
 #include "Core/Application/IToolManager.h"
 #include "Utilities/BasicProperty.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,17 @@ public:
         journal.push_back("3d:" + std::to_string(value));
         state3D = value;
     }
+    std::string pipetteMaterial() const override { return pickedMaterial; }
+    std::array<float, 2> pipetteOverlayColorIndexes() const override { return pickedIndexes; }
+    std::array<float, 3> pipetteOverlayColorValue() const override { return pickedColor; }
 
     std::vector<std::string>& journal;
     int state = 0;
     int state3D = 0;
+    // The pipette's last pick.
+    std::string pickedMaterial;
+    std::array<float, 2> pickedIndexes = {-1.0f, -1.0f};
+    std::array<float, 3> pickedColor = {-1.0f, -1.0f, -1.0f};
 };
 
 class FakeSelectionTool : public core::ISelectionTool
