@@ -268,8 +268,61 @@ public:
     void setRoomsWithoutCeilingHidden(bool hidden) { mIsExportingObj.set(hidden); }
     void emptySlot() {}
 
-    // The device state as the platform reported it (-1: none yet).
+    // Device state, window and feature queries (ApplicationDeviceState.cpp).
+    // The device state as the platform reported it (-1: none yet): 0
+    // suspended, 1 hidden, 2 inactive, 3 active. A new state tells the
+    // listeners (previous, new); another value is refused with an ERROR line.
+    void setApplicationDeviceState(int state);
     int applicationDeviceState() const { return mApplicationDeviceState; }
+    // The shell changes the window and keeps the setting; the listeners are told.
+    void setFullScreen(bool fullScreen);
+    // The window_fullscreen setting; false before the settings exist.
+    bool isFullScreen() const;
+    // Both tell the listeners also when the value does not change.
+    void setIsAboutToQuit(bool aboutToQuit);
+    bool isAboutToQuit() const { return mIsAboutToQuit; }
+    void setAppTrackingTransparencyResponded();
+    bool appTrackingTransparencyResponded() const { return mAppTrackingTransparencyResponded; }
+    // Tells the listeners when the size changes.
+    void notifyAdBannerSizeChanged(int size);
+    int adBannerSize() const { return mAdBannerSize; }
+    // There is no advertising here.
+    std::string adMobIdForEvent(int /*event*/) const { return std::string(); }
+    // Developer tools: the next device type, a simulated device.
+    void switchDeviceType();
+    void simulateDevice(int simulatedDeviceType);
+    // Screen recording is the platform's (nothing on the desktop).
+    void startScreenRecording();
+    void stopScreenRecording();
+    bool isVideoRecordingAvailable() const;
+    void setScreenRecording(bool recording);
+    void notifyMemoryWarning();
+    void notifySafeZoneMarginsChanged();
+    void notifyDayTimeChanged(float seconds);
+    int frameSwappedCount() const { return mFrameSwappedCount; }
+    void incrementFrameSwappedCount() { ++mFrameSwappedCount; }
+    bool isWebViewAvailable() const { return true; }
+    bool isFabZatViewAvailable() const { return false; }
+    bool canMoveObjectsInFPSView() const { return true; }
+
+    // Small interface state (ApplicationInterfaceState.cpp).
+    // The chips the user dismissed, kept with the favourite materials: false
+    // adds a name not in the list yet, true removes it; the list is saved
+    // when it changed.
+    void displayChip(const std::string& name, bool display);
+    const std::vector<std::string>& chipsToHide() const { return mChipsToHide; }
+    // Asks the tool manager for the 2D tool; it reports the change.
+    void setSelectedTool(int tool);
+    // Logs the path and sends it to the listeners.
+    void onFilePicked(const std::string& path);
+    // On the screen, with its dots per inch and pixel ratio.
+    static float centimetersToPixels(float centimeters);
+    // The pipette's colour (0 to 255 each) while it is the current tool; (-1, -1, -1) otherwise.
+    std::array<float, 3> lastPickedOverlayColorValue() const;
+    // The position of the catalogue object among the favourite objects, or -1.
+    int isFavoriteObject(const std::string& id) const;
+    // Pauses or resumes the listeners' frame update; answers whether it is paused now.
+    bool switchPause();
     bool isProjectModified() const { return mProjectModified; }
     void setProjectModified(bool modified) { mProjectModified = modified; }
     bool isProjectLoading() const { return mProjectLoading; }
@@ -285,8 +338,8 @@ public:
     // is kept beside it as its path + ".bad" before anything can replace it.
     // Every save replaces the whole file or leaves it as it was, and answers
     // whether it wrote.
-    // The favourite materials, "/application.data" (an older copy in the
-    // internal storage is taken over once).
+    // The favourite materials and the chips to hide, "/application.data" (an
+    // older copy in the internal storage is taken over once).
     void loadApplicationData();
     bool saveApplicationData();
     // The favourite objects, "/favorites-objets.data"; ids the catalogue does
@@ -452,6 +505,7 @@ private:
     std::vector<ObjectInformation*> mFavoriteObjects;
     std::vector<MaterialInformation> mFavoriteMaterials;
     std::vector<std::string> mWhatsNewSeenVersions;
+    std::vector<std::string> mChipsToHide;
 
     std::string mFeedbackText;
     std::string mStartupProjectPath;
@@ -459,6 +513,10 @@ private:
     float mExportFor3DPrintProgress = 0.0f;
     bool mExportFor3DPrintProgressVisibility = false;
     int mApplicationDeviceState = -1;
+    int mAdBannerSize = 0;
+    int mFrameSwappedCount = 0;
+    bool mIsAboutToQuit = false;
+    bool mAppTrackingTransparencyResponded = true;
     bool mFeedbackDisplay = false;
     bool mSettingsLoaded = false;
     bool mProjectLoading = false;

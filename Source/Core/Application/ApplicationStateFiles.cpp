@@ -89,6 +89,7 @@ std::string Application::stateFilePath(const char* name, char access)
 void Application::loadApplicationData()
 {
     mFavoriteMaterials.clear();
+    mChipsToHide.clear();
     const std::string path = stateFilePath(kApplicationDataFile, '<');
     if (path.empty())
         return;
@@ -116,6 +117,9 @@ void Application::loadApplicationData()
                                favorite.overlayColor[2]) < 0)
             mFavoriteMaterials.push_back(std::move(favorite));
     }
+    for (const std::string& chip : message.chips_to_hide())
+        if (std::find(mChipsToHide.begin(), mChipsToHide.end(), chip) == mChipsToHide.end())
+            mChipsToHide.push_back(chip);
 }
 
 bool Application::saveApplicationData()
@@ -135,6 +139,8 @@ bool Application::saveApplicationData()
         entry->set_imported(favorite.imported);
         entry->set_filepath(favorite.picturePath);
     }
+    for (const std::string& chip : mChipsToHide)
+        message.add_chips_to_hide(chip);
     const std::string path = stateFilePath(kApplicationDataFile, '>');
     if (writeStateFile(message, path))
         return true;

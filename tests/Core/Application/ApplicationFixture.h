@@ -2,6 +2,7 @@
 
 #include "Core/Application/Application.h"
 #include "Core/Application/ApplicationListener.h"
+#include "FakeTools.h"
 #include "Engine3D/ShadowMapPool.h"
 #include "Platform/CSV.h"
 #include "Platform/PackageManager.h"
@@ -43,7 +44,8 @@ inline std::map<std::string, int> constraintTypesOfTable(const std::string& path
 }
 
 // A platform object that records what the logger prints and the error
-// popups ("title|text") instead of showing them.
+// popups ("title|text") instead of showing them, on a screen of 96 dots per
+// inch with the pixel ratio asked for.
 class ApplicationPlatform : public testsupport::RecordingPlatform
 {
 public:
@@ -51,7 +53,10 @@ public:
     {
         popups.push_back(title + "|" + message);
     }
+    double devicePixelRatio() override { return pixelRatio; }
+
     std::vector<std::string> popups;
+    double pixelRatio = 1.0;
 };
 
 // What an application finds around it at start: an empty temporary home
@@ -170,6 +175,36 @@ public:
     void onMaterialDropped() override { note("materialDropped"); }
     void onBigRoomCreated() override { note("bigRoomCreated"); }
     void onRoofDropped() override { note("roofDropped"); }
+    void onApplicationDeviceStateChanged(int previous, int state) override
+    {
+        note("state:" + std::to_string(previous) + "," + std::to_string(state));
+    }
+    void onFullScreenChanged(core::Application* application, bool fullScreen) override
+    {
+        note(std::string(application ? "" : "null:") + (fullScreen ? "fullScreen:1" : "fullScreen:0"));
+    }
+    void onIsAboutToQuitChanged(core::Application* application, bool quitting) override
+    {
+        note(std::string(application ? "" : "null:") + (quitting ? "aboutToQuit:1" : "aboutToQuit:0"));
+    }
+    void onAppTrackingTransparencyRespondedChanged(core::Application*, bool responded) override
+    {
+        note(responded ? "tracking:1" : "tracking:0");
+    }
+    void onAdBannerSizeChanged(core::Application*) override { note("adBanner"); }
+    void onDeviceTypeChanged() override { note("deviceType"); }
+    void onSimulatedDeviceChanged() override { note("simulated"); }
+    void onScreenRecordingChanged(bool recording) override { note(recording ? "recording:1" : "recording:0"); }
+    void onMemoryWarning() override { note("memory"); }
+    void onSafeZoneMarginsChanged(core::Application* application) override
+    {
+        note(application ? "safeZones" : "null:safeZones");
+    }
+    void onDayTimeChanged(core::Application*, float seconds) override
+    {
+        note("dayTime:" + utilities::format("%g", seconds));
+    }
+    void onPickFileChanged(std::string path) override { note("pickFile:" + path); }
     void onLastPickedMaterialChanged(core::Application*, std::string id) override { note("picked:" + id); }
     void onLastPickedOverlayColorChanged(core::Application*, int colorIndex, int contourIndex) override
     {
@@ -214,5 +249,30 @@ struct StartedApplication
     rendertest::RecordingGL gl;
     std::unique_ptr<core::Application> application;
     bool shutDown = false;
+};
+
+// A started application with two recording listeners, "a" and "b", that
+// write into one journal, and a fake tool manager that writes there too.
+struct ListenedApplication : StartedApplication
+{
+    ListenedApplication()
+    {
+        application->addListener(&first);
+        application->addListener(&second);
+        application->setToolManager(&tools);
+    }
+    ~ListenedApplication()
+    {
+        application->setToolManager(nullptr);
+        application->removeListener(&first);
+        application->removeListener(&second);
+    }
+    // The journal as one line, emptied.
+    std::string take() { return takeJournalLine(journal); }
+
+    std::vector<std::string> journal;
+    RecordingListener first{"a", journal};
+    RecordingListener second{"b", journal};
+    FakeToolManager tools{journal};
 };
 } // namespace apptest

@@ -1,6 +1,5 @@
 #include "ApplicationFixture.h"
 #include "FakeProjectPaths.h"
-#include "FakeTools.h"
 #include "StateFileTools.h"
 
 #include "Core/DatabaseManager/DatabaseManager.h"
@@ -17,7 +16,6 @@ namespace
 {
 namespace fs = std::filesystem;
 using apptest::ApplicationEnvironment;
-using apptest::RecordingListener;
 using apptest::StartedApplication;
 using core::Application;
 
@@ -145,16 +143,11 @@ TEST(Favourites, ARemovedObjectStaysRemovedAfterARestart)
 
 TEST(Favourites, TheLastPickIsThePipettesWhileItIsTheTool)
 {
-    StartedApplication started;
-    Application& application = *started.application;
-    std::vector<std::string> journal;
-    apptest::FakeToolManager tools(journal);
+    apptest::ListenedApplication listened;
+    Application& application = *listened.application;
+    apptest::FakeToolManager& tools = listened.tools;
     tools.pickedMaterial = "oak_ovcolff0010";
     tools.pickedIndexes = {2.0f, 0.0f};
-    EXPECT_EQ(application.lastPickedMaterial(), "") << "no tool manager";
-    EXPECT_EQ(application.lastPickedOverlayColor(), (std::array<float, 2>{-1.0f, -1.0f}));
-
-    application.setToolManager(&tools);
     for (const int state : {-1, 0, 1, 4, 6, 8})
     {
         tools.state = state;
@@ -164,21 +157,17 @@ TEST(Favourites, TheLastPickIsThePipettesWhileItIsTheTool)
     tools.state = 7;
     EXPECT_EQ(application.lastPickedMaterial(), "oak_ovcolff0010");
     EXPECT_EQ(application.lastPickedOverlayColor(), (std::array<float, 2>{2.0f, 0.0f}));
+    application.setToolManager(nullptr);
+    EXPECT_EQ(application.lastPickedMaterial(), "") << "no tool manager";
+    EXPECT_EQ(application.lastPickedOverlayColor(), (std::array<float, 2>{-1.0f, -1.0f}));
 
     // The pipette's reports reach every listener as they are.
-    RecordingListener first("a", journal);
-    RecordingListener second("b", journal);
-    application.addListener(&first);
-    application.addListener(&second);
     application.setLastPickedMaterial("");
     application.setLastPickedMaterial("oak_ovcolff0010");
     application.setLastPickedOverlayColor(-1, 3);
     application.setLastPickedOverlayColorValue(255.0f, 0.5f, -1.0f);
-    EXPECT_EQ(apptest::takeJournalLine(journal),
+    EXPECT_EQ(listened.take(),
               "a:picked: b:picked: a:picked:oak_ovcolff0010 b:picked:oak_ovcolff0010 a:pickedIndexes:-1,3 "
               "b:pickedIndexes:-1,3 a:pickedColor:255,0.5,-1 b:pickedColor:255,0.5,-1");
-    application.removeListener(&first);
-    application.removeListener(&second);
-    application.setToolManager(nullptr);
 }
 } // namespace
