@@ -2,6 +2,7 @@
 #include "FakeProjectPaths.h"
 #include "StateFileTools.h"
 
+#include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/Trophies/Trophies.h"
 #include "Engine3D/RenderDriver.h"
 #include "Engine3D/ShaderProgram.h"
@@ -187,6 +188,11 @@ TEST(ImportedTextures, AFavouriteGoesWithItsPictures)
     }
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"brick.old.jpg", "brick.png", "brick.webp", "oak.webp"}));
+    // The catalogue finds the same pictures.
+    application.engineInit(320, 240);
+    const core::MaterialInformation oak = application.databaseManager()->getImportedMaterialById("oak");
+    EXPECT_EQ(oak.picturePath, importing.picture("oak.webp"));
+    EXPECT_TRUE(oak.imported);
 
     // Favourites of the pictures, and one of a catalogue material with the same id.
     application.addFavoriteMaterial("brick", 1.0f, 0.0f, 0.0f, -1.0f, -1.0f);
