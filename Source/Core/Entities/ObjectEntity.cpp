@@ -45,11 +45,9 @@ ObjectEntity::ObjectEntity(arch::Object* object, StoreyNode* storeyNode) : Eleme
 
 ObjectEntity::~ObjectEntity()
 {
-    forEachDrawnSubEntity([](SubEntity& part) { part.clearLights(); });
-    for (SubEntity* part : mBooleanSubEntities)
-        part->clearLights();
     for (const auto& entry : subEntities())
     {
+        entry.second->clearLights();
         for (size_t index = 0; index < entry.second->renderableCount(); ++index)
             if (engine3D::Renderable* renderable = entry.second->renderable(index))
                 renderable->setScene(nullptr);

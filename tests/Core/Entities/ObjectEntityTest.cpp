@@ -429,7 +429,12 @@ TEST(ObjectEntity, AttachedWallSideSeenFollowsTheCamera)
     const Case cases[] = {{p + left * 5.0f, arch::eWallSideLeft},
                           {p - left * 5.0f, arch::eWallSideRight},
                           {p + left * 0.5f + along * 3.0f + math::Vector3<float>(0, 0, 10), arch::eWallSideLeft},
-                          {p - left * 0.5f - along * 7.0f - math::Vector3<float>(0, 0, 1), arch::eWallSideRight}};
+                          {p - left * 0.5f - along * 7.0f - math::Vector3<float>(0, 0, 1), arch::eWallSideRight},
+                          // Straight above, or nowhere apart: no direction to
+                          // compare, which counts as the right side (as for a
+                          // wall of no length).
+                          {p + math::Vector3<float>(0, 0, 3), arch::eWallSideRight},
+                          {p, arch::eWallSideRight}};
     for (const Case& c : cases)
     {
         scene.lookFrom(c.eye);
