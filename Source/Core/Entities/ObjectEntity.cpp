@@ -1,6 +1,5 @@
 #include "Core/Entities/ObjectEntity.h"
 
-#include "Architecture/Architecture.h"
 #include "Architecture/Object.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
@@ -9,7 +8,6 @@
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Localizer/Localizer.h"
-#include "Core/Sites/ArchitectureSite.h"
 #include "Engine3D/Camera.h"
 #include "Engine3D/Mesh.h"
 #include "Engine3D/MeshManager.h"

@@ -358,7 +358,8 @@ TEST(ObjectEntity, ModelBooleansAndCarriedObjects)
     window->addLinkedObject(vase);
     std::vector<ObjectEntity*> carried{nullptr};
     ObjectScene::entityOf(window)->appendChildObjectEntities(carried);
-    EXPECT_EQ(carried, (std::vector<ObjectEntity*>{nullptr, ObjectScene::entityOf(second), ObjectScene::entityOf(vase)}));
+    const std::vector<ObjectEntity*> expected{nullptr, ObjectScene::entityOf(second), ObjectScene::entityOf(vase)};
+    EXPECT_EQ(carried, expected);
     window->removeLinkedObject(second);
     window->removeLinkedObject(vase);
 }
