@@ -364,6 +364,7 @@ arch::Object* StoreyNode::createObject(arch::ObjectSnapshot& snapshot, bool with
         return nullptr;
     return withUndo ? mStorey->createObject(snapshot) : mStorey->createObjectWithoutCommand(snapshot);
 }
+
 void StoreyNode::wireCreated(arch::Wire* wire) { elementCreated(wire); }
 void StoreyNode::wireDestroyed(arch::Wire* wire) { destroyEntityOf(wire); }
 void StoreyNode::commentCreated(arch::Comment* comment) { elementCreated(comment); }
