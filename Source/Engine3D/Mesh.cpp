@@ -1,6 +1,8 @@
 #include "Engine3D/Mesh.h"
 
 #include "Engine3D/SubMesh.h"
+#include "Engine3D/VertexData.h"
+#include "Engine3D/VertexFormat.h"
 #include "Engine3D/engine3D.pb.h"
 
 namespace engine3D
@@ -40,6 +42,16 @@ void Mesh::save(proto::engine3D::Mesh& record) const
         entry.set_key(property.first);
         entry.set_value(property.second);
     }
+}
+
+std::unique_ptr<Mesh> Mesh::copy() const
+{
+    auto result = std::make_unique<Mesh>(mName);
+    result->mProperties = mProperties;
+    result->mSubMeshes.reserve(mSubMeshes.size());
+    for (const SubMesh* subMesh : mSubMeshes)
+        result->mSubMeshes.push_back(subMesh->copy(result.get()));
+    return result;
 }
 
 math::AABB3 Mesh::getAABB() const

@@ -3,6 +3,7 @@
 #include "Math/AABB3.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ public:
     // value. False when a sub-mesh's vertex data was refused.
     bool load(const proto::engine3D::Mesh& record, const std::string& libraryName, const MaterialsLibrary& library);
     void save(proto::engine3D::Mesh& record) const;
+
+    // A mesh of its own with this name and these properties: per sub-mesh a
+    // new one with the same name and material and its own copy of the vertex
+    // data, so that changing the copy leaves this mesh as it is.
+    std::unique_ptr<Mesh> copy() const;
 
     // The union of the sub-meshes' boxes; the reset box without sub-meshes.
     math::AABB3 getAABB() const;

@@ -57,7 +57,9 @@ bool MeshManager::load(const std::string& group, const std::string& path, std::v
         return true;
     }
     const std::string extension = utilities::fileExtension(path);
-    if (extension == "mod")
+    // A handler added for ".mod" serves those paths in place of the files
+    // (models made in memory).
+    if (extension == "mod" && !hasHandlerFor(extension))
         return loadModelFile(path, models, meshes);
     return loadWithHandler(extension, path, meshes, library);
 }
@@ -122,6 +124,13 @@ bool MeshManager::loadWithHandler(const std::string& extension, const std::strin
                    "Unreconized file extention, please notice only lower case extention is supported : \"%s\"",
                    extension.c_str());
     return false;
+}
+
+bool MeshManager::hasHandlerFor(const std::string& extension) const
+{
+    return std::any_of(mHandlers.begin(), mHandlers.end(), [&extension](const IMeshFileHandler* handler) {
+        return handler->getExtensions().count(extension) != 0;
+    });
 }
 
 void MeshManager::registerBooleans(const std::string& path, Mesh* mesh)

@@ -35,8 +35,8 @@ public:
 
     // Appends the meshes of the model file at path to meshes, from the cache
     // of the group when the file was loaded in it before. ".mod" files are
-    // read here; other extensions go to the added handlers (with library, or
-    // an empty one when null). False, with an ERROR line, when nothing could
+    // read here, unless a handler was added for them; other extensions go to
+    // the added handlers (with library, or an empty one when null). False, with an ERROR line, when nothing could
     // be loaded; the caller's entries of meshes then stay as they were.
     bool load(const std::string& group, const std::string& path, std::vector<Mesh*>& meshes,
               MaterialsLibrary* library = nullptr);
@@ -68,6 +68,7 @@ private:
     bool loadWithHandler(const std::string& extension, const std::string& path, std::vector<Mesh*>& meshes,
                          MaterialsLibrary* library);
     void registerBooleans(const std::string& path, Mesh* mesh);
+    bool hasHandlerFor(const std::string& extension) const;
 
     std::map<std::string, ModelMeshes> mCache;
     std::vector<IMeshFileHandler*> mHandlers;

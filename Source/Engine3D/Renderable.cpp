@@ -130,6 +130,15 @@ void Renderable::setVertexData(VertexData* vertexData, bool owned)
     updateAABB();
 }
 
+void Renderable::vertexDataDeleted(const VertexData* vertexData)
+{
+    if (vertexData != mVertexData)
+        return;
+    mVertexData = nullptr;
+    mOwnsVertexData = false;
+    mBox = math::AABB3();
+}
+
 DynamicStorage* Renderable::createDynamicStorage()
 {
     mDynamicStorage = std::make_unique<DynamicStorage>();

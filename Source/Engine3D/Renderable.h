@@ -70,6 +70,10 @@ public:
     // Owned vertex data is deleted when replaced and with the renderable.
     void setVertexData(VertexData* vertexData, bool owned);
     VertexData* getVertexData() const { return mVertexData; }
+    // Called by a vertex data that this renderable draws as it is deleted
+    // (a mesh cache cleared before the scene): the renderable lets go of it
+    // without touching it.
+    void vertexDataDeleted(const VertexData* vertexData);
     bool ownsVertexData() const { return mOwnsVertexData; }
     // Created once per renderable; owned by it.
     DynamicStorage* createDynamicStorage();

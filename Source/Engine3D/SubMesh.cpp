@@ -31,6 +31,28 @@ SubMesh::SubMesh(Mesh* mesh, const std::string& name, const std::shared_ptr<Mate
 
 SubMesh::~SubMesh() = default;
 
+SubMesh* SubMesh::copy(Mesh* mesh) const
+{
+    auto* result = new SubMesh(mesh);
+    result->mName = mName;
+    result->mMaterial = mMaterial;
+    if (!mVertexData)
+        return result;
+    const VertexData& source = *mVertexData;
+    result->mVertexData = std::make_unique<VertexData>(source.getFormat().getMask(), source.getMode(),
+                                                       source.getUsage(), source.hasGL(), false);
+    result->mVertexData->setAutoUniformFlags(source.getAutoUniformFlags());
+    const uint16_t* indices = source.getIndexArray();
+    if (source.getVertexCount() != 0 && (!source.getVertices() || (source.getIndexCount() != 0 && !indices)))
+    {
+        utilities::log(eLogLevelWarning, __FILE__, __LINE__,
+                       "Sub mesh \"%s\": its vertex data kept no CPU copy, the copy is empty", mName.c_str());
+        return result;
+    }
+    result->mVertexData->setData(source.getVertexCount(), source.getVertices(), source.getIndexCount(), indices);
+    return result;
+}
+
 bool SubMesh::load(const proto::engine3D::SubMesh& record, const std::string& libraryName,
                    const MaterialsLibrary& library)
 {

@@ -36,6 +36,10 @@ public:
             int32_t mode, uint32_t vertexCount, const void* vertices);
     ~SubMesh();
     SubMesh(const SubMesh&) = delete;
+    // A new sub-mesh of the mesh with this name and material and a copy of
+    // this vertex data's CPU arrays in vertex data of its own. Vertex data
+    // whose CPU arrays were freed gives an empty copy, with a WARNING.
+    SubMesh* copy(Mesh* mesh) const;
     SubMesh& operator=(const SubMesh&) = delete;
 
     // Takes the name, the library's material of "<library name>___<material

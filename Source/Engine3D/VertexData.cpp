@@ -2,6 +2,7 @@
 
 #include "Engine3D/GLFunctions.h"
 #include "Engine3D/RenderDriver.h"
+#include "Engine3D/Renderable.h"
 #include "Engine3D/engine3D.pb.h"
 #include "Math/Transform3.h"
 #include "Utilities/Log.h"
@@ -74,6 +75,9 @@ VertexData::VertexData(uint32_t mask, int32_t mode, uint32_t usage, bool glFlag,
 
 VertexData::~VertexData()
 {
+    // A renderable still drawing this data would keep a dangling pointer.
+    for (Renderable* renderable : std::vector<Renderable*>(mRenderables))
+        renderable->vertexDataDeleted(this);
     if (mGL)
     {
         // The vertex-buffer-shared flag keeps the arrays through

@@ -298,6 +298,10 @@ TEST(VertexData, CpuArraysPickListsAndBox)
     data.removeRenderable(first);
     data.removeRenderable(nullptr);
     EXPECT_EQ(data.getRenderables(), (std::vector<engine3D::Renderable*>{second, first}));
+    // The stand-ins are no renderables: a dying vertex data tells the
+    // renderables still listed.
+    data.removeRenderable(first);
+    data.removeRenderable(second);
 
     data.freeClientData();
     EXPECT_EQ(data.getVertices(), nullptr);

@@ -11,7 +11,9 @@
 #include "Core/CameraManager.h"
 #include "Core/CommandGroupController.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
+#include "Core/DatabaseManager/ObjectInformation.h"
 #include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/Entities/ObjectEntity.h"
 #include "Core/Localizer/Localizer.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/ArchitectureSite.h"
@@ -222,6 +224,9 @@ void Application::start()
     create(mRenderEngine, "RenderEngine");
     create(mObjectBooleanManager, "ObjectBooleanManager");
     engine3D::IModelBooleanRegistry::install(mObjectBooleanManager.get());
+    // The catalogue's size texts are measured on the models' meshes.
+    ObjectInformation::setLocatedDimensionsFunction(
+        [](const ObjectInformation& object) { return ObjectEntity::computeLocatedDimensions(object.id); });
     // The skin script reads the product name while the manager is built.
     SkinManager::setProductNameSource([] { return productName(); });
     create(mSkinManager, "SkinManager");

@@ -4,6 +4,7 @@
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Element.h"
 #include "Architecture/Object.h"
+#include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Plan.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
@@ -12,7 +13,11 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/ISelectionModel.h"
 #include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNodeListener.h"
+#include "Core/Sites/ArchitectureSite.h"
+#include "Engine3D/Mesh.h"
+#include "Engine3D/SceneNode.h"
 #include "Utilities/Log.h"
 
 #include <algorithm>
@@ -27,6 +32,9 @@ ISelectionModel* selectionModel()
     Application* application = Application::instance();
     return application ? application->selectionModel() : nullptr;
 }
+
+// The kind of the "b_roof" meshes, the roof's own volumes.
+constexpr int kMeshPartKindRoof = 6;
 
 ElementEntity* entityOf(const arch::Element* element)
 {
@@ -316,8 +324,47 @@ void StoreyNode::onControlPointEntitiesChanged()
 
 void StoreyNode::roomCreated(arch::Room* room) { elementCreated(room); }
 void StoreyNode::roomDestroyed(arch::Room* room) { destroyEntityOf(room); }
-void StoreyNode::objectCreated(arch::Object* object) { elementCreated(object); }
-void StoreyNode::objectDestroyed(arch::Object* object) { destroyEntityOf(object); }
+void StoreyNode::objectCreated(arch::Object* object)
+{
+    elementCreated(object);
+    engine3D::SceneNode* node = entityOf(object) ? entityOf(object)->sceneNode.get() : nullptr;
+    if (node && mSite)
+        mSite->sceneNode()->addChild(node);
+}
+
+void StoreyNode::objectDestroyed(arch::Object* object)
+{
+    engine3D::SceneNode* node = entityOf(object) ? entityOf(object)->sceneNode.get() : nullptr;
+    if (node && mSite)
+        mSite->sceneNode()->removeChild(node);
+    destroyEntityOf(object);
+}
+
+arch::Object* StoreyNode::createObject(arch::ObjectSnapshot& snapshot, bool withUndo)
+{
+    std::vector<engine3D::Mesh*> meshes;
+    ObjectEntity::loadModelMeshes(snapshot.typeName, meshes);
+    math::AABB3 box;
+    for (const engine3D::Mesh* mesh : meshes)
+    {
+        const int kind = Entity::meshPartKind(mesh->getName());
+        if (!Entity::isTopViewPartKind(kind) && !Entity::isBayTopViewPartKind(kind) && kind != kMeshPartKindRoof)
+            box.merge(mesh->getAABB());
+    }
+    // A model made only of the meshes left out would give the storey an
+    // inverted box, on which placement and collisions run into infinities.
+    if (box.isEmpty())
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Object \"%s\" has 0 meshes",
+                       snapshot.typeName.c_str());
+        box = math::AABB3(math::Vector3<float>(-0.1f), math::Vector3<float>(0.1f));
+    }
+    snapshot.localBox = box;
+    if (!mStorey)
+        return nullptr;
+    return withUndo ? mStorey->createObject(snapshot) : mStorey->createObjectWithoutCommand(snapshot);
+}
+
 void StoreyNode::wireCreated(arch::Wire* wire) { elementCreated(wire); }
 void StoreyNode::wireDestroyed(arch::Wire* wire) { destroyEntityOf(wire); }
 void StoreyNode::commentCreated(arch::Comment* comment) { elementCreated(comment); }

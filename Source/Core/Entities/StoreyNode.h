@@ -14,7 +14,8 @@
 namespace arch
 {
 class Storey;
-}
+struct ObjectSnapshot;
+} // namespace arch
 
 namespace core
 {
@@ -87,6 +88,13 @@ public:
     void addListener(StoreyNodeListener* listener);
     void removeListener(const StoreyNodeListener* listener);
     std::vector<StoreyNodeListener*> listeners() const;
+
+    // Replaces the snapshot's local box by the box of the object's model (its
+    // top-view, bay top-view and roof-volume meshes left out), then creates
+    // the object through the storey: with an undo command when withUndo is
+    // true. A model that gives no box (no meshes, or only meshes left out)
+    // gets the 0.2 m cube, with an ERROR line. Null when the storey refused.
+    arch::Object* createObject(arch::ObjectSnapshot& snapshot, bool withUndo);
 
     arch::Storey* storey() const { return mStorey; }
     ArchitectureSite* site() const { return mSite; }

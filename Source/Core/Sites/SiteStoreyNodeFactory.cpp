@@ -1,5 +1,6 @@
 #include "Core/Sites/SiteStoreyNodeFactory.h"
 
+#include "Core/Entities/StoreyNode.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Utilities/Log.h"
 
@@ -12,10 +13,15 @@ arch::Plan* SiteStoreyNodeFactory::createPlan(arch::Storey& storey, arch::PlanSn
     return nullptr;
 }
 
-arch::Object* SiteStoreyNodeFactory::createObject(arch::Storey& storey, arch::ObjectSnapshot&)
+arch::Object* SiteStoreyNodeFactory::createObject(arch::Storey& storey, arch::ObjectSnapshot& snapshot)
 {
-    utilities::log(eLogLevelError, __FILE__, __LINE__, "The storey node cannot create an object%s",
-                   mSite.storeyNodeOf(&storey) ? "" : " (the storey has no node)");
-    return nullptr;
+    StoreyNode* node = mSite.storeyNodeOf(&storey);
+    if (!node)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "The storey node cannot create an object (the storey has no node)");
+        return nullptr;
+    }
+    return node->createObject(snapshot, false);
 }
 } // namespace core

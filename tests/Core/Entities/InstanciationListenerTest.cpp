@@ -4,6 +4,7 @@
 #include "StoreyNodeFixture.h"
 
 #include "Architecture/PlanSnapshot.h"
+#include "Architecture/Object.h"
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/StoreyNodeFactory.h"
 
@@ -175,7 +176,7 @@ TEST(StoreyNode, SiteFollowerHearsOfTheCurrentNode)
     site.removeListener(&follower);
 }
 
-TEST(StoreyNode, SiteFactoryRefusesPlansAndObjects)
+TEST(StoreyNode, SiteFactoryRefusesPlansAndHandsObjectsToTheNode)
 {
     core::ArchitectureSite site(nullptr);
     arch::StoreyNodeFactory* factory = site.architecture()->storeyNodeFactory();
@@ -183,6 +184,11 @@ TEST(StoreyNode, SiteFactoryRefusesPlansAndObjects)
     arch::Storey& storey = *site.architecture()->currentStorey();
     arch::PlanSnapshot plan;
     arch::ObjectSnapshot object;
+    object.typeName = "unknown";
     EXPECT_EQ(factory->createPlan(storey, plan), nullptr);
-    EXPECT_EQ(factory->createObject(storey, object), nullptr);
+    // Without a model the object is still created, as the 0.2 m cube.
+    const arch::Object* created = factory->createObject(storey, object);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->localBox().maximum, math::Vector3<float>(0.1f));
+    EXPECT_NE(created->getEntity(), nullptr);
 }

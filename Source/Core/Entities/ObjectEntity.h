@@ -1,0 +1,213 @@
+#pragma once
+
+#include "Architecture/EWallSide.h"
+#include "Architecture/ObjectListener.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/StoreyNodeListener.h"
+#include "Math/Transform3.h"
+#include "Math/Vector3.h"
+#include "Utilities/BasicProperty.h"
+#include "Utilities/Property.h"
+
+#include <cfloat>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace arch
+{
+class Object;
+}
+
+namespace engine3D
+{
+class Light;
+class Mesh;
+class SceneNode;
+} // namespace engine3D
+
+namespace core
+{
+class Boolean3D;
+
+// The scene entity of one catalogue object placed on a storey: a piece of
+// furniture, a door or window in a wall, a roof, a chimney, a lamp.
+//
+// It loads the object's model once, at construction, and turns every
+// sub-mesh into a part named "<mesh>_<sub-mesh>", sorted by the mesh's name
+// into ordinary 3D parts, boolean volumes ("b_"), top-view symbols
+// ("topview_") and bay top-view symbols ("baytopview_"). Every part made from
+// a mesh is listed in two of the part lists. A door or window (constraint
+// type Wall) also gets the "bayView" part: a white quad that blanks the wall
+// in the plan where the opening is.
+//
+// Roof, chimney and dormer objects show copies of their model's meshes that
+// the entity owns, since their meshes are rebuilt per object; every other
+// object shows the mesh manager's shared meshes.
+//
+// The entity owns its scene node and a second one, positionNode, both hung
+// under the site's root node while the entity lives.
+class ObjectEntity : public ElementEntity, public arch::ObjectListener, public StoreyNodeListener
+{
+public:
+    using MaterialNames = std::map<std::string, std::string>;
+
+    // Builds the parts of the object's model and registers with the object.
+    ObjectEntity(arch::Object* object, StoreyNode* storeyNode);
+    // Takes the parts out of their scenes, leaves the object, deletes both
+    // scene nodes, the parts and the mesh copies.
+    ~ObjectEntity() override;
+
+    // Registers with the storey node as its listener, and leaves it again.
+    void addedToScene() override;
+    void removedFromScene() override;
+    // The parts' visibility follows the object alone.
+    void setSubEntitiesVisible(bool) override {}
+    // Lights reach the drawn parts (not the boolean volumes).
+    void addLight(engine3D::Light* light) override;
+    void removeLight(engine3D::Light* light) override;
+    void addSecondaryLight(engine3D::Light* light) override;
+    void removeSecondaryLight(engine3D::Light* light) override;
+    bool acceptsInteraction(SubEntity*, const float*, const std::shared_ptr<engine3D::Material>&, int32_t) override
+    {
+        return true;
+    }
+    void dragMoved(SubEntity*, const float*, const std::shared_ptr<engine3D::Material>&, int32_t) override {}
+    // Ends a scaling from the contextual menu.
+    void deselected() override;
+    ObjectEntity* asObjectEntity() override { return this; }
+    const ObjectEntity* asObjectEntity() const override { return this; }
+
+    // Places the scene nodes for the object's new transform.
+    void objectChanged(arch::Object* object, const math::Transform3& transform) override;
+    // The entity listens to its storey node but reacts to nothing.
+    void entityAdded(ElementEntity*) override {}
+    void entityRemoved(ElementEntity*) override {}
+
+    // The bound object, read with dependency recording; null once it goes.
+    arch::Object* getObject() const;
+    const math::Transform3& getTransform() const { return mTransform.get(); }
+    bool isScaling() const { return mIsScaling.get(); }
+    void setIsScaling(bool on) { mIsScaling.set(on); }
+    // True while a move is under way: dragOffset holds an offset, even (0, 0, 0).
+    bool isBeingDragged() const;
+    // The side of its wall that a door or window shows to the current camera.
+    arch::EWallSide attachedWallSideSeen() const { return mAttachedWallSideSeen.get(); }
+
+    // "Database/Models/<id>.mod", resolved by the resource locator when one lives.
+    static std::string getModelPath(const std::string& catalogueId);
+    // Appends the meshes of the catalogue object's model (group "default");
+    // nothing when there is no mesh manager or the model does not load.
+    static void loadModelMeshes(const std::string& catalogueId, std::vector<engine3D::Mesh*>& meshes);
+    // The localised width, depth and height of the model's box; "" with a
+    // WARNING for a model without meshes.
+    static std::string computeLocatedDimensions(const std::string& catalogueId);
+    // The boolean volumes of the object's model (empty without any).
+    const std::deque<Boolean3D>& getModelBooleans() const;
+
+    bool hasSubEntities() const { return !mSubEntityList.empty(); }
+    bool hasBooleanSubEntity(const SubEntity* subEntity) const;
+    // A printable model is not taken per part: nothing is done, and the
+    // element-level part list stays empty.
+    bool setSubEntityMaterial(const std::string&, const std::string&) { return true; }
+    // Appends the entity of every object carried by this one (null for one
+    // without an entity), in the object's order.
+    void appendChildObjectEntities(std::vector<ObjectEntity*>& entities) const;
+
+    // Parts.
+    const std::vector<SubEntity*>& drawnSubEntities() const { return mDrawnSubEntities; }
+    const std::vector<SubEntity*>& subEntities3D() const { return mSubEntities3D; }
+    const std::vector<SubEntity*>& topViewSubEntities() const { return mTopViewSubEntities; }
+    const std::vector<SubEntity*>& bayTopViewSubEntities() const { return mBayTopViewSubEntities; }
+    const std::vector<SubEntity*>& booleanSubEntities() const { return mBooleanSubEntities; }
+    const std::vector<SubEntity*>& openingSubEntities() const { return mOpeningSubEntities; }
+    SubEntity* bayViewSubEntity() const { return mBayViewSubEntity; }
+    engine3D::SceneNode* positionNode() const { return mPositionNode.get(); }
+    const std::vector<engine3D::Mesh*>& modelMeshes() const { return mModelMeshes; }
+    const std::vector<engine3D::Mesh*>& meshes() const { return mMeshes; }
+
+    // The rebuild counters, each brought up to date by its read.
+    uint32_t visibleDirty() const { return mVisibleDirty.get(); }
+    uint32_t bayViewSubEntityDirty() const { return mBayViewSubEntityDirty.get(); }
+    uint32_t renderingStateDirty() const { return mRenderingStateDirty.get(); }
+    uint32_t meshesDirty() const { return mMeshesDirty.get(); }
+    engine3D::Light* assignedLight() const { return mAssignedLight.get(); }
+    const MaterialNames& getMaterialNames() const { return mMaterialNames.get(); }
+
+    arch::EWallSide attachedWallSideSeenBinding();
+    engine3D::Light* assignedLightBinding();
+    math::Transform3 transformBinding();
+    uint32_t visibleDirtyBinding();
+    uint32_t bayViewSubEntityDirtyBinding();
+    uint32_t renderingStateDirtyBinding();
+    uint32_t meshesDirtyBinding();
+    MaterialNames materialNamesBinding();
+    void onMaterialNamesChanged() {}
+
+    // The object's world transform at the press that started a move, and
+    // after the last drag step.
+    math::Transform3 pressTransform;
+    math::Transform3 dragTransform;
+    // Object position minus the pressed point during a move; FLT_MAX on each
+    // axis otherwise.
+    utilities::BasicProperty<math::Vector3<float>, ObjectEntity, &ObjectEntity::emptySlot> dragOffset{
+        this, math::Vector3<float>(FLT_MAX, FLT_MAX, FLT_MAX)};
+
+private:
+    void createSubEntities();
+    // The meshes the parts show: copies for the object types that change
+    // their meshes, the shared ones otherwise.
+    void takeMeshes(int32_t constraintType);
+    // One part per sub-mesh of the mesh, filed in the lists of its kind.
+    void createMeshParts(const engine3D::Mesh& mesh, int32_t constraintType);
+    void createBayView();
+    template <typename Call>
+    void forEachDrawnSubEntity(Call&& call) const;
+    // The counter rule of the rebuild steps: 0 at the first evaluation, then
+    // one more each time.
+    template <typename Counter>
+    static uint32_t nextCount(const Counter& counter)
+    {
+        return counter.isNeverEvaluated() ? 0u : counter.cachedValue() + 1u;
+    }
+
+    std::unique_ptr<engine3D::SceneNode> mSceneNode;
+    std::unique_ptr<engine3D::SceneNode> mPositionNode;
+    std::vector<engine3D::Mesh*> mModelMeshes;
+    std::vector<engine3D::Mesh*> mMeshes;
+    // The copies listed in mMeshes, when the entity made them.
+    std::vector<std::unique_ptr<engine3D::Mesh>> mMeshCopies;
+    std::vector<SubEntity*> mOpeningSubEntities;
+    std::vector<SubEntity*> mDrawnSubEntities;
+    std::vector<SubEntity*> mSubEntities3D;
+    std::vector<SubEntity*> mBayTopViewSubEntities;
+    std::vector<SubEntity*> mTopViewSubEntities;
+    std::vector<SubEntity*> mBooleanSubEntities;
+    SubEntity* mBayViewSubEntity = nullptr;
+    // The object the entity listens to; it unregisters from it while the
+    // object lives.
+    arch::Object* mListenedObject = nullptr;
+    utilities::BasicProperty<bool, ObjectEntity, &ObjectEntity::emptySlot> mIsScaling{this, false};
+    utilities::Property<arch::EWallSide, ObjectEntity, &ObjectEntity::attachedWallSideSeenBinding,
+                        &ObjectEntity::emptySlot>
+        mAttachedWallSideSeen{this};
+    utilities::Property<engine3D::Light*, ObjectEntity, &ObjectEntity::assignedLightBinding, &ObjectEntity::emptySlot>
+        mAssignedLight{this};
+    utilities::Property<math::Transform3, ObjectEntity, &ObjectEntity::transformBinding, &ObjectEntity::emptySlot>
+        mTransform{this};
+    utilities::Property<uint32_t, ObjectEntity, &ObjectEntity::visibleDirtyBinding, &ObjectEntity::emptySlot>
+        mVisibleDirty{this};
+    utilities::Property<uint32_t, ObjectEntity, &ObjectEntity::bayViewSubEntityDirtyBinding, &ObjectEntity::emptySlot>
+        mBayViewSubEntityDirty{this};
+    utilities::Property<uint32_t, ObjectEntity, &ObjectEntity::renderingStateDirtyBinding, &ObjectEntity::emptySlot>
+        mRenderingStateDirty{this};
+    utilities::Property<uint32_t, ObjectEntity, &ObjectEntity::meshesDirtyBinding, &ObjectEntity::emptySlot>
+        mMeshesDirty{this};
+    utilities::Property<MaterialNames, ObjectEntity, &ObjectEntity::materialNamesBinding,
+                        &ObjectEntity::onMaterialNamesChanged>
+        mMaterialNames{this};
+};
+} // namespace core

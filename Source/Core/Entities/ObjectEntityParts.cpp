@@ -1,0 +1,254 @@
+// The parts of an object entity: the model's meshes turned into named parts,
+// and the bay view of a door or window.
+#include "Core/Entities/ObjectEntity.h"
+
+#include "Architecture/Architecture.h"
+#include "Architecture/Object.h"
+#include "Architecture/Wall.h"
+#include "Core/Application/Application.h"
+#include "Core/Entities/SubEntity.h"
+#include "Core/SkinManager/SkinManager.h"
+#include "Core/Sites/ArchitectureSite.h"
+#include "Engine3D/DynamicStorage.h"
+#include "Engine3D/Material.h"
+#include "Engine3D/Mesh.h"
+#include "Engine3D/Renderable.h"
+#include "Engine3D/SceneNode.h"
+#include "Engine3D/SubMesh.h"
+#include "Engine3D/VertexData.h"
+#include "Engine3D/VertexFormat.h"
+
+namespace core
+{
+namespace
+{
+// Render layers of the architecture scene.
+constexpr uint16_t kLayerPlan = 0x08;
+constexpr uint16_t kLayerElements = 0x20;
+constexpr uint16_t kLayerOverlay = 0x40;
+constexpr uint32_t kBayViewRenderOrder = 6;
+// The bay view stands this far above the top it covers.
+constexpr float kBayViewLift = 0.01f;
+
+engine3D::Scene* architectureScene()
+{
+    const Application* application = Application::instance();
+    return application ? application->architectureScene() : nullptr;
+}
+
+EEditionModeState editionMode()
+{
+    const Application* application = Application::instance();
+    return application ? application->getEditionModeState() : eEditionModeState2D;
+}
+
+float skinLineWidth(bool bayTopView)
+{
+    const SkinManager* skin = SkinManager::instance();
+    if (!skin)
+        return 1.0f;
+    return bayTopView ? skin->objectBayTopViewLineWidth.get() : skin->objectTopViewLineWidth.get();
+}
+
+// A plan symbol is drawn with its own transform, over everything, in a plain colour.
+void setUpPlanSymbol(SubEntity& part, engine3D::Renderable& renderable, bool bayTopView)
+{
+    renderable.inheritTransform.set(false);
+    engine3D::Material& material = *part.material();
+    material.setShaderProgram("DiffuseColor");
+    material.setLineWidth(skinLineWidth(bayTopView));
+    renderable.setScene(architectureScene());
+    renderable.setRenderFlags(kLayerOverlay);
+}
+
+// The y of the first vertex of the part's first renderable; 0 without one.
+float firstVertexY(const SubEntity& part)
+{
+    const engine3D::VertexData* data = part.vertexData(0);
+    if (!data || data->getVertexPositions().empty())
+        return 0.0f;
+    return data->getVertexPositions().front().y;
+}
+} // namespace
+
+void ObjectEntity::createSubEntities()
+{
+    arch::Object* object = getObject();
+    const int32_t constraintType = object ? int32_t(object->constraintType()) : -1;
+
+    mSceneNode = std::make_unique<engine3D::SceneNode>();
+    setSceneNode(mSceneNode.get());
+    setSelectable(isOnCurrentStorey());
+
+    if (object)
+        loadModelMeshes(object->typeName(), mModelMeshes);
+    takeMeshes(constraintType);
+    for (const engine3D::Mesh* mesh : mMeshes)
+        createMeshParts(*mesh, constraintType);
+
+    mPositionNode = std::make_unique<engine3D::SceneNode>();
+    if (const ArchitectureSite* site = architectureSite())
+        site->sceneNode()->addChild(mPositionNode.get());
+
+    if (object)
+        objectChanged(object, object->transform());
+    for (SubEntity* part : mDrawnSubEntities)
+        part->setFlag1(true);
+    if (object)
+    {
+        object->addListener(this);
+        mListenedObject = object;
+    }
+    if (constraintType == arch::ConstraintTypeWall)
+        createBayView();
+}
+
+void ObjectEntity::takeMeshes(int32_t constraintType)
+{
+    const bool ownCopies = constraintType == arch::ConstraintTypeRoof ||
+                           constraintType == arch::eConstraintTypeChimney ||
+                           constraintType == arch::eConstraintTypeDormer;
+    if (!ownCopies)
+    {
+        mMeshes = mModelMeshes;
+        return;
+    }
+    mMeshes.reserve(mModelMeshes.size());
+    mMeshCopies.reserve(mModelMeshes.size());
+    for (const engine3D::Mesh* mesh : mModelMeshes)
+    {
+        mMeshCopies.push_back(mesh->copy());
+        mMeshes.push_back(mMeshCopies.back().get());
+    }
+}
+
+void ObjectEntity::createMeshParts(const engine3D::Mesh& mesh, int32_t constraintType)
+{
+    const int kind = meshPartKind(mesh.getName());
+    const bool boolean = isBooleanPartKind(kind);
+    const bool topView = isTopViewPartKind(kind);
+    const bool bayTopView = isBayTopViewPartKind(kind);
+    for (const engine3D::SubMesh* subMesh : mesh.getSubMeshes())
+    {
+        const std::string name = mesh.getName() + "_" + subMesh->getName();
+        const std::shared_ptr<engine3D::Material> meshMaterial = subMesh->getMaterial();
+        auto* renderable = new engine3D::Renderable(name);
+        renderable->setVertexData(subMesh->getVertexData(), false);
+        if (meshMaterial)
+            renderable->setMaterial(meshMaterial);
+        SubEntity* part = createSubEntity(name);
+        part->addRenderable(renderable);
+        part->setFlag3(true);
+        part->setDefaultMaterial(meshMaterial);
+        if (const std::shared_ptr<engine3D::Material>& defaults = part->defaultMaterial())
+            part->material()->copy(*defaults);
+
+        if (boolean)
+        {
+            part->setPickable(true);
+            // Puts the volume's first vertex on the wall's centre plane.
+            if (constraintType == arch::ConstraintTypeWall)
+                part->transform.set(math::Transform3(math::Vector3<float>(0.0f, -firstVertexY(*part), 0.0f),
+                                                     math::Quaternion::IDENTITY, math::Vector3<float>(1.0f)));
+            renderable->setScene(architectureScene());
+            renderable->setRenderFlags(kLayerElements);
+            renderable->setVisible(false);
+            renderable->cullFaceEnabled = false;
+            mSubEntities3D.push_back(part);
+            mBooleanSubEntities.push_back(part);
+        }
+        else if (topView || bayTopView)
+        {
+            // A bay top view is never picked: the opening's own parts are.
+            if (topView)
+                part->setPickable(true);
+            setUpPlanSymbol(*part, *renderable, bayTopView);
+            (topView ? mTopViewSubEntities : mBayTopViewSubEntities).push_back(part);
+            mDrawnSubEntities.push_back(part);
+        }
+        else
+        {
+            part->setPickable(true);
+            renderable->setScene(architectureScene());
+            renderable->setRenderFlags(kLayerElements);
+            mSubEntities3D.push_back(part);
+            mDrawnSubEntities.push_back(part);
+        }
+    }
+}
+
+void ObjectEntity::createBayView()
+{
+    mBayViewSubEntity = createSubEntity("bayView");
+    engine3D::Material& material = *mBayViewSubEntity->material();
+    material.setShaderProgram("DiffuseColor");
+    material.setDiffuseColor(1.0f, 1.0f, 1.0f, 1.0f);
+    mBayViewSubEntity->setPickable(true);
+    const arch::Object* object = getObject();
+    const bool shown = object && object->isVisible() && editionMode() == eEditionModeState2D;
+    for (SubEntity* part : mTopViewSubEntities)
+        part->setVisible(shown);
+    for (SubEntity* part : mBayTopViewSubEntities)
+        part->setVisible(shown);
+    mBayViewSubEntity->setVisible(shown);
+}
+
+uint32_t ObjectEntity::bayViewSubEntityDirtyBinding()
+{
+    const uint32_t count = nextCount(mBayViewSubEntityDirty);
+    const EEditionModeState mode = editionMode();
+    const arch::Object* object = getObject();
+    if (mode != eEditionModeState2D || !mBayViewSubEntity || !object ||
+        object->constraintType() != arch::ConstraintTypeWall)
+        return count;
+
+    math::AABB3 box;
+    if (mTopViewSubEntities.empty())
+        box = object->localBox();
+    for (SubEntity* part : mTopViewSubEntities)
+    {
+        part->updateBoundingBox();
+        box.merge(part->boundingBox());
+    }
+
+    const arch::Wall* wall = object->getAttachedWall();
+    float z = 0.0f;
+    if (const arch::Wall* top = wall ? wall->getTopMostWallChunk(true) : nullptr)
+        z = top->getAltitude() + top->getHeight();
+    else
+        z = object->transform().position.z + object->getWorldHeight();
+    z += kBayViewLift;
+    float halfWidth = 0.0f;
+    if (wall)
+        halfWidth = wall->getThickness(arch::eWallSideLeft);
+    else if (const arch::Architecture* architecture = object->architecture())
+        halfWidth = architecture->defaultWallThickness() * 0.5f;
+
+    engine3D::DynamicStorage storage;
+    storage.begin(engine3D::kPrimitiveModeTriangles, 6, false, true, false);
+    storage.addTexturedQuad({math::Vector3<float>(box.minimum.x, halfWidth, z),
+                             math::Vector3<float>(box.minimum.x, -halfWidth, z),
+                             math::Vector3<float>(box.maximum.x, -halfWidth, z),
+                             math::Vector3<float>(box.maximum.x, halfWidth, z)},
+                            {math::Vector2<float>(0.0f, 1.0f), math::Vector2<float>(0.0f, 0.0f),
+                             math::Vector2<float>(1.0f, 0.0f), math::Vector2<float>(1.0f, 1.0f)});
+    engine3D::Renderable* renderable = mBayViewSubEntity->renderable(0);
+    if (renderable && renderable->getVertexData())
+    {
+        storage.updateVertexData(*renderable->getVertexData());
+        renderable->updateAABB();
+        mBayViewSubEntity->refreshRenderable(0);
+    }
+    else
+    {
+        renderable = new engine3D::Renderable("bayView");
+        renderable->setVertexData(storage.createVertexData(false, true, true).release(), true);
+        mBayViewSubEntity->addRenderable(renderable);
+        renderable->setScene(architectureScene());
+        renderable->setRenderFlags(kLayerPlan);
+        renderable->renderOrder = kBayViewRenderOrder;
+    }
+    mBayViewSubEntity->setPickable(true);
+    return count;
+}
+} // namespace core

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "EntityTestSupport.h"
+#include "RecordingGL.h"
+
+#include "Architecture/Architecture.h"
+#include "Architecture/Object.h"
+#include "Architecture/ObjectSnapshot.h"
+#include "Architecture/Storey.h"
+#include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/SubEntity.h"
+#include "Core/Sites/ArchitectureSite.h"
+#include "Engine3D/IMeshFileHandler.h"
+#include "Engine3D/IModelBooleanRegistry.h"
+#include "Engine3D/MaterialsLibrary.h"
+#include "Engine3D/Mesh.h"
+#include "Engine3D/MeshManager.h"
+#include "Engine3D/SceneNode.h"
+#include "Engine3D/VertexFormat.h"
+#include "Engine3D/engine3D.pb.h"
+#include "Utilities/PathUtils.h"
+#include "Utilities/UndoCommandGroup.h"
+#include "Utilities/UndoStack.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace objecttest
+{
+// One sub-mesh of a test mesh: its name and the box its vertices span.
+struct PartShape
+{
+    std::string name;
+    math::AABB3 box;
+};
+
+inline math::AABB3 box(float x0, float y0, float z0, float x1, float y1, float z1)
+{
+    return math::AABB3(math::Vector3<float>(x0, y0, z0), math::Vector3<float>(x1, y1, z1));
+}
+
+// A mesh of the name with one sub-mesh per shape: four vertices spanning the
+// shape's box, the first one at its minimum corner; positions only, no
+// material. Its vertex data needs the recording GL table.
+inline std::unique_ptr<engine3D::Mesh> modelMesh(const std::string& name, const std::vector<PartShape>& shapes)
+{
+    constexpr uint32_t kPositionOnly = 0x2;
+    proto::engine3D::Mesh record;
+    record.set_name(name);
+    for (const PartShape& shape : shapes)
+    {
+        proto::engine3D::SubMesh& subMesh = *record.add_sub_meshes();
+        subMesh.set_name(shape.name);
+        subMesh.set_default_material("none");
+        proto::engine3D::VertexData& data = *subMesh.mutable_vertexdata();
+        const math::Vector3<float>& a = shape.box.minimum;
+        const math::Vector3<float>& b = shape.box.maximum;
+        const float vertices[12] = {a.x, a.y, a.z, b.x, a.y, a.z, b.x, b.y, b.z, a.x, b.y, b.z};
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        data.set_layout_attributes_mask(kPositionOnly);
+        data.set_vertex_buffer(std::string(reinterpret_cast<const char*>(vertices), sizeof(vertices)));
+        data.set_indice_buffer(std::string(reinterpret_cast<const char*>(indices), sizeof(indices)));
+        data.set_gl_vertex_mode(engine3D::kPrimitiveModeTriangles);
+        data.set_auto_uniform_flags(0);
+        data.set_vertex_buffer_shared(false);
+        shape.box.toMessage(*data.mutable_aabb());
+    }
+    auto mesh = std::make_unique<engine3D::Mesh>();
+    const engine3D::MaterialsLibrary library;
+    EXPECT_TRUE(mesh->load(record, "test", library));
+    return mesh;
+}
+
+// Serves catalogue models made in memory in place of their ".mod" files, by
+// the catalogue id the path names. Like the mesh manager's cache it keeps
+// the meshes and hands out the same ones at every load; an id without a
+// model does not load.
+class InMemoryModels : public engine3D::IMeshFileHandler
+{
+public:
+    const std::set<std::string>& getExtensions() const override { return mExtensions; }
+    bool load(const std::string& path, std::vector<engine3D::Mesh*>& meshes, engine3D::MaterialsLibrary&) override
+    {
+        const std::string id = utilities::fileNameWithoutExtension(path);
+        ++loads[id];
+        const auto found = models.find(id);
+        if (found == models.end())
+            return false;
+        for (const std::unique_ptr<engine3D::Mesh>& mesh : found->second)
+            meshes.push_back(mesh.get());
+        return true;
+    }
+    // Adds a mesh to the model of the id (an empty model when none is given).
+    void add(const std::string& id, std::unique_ptr<engine3D::Mesh> mesh = nullptr)
+    {
+        std::vector<std::unique_ptr<engine3D::Mesh>>& list = models[id];
+        if (mesh)
+            list.push_back(std::move(mesh));
+    }
+
+    std::map<std::string, std::vector<std::unique_ptr<engine3D::Mesh>>> models;
+    std::map<std::string, int> loads;
+
+private:
+    std::set<std::string> mExtensions{"mod"};
+};
+
+// What an object entity meets in the program, without a GL context: the
+// recording GL table under the meshes' vertex data, an application holding
+// the recording scene manager, the boolean manager, a mesh manager serving
+// the in-memory models, and a site whose storey node has the default entity
+// creators.
+class ObjectScene
+{
+public:
+    ObjectScene()
+    {
+        engine3D::IModelBooleanRegistry::install(&booleans);
+        meshManager.addFileHandler(&models);
+    }
+    ~ObjectScene()
+    {
+        // The history goes before the model its commands name.
+        undoStack.reset();
+        site.reset();
+        engine3D::IModelBooleanRegistry::install(nullptr);
+    }
+
+    arch::Architecture& architecture() { return *site->architecture(); }
+    arch::Storey& storey() { return *architecture().currentStorey(); }
+    core::StoreyNode& node() { return *site->currentStoreyNode(); }
+    engine3D::SceneNode& root() { return *site->sceneNode(); }
+
+    // An object of the model, its box measured by the storey node.
+    arch::Object* place(const std::string& id, arch::EConstraintType type,
+                        const math::Vector3<float>& position = math::Vector3<float>(0.0f))
+    {
+        arch::ObjectSnapshot snapshot;
+        snapshot.typeName = id;
+        snapshot.constraintType = type;
+        snapshot.transform.position = position;
+        return node().createObject(snapshot, false);
+    }
+    static core::ObjectEntity* entityOf(const arch::Object* object)
+    {
+        auto* entity = static_cast<core::ElementEntity*>(object->getEntity());
+        return entity ? entity->asObjectEntity() : nullptr;
+    }
+    // Runs the edit inside a command group of the model, as the tools do.
+    template <typename Edit>
+    void edit(Edit&& edit)
+    {
+        auto* group = new utilities::UndoCommandGroup();
+        undoStack->push(group);
+        architecture().setCurrentCommandGroup(group);
+        edit();
+        architecture().setCurrentCommandGroup(nullptr);
+    }
+
+    rendertest::RecordingGL gl;
+    InMemoryModels models;
+    entitytest::ApplicationWithSceneManager app;
+    core::ObjectBooleanManager booleans;
+    engine3D::MeshManager meshManager;
+    std::unique_ptr<utilities::UndoStack> undoStack = std::make_unique<utilities::UndoStack>();
+    std::unique_ptr<core::ArchitectureSite> site = std::make_unique<core::ArchitectureSite>(nullptr);
+};
+
+// The part of the entity under the name, or null.
+inline core::SubEntity* partNamed(const core::ObjectEntity& entity, const std::string& name)
+{
+    const auto found = entity.subEntities().find(name);
+    return found == entity.subEntities().end() ? nullptr : found->second.get();
+}
+
+inline std::vector<std::string> namesOf(const std::vector<core::SubEntity*>& parts)
+{
+    std::vector<std::string> names;
+    for (const core::SubEntity* part : parts)
+        names.push_back(part->name());
+    return names;
+}
+} // namespace objecttest
