@@ -84,7 +84,7 @@ std::shared_ptr<Material> previewCopy(const std::shared_ptr<Material>& shared)
 
 ObjectPreviewScene::ObjectPreviewScene()
     : mRootNode(std::make_unique<SceneNode>()), mLight(std::make_unique<Light>()), mCamera(std::make_unique<Camera>()),
-      mSAO(std::make_unique<PostEffectSAO>()), mBuffers(std::make_unique<OffscreenBuffers>())
+      mSAO(std::make_unique<PostEffectSAO>())
 {
     setClearColor(0.9607843f, 0.9607843f, 0.9607843f, 1.0f);
     mLightNode = new SceneNode();
@@ -104,12 +104,22 @@ ObjectPreviewScene::ObjectPreviewScene()
     mCameraNode->addChild(mLightNode);
     mSAO->setCamera(mCamera.get());
     mSAO->mEnabled = false;
-    mBuffers->addPostEffect(mSAO.get());
+}
+
+OffscreenBuffers& ObjectPreviewScene::buffers()
+{
+    if (!mBuffers)
+    {
+        mBuffers = std::make_unique<OffscreenBuffers>();
+        mBuffers->addPostEffect(mSAO.get());
+    }
+    return *mBuffers;
 }
 
 // Every renderable goes first (each leaves the render list), then the GL
-// objects with the buffers, then the light and camera, and the nodes with
-// the root.
+// objects with the buffers (made by the first frame, so a scene that never
+// drew needs no context here), then the light and camera, and the nodes
+// with the root.
 ObjectPreviewScene::~ObjectPreviewScene()
 {
     deleteRenderables();
@@ -362,12 +372,12 @@ bool ObjectPreviewScene::updateRenderTargetBuffers(const ViewportRect& rect, int
     // The buffers hold the rectangle's picture alone, from their origin: its
     // place in the window matters only to the final copy.
     const ViewportRect size{0, 0, rect.width, rect.height};
-    return mBuffers->updateRenderTargetBuffers(size, samples, effectsActive, rebuilt);
+    return buffers().updateRenderTargetBuffers(size, samples, effectsActive, rebuilt);
 }
 
 void ObjectPreviewScene::attachRenderTargets(int32_t samples, int32_t colourIndex)
 {
-    mBuffers->attachMainBuffers(samples, colourIndex);
+    buffers().attachMainBuffers(samples, colourIndex);
 }
 
 void ObjectPreviewScene::render(const ViewportRect& viewport)
@@ -416,7 +426,7 @@ void ObjectPreviewScene::render(const ViewportRect& viewport)
     f.getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFramebuffer);
     RenderDriver::setSceneFrameState();
 
-    OffscreenBuffers& buffers = *mBuffers;
+    OffscreenBuffers& buffers = this->buffers();
     const bool effectsWanted = buffers.hasActiveEffect();
     bool multisampled = false;
     bool offscreen = false;

@@ -32,8 +32,8 @@ class SceneNode;
 //
 // It owns its camera, light, nodes, renderables (each with its own copy of
 // the model's material, so the cached model looks the same elsewhere) and GL
-// objects. GUI thread only, with the GL context current from construction to
-// destruction.
+// objects. GUI thread only; the GL context must be current for loads, frames
+// and the destruction of a scene that drew, not for its construction.
 class ObjectPreviewScene : public Scene
 {
 public:
@@ -135,9 +135,13 @@ public:
     Light& getLight() { return *mLight; }
     SceneNode& getCameraNode() { return *mCameraNode; }
     PostEffectSAO& getSAO() { return *mSAO; }
-    OffscreenBuffers& getBuffers() { return *mBuffers; }
+    // Null until the first frame (or buffer update) made them.
+    const OffscreenBuffers* getBuffers() const { return mBuffers.get(); }
 
 private:
+    // The off-screen buffers, made on first use: the scene may be created
+    // before the window's GL context exists.
+    OffscreenBuffers& buffers();
     void deleteRenderables();
     // Whether the part of this mesh name is never drawn.
     bool isExcludedPart(const std::string& meshName) const;

@@ -7,7 +7,9 @@
 // and "Right". "Empty.mod" holds no mesh. "Preview.mod" holds a catalogue
 // object as the preview sees it: a boolean cutter "b_o" and a top-view part
 // "topview_plan" far from the two ordinary parts "Seat" (z = 0) and "Back"
-// (z = 1), all drawn with "paint". The same run gives the same bytes.
+// (z = 1), all drawn with "paint". "Lamp.mod" (mesh "Lamp") has a lighter
+// companion "Lamp_preview.mod" (mesh "LampPreview") for previews. The same
+// run gives the same bytes.
 
 #include "Engine3D/engine3D.pb.h"
 #include "LzhamPackedFiles.h"
@@ -182,6 +184,18 @@ bool run(const std::filesystem::path& root)
     previewLibrary.set_name("Preview");
     addMaterial(previewLibrary, "paint", std::string());
 
+    // One triangle of "paint" in a model of its own, with its library.
+    const auto singleMesh = [&](const std::string& file, const std::string& meshName) {
+        proto::engine3D::Model model;
+        proto::engine3D::Mesh& mesh = *model.add_meshes();
+        mesh.set_name(meshName);
+        addTriangle(mesh, meshName + "_0", "paint", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
+        proto::engine3D::MaterialsLibrary library;
+        library.set_name(file);
+        addMaterial(library, "paint", std::string());
+        return writeModel(root / (file + ".mod"), model) && writeMessage(root / (file + ".matl"), library);
+    };
+
     proto::engine3D::MaterialsLibrary emptyLibrary;
     emptyLibrary.set_name("Empty");
     addMaterial(emptyLibrary, "paint", std::string());
@@ -189,6 +203,7 @@ bool run(const std::filesystem::path& root)
     return writeModel(root / "Box.mod", box) && writeMessage(root / "Box.matl", boxLibrary) &&
            writeModel(root / "Parts.mod", parts) && writeMessage(root / "Parts.matl", partsLibrary) &&
            writeModel(root / "Preview.mod", preview) && writeMessage(root / "Preview.matl", previewLibrary) &&
+           singleMesh("Lamp", "Lamp") && singleMesh("Lamp_preview", "LampPreview") &&
            writeModel(root / "Empty.mod", proto::engine3D::Model()) &&
            writeMessage(root / "Empty.matl", emptyLibrary) && writeTexture(root / "Textures/wood.webp", 160, 110, 60) &&
            writeTexture(root / "Textures/wood_nm.webp", 128, 128, 255);

@@ -371,7 +371,7 @@ TEST_F(ObjectPreviewScene, FrameTouchesOnlyItsRectangle)
         scene->setMSAASamples(row.samples);
         scene->setSAOEnabled(row.sao);
         const std::vector<unsigned char> pixels = frame(rect);
-        EXPECT_EQ(scene->getBuffers().isOffscreen(), row.samples > 0 || row.sao);
+        EXPECT_EQ(scene->getBuffers()->isOffscreen(), row.samples > 0 || row.sao);
         int outsideChanged = 0;
         int grey = 0;
         int object = 0;
@@ -408,7 +408,7 @@ TEST_F(ObjectPreviewScene, SecondFrameRebuildsNothing)
     load("Preview.mod");
     scene->setMSAASamples(4);
     frame({50, 30, 200, 100});
-    const engine3D::OffscreenBuffers& buffers = scene->getBuffers();
+    const engine3D::OffscreenBuffers& buffers = *scene->getBuffers();
     const uint32_t texture = buffers.mColorTextures[0];
     const uint32_t renderbuffer = buffers.mColorRenderbuffer;
     ASSERT_NE(texture, 0u);
@@ -440,7 +440,7 @@ TEST_F(ObjectPreviewScene, DestructionReleasesItsGLObjects)
     scene->setMSAASamples(4);
     scene->setSAOEnabled(true);
     frame({50, 30, 200, 100});
-    const engine3D::OffscreenBuffers& buffers = scene->getBuffers();
+    const engine3D::OffscreenBuffers& buffers = *scene->getBuffers();
     const std::vector<GLuint> framebuffers{buffers.mMainFramebuffer, buffers.mResolveFramebuffer};
     const std::vector<GLuint> renderbuffers{buffers.mColorRenderbuffer, buffers.mDepthRenderbuffer};
     const std::vector<GLuint> textures{buffers.mColorTextures[0], buffers.mColorTextures[1],
