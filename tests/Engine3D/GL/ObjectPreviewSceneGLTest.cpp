@@ -5,6 +5,8 @@
 // everything outside the rectangle as it was.
 
 #include "GLFixture.h"
+#include "GLTestContext.h"
+#include "PixelCompare.h"
 #include "StartUpEnvironment.h"
 
 #include "Engine3D/Camera.h"
@@ -68,6 +70,33 @@ bool finite(const math::Transform3& t)
         if (!std::isfinite(v))
             return false;
     return true;
+}
+
+// A driver that cannot blit: GL 2.1 without GL_EXT_framebuffer_blit, whose
+// blits (were they called) would copy nothing.
+int gBlitCalls = 0;
+
+const GLubyte* getStringWithoutBlits(GLenum name)
+{
+    static const std::string version = "2.1 Mesa (no framebuffer blits)";
+    static std::string extensions;
+    if (name == GL_VERSION)
+        return reinterpret_cast<const GLubyte*>(version.c_str());
+    if (name != GL_EXTENSIONS)
+        return glGetString(name);
+    if (extensions.empty())
+    {
+        extensions = " " + std::string(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS))) + " ";
+        const std::string blit = " GL_EXT_framebuffer_blit ";
+        for (size_t at = extensions.find(blit); at != std::string::npos; at = extensions.find(blit))
+            extensions.replace(at, blit.size(), " ");
+    }
+    return reinterpret_cast<const GLubyte*>(extensions.c_str());
+}
+
+void blitNothing(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum)
+{
+    ++gBlitCalls;
 }
 
 // A started render engine over the program's shaders, the mesh fixtures'
@@ -459,5 +488,32 @@ TEST_F(ObjectPreviewScene, DestructionReleasesItsGLObjects)
         EXPECT_FALSE(glIsRenderbuffer(name)) << name;
     for (GLuint name : textures)
         EXPECT_FALSE(glIsTexture(name)) << name;
+}
+} // namespace objectpreviewtest
+
+namespace objectpreviewtest
+{
+// Without blits the off-screen picture reaches the caller as a textured
+// quad over the rectangle: the same pixels as the blit, nothing outside.
+TEST_F(ObjectPreviewScene, WithoutBlitsAQuadCopiesThePicture)
+{
+    load("Preview.mod");
+    scene->setSAOEnabled(true);
+    const ViewportRect rect{50, 30, 200, 100};
+    const std::vector<unsigned char> blitted = frame(rect);
+
+    engine3D::GLFunctions table = gltest::contextGL();
+    table.getString = getStringWithoutBlits;
+    table.blitFramebuffer = blitNothing;
+    engine3D::RenderDriver::setGLFunctions(table);
+    engine3D::RenderDriver::reset();
+    engine3D::RenderDriver::detectExtensions();
+    ASSERT_FALSE(engine3D::RenderDriver::hasExtension(engine3D::RenderDriver::eFramebufferBlit));
+    ASSERT_TRUE(engine3D::RenderDriver::hasExtension(engine3D::RenderDriver::eDepthTexture));
+    gBlitCalls = 0;
+    const std::vector<unsigned char> drawn = frame(rect);
+    EXPECT_EQ(gBlitCalls, 0);
+    EXPECT_TRUE(scene->getBuffers()->isOffscreen());
+    EXPECT_TRUE(gltest::samePixels(drawn, blitted, kWidth, kHeight, 0, "preview-quad-copy"));
 }
 } // namespace objectpreviewtest
