@@ -385,7 +385,9 @@ TEST_F(ObjectPreviewScene, DrawOrderWithNaNDistances)
 }
 
 // Every frame path leaves the pixels outside the rectangle as they were and
-// clears the rectangle to the preview's grey around the object.
+// clears the rectangle to the preview's grey around the object. The first
+// frame after the load already shows the object: it is drawn with the
+// camera of this frame's fit, not the one before.
 TEST_F(ObjectPreviewScene, FrameTouchesOnlyItsRectangle)
 {
     load("Preview.mod");
