@@ -47,7 +47,6 @@ const std::string kElementsLabel = "Elements";
 const std::string kOcclusionQueryLabel = "Lens flare occlusion query";
 const std::string kCotationsFramesLabel = "CotationsFrames";
 const std::string kCotationsLabel = "Cotations";
-const std::string kEffectsLabel = "Post-effects";
 const std::string kLensFlareLabel = "Lens flare draw";
 const std::string kOverlayLabel = "Overlay3D";
 
@@ -309,14 +308,7 @@ void ArchitectureScene::render(const ViewportRect& viewport)
     f.getIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
     const GLenum discarded[3] = {GL_COLOR, GL_DEPTH, GL_STENCIL};
     RenderDriver::invalidateFramebuffer(GL_FRAMEBUFFER, 3, discarded);
-    f.lineWidth(1.0f);
-    f.polygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    f.enable(GL_DEPTH_TEST);
-    f.depthFunc(GL_LEQUAL);
-    f.enable(GL_CULL_FACE);
-    f.cullFace(GL_BACK);
-    f.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    f.disable(GL_DITHER);
+    RenderDriver::setSceneFrameState();
 
     if (shadows)
         renderShadowMaps(previousFramebuffer, activeSun);
@@ -411,14 +403,7 @@ void ArchitectureScene::render(const ViewportRect& viewport)
             f.disable(GL_MULTISAMPLE);
 
         if (effects)
-        {
-            DebugGroup group(kEffectsLabel);
-            if (multisampled)
-                buffers.resolve(samples);
-            buffers.applyPostEffects(samples);
-            if (multisampled)
-                buffers.drawBackToMultisampled();
-        }
+            buffers.runPostEffects(samples);
         if (multisampled)
             f.enable(GL_MULTISAMPLE);
         {

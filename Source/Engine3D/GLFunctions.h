@@ -56,6 +56,7 @@ struct GLFunctions
     void (*stencilOpSeparate)(GLenum face, GLenum fail, GLenum depthFail, GLenum depthPass);
     void (*stencilMaskSeparate)(GLenum face, GLuint mask);
     void (*viewport)(GLint x, GLint y, GLsizei width, GLsizei height);
+    void (*scissor)(GLint x, GLint y, GLsizei width, GLsizei height);
     void (*pixelStorei)(GLenum name, GLint value);
     void (*clear)(GLbitfield mask);
     void (*finish)();

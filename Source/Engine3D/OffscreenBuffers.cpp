@@ -78,6 +78,7 @@ using DebugGroup = RenderDriver::DebugGroupScope;
 const std::string kInitializeObjectIdLabel = "ArchitectureScene::initializeObjectIdTexture";
 const std::string kAttachObjectIdLabel = "ArchitectureScene::attachObjectIdTexture";
 const std::string kDetachObjectIdLabel = "ArchitectureScene::detachObjectIdTexture";
+const std::string kEffectsLabel = "Post-effects";
 const std::string kResolveLabel = "Resolving MSAA before post-effects";
 const std::string kChainLabel = "Applying post-effects";
 const std::string kDrawBackLabel = "Bliting non-MSAA to MSAA buffers with a draw";
@@ -379,17 +380,33 @@ void OffscreenBuffers::drawBackToMultisampled()
     f.enable(GL_MULTISAMPLE);
     const GLenum discarded[3] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
     RenderDriver::invalidateFramebuffer(GL_FRAMEBUFFER, 3, discarded);
-    if (mBlitProgram)
-    {
-        mBlitProgram->bind();
-        f.activeTexture(GL_TEXTURE0);
-        f.bindTexture(GL_TEXTURE_2D, mColorTextures[mPictureIndex]);
-        if (mBlitProgram->getUniformLocation(kTexture0) != ShaderProgram::kNoLocation)
-            f.uniform1i(mBlitProgram->getUniformLocation(kTexture0), 0);
-        mQuad->draw();
-        f.bindTexture(GL_TEXTURE_2D, 0);
-    }
+    drawPicture();
     f.disable(GL_MULTISAMPLE);
+}
+
+void OffscreenBuffers::runPostEffects(int32_t samples)
+{
+    DebugGroup group(kEffectsLabel);
+    const bool ms = multisampled(samples);
+    if (ms)
+        resolve(samples);
+    applyPostEffects(samples);
+    if (ms)
+        drawBackToMultisampled();
+}
+
+void OffscreenBuffers::drawPicture()
+{
+    if (!mBlitProgram)
+        return;
+    const GLFunctions& f = gl();
+    mBlitProgram->bind();
+    f.activeTexture(GL_TEXTURE0);
+    f.bindTexture(GL_TEXTURE_2D, mColorTextures[mPictureIndex]);
+    if (mBlitProgram->getUniformLocation(kTexture0) != ShaderProgram::kNoLocation)
+        f.uniform1i(mBlitProgram->getUniformLocation(kTexture0), 0);
+    mQuad->draw();
+    f.bindTexture(GL_TEXTURE_2D, 0);
 }
 
 void OffscreenBuffers::blit(const ViewportRect& rect)
@@ -401,6 +418,20 @@ void OffscreenBuffers::blit(const ViewportRect& rect)
     const GLFunctions& f = gl();
     GLint target = 0;
     f.getIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    if (!RenderDriver::hasExtension(RenderDriver::eFramebufferBlit))
+    {
+        // Without blits the picture is drawn as a textured quad over the
+        // rectangle. The buffers hold exactly the picture, so the quad's
+        // texture coordinates 0 to 1 take nothing from outside it.
+        DebugGroup copy(kCopyLabel);
+        const GLint w = std::min(rect.width, mBufferRect.width);
+        const GLint h = std::min(rect.height, mBufferRect.height);
+        f.viewport(rect.x, rect.y, w, h);
+        f.disable(GL_DEPTH_TEST);
+        f.disable(GL_BLEND);
+        drawPicture();
+        return;
+    }
     {
         DebugGroup copy(kCopyLabel);
         f.bindFramebuffer(GL_READ_FRAMEBUFFER, mMainFramebuffer);

@@ -72,8 +72,12 @@ public:
     void applyPostEffects(int32_t samples);
     // Draws the processed picture back into the multisampled renderbuffers.
     void drawBackToMultisampled();
+    // The whole chain after a frame drawn into the main framebuffer: the
+    // resolve (multisampled), the effects, the picture drawn back.
+    void runPostEffects(int32_t samples);
     // Copies the picture into the framebuffer bound by the caller at the
-    // rectangle's place; nothing when the last frame was drawn straight.
+    // rectangle's place (a blit, or a textured quad when the driver cannot
+    // blit); nothing when the last frame was drawn straight.
     void blit(const ViewportRect& rect);
 
     void addPostEffect(PostEffect* effect);
@@ -109,6 +113,9 @@ private:
     };
     const EffectLabels& labelsOf(const PostEffect* effect) const;
     bool multisampled(int32_t samples) const;
+    // The picture's colour texture over the bound framebuffer's viewport,
+    // with the blit program and the quad.
+    void drawPicture();
     // Checks the main framebuffer (and the resolve target) as the frame
     // will use them; logs and returns false when one is incomplete.
     bool buffersComplete(int32_t samples);

@@ -444,6 +444,7 @@ bool glewLoader(GLFunctions& t, std::string& error)
     t.stencilOpSeparate = glStencilOpSeparate;
     t.stencilMaskSeparate = glStencilMaskSeparate;
     t.viewport = glViewport;
+    t.scissor = glScissor;
     t.pixelStorei = glPixelStorei;
     t.clear = glClear;
     t.finish = glFinish;
@@ -945,6 +946,19 @@ void RenderDriver::popDebugGroup()
 
 void RenderDriver::invalidateFramebuffer(GLenum, int, const GLenum*)
 {
+}
+
+void RenderDriver::setSceneFrameState()
+{
+    const GLFunctions& f = gl();
+    f.lineWidth(1.0f);
+    f.polygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    f.enable(GL_DEPTH_TEST);
+    f.depthFunc(GL_LEQUAL);
+    f.enable(GL_CULL_FACE);
+    f.cullFace(GL_BACK);
+    f.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    f.disable(GL_DITHER);
 }
 
 void RenderDriver::setDebugGroupHook(DebugGroupHook hook)

@@ -151,6 +151,10 @@ public:
     static void pushDebugGroup(const std::string& label);
     static void popDebugGroup();
     static void invalidateFramebuffer(GLenum target, int count, const GLenum* attachments);
+    // The state a scene's frame starts from, set on GL directly: line width
+    // 1, filled polygons, depth test with GL_LEQUAL, back faces culled, alpha
+    // blending's function, no dithering.
+    static void setSceneFrameState();
     // Told of every debug group pushed (the label) and popped (null); for tests.
     using DebugGroupHook = std::function<void(const std::string* label)>;
     static void setDebugGroupHook(DebugGroupHook hook);

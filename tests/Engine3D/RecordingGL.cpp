@@ -255,6 +255,11 @@ struct RecordingCalls
         record("glViewport", join({num(x), num(y), num(width), num(height)}));
         set(GL_VIEWPORT, {double(x), double(y), double(width), double(height)});
     }
+    static void scissor(GLint x, GLint y, GLsizei width, GLsizei height)
+    {
+        record("glScissor", join({num(x), num(y), num(width), num(height)}));
+        set(GL_SCISSOR_BOX, {double(x), double(y), double(width), double(height)});
+    }
     static void pixelStorei(GLenum name, GLint value)
     {
         record("glPixelStorei", join({hex(name), num(value)}));
@@ -616,6 +621,7 @@ struct RecordingCalls
         t.stencilOpSeparate = stencilOpSeparate;
         t.stencilMaskSeparate = stencilMaskSeparate;
         t.viewport = viewport;
+        t.scissor = scissor;
         t.pixelStorei = pixelStorei;
         t.clear = clear;
         t.finish = finish;

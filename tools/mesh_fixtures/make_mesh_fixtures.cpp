@@ -4,7 +4,12 @@
 // drawn with "wood" of "Box.matl", whose texture has a normal map beside it.
 // "Parts.mod" holds three meshes: "Pair" with two sub-meshes (the second names
 // a material its library lacks) and a property key given twice, then "Left"
-// and "Right". "Empty.mod" holds no mesh. The same run gives the same bytes.
+// and "Right". "Empty.mod" holds no mesh. "Preview.mod" holds a catalogue
+// object as the preview sees it: a boolean cutter "b_o" and a top-view part
+// "topview_plan" far from the two ordinary parts "Seat" (z = 0) and "Back"
+// (z = 1), all drawn with "paint". "Lamp.mod" (mesh "Lamp") has a lighter
+// companion "Lamp_preview.mod" (mesh "LampPreview") for previews. The same
+// run gives the same bytes.
 
 #include "Engine3D/engine3D.pb.h"
 #include "LzhamPackedFiles.h"
@@ -158,12 +163,47 @@ bool run(const std::filesystem::path& root)
     partsLibrary.set_name("Parts");
     addMaterial(partsLibrary, "paint", std::string());
 
+    proto::engine3D::Model preview;
+    const struct
+    {
+        const char* name;
+        std::array<Point, 3> corners;
+    } previewParts[] = {
+        {"b_o", {{{-5, -5, -5}, {-4, -5, -5}, {-5, -4, -5}}}},
+        {"Seat", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}},
+        {"topview_plan", {{{10, 10, 0}, {11, 10, 0}, {10, 11, 0}}}},
+        {"Back", {{{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}}},
+    };
+    for (const auto& part : previewParts)
+    {
+        proto::engine3D::Mesh& mesh = *preview.add_meshes();
+        mesh.set_name(part.name);
+        addTriangle(mesh, std::string(part.name) + "_0", "paint", part.corners);
+    }
+    proto::engine3D::MaterialsLibrary previewLibrary;
+    previewLibrary.set_name("Preview");
+    addMaterial(previewLibrary, "paint", std::string());
+
+    // One triangle of "paint" in a model of its own, with its library.
+    const auto singleMesh = [&](const std::string& file, const std::string& meshName) {
+        proto::engine3D::Model model;
+        proto::engine3D::Mesh& mesh = *model.add_meshes();
+        mesh.set_name(meshName);
+        addTriangle(mesh, meshName + "_0", "paint", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
+        proto::engine3D::MaterialsLibrary library;
+        library.set_name(file);
+        addMaterial(library, "paint", std::string());
+        return writeModel(root / (file + ".mod"), model) && writeMessage(root / (file + ".matl"), library);
+    };
+
     proto::engine3D::MaterialsLibrary emptyLibrary;
     emptyLibrary.set_name("Empty");
     addMaterial(emptyLibrary, "paint", std::string());
 
     return writeModel(root / "Box.mod", box) && writeMessage(root / "Box.matl", boxLibrary) &&
            writeModel(root / "Parts.mod", parts) && writeMessage(root / "Parts.matl", partsLibrary) &&
+           writeModel(root / "Preview.mod", preview) && writeMessage(root / "Preview.matl", previewLibrary) &&
+           singleMesh("Lamp", "Lamp") && singleMesh("Lamp_preview", "LampPreview") &&
            writeModel(root / "Empty.mod", proto::engine3D::Model()) &&
            writeMessage(root / "Empty.matl", emptyLibrary) && writeTexture(root / "Textures/wood.webp", 160, 110, 60) &&
            writeTexture(root / "Textures/wood_nm.webp", 128, 128, 255);

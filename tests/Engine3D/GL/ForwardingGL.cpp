@@ -88,6 +88,7 @@ struct Forward<R (*engine3D::GLFunctions::*)(A...)>
     X(stencilOpSeparate) \
     X(stencilMaskSeparate) \
     X(viewport) \
+    X(scissor) \
     X(pixelStorei) \
     X(clear) \
     X(finish) \
