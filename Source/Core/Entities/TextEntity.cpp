@@ -1,6 +1,7 @@
 #include "Core/Entities/TextEntity.h"
 
 #include "Core/CameraManager.h"
+#include "Core/Entities/RebuildCount.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Engine3D/DynamicStorage.h"
@@ -28,12 +29,6 @@ constexpr uint16_t kBakeMatrixFlag = 256;
 constexpr uint32_t kTextVertexMask = (1u << engine3D::eVertexAttributePosition3D) |
                                      (1u << engine3D::eVertexAttributeNormal) |
                                      (1u << engine3D::eVertexAttributeTexCoord0);
-
-template <typename Counter>
-unsigned int nextCount(const Counter& counter)
-{
-    return counter.isNeverEvaluated() ? 0u : counter.cachedValue() + 1u;
-}
 } // namespace
 
 TextEntity::TextEntity() : Entity(eKindText)
@@ -215,7 +210,7 @@ unsigned int TextEntity::fontDirtyBinding()
             meshDirty.setDirty();
         }
     }
-    return nextCount(fontDirty);
+    return nextRebuildCount(fontDirty);
 }
 
 unsigned int TextEntity::meshDirtyBinding()
@@ -265,7 +260,7 @@ unsigned int TextEntity::meshDirtyBinding()
     engine3D::VertexData* vertexData = renderable->getVertexData();
     if (vertexData && vertexData->getVertexCount() > 0)
         vertexData->computeAABB();
-    return nextCount(meshDirty);
+    return nextRebuildCount(meshDirty);
 }
 
 math::Transform3 TextEntity::transformBinding()
