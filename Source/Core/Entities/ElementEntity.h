@@ -78,6 +78,8 @@ public:
     // null. Read with dependency recording.
     arch::Element* element() const { return mElementBinding.get(); }
     StoreyNode* storeyNode() const { return mStoreyNode; }
+    // The parts that the printable-model export walks, in its order.
+    const std::vector<SubEntity*>& subEntityList() const { return mSubEntityList; }
     void setStoreyNode(StoreyNode* node) { mStoreyNode = node; }
     // True while the storey node is the site's current one.
     bool isOnCurrentStorey() const;
