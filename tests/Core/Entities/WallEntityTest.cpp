@@ -64,14 +64,7 @@ protected:
         arch_test::PlanBuilder(on).draw({std::move(points), false, 2.5f, 0.2f, 0.0f});
         end();
     }
-    // The wall entities of the node, as wall entities.
-    static std::vector<core::WallEntity*> wallEntitiesOf(const core::StoreyNode& node)
-    {
-        std::vector<core::WallEntity*> walls;
-        for (core::ElementEntity* entity : node.wallEntities())
-            walls.push_back(entity->asWallEntity());
-        return walls;
-    }
+    static std::vector<core::WallEntity*> wallEntitiesOf(const core::StoreyNode& node) { return node.wallEntities(); }
     size_t rootChildren() const { return site.sceneNode()->children.value().size(); }
 
     std::shared_ptr<engine3D::Material> plaster = std::make_shared<engine3D::Material>();
