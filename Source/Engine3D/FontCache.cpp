@@ -3,6 +3,7 @@
 #include "Engine3D/FontQt.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace engine3D
 {
@@ -17,8 +18,14 @@ Font* FontCache::getFont(const std::string& name, float size, float scale)
 {
     std::unique_ptr<Font>& font = mFonts[makeKey(name, size, scale)];
     if (!font)
-        font = std::make_unique<FontQt>(name, size, scale);
+        font = mFactory ? mFactory(name, size, scale) : std::make_unique<FontQt>(name, size, scale);
     return font.get();
+}
+
+void FontCache::setFactory(Factory factory)
+{
+    mFonts.clear();
+    mFactory = std::move(factory);
 }
 
 std::string FontCache::makeKey(const std::string& name, float size, float scale)

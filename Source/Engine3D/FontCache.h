@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,9 @@ class Font;
 class FontCache
 {
 public:
+    // Makes the font of a name, size and scale.
+    using Factory = std::function<std::unique_ptr<Font>(const std::string& name, float size, float scale)>;
+
     // The cache, created empty on first use.
     static FontCache& instance();
 
@@ -26,9 +30,15 @@ public:
 
     size_t getFontCount() const { return mFonts.size(); }
 
+    // Replaces how missing fonts are made (tests use fonts of fixed metrics);
+    // an empty factory restores the system's fonts. The fonts made so far are
+    // deleted: nothing may still point to them.
+    void setFactory(Factory factory);
+
 private:
     FontCache() = default;
 
     std::map<std::string, std::unique_ptr<Font>> mFonts;
+    Factory mFactory;
 };
 } // namespace engine3D

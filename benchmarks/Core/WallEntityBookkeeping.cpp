@@ -1,14 +1,14 @@
 // The storey node's bookkeeping when the model regenerates 1,000 walls at
 // once: the old walls go, as many new ones come, and the next read of the
 // wall entities unbinds, pools, rebinds and lists them. The entities are
-// plain element entities (no geometry) and nobody listens; the model's own
-// work is left out of the figure.
+// wall entities whose steps have not run (no geometry) and nobody listens;
+// the model's own work is left out of the figure.
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
-#include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/WallEntity.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +35,7 @@ void WallEntitiesAfterRegeneration(benchmark::State& state)
     {
         core::StoreyNode node(&storey, nullptr);
         node.setEntityCreator(arch::eElementTypeWall, [](arch::Element* element, core::StoreyNode* owner) {
-            return new core::ElementEntity(element, owner);
+            return new core::WallEntity(element->asWall(), owner);
         });
         RegenerateWalls(storey, walls);
         node.updateWallEntities();

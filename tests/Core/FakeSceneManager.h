@@ -18,10 +18,30 @@ public:
     void addRecentTexture(const std::string& name) override { recentTextures.push_back(name); }
     void entityAddedToScene(core::Entity* entity) override { added.push_back(entity); }
     void entityRemovedFromScene(core::Entity* entity) override { removed.push_back(entity); }
+    // Records the query and appends the volumes set in roofRemove and roofKeep.
+    void computeRoofClipVolumes(const math::AABB3& box, bool isGable, bool isFree, bool hasCommandGroup,
+                                std::vector<math::ConvexVolume>& toRemove,
+                                std::vector<math::ConvexVolume>& toKeep) override
+    {
+        roofQueries.push_back({box, isGable, isFree, hasCommandGroup});
+        toRemove.insert(toRemove.end(), roofRemove.begin(), roofRemove.end());
+        toKeep.insert(toKeep.end(), roofKeep.begin(), roofKeep.end());
+    }
+
+    struct RoofQuery
+    {
+        math::AABB3 box;
+        bool isGable;
+        bool isFree;
+        bool hasCommandGroup;
+    };
 
     std::vector<core::EEditionModeState> states;
     std::vector<std::string> recentTextures;
     std::vector<core::Entity*> added;
     std::vector<core::Entity*> removed;
+    std::vector<RoofQuery> roofQueries;
+    std::vector<math::ConvexVolume> roofRemove;
+    std::vector<math::ConvexVolume> roofKeep;
 };
 } // namespace core_test

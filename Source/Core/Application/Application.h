@@ -63,6 +63,7 @@ class IProjectManager;
 class ISceneManager;
 class ISelectionModel;
 class ISelectionTool;
+class IThumbnailManager;
 class IToolManager;
 class Localizer;
 class ObjectInformation;
@@ -196,6 +197,9 @@ public:
     void setSelectionTool(ISelectionTool* tool);
     IPrintExporter* printExporter() const { return mPrintExporter; }
     void setPrintExporter(IPrintExporter* exporter) { mPrintExporter = exporter; }
+    // The capture manager; while none is installed no capture runs.
+    IThumbnailManager* thumbnailManager() const { return mThumbnailManager; }
+    void setThumbnailManager(IThumbnailManager* manager) { mThumbnailManager = manager; }
 
     // The edition mode, read with dependency recording.
     EEditionModeState getEditionModeState() const { return mEditionModeState.get(); }
@@ -499,6 +503,7 @@ private:
     IToolManager* mToolManager = nullptr;
     ISelectionTool* mSelectionTool = nullptr;
     IPrintExporter* mPrintExporter = nullptr;
+    IThumbnailManager* mThumbnailManager = nullptr;
 
     engine3D::Scene* mArchitectureScene = nullptr;
     std::vector<engine3D::Scene*> mScenes;

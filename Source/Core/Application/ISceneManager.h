@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Core/EEditionModeState.h"
+#include "Math/AABB3.h"
+#include "Math/PlaneClipping.h"
 
 #include <string>
+#include <vector>
 
 namespace core
 {
@@ -24,5 +27,15 @@ public:
     // An entity has joined the scene, or is about to leave it.
     virtual void entityAddedToScene(Entity* /*entity*/) {}
     virtual void entityRemovedFromScene(Entity* /*entity*/) {}
+
+    // Appends to the two lists the convex volumes that the roofs of the
+    // current storey whose boxes meet the box cut out of a wall (toRemove)
+    // and keep of it (toKeep). isGable cuts the box horizontally, isFree
+    // includes the low objects, hasCommandGroup adds the side volumes.
+    virtual void computeRoofClipVolumes(const math::AABB3& /*box*/, bool /*isGable*/, bool /*isFree*/,
+                                        bool /*hasCommandGroup*/, std::vector<math::ConvexVolume>& /*toRemove*/,
+                                        std::vector<math::ConvexVolume>& /*toKeep*/)
+    {
+    }
 };
 } // namespace core

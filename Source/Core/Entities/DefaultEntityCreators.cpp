@@ -1,8 +1,11 @@
 #include "Core/Entities/DefaultEntityCreators.h"
 
+#include "Architecture/Element.h"
 #include "Architecture/Object.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/WallEntity.h"
+#include "Core/Entities/WireEntity.h"
 
 namespace core
 {
@@ -12,6 +15,12 @@ void registerDefaultEntityCreators(StoreyNode& node)
     node.setEntityCreator(arch::eElementTypeObject, [](arch::Element* element, StoreyNode* owner) -> ElementEntity* {
         arch::Object* object = element ? element->asObject() : nullptr;
         return object ? new ObjectEntity(object, owner) : nullptr;
+    });
+    node.setEntityCreator(arch::eElementTypeWall, [](arch::Element* element, StoreyNode* owner) -> ElementEntity* {
+        return new WallEntity(element->asWall(), owner);
+    });
+    node.setEntityCreator(arch::eElementTypeWire, [](arch::Element* element, StoreyNode* owner) -> ElementEntity* {
+        return new WireEntity(element->asWire(), owner);
     });
 }
 } // namespace core

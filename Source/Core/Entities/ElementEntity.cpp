@@ -4,6 +4,8 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/ISelectionModel.h"
 #include "Core/Entities/StoreyNode.h"
+#include "Core/Sites/ArchitectureSite.h"
+#include "Engine3D/SceneNode.h"
 
 namespace core
 {
@@ -88,5 +90,14 @@ bool ElementEntity::isElementValid() const
 ArchitectureSite* ElementEntity::architectureSite() const
 {
     return mStoreyNode ? mStoreyNode->site() : nullptr;
+}
+
+engine3D::SceneNode* ElementEntity::createSiteChildNode() const
+{
+    auto* node = new engine3D::SceneNode();
+    const ArchitectureSite* site = architectureSite();
+    if (site && site->sceneNode())
+        site->sceneNode()->addChild(node);
+    return node;
 }
 } // namespace core

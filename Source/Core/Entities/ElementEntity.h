@@ -12,6 +12,11 @@ namespace arch
 class Element;
 }
 
+namespace engine3D
+{
+class SceneNode;
+}
+
 namespace core
 {
 class ArchitectureSite;
@@ -73,6 +78,8 @@ public:
     // null. Read with dependency recording.
     arch::Element* element() const { return mElementBinding.get(); }
     StoreyNode* storeyNode() const { return mStoreyNode; }
+    // The parts that the printable-model export walks, in its order.
+    const std::vector<SubEntity*>& subEntityList() const { return mSubEntityList; }
     void setStoreyNode(StoreyNode* node) { mStoreyNode = node; }
     // True while the storey node is the site's current one.
     bool isOnCurrentStorey() const;
@@ -86,6 +93,11 @@ public:
     void onSelectedDirtyChanged();
 
 protected:
+    // A new unnamed scene node, made a child of the site's root node when the
+    // entity has a site. The caller owns it and deletes it while the root
+    // exists: deleting a node takes it out of its parent's children.
+    engine3D::SceneNode* createSiteChildNode() const;
+
     // Parts that subclasses switch together; the entity only keeps the list.
     std::vector<SubEntity*> mSubEntityList;
 

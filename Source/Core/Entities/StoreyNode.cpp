@@ -15,6 +15,7 @@
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNodeListener.h"
+#include "Core/Entities/WallEntity.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Engine3D/Mesh.h"
 #include "Engine3D/SceneNode.h"
@@ -41,21 +42,49 @@ ElementEntity* entityOf(const arch::Element* element)
     return static_cast<ElementEntity*>(element->getEntity());
 }
 
-void eraseOne(std::vector<ElementEntity*>& list, const ElementEntity* entity)
+template <typename EntityType>
+void eraseOne(std::vector<EntityType*>& list, const ElementEntity* entity)
 {
     const auto found = std::find(list.begin(), list.end(), entity);
     if (found != list.end())
         list.erase(found);
 }
 
+// The entity as the class a pool holds.
+template <typename EntityType>
+EntityType* narrowed(ElementEntity* entity);
+
+template <>
+ElementEntity* narrowed<ElementEntity>(ElementEntity* entity)
+{
+    return entity;
+}
+
+template <>
+WallEntity* narrowed<WallEntity>(ElementEntity* entity)
+{
+    return entity ? entity->asWallEntity() : nullptr;
+}
 } // namespace
 
-ElementEntity* StoreyNode::reuseOrCreate(std::vector<ElementEntity*>& pool, arch::Element* element)
+template <typename EntityType>
+EntityType* StoreyNode::reuseOrCreate(std::vector<EntityType*>& pool, arch::Element* element)
 {
     if (pool.empty())
-        return createEntity(element);
+    {
+        ElementEntity* created = createEntity(element);
+        EntityType* entity = narrowed<EntityType>(created);
+        if (created && !entity)
+        {
+            utilities::log(eLogLevelWarning, __FILE__, __LINE__,
+                           "StoreyNode: the entity made for an element of kind %s is not of its kind",
+                           arch::elementTypeName(element->type()));
+            delete created;
+        }
+        return entity;
+    }
     // Last in, first out.
-    ElementEntity* entity = pool.back();
+    EntityType* entity = pool.back();
     pool.pop_back();
     entity->setElement(element);
     return entity;
@@ -73,7 +102,7 @@ StoreyNode::~StoreyNode()
     if (mStorey)
         mStorey->removeListener(this);
     updateWallEntities();
-    for (ElementEntity* entity : mWallEntityPool)
+    for (WallEntity* entity : mWallEntityPool)
         delete entity;
     mWallEntityPool.clear();
     updateControlPointEntities();
@@ -237,28 +266,28 @@ void StoreyNode::wallCreated(arch::Wall* wall)
 
 void StoreyNode::wallDestroyed(arch::Wall* wall)
 {
-    if (ElementEntity* entity = entityOf(wall))
+    if (WallEntity* entity = narrowed<WallEntity>(entityOf(wall)))
         mPendingWallEntityRemovals.push_back(entity);
     mPendingWalls.erase(std::remove(mPendingWalls.begin(), mPendingWalls.end(), wall), mPendingWalls.end());
     if (!mEvaluatingWalls)
         mWallEntities.setDirty();
 }
 
-std::vector<ElementEntity*> StoreyNode::wallEntitiesBinding()
+std::vector<WallEntity*> StoreyNode::wallEntitiesBinding()
 {
     mEvaluatingWalls = true;
     if (mStorey)
         mStorey->walls();
-    std::vector<ElementEntity*> result;
+    std::vector<WallEntity*> result;
     if (!mWallEntities.isNeverEvaluated())
         result = mWallEntities.cachedValue();
     // Each step may announce walls again (an entity's binding regenerating):
     // both queues are taken whole before they are worked through.
     while (!mPendingWallEntityRemovals.empty() || !mPendingWalls.empty())
     {
-        std::vector<ElementEntity*> removals;
+        std::vector<WallEntity*> removals;
         removals.swap(mPendingWallEntityRemovals);
-        for (ElementEntity* entity : removals)
+        for (WallEntity* entity : removals)
         {
             if (std::find(mEntities.begin(), mEntities.end(), entity) == mEntities.end())
                 continue;
@@ -271,7 +300,7 @@ std::vector<ElementEntity*> StoreyNode::wallEntitiesBinding()
         walls.swap(mPendingWalls);
         for (arch::Wall* wall : walls)
         {
-            ElementEntity* entity = reuseOrCreate(mWallEntityPool, wall);
+            WallEntity* entity = reuseOrCreate(mWallEntityPool, wall);
             if (!entity)
                 continue;
             addEntity(entity);

@@ -22,6 +22,7 @@ namespace core
 class ArchitectureSite;
 class ElementEntity;
 class StoreyNodeListener;
+class WallEntity;
 
 // The scene side of one storey: one element entity for every wall, room,
 // object, wire, comment, plan and control point of the storey. It creates
@@ -69,9 +70,9 @@ public:
     void setEditionModeState(EEditionModeState state);
     void updateWallEntities() { mWallEntities.update(); }
     void updateControlPointEntities() { mControlPointEntities.update(); }
-    const std::vector<ElementEntity*>& wallEntities() const { return mWallEntities.get(); }
+    const std::vector<WallEntity*>& wallEntities() const { return mWallEntities.get(); }
     const std::vector<ElementEntity*>& controlPointEntities() const { return mControlPointEntities.get(); }
-    const std::vector<ElementEntity*>& wallEntityPool() const { return mWallEntityPool; }
+    const std::vector<WallEntity*>& wallEntityPool() const { return mWallEntityPool; }
     const std::vector<ElementEntity*>& controlPointEntityPool() const { return mControlPointEntityPool; }
 
     // Appends the entity, stores this node in it, calls addedToScene, then
@@ -115,7 +116,7 @@ public:
     void commentCreated(arch::Comment* comment) override;
     void commentDestroyed(arch::Comment* comment) override;
 
-    std::vector<ElementEntity*> wallEntitiesBinding();
+    std::vector<WallEntity*> wallEntitiesBinding();
     std::vector<ElementEntity*> controlPointEntitiesBinding();
     void onControlPointEntitiesChanged();
     void emptySlot() {}
@@ -131,8 +132,11 @@ private:
     void notifyListeners(uint64_t serialLimit, Call&& call);
     // The creator's entity for the element; null, with a WARNING, without a creator.
     ElementEntity* createEntity(arch::Element* element);
-    // The pool's most recently pooled entity rebound to the element, else a new one.
-    ElementEntity* reuseOrCreate(std::vector<ElementEntity*>& pool, arch::Element* element);
+    // The pool's most recently pooled entity rebound to the element, else a
+    // new one; null, with a WARNING, when the creator's entity is not of the
+    // pool's class.
+    template <typename EntityType>
+    EntityType* reuseOrCreate(std::vector<EntityType*>& pool, arch::Element* element);
     // For the kinds made at once: builds and adds the entity.
     void elementCreated(arch::Element* element);
     // Removes and deletes the element's entity, if it has one.
@@ -147,11 +151,11 @@ private:
     arch::Storey* mStorey;
     std::map<arch::EElementType, EntityCreator> mCreators;
     std::vector<ElementEntity*> mEntities;
-    std::vector<ElementEntity*> mWallEntityPool;
+    std::vector<WallEntity*> mWallEntityPool;
     std::vector<arch::Wall*> mPendingWalls;
-    std::vector<ElementEntity*> mPendingWallEntityRemovals;
+    std::vector<WallEntity*> mPendingWallEntityRemovals;
     bool mEvaluatingWalls = false;
-    utilities::Property<std::vector<ElementEntity*>, StoreyNode, &StoreyNode::wallEntitiesBinding,
+    utilities::Property<std::vector<WallEntity*>, StoreyNode, &StoreyNode::wallEntitiesBinding,
                         &StoreyNode::emptySlot>
         mWallEntities{this};
     std::vector<ElementEntity*> mControlPointEntityPool;

@@ -8,6 +8,7 @@
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/StoreyNodeListener.h"
+#include "Core/Entities/WallEntity.h"
 #include "EntityTestSupport.h"
 #include "FakeSelectionModel.h"
 
@@ -54,20 +55,24 @@ public:
     std::map<core::ElementEntity*, int> balance;
 };
 
-// A real model with one storey, a node on it whose walls and control points
-// get plain element entities from recording creators, and an application
-// holding the fake selection model.
+// A real model with one storey, a node on it whose walls get wall entities
+// and whose control points get plain element entities from recording
+// creators, and an application holding the fake selection model.
 class StoreyNodeFixture
 {
 public:
     StoreyNodeFixture()
     {
         app.application.setSelectionModel(&selection);
-        for (const arch::EElementType type : {arch::eElementTypeWall, arch::eElementTypeControlPoint})
-            node->setEntityCreator(type, [this](arch::Element* element, core::StoreyNode* owner) {
-                ++created;
-                return new core::ElementEntity(element, owner);
-            });
+        node->setEntityCreator(arch::eElementTypeWall,
+                               [this](arch::Element* element, core::StoreyNode* owner) -> core::ElementEntity* {
+                                   ++created;
+                                   return new core::WallEntity(element->asWall(), owner);
+                               });
+        node->setEntityCreator(arch::eElementTypeControlPoint, [this](arch::Element* element, core::StoreyNode* owner) {
+            ++created;
+            return new core::ElementEntity(element, owner);
+        });
     }
     ~StoreyNodeFixture()
     {

@@ -55,22 +55,38 @@ TEST(StoreyNode, DestroyedWallEntityIsPooledAndGoesToTheNextWall)
     f.node->addListener(&listener);
     arch::Wall* first = f.wall();
     ASSERT_EQ(f.node->wallEntities().size(), 1u);
-    core::ElementEntity* entity = f.node->wallEntities()[0];
+    core::WallEntity* entity = f.node->wallEntities()[0];
     EXPECT_EQ(entity->element(), first);
     EXPECT_EQ(StoreyNodeFixture::entityOf(first), entity);
 
     f.storey.destroyWallWithoutCommand(first);
     EXPECT_EQ(entity->element(), nullptr);
     EXPECT_TRUE(f.node->wallEntities().empty());
-    EXPECT_EQ(f.node->wallEntityPool(), std::vector<core::ElementEntity*>{entity});
+    EXPECT_EQ(f.node->wallEntityPool(), std::vector<core::WallEntity*>{entity});
 
     listener.journal.clear();
     arch::Wall* second = f.wall();
-    EXPECT_EQ(f.node->wallEntities(), std::vector<core::ElementEntity*>{entity});
+    EXPECT_EQ(f.node->wallEntities(), std::vector<core::WallEntity*>{entity});
     EXPECT_EQ(entity->element(), second);
     EXPECT_EQ(f.created, 1);
     EXPECT_EQ(listener.journal, (std::vector<Entry>{{"added", entity}}));
     EXPECT_TRUE(f.node->wallEntityPool().empty());
+}
+
+// A wall creator that makes an entity of another class gives the wall no
+// entity: the list holds wall entities only, and the stray entity is deleted.
+TEST(StoreyNode, WallCreatorOfAnotherClassGivesNoEntity)
+{
+    StoreyNodeFixture f;
+    f.node->setEntityCreator(arch::eElementTypeWall, [&f](arch::Element* element, core::StoreyNode* owner) {
+        ++f.created;
+        return new core::ElementEntity(element, owner);
+    });
+    arch::Wall* wall = f.wall();
+    EXPECT_TRUE(f.node->wallEntities().empty());
+    EXPECT_EQ(f.created, 1);
+    EXPECT_EQ(wall->getEntity(), nullptr);
+    EXPECT_TRUE(f.node->entities().empty());
 }
 
 TEST(StoreyNode, NewWallsFollowTheSurvivorsInAnnouncementOrder)
@@ -83,7 +99,7 @@ TEST(StoreyNode, NewWallsFollowTheSurvivorsInAnnouncementOrder)
 
     f.storey.destroyWallWithoutCommand(gone);
     const std::vector<arch::Wall*> added{f.wall(), f.wall(), f.wall()};
-    const std::vector<core::ElementEntity*>& entities = f.node->wallEntities();
+    const std::vector<core::WallEntity*>& entities = f.node->wallEntities();
     ASSERT_EQ(entities.size(), 4u);
     EXPECT_EQ(entities[0], keptEntity);
     for (size_t i = 0; i < added.size(); ++i)
@@ -181,12 +197,12 @@ TEST(StoreyNode, RequestsDuringTheFrameStepWaitAndApplyInOrder)
     EXPECT_EQ(f.node->state(), core::StoreyNode::eStateNotCurrent);
 }
 
-// Records into a shared journal when it is deleted.
-class DeletionRecordingEntity : public core::ElementEntity
+// A wall entity that records into a shared journal when it is deleted.
+class DeletionRecordingEntity : public core::WallEntity
 {
 public:
     DeletionRecordingEntity(arch::Element* element, core::StoreyNode* node, std::vector<std::string>& journal)
-        : core::ElementEntity(element, node), mJournal(journal)
+        : core::WallEntity(element->asWall(), node), mJournal(journal)
     {
     }
     ~DeletionRecordingEntity() override { mJournal.push_back("deleted " + std::to_string(element() ? 1 : 0)); }
@@ -334,7 +350,7 @@ struct RandomRun
 
     void check(int step)
     {
-        const std::vector<core::ElementEntity*>& wallEntities = f.node->wallEntities();
+        const std::vector<core::WallEntity*>& wallEntities = f.node->wallEntities();
         const std::vector<core::ElementEntity*>& pointEntities = f.node->controlPointEntities();
         ASSERT_EQ(wallEntities.size(), walls.size()) << step;
         ASSERT_EQ(pointEntities.size(), points.size()) << step;

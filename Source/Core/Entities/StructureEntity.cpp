@@ -1,0 +1,101 @@
+#include "Core/Entities/StructureEntity.h"
+
+#include "Architecture/Object.h"
+#include "Architecture/Room.h"
+#include "Architecture/Structure.h"
+#include "Architecture/Wall.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/ISceneManager.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Sites/ArchitectureSite.h"
+#include "Engine3D/SceneNode.h"
+
+#include <algorithm>
+
+namespace core
+{
+namespace
+{
+constexpr float kAltitudeTolerance = 0.001f;
+} // namespace
+
+StructureEntity::VisibilityByCurrentStoreyAltitude
+StructureEntity::classifyByCurrentStoreyAltitude(float storeyAltitude, float bottom, float top)
+{
+    if (storeyAltitude < bottom - kAltitudeTolerance)
+        return eStructureAboveStorey;
+    if (storeyAltitude < top - kAltitudeTolerance)
+        return eStructureCrossesStorey;
+    if (storeyAltitude < top + kAltitudeTolerance)
+        return eStructureEndsAtStorey;
+    return eStructureBelowStorey;
+}
+
+StructureEntity::StructureEntity(arch::Structure* structure, StoreyNode* storeyNode)
+    : ElementEntity(structure, storeyNode)
+{
+    // The storey node leaves walls and rooms where they are: they hang
+    // themselves on the site's root node.
+    const ArchitectureSite* site = storeyNode ? storeyNode->site() : nullptr;
+    if (site && site->sceneNode())
+        setSceneNode(site->sceneNode());
+}
+
+StructureEntity::~StructureEntity()
+{
+    setSceneNode(nullptr);
+}
+
+void StructureEntity::setStructure(arch::Structure* structure)
+{
+    setElement(structure);
+}
+
+StructureEntity::RoofClipVolumes StructureEntity::roofClipVolumesBinding()
+{
+    arch::Element* bound = element();
+    const arch::Wall* wall = bound ? bound->asWall() : nullptr;
+    if (!wall)
+        return RoofClipVolumes();
+
+    math::AABB3 box = wall->aabb();
+    const bool isGable = wall->isGable();
+    if (!isGable)
+    {
+        // Only the part of the wall's stack from its lowest chunk up meets a
+        // roof; without such a chunk only the top is asked about.
+        box.minimum.z = box.maximum.z;
+        if (const arch::Wall* bottom = wall->getBottomMostWallChunk(false))
+            box.minimum.z = std::min(bottom->getAltitude(), box.maximum.z);
+    }
+    const Application* application = Application::instance();
+    const bool hasCommandGroup = application && application->hasCommandGroup();
+
+    // Kept per thread and reused: walls are many and re-evaluate often.
+    thread_local std::vector<math::ConvexVolume> toRemove;
+    thread_local std::vector<math::ConvexVolume> toKeep;
+    toRemove.clear();
+    toKeep.clear();
+    if (ISceneManager* sceneManager = application ? application->sceneManager() : nullptr)
+        sceneManager->computeRoofClipVolumes(box, isGable, wall->isFree(), hasCommandGroup, toRemove, toKeep);
+    return RoofClipVolumes(toRemove, toKeep);
+}
+
+void StructureEntity::collectConstrainedObjectEntities(std::vector<ElementEntity*>& out) const
+{
+    const arch::Element* bound = element();
+    if (!bound)
+        return;
+    std::vector<arch::Object*> objects;
+    if (const arch::Wall* wall = bound->asWall())
+        objects = wall->getConstrainedObjects();
+    else if (const arch::Room* room = bound->asRoom())
+        room->getRoomAttachedObjects(objects);
+    else
+        return;
+    out.reserve(out.size() + objects.size());
+    for (const arch::Object* object : objects)
+        if (auto* entity = static_cast<ElementEntity*>(object->getEntity()))
+            out.push_back(entity);
+}
+} // namespace core
