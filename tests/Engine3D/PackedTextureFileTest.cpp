@@ -169,14 +169,22 @@ TEST(PackedTextureFile, TextureFileExistsForEitherForm)
 }
 
 // A texture dying while no manager exists (at exit, say) must not create one:
-// its constructor would ask GL without a context.
+// its constructor would ask GL without a context. The manager lives until
+// exit once made (an earlier test of this program may have made it), so the
+// check runs in a fresh process of its own.
 TEST(PackedTextureFile, DyingTextureCreatesNoManager)
 {
-    ASSERT_EQ(engine3D::TextureManager::existingInstance(), nullptr);
-    {
-        engine3D::Texture texture("/wood.webp", 4, 4, false, engine3D::Texture::kFormatRGB, 0, 0);
-    }
-    EXPECT_EQ(engine3D::TextureManager::existingInstance(), nullptr);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (engine3D::TextureManager::existingInstance())
+                std::_Exit(2);
+            {
+                engine3D::Texture texture("/wood.webp", 4, 4, false, engine3D::Texture::kFormatRGB, 0, 0);
+            }
+            std::_Exit(engine3D::TextureManager::existingInstance() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Mutated containers and envelopes: every read ends in a clean true or false
