@@ -280,8 +280,11 @@ TEST_F(StructureEntity, ConstrainedObjectEntitiesOfARoom)
         record.nodeList = contour;
         record.prevNode = prevNode;
         made->setConstraintWithoutCommand(record);
-        entities.push_back(std::make_unique<core::ElementEntity>(made, node));
-        return entities.back().get();
+        // The storey node gives the object its entity when a creator is
+        // registered for objects; one of the test's own stands in otherwise.
+        if (!made->getEntity())
+            entities.push_back(std::make_unique<core::ElementEntity>(made, node));
+        return static_cast<core::ElementEntity*>(made->getEntity());
     };
     core::ElementEntity* table = objectOn(nullptr, 1.0f, 1.0f);
     objectOn(contour->firstNode(), 3.0f, -0.05f);
