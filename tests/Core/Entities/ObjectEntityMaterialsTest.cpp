@@ -20,13 +20,13 @@
 
 namespace objectmaterialstest
 {
+using MetaData = core::ObjectEntity::MaterialNames;
 using core::ObjectEntity;
 using core::SubEntity;
 using objecttest::box;
 using objecttest::modelMesh;
 using objecttest::ObjectScene;
 using objecttest::partNamed;
-using MetaData = ObjectEntity::MaterialNames;
 
 // ".mat" files of the given material names in a user materials folder that
 // the material manager searches.
@@ -109,6 +109,17 @@ public:
     ObjectEntity* entity = nullptr;
 };
 
+// A "lamp" with a part of every kind: a body, a top-view and a bay top-view
+// symbol, and an opening volume.
+arch::Object* placeLamp(ObjectScene& scene)
+{
+    scene.models.add("lamp", modelMesh("body", {{"frame", box(0, 0, 0, 1, 1, 1)}}));
+    scene.models.add("lamp", modelMesh("topview_a", {{"s1", box(0, 0, 0, 1, 1, 0)}}));
+    scene.models.add("lamp", modelMesh("baytopview_x", {{"arc", box(0, 0, 0, 1, 1, 0)}}));
+    scene.models.add("lamp", modelMesh("b_o", {{"cut", box(0, 0, 0, 1, 1, 1)}}));
+    return scene.place("lamp", arch::ConstraintTypeWallCollision);
+}
+
 TEST(ObjectMaterialNames, FourPassesEachNeedExactlyOneKey)
 {
     struct Case
@@ -148,11 +159,7 @@ TEST(ObjectMaterialNames, FourPassesEachNeedExactlyOneKey)
 TEST(ObjectMaterials, MetaDataGetsAnEmptyEntryPerDrawnPartWithoutUndo)
 {
     ObjectScene scene;
-    scene.models.add("lamp", modelMesh("body", {{"frame", box(0, 0, 0, 1, 1, 1)}}));
-    scene.models.add("lamp", modelMesh("topview_a", {{"s1", box(0, 0, 0, 1, 1, 0)}}));
-    scene.models.add("lamp", modelMesh("baytopview_x", {{"arc", box(0, 0, 0, 1, 1, 0)}}));
-    scene.models.add("lamp", modelMesh("b_o", {{"cut", box(0, 0, 0, 1, 1, 1)}}));
-    arch::Object* object = scene.place("lamp", arch::ConstraintTypeWallCollision);
+    arch::Object* object = placeLamp(scene);
     ObjectEntity* entity = ObjectScene::entityOf(object);
     ASSERT_NE(entity, nullptr);
 
@@ -178,11 +185,7 @@ TEST(ObjectMaterials, SymbolAndVolumePartsNeverTakeAMapMaterial)
 {
     ObjectScene scene;
     MaterialFiles files({"oak"});
-    scene.models.add("lamp", modelMesh("body", {{"frame", box(0, 0, 0, 1, 1, 1)}}));
-    scene.models.add("lamp", modelMesh("topview_a", {{"s1", box(0, 0, 0, 1, 1, 0)}}));
-    scene.models.add("lamp", modelMesh("baytopview_x", {{"arc", box(0, 0, 0, 1, 1, 0)}}));
-    scene.models.add("lamp", modelMesh("b_o", {{"cut", box(0, 0, 0, 1, 1, 1)}}));
-    arch::Object* object = scene.place("lamp", arch::ConstraintTypeWallCollision);
+    arch::Object* object = placeLamp(scene);
     ObjectEntity* entity = ObjectScene::entityOf(object);
     object->setMetaDataWithoutCommand(
         {{"body_frame", "oak"}, {"topview_a_s1", "oak"}, {"baytopview_x_arc", "oak"}, {"b_o_cut", "oak"}});
