@@ -2,7 +2,6 @@
 
 #include "Application/FakeTools.h"
 #include "Core/Application/IArchitectureSiteManager.h"
-#include "Core/Application/IPrintExporter.h"
 #include "Core/CameraManager.h"
 #include "Core/CommandGroupController.h"
 #include "Engine3D/Material.h"
@@ -51,16 +50,6 @@ public:
 private:
     packagetest::TemporaryFolder folder;
     rendertest::FakeProjectPaths paths;
-};
-
-// A print exporter whose print material is an observable value.
-class SwitchablePrintExporter : public core::IPrintExporter
-{
-public:
-    int getPrintMaterial() const override { return material.get(); }
-    void emptySlot() {}
-
-    utilities::BasicProperty<int, SwitchablePrintExporter, &SwitchablePrintExporter::emptySlot> material{this, 0};
 };
 
 // Hands the application's command groups to the site's architecture, as the
@@ -241,7 +230,8 @@ TEST(ObjectMaterials, WhitePrintPreviewNamesEveryDrawnPart)
     ObjectEntity* entity = ObjectScene::entityOf(stool);
     stool->setMetaDataWithoutCommand({{"pied", "oak"}, {"pied_printable", "pine"}, {"seat_wood", "oak"}});
     core::CameraManager cameras;
-    SwitchablePrintExporter exporter;
+    std::vector<std::string> journal;
+    apptest::FakePrintExporter exporter(journal);
     scene.app.application.setPrintExporter(&exporter);
     const auto shown = [entity](const char* part) {
         entity->getMaterialNames();
@@ -257,7 +247,7 @@ TEST(ObjectMaterials, WhitePrintPreviewNamesEveryDrawnPart)
     entity->onMaterialNamesChanged();
     EXPECT_EQ(partNamed(*entity, "pied_printable")->material()->getName(), "oak");
     // The white print material reaches every drawn part.
-    exporter.material.set(1);
+    exporter.printMaterial.set(1);
     EXPECT_EQ(entity->getMaterialNames(), (MetaData{{"pied", "blanc_001"}, {"seat_wood", "blanc_001"}}));
     EXPECT_EQ(shown("pied_printable"), "blanc_001");
     EXPECT_EQ(shown("seat_wood"), "blanc_001");
