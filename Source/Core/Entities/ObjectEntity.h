@@ -82,16 +82,6 @@ public:
         return true;
     }
     void dragMoved(SubEntity*, const float*, const std::shared_ptr<engine3D::Material>&, int32_t) override {}
-    // A catalogue material dragged over a part: entering previews it on the
-    // part inside a command group of its own, leaving cancels the group, a
-    // drop ends it as one undo step. Only a material (data type 0) over an
-    // object with drawn parts does anything; dragEntered answers true.
-    bool dragEntered(SubEntity* subEntity, const float* position, const std::shared_ptr<engine3D::Material>& material,
-                     int32_t dataType) override;
-    void dragExited(SubEntity* subEntity, const float* position, const std::shared_ptr<engine3D::Material>& material,
-                    int32_t dataType) override;
-    void dropped(SubEntity* subEntity, const float* position, const std::shared_ptr<engine3D::Material>& material,
-                 int32_t dataType) override;
     // Ends a scaling from the contextual menu.
     void deselected() override;
     ObjectEntity* asObjectEntity() override { return this; }
@@ -147,6 +137,16 @@ public:
     // The same over the given joined-material table.
     static std::string findJoinedMaterial(const std::string& modelId, const MaterialNames& names,
                                           const std::string& partName, const JoinedMaterialTable& table);
+    // A catalogue material dragged over a part: entering previews it on the
+    // part inside a command group of its own, leaving cancels the group, a
+    // drop ends it as one undo step. Only a material (data type 0) over an
+    // object with drawn parts does anything; dragEntered answers true.
+    bool dragEntered(SubEntity* subEntity, const float* position, const std::shared_ptr<engine3D::Material>& material,
+                     int32_t dataType) override;
+    void dragExited(SubEntity* subEntity, const float* position, const std::shared_ptr<engine3D::Material>& material,
+                    int32_t dataType) override;
+    void dropped(SubEntity* subEntity, const float* position, const std::shared_ptr<engine3D::Material>& material,
+                 int32_t dataType) override;
 
     // Parts.
     const std::vector<SubEntity*>& drawnSubEntities() const { return mDrawnSubEntities; }
@@ -176,7 +176,8 @@ public:
     uint32_t renderingStateDirtyBinding();
     uint32_t meshesDirtyBinding();
     MaterialNames materialNamesBinding();
-    // Loads the material of every drawn part from materialNames.
+    // Loads the material of every drawn part from materialNames, falling back
+    // to the part's default; the mesh rebuild and the print export run it too.
     void onMaterialNamesChanged();
 
     // The object's world transform at the press that started a move, and
