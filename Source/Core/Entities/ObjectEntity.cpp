@@ -39,10 +39,12 @@ void normaliseFlat(float& x, float& y)
 ObjectEntity::ObjectEntity(arch::Object* object, StoreyNode* storeyNode) : ElementEntity(object, storeyNode)
 {
     createSubEntities();
+    addSubEntityMetaDataKeys();
 }
 
 ObjectEntity::~ObjectEntity()
 {
+    cancelMaterialDrag();
     for (const auto& entry : subEntities())
     {
         entry.second->clearLights();
@@ -271,11 +273,5 @@ uint32_t ObjectEntity::renderingStateDirtyBinding()
 uint32_t ObjectEntity::meshesDirtyBinding()
 {
     return nextCount(mMeshesDirty);
-}
-
-ObjectEntity::MaterialNames ObjectEntity::materialNamesBinding()
-{
-    const arch::Object* object = getObject();
-    return object ? object->metaData() : MaterialNames();
 }
 } // namespace core

@@ -22,6 +22,11 @@ namespace arch
 class Object;
 }
 
+namespace utilities
+{
+class UndoCommandGroup;
+}
+
 namespace engine3D
 {
 class Light;
@@ -32,6 +37,7 @@ class SceneNode;
 namespace core
 {
 class Boolean3D;
+class JoinedMaterialTable;
 
 // The scene entity of one catalogue object placed on a storey: a piece of
 // furniture, a door or window in a wall, a roof, a chimney, a lamp.
@@ -117,6 +123,31 @@ public:
     // without an entity), in the object's order.
     void appendChildObjectEntities(std::vector<ObjectEntity*>& entities) const;
 
+    // Materials. The object's meta-data map holds the material name of each
+    // part (empty: the model's own material). Gives every drawn part missing
+    // from the map an empty entry, stored without an undo step; stores
+    // nothing when none was missing.
+    void addSubEntityMetaDataKeys();
+    // The key of the map that stands for the part: the part's own name found
+    // by name matching, else the name of a joined material of the model whose
+    // components list the part (the last one that matches a key wins); empty
+    // when nothing matches.
+    static std::string findJoinedMaterial(const std::string& modelId, const MaterialNames& names,
+                                          const std::string& partName);
+    // The same over the given joined-material table.
+    static std::string findJoinedMaterial(const std::string& modelId, const MaterialNames& names,
+                                          const std::string& partName, const JoinedMaterialTable& table);
+    // A catalogue material dragged over a part: entering previews it on the
+    // part inside a command group of its own, leaving cancels the group, a
+    // drop ends it as one undo step. Only a material (data type 0) over an
+    // object with drawn parts does anything; dragEntered answers true.
+    bool dragEntered(SubEntity* subEntity, const float* position, const std::shared_ptr<engine3D::Material>& material,
+                     int32_t dataType) override;
+    void dragExited(SubEntity* subEntity, const float* position, const std::shared_ptr<engine3D::Material>& material,
+                    int32_t dataType) override;
+    void dropped(SubEntity* subEntity, const float* position, const std::shared_ptr<engine3D::Material>& material,
+                 int32_t dataType) override;
+
     // Parts.
     const std::vector<SubEntity*>& drawnSubEntities() const { return mDrawnSubEntities; }
     const std::vector<SubEntity*>& subEntities3D() const { return mSubEntities3D; }
@@ -145,7 +176,9 @@ public:
     uint32_t renderingStateDirtyBinding();
     uint32_t meshesDirtyBinding();
     MaterialNames materialNamesBinding();
-    void onMaterialNamesChanged() {}
+    // Loads the material of every drawn part from materialNames, falling back
+    // to the part's default; the mesh rebuild and the print export run it too.
+    void onMaterialNamesChanged();
 
     // The object's world transform at the press that started a move, and
     // after the last drag step.
@@ -164,6 +197,12 @@ private:
     // One part per sub-mesh of the mesh, filed in the lists of its kind.
     void createMeshParts(const engine3D::Mesh& mesh, int32_t constraintType);
     void createBayView();
+    // The material drag acts on a material over an object with drawn parts.
+    bool takesMaterialDrag(SubEntity* subEntity, const std::shared_ptr<engine3D::Material>& material,
+                           int32_t dataType) const;
+    // Cancels the material drag's group while it is still the open one; an
+    // entity going away mid-drag would leave it open for good.
+    void cancelMaterialDrag();
     template <typename Call>
     void forEachDrawnSubEntity(Call&& call) const;
     // The counter rule of the rebuild steps: 0 at the first evaluation, then
@@ -187,6 +226,8 @@ private:
     std::vector<SubEntity*> mTopViewSubEntities;
     std::vector<SubEntity*> mBooleanSubEntities;
     SubEntity* mBayViewSubEntity = nullptr;
+    // The group opened by the material drag, until it is ended or cancelled.
+    utilities::UndoCommandGroup* mMaterialDragGroup = nullptr;
     // The object the entity listens to; it unregisters from it while the
     // object lives.
     arch::Object* mListenedObject = nullptr;

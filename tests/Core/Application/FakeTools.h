@@ -90,7 +90,12 @@ public:
     explicit FakePrintExporter(std::vector<std::string>& journal) : journal(journal) {}
 
     void enterPrintMode() override { journal.push_back("print"); }
+    int getPrintMaterial() const override { return printMaterial.get(); }
+
+    void emptySlot() {}
 
     std::vector<std::string>& journal;
+    // Observable, as the exporter's own: 0 the colours, 1 plain white.
+    utilities::BasicProperty<int, FakePrintExporter, &FakePrintExporter::emptySlot> printMaterial{this, 0};
 };
 } // namespace apptest

@@ -1,5 +1,5 @@
 // The tables of the program's own resources, read from the package as built:
-// the catalogue, the trophies and the interface texts.
+// the catalogue, the trophies, the interface texts and the joined materials.
 
 #include "ProgramPackage.h"
 
@@ -9,6 +9,7 @@
 #include "Core/DatabaseManager/MaterialInformation.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
 #include "Core/DatabaseManager/TagInformation.h"
+#include "Core/Entities/JoinedMaterialTable.h"
 #include "Core/Localizer/Localizer.h"
 #include "Core/Trophies/Trophies.h"
 
@@ -202,4 +203,16 @@ TEST(SampleCatalogue, TrophiesAndTexts)
     ASSERT_EQ(header.size(), 17u);
     for (size_t i = 0; i < core::kLanguages.size(); ++i)
         EXPECT_EQ(header[i + 1], core::kLanguages[i]);
+}
+
+TEST(JoinedMaterials, ProgramPackageHoldsTheTable)
+{
+    ProgramPackage package;
+    ASSERT_TRUE(package.mounted);
+    testsupport::LogCapture capture;
+    // Read as the object entities read it: through the resource locator.
+    const core::JoinedMaterialTable table;
+    EXPECT_EQ(table.size(), 7u);
+    EXPECT_EQ(table.find("Guichet_FDJ").size(), 3u);
+    EXPECT_TRUE(testsupport::LogCapture::lines().empty());
 }
