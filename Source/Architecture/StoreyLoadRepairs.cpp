@@ -10,6 +10,7 @@
 #include "Architecture/RepairGroup.h"
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
+#include "Utilities/Log.h"
 
 #include <algorithm>
 #include <array>
@@ -163,10 +164,16 @@ void copyBottomChunkSides(const std::vector<Wall*>& walls)
 
 void Storey::runLoadRepairs()
 {
+    removeNodesOnTheirNeighbour();
     repairShortNodeLists();
     dropUnfittingLegacyRecords();
     if (mArchitecture->isV2Project())
+    {
         loadV2Project();
+        // The completion's merges may leave a list of one node: it goes now,
+        // not at the next load, so that one load repairs all it repairs.
+        repairShortNodeLists();
+    }
     equaliseAnchorHeights(nodes());
     // Copies: reading the sides may regenerate chunks.
     matchChunkEnds(std::vector<Wall*>(walls()));
@@ -175,6 +182,54 @@ void Storey::runLoadRepairs()
         copyBottomChunkSides(std::vector<Wall*>(walls()));
     repairRoomWallHeights();
     reexpressObjectRecords();
+}
+
+void Storey::removeNodesOnTheirNeighbour()
+{
+    runRepairGroup(*mArchitecture, "Storey::load Remove nodes standing on their neighbour", [this]() {
+        // By id: a removal changes the lists being walked.
+        std::vector<std::pair<Id, Id>> pairs;
+        for (const NodeList* list : mNodeLists.get())
+        {
+            std::vector<Node*> nodes;
+            list->nodes(nodes);
+            for (size_t i = 1; i < nodes.size(); ++i)
+                if (nodes[i]->position() == nodes[i - 1]->position())
+                    pairs.emplace_back(nodes[i - 1]->getId(), nodes[i]->getId());
+            // The segment that closes a ring.
+            if (list->closed() && nodes.size() > 2 && nodes.back()->position() == nodes.front()->position())
+                pairs.emplace_back(nodes.front()->getId(), nodes.back()->getId());
+        }
+        for (const auto& [keptId, goneId] : pairs)
+        {
+            Node* kept = node(keptId);
+            Node* gone = node(goneId);
+            if (!kept || !gone || gone->nodeList() != kept->nodeList() || gone->nodeList()->nodeCount() < 3)
+                continue;
+            utilities::log(eLogLevelError, __FILE__, __LINE__,
+                           "Node %u stands on its neighbour %u in node list %u: removed", goneId.value(),
+                           keptId.value(), gone->nodeList()->getId().value());
+            // The segment that leaves the removed node runs from the kept
+            // one now, with the sides it had.
+            const bool after = kept->nextNode() == gone;
+            NodeAnchor* from = gone->anchor(after ? eNodeAnchorNext : eNodeAnchorPrev);
+            NodeAnchor* to = kept->anchor(after ? eNodeAnchorNext : eNodeAnchorPrev);
+            for (ENodeAnchorSide index : {eNodeAnchorSideLeft, eNodeAnchorSideRight})
+            {
+                const NodeAnchorSide* source = from->side(index);
+                NodeAnchorSide* target = to->side(index);
+                target->setHeightWithoutCommand(source->height());
+                target->setThicknessWithoutCommand(source->thickness());
+                target->setVisibleWithoutCommand(source->isVisible());
+                target->setMaterialWithoutCommand(source->material());
+            }
+            ControlPoint* point = gone->controlPoint();
+            forgetBeforeRepair(gone);
+            destroyNode(gone);
+            if (point && point->nodeCount() == 0)
+                destroyControlPointInRepair(point);
+        }
+    });
 }
 
 void Storey::repairShortNodeLists()
@@ -190,13 +245,17 @@ void Storey::repairShortNodeLists()
             if (!list || list->nodeCount() > 1)
                 continue;
             releaseObjectsOfShortList(list);
+            forgetBeforeRepair(list);
+            if (list->room())
+                forgetBeforeRepair(list->room());
             if (Node* node = list->firstNode())
             {
+                forgetBeforeRepair(node);
                 ControlPoint* point = node->controlPoint();
                 if (point && point->nodeCount() == 1)
                 {
                     point->unregisterNodeWithCommand(point->nodeAt(0));
-                    mArchitecture->pushCommand(new DestroyControlPointCommand(point, this));
+                    destroyControlPointInRepair(point);
                 }
                 destroyNode(node);
             }
@@ -213,11 +272,28 @@ void Storey::repairShortNodeLists()
             if (!node)
                 continue;
             ControlPoint* point = node->controlPoint();
+            forgetBeforeRepair(node);
             destroyNode(node);
             if (point && point->nodeCount() == 0)
-                mArchitecture->pushCommand(new DestroyControlPointCommand(point, this));
+                destroyControlPointInRepair(point);
         }
     });
+}
+
+void Storey::forgetBeforeRepair(const Element* element)
+{
+    const int objects = forgetInObjectRecords(element);
+    if (objects != 0)
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "Element %u, removed by a load repair, was named by the records of %d objects: they keep "
+                       "their place without them",
+                       element->getId().value(), objects);
+}
+
+void Storey::destroyControlPointInRepair(ControlPoint* point)
+{
+    forgetBeforeRepair(point);
+    mArchitecture->pushCommand(new DestroyControlPointCommand(point, this));
 }
 
 void Storey::repairRoomWallHeights()
