@@ -7,6 +7,8 @@
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeAnchorSide.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/ObjectConstraint2.h"
 #include "Architecture/RepairGroup.h"
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
@@ -160,18 +162,46 @@ void copyBottomChunkSides(const std::vector<Wall*>& walls)
         }
     }
 }
+// Records naming an element that offers no surface to stand on (a control
+// point, a list, a wire, a comment: a damaged file) go before any repair,
+// whose merges may destroy such an element under them.
+void dropRecordsOnElementsWithoutSurfaces(const std::vector<Object*>& objects)
+{
+    for (Object* object : objects)
+    {
+        std::vector<ObjectConstraint2> records = object->constraints2();
+        const auto kept = std::remove_if(records.begin(), records.end(), [](const ObjectConstraint2& record) {
+            const Element* element = record.element;
+            return element && (element->asControlPoint() || element->asNodeList() || element->asWire() ||
+                               element->asComment());
+        });
+        if (kept == records.end())
+            continue;
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "Object %u: %d records naming elements without surfaces dropped", object->getId().value(),
+                       static_cast<int>(records.end() - kept));
+        records.erase(kept, records.end());
+        object->setConstraints2WithoutCommand(records);
+    }
+}
 } // namespace
 
 void Storey::runLoadRepairs()
 {
-    removeNodesOnTheirNeighbour();
+    dropRecordsOnElementsWithoutSurfaces(std::vector<Object*>(mObjects.get()));
+    const bool imported = mArchitecture->isV2Project();
+    // The completion of an imported project removes repeated nodes itself,
+    // and logs each; nodes left on their neighbour go after it.
+    if (!imported)
+        removeNodesOnTheirNeighbour();
     repairShortNodeLists();
     dropUnfittingLegacyRecords();
-    if (mArchitecture->isV2Project())
+    if (imported)
     {
         loadV2Project();
         // The completion's merges may leave a list of one node: it goes now,
         // not at the next load, so that one load repairs all it repairs.
+        removeNodesOnTheirNeighbour();
         repairShortNodeLists();
     }
     equaliseAnchorHeights(nodes());

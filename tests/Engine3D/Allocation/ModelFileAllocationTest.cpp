@@ -4,6 +4,7 @@
 #include "Compression/Lzham/Lzham.h"
 #include "Engine3D/ModelFileHeader.h"
 
+#include "AllocationCounters.h"
 #include "LogCapture.h"
 #include "LzhamPackedFiles.h"
 #include "PlatformTestSupport.h"
