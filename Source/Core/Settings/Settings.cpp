@@ -228,6 +228,8 @@ bool Settings::loadFile(const std::string& path)
     if (file.has_project_index_to_load_at_start())
         setProjectIndexToLoadAtStart(
             checkedField("project_index_to_load_at_start", file.project_index_to_load_at_start(), -1, INT32_MAX));
+    if (file.has_project_path_to_load_at_start())
+        setProjectPathToLoadAtStart(file.project_path_to_load_at_start());
     if (file.has_light_scattering())
         setLightScattering(file.light_scattering());
     if (file.has_ssao())

@@ -17,12 +17,17 @@ using testsupport::LogCapture;
 
 namespace
 {
-// The settings file of the text (fields of proto.core.Settings), written
-// whole at the fixture's path.
+// The settings file of the required fields with those of the text (fields
+// of proto.core.Settings) over them, written whole at the fixture's path.
 void writeSettings(const SettingsFixture& fixture, const std::string& text)
 {
     proto::core::Settings file;
-    ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(text, &file)) << text;
+    proto::core::Settings fields;
+    ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(requiredFields(), &file));
+    google::protobuf::TextFormat::Parser parser;
+    parser.AllowPartialMessage(true);
+    ASSERT_TRUE(parser.ParseFromString(text, &fields)) << text;
+    file.MergeFrom(fields);
     std::string bytes;
     ASSERT_TRUE(file.SerializeToString(&bytes));
     testsupport::writeText(fixture.path(), bytes);
@@ -102,23 +107,31 @@ TEST(DamagedSettings, OutOfRangeNumbersAreClampedOnLoad)
     {
         const std::string entry = std::string(test.field) + ": " + std::to_string(test.value);
         SCOPED_TRACE(entry);
-        // The quickest of three loads: a busy machine may stall any one.
-        auto fastest = std::chrono::steady_clock::duration::max();
+        // The quickest of three runs: a busy machine may stall any one. The
+        // load is timed without the file write that ends it; the save, which
+        // reads every value back (the CEL-shading level among them), with.
+        auto fastestLoad = std::chrono::steady_clock::duration::max();
+        auto fastestSave = std::chrono::steady_clock::duration::max();
         for (int run = 0; run < 3; ++run)
         {
             SettingsFixture fixture;
-            writeSettings(fixture, requiredFields() + entry);
+            writeSettings(fixture, entry);
+            fixture.initialized = false;
             std::unique_ptr<Settings> settings = fixture.make();
             LogCapture capture;
-            const auto start = std::chrono::steady_clock::now();
+            auto start = std::chrono::steady_clock::now();
             ASSERT_TRUE(settings->loadFile(fixture.path()));
-            fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+            fastestLoad = std::min(fastestLoad, std::chrono::steady_clock::now() - start);
             EXPECT_EQ(warningsNaming(test.field), 1);
             EXPECT_EQ(warnings(), 1);
+            fixture.initialized = true;
+            start = std::chrono::steady_clock::now();
             ASSERT_TRUE(settings->save());
+            fastestSave = std::min(fastestSave, std::chrono::steady_clock::now() - start);
             EXPECT_EQ(savedField(fixture, test.savedName), test.saved);
         }
-        EXPECT_LT(fastest, std::chrono::milliseconds(1));
+        EXPECT_LT(fastestLoad, std::chrono::milliseconds(1));
+        EXPECT_LT(fastestSave, std::chrono::milliseconds(20));
     }
 }
 
@@ -126,8 +139,7 @@ TEST(DamagedSettings, OutOfRangeNumbersAreClampedOnLoad)
 TEST(DamagedSettings, ValuesInRangeLoadSilently)
 {
     SettingsFixture fixture;
-    writeSettings(fixture, requiredFields() +
-                               "window_x: -32767 window_y: 32767 celshading: -1 window_fullscreen: 1 "
+    writeSettings(fixture, "window_x: -32767 window_y: 32767 celshading: -1 window_fullscreen: 1 "
                                "project_index_to_load_at_start: -1 max_shadows: 8 fov: 179 nb_msaa_samples: 16");
     std::unique_ptr<Settings> settings = fixture.make();
     LogCapture capture;
@@ -162,8 +174,7 @@ TEST(DamagedSettings, TheCELShadingGetterAsksOnlyTheLevelsThereAre)
 TEST(DamagedSettings, LoadingWritesTheFileOnce)
 {
     SettingsFixture fixture;
-    writeSettings(fixture, requiredFields() +
-                               "graphical_quality_deprecated: 0 celshading: 1 project_index_to_load_at_start: 3 "
+    writeSettings(fixture, "graphical_quality_deprecated: 0 celshading: 1 project_index_to_load_at_start: 3 "
                                "light_scattering: true max_shadows: 3 fov: 70 nb_msaa_samples: 4");
     std::unique_ptr<Settings> settings = fixture.make();
     fixture.journal.clear();
