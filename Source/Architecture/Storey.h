@@ -603,6 +603,11 @@ private:
     // the segment after it keeping its sides; lists of two nodes are left
     // to repairShortNodeLists.
     void removeNodesOnTheirNeighbour();
+    // Opens each closed node list of two nodes (one segment run there and
+    // back, which sides and records cannot tell apart) after its second
+    // node, with its room; records naming the room or the second node's
+    // segment are forgotten.
+    void openRingsOfTwoNodes();
     // Removes the node lists with fewer than two nodes, with their lone node
     // and its control point when that holds nothing else, then the nodes of
     // no list.

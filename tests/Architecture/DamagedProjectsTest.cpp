@@ -1,6 +1,7 @@
 #include "FakeCatalogue.h"
 #include "FakeMergeService.h"
 #include "LogCapture.h"
+#include "ModelSession.h"
 #include "PersistenceFixture.h"
 
 #include "Architecture/Comment.h"
@@ -323,6 +324,30 @@ TEST_F(DamagedProjects, EachOpensLogsItsRepairAndSavesAFixedPoint)
              return message;
          },
          nullptr, nullptr},
+        {"a wall side without a height (its anchor missing)",
+         [] {
+             proto::arch::Architecture message = arch_test::readArchitectureFixture("square-room.txtpb");
+             message.mutable_storeys(0)->mutable_nodes(3)->clear_next_anchor();
+             return message;
+         },
+         nullptr, nullptr},
+        {"a closed contour of two nodes with a window on it",
+         [] {
+             proto::arch::Architecture message = withEntries(
+                 "square-room.txtpb", objectEntry(91, "window", 2.0f, 0.0f, recordOn(11)));
+             proto::arch::NodeList& contour = *message.mutable_storeys(0)->mutable_node_lists(0);
+             contour.mutable_node_ids()->DeleteSubrange(2, 2);
+             return message;
+         },
+         "Node list 20 is closed over two nodes",
+         [](arch::Storey& storey) {
+             ASSERT_NE(storey.nodeList(arch::Id(20)), nullptr);
+             EXPECT_FALSE(storey.nodeList(arch::Id(20))->closed());
+             EXPECT_EQ(storey.nodeList(arch::Id(20))->nodeCount(), 2u);
+             EXPECT_TRUE(storey.rooms().empty());
+             ASSERT_NE(storey.object(arch::Id(91)), nullptr);
+             EXPECT_TRUE(storey.object(arch::Id(91))->constraints2().empty());
+         }},
         {"older project: a duplicate node that leaves a list of one",
          [] {
              proto::arch::Architecture message = arch_test::readArchitectureFixture("v2-duplicate-nodes.txtpb");
@@ -383,7 +408,7 @@ TEST_F(DamagedProjects, ModelSettingsThatAreNotNumbersAreIgnored)
 // Seeded structural damage to the model's fixtures: fields dropped, ids
 // repeated or zeroed, nodes moved onto their neighbours, records naming other
 // elements. Every message opens (the sanitizers watch), and every first save
-// is a fixed point. HD_DAMAGED_PROJECTS sets how many messages.
+// is a fixed point.
 class MessageMutator
 {
 public:
@@ -531,18 +556,25 @@ TEST_F(DamagedProjects, MutatedMessagesOpenAndSaveFixedPoints)
         withEntries("v2-room-and-free-wall.txtpb", furniture),
         withEntries("v2-duplicate-nodes.txtpb", objectEntry(90, "table", 3.0f, 0.6f, recordOn(4))),
     };
+    // HD_DAMAGED_PROJECTS sets how many messages, HD_DAMAGED_PROJECT the one
+    // message to run alone (its seed, as a failure prints it).
+    int first = 0;
     int count = 10000;
     if (const char* value = std::getenv("HD_DAMAGED_PROJECTS"))
         count = std::max(0, std::atoi(value));
-    MessageMutator mutator(116);
-    int repaired = 0;
-    int unstable = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < count; ++i)
+    if (const char* value = std::getenv("HD_DAMAGED_PROJECT"))
     {
-        proto::arch::Architecture message = bases[static_cast<size_t>(i) % bases.size()];
-        mutator.mutate(message);
-        SCOPED_TRACE("message " + std::to_string(i));
+        first = std::max(0, std::atoi(value));
+        count = 1;
+    }
+    int repaired = 0;
+    std::vector<int> unstable;
+    const auto start = std::chrono::steady_clock::now();
+    for (int seed = first; seed < first + count; ++seed)
+    {
+        const proto::arch::Architecture& base = bases[static_cast<size_t>(seed) % bases.size()];
+        proto::arch::Architecture message = base;
+        MessageMutator(static_cast<uint32_t>(seed)).mutate(message);
         RoundTrip trip;
         {
             LogCapture log;
@@ -550,22 +582,27 @@ TEST_F(DamagedProjects, MutatedMessagesOpenAndSaveFixedPoints)
             // A message whose loads logged a problem was repaired.
             repaired += log.problems() != 0 ? 1 : 0;
         }
-        if (!sameSave(trip.first, trip.second))
-        {
-            ++unstable;
-            // Still open: a chunk end whose thickness the next load averages
-            // again, and a node removed only by the second load. Counted and
-            // shown, not failed, until they are mended.
-            if (unstable <= 1)
-                std::cout << "not a fixed point:\n"
-                              << asText(arch_test::deterministicBytes(message)) << "\n---- first save ----\n"
-                              << asText(trip.first) << "\n---- second save ----\n"
-                              << asText(trip.second);
-        }
+        if (sameSave(trip.first, trip.second))
+            continue;
+        unstable.push_back(seed);
+        // The first few in full: how the saves differ, the damage (the
+        // message against its fixture) and the first save.
+        if (unstable.size() <= 3)
+            ADD_FAILURE() << "message " << seed << " is not a fixed point:\n"
+                          << arch_test::sameBytes(trip.first, trip.second).message() << "\n---- its damage ----\n"
+                          << arch_test::sameBytes(arch_test::deterministicBytes(base),
+                                                  arch_test::deterministicBytes(message))
+                                 .message()
+                          << "\n---- first save ----\n"
+                          << asText(trip.first);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    RecordProperty("not_fixed_points", unstable);
-    std::printf("[ DamagedProjects ] %d mutated messages, %d repaired at load, %d not fixed points, %.1f s\n", count,
-                repaired, unstable, seconds);
+    RecordProperty("repaired", repaired);
+    std::printf("[ DamagedProjects ] %d mutated messages, %d repaired at load, %zu not fixed points, %.1f s\n",
+                count, repaired, unstable.size(), seconds);
+    std::string seeds;
+    for (size_t i = 0; i < unstable.size() && i < 20; ++i)
+        seeds += " " + std::to_string(unstable[i]);
+    EXPECT_TRUE(unstable.empty()) << unstable.size() << " messages are not fixed points, the first:" << seeds;
 }
 } // namespace
