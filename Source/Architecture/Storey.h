@@ -598,10 +598,11 @@ private:
     // The repairs that end every load (StoreyLoadRepairs.cpp), in the order
     // they run; nothing of them reaches the undo history.
     void runLoadRepairs();
-    // Removes each node that stands exactly where its neighbour in its list
-    // does (a segment of no length, which has no direction for its sides),
-    // the segment after it keeping its sides; lists of two nodes are left
-    // to repairShortNodeLists.
+    // After the completion of an imported project: removes each node that
+    // stands exactly where its neighbour in its list does (a segment of no
+    // length, which has no direction for its sides), the segment after it
+    // keeping its sides, until none is left; lists are not brought below
+    // two nodes.
     void removeNodesOnTheirNeighbour();
     // Opens each closed node list of two nodes (one segment run there and
     // back, which sides and records cannot tell apart) after its second

@@ -212,9 +212,9 @@ void Storey::runLoadRepairs()
     dropRecordsOnElementsWithoutSurfaces(std::vector<Object*>(mObjects.get()));
     const bool imported = mArchitecture->isV2Project();
     // The completion of an imported project removes repeated nodes itself,
-    // and logs each; nodes left on their neighbour go after it. A project of
-    // this program may hold a node on its neighbour (the editor leaves one
-    // where a point is moved onto the next): it keeps it.
+    // and logs each; nodes left on their neighbour go after it. A project
+    // saved by this program may hold a node on its neighbour (editing can
+    // leave one): it keeps it, as it was saved.
     if (!imported)
         openRingsOfTwoNodes();
     repairShortNodeLists();
