@@ -8,6 +8,9 @@
 #include "Architecture/architecture.pb.h"
 #include "Utilities/Log.h"
 
+#include <cmath>
+#include <tuple>
+
 namespace arch
 {
 void Architecture::save(proto::arch::Architecture& message) const
@@ -69,8 +72,17 @@ void Architecture::load(const proto::arch::Architecture& message, int32_t versio
         std::vector<StoreyDesc*> descs;
         descs.reserve(static_cast<size_t>(message.storeydescs_size()));
         for (const proto::arch::StoreyDesc& entry : message.storeydescs())
+        {
+            if (!std::isfinite(entry.altitude()))
+            {
+                utilities::log(eLogLevelError, __FILE__, __LINE__,
+                               "Level \"%s\" at an altitude that is not a finite number: dropped",
+                               entry.name().c_str());
+                continue;
+            }
             descs.push_back(new StoreyDesc(entry.altitude(), entry.name(),
                                            entry.has_status() ? static_cast<int>(entry.status()) : 1));
+        }
         for (StoreyDesc* desc : mStoreyDescs.cachedValue())
             delete desc;
         // The next read derives the levels again, keeping a loaded one (with
@@ -79,10 +91,17 @@ void Architecture::load(const proto::arch::Architecture& message, int32_t versio
     }
 
     // A message read partially may lack the settings: the current ones stay.
-    if (message.has_default_height())
-        mDefaultHeight.set(message.default_height());
-    if (message.has_default_wall_thickness())
-        mDefaultWallThickness.set(message.default_wall_thickness());
+    // So may a damaged one, or hold values that are not finite numbers.
+    for (auto [present, value, setting, name] :
+         {std::make_tuple(message.has_default_height(), message.default_height(), &mDefaultHeight, "default height"),
+          std::make_tuple(message.has_default_wall_thickness(), message.default_wall_thickness(),
+                          &mDefaultWallThickness, "default wall thickness")})
+    {
+        if (present && std::isfinite(value))
+            setting->set(value);
+        else if (present)
+            utilities::log(eLogLevelError, __FILE__, __LINE__, "The %s is not a finite number: ignored", name);
+    }
     mLoadedVersion = mVersion;
 }
 

@@ -598,6 +598,17 @@ private:
     // The repairs that end every load (StoreyLoadRepairs.cpp), in the order
     // they run; nothing of them reaches the undo history.
     void runLoadRepairs();
+    // After the completion of an imported project: removes each node that
+    // stands exactly where its neighbour in its list does (a segment of no
+    // length, which has no direction for its sides), the segment after it
+    // keeping its sides, until none is left; lists are not brought below
+    // two nodes.
+    void removeNodesOnTheirNeighbour();
+    // Opens each closed node list of two nodes (one segment run there and
+    // back, which sides and records cannot tell apart) after its second
+    // node, with its room; records naming the room or the second node's
+    // segment are forgotten.
+    void openRingsOfTwoNodes();
     // Removes the node lists with fewer than two nodes, with their lone node
     // and its control point when that holds nothing else, then the nodes of
     // no list.
@@ -617,8 +628,16 @@ private:
     void removeV2NodelessControlPoints();
     // Before the element is destroyed without command, which detaches no
     // object: the objects' records forget it (a legacy record its segment or
-    // support, the records in use their entries on it).
-    void forgetInObjectRecords(const Element* element);
+    // support, the records in use their entries on it). The count of objects
+    // whose records changed.
+    int forgetInObjectRecords(const Element* element);
+    // forgetInObjectRecords before a load repair destroys the element, with
+    // an ERROR line when records named it: a record left on the element
+    // would be read after it is gone.
+    void forgetBeforeRepair(const Element* element);
+    // A load repair's destruction of a control point: forgetBeforeRepair,
+    // then the command, in the repair's group.
+    void destroyControlPointInRepair(ControlPoint* point);
     // Before a list of fewer than two nodes goes: its objects standing on
     // one of its segments take the room under them (or a free record), and
     // those whose second support is the list lose it; by command, in the

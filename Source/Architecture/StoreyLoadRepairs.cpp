@@ -7,9 +7,12 @@
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeAnchorSide.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/ObjectConstraint2.h"
 #include "Architecture/RepairGroup.h"
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
+#include "Utilities/Log.h"
 
 #include <algorithm>
 #include <array>
@@ -48,6 +51,27 @@ void equaliseAnchorHeights(const std::vector<Node*>& nodes)
             anchor->side(eNodeAnchorSideRight)->setHeightWithoutCommand(height);
         }
 }
+
+// The height, thickness and visibility of every side of the nodes, in order.
+std::vector<float> sideValues(const std::vector<Node*>& nodes)
+{
+    std::vector<float> values;
+    values.reserve(nodes.size() * 12);
+    for (const Node* node : nodes)
+        for (ENodeAnchor index : {eNodeAnchorPrev, eNodeAnchorNext})
+            for (ENodeAnchorSide side : {eNodeAnchorSideLeft, eNodeAnchorSideRight})
+            {
+                const NodeAnchorSide* nodeSide = node->anchor(index)->side(side);
+                values.push_back(nodeSide->height());
+                values.push_back(nodeSide->thickness());
+                values.push_back(nodeSide->isVisible() ? 1.0f : 0.0f);
+            }
+    return values;
+}
+
+// Enough passes of the side repairs for every damage seen to settle; a
+// damage that would not settle must not hold the load up.
+constexpr int kMaxSidePasses = 8;
 
 // The two ends of each chunk agree: the end takes the start's heights and
 // materials, each face the mean thickness and either end's visibility.
@@ -159,14 +183,52 @@ void copyBottomChunkSides(const std::vector<Wall*>& walls)
         }
     }
 }
+// Records naming an element that offers no surface to stand on (a control
+// point, a list, a wire, a comment: a damaged file) go before any repair,
+// whose merges may destroy such an element under them.
+void dropRecordsOnElementsWithoutSurfaces(const std::vector<Object*>& objects)
+{
+    for (Object* object : objects)
+    {
+        std::vector<ObjectConstraint2> records = object->constraints2();
+        const auto kept = std::remove_if(records.begin(), records.end(), [](const ObjectConstraint2& record) {
+            const Element* element = record.element;
+            return element && (element->asControlPoint() || element->asNodeList() || element->asWire() ||
+                               element->asComment());
+        });
+        if (kept == records.end())
+            continue;
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "Object %u: %d records naming elements without surfaces dropped", object->getId().value(),
+                       static_cast<int>(records.end() - kept));
+        records.erase(kept, records.end());
+        object->setConstraints2WithoutCommand(records);
+    }
+}
 } // namespace
 
 void Storey::runLoadRepairs()
 {
+    dropRecordsOnElementsWithoutSurfaces(std::vector<Object*>(mObjects.get()));
+    const bool imported = mArchitecture->isV2Project();
+    // The completion of an imported project removes repeated nodes itself,
+    // and logs each; nodes left on their neighbour go after it. A project
+    // saved by this program may hold a node on its neighbour (editing can
+    // leave one): it keeps it, as it was saved.
+    if (!imported)
+        openRingsOfTwoNodes();
     repairShortNodeLists();
     dropUnfittingLegacyRecords();
-    if (mArchitecture->isV2Project())
+    if (imported)
+    {
         loadV2Project();
+        // The completion's merges may leave a list of one node: it goes now,
+        // not at the next load, so that one load repairs all it repairs.
+        removeNodesOnTheirNeighbour();
+        openRingsOfTwoNodes();
+        repairShortNodeLists();
+    }
+    const std::vector<float> loadedValues = sideValues(nodes());
     equaliseAnchorHeights(nodes());
     // Copies: reading the sides may regenerate chunks.
     matchChunkEnds(std::vector<Wall*>(walls()));
@@ -174,7 +236,104 @@ void Storey::runLoadRepairs()
     if (mArchitecture->loadedVersion() < 5)
         copyBottomChunkSides(std::vector<Wall*>(walls()));
     repairRoomWallHeights();
+    // One pass may leave work for the next load: a side without height (a
+    // damaged file) bounds no chunk until the rooms raise it, and a node on
+    // its neighbour makes the ends pair up otherwise once they are matched.
+    // The passes run again until one changes nothing, so that the first
+    // save is what every later load keeps.
+    std::vector<float> before = loadedValues;
+    for (int pass = 0; pass < kMaxSidePasses; ++pass)
+    {
+        std::vector<float> after = sideValues(nodes());
+        if (after == before)
+            break;
+        before.swap(after);
+        equaliseAnchorHeights(nodes());
+        matchChunkEnds(std::vector<Wall*>(walls()));
+        matchLinkedSides(std::vector<Wall*>(walls()));
+        repairRoomWallHeights();
+    }
     reexpressObjectRecords();
+}
+
+void Storey::removeNodesOnTheirNeighbour()
+{
+    runRepairGroup(*mArchitecture, "Storey::load Remove nodes standing on their neighbour", [this]() {
+        // A removal brings the next node onto the kept one when three or
+        // more stood together: scan again until a scan removes nothing.
+        for (bool removed = true; removed;)
+        {
+            removed = false;
+            // By id: a removal changes the lists being walked.
+            std::vector<std::pair<Id, Id>> pairs;
+            for (const NodeList* list : mNodeLists.get())
+            {
+                std::vector<Node*> nodes;
+                list->nodes(nodes);
+                for (size_t i = 1; i < nodes.size(); ++i)
+                    if (nodes[i]->position() == nodes[i - 1]->position())
+                        pairs.emplace_back(nodes[i - 1]->getId(), nodes[i]->getId());
+                // The segment that closes a ring.
+                if (list->closed() && nodes.size() > 2 && nodes.back()->position() == nodes.front()->position())
+                    pairs.emplace_back(nodes.front()->getId(), nodes.back()->getId());
+            }
+            for (const auto& [keptId, goneId] : pairs)
+            {
+                Node* kept = node(keptId);
+                Node* gone = node(goneId);
+                if (!kept || !gone || gone->nodeList() != kept->nodeList() || gone->nodeList()->nodeCount() < 3)
+                    continue;
+                utilities::log(eLogLevelError, __FILE__, __LINE__,
+                               "Node %u stands on its neighbour %u in node list %u: removed", goneId.value(),
+                               keptId.value(), gone->nodeList()->getId().value());
+                // The segment that leaves the removed node runs from the kept
+                // one now, with the sides it had.
+                const bool after = kept->nextNode() == gone;
+                NodeAnchor* from = gone->anchor(after ? eNodeAnchorNext : eNodeAnchorPrev);
+                NodeAnchor* to = kept->anchor(after ? eNodeAnchorNext : eNodeAnchorPrev);
+                for (ENodeAnchorSide index : {eNodeAnchorSideLeft, eNodeAnchorSideRight})
+                {
+                    const NodeAnchorSide* source = from->side(index);
+                    NodeAnchorSide* target = to->side(index);
+                    target->setHeightWithoutCommand(source->height());
+                    target->setThicknessWithoutCommand(source->thickness());
+                    target->setVisibleWithoutCommand(source->isVisible());
+                    target->setMaterialWithoutCommand(source->material());
+                }
+                ControlPoint* point = gone->controlPoint();
+                forgetBeforeRepair(gone);
+                destroyNode(gone);
+                if (point && point->nodeCount() == 0)
+                    destroyControlPointInRepair(point);
+                removed = true;
+            }
+        }
+    });
+}
+
+void Storey::openRingsOfTwoNodes()
+{
+    runRepairGroup(*mArchitecture, "Storey::load Open closed node lists of two nodes", [this]() {
+        for (NodeList* list : std::vector<NodeList*>(mNodeLists.get()))
+        {
+            if (!list->closed() || list->nodeCount() != 2)
+                continue;
+            Node* first = list->firstNode();
+            Node* second = first ? first->nextNode() : nullptr;
+            if (!second)
+                continue;
+            utilities::log(eLogLevelError, __FILE__, __LINE__,
+                           "Node list %u is closed over two nodes, one segment run twice: opened after node %u",
+                           list->getId().value(), second->getId().value());
+            // The room goes with the ring, and the segment from the second
+            // node back to the first with the opening: the records naming
+            // either are forgotten first.
+            if (list->room())
+                forgetBeforeRepair(list->room());
+            forgetBeforeRepair(second);
+            list->openAfter(second);
+        }
+    });
 }
 
 void Storey::repairShortNodeLists()
@@ -190,13 +349,17 @@ void Storey::repairShortNodeLists()
             if (!list || list->nodeCount() > 1)
                 continue;
             releaseObjectsOfShortList(list);
+            forgetBeforeRepair(list);
+            if (list->room())
+                forgetBeforeRepair(list->room());
             if (Node* node = list->firstNode())
             {
+                forgetBeforeRepair(node);
                 ControlPoint* point = node->controlPoint();
                 if (point && point->nodeCount() == 1)
                 {
                     point->unregisterNodeWithCommand(point->nodeAt(0));
-                    mArchitecture->pushCommand(new DestroyControlPointCommand(point, this));
+                    destroyControlPointInRepair(point);
                 }
                 destroyNode(node);
             }
@@ -213,11 +376,28 @@ void Storey::repairShortNodeLists()
             if (!node)
                 continue;
             ControlPoint* point = node->controlPoint();
+            forgetBeforeRepair(node);
             destroyNode(node);
             if (point && point->nodeCount() == 0)
-                mArchitecture->pushCommand(new DestroyControlPointCommand(point, this));
+                destroyControlPointInRepair(point);
         }
     });
+}
+
+void Storey::forgetBeforeRepair(const Element* element)
+{
+    const int objects = forgetInObjectRecords(element);
+    if (objects != 0)
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "Element %u, removed by a load repair, was named by the records of %d objects: they keep "
+                       "their place without them",
+                       element->getId().value(), objects);
+}
+
+void Storey::destroyControlPointInRepair(ControlPoint* point)
+{
+    forgetBeforeRepair(point);
+    mArchitecture->pushCommand(new DestroyControlPointCommand(point, this));
 }
 
 void Storey::repairRoomWallHeights()

@@ -4,6 +4,7 @@
 #include "Architecture/Comment.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/ControlPointIndex.h"
+#include "Architecture/FiniteNumbersRepair.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
@@ -122,8 +123,16 @@ void Storey::save(proto::arch::Storey& message) const
         message.add_objects()->ParsePartialFromString(bytes);
 }
 
-void Storey::load(const proto::arch::Storey& message)
+void Storey::load(const proto::arch::Storey& original)
 {
+    // Numbers that are not finite are repaired, or their elements dropped,
+    // before anything is built from them.
+    proto::arch::Storey repaired;
+    const proto::arch::Storey& message =
+        FiniteNumbersRepair::repair(original, mArchitecture->defaultHeight(), mArchitecture->defaultWallThickness(),
+                                    repaired)
+            ? repaired
+            : original;
     reserveIds(*mArchitecture, message);
 
     for (const proto::arch::Node& entry : message.nodes())

@@ -3,6 +3,7 @@
 #include "Architecture/Architecture.h"
 #include "Architecture/ConstraintSurface.h"
 #include "Architecture/ControlPoint.h"
+#include "Architecture/ControlPointSnapshot.h"
 #include "Architecture/MergeService.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -143,6 +145,27 @@ private:
     bool mFinished = false;
 };
 
+// A node of a list with no control point (a damaged file) is given one of
+// its own, so that every step of the completion finds one on each node.
+void giveNodesControlPoints(Storey& storey, Architecture& architecture)
+{
+    std::string ids;
+    for (Node* node : std::vector<Node*>(storey.nodes()))
+    {
+        if (node->controlPoint() || !node->nodeList())
+            continue;
+        ControlPointSnapshot snapshot;
+        snapshot.id = architecture.newId();
+        if (snapshot.id == Id::INVALID)
+            continue;
+        storey.createControlPointWithoutCommand(snapshot)->registerNode(node);
+        ids += (ids.empty() ? "" : ", ") + std::to_string(idValue(node));
+    }
+    if (!ids.empty())
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "Error import v2 : nodes ( %s ) without a control point, each given one", ids.c_str());
+}
+
 template <typename Kind>
 std::vector<Id> idsOf(const std::vector<Kind*>& elements)
 {
@@ -183,6 +206,7 @@ private:
 
 void Storey::loadV2Project()
 {
+    giveNodesControlPoints(*this, *mArchitecture);
     removeV2DuplicateNodes();
     removeV2NodelessControlPoints();
     // The records were checked before the removals; check them again now
@@ -324,12 +348,14 @@ void Storey::removeV2NodelessControlPoints()
                 forgetInObjectRecords(doomed);
                 destroyRoomWithoutCommand(doomed);
             }
+        forgetInObjectRecords(point);
         destroyControlPointWithoutCommand(point);
     }
 }
 
-void Storey::forgetInObjectRecords(const Element* element)
+int Storey::forgetInObjectRecords(const Element* element)
 {
+    int changed = 0;
     for (Object* object : objects())
     {
         ObjectConstraint legacy = object->constraint();
@@ -358,6 +384,7 @@ void Storey::forgetInObjectRecords(const Element* element)
         }
         if (legacyChanged)
             object->setConstraintWithoutCommand(legacy);
+        bool recordsChanged = false;
 
         std::vector<ObjectConstraint2> records = object->constraints2();
         const auto kept = std::remove_if(records.begin(), records.end(),
@@ -366,7 +393,10 @@ void Storey::forgetInObjectRecords(const Element* element)
         {
             records.erase(kept, records.end());
             object->setConstraints2WithoutCommand(records);
+            recordsChanged = true;
         }
+        changed += legacyChanged || recordsChanged ? 1 : 0;
     }
+    return changed;
 }
 } // namespace arch

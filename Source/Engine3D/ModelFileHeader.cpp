@@ -59,6 +59,17 @@ bool ModelFileHeader::unpackFile(const std::string& path, std::vector<unsigned c
     ModelFileHeader header;
     if (!header.read(in, path))
         return false;
+    // Within the cap, a damaged header may still announce far more than its
+    // stream can hold: the buffer would be allocated, and the decoder run,
+    // before the stream fails.
+    const lzham_z_ulong bound = lzham_z_uncompress_bound(header.packedSize);
+    if (header.unpackedSize > bound)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "File \"%s\" announces %u unpacked bytes, more than its %u packed bytes can hold (%lu)",
+                       path.c_str(), header.unpackedSize, header.packedSize, bound);
+        return false;
+    }
     // One spare byte keeps the buffers' addresses valid for empty sizes.
     std::vector<unsigned char> packed(size_t(header.packedSize) + 1);
     if (!in.read(reinterpret_cast<char*>(packed.data()), std::streamsize(header.packedSize)))

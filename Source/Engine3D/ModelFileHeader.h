@@ -30,7 +30,9 @@ struct ModelFileHeader
     // Reads the header and the packed stream of the file at path (packed
     // textures share the layout) and unpacks the stream into output. False
     // when the file cannot be opened (without a message) and, with an ERROR
-    // line, when the header, the read or the unpacking fails.
+    // line, when the header, the read or the unpacking fails, or when the
+    // unpacked size is more than the packed stream can decode to (checked
+    // before anything is allocated from it).
     static bool unpackFile(const std::string& path, std::vector<unsigned char>& output);
 };
 } // namespace engine3D

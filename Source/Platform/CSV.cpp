@@ -64,9 +64,11 @@ void splitLine(std::string_view line, CSVRow& row)
     row.push_back(std::move(field));
 }
 
+// A carriage return outside quotes ends the row for the reader, like a line
+// feed: both are quoted.
 bool needsQuotes(const std::string& field)
 {
-    return field.find_first_of(";\"\n") != std::string::npos;
+    return field.find_first_of(";\"\r\n") != std::string::npos;
 }
 } // namespace
 

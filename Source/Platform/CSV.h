@@ -28,7 +28,7 @@ bool writeCSV(const CSVTable& rows, const std::string& path);
 void parseCSV(const std::string& text, CSVTable& rows);
 
 // The writer's rows-to-text step: ";" between fields, carriage return and line
-// feed after every row; a field holding ";", a double quote or a line feed is
-// quoted with its quotes doubled.
+// feed after every row; a field holding ";", a double quote, a carriage
+// return or a line feed is quoted with its quotes doubled.
 std::string formatCSV(const CSVTable& rows);
 } // namespace utilities

@@ -205,7 +205,9 @@ inline testing::AssertionResult sameBytes(const std::string& expected, const std
     google::protobuf::util::MessageDifferencer differencer;
     differencer.set_field_comparator(&comparator);
     differencer.ReportDifferencesToString(&differences);
-    if (margin > 0.0 && differencer.Compare(a, b))
+    // Compared in every case: the report is written by the comparison.
+    const bool withinMargin = differencer.Compare(a, b);
+    if (margin > 0.0 && withinMargin)
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "the saves differ (" << expected.size() << " and " << actual.size()
                                        << " bytes):\n"

@@ -133,7 +133,7 @@ TEST(CsvWrite, GoldenBytes)
     TemporaryFolder folder;
     const CSVTable rows = {{"a", "b;c"}, {}, {"say \"hi\"", "x\ny", ""}, {"\r"}, {"plain"}};
     const std::string expected =
-        "a;\"b;c\"\r\n\r\n\"say \"\"hi\"\"\";\"x\ny\";\r\n\r\r\nplain\r\n";
+        "a;\"b;c\"\r\n\r\n\"say \"\"hi\"\"\";\"x\ny\";\r\n\"\r\"\r\nplain\r\n";
     EXPECT_EQ(utilities::formatCSV(rows), expected);
     EXPECT_TRUE(utilities::writeCSV(rows, folder / "t.csv"));
     EXPECT_EQ(readText(folder / "t.csv"), expected);
@@ -173,6 +173,29 @@ TEST(CsvWrite, RoundTripOfRandomTables)
         CSVTable rows;
         ASSERT_TRUE(utilities::readCSV("/resources.obb/" + std::to_string(t) + ".csv", rows));
         ASSERT_EQ(rows, expected) << "table " << t;
+    }
+}
+
+// Each awkward field, first, inside and last in its row and alone, is read
+// back as written.
+TEST(CsvWrite, AwkwardFieldsRoundTrip)
+{
+    const std::vector<std::pair<const char*, std::string>> fields = {
+        {"separator", "a;b"},         {"quote", "say \"hi\""},   {"lone quote", "\""},
+        {"carriage return", "a\rb"},  {"lone carriage return", "\r"}, {"line feed", "a\nb"},
+        {"CRLF", "a\r\nb"},           {"trailing CRLF", "a\r\n"},    {"empty", ""},
+        {"leading spaces", "  a"},
+    };
+    for (const auto& [name, field] : fields)
+    {
+        SCOPED_TRACE(name);
+        CSVTable table = {{field, "x"}, {"x", field}, {"x", field, "y"}};
+        // A row of one empty field is an empty line, which the reader skips.
+        if (!field.empty())
+            table.push_back({field});
+        CSVTable rows;
+        utilities::parseCSV(utilities::formatCSV(table), rows);
+        EXPECT_EQ(rows, table);
     }
 }
 

@@ -952,3 +952,19 @@ int lzdecompressor::copyRaw()
     return cContinue;
 }
 } // namespace lzham
+
+lzham_z_ulong lzham_z_uncompress_bound(lzham_z_ulong source_len)
+{
+    // The longest match gives the most bytes per bit read: a length symbol of
+    // at least one bit, the prefix 111 and 16 extra bits, 20 bits in all for
+    // 71169 bytes. Literals, raw bytes and shorter matches give fewer; so
+    // does a one-byte match, four arithmetic decisions each at most 2017/2048
+    // likely (about 11 bytes per bit).
+    const lzham_z_ulong longest = lzham::cHugeLengthBase[3] + (lzham_z_ulong(1) << lzham::cHugeLengthBits[3]) - 1;
+    constexpr lzham_z_ulong longestBits = 20;
+    const lzham_z_ulong most = ~lzham_z_ulong(0);
+    if (source_len > most / 8)
+        return most;
+    const lzham_z_ulong matches = (source_len * 8 + longestBits - 1) / longestBits;
+    return matches > most / longest ? most : matches * longest;
+}

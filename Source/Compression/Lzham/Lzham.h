@@ -151,3 +151,7 @@ int lzham_z_inflateEnd(lzham_z_stream* pStream);
 // (unchanged otherwise).
 int lzham_z_uncompress(unsigned char* pDest, lzham_z_ulong* pDest_len,
                        const unsigned char* pSource, lzham_z_ulong source_len);
+// The most bytes a stream of source_len bytes can decode to. A size announced
+// beside a stream is checked against it before a buffer is allocated: a
+// larger one cannot be the stream's.
+lzham_z_ulong lzham_z_uncompress_bound(lzham_z_ulong source_len);

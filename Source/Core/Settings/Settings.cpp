@@ -11,6 +11,7 @@
 #include "Utilities/Log.h"
 #include "Utilities/StringUtils.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +24,46 @@ namespace
 Settings* gInstance = nullptr;
 
 const char* const kDefaultSkin = "AlderThemeMilli";
+
+// The valid ranges of the numbers the file holds. Window coordinates and
+// sizes are 16-bit on the window systems the program runs on; smaller than
+// the minimum size the interface cannot be used. CEL shading has the levels
+// -1 (never set), 0 (off) and 1 (on); the shadow-map pool holds at most
+// eight maps; the field of view is an angle strictly between 0 and 180
+// degrees; MSAA runs with 1 to 16 samples. A project index of -1 reopens
+// nothing.
+constexpr int32_t kMaxWindowCoordinate = 32767;
+constexpr int32_t kMinWindowSize = 200;
+constexpr int32_t kMinCELShadingLevel = -1;
+constexpr int32_t kMaxCELShadingLevel = 1;
+constexpr int32_t kMaxShadowMaps = 8;
+constexpr int32_t kMinFov = 1;
+constexpr int32_t kMaxFov = 179;
+constexpr int32_t kMaxMSAASamples = 16;
+
+// A number of the file within [low, high], or, outside it, the replacement
+// (by default the nearer bound) with one WARNING naming the field: a damaged
+// or hand-edited file must not hand the setters, and the loops and buffers
+// behind them, a value the program never writes.
+int32_t checkedField(const char* field, int32_t value, int32_t low, int32_t high)
+{
+    if (value >= low && value <= high)
+        return value;
+    const int32_t used = std::clamp(value, low, high);
+    utilities::log(eLogLevelWarning, __FILE__, __LINE__,
+                   "Settings file: %s %d is outside [%d, %d], %d is used instead", field, value, low, high, used);
+    return used;
+}
+
+int32_t checkedField(const char* field, int32_t value, int32_t low, int32_t high, int32_t replacement)
+{
+    if (value >= low && value <= high)
+        return value;
+    utilities::log(eLogLevelWarning, __FILE__, __LINE__,
+                   "Settings file: %s %d is outside [%d, %d], %d is used instead", field, value, low, high,
+                   replacement);
+    return replacement;
+}
 
 // The first field of view is the float just above 60 degrees (bits 0x42700001).
 float initialFov()
@@ -159,6 +200,9 @@ bool Settings::loadFile(const std::string& path)
         return false;
     }
 
+    // Every setter that changes a value would write the file: one write at
+    // the end serves them all.
+    mDeferredSave = Deferral::Deferring;
     setCameraControl(file.camera_control());
     setSkin(file.skin());
     if (file.has_in_meters())
@@ -166,19 +210,24 @@ bool Settings::loadFile(const std::string& path)
     setRoomNameDisplayed(file.room_name_displayed());
     setWallCotationsDisplayed(file.wall_cotations_displayed());
     setSnap(file.snap());
-    mWindowX = file.window_x();
-    mWindowY = file.window_y();
-    mWindowWidth = file.window_width();
-    mWindowHeight = file.window_height();
+    mWindowX = checkedField("window_x", file.window_x(), -kMaxWindowCoordinate, kMaxWindowCoordinate);
+    mWindowY = checkedField("window_y", file.window_y(), -kMaxWindowCoordinate, kMaxWindowCoordinate);
+    mWindowWidth = checkedField("window_width", file.window_width(), kMinWindowSize, kMaxWindowCoordinate);
+    mWindowHeight = checkedField("window_height", file.window_height(), kMinWindowSize, kMaxWindowCoordinate);
     mWindowMaximized = file.window_maximized();
+    // Any quality but 1 is the low preset.
     if (file.has_graphical_quality_deprecated())
-        applyQualityPreset(file.graphical_quality_deprecated(), false);
+        applyQualityPreset(checkedField("graphical_quality_deprecated", file.graphical_quality_deprecated(), 0, 1, 0),
+                           false);
     if (file.has_celshading())
-        setCELShading(file.celshading(), false);
+        setCELShading(checkedField("celshading", file.celshading(), kMinCELShadingLevel, kMaxCELShadingLevel),
+                      false);
+    // Any value but 0 sets full screen.
     if (file.has_window_fullscreen())
-        mWindowFullscreen = file.window_fullscreen() != 0;
+        mWindowFullscreen = checkedField("window_fullscreen", file.window_fullscreen(), 0, 1, 1) != 0;
     if (file.has_project_index_to_load_at_start())
-        setProjectIndexToLoadAtStart(file.project_index_to_load_at_start());
+        setProjectIndexToLoadAtStart(
+            checkedField("project_index_to_load_at_start", file.project_index_to_load_at_start(), -1, INT32_MAX));
     if (file.has_project_path_to_load_at_start())
         setProjectPathToLoadAtStart(file.project_path_to_load_at_start());
     if (file.has_light_scattering())
@@ -186,11 +235,14 @@ bool Settings::loadFile(const std::string& path)
     if (file.has_ssao())
         setSSAO(file.ssao());
     if (file.has_max_shadows())
-        setMaxShadows(file.max_shadows());
+        setMaxShadows(checkedField("max_shadows", file.max_shadows(), 0, kMaxShadowMaps));
     if (file.has_fov())
-        setFov(static_cast<float>(file.fov()));
+        setFov(static_cast<float>(checkedField("fov", file.fov(), kMinFov, kMaxFov)));
+    // 0 is the older files' "unset" and stands for one sample.
     if (file.has_nb_msaa_samples())
-        setNbMSAASamples(file.nb_msaa_samples() == 0 ? 1 : file.nb_msaa_samples());
+        setNbMSAASamples(file.nb_msaa_samples() == 0
+                             ? 1
+                             : checkedField("nb_msaa_samples", file.nb_msaa_samples(), 1, kMaxMSAASamples));
     if (file.has_gallery_user_logged())
         setGalleryUserLogged(file.gallery_user_logged());
     setObjectsNewStatus(mapOf(file.objects_new_status()));
@@ -198,6 +250,10 @@ bool Settings::loadFile(const std::string& path)
 
     if (computeGraphicsClass() == DevicePerformanceType::Low)
         applyQualityPreset(0, false);
+    const bool saveAsked = mDeferredSave == Deferral::Asked;
+    mDeferredSave = Deferral::None;
+    if (saveAsked)
+        save();
     return true;
 }
 
@@ -222,6 +278,11 @@ bool Settings::save()
     // with the first save after loading.
     if (!isInitialized() || mFilePath.empty())
         return true;
+    if (mDeferredSave != Deferral::None)
+    {
+        mDeferredSave = Deferral::Asked;
+        return true;
+    }
     proto::core::Settings file;
     file.set_camera_control(mCameraControl.value());
     file.set_skin(mSkin.value());
@@ -312,7 +373,9 @@ int Settings::getGraphicalQuality() const
 int Settings::getCELShading() const
 {
     const int stored = mCELShading.get();
-    for (int level = stored; level >= 1; --level)
+    // From the highest level there is, never from the stored value: a
+    // setter may store any number.
+    for (int level = std::min(stored, int(kMaxCELShadingLevel)); level >= 1; --level)
         if (mServices.isCELShadingAvailable && mServices.isCELShadingAvailable(level))
             return level;
     return stored <= 0 ? stored : 0;

@@ -45,7 +45,9 @@ public:
 
     // Reads and applies the file at path, which later saves write. False for a
     // missing file (a first launch), an unreadable one and one that does not
-    // parse (kept beside it as path + ".bad", nothing applied).
+    // parse (kept beside it as path + ".bad", nothing applied). A number
+    // outside its valid range is brought within it, with one WARNING naming
+    // the field. The changes write the file once, after the last field.
     bool loadFile(const std::string& path);
     // Writes every setting, whole or not at all. True without writing while
     // the application is not initialised or before the first load.
@@ -172,5 +174,13 @@ private:
 
     SettingsServices mServices;
     bool mReportedNoInitializedQuestion = false;
+    // While the file loads, saves are held back and made once at the end.
+    enum class Deferral
+    {
+        None,
+        Deferring,
+        Asked,
+    };
+    Deferral mDeferredSave = Deferral::None;
 };
 } // namespace core

@@ -1,0 +1,25 @@
+#pragma once
+
+// The counters of the counting allocation functions (CountedAllocation.h),
+// for the other source files of a test program that replaces them.
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+
+namespace testsupport
+{
+// Allocations since the start, and the largest single request since the last
+// reset of `largestAllocation`.
+inline std::atomic<size_t> allocationCount{0};
+inline std::atomic<size_t> largestAllocation{0};
+
+inline void* countedAllocation(size_t size) noexcept
+{
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    size_t seen = largestAllocation.load(std::memory_order_relaxed);
+    while (size > seen && !largestAllocation.compare_exchange_weak(seen, size))
+    {
+    }
+    return std::malloc(size ? size : 1);
+}
+} // namespace testsupport
