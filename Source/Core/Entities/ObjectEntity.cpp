@@ -43,6 +43,7 @@ ObjectEntity::ObjectEntity(arch::Object* object, StoreyNode* storeyNode) : Eleme
 
 ObjectEntity::~ObjectEntity()
 {
+    closeMoveCommandGroup(false);
     for (const auto& entry : subEntities())
     {
         entry.second->clearLights();
