@@ -1,7 +1,10 @@
 #include "ObjectEntityFixture.h"
 
 #include "Architecture/ConstraintSurface.h"
+#include "Architecture/NodeList.h"
 #include "Architecture/ObjectConstraint2.h"
+#include "Architecture/Room.h"
+#include "Architecture/RoomSnapshot.h"
 #include "Core/Application/ApplicationListener.h"
 #include "Core/Application/IArchitectureSiteManager.h"
 #include "Core/CameraManager.h"
@@ -237,6 +240,55 @@ TEST(ObjectDrag, TheNearestHoldingSurfaceWins)
         EXPECT_EQ(c.chosen, placement.surfaceIndex) << c.name;
     }
     entity.released(nullptr, V3(0.0f), nullptr);
+}
+
+// A roof rests on a surface's own outline; every other object only on what
+// is left of it once roofs cut it: the top of a room's slab, whose outline
+// is given here far larger than the room.
+TEST(ObjectDrag, RoofsTestTheOutlineAndOthersTheClippedSurface)
+{
+    DragScene scene;
+    arch::Room* room = nullptr;
+    scene.edit([&] {
+        arch_test::PlanBuilder::Line contour;
+        contour.points = {{20.0f, 20.0f}, {24.0f, 20.0f}, {24.0f, 24.0f}, {20.0f, 24.0f}};
+        contour.closed = true;
+        arch::RoomSnapshot snapshot;
+        snapshot.contourId = arch_test::PlanBuilder(scene.storey()).draw(contour)->getId();
+        room = scene.storey().createRoom(snapshot);
+    });
+    ASSERT_NE(nullptr, room);
+    arch::ConstraintSurface top = room->getTopSlabTopConstraintSurface();
+    ASSERT_EQ("topSlabTop", top.id);
+    const float z = top.center.z;
+    top.polygons = flatSurface("wide", z, 100.0f).polygons;
+    ASSERT_TRUE(top.contains(V3(40.0f, 40.0f, z)));
+    ASSERT_FALSE(top.containsClipped(V3(40.0f, 40.0f, z)));
+
+    struct Case
+    {
+        arch::EConstraintType type;
+        V3 under; // the point the camera looks down at
+        int chosen;
+    };
+    const Case cases[] = {
+        {arch::ConstraintTypeWallCollision, V3(22.0f, 22.0f, z), 0},
+        {arch::ConstraintTypeWallCollision, V3(40.0f, 40.0f, z), -1},
+        {arch::ConstraintTypeRoof, V3(22.0f, 22.0f, z), 0},
+        {arch::ConstraintTypeRoof, V3(40.0f, 40.0f, z), 0},
+    };
+    for (const Case& c : cases)
+    {
+        arch::Object* object = scene.place("box", c.type, c.under + V3(0.0f, 0.0f, 1.0f));
+        ObjectEntity& entity = scene.entity(object);
+        scene.lookFrom(c.under + V3(0.0f, 0.0f, 10.0f), c.under);
+        entity.pressed(nullptr, object->transform().position, nullptr);
+        const ObjectEntity::DragPlacement placement =
+            entity.placeAlongPointer({top}, {0, 0}, scene.fake().eye, true);
+        EXPECT_EQ(c.chosen, placement.surfaceIndex)
+            << arch::constraintTypeName(c.type) << " over " << c.under.toString();
+        entity.released(nullptr, V3(0.0f), nullptr);
+    }
 }
 
 // A drag step that brings the object against the wall attaches it there:
