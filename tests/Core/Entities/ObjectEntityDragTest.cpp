@@ -315,6 +315,29 @@ TEST(ObjectDrag, AStepPlacesTheObjectAgainstTheWallAndKeepsItsScale)
     EXPECT_TRUE(entity.released(nullptr, V3(0.0f), nullptr));
 }
 
+// When nothing under the pointer holds the object, the step starts from the
+// identity transform, which for a door lies in the wall through the origin:
+// the door attaches there but keeps its size.
+TEST(ObjectDrag, AStepOverNothingKeepsTheScale)
+{
+    DragScene scene;
+    const V3 scale(1.5f, 1.0f, 1.0f);
+    arch::Object* object = scene.boxOnGround(arch::ConstraintTypeWall, 2.0f, -3.0f, 0.0f, scale);
+    scene.lookFrom(V3(2.0f, -3.0f, 10.0f), V3(2.0f, -3.0f, 0.0f));
+    ObjectEntity& entity = scene.entity(object);
+    scene.selection.select(&entity);
+    entity.pressed(nullptr, object->transform().position, nullptr);
+    // The pointer looks up at the sky.
+    const V3 eye = scene.fake().eye;
+    scene.lookFrom(eye, eye + V3(0.0f, 0.0f, 1.0f));
+    EXPECT_TRUE(scene.drag(entity, 0, 0));
+    expectNear(scale, object->transform().scale, "scale");
+    EXPECT_FALSE(object->constraints2().empty());
+    for (const arch::ObjectConstraint2& record : object->constraints2())
+        expectNear(scale, record.transform.scale, record.surfaceId);
+    entity.released(nullptr, V3(0.0f), nullptr);
+}
+
 // Without a scene manager, or before any press, a drag step moves nothing.
 TEST(ObjectDrag, NothingMovesWithoutASceneManagerOrAPress)
 {
