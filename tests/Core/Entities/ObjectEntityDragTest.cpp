@@ -12,12 +12,14 @@
 #include "Core/Settings/Settings.h"
 #include "Engine3D/Camera.h"
 #include "Engine3D/GUIMouseEvent.h"
+#include "FakeCutVolumeSource.h"
 #include "FakeSelectionModel.h"
 #include "PlanBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,20 @@ public:
         return object;
     }
     ObjectEntity& entity(const arch::Object* object) { return *ObjectScene::entityOf(object); }
+    // A 4 x 4 room from (20, 20), away from the wall.
+    arch::Room* roomFrom20To24()
+    {
+        arch::Room* room = nullptr;
+        edit([&] {
+            arch_test::PlanBuilder::Line contour;
+            contour.points = {{20.0f, 20.0f}, {24.0f, 20.0f}, {24.0f, 24.0f}, {20.0f, 24.0f}};
+            contour.closed = true;
+            arch::RoomSnapshot snapshot;
+            snapshot.contourId = arch_test::PlanBuilder(storey()).draw(contour)->getId();
+            room = storey().createRoom(snapshot);
+        });
+        return room;
+    }
     // A box on the ground in front of the wall's side facing -y, its near
     // side `gap` away from it, with the camera straight above it.
     arch::Object* boxBeforeWall(float x, float gap, const V3& scale = V3(1.0f))
@@ -248,15 +264,7 @@ TEST(ObjectDrag, TheNearestHoldingSurfaceWins)
 TEST(ObjectDrag, RoofsTestTheOutlineAndOthersTheClippedSurface)
 {
     DragScene scene;
-    arch::Room* room = nullptr;
-    scene.edit([&] {
-        arch_test::PlanBuilder::Line contour;
-        contour.points = {{20.0f, 20.0f}, {24.0f, 20.0f}, {24.0f, 24.0f}, {20.0f, 24.0f}};
-        contour.closed = true;
-        arch::RoomSnapshot snapshot;
-        snapshot.contourId = arch_test::PlanBuilder(scene.storey()).draw(contour)->getId();
-        room = scene.storey().createRoom(snapshot);
-    });
+    arch::Room* room = scene.roomFrom20To24();
     ASSERT_NE(nullptr, room);
     arch::ConstraintSurface top = room->getTopSlabTopConstraintSurface();
     ASSERT_EQ("topSlabTop", top.id);
@@ -422,6 +430,67 @@ TEST(ObjectDrag, SurfaceQueryByTypeAndMode)
         EXPECT_EQ(c.in2D, flags(ObjectEntity::surfaceQuery(c.type, false))) << arch::constraintTypeName(c.type);
         EXPECT_EQ(c.in3D, flags(ObjectEntity::surfaceQuery(c.type, true))) << arch::constraintTypeName(c.type);
     }
+}
+
+// The same query on a storey that holds a surface of every kind: the wall
+// along x, a room (floor, top of its slab, ceiling) and a roof with a pan and
+// a top volume. Each type and mode is told by the kinds that come back.
+TEST(ObjectDrag, SurfaceQueryOnAStorey)
+{
+    DragScene scene;
+    arch_test::FakeCutVolumeSource volumes;
+    volumes.add("roof", arch_test::FakeCutVolumeSource::gableRoof()[0]);
+    volumes.add("roof", arch_test::FakeCutVolumeSource::box("b_rooftop", arch::eCutVolumeRooftop, -2, -2, 2, 2, 2, 3));
+    scene.architecture().setCutVolumeSource(&volumes);
+    scene.models.add("roof", modelMesh("body", {{"b", box(-2.0f, -2.0f, 0.0f, 2.0f, 2.0f, 2.0f)}}));
+    scene.place("roof", arch::ConstraintTypeRoof, V3(-30.0f, -30.0f, 0.0f));
+    scene.roomFrom20To24();
+    const auto kinds = [&](arch::EConstraintType type, bool in3D) {
+        const ObjectEntity::SurfaceQuery q = ObjectEntity::surfaceQuery(type, in3D);
+        std::vector<arch::ConstraintSurface> found;
+        scene.storey().collectConstraintSurfaces(q.wallSides, q.wallCenters, q.ceilingSidesOnly, q.roofEdges,
+                                                 q.gables, q.objectSidesOut, q.objectCentersOut, q.objectSidesIn,
+                                                 q.objectBooleans, q.roofTops, q.roofs, q.otherObjects, q.floors,
+                                                 q.ceilings, q.facingWallsOnly, V3(2.0f, -5.0f, 1.0f), false,
+                                                 nullptr, found);
+        std::set<std::string> names;
+        for (const arch::ConstraintSurface& surface : found)
+        {
+            const std::string& id = surface.id;
+            for (const char* part : {"_center", "_side", "Boolean_b_rooftop", "Boolean_b_roof_"})
+                if (id.find(part) != std::string::npos)
+                    names.insert(part);
+            if (id.find('_') == std::string::npos)
+                names.insert(id);
+        }
+        std::string text;
+        for (const std::string& name : names)
+            text += (text.empty() ? "" : " ") + name;
+        return text;
+    };
+    struct Case
+    {
+        arch::EConstraintType type;
+        bool in3D;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {arch::ConstraintTypeWall, false, "Ground floor topSlabTop"},
+        {arch::ConstraintTypeWall, true, "Ground _center floor topSlabTop"},
+        {arch::ConstraintTypeWallAttached, true, "Ground _side floor topSlabTop"},
+        {arch::ConstraintTypeRoomCeiling, true, "Ground ceiling floor topSlabTop"},
+        {arch::ConstraintTypeRoof, true, "Ground floor topSlabTop"},
+        {arch::ConstraintTypeHole, true, "Boolean_b_rooftop Ground floor topSlabTop"},
+        {arch::eConstraintTypeChimney, false, "Boolean_b_rooftop Ground floor topSlabTop"},
+        {arch::eConstraintTypeDormer, true, "Boolean_b_roof_ Ground floor topSlabTop"},
+        {arch::ConstraintTypeWallCollision, true, "Ground floor topSlabTop"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, kinds(c.type, c.in3D))
+            << arch::constraintTypeName(c.type) << (c.in3D ? " 3D" : " 2D");
+    while (!scene.storey().objects().empty())
+        scene.storey().destroyObjectWithoutCommand(scene.storey().objects().back());
+    scene.architecture().setCutVolumeSource(nullptr);
 }
 
 // A press on a selected object opens the move's group inside the one already
