@@ -22,14 +22,13 @@
 #include "Engine3D/Camera.h"
 #include "Engine3D/GUIMouseEvent.h"
 #include "Engine3D/SceneNode.h"
+#include "FakeSceneManager.h"
 #include "FakeSceneQuery.h"
 #include "Utilities/UndoCommandGroup.h"
 #include "Utilities/UndoStack.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cfloat>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <algorithm>
@@ -42,32 +41,6 @@ using V3 = math::Vector3<float>;
 constexpr int kRoomCount = 32;
 constexpr int kRoomsPerRow = 8;
 constexpr float kRoom = 4.0f;
-
-// A camera at eye looking through target at pixel (0, 0); each pixel moves
-// the point looked through by 1 cm along +y (right) or -z (down).
-class FixedCameraSceneManager : public core::ISceneManager
-{
-public:
-    math::Vector3<float>& projectScreenPoint(math::Vector3<float>& point, const math::Vector2<int32_t>& pixel,
-                                             const math::Plane& plane, float* distance) override
-    {
-        const V3 through = target + V3(0.0f, pixel.x * 0.01f, -pixel.y * 0.01f);
-        V3 direction = through - eye;
-        direction = direction * (1.0f / direction.length());
-        const float along = plane.normal.dot(direction);
-        const float t = std::abs(along) <= 1.1920929e-7f ? FLT_MAX : -(plane.normal.dot(eye) + plane.d) / along;
-        if (distance)
-            *distance = t;
-        point = eye + direction * (t == FLT_MAX || t < 0.0f ? 100.0f : t);
-        ++projections;
-        return point;
-    }
-    float snapDistance(const math::Vector3<float>&) override { return 0.25f; }
-
-    V3 eye;
-    V3 target;
-    long projections = 0;
-};
 
 // A storey of separate square rooms, each a closed list of four walls.
 void buildRooms(arch::Storey& storey)
@@ -109,7 +82,9 @@ void ObjectDragStep(benchmark::State& state)
     setenv("TMPDIR", home, 1);
 
     core::Application application;
-    FixedCameraSceneManager scene;
+    // Its rays start at a fixed camera; the surfaces it is told to show pile
+    // up in it, one list per step.
+    core_test::FakeSceneManager scene;
     application.setSceneManager(&scene);
     application.setEditionModeState(core::eEditionModeState3D);
     core::CameraManager cameras;
@@ -125,18 +100,18 @@ void ObjectDragStep(benchmark::State& state)
     architecture.setCurrentCommandGroup(group);
     buildRooms(storey);
 
-    // A shelf in the room at (0, 0), half a metre from its wall at x = 4.
+    // A shelf in the room at (0, 0), half a metre from its wall at y = 4.
     arch::ObjectSnapshot snapshot;
     snapshot.typeName = "shelf";
     snapshot.constraintType = arch::ConstraintTypeWallAttached;
     snapshot.localBox = math::AABB3(V3(-0.3f, -0.1f, 0.0f), V3(0.3f, 0.1f, 0.4f));
-    snapshot.transform.position = V3(3.3f, 2.0f, 1.2f);
+    snapshot.transform.position = V3(2.0f, 3.3f, 1.2f);
     arch::Object* shelf = storey.createObjectWithoutCommand(snapshot);
     core::ObjectEntity entity(shelf, nullptr);
 
-    // Standing in the first room, looking at its wall at x = 4.
-    scene.eye = V3(1.0f, 2.0f, 1.5f);
-    scene.target = V3(4.0f, 2.0f, 1.2f);
+    // Standing in the first room, looking at its wall at y = 4.
+    scene.eye = V3(2.0f, 1.0f, 1.5f);
+    scene.target = V3(2.0f, 4.0f, 1.2f);
     cameras.currentCamera()->sceneNode.get()->setPosition(scene.eye);
     std::vector<arch::ConstraintSurface> offered;
     const core::ObjectEntity::SurfaceQuery q = core::ObjectEntity::surfaceQuery(shelf->constraintType(), true);
