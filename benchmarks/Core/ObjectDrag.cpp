@@ -31,6 +31,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <algorithm>
 #include <vector>
 
@@ -69,79 +71,128 @@ void buildRooms(arch::Storey& storey)
     }
 }
 
-void ObjectDragStep(benchmark::State& state)
+// A fresh HOME for the application, which keeps its files there; removed
+// with everything in it at the end.
+struct TemporaryHome
 {
-    // The application keeps its files under HOME.
-    char home[] = "/tmp/hd-bench-drag-XXXXXX";
-    if (!mkdtemp(home))
+    TemporaryHome()
     {
-        state.SkipWithError("no temporary home");
-        return;
+        ok = mkdtemp(path) != nullptr;
+        if (!ok)
+            return;
+        setenv("HOME", path, 1);
+        setenv("TMPDIR", path, 1);
     }
-    setenv("HOME", home, 1);
-    setenv("TMPDIR", home, 1);
+    ~TemporaryHome()
+    {
+        std::error_code ignored;
+        if (ok)
+            std::filesystem::remove_all(path, ignored);
+    }
+    char path[27] = "/tmp/hd-bench-drag-XXXXXX";
+    bool ok = false;
+};
 
+// The application, camera, scene stand-ins and model of the benchmark: the
+// storey of rooms and the shelf half a metre from the wall at y = 4 of the
+// room at (0, 0), pressed, with the camera standing in that room.
+class ShelfScene
+{
+public:
+    ShelfScene()
+    {
+        application.setSceneManager(&scene);
+        application.setEditionModeState(core::eEditionModeState3D);
+        architecture.createDefaultEnvironment();
+        storey = architecture.createStorey();
+        architecture.setSceneQuery(&shown);
+        auto* group = new utilities::UndoCommandGroup();
+        history.push(group);
+        architecture.setCurrentCommandGroup(group);
+        buildRooms(*storey);
+
+        arch::ObjectSnapshot snapshot;
+        snapshot.typeName = "shelf";
+        snapshot.constraintType = arch::ConstraintTypeWallAttached;
+        snapshot.localBox = math::AABB3(V3(-0.3f, -0.1f, 0.0f), V3(0.3f, 0.1f, 0.4f));
+        snapshot.transform.position = V3(2.0f, 3.3f, 1.2f);
+        shelf = storey->createObjectWithoutCommand(snapshot);
+        entity = std::make_unique<core::ObjectEntity>(shelf, nullptr);
+
+        scene.eye = V3(2.0f, 1.0f, 1.5f);
+        scene.target = V3(2.0f, 4.0f, 1.2f);
+        cameras.currentCamera()->sceneNode.get()->setPosition(scene.eye);
+        const core::ObjectEntity::SurfaceQuery q = core::ObjectEntity::surfaceQuery(shelf->constraintType(), true);
+        storey->collectConstraintSurfaces(q.wallSides, q.wallCenters, q.ceilingSidesOnly, q.roofEdges, q.gables,
+                                          q.objectSidesOut, q.objectCentersOut, q.objectSidesIn, q.objectBooleans,
+                                          q.roofTops, q.roofs, q.otherObjects, q.floors, q.ceilings,
+                                          q.facingWallsOnly, scene.eye, true, shelf, offered);
+        entity->pressed(nullptr, shelf->transform().position, nullptr);
+    }
+    ~ShelfScene()
+    {
+        entity->released(nullptr, V3(0.0f), nullptr);
+        entity.reset();
+        architecture.setCurrentCommandGroup(nullptr);
+        history.clear();
+        application.setSceneManager(nullptr);
+        architecture.setSceneQuery(nullptr);
+    }
+
+    TemporaryHome home;
     core::Application application;
     // Its rays start at a fixed camera; the surfaces it is told to show pile
     // up in it, one list per step.
     core_test::FakeSceneManager scene;
-    application.setSceneManager(&scene);
-    application.setEditionModeState(core::eEditionModeState3D);
     core::CameraManager cameras;
-
-    arch::Architecture architecture(9);
-    architecture.createDefaultEnvironment();
-    arch::Storey& storey = *architecture.createStorey();
+    arch::Architecture architecture{9};
+    arch::Storey* storey = nullptr;
     arch_test::FakeSceneQuery shown;
-    architecture.setSceneQuery(&shown);
     utilities::UndoStack history;
-    auto* group = new utilities::UndoCommandGroup();
-    history.push(group);
-    architecture.setCurrentCommandGroup(group);
-    buildRooms(storey);
-
-    // A shelf in the room at (0, 0), half a metre from its wall at y = 4.
-    arch::ObjectSnapshot snapshot;
-    snapshot.typeName = "shelf";
-    snapshot.constraintType = arch::ConstraintTypeWallAttached;
-    snapshot.localBox = math::AABB3(V3(-0.3f, -0.1f, 0.0f), V3(0.3f, 0.1f, 0.4f));
-    snapshot.transform.position = V3(2.0f, 3.3f, 1.2f);
-    arch::Object* shelf = storey.createObjectWithoutCommand(snapshot);
-    core::ObjectEntity entity(shelf, nullptr);
-
-    // Standing in the first room, looking at its wall at y = 4.
-    scene.eye = V3(2.0f, 1.0f, 1.5f);
-    scene.target = V3(2.0f, 4.0f, 1.2f);
-    cameras.currentCamera()->sceneNode.get()->setPosition(scene.eye);
+    arch::Object* shelf = nullptr;
+    std::unique_ptr<core::ObjectEntity> entity;
     std::vector<arch::ConstraintSurface> offered;
-    const core::ObjectEntity::SurfaceQuery q = core::ObjectEntity::surfaceQuery(shelf->constraintType(), true);
-    storey.collectConstraintSurfaces(q.wallSides, q.wallCenters, q.ceilingSidesOnly, q.roofEdges, q.gables,
-                                     q.objectSidesOut, q.objectCentersOut, q.objectSidesIn, q.objectBooleans,
-                                     q.roofTops, q.roofs, q.otherObjects, q.floors, q.ceilings, q.facingWallsOnly,
-                                     scene.eye, true, shelf, offered);
-    state.counters["candidates"] = static_cast<double>(offered.size());
+};
 
-    entity.pressed(nullptr, shelf->transform().position, nullptr);
-    // Two points of the wall, a metre apart.
-    const engine3D::GUIMouseEvent moves[2] = {
-        engine3D::GUIMouseEvent(engine3D::eGUIEventTypeMouseMoved, 0, engine3D::eGUIMouseButtonLeft, 0, {100, 0}),
-        engine3D::GUIMouseEvent(engine3D::eGUIEventTypeMouseMoved, 0, engine3D::eGUIMouseButtonLeft, 0, {0, 0})};
+// Two points of the wall, a metre apart.
+engine3D::GUIMouseEvent pointerAt(int step)
+{
+    return engine3D::GUIMouseEvent(engine3D::eGUIEventTypeMouseMoved, 0, engine3D::eGUIMouseButtonLeft, 0,
+                                   {step % 2 == 0 ? 100 : 0, 0});
+}
+
+void ObjectDragStep(benchmark::State& state)
+{
+    ShelfScene shelfScene;
+    if (!shelfScene.home.ok)
+        return state.SkipWithError("no temporary home");
     int step = 0;
     for (auto _ : state)
     {
-        engine3D::GUIMouseEvent event = moves[step++ % 2];
-        benchmark::DoNotOptimize(entity.dragged(nullptr, V3(0.0f), &event));
+        engine3D::GUIMouseEvent event = pointerAt(step++);
+        benchmark::DoNotOptimize(shelfScene.entity->dragged(nullptr, V3(0.0f), &event));
     }
-    state.counters["projections per step"] = static_cast<double>(scene.projections) / std::max<int>(step, 1);
-    state.counters["valid"] = shelf->isValid() ? 1.0 : 0.0;
-    entity.released(nullptr, V3(0.0f), nullptr);
-
-    architecture.setCurrentCommandGroup(nullptr);
-    history.clear();
-    application.setSceneManager(nullptr);
-    architecture.setSceneQuery(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
+    state.counters["candidates"] = static_cast<double>(shelfScene.offered.size());
+    state.counters["projections per step"] =
+        static_cast<double>(shelfScene.scene.projections) / std::max<int>(step, 1);
+    state.counters["valid"] = shelfScene.shelf->isValid() ? 1.0 : 0.0;
 }
 BENCHMARK(ObjectDragStep)->Unit(benchmark::kMicrosecond);
+
+// The pointer pass of the step alone: the candidates cast against the ray.
+void ObjectDragPointerPass(benchmark::State& state)
+{
+    ShelfScene shelfScene;
+    if (!shelfScene.home.ok)
+        return state.SkipWithError("no temporary home");
+    int step = 0;
+    for (auto _ : state)
+    {
+        const math::Vector2<int32_t> pixel(step++ % 2 == 0 ? 100 : 0, 0);
+        benchmark::DoNotOptimize(
+            shelfScene.entity->placeAlongPointer(shelfScene.offered, pixel, shelfScene.scene.eye, true));
+    }
+    state.counters["candidates"] = static_cast<double>(shelfScene.offered.size());
+}
+BENCHMARK(ObjectDragPointerPass)->Unit(benchmark::kMicrosecond);
 } // namespace
