@@ -22,8 +22,12 @@
 namespace arch
 {
 class Object;
+}
+
+namespace arch
+{
 struct ConstraintSurface;
-} // namespace arch
+}
 
 namespace utilities
 {
