@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Architecture/ConstraintSurface.h"
 #include "Core/Application/ISceneManager.h"
 
+#include <cfloat>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,37 @@ public:
         bool hasCommandGroup;
     };
 
+    // A fixed camera at eye looking through target at pixel (0, 0); each
+    // pixel moves the point looked through by pixelSize along world x
+    // (right) and -y (down the screen). The ray meets the plane as the scene
+    // manager's does: distance FLT_MAX when parallel, negative behind the eye,
+    // and then the point 100 along the ray.
+    math::Vector3<float>& projectScreenPoint(math::Vector3<float>& point, const math::Vector2<int32_t>& pixel,
+                                             const math::Plane& plane, float* distance) override
+    {
+        const math::Vector3<float> through =
+            target + math::Vector3<float>(static_cast<float>(pixel.x) * pixelSize,
+                                          -static_cast<float>(pixel.y) * pixelSize, 0.0f);
+        math::Vector3<float> direction = through - eye;
+        direction = direction * (1.0f / direction.length());
+        const float along = plane.normal.dot(direction);
+        const float t = std::abs(along) <= 1.1920929e-7f ? FLT_MAX : -(plane.normal.dot(eye) + plane.d) / along;
+        if (distance)
+            *distance = t;
+        point = eye + direction * (t == FLT_MAX || t < 0.0f ? 100.0f : t);
+        ++projections;
+        return point;
+    }
+    float snapDistance(const math::Vector3<float>& point) override
+    {
+        snapPoints.push_back(point);
+        return sceneSnapDistance;
+    }
+    void setConstraintSurfaces(const std::vector<arch::ConstraintSurface>& surfaces) override
+    {
+        shownSurfaces.push_back(surfaces);
+    }
+
     std::vector<core::EEditionModeState> states;
     std::vector<std::string> recentTextures;
     std::vector<core::Entity*> added;
@@ -43,5 +77,13 @@ public:
     std::vector<RoofQuery> roofQueries;
     std::vector<math::ConvexVolume> roofRemove;
     std::vector<math::ConvexVolume> roofKeep;
+
+    math::Vector3<float> eye{0.0f, 0.0f, 10.0f};
+    math::Vector3<float> target{0.0f, 0.0f, 0.0f};
+    float pixelSize = 0.01f;
+    int projections = 0;
+    float sceneSnapDistance = 0.25f;
+    std::vector<math::Vector3<float>> snapPoints;
+    std::vector<std::vector<arch::ConstraintSurface>> shownSurfaces;
 };
 } // namespace core_test

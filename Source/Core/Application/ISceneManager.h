@@ -2,10 +2,19 @@
 
 #include "Core/EEditionModeState.h"
 #include "Math/AABB3.h"
+#include "Math/Plane.h"
 #include "Math/PlaneClipping.h"
+#include "Math/Vector2.h"
+#include "Math/Vector3.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+namespace arch
+{
+struct ConstraintSurface;
+}
 
 namespace core
 {
@@ -37,5 +46,22 @@ public:
                                         std::vector<math::ConvexVolume>& /*toKeep*/)
     {
     }
+    // The world point where the camera ray through the pixel meets the plane,
+    // written to point and returned. distance, when given, receives the
+    // distance along the ray: negative when the plane lies behind the camera.
+    // The default meets nothing: the point stays and the distance is -1.
+    virtual math::Vector3<float>& projectScreenPoint(math::Vector3<float>& point,
+                                                     const math::Vector2<int32_t>& /*pixel*/,
+                                                     const math::Plane& /*plane*/, float* distance = nullptr)
+    {
+        if (distance)
+            *distance = -1.0f;
+        return point;
+    }
+    // The world distance within which a point near the given one snaps; the
+    // default snaps nothing.
+    virtual float snapDistance(const math::Vector3<float>& /*point*/) { return 0.0f; }
+    // The surfaces shown as snapping feedback; an empty list hides them.
+    virtual void setConstraintSurfaces(const std::vector<arch::ConstraintSurface>& /*surfaces*/) {}
 };
 } // namespace core

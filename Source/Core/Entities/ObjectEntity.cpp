@@ -45,6 +45,7 @@ ObjectEntity::ObjectEntity(arch::Object* object, StoreyNode* storeyNode) : Eleme
 ObjectEntity::~ObjectEntity()
 {
     cancelMaterialDrag();
+    closeMoveCommandGroup(false);
     for (const auto& entry : subEntities())
     {
         entry.second->clearLights();

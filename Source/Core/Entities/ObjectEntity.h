@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Architecture/EConstraintType.h"
 #include "Architecture/EWallSide.h"
 #include "Architecture/ObjectListener.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNodeListener.h"
 #include "Math/Transform3.h"
+#include "Math/Vector2.h"
 #include "Math/Vector3.h"
 #include "Utilities/BasicProperty.h"
 #include "Utilities/Property.h"
@@ -20,6 +22,7 @@
 namespace arch
 {
 class Object;
+struct ConstraintSurface;
 }
 
 namespace utilities
@@ -29,6 +32,7 @@ class UndoCommandGroup;
 
 namespace engine3D
 {
+class GUIEvent;
 class Light;
 class Mesh;
 class SceneNode;
@@ -180,6 +184,44 @@ public:
     // to the part's default; the mesh rebuild and the print export run it too.
     void onMaterialNamesChanged();
 
+    // Moving the object with the pointer (ObjectEntityDrag.cpp).
+    //
+    // A press starts a move at the pressed world point; a selected entity
+    // opens the move's command group, nested in any open one. Each drag step
+    // casts the pointer ray on the surfaces the object may rest on, keeps the
+    // nearest one that holds it, snaps the object against the surfaces near
+    // it and applies the result as its new attachments. The release keeps a
+    // valid move as one undo step and undoes an invalid one.
+    void pressed(SubEntity* subEntity, const math::Vector3<float>& point, engine3D::GUIEvent* event) override;
+    bool dragged(SubEntity* subEntity, const math::Vector3<float>& point, engine3D::GUIEvent* event) override;
+    // True when the move's own group was ended (the move stays).
+    bool released(SubEntity* subEntity, const math::Vector3<float>& point, engine3D::GUIEvent* event) override;
+
+    // The flags of the storey's surface query for a dragged object of the
+    // type, in the query's order.
+    struct SurfaceQuery
+    {
+        bool wallSides, wallCenters, ceilingSidesOnly, roofEdges, gables, objectSidesOut, objectCentersOut,
+            objectSidesIn, objectBooleans, roofTops, roofs, otherObjects, floors, ceilings, facingWallsOnly;
+    };
+    static SurfaceQuery surfaceQuery(arch::EConstraintType type, bool in3D);
+    // The snap distance of a drag step: the scene's distance at the point,
+    // three times that for wall and wall-attached objects in the plan; 0.001
+    // with snapping off, except for wall objects.
+    static float dragSnapDistance(arch::EConstraintType type, bool in3D, bool snapOn, float sceneDistance);
+    // Where the pointer at the pixel puts the object on the nearest of the
+    // candidates that holds it, seen from the camera; surfaceIndex -1 (and
+    // the identity transform) when none does.
+    struct DragPlacement
+    {
+        int surfaceIndex = -1;
+        float distance = FLT_MAX;
+        math::Transform3 transform;
+    };
+    DragPlacement placeAlongPointer(const std::vector<arch::ConstraintSurface>& candidates,
+                                    const math::Vector2<int32_t>& pixel, const math::Vector3<float>& camera,
+                                    bool in3D) const;
+
     // The object's world transform at the press that started a move, and
     // after the last drag step.
     math::Transform3 pressTransform;
@@ -188,8 +230,14 @@ public:
     // axis otherwise.
     utilities::BasicProperty<math::Vector3<float>, ObjectEntity, &ObjectEntity::emptySlot> dragOffset{
         this, math::Vector3<float>(FLT_MAX, FLT_MAX, FLT_MAX)};
+    // The command group of the move under way; null when the press opened none.
+    utilities::UndoCommandGroup* moveCommandGroup = nullptr;
 
 private:
+    // Closes the move's command group when it is still open, with every
+    // group opened inside it: ended (kept) or cancelled (undone). False when
+    // it was no longer open.
+    bool closeMoveCommandGroup(bool keep);
     void createSubEntities();
     // The meshes the parts show: copies for the object types that change
     // their meshes, the shared ones otherwise.
