@@ -15,6 +15,8 @@
 #include "Platform/PackageManager.h"
 #include "Platform/ResourcesEngineHandler.h"
 #include "Core/Entities/TextEntity.h"
+#include "Core/Entities/WallEntity.h"
+#include "Architecture/Wall.h"
 #include "Engine3D/Light.h"
 #include "Engine3D/LightingKey.h"
 #include "Engine3D/RenderEngine.h"
@@ -144,6 +146,27 @@ TEST(RoomEntity, Construction)
     EXPECT_FALSE(light.getCastShadows());
     EXPECT_EQ(light.sceneNode.get(), entity->lightNode());
     EXPECT_EQ(entity->lightNode()->parent.value(), root);
+}
+
+// The contour's four walls give their entities, those the storey node made;
+// an object standing outside the room's lists gives none.
+TEST(RoomEntity, WallAndObjectEntities)
+{
+    RoomScene rooms;
+    arch::Room* room = rooms.drawRoom(0.0f, 4.0f);
+    const std::vector<core::WallEntity*>& made = rooms.scene.node().wallEntities();
+    std::vector<core::WallEntity*> walls;
+    RoomScene::entityOf(room)->wallEntities(walls);
+    ASSERT_EQ(walls.size(), 4u);
+    for (core::WallEntity* wall : walls)
+        EXPECT_NE(std::find(made.begin(), made.end(), wall), made.end());
+    std::vector<arch::Wall*> modelWalls;
+    room->getWalls(modelWalls, false);
+    for (size_t i = 0; i < walls.size(); ++i)
+        EXPECT_EQ(walls[i]->wall(), modelWalls[i]);
+    std::vector<core::ObjectEntity*> objects;
+    RoomScene::entityOf(room)->objectEntities(objects);
+    EXPECT_TRUE(objects.empty());
 }
 
 // A room on a raised level names its light with the level's altitude.
