@@ -1,6 +1,7 @@
 #include "Core/Application/Application.h"
 
 #include "Core/Application/ApplicationCameraHost.h"
+#include "Core/Application/ApplicationRoomCreationContext.h"
 #include "Core/Application/ApplicationUserLists.h"
 #include "Core/Application/IArchitectureSiteManager.h"
 #include "Core/Application/IContextualMenuInterface.h"
@@ -144,10 +145,15 @@ Application::Application()
     mCameraHost = std::make_unique<ApplicationCameraHost>(*this);
     mUserLists = std::make_unique<ApplicationUserLists>(*this);
     create(mCommandGroups, "UndoStack", this);
+    mRoomCreationContext = std::make_unique<ApplicationRoomCreationContext>(*this);
+    AutoRoomCreation::setContext(mRoomCreationContext.get());
 }
 
 Application::~Application()
 {
+    if (AutoRoomCreation::context() == mRoomCreationContext.get())
+        AutoRoomCreation::setContext(nullptr);
+    mRoomCreationContext.reset();
     destroy(mCommandGroups, "UndoStack");
     // Left to the end of the process by the engine's teardown; released here,
     // while the logger still records what their destructors report. The pick

@@ -50,6 +50,7 @@ class UndoCommandGroup;
 namespace core
 {
 class ApplicationCameraHost;
+class ApplicationRoomCreationContext;
 class ApplicationUserLists;
 class CameraManagerHost;
 class CatalogueUserLists;
@@ -476,6 +477,8 @@ private:
 
     std::unique_ptr<Logger> mLogger;
     std::unique_ptr<CommandGroupController> mCommandGroups;
+    // Installed for the automatic room creation while the application lives.
+    std::unique_ptr<ApplicationRoomCreationContext> mRoomCreationContext;
     std::unique_ptr<ApplicationCameraHost> mCameraHost;
     std::unique_ptr<ApplicationUserLists> mUserLists;
 

@@ -2,7 +2,9 @@
 
 #include "Architecture/Element.h"
 #include "Architecture/Object.h"
+#include "Architecture/Room.h"
 #include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/WallEntity.h"
 #include "Core/Entities/WireEntity.h"
@@ -18,6 +20,10 @@ void registerDefaultEntityCreators(StoreyNode& node)
     });
     node.setEntityCreator(arch::eElementTypeWall, [](arch::Element* element, StoreyNode* owner) -> ElementEntity* {
         return new WallEntity(element->asWall(), owner);
+    });
+    node.setEntityCreator(arch::eElementTypeRoom, [](arch::Element* element, StoreyNode* owner) -> ElementEntity* {
+        arch::Room* room = element ? element->asRoom() : nullptr;
+        return room ? new RoomEntity(room, owner) : nullptr;
     });
     node.setEntityCreator(arch::eElementTypeWire, [](arch::Element* element, StoreyNode* owner) -> ElementEntity* {
         return new WireEntity(element->asWire(), owner);
