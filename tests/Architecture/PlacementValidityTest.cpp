@@ -24,7 +24,7 @@ using V3 = math::Vector3<float>;
 
 namespace
 {
-Transform3 at(float x, float y, float z)
+Transform3 validityAt(float x, float y, float z)
 {
     return Transform3(V3(x, y, z), Quaternion::IDENTITY, V3(1, 1, 1));
 }
@@ -57,31 +57,31 @@ TEST_F(PlacementValidity, FirstRecordDecides)
         bool valid;
         const char* what;
     };
-    const ObjectConstraint2 ground(nullptr, "Ground", at(1, 1, 0));
+    const ObjectConstraint2 ground(nullptr, "Ground", validityAt(1, 1, 0));
     const ObjectConstraint2 floor(room, "floor", Transform3());
     const ObjectConstraint2 topSlabTop(room, "topSlabTop", Transform3());
     const ObjectConstraint2 ceiling(room, "ceiling", Transform3());
     const ObjectConstraint2 wallSide(node, "eNodeAnchorSideLeft_side", Transform3());
     const Case cases[] = {
         {arch::ConstraintTypeWallCollision, {}, false, "no record"},
-        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Virtual2D", at(0, 0, 2.5f))}, false,
+        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Virtual2D", validityAt(0, 0, 2.5f))}, false,
          "viewed level"},
-        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Virtual2D", at(0, 0, 2.5f)), ground},
+        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Virtual2D", validityAt(0, 0, 2.5f)), ground},
          false, "only the first counts"},
         {arch::ConstraintTypeWallCollision, {ground}, true, "ground"},
-        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Ground", at(50, -50, 50))}, true,
+        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Ground", validityAt(50, -50, 50))}, true,
          "ground at the bounds"},
-        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Ground", at(50.5f, 0, 0))}, false,
+        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Ground", validityAt(50.5f, 0, 0))}, false,
          "ground beyond x"},
-        {arch::ConstraintTypeFlyingAllowed, {ObjectConstraint2(nullptr, "Ground", at(0, -50.5f, 0))}, false,
+        {arch::ConstraintTypeFlyingAllowed, {ObjectConstraint2(nullptr, "Ground", validityAt(0, -50.5f, 0))}, false,
          "ground beyond y"},
-        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Ground", at(0, 0, 50.5f))}, false,
+        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Ground", validityAt(0, 0, 50.5f))}, false,
          "ground above the site"},
-        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Ground", at(nan, 0, 0))}, false,
+        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Ground", validityAt(nan, 0, 0))}, false,
          "ground at no number"},
-        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Ground", at(0, 0, -1.0f))}, false,
+        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Ground", validityAt(0, 0, -1.0f))}, false,
          "top under the ground"},
-        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Ground", at(0, 0, -0.998f))}, true,
+        {arch::ConstraintTypeWallCollision, {ObjectConstraint2(nullptr, "Ground", validityAt(0, 0, -0.998f))}, true,
          "top just above the ground"},
         {arch::ConstraintTypeRoof, {floor}, false, "roof on a floor"},
         {arch::ConstraintTypeRoof, {topSlabTop, floor}, true, "roof on a top slab"},
@@ -109,7 +109,7 @@ TEST_F(PlacementValidity, ComputeConstraints2ForTransformAgainstAWall)
 {
     const math::AABB3 wardrobeBox(V3(-0.5f, -0.3f, 0), V3(0.5f, 0.3f, 2));
     Object* wardrobe =
-        arch_test::createObject(storey, arch::ConstraintTypeWallCollision, at(2, 0.4002f, 0), wardrobeBox);
+        arch_test::createObject(storey, arch::ConstraintTypeWallCollision, validityAt(2, 0.4002f, 0), wardrobeBox);
     Transform3 result;
     std::vector<ConstraintSurface> contacts;
     const std::vector<ObjectConstraint2> records = arch_test::attachmentsWhereItStands(*wardrobe, result, contacts);
@@ -126,7 +126,7 @@ TEST_F(PlacementValidity, ComputeConstraints2ForTransformAgainstAWall)
 
     // In the middle of the room nothing is within reach: a floor is never
     // approached straight up.
-    Object* table = arch_test::createObject(storey, arch::ConstraintTypeWallCollision, at(2, 1.5f, 0),
+    Object* table = arch_test::createObject(storey, arch::ConstraintTypeWallCollision, validityAt(2, 1.5f, 0),
                                             math::AABB3(V3(-0.5f, -0.4f, 0), V3(0.5f, 0.4f, 0.75f)));
     contacts.clear();
     EXPECT_TRUE(arch_test::attachmentsWhereItStands(*table, result, contacts).empty());
@@ -148,8 +148,8 @@ TEST_F(PlacementValidity, ARoofIsAttachedToRoomsOnly)
                           {arch::ConstraintTypeRoof, arch::ConstraintTypeRoof, false}};
     for (const Case& c : cases)
     {
-        Object* neighbour = arch_test::createObject(storey, c.neighbourType, at(10, 10, 0), box);
-        Object* object = arch_test::createObject(storey, c.type, at(11.0002f, 10, 0), box);
+        Object* neighbour = arch_test::createObject(storey, c.neighbourType, validityAt(10, 10, 0), box);
+        Object* object = arch_test::createObject(storey, c.type, validityAt(11.0002f, 10, 0), box);
         Transform3 result;
         std::vector<ConstraintSurface> contacts;
         const std::vector<ObjectConstraint2> records = arch_test::attachmentsWhereItStands(*object, result, contacts);
