@@ -1,6 +1,9 @@
 // Time to triangulate small planar outlines (8 to 20 points, as cut caps and
 // roof pieces are): GLU's tessellator through tessellatePolygon next to the
-// polygon tessellator of the math library on the same outlines.
+// polygon tessellator of the math library on the same outlines. The last two
+// rows fill a fresh list per run, once straight from the tessellator and once
+// through a scratch list per outline: the growth of a list that many calls
+// append to should cost no more than the copies out of the scratch list.
 
 #include "Engine3D/PolygonTessellation.h"
 #include "Math/Triangulation.h"
@@ -82,4 +85,39 @@ void polygonTessellator(benchmark::State& state)
     state.SetItemsProcessed(int64_t(outlines().flat.size()) * state.iterations());
 }
 BENCHMARK(polygonTessellator)->Unit(benchmark::kMillisecond);
+
+void appendIntoOneList(benchmark::State& state)
+{
+    size_t count = 0;
+    for (auto _ : state)
+    {
+        std::vector<math::Triangle2> triangles;
+        for (const auto& polygon : outlines().flat)
+            math::triangulatePolygon(polygon, triangles);
+        count = triangles.size();
+        benchmark::DoNotOptimize(triangles.data());
+    }
+    state.counters["triangles"] = double(count);
+}
+BENCHMARK(appendIntoOneList)->Unit(benchmark::kMillisecond);
+
+void appendThroughScratchList(benchmark::State& state)
+{
+    size_t count = 0;
+    for (auto _ : state)
+    {
+        std::vector<math::Triangle2> triangles;
+        std::vector<math::Triangle2> scratch;
+        for (const auto& polygon : outlines().flat)
+        {
+            scratch.clear();
+            math::triangulatePolygon(polygon, scratch);
+            triangles.insert(triangles.end(), scratch.begin(), scratch.end());
+        }
+        count = triangles.size();
+        benchmark::DoNotOptimize(triangles.data());
+    }
+    state.counters["triangles"] = double(count);
+}
+BENCHMARK(appendThroughScratchList)->Unit(benchmark::kMillisecond);
 } // namespace

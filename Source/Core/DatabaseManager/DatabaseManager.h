@@ -10,6 +10,7 @@ namespace core
 {
 class CatalogueUserLists;
 class CategoryInformation;
+class FolderListingCache;
 class NewStatusStore;
 class ObjectInformation;
 struct MaterialInformation;
@@ -155,5 +156,7 @@ private:
     Row mMaterialHeader;
     // Records made for the recent lists, by id.
     std::map<std::string, std::unique_ptr<ObjectInformation>> mRecentRecords;
+    // The imported pictures by base name; init drops what it holds.
+    std::unique_ptr<FolderListingCache> mImportedPictures;
 };
 } // namespace core

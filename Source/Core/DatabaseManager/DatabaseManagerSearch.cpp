@@ -1,11 +1,10 @@
 #include "Core/DatabaseManager/DatabaseManager.h"
 
 #include "Core/DatabaseManager/CategoryInformation.h"
+#include "Core/DatabaseManager/FolderListingCache.h"
 #include "Core/DatabaseManager/MaterialInformation.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
 #include "Core/DatabaseManager/TagInformation.h"
-#include "Platform/FileHelper.h"
-#include "Utilities/PathUtils.h"
 #include "Utilities/StringUtils.h"
 
 #include <algorithm>
@@ -138,21 +137,15 @@ MaterialInformation DatabaseManager::getMaterialById(const std::string& id) cons
 MaterialInformation DatabaseManager::getImportedMaterialById(const std::string& id) const
 {
     const std::string folder = importedTexturesFolder();
-    if (folder.empty() || !platform::FileHelper::fileExists(folder))
+    const std::string file = mImportedPictures->find(folder, id);
+    if (file.empty())
         return MaterialInformation();
-    for (const std::string& file :
-         platform::FileHelper::listFilesWithExtensions(folder, {"png", "webp", "jpg", "jpeg"}))
-    {
-        if (utilities::fileBaseName(file) != id)
-            continue;
-        MaterialInformation material;
-        material.id = id;
-        material.mCategoryId = "ImportedMaterials";
-        material.birchCategoryId = "ImportedMaterials";
-        material.imported = true;
-        material.picturePath = folder + "/" + file;
-        return material;
-    }
-    return MaterialInformation();
+    MaterialInformation material;
+    material.id = id;
+    material.mCategoryId = "ImportedMaterials";
+    material.birchCategoryId = "ImportedMaterials";
+    material.imported = true;
+    material.picturePath = folder + "/" + file;
+    return material;
 }
 } // namespace core
