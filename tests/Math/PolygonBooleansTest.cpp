@@ -395,7 +395,8 @@ TEST(PolygonBooleans, UnionOfAllMatchesTheFold)
         std::string name;
         PolygonList polygons;
         size_t rings;
-        // Relative; rooms on a grid cross at points both ways give alike.
+        // Relative; rooms that meet along shared or overlapping edges give
+        // the same points both ways.
         double tolerance;
     };
     std::vector<Case> cases;
@@ -409,7 +410,9 @@ TEST(PolygonBooleans, UnionOfAllMatchesTheFold)
             const float x = float(i) * 3.0f;
             rooms.push_back(polygon(square(x, 0, x + 4, 4), {square(x + 2.5f, 1, x + 3.5f, 3).reversed()}));
         }
-        cases.push_back({"rooms with holes", rooms, 13, 1e-9});
+        // Edges cross inside edges here: the library computes those points on
+        // its grid and rounds them back to float, in a different order.
+        cases.push_back({"rooms with holes", rooms, 13, 1e-7});
     }
     {
         // Three blocks far apart and a lone room: four polygons.

@@ -328,15 +328,11 @@ void DatabaseManager::loadCategories(const std::string& folder)
         fillRecord(*category, rows[r], categoryColumns(), mCategoryColumns);
         mCategories.push_back(std::move(category));
     }
-    // Each category's sub-categories (other than itself), from one pass over
-    // the table: the records naming it as parent less those that are itself.
+    // Each category's sub-categories other than itself, from one pass over the table.
     std::unordered_map<std::string, uint32_t> subCategories;
     for (const std::unique_ptr<CategoryInformation>& category : mCategories)
-    {
-        ++subCategories[category->parentId];
-        if (category->parentId == category->id)
-            --subCategories[category->parentId];
-    }
+        if (category->parentId != category->id)
+            ++subCategories[category->parentId];
     const ItemCounts items = itemCounts(mObjects, mMaterials);
     // Counts run in table order: a sub-category listed after its parent is
     // still at 0 (hidden) when the parent is counted.
