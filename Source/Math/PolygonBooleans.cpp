@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <limits>
-#include <numeric>
 
 namespace bg = boost::geometry;
 
@@ -109,112 +109,93 @@ Box boxOf(const Ring2<float>& ring)
     return box;
 }
 
-// Groups the boxes that overlap or touch, directly or through others: the
-// group of each box, numbered from 0 in the order of their first box. Boxes
-// closer than `gap` count as touching.
-std::vector<size_t> overlappingGroups(const std::vector<Box>& boxes, float gap)
+bool boxesMeet(const Box& a, const Box& b, float gap)
 {
-    const size_t n = boxes.size();
-    std::vector<size_t> parent(n);
-    std::iota(parent.begin(), parent.end(), size_t(0));
-    auto root = [&parent](size_t i) {
-        while (parent[i] != i)
-            i = parent[i] = parent[parent[i]];
-        return i;
+    return a.minX <= b.maxX + gap && b.minX <= a.maxX + gap && a.minY <= b.maxY + gap && b.minY <= a.maxY + gap;
+}
+
+// The position of the box's centre along a Z-order curve over the extent:
+// boxes close on the curve are close in the plane.
+uint32_t zOrder(const Box& box, const Box& extent)
+{
+    auto cell = [](float value, float low, float high) {
+        const float t = high > low ? (value - low) / (high - low) : 0.0f;
+        return static_cast<uint32_t>(std::min(std::max(t, 0.0f), 1.0f) * 65535.0f);
     };
-    // A sweep along x: each box meets only those starting before it ends.
-    std::vector<size_t> byMinX(n);
-    std::iota(byMinX.begin(), byMinX.end(), size_t(0));
-    std::sort(byMinX.begin(), byMinX.end(), [&boxes](size_t a, size_t b) { return boxes[a].minX < boxes[b].minX; });
-    for (size_t a = 0; a < n; ++a)
-    {
-        const Box& first = boxes[byMinX[a]];
-        for (size_t b = a + 1; b < n && boxes[byMinX[b]].minX <= first.maxX + gap; ++b)
-        {
-            const Box& second = boxes[byMinX[b]];
-            if (second.minY <= first.maxY + gap && first.minY <= second.maxY + gap)
-                parent[root(byMinX[a])] = root(byMinX[b]);
-        }
-    }
-    std::vector<size_t> group(n);
-    std::vector<size_t> number(n, n);
-    size_t groups = 0;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const size_t r = root(i);
-        if (number[r] == n)
-            number[r] = groups++;
-        group[i] = number[r];
-    }
-    return group;
+    auto spread = [](uint32_t v) {
+        v = (v | (v << 8)) & 0x00FF00FFu;
+        v = (v | (v << 4)) & 0x0F0F0F0Fu;
+        v = (v | (v << 2)) & 0x33333333u;
+        return (v | (v << 1)) & 0x55555555u;
+    };
+    const float x = 0.5f * box.minX + 0.5f * box.maxX;
+    const float y = 0.5f * box.minY + 0.5f * box.maxY;
+    return spread(cell(x, extent.minX, extent.maxX)) | (spread(cell(y, extent.minY, extent.maxY)) << 1);
 }
 
-// Unites the members of one group pairwise, level by level, and appends the
-// result. A lone polygon still goes through the library, as the first step
-// of a fold would take it, so that every output ring is the library's.
-template <typename Result>
-void uniteGroup(std::vector<MultiPolygon2>& level, Result& result)
-{
-    if (level.size() == 1)
-        level.emplace_back();
-    while (level.size() > 1)
-    {
-        std::vector<MultiPolygon2> next((level.size() + 1) / 2);
-        for (size_t i = 0; i + 1 < level.size(); i += 2)
-            bg::union_(level[i], level[i + 1], next[i / 2]);
-        if (level.size() % 2 == 1)
-            next.back() = std::move(level.back());
-        level.swap(next);
-    }
-    result.insert(result.end(), std::make_move_iterator(level[0].begin()), std::make_move_iterator(level[0].end()));
-}
-
-// The union of the polygons appended to result; throws what the library throws.
+// The union of the polygons appended to result; throws what the library
+// throws. The polygons are taken along a Z-order curve, so that neighbours in
+// the list are neighbours in the plane, and a run of polygons whose boxes are
+// apart forms one leaf (a valid multipolygon, overlaid in one call). The
+// leaves are then added one at a time: united rooms swallow their shared
+// walls, so the growing result stays small, and pairing leaves in a balanced
+// tree instead was measured slower on plans of overlapping rooms.
 template <typename Result>
 void uniteAll(const PolygonList& polygons, Result& result)
 {
     std::vector<const Polygon2*> kept;
     std::vector<Box> boxes;
-    float extent = 0.0f;
     for (const Polygon2& polygon : polygons)
     {
         if (polygon.outer.empty())
             continue;
         kept.push_back(&polygon);
         boxes.push_back(boxOf(polygon.outer));
-        const Box& box = boxes.back();
-        extent = std::max({extent, std::fabs(box.minX), std::fabs(box.minY), std::fabs(box.maxX), std::fabs(box.maxY)});
     }
     if (kept.empty())
         return;
+    Box extent = boxes[0];
+    for (const Box& box : boxes)
+        extent = Box{std::min(extent.minX, box.minX), std::min(extent.minY, box.minY),
+                     std::max(extent.maxX, box.maxX), std::max(extent.maxY, box.maxY)};
     // The library snaps points to a grid spread over its inputs' box before it
-    // overlays them; boxes this close could meet on that grid, so they are
-    // united as a fold would unite them.
-    const float gap = 1e-5f * std::max(extent, 1.0f);
-    const std::vector<size_t> group = overlappingGroups(boxes, gap);
-    // Each group's members in the order of their boxes' lower left corners, so
-    // that the pairs at each level are neighbours and their unions stay small.
-    std::vector<size_t> order(kept.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (group[a] != group[b])
-            return group[a] < group[b];
-        if (boxes[a].minX != boxes[b].minX)
-            return boxes[a].minX < boxes[b].minX;
-        if (boxes[a].minY != boxes[b].minY)
-            return boxes[a].minY < boxes[b].minY;
-        return a < b;
-    });
+    // overlays them; boxes this close could meet on that grid, so they never
+    // share a leaf.
+    const float largest = std::max({std::fabs(extent.minX), std::fabs(extent.minY), std::fabs(extent.maxX),
+                                    std::fabs(extent.maxY), 1.0f});
+    const float gap = 1e-5f * largest;
+    std::vector<std::pair<uint32_t, size_t>> order;
+    order.reserve(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        order.emplace_back(std::isfinite(largest) ? zOrder(boxes[i], extent) : 0u, i);
+    std::sort(order.begin(), order.end());
+
     std::vector<MultiPolygon2> level;
-    for (size_t start = 0; start < order.size();)
+    std::vector<Box> leafBoxes;
+    for (const auto& entry : order)
     {
-        size_t end = start;
-        level.clear();
-        for (; end < order.size() && group[order[end]] == group[order[start]]; ++end)
-            level.push_back(MultiPolygon2{*kept[order[end]]});
-        uniteGroup(level, result);
-        start = end;
+        const Box& box = boxes[entry.second];
+        const bool apart = std::none_of(leafBoxes.begin(), leafBoxes.end(),
+                                        [&](const Box& taken) { return boxesMeet(taken, box, gap); });
+        if (level.empty() || !apart)
+        {
+            level.emplace_back();
+            leafBoxes.clear();
+        }
+        level.back().push_back(*kept[entry.second]);
+        leafBoxes.push_back(box);
     }
+    // Leaves in curve order: each overlay adds a neighbour of what is united
+    // so far. A single leaf still goes through the library, as the first step
+    // of a fold would take it, so that every output ring is the library's.
+    MultiPolygon2 united;
+    for (const MultiPolygon2& leaf : level)
+    {
+        MultiPolygon2 next;
+        bg::union_(united, leaf, next);
+        united.swap(next);
+    }
+    result.insert(result.end(), std::make_move_iterator(united.begin()), std::make_move_iterator(united.end()));
 }
 
 template <typename A, typename B>

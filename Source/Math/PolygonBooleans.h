@@ -22,11 +22,11 @@ void computeUnion(const Polygon2& a, const MultiPolygon2& b, PolygonList& out);
 void computeUnion(const MultiPolygon2& a, const Polygon2& b, PolygonList& out);
 void computeUnion(const MultiPolygon2& a, const MultiPolygon2& b, PolygonList& out);
 void computeUnion(const MultiPolygon2& a, const Ring2<float>& b, PolygonList& out);
-// The union of every polygon of the list. Polygons whose boxes are apart are
-// never overlaid together; those that overlap or touch are united pairwise in
-// a balanced tree, so each point goes through about log2(n) overlays, where
-// folding one polygon at a time into a growing result would run the whole
-// result through every later overlay. The same area and rings as that fold.
+// The union of every polygon of the list. Neighbouring polygons whose boxes
+// are apart are overlaid together in one call, so that a plan of separate
+// rooms takes one overlay where adding one room at a time takes one per room;
+// touching or overlapping ones are added in an order that keeps each next
+// one beside what is united so far. The same area and rings as that fold.
 // Polygons without an outer ring are skipped; should the library reject any
 // step, nothing is appended.
 void computeUnionOfAll(const PolygonList& polygons, PolygonList& out);
