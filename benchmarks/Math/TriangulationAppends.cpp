@@ -15,11 +15,12 @@ namespace
 {
 void appendIntoOneList(benchmark::State& state)
 {
+    const std::vector<math::Polygon2>& outlines = testsupport::smallOutlines().flat; // made before timing
     size_t count = 0;
     for (auto _ : state)
     {
         std::vector<math::Triangle2> triangles;
-        for (const math::Polygon2& polygon : testsupport::smallOutlines().flat)
+        for (const math::Polygon2& polygon : outlines)
             math::triangulatePolygon(polygon, triangles);
         count = triangles.size();
         benchmark::DoNotOptimize(triangles.data());
@@ -30,12 +31,13 @@ BENCHMARK(appendIntoOneList)->Unit(benchmark::kMillisecond);
 
 void appendThroughScratchList(benchmark::State& state)
 {
+    const std::vector<math::Polygon2>& outlines = testsupport::smallOutlines().flat; // made before timing
     size_t count = 0;
     for (auto _ : state)
     {
         std::vector<math::Triangle2> triangles;
         std::vector<math::Triangle2> scratch;
-        for (const math::Polygon2& polygon : testsupport::smallOutlines().flat)
+        for (const math::Polygon2& polygon : outlines)
         {
             scratch.clear();
             math::triangulatePolygon(polygon, scratch);
