@@ -10,11 +10,94 @@ function(hd_target_settings target)
   endif()
 endfunction()
 
+# mold links the many test and benchmark programs several times faster than
+# the default linker; the build works without it.
+option(HD_FAST_LINKER "Link with mold when it is installed" ON)
+find_program(HD_MOLD mold)
+if(HD_FAST_LINKER AND HD_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 if(HD_SANITIZE)
   set(_hd_san_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_options(${_hd_san_flags})
   add_link_options(${_hd_san_flags})
 endif()
+
+# Test programs compile several of their sources as one translation unit: the
+# test framework's and the model's headers and templates are then parsed and
+# instantiated once per batch instead of once per file, which divides the
+# tests' compile time by three. -Og keeps the test code itself cheap to
+# compile; the libraries it exercises keep the build type's optimisation.
+set(HD_TEST_UNITY_BATCH 8 CACHE STRING "Sources per translation unit in test programs (0: no batching)")
+function(hd_test_program_settings target)
+  target_compile_options(${target} PRIVATE -Og)
+  hd_unity_sources(${target} ${HD_TEST_UNITY_BATCH})
+endfunction()
+
+# hd_unity_sources(TARGET BATCH)
+# Replaces the target's .cpp files by batches of BATCH sources, each batch a
+# generated file that includes its sources by their path below the source
+# root. (CMake's own unity build writes absolute paths, which would make the
+# compiler cache miss in every other checkout of the project.) A source that
+# must stay on its own sets the source property HD_NO_UNITY; headers that must
+# come first in every batch (GLEW before any GL header) are listed in the
+# variable HD_UNITY_PRELUDE of the calling folder.
+function(hd_unity_sources target batch)
+  if(batch LESS 2)
+    return()
+  endif()
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(target_dir ${target} SOURCE_DIR)
+  set(kept)
+  set(batched)
+  foreach(src ${srcs})
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${target_dir})
+    get_source_file_property(alone ${abs} HD_NO_UNITY)
+    string(FIND "${abs}" "${CMAKE_SOURCE_DIR}/" at)
+    if(abs MATCHES "\\.cpp$" AND at EQUAL 0 AND NOT alone)
+      list(APPEND batched ${abs})
+    else()
+      list(APPEND kept ${src})
+    endif()
+  endforeach()
+  list(LENGTH batched count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/unity/${target})
+  set(index 0)
+  set(prelude "")
+  foreach(header ${HD_UNITY_PRELUDE})
+    string(APPEND prelude "#include <${header}>\n")
+  endforeach()
+  set(content "${prelude}")
+  set(in_batch 0)
+  set(units)
+  foreach(abs ${batched})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
+    string(APPEND content "#include \"${rel}\"\n")
+    math(EXPR in_batch "${in_batch} + 1")
+    if(in_batch EQUAL batch)
+      file(CONFIGURE OUTPUT ${dir}/unity_${index}.cpp CONTENT "${content}" @ONLY)
+      list(APPEND units ${dir}/unity_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(content "${prelude}")
+      set(in_batch 0)
+    endif()
+  endforeach()
+  if(in_batch GREATER 0)
+    file(CONFIGURE OUTPUT ${dir}/unity_${index}.cpp CONTENT "${content}" @ONLY)
+    list(APPEND units ${dir}/unity_${index}.cpp)
+  endif()
+  # The batched sources leave this target's list only: another target of the
+  # folder may still compile one of them on its own.
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${units})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  # A type of an anonymous namespace used by a test fixture is fine in a file
+  # of its own; in a batch the compiler sees it as coming from a header.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
 
 # hd_add_library(NAME [DEPENDS lib...] [SOURCES extra...])
 # One static library per source folder, made of every .cpp/.h file below the
@@ -103,6 +186,7 @@ function(hd_add_tests folder)
     endif()
     add_executable(${exe} ${srcs})
     hd_target_settings(${exe})
+    hd_test_program_settings(${exe})
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     set(main GTest::gtest_main)
     foreach(s ${srcs})
@@ -129,6 +213,11 @@ function(hd_add_benchmarks folder)
     get_filename_component(stem ${src} NAME_WE)
     add_executable(bench_${stem} ${src})
     hd_target_settings(bench_${stem})
+    if(HD_BUILD_TESTS)
+      # Built beside the tests only so that they keep compiling; a release
+      # build without tests gives them the full optimisation for real figures.
+      target_compile_options(bench_${stem} PRIVATE -Og)
+    endif()
     target_link_libraries(bench_${stem} PRIVATE ${ARG_DEPENDS} TestSupport benchmark::benchmark_main)
   endforeach()
 endfunction()

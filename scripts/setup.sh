@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # Build tools
   build-essential cmake ninja-build ccache pkg-config
+  # A fast linker for the many test and benchmark programs
+  mold
   # Qt 5.15
   qtbase5-dev qtbase5-private-dev qtdeclarative5-dev qtquickcontrols2-5-dev qtwebengine5-dev
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2

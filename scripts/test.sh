@@ -19,8 +19,12 @@ export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 start=$(date +%s)
+# -O1 with line tables only: a third of the compile time of -O2 -g, and the
+# sanitizers' stack traces still name the file and line of every frame.
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DHD_SANITIZE=ON -DHD_WERROR="$werror" \
   -DHD_BUILD_TESTS=ON -DHD_BUILD_BENCHMARKS=ON
 cmake --build "$build" -j "$jobs"

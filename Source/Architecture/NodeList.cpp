@@ -409,6 +409,14 @@ void NodeList::openAfterWithoutCommand(Node* node)
                           int(node ? node->getId().value() : Id::INVALID.value()), int(mId.value()));
 }
 
+void NodeList::restartRingAtWithoutCommand(Node* node)
+{
+    if (!node || !mClosed.value() || node->nodeList() != this || node == mFirstNode.value())
+        return;
+    mFirstNode.set(node);
+    mLastNode.set(node);
+}
+
 void NodeList::reverse()
 {
     std::vector<Node*> chain;

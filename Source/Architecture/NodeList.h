@@ -197,8 +197,10 @@ public:
 
     // Called by a node of the list before it moves to position: an object
     // standing on a segment of the node that the move shrinks below 0.01
-    // is destroyed when it is a Wall or WallAttached object, and otherwise
-    // takes the room record found for its transform.
+    // (by its first record in use, or by its legacy record) is destroyed
+    // when it is a Wall or WallAttached object, and otherwise takes the
+    // room record found for its transform; its records in use on the
+    // segment go, and it is re-attached where it stands.
     void onNodeMoved(Node* node, const math::Vector2<float>& position);
     // Merges every node into its predecessor when both stand on one control
     // point, moving the objects on it onto the kept node; a ring left with
@@ -215,6 +217,9 @@ public:
     void removeNodeWithoutCommand(Node* node);
     void closeWithoutCommand();
     void openAfterWithoutCommand(Node* node);
+    // Makes the node the first (and last) of the ring; nothing for an open
+    // list, a null node or a node of another list.
+    void restartRingAtWithoutCommand(Node* node);
     void setAltitudeWithoutCommand(float altitude) { mAltitude.set(altitude); }
     // Swaps every node's links and the two ends.
     void reverse();

@@ -5,6 +5,7 @@
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace arch
@@ -42,30 +43,50 @@ bool renameSegmentStart(ObjectConstraint& record, const Node* from, Node* to)
 
 void NodeList::onNodeMoved(Node* node, const math::Vector2<float>& position)
 {
-    // A copy: each change below edits the list's objects.
-    const std::vector<Object*> standing = objects();
-    for (Object* object : standing)
+    // The segments the move shrinks below the limit, by their start node.
+    std::vector<Node*> collapsing;
+    Node* next = node->nextNode();
+    if (next && next != node && position.distance(next->position()) < COLLAPSED_SEGMENT_LENGTH)
+        collapsing.push_back(node);
+    Node* prev = node->prevNode();
+    if (prev && prev != node && position.distance(prev->position()) < COLLAPSED_SEGMENT_LENGTH)
+        collapsing.push_back(prev);
+
+    // The records in use decide: the legacy record is rebuilt only by
+    // loading, and the same move must do the same thing in a project just
+    // drawn and in one opened from its file. A legacy record on the segment
+    // still counts for an object that has no record in use there.
+    for (Node* start : collapsing)
     {
-        const Node* start = object->constraint().prevNode;
-        if (!start)
-            continue;
-        const Node* otherEnd = nullptr;
-        if (node == start)
-            otherEnd = start->nextNode();
-        else if (node == start->nextNode())
-            otherEnd = start;
-        if (!otherEnd || !(position.distance(otherEnd->position()) < COLLAPSED_SEGMENT_LENGTH))
-            continue;
-        // The segment the object stands on is going: a door or window goes
-        // with it, anything else falls back on the room around it. The merge
-        // solver replays every frame of a drag from its start, so a segment
-        // that only collapses in passing loses nothing.
-        const ObjectConstraint record = object->computeConstraintFromPosition(object->transform(), acceptEveryRecord);
-        const EConstraintType type = object->constraintType();
-        if (type == ConstraintTypeWall || type == ConstraintTypeWallAttached)
-            mStorey->destroyObject(object);
-        else
-            object->setConstraint(record);
+        // Copies: each change below edits these lists.
+        std::vector<Object*> standing = start->objects();
+        for (Object* object : std::vector<Object*>(objects()))
+            if (object->constraint().prevNode == start &&
+                std::find(standing.begin(), standing.end(), object) == standing.end())
+                standing.push_back(object);
+        for (Object* object : standing)
+        {
+            if (!mStorey->contains(object))
+                continue;
+            const ObjectConstraint2* primary = object->getPrimaryConstraint2();
+            const bool inUse = primary && primary->element == start;
+            const bool onSegment = inUse || object->constraint().prevNode == start;
+            const EConstraintType type = object->constraintType();
+            // A door or window goes with the segment; anything else falls
+            // back on what lies around it. The merge solver replays every
+            // frame of a drag from its start, so a segment that only
+            // collapses in passing loses nothing.
+            if (onSegment && (type == ConstraintTypeWall || type == ConstraintTypeWallAttached))
+            {
+                mStorey->destroyObject(object);
+                continue;
+            }
+            if (onSegment)
+                object->setConstraint(object->computeConstraintFromPosition(object->transform(), acceptEveryRecord));
+            // Its records in use leave the segment too.
+            if (std::find(start->objects().begin(), start->objects().end(), object) != start->objects().end())
+                object->reattachIgnoring(start);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/ObjectTransformMessage.h"
 #include "Architecture/Room.h"
+#include "Architecture/SamePlace.h"
 #include "Architecture/ShallowObjectConstraint.h"
 #include "Architecture/ShallowObjectConstraint2.h"
 #include "Architecture/SiteBounds.h"
@@ -217,6 +218,12 @@ void Object::loadConstraint(const proto::arch::Object& message)
             records.push_back(std::move(record));
         }
         setConstraints2FromShallow(records);
+        // The binding's solver starts from the transform before and may land
+        // a rounding away from the place the file holds: that place is kept
+        // then, so that opening and saving again gives back the same bytes.
+        const math::Transform3 evaluated = mTransform.get();
+        if (evaluated != world && samePlace(evaluated, world))
+            mTransform.assign(world);
         return;
     }
 

@@ -20,6 +20,8 @@ void OpenAfterNodeListCommand::redo()
     // Opening a chain "after" a node would cut it apart.
     if (!nodeList || !nodeList->closed())
         return;
+    const Node* first = nodeList->firstNode();
+    mFirstNodeId = first ? first->getId() : Id::INVALID;
     nodeList->openAfterWithoutCommand(findNode(mNodeId, "redo"));
     mChanged = true;
 }
@@ -28,7 +30,12 @@ void OpenAfterNodeListCommand::undo()
 {
     if (mChanged)
         if (NodeList* nodeList = findNodeList("undo"))
+        {
             nodeList->closeWithoutCommand();
+            // Closing links the chain's ends; without this the ring would
+            // start after the node it was opened at, and save differently.
+            nodeList->restartRingAtWithoutCommand(findNode(mFirstNodeId, "undo"));
+        }
     mChanged = false;
     utilities::UndoCommandGroup::undo();
 }

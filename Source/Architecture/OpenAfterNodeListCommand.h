@@ -4,8 +4,9 @@
 
 namespace arch
 {
-// Opens a ring after a node on redo and closes it again on undo. An open
-// list is left alone, and its undo then closes nothing.
+// Opens a ring after a node on redo and closes it again on undo, walked
+// from the node that was its first. An open list is left alone, and its
+// undo then closes nothing.
 class OpenAfterNodeListCommand : public NodeListCommand
 {
 public:
@@ -16,6 +17,8 @@ public:
 
 private:
     Id mNodeId;
+    // The ring's first node when it was opened.
+    Id mFirstNodeId;
     bool mChanged = false;
 };
 } // namespace arch

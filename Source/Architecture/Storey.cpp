@@ -59,6 +59,10 @@ namespace
 template <typename List>
 typename List::value_type findById(const List& list, Id id)
 {
+    // The chunks all carry the invalid id: a record that names no element
+    // must not find one of them, and dangle once its wall goes.
+    if (!id.isValid())
+        return nullptr;
     for (auto* element : list.get())
         if (element->getId() == id)
             return element;
@@ -121,6 +125,33 @@ void flushQueue(std::set<T*>& queue, Evaluate evaluate)
     pending.swap(queue);
     for (T* element : pending)
         evaluate(*element);
+}
+
+// Undoable: the legacy records that name the element (a node list or the
+// node starting a wall segment, as first or second support) lose that
+// support before it is destroyed; a record left naming it would point at
+// freed memory.
+void dropLegacySupportsOn(const std::vector<Object*>& objects, const Element* element)
+{
+    for (Object* object : std::vector<Object*>(objects))
+    {
+        ObjectConstraint record = object->constraint();
+        bool changed = false;
+        if (record.nodeList == element || record.prevNode == element)
+        {
+            record.nodeList = nullptr;
+            record.prevNode = nullptr;
+            changed = true;
+        }
+        if (record.secondaryNodeList == element || record.secondaryPrevNode == element)
+        {
+            record.secondaryNodeList = nullptr;
+            record.secondaryPrevNode = nullptr;
+            changed = true;
+        }
+        if (changed)
+            object->setConstraint(record);
+    }
 }
 } // namespace
 
@@ -213,6 +244,8 @@ Element* Storey::element(Id id) const
 
 Structure* Storey::structure(Id id) const
 {
+    if (!id.isValid())
+        return nullptr;
     for (Element* element : mElements.get())
         if (Structure* structure = element->asStructure())
             if (element->getId() == id)
@@ -252,6 +285,8 @@ Node* Storey::node(Id id) const
     // Through the registry first: undoing a large deletion looks up every
     // node once per command. The scan stays for an id the registry gives to
     // another holder (a damaged file may repeat ids).
+    if (!id.isValid())
+        return nullptr;
     Identifier* holder = mArchitecture->element(id);
     Element* element = holder ? holder->asElement() : nullptr;
     Node* found = element && element->storey() == this ? element->asNode() : nullptr;
@@ -523,6 +558,7 @@ void Storey::destroyNode(Node* node)
     for (ENodeAnchor anchor : {eNodeAnchorPrev, eNodeAnchorNext})
         for (ENodeAnchorSide side : {eNodeAnchorSideLeft, eNodeAnchorSideRight})
             node->anchorSide(anchor, side)->resetMetaData();
+    dropLegacySupportsOn(objects(), node);
     mArchitecture->pushCommand(new DestroyNodeCommand(node, this));
 }
 
@@ -561,6 +597,7 @@ void Storey::destroyNodeList(NodeList* nodeList, std::set<Id>& visited)
     for (Node* node : nodes)
         if (std::find(removed.begin(), removed.end(), node) == removed.end())
             destroyNodeAndDissolve(node, removed);
+    dropLegacySupportsOn(objects(), nodeList);
     mArchitecture->pushCommand(new DestroyNodeListCommand(nodeList, this));
 }
 
@@ -588,6 +625,11 @@ void Storey::destroyNodes(std::vector<Node*> nodes)
                            static_cast<int>(id.value()));
             continue;
         }
+        // Every branch below takes away the segment that starts at the node:
+        // what stands on it waits with the other detached objects, as it
+        // does when the node itself goes, rather than keep records on a
+        // surface that no longer exists.
+        detachObjectsFrom(node);
         std::vector<Node*> removed;
         if (list->closed())
             list->openAfter(node);

@@ -8,9 +8,11 @@
 #include "Architecture/Object.h"
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/ObjectTransformMessage.h"
+#include "Architecture/SamePlace.h"
 #include "Architecture/StoreyNodeFactory.h"
 #include "Architecture/architecture.pb.h"
 #include "Utilities/Log.h"
+
 
 namespace arch
 {
@@ -79,8 +81,12 @@ void Storey::reexpressObjectRecords()
     {
         const math::Transform3 world = object->transform();
         std::vector<ObjectConstraint2> records = object->constraints2();
+        // A record that already gives the place keeps its numbers: going
+        // through the surface's frame and back changes their last digits,
+        // and every reload would then save other bytes.
         for (ObjectConstraint2& record : records)
-            record.setWorldTransform(object->localBox(), world);
+            if (!samePlace(record.computeWorldTransform(object->localBox()), world))
+                record.setWorldTransform(object->localBox(), world);
         object->setConstraints2WithoutCommand(records);
     }
 }

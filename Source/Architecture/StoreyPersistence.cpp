@@ -84,6 +84,11 @@ PlanSnapshot planSnapshot(const proto::arch::Plan& message)
 void Storey::save(proto::arch::Storey& message) const
 {
     message.set_deprecated_altitude(0.0f);
+    // An object writes the transform it holds without evaluating it: an
+    // edit of its records leaves that transform stale until the next read,
+    // and the file must hold the place the records give.
+    for (const Object* object : mObjects.get())
+        object->transform();
     for (const Element* element : mElements.get())
     {
         if (!element)

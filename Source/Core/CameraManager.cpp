@@ -2,6 +2,7 @@
 
 #include "Core/CameraManagerHost.h"
 #include "Core/CameraManagerListener.h"
+#include "Core/NothingKnownCameraManagerHost.h"
 #include "Core/Settings/Settings.h"
 #include "Engine3D/Camera.h"
 #include "Engine3D/SceneNode.h"
@@ -31,33 +32,6 @@ constexpr float kMaxOrthoZoom = 100.0f;
 constexpr float kMinDistance = 2.0f;
 constexpr float kMaxOrbitDistance = 25.0f;
 constexpr int32_t kToolState3DKeepsBrowser = 4;
-
-// The answers when no application is there to ask: plan mode, nothing
-// selected, camera locked, no site, no viewport, one pixel per point, the
-// origin under every pixel and nothing to pick.
-class NothingKnownHost final : public CameraManagerHost
-{
-public:
-    EEditionModeState editionModeState() const override { return eEditionModeState2D; }
-    void setEditionModeState(EEditionModeState) override {}
-    void requestRepaint() override {}
-    void setSelectedBrowser(int32_t) override {}
-    void updateToolsForVisitorMode() override {}
-    ViewportSize mainViewportSize() const override { return {}; }
-    bool isCameraUnlocked() const override { return false; }
-    std::optional<float> currentStoreyAltitude() const override { return std::nullopt; }
-    void finishSelectionTool() override {}
-    void clearSelection() override {}
-    int32_t toolState3D() const override { return 0; }
-    void restoreSceneLighting() override {}
-    float pointsToPixels() const override { return 1.0f; }
-    void hideCotation() override {}
-    void hideGridAndRestoreLighting() override {}
-    ViewportSize renderTargetSize() const override { return {}; }
-    ViewportSize guiReferenceSize() const override { return {}; }
-    math::Vector3<float> projectScreenPoint(int32_t, int32_t) const override { return {0.0f, 0.0f, 0.0f}; }
-    std::optional<math::Vector3<float>> pickSubEntity(int32_t, int32_t) const override { return std::nullopt; }
-};
 
 const math::Vector3<float> kAxisX(1.0f, 0.0f, 0.0f);
 const math::Vector3<float> kAxisZ(0.0f, 0.0f, 1.0f);
@@ -149,7 +123,7 @@ CameraManagerHost& CameraManager::host() const
 {
     if (mHost)
         return *mHost;
-    static NothingKnownHost nothingKnown;
+    static NothingKnownCameraManagerHost nothingKnown;
     if (!mReportedNoHost)
     {
         mReportedNoHost = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Application/ApplicationListener.h"
 #include "Core/CameraState.h"
 #include "Core/EEditionModeState.h"
 #include "Core/PerspectiveCameraState.h"
@@ -23,10 +24,10 @@ namespace engine3D
 {
 class Camera;
 class SceneNode;
-struct GUIGestureEvent;
-struct GUIGestureRotateEvent;
-struct GUIKeyEvent;
-struct GUIWheelEvent;
+class GUIGestureEvent;
+class GUIGestureRotateEvent;
+class GUIKeyEvent;
+class GUIWheelEvent;
 } // namespace engine3D
 
 namespace proto::core
@@ -50,7 +51,7 @@ class CameraManagerListener;
 // There is one instance, reachable through instance() from its construction
 // to its destruction. Everything runs on the GUI thread. Units: metres and
 // radians, world z up; the plan lies in z = 0 and is seen from above.
-class CameraManager : public engine3D::ViewportListener, public SettingsListener
+class CameraManager : public engine3D::ViewportListener, public SettingsListener, public ApplicationListener
 {
 public:
     using V3 = math::Vector3<float>;

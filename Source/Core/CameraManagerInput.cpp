@@ -21,7 +21,6 @@ namespace core
 namespace
 {
 using V3 = math::Vector3<float>;
-using engine3D::GUIGestureEvent;
 
 constexpr int32_t kKeyC = 0x43;
 
@@ -99,10 +98,10 @@ void CameraManager::changeKeyDirection(int32_t direction, bool down)
 
 void CameraManager::onKeyPressed(engine3D::GUIKeyEvent& event)
 {
-    if (event.modifiers & GUIGestureEvent::kControlModifier)
+    if (event.modifiers() & engine3D::eGUIModifierControl)
         return;
     host().hideCotation();
-    const int index = moveKeyIndex(event.key);
+    const int index = moveKeyIndex(event.key());
     if (index >= 0)
     {
         // Keys count per direction: a second key of a held direction adds
@@ -112,10 +111,10 @@ void CameraManager::onKeyPressed(engine3D::GUIKeyEvent& event)
         mPressedMoveKeys |= 1u << index;
         if (!wasHeld)
             changeKeyDirection(direction, true);
-        event.accepted = true;
+        event.setAccepted(true);
         return;
     }
-    if (event.key != kKeyC)
+    if (event.key() != kKeyC)
         return;
     if (cameraState.value() == CameraState3D)
     {
@@ -124,19 +123,19 @@ void CameraManager::onKeyPressed(engine3D::GUIKeyEvent& event)
         else if (perspectiveCameraState.value() == FPSCamera)
             setPerspectiveCameraState(TransitionToOrbital);
     }
-    event.accepted = true;
+    event.setAccepted(true);
 }
 
 void CameraManager::onKeyReleased(engine3D::GUIKeyEvent& event)
 {
-    const int index = moveKeyIndex(event.key);
+    const int index = moveKeyIndex(event.key());
     if (index < 0 || !(mPressedMoveKeys & (1u << index)))
         return;
     mPressedMoveKeys &= ~(1u << index);
     const EKeyDirection direction = kMoveKeys[index].direction;
     if (!isKeyDirectionHeld(direction))
         changeKeyDirection(direction, false);
-    event.accepted = true;
+    event.setAccepted(true);
 }
 
 void CameraManager::setLeftStick(const V3& stick)
@@ -228,17 +227,18 @@ void CameraManager::onPanEnded(const engine3D::GUIGestureEvent& /*event*/)
 
 void CameraManager::onPanUpdated(const engine3D::GUIGestureEvent& event)
 {
-    const int32_t dx = event.x - event.previousX;
-    const int32_t dy = event.y - event.previousY;
+    const int32_t dx = event.position().x - event.previousPosition().x;
+    const int32_t dy = event.position().y - event.previousPosition().y;
     const CameraManagerHost::ViewportSize reference = host().guiReferenceSize();
     // A view without a size moves nothing (rather than by an infinite amount).
     const float nx = reference.width > 0 ? static_cast<float>(dx) / static_cast<float>(reference.width) : 0.0f;
     const float ny = reference.height > 0 ? static_cast<float>(dy) / static_cast<float>(reference.height) : 0.0f;
 
-    const bool rotation = event.pointerCount == 1 && event.modifiers == 0 &&
-                          (event.buttons == 0 || (event.buttons & GUIGestureEvent::kLeftButton));
-    const bool translation = !rotation && (event.pointerCount == 2 || (event.buttons & GUIGestureEvent::kMiddleButton) ||
-                                           (event.modifiers & GUIGestureEvent::kControlModifier));
+    const bool rotation = event.pointerCount() == 1 && event.modifiers() == 0 &&
+                          (event.buttons() == 0 || (event.buttons() & engine3D::eGUIMouseButtonLeft));
+    const bool translation =
+        !rotation && (event.pointerCount() == 2 || (event.buttons() & engine3D::eGUIMouseButtonMiddle) ||
+                      (event.modifiers() & engine3D::eGUIModifierControl));
     if (!rotation && !translation)
         return;
 
@@ -291,12 +291,11 @@ void CameraManager::onPanUpdated(const engine3D::GUIGestureEvent& event)
         return;
     }
     if (state == CameraState2D &&
-        (event.buttons == 0 ||
-         (event.buttons & (GUIGestureEvent::kLeftButton | GUIGestureEvent::kMiddleButton))))
+        (event.buttons() == 0 || (event.buttons() & (engine3D::eGUIMouseButtonLeft | engine3D::eGUIMouseButtonMiddle))))
     {
         // The ground point under the pointer stays under it.
-        const V3 grabbed = host().projectScreenPoint(event.previousX, event.previousY);
-        const V3 now = host().projectScreenPoint(event.x, event.y);
+        const V3 grabbed = host().projectScreenPoint(event.previousPosition().x, event.previousPosition().y);
+        const V3 now = host().projectScreenPoint(event.position().x, event.position().y);
         setPosition(planPosition(grabbed, now, mPosition, kPlanHeight));
     }
 }
@@ -318,7 +317,7 @@ void CameraManager::onPinchEnded(const engine3D::GUIGestureEvent& /*event*/)
 
 void CameraManager::onPinchUpdated(const engine3D::GUIGestureEvent& event)
 {
-    const float scale = event.scale;
+    const float scale = event.scale();
     // A scale of no size would divide by zero.
     if (!std::isfinite(scale) || scale <= 0.0f)
         return;
@@ -333,9 +332,9 @@ void CameraManager::onPinchUpdated(const engine3D::GUIGestureEvent& event)
     else if (state == CameraState2D)
     {
         // The ground point under the pinch centre stays under it.
-        const V3 grabbed = host().projectScreenPoint(event.x, event.y);
+        const V3 grabbed = host().projectScreenPoint(event.position().x, event.position().y);
         setOrthoZoom(mPinchStartZoom / scale);
-        const V3 now = host().projectScreenPoint(event.x, event.y);
+        const V3 now = host().projectScreenPoint(event.position().x, event.position().y);
         setPosition(planPosition(grabbed, now, mPosition, kPlanHeight));
     }
 }
@@ -345,7 +344,7 @@ void CameraManager::onRotateGesture(const engine3D::GUIGestureRotateEvent& event
     if (!camera.value() || host().editionModeState() != eEditionModeState3D ||
         cameraState.value() != CameraState3D)
         return;
-    const float turn = turnPerPixel(5.5850534f) * static_cast<float>(event.rotation);
+    const float turn = turnPerPixel(5.5850534f) * static_cast<float>(event.value());
     switch (perspectiveCameraState.value())
     {
     case OrbitalCamera:
@@ -366,7 +365,7 @@ void CameraManager::onWheel(const engine3D::GUIWheelEvent& event)
 {
     if (!camera.value())
         return;
-    const float delta = static_cast<float>(event.delta) / 100.0f;
+    const float delta = static_cast<float>(event.delta()) / 100.0f;
     const float s = delta / 20.0f;
     if (host().editionModeState() == eEditionModeState2D)
     {
@@ -400,7 +399,7 @@ void CameraManager::onDoubleTap(const engine3D::GUIGestureEvent& event)
     {
         // The plan glides to centre the tapped point; the zoom stays.
         mRetargetStart = V3(mPosition.x, mPosition.y, kPlanHeight);
-        mRetargetEnd = host().projectScreenPoint(event.x, event.y);
+        mRetargetEnd = host().projectScreenPoint(event.position().x, event.position().y);
         cameraState.set(CameraStateMove2D);
         return;
     }
@@ -410,14 +409,14 @@ void CameraManager::onDoubleTap(const engine3D::GUIGestureEvent& event)
     if (perspective == OrbitalCamera)
     {
         mRetargetStart = getEyeLevelPosition();
-        mRetargetEnd = host().pickSubEntity(event.x, event.y).value_or(V3(0.0f, 0.0f, 0.0f));
+        mRetargetEnd = host().pickSubEntity(event.position().x, event.position().y).value_or(V3(0.0f, 0.0f, 0.0f));
         mRetargetEnd.z = mRetargetStart.z;
         clampPosition(mRetargetEnd);
         setPerspectiveCameraState(TransitionToOrbitalTarget);
     }
     else if (perspective == FPSCamera)
     {
-        const std::optional<V3> hit = host().pickSubEntity(event.x, event.y);
+        const std::optional<V3> hit = host().pickSubEntity(event.position().x, event.position().y);
         if (!hit)
             return;
         const V3 eye = getEyeLevelPosition();

@@ -72,14 +72,17 @@ void deleteRenderbuffer(uint32_t& name)
     name = 0;
 }
 
-// A debug group that closes with the scope.
-struct DebugGroup
-{
-    explicit DebugGroup(const std::string& label) { RenderDriver::pushDebugGroup(label); }
-    ~DebugGroup() { RenderDriver::popDebugGroup(); }
-    DebugGroup(const DebugGroup&) = delete;
-    DebugGroup& operator=(const DebugGroup&) = delete;
-};
+using DebugGroup = RenderDriver::DebugGroupScope;
+
+// The labels, made once: a frame in the steady state allocates nothing.
+const std::string kInitializeObjectIdLabel = "ArchitectureScene::initializeObjectIdTexture";
+const std::string kAttachObjectIdLabel = "ArchitectureScene::attachObjectIdTexture";
+const std::string kDetachObjectIdLabel = "ArchitectureScene::detachObjectIdTexture";
+const std::string kResolveLabel = "Resolving MSAA before post-effects";
+const std::string kChainLabel = "Applying post-effects";
+const std::string kDrawBackLabel = "Bliting non-MSAA to MSAA buffers with a draw";
+const std::string kBlitLabel = "ArchitectureScene::blit";
+const std::string kCopyLabel = "Blit mMainFramebuffer to defaultFBO";
 } // namespace
 
 OffscreenBuffers::OffscreenBuffers()
@@ -256,7 +259,7 @@ void OffscreenBuffers::initializeObjectIdTexture(RenderEngine& engine, const mat
 {
     if (!mObjectIdNeeded)
         return;
-    DebugGroup group("ArchitectureScene::initializeObjectIdTexture");
+    DebugGroup group(kInitializeObjectIdLabel);
     const GLFunctions& f = gl();
     if (multisampled(samples))
         f.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mObjectIdRenderbuffer);
@@ -273,14 +276,14 @@ void OffscreenBuffers::attachObjectIdTexture(int32_t)
 {
     if (!mObjectIdNeeded)
         return;
-    DebugGroup group("ArchitectureScene::attachObjectIdTexture");
+    DebugGroup group(kAttachObjectIdLabel);
     gl().disable(GL_DITHER);
 }
 
 void OffscreenBuffers::detachObjectIdTexture(int32_t)
 {
     if (mObjectIdNeeded)
-        DebugGroup group("ArchitectureScene::detachObjectIdTexture");
+        DebugGroup group(kDetachObjectIdLabel);
 }
 
 bool OffscreenBuffers::isActive(const PostEffect& effect)
@@ -301,7 +304,7 @@ void OffscreenBuffers::prepareEffects(int32_t samples)
         if (!isActive(*effect))
             continue;
         effect->setViewportSize(mBufferRect.width, mBufferRect.height, samples);
-        DebugGroup group(effect->getName() + "::applyPrepass");
+        DebugGroup group(labelsOf(effect).prepass);
         effect->applyPrepass(samples);
         mObjectIdNeeded = mObjectIdNeeded || effect->hasPrepass();
     }
@@ -309,7 +312,7 @@ void OffscreenBuffers::prepareEffects(int32_t samples)
 
 void OffscreenBuffers::resolve(int32_t samples)
 {
-    DebugGroup group("Resolving MSAA before post-effects");
+    DebugGroup group(kResolveLabel);
     const GLFunctions& f = gl();
     const GLint w = mBufferRect.width;
     const GLint h = mBufferRect.height;
@@ -334,7 +337,7 @@ void OffscreenBuffers::resolve(int32_t samples)
 
 void OffscreenBuffers::applyPostEffects(int32_t samples)
 {
-    DebugGroup group("Applying post-effects");
+    DebugGroup group(kChainLabel);
     const GLFunctions& f = gl();
     int32_t a = 0;
     int32_t b = 0;
@@ -353,7 +356,7 @@ void OffscreenBuffers::applyPostEffects(int32_t samples)
             const uint32_t target = intermediate ? mIntermediateTextures[(b + 1) % 2] : mColorTextures[(a + 1) % 2];
             f.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
             {
-                DebugGroup draw(effect->getName() + "::apply/draw");
+                DebugGroup draw(labelsOf(effect).apply);
                 effect->apply(mColorTextures[a], mDepthTexture, mObjectIdTexture, mIntermediateTextures[b], pass,
                               samples);
                 mQuad->draw();
@@ -371,7 +374,7 @@ void OffscreenBuffers::applyPostEffects(int32_t samples)
 
 void OffscreenBuffers::drawBackToMultisampled()
 {
-    DebugGroup group("Bliting non-MSAA to MSAA buffers with a draw");
+    DebugGroup group(kDrawBackLabel);
     const GLFunctions& f = gl();
     f.enable(GL_MULTISAMPLE);
     const GLenum discarded[3] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
@@ -394,12 +397,12 @@ void OffscreenBuffers::blit(const ViewportRect& rect)
     // After a frame drawn straight the buffers hold an older picture.
     if (!mOffscreen)
         return;
-    DebugGroup group("ArchitectureScene::blit");
+    DebugGroup group(kBlitLabel);
     const GLFunctions& f = gl();
     GLint target = 0;
     f.getIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     {
-        DebugGroup copy("Blit mMainFramebuffer to defaultFBO");
+        DebugGroup copy(kCopyLabel);
         f.bindFramebuffer(GL_READ_FRAMEBUFFER, mMainFramebuffer);
         f.bindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target));
         const GLint w = std::min(rect.width, mBufferRect.width);
@@ -412,12 +415,22 @@ void OffscreenBuffers::blit(const ViewportRect& rect)
 void OffscreenBuffers::addPostEffect(PostEffect* effect)
 {
     mPostEffects.push_back(effect);
+    mEffectLabels.push_back({effect, effect->getName() + "::applyPrepass", effect->getName() + "::apply/draw"});
+}
+
+const OffscreenBuffers::EffectLabels& OffscreenBuffers::labelsOf(const PostEffect* effect) const
+{
+    return *std::find_if(mEffectLabels.begin(), mEffectLabels.end(),
+                         [effect](const EffectLabels& labels) { return labels.effect == effect; });
 }
 
 void OffscreenBuffers::removePostEffect(PostEffect* effect)
 {
     const auto found = std::find(mPostEffects.begin(), mPostEffects.end(), effect);
-    if (found != mPostEffects.end())
-        mPostEffects.erase(found);
+    if (found == mPostEffects.end())
+        return;
+    mPostEffects.erase(found);
+    mEffectLabels.erase(std::find_if(mEffectLabels.begin(), mEffectLabels.end(),
+                                     [effect](const EffectLabels& labels) { return labels.effect == effect; }));
 }
 } // namespace engine3D

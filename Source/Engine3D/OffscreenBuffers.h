@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace math
@@ -99,6 +100,14 @@ public:
     std::vector<PostEffect*> mPostEffects;
 
 private:
+    // An effect's debug-group labels, made when it is added.
+    struct EffectLabels
+    {
+        const PostEffect* effect;
+        std::string prepass;
+        std::string apply;
+    };
+    const EffectLabels& labelsOf(const PostEffect* effect) const;
     bool multisampled(int32_t samples) const;
     // Checks the main framebuffer (and the resolve target) as the frame
     // will use them; logs and returns false when one is incomplete.
@@ -107,5 +116,6 @@ private:
     bool mOffscreen = false;
     bool mComplete = false;
     int32_t mPictureIndex = 0;
+    std::vector<EffectLabels> mEffectLabels;
 };
 } // namespace engine3D

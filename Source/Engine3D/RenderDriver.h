@@ -154,6 +154,16 @@ public:
     // Told of every debug group pushed (the label) and popped (null); for tests.
     using DebugGroupHook = std::function<void(const std::string* label)>;
     static void setDebugGroupHook(DebugGroupHook hook);
+    // A debug group open for the scope's lifetime. The label is read, not
+    // copied: a static text keeps a frame free of allocations.
+    class DebugGroupScope
+    {
+    public:
+        explicit DebugGroupScope(const std::string& label) { pushDebugGroup(label); }
+        ~DebugGroupScope() { popDebugGroup(); }
+        DebugGroupScope(const DebugGroupScope&) = delete;
+        DebugGroupScope& operator=(const DebugGroupScope&) = delete;
+    };
 
     // Reads the packed GPU-ready form of the texture at `path`: the envelope
     // path + ".dxtc.lzham" when it exists, else the bare container

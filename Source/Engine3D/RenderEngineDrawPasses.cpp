@@ -18,6 +18,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -25,36 +26,6 @@ namespace engine3D
 {
 namespace
 {
-// Indices into a program's location table.
-enum Uniform : int32_t
-{
-    eLights = 8,
-    eEyePosition = 10,
-    eCustom0 = 11,
-    eViewProjectionMatrix = 21,
-    eModelMatrices = 22,
-    eAmbientColor = 23,
-    eDiffuseColor = 24,
-    eOverlayColor = 25,
-    eAmbientRatio = 26,
-    eModelMatrix = 27,
-    eShininess = 28,
-    eSpecularColor = 29,
-    eShadowMaps = 30,
-    eShadowIntensities = 31,
-    eShadowCosTheta = 32,
-    eShadowLightTypes = 33,
-    eShadowMatrices = 34,
-    eShadowLightVectors = 35,
-    eShadowBaseBiases = 36,
-    eSunLightColor = 38,
-    eSunLightDirection = 39,
-    eSunLightAmbientRatio = 40,
-    eHighlightColor = 42,
-    eObjectIdColor = 43,
-    eEyeAt = 44,
-};
-
 // The first texture unit of the shadow maps.
 constexpr int32_t kShadowMapFirstUnit = 8;
 
@@ -62,30 +33,30 @@ ShaderProgram* gObjectIdProgram = nullptr;
 // The point-light values of one renderable, three vectors per light; only grows.
 std::vector<float> gPointLightScratch;
 
-bool has(const ShaderProgram& program, int32_t uniform)
+bool has(const ShaderProgram& program, EShaderUniform uniform)
 {
     return program.getUniformLocation(uniform) != ShaderProgram::kNoLocation;
 }
 
-void send1f(const ShaderProgram& program, int32_t uniform, float value)
+void send1f(const ShaderProgram& program, EShaderUniform uniform, float value)
 {
     if (has(program, uniform))
         gl().uniform1f(program.getUniformLocation(uniform), value);
 }
 
-void send3f(const ShaderProgram& program, int32_t uniform, const float* values, int32_t count = 1)
+void send3f(const ShaderProgram& program, EShaderUniform uniform, const float* values, int32_t count = 1)
 {
     if (has(program, uniform) && count > 0)
         gl().uniform3fv(program.getUniformLocation(uniform), count, values);
 }
 
-void send4f(const ShaderProgram& program, int32_t uniform, const float* values)
+void send4f(const ShaderProgram& program, EShaderUniform uniform, const float* values)
 {
     if (has(program, uniform))
         gl().uniform4fv(program.getUniformLocation(uniform), 1, values);
 }
 
-void sendMatrices(const ShaderProgram& program, int32_t uniform, const float* values, int32_t count = 1)
+void sendMatrices(const ShaderProgram& program, EShaderUniform uniform, const float* values, int32_t count = 1)
 {
     if (has(program, uniform) && count > 0)
         gl().uniformMatrix4fv(program.getUniformLocation(uniform), count, GL_FALSE, values);
@@ -107,7 +78,7 @@ void sendDiffuse(const ShaderProgram& program, const Material& material)
     float diffuse[4];
     std::copy(material.getDiffuseColor(), material.getDiffuseColor() + 4, diffuse);
     diffuse[3] *= material.getOpacity();
-    send4f(program, eDiffuseColor, diffuse);
+    send4f(program, eShaderUniformDiffuseColor, diffuse);
 }
 
 bool drawable(const Renderable& renderable)
@@ -216,7 +187,8 @@ void sendShadowUniforms(PassState& state, const ShaderProgram& program, const Ma
 {
     ShadowMapPool& pool = ShadowMapPool::instance();
     const int32_t limit = std::min(material.getShadowMapCount(), pool.getShadowMapCount());
-    std::vector<int32_t> units;
+    // On the stack: a lit pass sends these for every renderable of every frame.
+    std::array<int32_t, Material::kShadowLightCount> units{};
     int32_t k = 0;
     for (int32_t slot = 0; slot < material.getShadowMapCount() && k < limit; ++slot)
     {
@@ -234,7 +206,7 @@ void sendShadowUniforms(PassState& state, const ShaderProgram& program, const Ma
                 : world.position;
         pool.mShadowIntensities[size_t(k)] = material.getShadowIntensityFactor() * light->getShadowIntensity();
         pool.mShadowBaseBiases[size_t(k)] = light->mShadowBaseBias;
-        units.push_back(kShadowMapFirstUnit + k);
+        units[size_t(k)] = kShadowMapFirstUnit + k;
         state.bind(kShadowMapFirstUnit + k, map->depthTexture);
         ++k;
     }
@@ -247,21 +219,51 @@ void sendShadowUniforms(PassState& state, const ShaderProgram& program, const Ma
     const GLFunctions& f = gl();
     if (k > 0)
     {
-        sendMatrices(program, eShadowMatrices, pool.mShadowMatrices[0].data(), k);
-        if (has(program, eShadowLightTypes))
-            f.uniform1iv(program.getUniformLocation(eShadowLightTypes), k, pool.mShadowLightTypes.data());
-        send3f(program, eShadowLightVectors, &pool.mShadowLightVectors[0].x, k);
-        if (has(program, eShadowBaseBiases))
-            f.uniform1fv(program.getUniformLocation(eShadowBaseBiases), k, pool.mShadowBaseBiases.data());
+        sendMatrices(program, eShaderUniformShadowMatrices, pool.mShadowMatrices[0].data(), k);
+        if (has(program, eShaderUniformShadowLightTypes))
+            f.uniform1iv(program.getUniformLocation(eShaderUniformShadowLightTypes), k, pool.mShadowLightTypes.data());
+        send3f(program, eShaderUniformShadowLightVectors, &pool.mShadowLightVectors[0].x, k);
+        if (has(program, eShaderUniformShadowBaseBiases))
+            f.uniform1fv(program.getUniformLocation(eShaderUniformShadowBaseBiases), k, pool.mShadowBaseBiases.data());
     }
-    std::vector<float> intensities(size_t(slots), 0.0f);
+    std::array<float, Material::kShadowLightCount> intensities{};
     std::copy(pool.mShadowIntensities.begin(), pool.mShadowIntensities.begin() + k, intensities.begin());
     for (int32_t unit = k; unit < slots; ++unit)
-        units.push_back(kShadowMapFirstUnit + unit);
-    if (has(program, eShadowIntensities))
-        f.uniform1fv(program.getUniformLocation(eShadowIntensities), slots, intensities.data());
-    if (has(program, eShadowMaps))
-        f.uniform1iv(program.getUniformLocation(eShadowMaps), slots, units.data());
+        units[size_t(unit)] = kShadowMapFirstUnit + unit;
+    if (has(program, eShaderUniformShadowIntensities))
+        f.uniform1fv(program.getUniformLocation(eShaderUniformShadowIntensities), slots, intensities.data());
+    if (has(program, eShaderUniformShadowMaps))
+        f.uniform1iv(program.getUniformLocation(eShaderUniformShadowMaps), slots, units.data());
+}
+
+// What the lit and the unlit pass both do for a renderable: bind its
+// program when it changes, set the line width, bind the textures, send the
+// diffuse colour when it differs, the view-projection matrix with a new
+// program, and the model matrix when it differs (with the normal matrix
+// after it in "u_modelMatrices" for the lit pass).
+void setUpRenderable(PassState& state, const Renderable& renderable, const Material& material,
+                     const ShaderProgram& program, bool changed, const math::Matrix4& viewProjection,
+                     bool withNormalMatrix)
+{
+    const Material* before = state.previousMaterial;
+    if (changed)
+        program.bind();
+    state.lineWidth(material);
+    state.bindTextures(material);
+    if (changed || !equal4(material.getDiffuseColor(), before->getDiffuseColor()) ||
+        material.getOpacity() != before->getOpacity())
+        sendDiffuse(program, material);
+    if (changed)
+        sendMatrices(program, eShaderUniformViewProjectionMatrix, viewProjection.data());
+    if (state.matrixDiffers(renderable, changed))
+    {
+        sendMatrices(program, eShaderUniformModelMatrix, renderable.getMatrix().data());
+        if (withNormalMatrix)
+        {
+            const math::Matrix4 both[2] = {renderable.getMatrix(), renderable.getNormalMatrix()};
+            sendMatrices(program, eShaderUniformModelMatrices, both[0].data(), 2);
+        }
+    }
 }
 
 void sendPointLights(const ShaderProgram& program, const Renderable& renderable)
@@ -278,7 +280,7 @@ void sendPointLights(const ShaderProgram& program, const Renderable& renderable)
                                  light->mAttenuation.x, light->mAttenuation.y, light->mAttenuation.z};
         out = std::copy(values, values + 9, out);
     }
-    send3f(program, eLights, gPointLightScratch.data(), int32_t(lights.size() * 3));
+    send3f(program, eShaderUniformLights, gPointLightScratch.data(), int32_t(lights.size() * 3));
 }
 } // namespace
 
@@ -317,60 +319,45 @@ void RenderEngine::drawRenderables(const RenderList<Renderable>& list, const mat
             blending = true;
         }
         state.cull(renderable, material, renderable.cullFaceEnabled);
-        state.lineWidth(material);
+        setUpRenderable(state, renderable, material, program, changed, viewProjection, true);
         if (changed)
         {
-            program.bind();
-            send3f(program, eEyePosition, eyePosition);
-            send3f(program, eEyeAt, eyeAt);
-            send3f(program, eSunLightColor, sunColour);
-            send3f(program, eSunLightDirection, sunDirection);
+            send3f(program, eShaderUniformEyePosition, eyePosition);
+            send3f(program, eShaderUniformEyeAt, eyeAt);
+            send3f(program, eShaderUniformSunLightColor, sunColour);
+            send3f(program, eShaderUniformSunLightDirection, sunDirection);
         }
-        state.bindTextures(material);
-
         if (changed || !equal4(material.getHighlightColor(), before->getHighlightColor()))
-            send4f(program, eHighlightColor, material.getHighlightColor());
+            send4f(program, eShaderUniformHighlightColor, material.getHighlightColor());
         if (changed || !equal3(material.getOverlayColor(), before->getOverlayColor()))
-            send3f(program, eOverlayColor, material.getOverlayColor());
-        send3f(program, eObjectIdColor, renderable.getIdColour());
-        if (changed || !equal4(material.getDiffuseColor(), before->getDiffuseColor()) ||
-            material.getOpacity() != before->getOpacity())
-            sendDiffuse(program, material);
+            send3f(program, eShaderUniformOverlayColor, material.getOverlayColor());
+        send3f(program, eShaderUniformObjectIdColor, renderable.getIdColour());
         if (changed || !equal3(material.getSpecularColor(), before->getSpecularColor()))
-            send3f(program, eSpecularColor, material.getSpecularColor());
+            send3f(program, eShaderUniformSpecularColor, material.getSpecularColor());
         if (changed || material.getShininess() != before->getShininess())
-            send1f(program, eShininess, material.getShininess());
+            send1f(program, eShaderUniformShininess, material.getShininess());
         for (int32_t c = 0; c < Material::kCustomValueCount; ++c)
         {
             if (changed || material.getCustomValue(c) != before->getCustomValue(c))
-                send1f(program, eCustom0 + c, material.getCustomValue(c));
-        }
-        if (changed)
-            sendMatrices(program, eViewProjectionMatrix, viewProjection.data());
-        if (state.matrixDiffers(renderable, changed))
-        {
-            sendMatrices(program, eModelMatrix, renderable.getMatrix().data());
-            // The normal matrix follows the matrix in the renderable.
-            const math::Matrix4 both[2] = {renderable.getMatrix(), renderable.getNormalMatrix()};
-            sendMatrices(program, eModelMatrices, both[0].data(), 2);
+                send1f(program, static_cast<EShaderUniform>(eShaderUniformCustom0 + c), material.getCustomValue(c));
         }
         if (changed || material.getAmbientRatio() != before->getAmbientRatio())
-            send1f(program, eAmbientRatio, material.getAmbientRatio());
+            send1f(program, eShaderUniformAmbientRatio, material.getAmbientRatio());
         if (changed || material.getSunLightAmbientRatio() != before->getSunLightAmbientRatio())
-            send1f(program, eSunLightAmbientRatio, material.getSunLightAmbientRatio());
+            send1f(program, eShaderUniformSunLightAmbientRatio, material.getSunLightAmbientRatio());
         const float* ambient = material.isSunLightEnabled() ? ambientColour : material.getAmbientColor();
         if (changed || !equal3(ambient, ambientSent))
         {
-            send3f(program, eAmbientColor, ambient);
+            send3f(program, eShaderUniformAmbientColor, ambient);
             std::copy(ambient, ambient + 3, ambientSent);
         }
         // Compared as lists: different sets of lights can have equal keys.
         if (changed || renderable.getPointLights() != state.previous->getPointLights())
             sendPointLights(program, renderable);
-        if (has(program, eShadowCosTheta))
+        if (has(program, eShaderUniformShadowCosTheta))
         {
             if (changed || material.getShadowCosTheta() != before->getShadowCosTheta())
-                send1f(program, eShadowCosTheta, material.getShadowCosTheta());
+                send1f(program, eShaderUniformShadowCosTheta, material.getShadowCosTheta());
             if (changed || renderable.getShadowLights() != state.previous->getShadowLights() ||
                 material.getShadowIntensityFactor() != before->getShadowIntensityFactor())
                 sendShadowUniforms(state, program, material);
@@ -400,20 +387,8 @@ void RenderEngine::drawRenderablesUnlit(const RenderList<Renderable>& list, cons
         if (!drawable(renderable))
             continue;
         const Material& material = *renderable.getMaterial();
-        const Material* before = state.previousMaterial;
         const ShaderProgram& program = *material.getShaderProgram();
-        const bool changed = state.programChanges(material);
-        if (changed)
-            program.bind();
-        state.lineWidth(material);
-        state.bindTextures(material);
-        if (changed || !equal4(material.getDiffuseColor(), before->getDiffuseColor()) ||
-            material.getOpacity() != before->getOpacity())
-            sendDiffuse(program, material);
-        if (changed)
-            sendMatrices(program, eViewProjectionMatrix, viewProjection.data());
-        if (state.matrixDiffers(renderable, changed))
-            sendMatrices(program, eModelMatrix, renderable.getMatrix().data());
+        setUpRenderable(state, renderable, material, program, state.programChanges(material), viewProjection, false);
         renderable.getVertexData()->draw();
         state.done(renderable);
     }
@@ -433,7 +408,7 @@ void RenderEngine::drawObjectIds(const RenderList<Renderable>& list, const math:
                                                                                 "Shader/PrePassObjectId.fsh");
     const ShaderProgram& program = *gObjectIdProgram;
     program.bind();
-    sendMatrices(program, eViewProjectionMatrix, viewProjection.data());
+    sendMatrices(program, eShaderUniformViewProjectionMatrix, viewProjection.data());
     PassState state;
     for (uint32_t i = 0; i < list.count; ++i)
     {
@@ -447,10 +422,10 @@ void RenderEngine::drawObjectIds(const RenderList<Renderable>& list, const math:
             alphaTexture = nullptr;
         if (alphaTexture)
             f.bindTexture(GL_TEXTURE_2D, alphaTexture->getGLName());
-        sendMatrices(program, eModelMatrix, renderable.getMatrix().data());
+        sendMatrices(program, eShaderUniformModelMatrix, renderable.getMatrix().data());
         // The colour the lit pass sends too, from which a read-back pixel
         // decodes to the renderable.
-        send3f(program, eDiffuseColor, renderable.getIdColour());
+        send3f(program, eShaderUniformDiffuseColor, renderable.getIdColour());
         state.cull(renderable, *material, renderable.cullFaceEnabled);
         data->draw();
         if (alphaTexture)
@@ -479,16 +454,17 @@ void RenderEngine::drawRenderablesShadow(const RenderList<Renderable>& list, con
     const ShaderProgram* opaque = getShadowCasterProgram();
     const ShaderProgram* translucent = getTranslucentShadowCasterProgram();
     uint32_t i = 0;
-    RenderDriver::pushDebugGroup("RenderEngine::drawRenderablesShadow - Opaque");
+    static const std::string kOpaqueLabel = "RenderEngine::drawRenderablesShadow - Opaque";
+    RenderDriver::pushDebugGroup(kOpaqueLabel);
     f.disable(GL_BLEND);
     f.enable(GL_CULL_FACE);
     PassState state;
     if (opaque && translucent)
     {
         opaque->bind();
-        sendMatrices(*opaque, eViewProjectionMatrix, lightViewProjection.data());
+        sendMatrices(*opaque, eShaderUniformViewProjectionMatrix, lightViewProjection.data());
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        send4f(*opaque, eDiffuseColor, white);
+        send4f(*opaque, eShaderUniformDiffuseColor, white);
         for (; i < list.count; ++i)
         {
             const Renderable& renderable = *list[i];
@@ -503,19 +479,20 @@ void RenderEngine::drawRenderablesShadow(const RenderList<Renderable>& list, con
             state.setCulling(!material.isTransparencyAllOrNothing() && !material.isDoubleSided() &&
                              renderable.shadowCullFaceEnabled);
             if (state.matrixDiffers(renderable, !state.previous))
-                sendMatrices(*opaque, eModelMatrix, renderable.getMatrix().data());
+                sendMatrices(*opaque, eShaderUniformModelMatrix, renderable.getMatrix().data());
             renderable.getVertexData()->draw();
             state.done(renderable);
         }
     }
     RenderDriver::popDebugGroup();
 
-    RenderDriver::pushDebugGroup("RenderEngine::drawRenderablesShadow - Translent");
+    static const std::string kTranslucentLabel = "RenderEngine::drawRenderablesShadow - Translent";
+    RenderDriver::pushDebugGroup(kTranslucentLabel);
     f.activeTexture(GL_TEXTURE0);
     if (opaque && translucent)
     {
         translucent->bind();
-        sendMatrices(*translucent, eViewProjectionMatrix, lightViewProjection.data());
+        sendMatrices(*translucent, eShaderUniformViewProjectionMatrix, lightViewProjection.data());
         PassState casters;
         for (; i < list.count; ++i)
         {
@@ -524,7 +501,7 @@ void RenderEngine::drawRenderablesShadow(const RenderList<Renderable>& list, con
                 continue;
             const Material& material = *renderable.getMaterial();
             if (casters.matrixDiffers(renderable, !casters.previous))
-                sendMatrices(*translucent, eModelMatrix, renderable.getMatrix().data());
+                sendMatrices(*translucent, eShaderUniformModelMatrix, renderable.getMatrix().data());
             const uint32_t name = textureName(&material, 0);
             if (!casters.previousMaterial || name != textureName(casters.previousMaterial, 0))
                 f.bindTexture(GL_TEXTURE_2D, name);
@@ -544,10 +521,10 @@ void RenderEngine::setupRenderable(const Renderable& renderable, const math::Mat
     const Material& material = *renderable.getMaterial();
     const ShaderProgram& program = *material.getShaderProgram();
     program.bind();
-    sendMatrices(program, eViewProjectionMatrix, viewProjection.data());
-    sendMatrices(program, eModelMatrix, renderable.getMatrix().data());
+    sendMatrices(program, eShaderUniformViewProjectionMatrix, viewProjection.data());
+    sendMatrices(program, eShaderUniformModelMatrix, renderable.getMatrix().data());
     if (setCustom0)
-        send1f(program, eCustom0, material.getCustomValue(0));
+        send1f(program, eShaderUniformCustom0, material.getCustomValue(0));
     if (bindTexture0)
     {
         gl().activeTexture(GL_TEXTURE0);
@@ -588,8 +565,8 @@ void RenderEngine::drawSkyDome(const RenderList<Renderable>& list, const math::M
     const Renderable& ground = *list[eGround];
     const ShaderProgram& groundProgram = *ground.getMaterial()->getShaderProgram();
     groundProgram.bind();
-    sendMatrices(groundProgram, eViewProjectionMatrix, viewProjection.data());
-    sendMatrices(groundProgram, eModelMatrix, ground.getMatrix().data());
+    sendMatrices(groundProgram, eShaderUniformViewProjectionMatrix, viewProjection.data());
+    sendMatrices(groundProgram, eShaderUniformModelMatrix, ground.getMatrix().data());
     sendDiffuse(groundProgram, *ground.getMaterial());
     f.disable(GL_BLEND);
     ground.getVertexData()->draw();

@@ -38,5 +38,12 @@ public:
     // Takes one entry of the renderable out of every layer whose mask shares
     // a bit with flags.
     virtual void removeRenderable(Renderable* renderable, uint16_t flags) = 0;
+
+    // The colour, RGBA, the scene's picture is cleared to before a frame.
+    void setClearColor(float red, float green, float blue, float alpha);
+    const float* getClearColor() const { return mClearColor; }
+
+private:
+    float mClearColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 } // namespace engine3D

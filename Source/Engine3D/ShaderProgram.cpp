@@ -15,29 +15,77 @@ namespace engine3D
 {
 namespace
 {
-const char* const kUniformNames[ShaderProgram::kUniformCount] = {
-    "u_texture0",           "u_texture1",          "u_texture2",
-    "u_customTexture0",     "u_customTexture1",    "u_customTexture2",
-    "u_customTexture3",     "u_customTexture4",    "u_lights",
-    "u_lightCount",         "u_eyePosition",       "u_custom0",
-    "u_custom1",            "u_custom2",           "u_custom3",
-    "u_custom4",            "u_custom5",           "u_custom6",
-    "u_custom7",            "u_custom8",           "u_custom9",
-    "u_viewProjectionMatrix", "u_modelMatrices",   "u_ambientColor",
-    "u_diffuseColor",       "u_overlayColor",      "u_ambientRatio",
-    "u_modelMatrix",        "u_shininess",         "u_specularColor",
-    "u_shadowMaps",         "u_shadowIntensities", "u_shadowCosTheta",
-    "u_shadowLightTypes",   "u_CPS_to_LPS_matrices", "u_shadowLightVectors",
-    "u_shadowBaseBiases",   "u_shadowAttenuations", "u_sunLightColor",
-    "u_sunLightDirection",  "u_sunLightAmbientRatio", "u_shadowIndirectionCubeMaps",
-    "u_highlightColor",     "u_objectIdColor",     "u_eyeAt",
-    "u_envLightFactor",
+// Each uniform beside its name, in table order: an entry out of place or
+// missing stops the build (the checks below).
+struct UniformName
+{
+    EShaderUniform uniform;
+    const char* name;
 };
+constexpr UniformName kUniformNames[] = {
+    {eShaderUniformTexture0, "u_texture0"},
+    {eShaderUniformTexture1, "u_texture1"},
+    {eShaderUniformTexture2, "u_texture2"},
+    {eShaderUniformCustomTexture0, "u_customTexture0"},
+    {eShaderUniformCustomTexture1, "u_customTexture1"},
+    {eShaderUniformCustomTexture2, "u_customTexture2"},
+    {eShaderUniformCustomTexture3, "u_customTexture3"},
+    {eShaderUniformCustomTexture4, "u_customTexture4"},
+    {eShaderUniformLights, "u_lights"},
+    {eShaderUniformLightCount, "u_lightCount"},
+    {eShaderUniformEyePosition, "u_eyePosition"},
+    {eShaderUniformCustom0, "u_custom0"},
+    {eShaderUniformCustom1, "u_custom1"},
+    {eShaderUniformCustom2, "u_custom2"},
+    {eShaderUniformCustom3, "u_custom3"},
+    {eShaderUniformCustom4, "u_custom4"},
+    {eShaderUniformCustom5, "u_custom5"},
+    {eShaderUniformCustom6, "u_custom6"},
+    {eShaderUniformCustom7, "u_custom7"},
+    {eShaderUniformCustom8, "u_custom8"},
+    {eShaderUniformCustom9, "u_custom9"},
+    {eShaderUniformViewProjectionMatrix, "u_viewProjectionMatrix"},
+    {eShaderUniformModelMatrices, "u_modelMatrices"},
+    {eShaderUniformAmbientColor, "u_ambientColor"},
+    {eShaderUniformDiffuseColor, "u_diffuseColor"},
+    {eShaderUniformOverlayColor, "u_overlayColor"},
+    {eShaderUniformAmbientRatio, "u_ambientRatio"},
+    {eShaderUniformModelMatrix, "u_modelMatrix"},
+    {eShaderUniformShininess, "u_shininess"},
+    {eShaderUniformSpecularColor, "u_specularColor"},
+    {eShaderUniformShadowMaps, "u_shadowMaps"},
+    {eShaderUniformShadowIntensities, "u_shadowIntensities"},
+    {eShaderUniformShadowCosTheta, "u_shadowCosTheta"},
+    {eShaderUniformShadowLightTypes, "u_shadowLightTypes"},
+    {eShaderUniformShadowMatrices, "u_CPS_to_LPS_matrices"},
+    {eShaderUniformShadowLightVectors, "u_shadowLightVectors"},
+    {eShaderUniformShadowBaseBiases, "u_shadowBaseBiases"},
+    {eShaderUniformShadowAttenuations, "u_shadowAttenuations"},
+    {eShaderUniformSunLightColor, "u_sunLightColor"},
+    {eShaderUniformSunLightDirection, "u_sunLightDirection"},
+    {eShaderUniformSunLightAmbientRatio, "u_sunLightAmbientRatio"},
+    {eShaderUniformShadowIndirectionCubeMaps, "u_shadowIndirectionCubeMaps"},
+    {eShaderUniformHighlightColor, "u_highlightColor"},
+    {eShaderUniformObjectIdColor, "u_objectIdColor"},
+    {eShaderUniformEyeAt, "u_eyeAt"},
+    {eShaderUniformEnvLightFactor, "u_envLightFactor"},
+};
+static_assert(sizeof kUniformNames / sizeof kUniformNames[0] == ShaderProgram::kUniformCount,
+              "one name per uniform of the location table");
+
+constexpr bool namesInTableOrder()
+{
+    for (int32_t i = 0; i < ShaderProgram::kUniformCount; ++i)
+        if (kUniformNames[i].uniform != i)
+            return false;
+    return true;
+}
+static_assert(namesInTableOrder(), "the names follow the uniforms' order");
 } // namespace
 
 const char* ShaderProgram::uniformName(int32_t index)
 {
-    return index >= 0 && index < kUniformCount ? kUniformNames[index] : "";
+    return index >= 0 && index < kUniformCount ? kUniformNames[index].name : "";
 }
 
 ShaderProgram::ShaderProgram()
@@ -170,7 +218,7 @@ void ShaderProgram::fetchLocations()
     const GLFunctions& f = gl();
     for (int32_t i = 0; i < kUniformCount; ++i)
     {
-        const GLint location = f.getUniformLocation(mGLName, kUniformNames[i]);
+        const GLint location = f.getUniformLocation(mGLName, kUniformNames[i].name);
         mUniformLocations[i] = location == -1 ? kNoLocation : location;
     }
     mAttributeMask = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine3D/EShaderUniform.h"
+
 #include <cstdint>
 #include <string>
 
@@ -13,7 +15,7 @@ class Shader;
 class ShaderProgram
 {
 public:
-    static constexpr int32_t kUniformCount = 46;
+    static constexpr int32_t kUniformCount = eShaderUniformCount;
     // A uniform the program does not have.
     static constexpr int32_t kNoLocation = -2;
 

@@ -9,9 +9,12 @@ namespace math
 class Vector2f;
 class Vector3f;
 class Vector2d;
+class Vector2i;
 class Vector3d;
+class Vector3i;
 class Vector4d;
 class Vector4f;
+class Vector4i;
 class Quaternionf;
 class Transform3f;
 class Transform2f;
@@ -40,5 +43,15 @@ struct MessageTypes<double>
     using Vector2 = proto::math::Vector2d;
     using Vector3 = proto::math::Vector3d;
     using Vector4 = proto::math::Vector4d;
+};
+
+// Integer vectors (pixel positions) name their messages; nothing converts
+// them yet.
+template <>
+struct MessageTypes<int>
+{
+    using Vector2 = proto::math::Vector2i;
+    using Vector3 = proto::math::Vector3i;
+    using Vector4 = proto::math::Vector4i;
 };
 } // namespace math

@@ -1,6 +1,7 @@
 #include "Math/Ring2.h"
 
 #include "Math/AABB2.h"
+#include "Math/ConvexRing.h"
 
 #include "Math/BoostGeometryRegistration.h"
 #include "Math/Constants.h"
@@ -343,6 +344,34 @@ bool isValidRing(const std::vector<Vector2<T>>& ring)
         const bool collinear = std::abs(cross) <= T(LENGTH_THRESHOLD) * in.length() * out.length();
         if (collinear && in.dot(out) < T(0))
             return false;
+    }
+    return true;
+}
+
+bool isConvexRing(const std::vector<Vector2<float>>& ring, float tolerance)
+{
+    const size_t n = ring.size();
+    if (n < 2)
+        return false;
+    Vector2<float> a = ring[n - 2];
+    Vector2<float> b = ring[n - 1];
+    bool signRecorded = false;
+    bool positive = false;
+    for (const Vector2<float>& c : ring)
+    {
+        const float cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        if (cross < -tolerance || cross > tolerance)
+        {
+            if (!signRecorded)
+            {
+                signRecorded = true;
+                positive = cross > 0.0f;
+            }
+            else if ((cross > 0.0f) != positive)
+                return false;
+        }
+        a = b;
+        b = c;
     }
     return true;
 }

@@ -13,8 +13,6 @@
 #include "Engine3D/PostEffectLightScattering.h"
 #include "Engine3D/PostEffectSAO.h"
 #include "Engine3D/SceneNode.h"
-#include "Platform/PackageManager.h"
-#include "Platform/ResourceLocator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,19 +22,12 @@ namespace
 {
 void PostEffectChain(benchmark::State& state)
 {
-    if (!benchsupport::softwareContext())
+    const benchsupport::GLResources resources(HD_PROGRAM_PACKAGE);
+    if (resources.error())
     {
-        state.SkipWithError("no GL context");
+        state.SkipWithError(resources.error());
         return;
     }
-    platform::PackageManager packages;
-    const std::string root = packages.mount(HD_PROGRAM_PACKAGE, false);
-    if (root.empty())
-    {
-        state.SkipWithError("the program's package cannot be mounted");
-        return;
-    }
-    platform::ResourceLocator locator{root, "/nonexistent/user", "/nonexistent/backup"};
     const engine3D::GLFunctions& f = engine3D::gl();
     const engine3D::ViewportRect rect{0, 0, int32_t(state.range(0)), int32_t(state.range(1))};
     {

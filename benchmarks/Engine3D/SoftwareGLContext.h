@@ -1,12 +1,16 @@
 #pragma once
 
 #include "Engine3D/RenderDriver.h"
+#include "Platform/PackageManager.h"
+#include "Platform/ResourceLocator.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 namespace benchsupport
 {
@@ -39,4 +43,33 @@ inline QOpenGLContext* softwareContext()
     return context;
 }
 
+// The GL context made current and a resource package mounted under a
+// resource locator, as a benchmark reading the engine's files needs them.
+// When either is missing, error() says which.
+class GLResources
+{
+public:
+    explicit GLResources(const char* package)
+    {
+        if (!softwareContext())
+        {
+            mError = "no GL context";
+            return;
+        }
+        const std::string root = mPackages.mount(package, false);
+        if (root.empty())
+        {
+            mError = "the package cannot be mounted";
+            return;
+        }
+        mLocator = std::make_unique<platform::ResourceLocator>(root, "/nonexistent/user", "/nonexistent/backup");
+    }
+    // Null when everything is there.
+    const char* error() const { return mError; }
+
+private:
+    const char* mError = nullptr;
+    platform::PackageManager mPackages;
+    std::unique_ptr<platform::ResourceLocator> mLocator;
+};
 } // namespace benchsupport

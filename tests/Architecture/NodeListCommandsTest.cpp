@@ -34,8 +34,9 @@ TEST_F(NodeListCommands, EveryEditIsUndoneToTheStateBefore)
         {"abc", false, [](F&, NodeList& l) { l.close(); }, "a b c | a..a 3 closed", "a b c | a..c 3 open"},
         {"", false, [](F&, NodeList& l) { l.close(); }, "- | -..- 0 closed", "- | -..- 0 open"},
         {"abc", true, [](F&, NodeList& l) { l.close(); }, "a b c | a..a 3 closed", "a b c | a..a 3 closed"},
+        // Undo gives the ring back from its first node.
         {"abcd", true, [](F& f, NodeList& l) { l.openAfter(f.node("b")); }, "c d a b | c..b 4 open",
-         "c d a b | c..c 4 closed"},
+         "a b c d | a..a 4 closed"},
         {"abc", false, [](F& f, NodeList& l) { l.openAfter(f.node("b")); }, "a b c | a..c 3 open",
          "a b c | a..c 3 open"},
         {"ab", false, [](F& f, NodeList& l) { l.addNodeAfter(f.named("x"), nullptr); }, "x a b | x..b 3 open",

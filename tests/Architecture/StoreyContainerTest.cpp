@@ -123,11 +123,30 @@ TEST_F(StoreyContainer, ClearingTheStoreyLeavesOnlyTheEnvironmentRegistered)
 
 // A storey left with elements when the architecture goes is cleared, so no
 // element outlives the registry it is entered in.
+// An architecture that goes while its storeys still hold elements destroys
+// them, telling the storeys' listeners, and leaves nothing registered.
 TEST_F(StoreyContainer, ArchitectureClearsTheStoreysItStillOwns)
 {
-    arch::Architecture own(9);
-    own.createDefaultEnvironment();
-    own.createStorey()->createCommentWithoutCommand(arch::CommentSnapshot());
-    own.createStorey()->createCommentWithoutCommand(arch::CommentSnapshot());
+    struct Counter : arch::StoreyListener
+    {
+        void commentDestroyed(arch::Comment*) override { ++comments; }
+        void elementDestroyed(arch::Element*) override { ++elements; }
+        int comments = 0;
+        int elements = 0;
+    };
+    Counter counter;
+    {
+        arch::Architecture own(9);
+        own.createDefaultEnvironment();
+        for (int i = 0; i < 2; ++i)
+        {
+            arch::Storey* held = own.createStorey();
+            held->addListener(&counter);
+            ASSERT_NE(nullptr, held->createCommentWithoutCommand(arch::CommentSnapshot()));
+        }
+        EXPECT_EQ(0, counter.comments);
+    }
+    EXPECT_EQ(2, counter.comments);
+    EXPECT_EQ(2, counter.elements);
 }
 } // namespace

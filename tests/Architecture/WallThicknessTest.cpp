@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,38 @@ TEST_F(WallThickness, ReadFromTheBestSides)
     EXPECT_FLOAT_EQ(0.2f, bare->getThickness());
     EXPECT_FALSE(bare->isVisible());
     storey.destroyWallWithoutCommand(bare);
+}
+
+// Each side of a chunk reads the thickness of its own side of the list, and
+// the total adds the two; a chunk running against its list swaps them.
+TEST_F(WallThickness, UnequalSidesAreReadSideBySide)
+{
+    struct Case
+    {
+        float left;
+        float right;
+    };
+    const std::vector<Case> cases{{0.05f, 0.15f}, {0.0f, 0.3f}, {0.12f, 0.02f}};
+    for (bool backwards : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(c.left) + " | " + std::to_string(c.right) +
+                         (backwards ? " drawn backwards" : ""));
+            NodeList* list = backwards ? draw({{4, 0}, {0, 0}}, false, 2.7f) : draw({{0, 0}, {4, 0}}, false, 2.7f);
+            for (arch::Node* node = list->firstNode(); node; node = node->nextNode())
+                for (arch::ENodeAnchor anchor : {arch::eNodeAnchorPrev, arch::eNodeAnchorNext})
+                {
+                    node->anchorSide(anchor, arch::eNodeAnchorSideLeft)->setThicknessWithoutCommand(c.left);
+                    node->anchorSide(anchor, arch::eNodeAnchorSideRight)->setThicknessWithoutCommand(c.right);
+                }
+            ASSERT_EQ(1u, storey.walls().size());
+            const Wall* wall = storey.walls().at(0);
+            const bool withList = wall->getControlPoint(0) == list->firstNode()->controlPoint();
+            EXPECT_FLOAT_EQ(withList ? c.left : c.right, wall->getThickness(arch::eWallSideLeft));
+            EXPECT_FLOAT_EQ(withList ? c.right : c.left, wall->getThickness(arch::eWallSideRight));
+            EXPECT_FLOAT_EQ(c.left + c.right, wall->getThickness());
+            storey.clear();
+        }
 }
 
 TEST_F(WallThickness, SettingTheTotalRewritesEveryListedAnchorInOneUndoStep)

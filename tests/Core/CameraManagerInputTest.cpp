@@ -21,7 +21,7 @@ using engine3D::GUIGestureEvent;
 namespace
 {
 constexpr int32_t kW = 0x57, kD = 0x44, kUp = 0x01000013, kC = 0x43, kA = 0x41, kDown = 0x01000015;
-constexpr int32_t kControl = GUIGestureEvent::kControlModifier;
+constexpr int32_t kControl = engine3D::eGUIModifierControl;
 
 // One key event: '+' presses, '-' releases.
 struct Key
@@ -37,14 +37,14 @@ std::string play(CameraManagerFixture& f, const std::vector<Key>& keys)
     std::string accepted;
     for (const Key& k : keys)
     {
-        engine3D::GUIKeyEvent event;
-        event.key = k.key;
-        event.modifiers = k.modifiers;
+        engine3D::GUIKeyEvent event(k.action == '+' ? engine3D::eGUIEventTypeKeyPressed
+                                                    : engine3D::eGUIEventTypeKeyReleased,
+                                    k.modifiers, k.key, 0, false);
         if (k.action == '+')
             f.manager->onKeyPressed(event);
         else
             f.manager->onKeyReleased(event);
-        accepted += event.accepted ? '1' : '0';
+        accepted += event.isAccepted() ? '1' : '0';
     }
     return accepted;
 }
@@ -52,13 +52,18 @@ std::string play(CameraManagerFixture& f, const std::vector<Key>& keys)
 GUIGestureEvent drag(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t buttons, int32_t pointers = 1)
 {
     GUIGestureEvent event;
-    event.previousX = fromX;
-    event.previousY = fromY;
-    event.x = toX;
-    event.y = toY;
-    event.buttons = buttons;
-    event.pointerCount = pointers;
+    event.setPreviousPosition({fromX, fromY});
+    event.setPosition({toX, toY});
+    event.setButtons(buttons);
+    event.setPointerCount(pointers);
     return event;
+}
+
+// One vertical wheel turn at the origin.
+engine3D::GUIWheelEvent wheel(int32_t delta)
+{
+    return engine3D::GUIWheelEvent(engine3D::eGUIEventTypeWheelTurned, 0, 0, engine3D::eGUIOrientationVertical, delta,
+                                   {0, 0});
 }
 } // namespace
 
@@ -123,8 +128,7 @@ TEST(CameraManagerInput, WheelPinchAndRightButtonDrag)
     {
         CameraManagerFixture f;
         f.manager->setOrthoZoom(20.0f);
-        engine3D::GUIWheelEvent notch;
-        notch.delta = 120;
+        const engine3D::GUIWheelEvent notch = wheel(120);
         f.manager->onWheel(notch);
         // 20 x 0.988^20 = 15.7097.
         EXPECT_NEAR(f.manager->getOrthoZoom(), 20.0 * std::pow(0.988, 20.0), 1e-3);
@@ -134,10 +138,10 @@ TEST(CameraManagerInput, WheelPinchAndRightButtonDrag)
         f.enterOrbitalView();
         GUIGestureEvent pinch;
         f.manager->onPinchBegan(pinch);
-        pinch.scale = 0.5f;
+        pinch.setScale(0.5f);
         f.manager->onPinchUpdated(pinch);
         EXPECT_EQ(f.manager->getOrbitDistance(), 25.0f);
-        pinch.scale = 0.0f; // no size: ignored
+        pinch.setScale(0.0f); // no size: ignored
         f.manager->onPinchUpdated(pinch);
         EXPECT_EQ(f.manager->getOrbitDistance(), 25.0f);
         f.manager->onPinchEnded(pinch);
@@ -145,8 +149,7 @@ TEST(CameraManagerInput, WheelPinchAndRightButtonDrag)
         // One notch back in 3D from distance 2: twenty steps, each 0.25 s of
         // a speed that grows with the distance, e(n+1) = 1.009 e(n) + 0.015.
         f.manager->setOrbitDistance(2.0f);
-        engine3D::GUIWheelEvent back;
-        back.delta = -120;
+        const engine3D::GUIWheelEvent back = wheel(-120);
         f.manager->onWheel(back);
         EXPECT_NEAR(f.manager->getOrbitDistance(), 2.0 + 0.015 * (std::pow(1.009, 20) - 1.0) / 0.009, 1e-4);
     }
@@ -159,7 +162,7 @@ TEST(CameraManagerInput, WheelPinchAndRightButtonDrag)
         f.frame();
         const math::Transform3 before = f.manager->getCameraTransform();
         const V3 position = f.manager->getPosition();
-        f.manager->onPanUpdated(drag(100, 100, 300, 250, GUIGestureEvent::kRightButton));
+        f.manager->onPanUpdated(drag(100, 100, 300, 250, engine3D::eGUIMouseButtonRight));
         f.frame();
         EXPECT_EQ(f.manager->getCameraTransform(), before) << (orbit ? "orbit" : "plan");
         EXPECT_EQ(f.manager->getPosition(), position);
@@ -172,7 +175,7 @@ TEST(CameraManagerInput, PanAndPinchKeepTheGroundPointUnderThePointer)
     f.manager->onViewportSizeChanged(800, 600);
     f.manager->setOrthoZoom(20.0f);
     f.frame();
-    for (const int32_t buttons : {0, GUIGestureEvent::kLeftButton, GUIGestureEvent::kMiddleButton})
+    for (const int32_t buttons : {0, int32_t(engine3D::eGUIMouseButtonLeft), int32_t(engine3D::eGUIMouseButtonMiddle)})
     {
         const V3 grabbed = f.host.projectScreenPoint(300, 200);
         f.manager->onPanUpdated(drag(300, 200, 350, 260, buttons));
@@ -181,17 +184,16 @@ TEST(CameraManagerInput, PanAndPinchKeepTheGroundPointUnderThePointer)
     }
 
     GUIGestureEvent pinch;
-    pinch.x = 620;
-    pinch.y = 150;
+    pinch.setPosition({620, 150});
     f.manager->onPinchBegan(pinch);
     for (const float scale : {1.6f, 0.7f})
     {
-        const V3 grabbed = f.host.projectScreenPoint(pinch.x, pinch.y);
-        pinch.scale = scale;
+        const V3 grabbed = f.host.projectScreenPoint(pinch.position().x, pinch.position().y);
+        pinch.setScale(scale);
         f.manager->onPinchUpdated(pinch);
         f.frame();
         EXPECT_NEAR(f.manager->getOrthoZoom(), 20.0f / scale, 1e-4f);
-        expectVectorNear(f.host.projectScreenPoint(pinch.x, pinch.y), grabbed, 1e-4f, "pinch");
+        expectVectorNear(f.host.projectScreenPoint(pinch.position().x, pinch.position().y), grabbed, 1e-4f, "pinch");
     }
 }
 
@@ -213,9 +215,8 @@ TEST(CameraManagerInput, DoubleTapDuringAPassageOnlyLogs)
     g.manager->onViewportSizeChanged(800, 600);
     g.frame();
     GUIGestureEvent tap;
-    tap.x = 600;
-    tap.y = 100;
-    const V3 tapped = g.host.projectScreenPoint(tap.x, tap.y);
+    tap.setPosition({600, 100});
+    const V3 tapped = g.host.projectScreenPoint(600, 100);
     g.manager->onDoubleTap(tap);
     EXPECT_EQ(g.manager->getCameraState(), core::CameraStateMove2D);
     g.frame(1000);

@@ -8,6 +8,7 @@
 #include "Math/EasingCurves.h"
 
 #include <cmath>
+#include <string>
 
 using cameratest::CameraManagerFixture;
 using cameratest::expectVectorNear;
@@ -189,11 +190,58 @@ TEST(CameraManagerUpdate, IdlePreviewTurnsByItself)
     EXPECT_NEAR(f.manager->getPrint3DPreviewYaw(), yaw + 0.25f / 6.0f, 1e-6f);
 
     // A held movement key restarts the idle time in every frame.
-    engine3D::GUIKeyEvent w;
-    w.key = 0x57;
+    engine3D::GUIKeyEvent w(engine3D::eGUIEventTypeKeyPressed, 0, 0x57, 0, false);
     f.manager->onKeyPressed(w);
     yaw = f.manager->getPrint3DPreviewYaw();
     for (int i = 0; i < 5; ++i)
         f.frame(1000, 0.5f);
     EXPECT_EQ(f.manager->getPrint3DPreviewYaw(), yaw);
+}
+
+// Held sticks move and turn the view at their speeds in every frame, whatever
+// the frame's length: the orbital target at 2.5 m/s scaled by
+// (distance - 2) x 0.2 + 1 and turning at 0.5 rad/s, the walker at 2.5 m/s
+// turning at 0.6283185 rad/s; each step goes along the heading of its frame.
+TEST(CameraManagerUpdate, HeldSticksMoveAndTurnAtTheirSpeeds)
+{
+    struct Case
+    {
+        const char* what;
+        core::PerspectiveCameraState state;
+        float metresPerSecond;
+        float radiansPerSecond;
+    };
+    const Case cases[] = {{"orbital", core::OrbitalCamera, 2.5f * ((20.0f - 2.0f) * 0.2f + 1.0f), 0.5f},
+                          {"walking", core::FPSCamera, 2.5f, 0.6283185f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CameraManagerFixture f;
+        f.enterOrbitalView();
+        f.manager->setPerspectiveCameraState(c.state);
+        f.frame(16);
+        ASSERT_EQ(f.manager->getPerspectiveCameraState(), c.state);
+        ASSERT_FLOAT_EQ(f.manager->getOrbitDistance(), 20.0f);
+        f.manager->setLeftStick(V3(0.0f, 1.0f, 0.0f));
+        f.manager->setRightStick(math::Vector2<float>(1.0f, 0.0f));
+        for (int64_t ms : {100, 40, 250, 100})
+        {
+            const V3 before = f.manager->getPosition();
+            const float yawBefore = f.manager->getPerspectiveYaw();
+            f.frame(ms, float(ms) / 1000.0f);
+            const float seconds = float(ms) / 1000.0f;
+            const float yaw = f.manager->getPerspectiveYaw();
+            EXPECT_NEAR(std::remainder(yaw - yawBefore, 6.2831853f), c.radiansPerSecond * seconds, 1e-5f)
+                << ms << " ms";
+            const V3 step = f.manager->getPosition() - before;
+            const V3 heading(-std::sin(yaw), std::cos(yaw), 0.0f);
+            expectVectorNear(V3(step.x, step.y, 0.0f), heading * (c.metresPerSecond * seconds), 1e-4f,
+                             std::to_string(ms) + " ms step");
+        }
+        f.manager->setLeftStick(V3(0.0f, 0.0f, 0.0f));
+        f.manager->setRightStick(math::Vector2<float>(0.0f, 0.0f));
+        const V3 rest = f.manager->getPosition();
+        f.frame(100, 0.1f);
+        EXPECT_EQ(f.manager->getPosition(), rest);
+    }
 }

@@ -412,6 +412,169 @@ struct RecordingCalls
         record("glUniformMatrix4fv",
                join({num(location), num(count), num(int(transpose)), floats(values, size_t(count) * 16)}));
     }
+    // Shaders and programs: every shader compiles and every program links,
+    // with empty logs; a program has no uniform or attribute to find.
+    static GLuint createShader(GLenum type)
+    {
+        GLuint name = 0;
+        genNames("glCreateShader", 1, &name);
+        gl().calls.back().args = hex(type);
+        return name;
+    }
+    static void deleteShader(GLuint shader) { record("glDeleteShader", num(shader)); }
+    static void shaderSource(GLuint shader, GLsizei count, const GLchar* const*, const GLint*)
+    {
+        record("glShaderSource", join({num(shader), num(count)}));
+    }
+    static void compileShader(GLuint shader) { record("glCompileShader", num(shader)); }
+    static void getShaderiv(GLuint shader, GLenum name, GLint* value)
+    {
+        record("glGetShaderiv", join({num(shader), hex(name)}));
+        *value = name == GL_COMPILE_STATUS ? GL_TRUE : 0;
+    }
+    static void getInfoLog(const char* name, GLuint object, GLsizei size, GLsizei* length, GLchar* log)
+    {
+        record(name, num(object));
+        if (length)
+            *length = 0;
+        if (log && size > 0)
+            log[0] = 0;
+    }
+    static void getShaderInfoLog(GLuint shader, GLsizei size, GLsizei* length, GLchar* log)
+    {
+        getInfoLog("glGetShaderInfoLog", shader, size, length, log);
+    }
+    static void getProgramInfoLog(GLuint program, GLsizei size, GLsizei* length, GLchar* log)
+    {
+        getInfoLog("glGetProgramInfoLog", program, size, length, log);
+    }
+    static GLuint createProgram()
+    {
+        GLuint name = 0;
+        genNames("glCreateProgram", 1, &name);
+        return name;
+    }
+    static void deleteProgram(GLuint program) { record("glDeleteProgram", num(program)); }
+    static GLboolean isObject(const char* name, GLuint object)
+    {
+        record(name, num(object));
+        return object != 0 ? GL_TRUE : GL_FALSE;
+    }
+    static GLboolean isProgram(GLuint program) { return isObject("glIsProgram", program); }
+    static GLboolean isTexture(GLuint texture) { return isObject("glIsTexture", texture); }
+    static GLboolean isBuffer(GLuint buffer) { return isObject("glIsBuffer", buffer); }
+    static GLboolean isVertexArray(GLuint array) { return isObject("glIsVertexArray", array); }
+    static void attachShader(GLuint program, GLuint shader)
+    {
+        record("glAttachShader", join({num(program), num(shader)}));
+    }
+    static void detachShader(GLuint program, GLuint shader)
+    {
+        record("glDetachShader", join({num(program), num(shader)}));
+    }
+    static void bindAttribLocation(GLuint program, GLuint index, const GLchar* name)
+    {
+        record("glBindAttribLocation", join({num(program), num(index), name}));
+    }
+    static void linkProgram(GLuint program) { record("glLinkProgram", num(program)); }
+    static void getProgramiv(GLuint program, GLenum name, GLint* value)
+    {
+        record("glGetProgramiv", join({num(program), hex(name)}));
+        *value = name == GL_LINK_STATUS || name == GL_VALIDATE_STATUS ? GL_TRUE : 0;
+    }
+    static void getProgramBinary(GLuint program, GLsizei, GLsizei* length, GLenum*, void*)
+    {
+        allocation("glGetProgramBinary", num(program));
+        if (length)
+            *length = 0;
+    }
+    static GLint getUniformLocation(GLuint program, const GLchar* name)
+    {
+        record("glGetUniformLocation", join({num(program), name}));
+        return -1;
+    }
+    static GLint getAttribLocation(GLuint program, const GLchar* name)
+    {
+        record("glGetAttribLocation", join({num(program), name}));
+        return -1;
+    }
+    static void getUniformiv(GLuint program, GLint location, GLint* values)
+    {
+        record("glGetUniformiv", join({num(program), num(location)}));
+        values[0] = 0;
+    }
+    static void uniform1f(GLint location, GLfloat value) { record("glUniform1f", join({num(location), num(value)})); }
+    static void uniformfv(const char* name, GLint location, GLsizei count, const GLfloat* values, size_t width)
+    {
+        record(name, join({num(location), num(count), floats(values, size_t(count) * width)}));
+    }
+    static void uniform1fv(GLint location, GLsizei count, const GLfloat* values)
+    {
+        uniformfv("glUniform1fv", location, count, values, 1);
+    }
+    static void uniform2fv(GLint location, GLsizei count, const GLfloat* values)
+    {
+        uniformfv("glUniform2fv", location, count, values, 2);
+    }
+    static void uniform3fv(GLint location, GLsizei count, const GLfloat* values)
+    {
+        uniformfv("glUniform3fv", location, count, values, 3);
+    }
+    static void uniformiv(const char* name, GLint location, GLsizei count, const GLint* values, size_t width)
+    {
+        std::string text;
+        for (size_t i = 0; i < size_t(count) * width; ++i)
+            text += (i ? " " : "") + num(values[i]);
+        record(name, join({num(location), num(count), text}));
+    }
+    static void uniform1iv(GLint location, GLsizei count, const GLint* values)
+    {
+        uniformiv("glUniform1iv", location, count, values, 1);
+    }
+    static void uniform2iv(GLint location, GLsizei count, const GLint* values)
+    {
+        uniformiv("glUniform2iv", location, count, values, 2);
+    }
+
+    // The rest of the texture, framebuffer and buffer calls, recorded only.
+    static void texParameterf(GLenum target, GLenum name, GLfloat value)
+    {
+        record("glTexParameterf", join({hex(target), hex(name), num(value)}));
+    }
+    static void texSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+                              GLenum format, GLenum type, const void*)
+    {
+        allocation("glTexSubImage2D", join({hex(target), num(level), num(x), num(y), num(width), num(height),
+                                            hex(format), hex(type)}));
+    }
+    static void compressedTexImage2D(GLenum target, GLint level, GLenum internalFormat, GLsizei width,
+                                     GLsizei height, GLint border, GLsizei size, const void*)
+    {
+        allocation("glCompressedTexImage2D", join({hex(target), num(level), hex(internalFormat), num(width),
+                                                   num(height), num(border), num(size)}));
+    }
+    static void getCompressedTexImage(GLenum target, GLint level, void*)
+    {
+        record("glGetCompressedTexImage", join({hex(target), num(level)}));
+    }
+    static void generateMipmap(GLenum target) { record("glGenerateMipmap", hex(target)); }
+    static void hint(GLenum target, GLenum mode) { record("glHint", join({hex(target), hex(mode)})); }
+    static void blitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1,
+                                GLint dy1, GLbitfield mask, GLenum filter)
+    {
+        record("glBlitFramebuffer", join({num(sx0), num(sy0), num(sx1), num(sy1), num(dx0), num(dy0), num(dx1),
+                                          num(dy1), hex(mask), hex(filter)}));
+    }
+    static void readBuffer(GLenum buffer) { record("glReadBuffer", hex(buffer)); }
+    static void drawBuffers(GLsizei count, const GLenum* buffers)
+    {
+        record("glDrawBuffers", join({num(count), count ? hex(buffers[0]) : std::string()}));
+    }
+    static void getBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, void*)
+    {
+        record("glGetBufferSubData", join({hex(target), num(offset), num(size)}));
+    }
+
     static void genQueries(GLsizei count, GLuint* names) { genNames("glGenQueries", count, names); }
     static void deleteQueries(GLsizei count, const GLuint* names) { deleteNames("glDeleteQueries", count, names); }
     static void beginQuery(GLenum target, GLuint query) { record("glBeginQuery", join({hex(target), num(query)})); }
@@ -476,6 +639,44 @@ struct RecordingCalls
         t.renderbufferStorage = renderbufferStorage;
         t.renderbufferStorageMultisample = renderbufferStorageMultisample;
         t.useProgram = useProgram;
+        t.createShader = createShader;
+        t.deleteShader = deleteShader;
+        t.shaderSource = shaderSource;
+        t.compileShader = compileShader;
+        t.getShaderiv = getShaderiv;
+        t.getShaderInfoLog = getShaderInfoLog;
+        t.getProgramInfoLog = getProgramInfoLog;
+        t.createProgram = createProgram;
+        t.deleteProgram = deleteProgram;
+        t.isProgram = isProgram;
+        t.isTexture = isTexture;
+        t.isBuffer = isBuffer;
+        t.isVertexArray = isVertexArray;
+        t.attachShader = attachShader;
+        t.detachShader = detachShader;
+        t.bindAttribLocation = bindAttribLocation;
+        t.linkProgram = linkProgram;
+        t.getProgramiv = getProgramiv;
+        t.getProgramBinary = getProgramBinary;
+        t.getUniformLocation = getUniformLocation;
+        t.getAttribLocation = getAttribLocation;
+        t.getUniformiv = getUniformiv;
+        t.uniform1f = uniform1f;
+        t.uniform1fv = uniform1fv;
+        t.uniform2fv = uniform2fv;
+        t.uniform3fv = uniform3fv;
+        t.uniform1iv = uniform1iv;
+        t.uniform2iv = uniform2iv;
+        t.texParameterf = texParameterf;
+        t.texSubImage2D = texSubImage2D;
+        t.compressedTexImage2D = compressedTexImage2D;
+        t.getCompressedTexImage = getCompressedTexImage;
+        t.generateMipmap = generateMipmap;
+        t.hint = hint;
+        t.blitFramebuffer = blitFramebuffer;
+        t.readBuffer = readBuffer;
+        t.drawBuffers = drawBuffers;
+        t.getBufferSubData = getBufferSubData;
         t.genBuffers = genBuffers;
         t.deleteBuffers = deleteBuffers;
         t.bindBuffer = bindBuffer;

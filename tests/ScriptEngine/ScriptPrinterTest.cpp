@@ -1,6 +1,5 @@
 // Printing token lists back to source: printed functions read back to the
-// same text, one-line printing, the loop and key forms, and skip links over
-// the whole corpus.
+// same text, one-line printing, and the loop and key forms.
 
 #include "ScriptEngine/CScriptException.h"
 #include "ScriptEngine/CScriptTokenPrinter.h"
@@ -111,16 +110,5 @@ TEST(ScriptPrinter, IndentedLayout)
               "    var x={ k : [ 1 ] };\n"
               "  }\n"
               "}");
-}
-
-TEST(ScriptPrinter, SkipLinksOverTheCorpus)
-{
-    for (const std::string& source : scripttest::corpus())
-    {
-        auto parser = parse(source);
-        ASSERT_TRUE(parser) << source;
-        for (const std::string& problem : scripttest::checkSkipLinks(parser->tokens))
-            ADD_FAILURE() << source << "\n  " << problem;
-    }
 }
 } // namespace

@@ -3,6 +3,8 @@
 #include "Utilities/StringUtils.h"
 #include "Utilities/Uuid.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -10,31 +12,12 @@
 #include <set>
 
 using namespace utilities;
+using testing_support::LogCapture;
 
 namespace
 {
 using Parts = std::vector<std::string>;
 
-// Collects what the routines log, so that tests can check that a bad input
-// was reported instead of thrown.
-struct LogCapture
-{
-    static std::vector<std::string>& lines()
-    {
-        static std::vector<std::string> sLines;
-        return sLines;
-    }
-    static void sink(int32_t, const char*, int32_t, const std::string& text)
-    {
-        lines().push_back(text);
-    }
-    LogCapture()
-    {
-        lines().clear();
-        setLogSink(&sink);
-    }
-    ~LogCapture() { setLogSink(nullptr); }
-};
 } // namespace
 
 TEST(StringUtils, Format)
@@ -75,7 +58,7 @@ TEST(StringUtils, PrefixSuffixContains)
     EXPECT_FALSE(regexSearch("^b", "abc"));
     LogCapture capture;
     EXPECT_FALSE(regexSearch("(unclosed", "(unclosed"));
-    EXPECT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.entries.size(), 1u);
 }
 
 TEST(StringUtils, SplitReplaceTrim)
@@ -160,12 +143,12 @@ TEST(StringUtils, InvalidEncodingsAreReplacedAndLogged)
     {
         LogCapture capture;
         EXPECT_EQ(utf8ToWide(c.utf8), c.expected);
-        EXPECT_EQ(capture.lines().size(), 1u);
+        EXPECT_EQ(capture.entries.size(), 1u);
     }
     LogCapture capture;
     const std::u16string loneSurrogate = {u'a', char16_t(0xD800), u'b'};
     EXPECT_EQ(wideToUtf8(loneSurrogate), "a\xef\xbf\xbd" "b");
-    EXPECT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.entries.size(), 1u);
 }
 
 TEST(StringUtils, Crc32)

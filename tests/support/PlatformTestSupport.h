@@ -202,10 +202,18 @@ protected:
     std::string installedDataDirectory() override { return dataDirectory; }
 };
 
-// A platform object that records the console echo and the forwarding hooks.
+// A platform object that records the console echo, the forwarding hooks and
+// the analytics events ("<id>", followed by " timed" for a timed event; the
+// event's INFO line is still written).
 class RecordingPlatform : public TestPlatform
 {
 public:
+    using PlatformSpecifications::analyticsLogEvent;
+    void analyticsLogEvent(const std::string& eventId, const AnalyticsParameters& parameters, bool timed) override
+    {
+        analytics.push_back(timed ? eventId + " timed" : eventId);
+        TestPlatform::analyticsLogEvent(eventId, parameters, timed);
+    }
     struct Output
     {
         int32_t level;
@@ -237,5 +245,6 @@ public:
     std::vector<Output> console;
     std::vector<std::string> forwarded;
     std::vector<std::string> tagged;
+    std::vector<std::string> analytics;
 };
 } // namespace testsupport

@@ -393,6 +393,14 @@ ObjectInformation* DatabaseManager::getObjectById(const std::string& id) const
     return nullptr;
 }
 
+std::optional<arch::EConstraintType> DatabaseManager::constraintType(const std::string& typeName) const
+{
+    const ObjectInformation* object = getObjectById(typeName);
+    if (!object)
+        return std::nullopt;
+    return static_cast<arch::EConstraintType>(object->constraintType);
+}
+
 std::vector<ObjectInformation*> DatabaseManager::getAllObjects() const
 {
     std::vector<ObjectInformation*> objects;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Architecture/Catalogue.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -19,8 +21,9 @@ struct TagInformation;
 // The process-wide catalogue: the categories, materials, objects and tags read
 // from the four tables of the catalogue folder, and every question the program
 // asks about them. One instance is created, initialised once and destroyed as
-// a whole; reloading means a new instance. Main thread only.
-class DatabaseManager
+// a whole; reloading means a new instance. It is the model's catalogue too:
+// an object type is a catalogue object id. Main thread only.
+class DatabaseManager : public arch::Catalogue
 {
 public:
     using Row = std::vector<std::string>;
@@ -28,7 +31,7 @@ public:
     // store keeps the user's new-item marks; lists (may be null) gives the
     // user's recent and favourite lists and imported-textures folder.
     explicit DatabaseManager(NewStatusStore& store, CatalogueUserLists* lists = nullptr);
-    ~DatabaseManager();
+    ~DatabaseManager() override;
     DatabaseManager(const DatabaseManager&) = delete;
     DatabaseManager& operator=(const DatabaseManager&) = delete;
 
@@ -56,6 +59,8 @@ public:
 
     // Lookups; a duplicated id resolves to its first row.
     CategoryInformation* getCategoryById(const std::string& id) const;
+    // The attachment rule of the object with that id; nothing for an unknown id.
+    std::optional<arch::EConstraintType> constraintType(const std::string& typeName) const override;
     ObjectInformation* getObjectById(const std::string& id) const;
     std::vector<ObjectInformation*> getAllObjects() const;
     // Null when the catalogue holds no object.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -228,50 +229,126 @@ TEST(AutoRoomCreation, AnOpenListEndingOnItsStartGivesItsFirstCornerBothEndSegme
     }
 }
 
-TEST(AutoRoomCreation, AWindowOnATakenOverWallFollowsOntoTheNewList)
+// The square of four free walls, the one along y = 0 drawn from `from` to
+// `to`, the one along x = 0 from (0, 4) to (0, 0).
+struct SquareOfWalls
 {
-    // The wall along y = 0 drawn both ways: the new list runs with it once
-    // and against it once.
-    std::set<bool> reversals;
-    for (bool drawnBackwards : {false, true})
+    SquareOfWalls(RoomCreationPlan& plan, Point fromValue, Point toValue) : from(fromValue), to(toValue)
     {
-        SCOPED_TRACE(drawnBackwards ? "drawn backwards" : "drawn forwards");
-        RoomCreationPlan plan;
-        const Point from = drawnBackwards ? Point(4, 0) : Point(0, 0);
-        const Point to = drawnBackwards ? Point(0, 0) : Point(4, 0);
-        arch::NodeList* bottom = plan.wall(from, to);
+        bottom = plan.wall(from, to);
         plan.wall({4, 0}, {4, 4});
         plan.wall({4, 4}, {0, 4});
-        arch::NodeList* last = plan.wall({0, 4}, {0, 0});
-
-        math::Transform3 place;
-        place.position = math::Vector3<float>(3, 0, 1);
-        arch::Object* window = arch_test::createObject(plan.storey, arch::ConstraintTypeWall, place);
-        arch::ObjectConstraint record;
-        record.nodeList = bottom;
-        record.prevNode = bottom->firstNode();
-        record.positionFromCenter = Point(1, 0);
-        record.nodeAnchorSide = 0;
-        plan.begin();
-        window->setConstraint(record);
-        plan.end();
-
-        plan.closeRing(RoomCreationPlan::controlPointIdsOf(*last));
-        ASSERT_NE(nullptr, plan.onlyRoom());
-        const arch::Node* a = plan.contourNodeAt(from);
-        const arch::Node* b = plan.contourNodeAt(to);
-        ASSERT_TRUE(a && b);
-        const bool reversed = a->nextNode() != b;
-        reversals.insert(reversed);
-        const arch::ObjectConstraint& moved = window->constraint();
-        EXPECT_EQ(plan.onlyRoom()->contour(), moved.nodeList);
-        EXPECT_EQ(reversed ? b : a, moved.prevNode);
-        EXPECT_FLOAT_EQ(reversed ? -record.positionFromCenter.x : record.positionFromCenter.x,
-                        moved.positionFromCenter.x);
-        EXPECT_EQ(reversed ? 1 : 0, moved.nodeAnchorSide);
-        arch_test::destroyObjects(plan.storey);
+        left = plan.wall({0, 4}, {0, 0});
     }
-    EXPECT_EQ(2u, reversals.size());
+    // Closes the ring from the left wall's control points and finds the new
+    // list's nodes at the bottom wall's ends (a at `from`, b at `to`); false
+    // when there is no room or no such node.
+    bool close(RoomCreationPlan& plan)
+    {
+        plan.closeRing(RoomCreationPlan::controlPointIdsOf(*left));
+        if (!plan.onlyRoom())
+            return false;
+        a = plan.contourNodeAt(from);
+        b = plan.contourNodeAt(to);
+        return a && b;
+    }
+    // Whether the new list runs against the bottom wall's drawing.
+    bool reversed() const { return a->nextNode() != b; }
+
+    Point from;
+    Point to;
+    arch::NodeList* bottom = nullptr;
+    arch::NodeList* left = nullptr;
+    const arch::Node* a = nullptr;
+    const arch::Node* b = nullptr;
+};
+
+// A legacy record on a taken-over wall moves onto the new list, turned with
+// it where the list runs the other way: a window's first support (its offset
+// negated, its side swapped), and a cabinet's second support (its side
+// swapped), whose first support on another taken-over wall moves too. The
+// wall along y = 0 is drawn both ways: the new list runs with it once and
+// against it once.
+TEST(AutoRoomCreation, RecordsOnTakenOverWallsFollowOntoTheNewList)
+{
+    for (bool secondSupport : {false, true})
+    {
+        SCOPED_TRACE(secondSupport ? "cabinet, second support" : "window, first support");
+        std::set<bool> reversals;
+        for (bool drawnBackwards : {false, true})
+        {
+            SCOPED_TRACE(drawnBackwards ? "drawn backwards" : "drawn forwards");
+            RoomCreationPlan plan;
+            SquareOfWalls square(plan, drawnBackwards ? Point(4, 0) : Point(0, 0),
+                                 drawnBackwards ? Point(0, 0) : Point(4, 0));
+            math::Transform3 place;
+            arch::ObjectConstraint record;
+            record.nodeAnchorSide = 0;
+            if (secondSupport)
+            {
+                // In the corner at (0, 0): against the wall along x = 0
+                // first, against the one along y = 0 second.
+                place.position = math::Vector3<float>(0.4f, 0.4f, 0);
+                record.nodeList = square.left;
+                record.prevNode = square.left->firstNode();
+                record.positionFromCenter = Point(1.5f, 0);
+                record.secondaryNodeList = square.bottom;
+                record.secondaryPrevNode = square.bottom->firstNode();
+                record.secondaryNodeAnchorSide = 0;
+            }
+            else
+            {
+                place.position = math::Vector3<float>(3, 0, 1);
+                record.nodeList = square.bottom;
+                record.prevNode = square.bottom->firstNode();
+                record.positionFromCenter = Point(1, 0);
+            }
+            arch::Object* object = arch_test::createObject(
+                plan.storey, secondSupport ? arch::ConstraintTypeWallCollision : arch::ConstraintTypeWall, place);
+            plan.begin();
+            object->setConstraint(record);
+            plan.end();
+
+            ASSERT_TRUE(square.close(plan));
+            const arch::NodeList* contour = plan.onlyRoom()->contour();
+            const arch::Node* onBottom = square.reversed() ? square.b : square.a;
+            const int side = square.reversed() ? 1 : 0;
+            reversals.insert(square.reversed());
+            const arch::ObjectConstraint& moved = object->constraint();
+            EXPECT_EQ(contour, moved.nodeList);
+            ASSERT_NE(nullptr, moved.prevNode);
+            EXPECT_EQ(contour, moved.prevNode->nodeList());
+            if (secondSupport)
+            {
+                EXPECT_EQ(contour, moved.secondaryNodeList);
+                EXPECT_EQ(onBottom, moved.secondaryPrevNode);
+                EXPECT_EQ(side, moved.secondaryNodeAnchorSide);
+            }
+            else
+            {
+                EXPECT_EQ(onBottom, moved.prevNode);
+                EXPECT_FLOAT_EQ(square.reversed() ? -record.positionFromCenter.x : record.positionFromCenter.x,
+                                moved.positionFromCenter.x);
+                EXPECT_EQ(side, moved.nodeAnchorSide);
+            }
+            EXPECT_TRUE(std::find(contour->objects().begin(), contour->objects().end(), object) !=
+                        contour->objects().end());
+            arch_test::destroyObjects(plan.storey);
+        }
+        EXPECT_EQ(2u, reversals.size());
+    }
+}
+
+// The floor and the ceiling each take the material asked for them.
+TEST(AutoRoomCreation, FloorAndCeilingTakeTheirOwnMaterials)
+{
+    RoomCreationPlan plan;
+    const std::vector<arch::NodeList*> walls = plan.ringOfWalls(kSquare);
+    plan.closeRing(RoomCreationPlan::controlPointIdsOf(*walls[3]), false, true, true, "oak boards", "white plaster");
+    const arch::Room* room = plan.onlyRoom();
+    ASSERT_NE(nullptr, room);
+    EXPECT_EQ("oak boards", room->floorMaterial());
+    EXPECT_EQ("white plaster", room->ceilingMaterial());
 }
 
 TEST(AutoRoomCreation, FreeStandingObjectsInsideTheNewRoomAreAttached)

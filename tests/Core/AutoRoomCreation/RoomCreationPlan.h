@@ -79,10 +79,12 @@ struct RoomCreationPlan : arch_test::ModelFixture
 
     // The tracer's call, in a group of its own.
     void closeRing(const std::vector<arch::Id>& ids, bool isTerrain = false, bool strict = true,
-                   bool isCeilingVisible = true)
+                   bool isCeilingVisible = true, const std::string& floorMaterial = "",
+                   const std::string& ceilingMaterial = "")
     {
         begin();
-        AutoRoomCreation::createRoomsFromControlPoints(ids, strict, "", "", isTerrain, isCeilingVisible);
+        AutoRoomCreation::createRoomsFromControlPoints(ids, strict, floorMaterial, ceilingMaterial, isTerrain,
+                                                       isCeilingVisible);
         end();
     }
     // The control points of the list's nodes, in node order.

@@ -1,5 +1,7 @@
 #include "TrophiesFixture.h"
 
+#include "Platform/NetworkManagerQt.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -290,8 +292,27 @@ TEST(TrophiesState, WithoutTheInitialisedQuestionNothingIsWritten)
     EXPECT_EQ(Trophies::instance(), &trophies);
 }
 
+// Without a client it makes the Qt one; a client it is given is the one it
+// uses, and it deletes that client when it goes.
 TEST(TrophiesState, OwnsAQtClientByDefault)
 {
-    Trophies trophies([] { return false; });
-    EXPECT_NE(&trophies.networkManager(), nullptr);
+    {
+        Trophies trophies([] { return false; });
+        EXPECT_NE(dynamic_cast<platform::NetworkManagerQt*>(&trophies.networkManager()), nullptr);
+    }
+    struct CountedClient : testsupport::SilentNetworkClient
+    {
+        explicit CountedClient(int& counter) : deletions(counter) {}
+        ~CountedClient() override { ++deletions; }
+        int& deletions;
+    };
+    int deletions = 0;
+    auto client = std::make_unique<CountedClient>(deletions);
+    const platform::NetworkManager* given = client.get();
+    {
+        Trophies trophies([] { return false; }, std::move(client));
+        EXPECT_EQ(&trophies.networkManager(), given);
+        EXPECT_EQ(deletions, 0);
+    }
+    EXPECT_EQ(deletions, 1);
 }

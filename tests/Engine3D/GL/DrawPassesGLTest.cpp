@@ -156,6 +156,26 @@ protected:
         return made;
     }
 
+    // Shadows on, and the pool holding `maps` shadow maps of 16 x 16; false
+    // when one could not be made.
+    bool shadowMaps(int32_t maps)
+    {
+        engine.setRenderFlags(int32_t(engine3D::kRenderOptionShadows));
+        engine3D::ShadowMapPool& pool = engine3D::ShadowMapPool::instance();
+        pool.setMaxShadowMaps(maps);
+        pool.setShadowMapCount(maps);
+        for (int32_t i = 0; i < maps; ++i)
+            if (!pool.createShadowMap(16, 16))
+                return false;
+        return true;
+    }
+    static void releaseShadowMaps()
+    {
+        glActiveTexture(GL_TEXTURE0);
+        engine3D::ShadowMapPool& pool = engine3D::ShadowMapPool::instance();
+        pool.clear();
+        pool.setMaxShadowMaps(0);
+    }
     static std::vector<unsigned char> picture()
     {
         std::vector<unsigned char> pixels;
@@ -419,11 +439,8 @@ TEST_F(DrawPasses, LitUniforms)
     const std::shared_ptr<Material> shared = material(&lit, 1, 1, 1, 1);
     for (int c = 0; c < Material::kCustomValueCount; ++c)
         shared->setCustomValue(c, 0.25f * float(c + 1));
-    engine.setRenderFlags(int32_t(engine3D::kRenderOptionShadows));
+    ASSERT_TRUE(shadowMaps(1));
     engine3D::ShadowMapPool& pool = engine3D::ShadowMapPool::instance();
-    pool.setMaxShadowMaps(1);
-    pool.setShadowMapCount(1);
-    ASSERT_TRUE(pool.createShadowMap(16, 16));
     engine3D::Light sun;
     sun.mShadowBaseBias = 0.125f;
     sun.setShadowIntensity(0.5f);
@@ -465,8 +482,59 @@ TEST_F(DrawPasses, LitUniforms)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     sun.setShadowMap(nullptr);
     lighted.clearLights();
-    pool.clear();
-    pool.setMaxShadowMaps(0);
+    releaseShadowMaps();
+}
+
+// Each material scales its lights' shadow intensity by its own factor: a
+// material drawn after another with the same program and lights sends its
+// factor again.
+TEST_F(DrawPasses, ShadowIntensityFactorIsEachMaterials)
+{
+    ShaderProgram& lit = program(kLit);
+    ASSERT_TRUE(shadowMaps(1));
+    engine3D::ShadowMapPool& pool = engine3D::ShadowMapPool::instance();
+    engine3D::Light sun;
+    sun.setShadowIntensity(0.5f);
+    sun.setCastShadows(true);
+    sun.setShadowMap(&pool.getShadowMaps()[0]);
+    VertexData* square = quad(-0.5f, -0.5f, 0.5f, 0.5f);
+    const std::shared_ptr<Material> strong = material(&lit, 1, 1, 1, 1);
+    strong->setShadowIntensityFactor(0.75f);
+    const std::shared_ptr<Material> faint = material(&lit, 1, 1, 1, 1);
+    faint->setShadowIntensityFactor(0.5f);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::shared_ptr<Material>> order;
+        float lastSent;
+    };
+    const Case cases[] = {{"strong", {strong}, 0.375f},
+                          {"strong then faint", {strong, faint}, 0.25f},
+                          {"faint then strong", {faint, strong}, 0.375f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        list.count = 0;
+        std::vector<Renderable*> drawn;
+        for (const std::shared_ptr<Material>& shared : c.order)
+        {
+            Renderable& shaded = add(shared, square);
+            shaded.addShadowLight(&sun);
+            shared->assignShadowLights(shaded);
+            ASSERT_EQ(shared->getShadowMapCount(), 1);
+            drawn.push_back(&shaded);
+        }
+        engine.drawRenderables(list, identity, zero3, zero3, nullptr, zero3);
+        float intensity = -1.0f;
+        glGetUniformfv(lit.getGLName(), glGetUniformLocation(lit.getGLName(), "u_shadowIntensities[0]"), &intensity);
+        EXPECT_EQ(intensity, c.lastSent);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        for (Renderable* renderable : drawn)
+            renderable->clearLights();
+    }
+    sun.setShadowMap(nullptr);
+    releaseShadowMaps();
 }
 
 // A variant with more shadow-map slots than the renderable has lights with
@@ -475,12 +543,8 @@ TEST_F(DrawPasses, LitUniforms)
 TEST_F(DrawPasses, SpareShadowSlotsCastNoShadow)
 {
     ShaderProgram& two = program(kTwoShadowMaps);
-    engine.setRenderFlags(int32_t(engine3D::kRenderOptionShadows));
+    ASSERT_TRUE(shadowMaps(2));
     engine3D::ShadowMapPool& pool = engine3D::ShadowMapPool::instance();
-    pool.setMaxShadowMaps(2);
-    pool.setShadowMapCount(2);
-    ASSERT_TRUE(pool.createShadowMap(16, 16));
-    ASSERT_TRUE(pool.createShadowMap(16, 16));
     engine3D::Light lights[3]; // the last one holds no map
     for (int i = 0; i < 2; ++i)
     {
@@ -534,12 +598,10 @@ TEST_F(DrawPasses, SpareShadowSlotsCastNoShadow)
         spare.clearLights();
         list.count = 1;
     }
-    glActiveTexture(GL_TEXTURE0);
     for (engine3D::Light& light : lights)
         light.setShadowMap(nullptr);
     both.clearLights();
-    pool.clear();
-    pool.setMaxShadowMaps(0);
+    releaseShadowMaps();
 }
 
 // Every renderable comes out in its own id colour, which decodes back to it;

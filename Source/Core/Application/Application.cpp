@@ -1,0 +1,690 @@
+#include "Core/Application/Application.h"
+
+#include "Core/Application/ApplicationCameraHost.h"
+#include "Core/Application/ApplicationUserLists.h"
+#include "Core/Application/IArchitectureSiteManager.h"
+#include "Core/Application/IContextualMenuInterface.h"
+#include "Core/Application/IProject.h"
+#include "Core/Application/IProjectManager.h"
+#include "Core/Application/ISceneManager.h"
+#include "Core/Application/OnlineDatabase.h"
+#include "Core/CameraManager.h"
+#include "Core/CommandGroupController.h"
+#include "Core/DatabaseManager/DatabaseManager.h"
+#include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/Localizer/Localizer.h"
+#include "Core/Settings/Settings.h"
+#include "Core/Sites/ArchitectureSite.h"
+#include "Core/SkinManager/SkinManager.h"
+#include "Core/Trophies/Trophies.h"
+#include "Engine3D/IModelBooleanRegistry.h"
+#include "Engine3D/PickLayer.h"
+#include "Engine3D/PostEffectCELShading.h"
+#include "Engine3D/RenderDriver.h"
+#include "Engine3D/RenderEngine.h"
+#include "Engine3D/RenderTarget.h"
+#include "Engine3D/Scene.h"
+#include "Engine3D/ShadowMapPool.h"
+#include "Engine3D/Viewport.h"
+#include "Math/Transform3.h"
+#include "Platform/Logger.h"
+#include "Platform/NetworkManager.h"
+#include "Platform/PlatformSpecifications.h"
+#include "Platform/ResourceLocator.h"
+#include "Utilities/Profiler.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSslSocket>
+
+#include <algorithm>
+#include <cmath>
+
+namespace core
+{
+namespace
+{
+Application* gInstance = nullptr;
+
+Application::LifecycleTrace& lifecycleTrace()
+{
+    static Application::LifecycleTrace sTrace;
+    return sTrace;
+}
+
+void trace(const std::string& entry)
+{
+    if (lifecycleTrace())
+        lifecycleTrace()(entry);
+}
+
+template <typename T, typename... Args>
+T& create(std::unique_ptr<T>& slot, const char* name, Args&&... args)
+{
+    slot = std::make_unique<T>(std::forward<Args>(args)...);
+    trace(std::string("+") + name);
+    return *slot;
+}
+
+// Deletes what the slot holds; an empty slot is skipped.
+template <typename T>
+void destroy(std::unique_ptr<T>& slot, const char* name)
+{
+    if (!slot)
+        return;
+    trace(std::string("-") + name);
+    slot.reset();
+}
+
+void pushRenderState()
+{
+    trace("push");
+    engine3D::RenderDriver::push();
+}
+
+void popRenderState()
+{
+    trace("pop");
+    engine3D::RenderDriver::pop();
+}
+
+// The catalogue the current site's model asks for object attachment rules.
+void setSiteCatalogue(const IArchitectureSiteManager* sites, arch::Catalogue* catalogue)
+{
+    if (ArchitectureSite* site = sites ? sites->architectureSite() : nullptr)
+        site->architecture()->setCatalogue(catalogue);
+}
+
+platform::PlatformSpecifications* platformObject()
+{
+    platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
+    if (!platform)
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Application: no platform object");
+    return platform;
+}
+} // namespace
+
+Application::Application()
+{
+    gInstance = this;
+    create(mLogger, "Logger", productName());
+    Logger* log = mLogger.get();
+    platform::PlatformSpecifications* platform = platformObject();
+    const auto text = [platform](std::string (platform::PlatformSpecifications::*read)()) {
+        return platform ? (platform->*read)() : std::string();
+    };
+    const std::string backupPath = platform ? platform->backupPath() : std::string();
+    Logger::log(log, eLogLevelInfo, __FILE__, __LINE__, "Version %s-%s",
+                text(&platform::PlatformSpecifications::versionName).c_str(),
+                text(&platform::PlatformSpecifications::versionCode).c_str());
+    Logger::log(log, eLogLevelInfo, __FILE__, __LINE__, "Platform : \"%s\"",
+                text(&platform::PlatformSpecifications::platformName).c_str());
+    Logger::log(log, eLogLevelInfo, __FILE__, __LINE__, "Resource path : \"%s\"",
+                text(&platform::PlatformSpecifications::resourcePath).c_str());
+    Logger::log(log, eLogLevelInfo, __FILE__, __LINE__, "User path : \"%s\"",
+                text(&platform::PlatformSpecifications::userPath).c_str());
+    Logger::log(log, eLogLevelInfo, __FILE__, __LINE__, "Backup path : \"%s\"", backupPath.c_str());
+    Logger::log(log, eLogLevelInfo, __FILE__, __LINE__, "Temp path : \"%s\"",
+                platform ? platform->temporaryPath().c_str() : "");
+    Logger::log(log, eLogLevelInfo, __FILE__, __LINE__, "SSL build version : %s",
+                QSslSocket::sslLibraryBuildVersionString().toStdString().c_str());
+    if (QSslSocket::supportsSsl())
+        Logger::log(log, eLogLevelInfo, __FILE__, __LINE__, "Found SSL lib version %d",
+                    static_cast<int>(QSslSocket::sslLibraryVersionNumber()));
+    else
+        Logger::log(log, eLogLevelInfo, __FILE__, __LINE__, "SSL lib not found");
+    Logger::log(log, eLogLevelInfo, __FILE__, __LINE__, "Working dir = '%s'",
+                QDir::currentPath().toStdString().c_str());
+    Logger::log(log, eLogLevelInfo, __FILE__, __LINE__, "Qt Version = %s", qVersion());
+    Logger::log(log, eLogLevelInfo, __FILE__, __LINE__, "Platform type : %s",
+                text(&platform::PlatformSpecifications::deviceTypeName).c_str());
+
+    mCameraHost = std::make_unique<ApplicationCameraHost>(*this);
+    mUserLists = std::make_unique<ApplicationUserLists>(*this);
+    create(mCommandGroups, "UndoStack", this);
+}
+
+Application::~Application()
+{
+    destroy(mCommandGroups, "UndoStack");
+    // Left to the end of the process by the engine's teardown; released here,
+    // while the logger still records what their destructors report. The pick
+    // layer leaves the viewport's listeners, so it goes before the viewport.
+    destroy(mTrophies, "Trophies");
+    destroy(mPickLayer, "PickLayer");
+    destroy(mViewport, "Viewport");
+    mRenderTarget = nullptr;
+    destroy(mOwnedRenderTarget, "RenderTarget");
+    if (mLogger)
+        mLogger->release();
+    destroy(mLogger, "Logger");
+    if (gInstance == this)
+        gInstance = nullptr;
+}
+
+Application* Application::instance()
+{
+    return gInstance;
+}
+
+void Application::setLifecycleTrace(LifecycleTrace trace)
+{
+    lifecycleTrace() = std::move(trace);
+}
+
+std::string Application::joinStartupArguments(const std::vector<std::string>& arguments)
+{
+    std::string path;
+    for (const std::string& argument : arguments)
+        path.append(argument).append(" ");
+    if (!path.empty() && path.back() == ' ')
+        path.pop_back();
+    return path;
+}
+
+void Application::start()
+{
+    platform::PlatformSpecifications* platform = platformObject();
+    const std::string language = platform ? platform->language() : std::string();
+
+    // The online feature is absent: isAvailable never answers true, and
+    // nothing further of the updater is started.
+    create(mOnlineDatabase, "OnlineDatabase");
+    create(mResourceLocator, "ResourceLocator");
+    create(mLocalizer, "Localizer").setMetricSource([this] { return !mSettings || mSettings->getInMeters(); });
+    engine3D::ShadowMapPool::instance().setMaxShadowMaps(engine3D::ShadowMapPool::kShadowMapLimit);
+
+    // The multi-selection pair is the selection tool's to install.
+    SettingsServices services;
+    services.isApplicationInitialized = [this] { return isInitialized(); };
+    services.isMSAAAvailable = [this] { return isMSAAAvailable(); };
+    services.isCELShadingAvailable = [this](int level) { return isCELShadingAvailable(level); };
+    services.requestRepaint = [this] { requestRepaint(); };
+    Settings& settings = create(mSettings, "Settings", std::move(services));
+    // Registered before the file is read, so that every value the file sets
+    // reaches the slots below.
+    settings.addListener(this);
+    settings.setCameraControl(kCameraControlArrow);
+    settings.setSkin("AlderThemeMilli");
+    settings.setInMeters(!(platform && platform->usesImperialUnits()));
+    settings.setRoomNameDisplayed(false);
+    settings.setWallCotationsDisplayed(true);
+    settings.setSnap(true);
+    mSettingsLoaded = settings.loadFile((platform ? platform->backupPath() : std::string()) + "/settings.proto");
+
+    create(mTrophies, "Trophies", [this] { return isInitialized(); }).load(language);
+    mLocalizer->load(mResourceLocator->resolvePath(std::string(), true), language);
+    create(mRenderEngine, "RenderEngine");
+    create(mObjectBooleanManager, "ObjectBooleanManager");
+    engine3D::IModelBooleanRegistry::install(mObjectBooleanManager.get());
+    // The skin script reads the product name while the manager is built.
+    SkinManager::setProductNameSource([] { return productName(); });
+    create(mSkinManager, "SkinManager");
+}
+
+void Application::engineInit(int width, int height)
+{
+    create(mOwnedRenderTarget, "RenderTarget");
+    mRenderTarget = mOwnedRenderTarget.get();
+    mRenderTarget->setSize(width, height);
+    create(mViewport, "Viewport");
+    mRenderTarget->addViewport(mViewport.get());
+    mViewport->setFollowRenderTargetSize(true);
+    create(mPickLayer, "PickLayer", mViewport.get());
+
+    pushRenderState();
+    // Without the render engine's shadows option the pool keeps no map.
+    engine3D::ShadowMapPool::instance().createShadowMaps();
+    create(mProfiler, "Profiler");
+
+    if (CameraManager* cameraManager = CameraManager::instance())
+    {
+        mViewport->addListener(cameraManager);
+        cameraManager->addListener(this);
+        mViewport->setCamera(cameraManager->currentCamera());
+    }
+    popRenderState();
+
+    if (!mOnlineDatabase || !mOnlineDatabase->isAvailable())
+        loadDatabase();
+
+    std::vector<std::string> arguments;
+    const QStringList commandLine = QCoreApplication::arguments();
+    for (int i = 1; i < commandLine.size(); ++i)
+        arguments.push_back(commandLine[i].toStdString());
+    mStartupProjectPath = joinStartupArguments(arguments);
+
+    mEngineInitialized = true;
+}
+
+void Application::update(float dt)
+{
+    // Reading brings each value up to date, so that a change since the last
+    // frame reaches the listeners now.
+    mCurrentStoreyIndex.get();
+    mStoreyCount.get();
+    mIndoorAreaSize.get();
+    mIsExportingObj.get();
+
+    if (mProjectModified && mApplicationDeviceState != 0)
+        saveCurrentProject();
+
+    utilities::Profiler::begin("Application::update");
+    if (!mUpdatePaused)
+    {
+        // The mode is read again for each listener: a listener may change it.
+        mListeners.notify([this, dt](ApplicationListener& listener) { listener.onUpdate(getEditionModeState(), dt); });
+        if (mSceneManager)
+            mSceneManager->updateApplicationEditionModeState(getEditionModeState(), dt, 0);
+    }
+    if (mContextualMenuInterface)
+        mContextualMenuInterface->update();
+    utilities::Profiler::end("Application::update");
+}
+
+void Application::shutdown()
+{
+    if (mSettings)
+        mSettings->save();
+    mEngineInitialized = false;
+    pushRenderState();
+    destroyEngine();
+    popRenderState();
+    mListeners.notify([](ApplicationListener& listener) { listener.onApplicationShutdown(); });
+}
+
+void Application::destroyEngine()
+{
+    destroy(mResourceLocator, "ResourceLocator");
+    destroy(mLocalizer, "Localizer");
+    destroy(mDatabaseManager, "DatabaseManager");
+    // The site's model must not keep asking the deleted catalogue.
+    setSiteCatalogue(mArchitectureSiteManager, nullptr);
+    destroy(mOnlineDatabase, "OnlineDatabase");
+    if (CameraManager* cameraManager = CameraManager::instance())
+    {
+        cameraManager->removeListener(this);
+        // The viewport outlives the camera manager: a later resize must reach
+        // neither the deleted listener nor the camera it owned.
+        if (mViewport)
+        {
+            mViewport->removeListener(cameraManager);
+            if (mViewport->getCamera() == cameraManager->currentCamera())
+                mViewport->setCamera(nullptr);
+        }
+    }
+    if (mSettings)
+        mSettings->removeListener(this);
+    destroy(mSkinManager, "SkinManager");
+    destroy(mProfiler, "Profiler");
+    if (engine3D::IModelBooleanRegistry::installed() == mObjectBooleanManager.get())
+        engine3D::IModelBooleanRegistry::install(nullptr);
+    destroy(mObjectBooleanManager, "ObjectBooleanManager");
+    destroy(mRenderEngine, "RenderEngine");
+    destroy(mSettings, "Settings");
+}
+
+void Application::killApp()
+{
+    if (platform::PlatformSpecifications* platform = platformObject())
+        platform->killApp();
+}
+
+void Application::applyDevicePerformance()
+{
+    if (mRenderEngine)
+        mRenderEngine->init();
+    else
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "applyDevicePerformance before start: no render engine");
+    if (!mSettings)
+        return;
+    mSettings->setRendererString(engine3D::RenderDriver::getRendererName());
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "DevicePerformanceType = %s",
+                   Settings::devicePerformanceTypeName(mSettings->computeGraphicsClass()));
+}
+
+bool Application::isCELShadingAvailable(int level) const
+{
+    if (level == 0)
+        return true;
+    return level == 1 && engine3D::PostEffectCELShading().isSupported();
+}
+
+void Application::addListener(ApplicationListener* listener)
+{
+    mListeners.add(listener);
+}
+
+void Application::removeListener(ApplicationListener* listener)
+{
+    mListeners.remove(listener);
+}
+
+void Application::requestRepaint()
+{
+    mListeners.notify([](ApplicationListener& listener) { listener.onRepaintRequested(0); });
+}
+
+void Application::forceRepaint()
+{
+    mListeners.notify([](ApplicationListener& listener) { listener.onForceRepaintRequested(0); });
+}
+
+void Application::onSizeChanged(int width, int height)
+{
+    if (mRenderTarget)
+        mRenderTarget->setSize(width, height);
+}
+
+void Application::addScene(engine3D::Scene* scene)
+{
+    mScenes.push_back(scene);
+    if (!mSettings)
+        return;
+    // The new scene starts with the current settings; the earlier ones get
+    // them again.
+    onLightScatteringChanged(mSettings.get(), mSettings->getLightScattering());
+    onSSAOChanged(mSettings.get(), mSettings->getSSAO());
+    onNbMSAASamplesChanged(mSettings.get(), mSettings->getNbMSAASamples());
+    onMaxShadowsChanged(mSettings.get(), mSettings->getMaxShadows());
+}
+
+void Application::removeScene(engine3D::Scene* scene)
+{
+    const auto found = std::find(mScenes.begin(), mScenes.end(), scene);
+    if (found != mScenes.end())
+        mScenes.erase(found);
+}
+
+void Application::setArchitectureSiteManager(IArchitectureSiteManager* manager)
+{
+    mArchitectureSiteManager = manager;
+    // The storey values read through the manager: the next read asks the new one.
+    mCurrentStoreyIndex.setDirty();
+    mStoreyCount.setDirty();
+    mIndoorAreaSize.setDirty();
+}
+
+void Application::setSelectionTool(ISelectionTool* tool)
+{
+    mSelectionTool = tool;
+    mIndoorAreaSize.setDirty();
+}
+
+CameraManagerHost* Application::cameraManagerHost() const
+{
+    return mCameraHost.get();
+}
+
+CatalogueUserLists* Application::catalogueUserLists() const
+{
+    return mUserLists.get();
+}
+
+void Application::saveCurrentProject()
+{
+    if (!mProjectManager || !mProjectManager->getCurrentProject() || mProjectLoading)
+        return;
+    mProjectManager->saveCurrentProject();
+    mProjectModified = false;
+}
+
+void Application::loadDatabase()
+{
+    if (!mSettings)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "Application::loadDatabase: no settings to keep the new-item marks, no catalogue");
+        return;
+    }
+    destroy(mDatabaseManager, "DatabaseManager");
+    DatabaseManager& catalogue = create(mDatabaseManager, "DatabaseManager", *mSettings, mUserLists.get());
+    platform::PlatformSpecifications* platform = platformObject();
+    const std::string folder = mResourceLocator ? mResourceLocator->resolvePath("/Database", true) : std::string();
+    catalogue.init(folder, platform ? platform->language() : std::string());
+    setSiteCatalogue(mArchitectureSiteManager, &catalogue);
+}
+
+utilities::UndoCommandGroup* Application::beginCommandGroup(const char* label, bool nested)
+{
+    return mCommandGroups->beginCommandGroup(label, nested);
+}
+
+void Application::endCommandGroup()
+{
+    mCommandGroups->endCommandGroup();
+}
+
+void Application::cancelCommandGroup()
+{
+    mCommandGroups->cancelCommandGroup();
+}
+
+void Application::clearCurrentCommandGroup()
+{
+    mCommandGroups->clearCurrentCommandGroup();
+}
+
+bool Application::hasCommandGroup() const
+{
+    return mCommandGroups->hasCommandGroup();
+}
+
+bool Application::isUndoable() const
+{
+    return mCommandGroups->isUndoable();
+}
+
+bool Application::isRedoable() const
+{
+    return mCommandGroups->isRedoable();
+}
+
+void Application::undo()
+{
+    mCommandGroups->undo();
+}
+
+void Application::redo()
+{
+    mCommandGroups->redo();
+}
+
+void Application::notifyHideMenus()
+{
+    mListeners.notify([](ApplicationListener& listener) { listener.onHideMenus(); });
+}
+
+void Application::notifySelectedToolChanged(int tool)
+{
+    mListeners.notify([this, tool](ApplicationListener& listener) { listener.onSelectedToolChanged(this, tool); });
+}
+
+void Application::notifySelectedBrowserChanged(int state)
+{
+    mListeners.notify([this, state](ApplicationListener& listener) { listener.onSelectedBrowserChanged(this, state); });
+}
+
+void Application::notifyRoomCreated()
+{
+    mListeners.notify([](ApplicationListener& listener) { listener.onRoomCreated(); });
+}
+
+void Application::notifyDoorDropped()
+{
+    mListeners.notify([](ApplicationListener& listener) { listener.onDoorDropped(); });
+}
+
+void Application::notifySofaDropped()
+{
+    mListeners.notify([](ApplicationListener& listener) { listener.onSofaDropped(); });
+}
+
+void Application::notifyObjectMoved()
+{
+    mListeners.notify([](ApplicationListener& listener) { listener.onObjectMoved(); });
+}
+
+void Application::notifyObjectSelected()
+{
+    mListeners.notify([](ApplicationListener& listener) { listener.onObjectSelected(); });
+}
+
+void Application::notifyObjectsRotated()
+{
+    mListeners.notify([](ApplicationListener& listener) { listener.onObjectsRotated(); });
+}
+
+void Application::notifyObjectsTranslated()
+{
+    mListeners.notify([](ApplicationListener& listener) { listener.onObjectsTranslated(); });
+}
+
+void Application::notifyMaterialDropped()
+{
+    mListeners.notify([](ApplicationListener& listener) { listener.onMaterialDropped(); });
+}
+
+void Application::notifyBigRoomCreated()
+{
+    mListeners.notify([](ApplicationListener& listener) { listener.onBigRoomCreated(); });
+}
+
+void Application::notifyRoofDropped()
+{
+    mListeners.notify([](ApplicationListener& listener) { listener.onRoofDropped(); });
+}
+
+void Application::setFeedbackText(std::string text)
+{
+    mFeedbackText = std::move(text);
+    if (mFeedbackText.empty())
+        return;
+    mListeners.notify([this](ApplicationListener& listener) { listener.onFeedbackTextChanged(this, mFeedbackText); });
+}
+
+void Application::setFeedbackDisplay(bool display)
+{
+    mFeedbackDisplay = display;
+    mListeners.notify([this, display](ApplicationListener& listener) { listener.onFeedbackDisplayChanged(this, display); });
+}
+
+float Application::compassOrientation(float w, float x, float y, float z)
+{
+    constexpr float kEpsilon = 1.1920929e-7f;
+    // The x and y components of the camera's -Z axis: where it looks.
+    float fx = -2.0f * (x * z + w * y);
+    float fy = 2.0f * (w * x - y * z);
+    const auto normalise = [kEpsilon](float& a, float& b) {
+        const float length = std::sqrt(a * a + b * b);
+        if (length > kEpsilon)
+        {
+            a /= length;
+            b /= length;
+        }
+        else
+        {
+            a = 0.0f;
+            b = 0.0f;
+        }
+    };
+    normalise(fx, fy);
+    if (std::fabs(fx) <= 0.001f && std::fabs(fy) <= 0.001f)
+        return 0.0f;
+    normalise(fx, fy);
+    const float nx = 0.0f;
+    const float ny = 1.0f;
+    const float d = nx * fx + ny * fy;
+    float angle = d >= 0.99999988f ? 0.0f : d <= -0.99999988f ? 3.1415927f : std::acos(d);
+    if (nx * fy - ny * fx < 0.0f)
+        angle = -angle;
+    return angle * 57.29578f;
+}
+
+void Application::onCameraMoved(const math::Transform3& transform)
+{
+    if (!mArchitectureSiteManager || !mArchitectureSiteManager->architectureSite())
+        return;
+    const math::Quaternion& r = transform.rotation;
+    mCompassCameraOrientation = compassOrientation(r.w, r.x, r.y, r.z);
+    const float orientation = mCompassCameraOrientation;
+    mListeners.notify([this, orientation](ApplicationListener& listener) {
+        listener.onCompassCameraOrientationChanged(this, orientation);
+    });
+}
+
+void Application::onDateTimerTick(DateTimer*, int64_t)
+{
+    if (!mProjectManager)
+        return;
+    if (IProject* project = mProjectManager->getCurrentProject())
+        project->saveThumbnail();
+}
+
+void Application::onLightScatteringChanged(Settings*, bool enabled)
+{
+    for (engine3D::Scene* scene : mScenes)
+        if (scene)
+            scene->setLightScatteringEnabled(enabled);
+}
+
+void Application::onSSAOChanged(Settings*, bool enabled)
+{
+    for (engine3D::Scene* scene : mScenes)
+        if (scene)
+            scene->setSAOEnabled(enabled);
+}
+
+void Application::onMaxShadowsChanged(Settings*, int count)
+{
+    engine3D::ShadowMapPool::instance().setShadowMapCount(static_cast<uint32_t>(std::max(count, 0)));
+}
+
+void Application::onNbMSAASamplesChanged(Settings*, int samples)
+{
+    for (engine3D::Scene* scene : mScenes)
+        if (scene)
+            scene->setMSAASamples(samples);
+}
+
+void Application::onlineDatabaseChanged(bool upToDate)
+{
+    if (!upToDate)
+        loadDatabase();
+}
+
+void Application::setArchitectureCommandGroup(utilities::UndoCommandGroup* group)
+{
+    if (mArchitectureSiteManager)
+        mArchitectureSiteManager->setArchitectureCommandGroup(group);
+}
+
+void Application::markProjectModified()
+{
+    if (mProjectManager && mProjectManager->getCurrentProject() && mArchitectureSiteManager &&
+        mArchitectureSiteManager->architectureSite())
+        mProjectModified = true;
+}
+
+void Application::notifyIsUndoableChanged()
+{
+    mListeners.notify([](ApplicationListener& listener) { listener.onIsUndoableChanged(); });
+}
+
+void Application::notifyIsRedoableChanged()
+{
+    mListeners.notify([](ApplicationListener& listener) { listener.onIsRedoableChanged(); });
+}
+
+void Application::notifyHasCommandGroupChanged(bool hasCommandGroup)
+{
+    mListeners.notify([this, hasCommandGroup](ApplicationListener& listener) {
+        listener.onHasCommandGroupChanged(this, hasCommandGroup);
+    });
+}
+
+void Application::notifyRepaintRequested(int32_t)
+{
+    requestRepaint();
+}
+} // namespace core

@@ -1,0 +1,77 @@
+#include "Core/Application/ApplicationCameraHost.h"
+
+#include "Core/Application/Application.h"
+#include "Core/Application/IArchitectureSiteManager.h"
+#include "Core/Application/IToolManager.h"
+#include "Core/Sites/ArchitectureSite.h"
+#include "Core/SkinManager/SkinManager.h"
+#include "Engine3D/RenderTarget.h"
+#include "Engine3D/Viewport.h"
+
+namespace core
+{
+EEditionModeState ApplicationCameraHost::editionModeState() const
+{
+    return mApplication.getEditionModeState();
+}
+
+void ApplicationCameraHost::setEditionModeState(EEditionModeState state)
+{
+    mApplication.setEditionModeState(state);
+}
+
+void ApplicationCameraHost::requestRepaint()
+{
+    mApplication.requestRepaint();
+}
+
+void ApplicationCameraHost::setSelectedBrowser(int32_t browser)
+{
+    mApplication.setSelectedBrowser(browser);
+}
+
+void ApplicationCameraHost::updateToolsForVisitorMode()
+{
+    mApplication.updateToolsForVisitorMode();
+}
+
+int32_t ApplicationCameraHost::toolState3D() const
+{
+    const IToolManager* tools = mApplication.toolManager();
+    return tools ? tools->toolState3D() : NothingKnownCameraManagerHost::toolState3D();
+}
+
+CameraManagerHost::ViewportSize ApplicationCameraHost::mainViewportSize() const
+{
+    const engine3D::RenderTarget* target = mApplication.renderTarget();
+    if (!target || target->getViewportCount() == 0)
+        return {};
+    const engine3D::Viewport* viewport = target->getViewport(0);
+    return {viewport->getWidth(), viewport->getHeight()};
+}
+
+CameraManagerHost::ViewportSize ApplicationCameraHost::renderTargetSize() const
+{
+    const engine3D::RenderTarget* target = mApplication.renderTarget();
+    if (!target)
+        return {};
+    return {target->getWidth(), target->getHeight()};
+}
+
+std::optional<float> ApplicationCameraHost::currentStoreyAltitude() const
+{
+    const IArchitectureSiteManager* sites = mApplication.architectureSiteManager();
+    const ArchitectureSite* site = sites ? sites->architectureSite() : nullptr;
+    if (!site)
+        return std::nullopt;
+    return site->currentStoreyAltitude();
+}
+
+float ApplicationCameraHost::pointsToPixels() const
+{
+    // One pixel per point until the skin has measured the screen.
+    const SkinManager* skin = mApplication.skinManager();
+    return skin && skin->pointsToPixels > 0.0 ? static_cast<float>(skin->pointsToPixels)
+                                               : NothingKnownCameraManagerHost::pointsToPixels();
+}
+} // namespace core

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Core/NothingKnownCameraManagerHost.h"
+
+namespace core
+{
+class Application;
+
+// The camera manager's questions answered by the application: the edition
+// mode, repaints, the tools through the application's tool manager, the sizes
+// of the main render target and its first viewport, the skin's
+// points-to-pixels factor and the current site's storey altitude. What
+// belongs to managers that are not there yet (selection, picking, the GUI
+// layer) keeps the "nothing known" answers.
+class ApplicationCameraHost : public NothingKnownCameraManagerHost
+{
+public:
+    explicit ApplicationCameraHost(Application& application) : mApplication(application) {}
+
+    EEditionModeState editionModeState() const override;
+    void setEditionModeState(EEditionModeState state) override;
+    void requestRepaint() override;
+    void setSelectedBrowser(int32_t browser) override;
+    void updateToolsForVisitorMode() override;
+    int32_t toolState3D() const override;
+    ViewportSize mainViewportSize() const override;
+    ViewportSize renderTargetSize() const override;
+    std::optional<float> currentStoreyAltitude() const override;
+    float pointsToPixels() const override;
+
+private:
+    Application& mApplication;
+};
+} // namespace core

@@ -1,0 +1,28 @@
+#pragma once
+
+namespace arch
+{
+class Element;
+class Node;
+class NodeList;
+} // namespace arch
+
+namespace core
+{
+class Entity;
+
+// What the scene entities and the storey nodes ask of the selection model.
+// An entity's selected state follows isEntitySelected; a model that keeps
+// its selection in observable properties makes that state follow changes.
+class ISelectionModel
+{
+public:
+    virtual ~ISelectionModel() = default;
+
+    virtual bool isEntitySelected(const Entity* entity) const = 0;
+    // The element is about to be deleted: nothing may keep it selected.
+    virtual void elementDestroyed(arch::Element* element) = 0;
+    // `nodeList` was split at `node`; `newNodeList` received the other part.
+    virtual void nodeListSplit(arch::NodeList* nodeList, arch::Node* node, int index, arch::NodeList* newNodeList) = 0;
+};
+} // namespace core

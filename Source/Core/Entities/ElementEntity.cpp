@@ -1,0 +1,92 @@
+#include "Core/Entities/ElementEntity.h"
+
+#include "Architecture/Element.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/ISelectionModel.h"
+#include "Core/Entities/StoreyNode.h"
+
+namespace core
+{
+ElementEntity::ElementEntity(arch::Element* element, StoreyNode* storeyNode)
+    : Entity(eKindElement), mStoreyNode(storeyNode)
+{
+    setElement(element);
+}
+
+ElementEntity::~ElementEntity()
+{
+    // Non-virtual on purpose: the subclasses are gone already.
+    ElementEntity::setElement(nullptr);
+}
+
+void ElementEntity::setElement(arch::Element* element)
+{
+    if (arch::Element* previous = mElementBinding.get())
+        previous->setEntity(nullptr);
+    mElement.set(element);
+    if (arch::Element* bound = mElement.get())
+        bound->setEntity(static_cast<ElementEntity*>(this));
+    mElementBinding.update();
+}
+
+arch::Element* ElementEntity::elementBinding()
+{
+    arch::Element* element = mElement.get();
+    if (!element || element->isDestroyed())
+        return nullptr;
+    if (element->getEntity() != static_cast<ElementEntity*>(this))
+        element->setEntity(static_cast<ElementEntity*>(this));
+    return element;
+}
+
+void ElementEntity::onElementDirtyChanged()
+{
+    // The element's destruction has begun: drop it at once, so that nothing
+    // reads a half-destroyed element through this entity.
+    const arch::Element* element = mElement.value();
+    if (element && element->isDestroyed())
+        mElement.set(nullptr);
+}
+
+bool ElementEntity::selectedDirtyBinding()
+{
+    const Application* application = Application::instance();
+    const ISelectionModel* model = application ? application->selectionModel() : nullptr;
+    return model && model->isEntitySelected(this);
+}
+
+void ElementEntity::onSelectedDirtyChanged()
+{
+    const bool selected = mSelected.cachedValue();
+    if (selected != Entity::isSelected())
+        setSelectedFlag(selected);
+}
+
+bool ElementEntity::isSelected() const
+{
+    mSelected.update();
+    return Entity::isSelected();
+}
+
+void ElementEntity::updateApplicationEditionModeState(EEditionModeState state, float dt, int flags)
+{
+    mSelected.update();
+    Entity::updateApplicationEditionModeState(state, dt, flags);
+}
+
+bool ElementEntity::isOnCurrentStorey() const
+{
+    return mStoreyNode && mStoreyNode->isCurrent();
+}
+
+bool ElementEntity::isElementValid() const
+{
+    const arch::Element* live = element();
+    return live && live->isValid();
+}
+
+ArchitectureSite* ElementEntity::architectureSite() const
+{
+    return mStoreyNode ? mStoreyNode->site() : nullptr;
+}
+} // namespace core

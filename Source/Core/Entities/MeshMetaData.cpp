@@ -1,0 +1,6 @@
+#include "Core/Entities/MeshMetaData.h"
+
+namespace core
+{
+MeshMetaData::~MeshMetaData() = default;
+} // namespace core

@@ -1,0 +1,101 @@
+#include "Core/Entities/ObjectBooleanManager.h"
+
+#include "Core/Entities/Entity.h"
+#include "Engine3D/Mesh.h"
+#include "Engine3D/SubMesh.h"
+#include "Utilities/Log.h"
+
+namespace core
+{
+namespace
+{
+ObjectBooleanManager* gInstance = nullptr;
+
+// The volume type that a boolean mesh kind gives.
+Boolean3D::Type volumeType(int kind)
+{
+    switch (kind)
+    {
+    case 3:
+        return Boolean3D::Ceiling;
+    case 4:
+        return Boolean3D::Floor;
+    case 5:
+        return Boolean3D::Rooftop;
+    case 6:
+        return Boolean3D::Roof;
+    default:
+        return Boolean3D::Opening;
+    }
+}
+
+// Openings, ceilings and floors are announced per sub-mesh; roof shapes are not.
+void logSubMeshFound(int kind)
+{
+    switch (kind)
+    {
+    case 3:
+        utilities::log(eLogLevelInfo, __FILE__, __LINE__, "2 Sub mesh founded");
+        break;
+    case 4:
+        utilities::log(eLogLevelInfo, __FILE__, __LINE__, "3 Sub mesh founded");
+        break;
+    case 5:
+    case 6:
+        break;
+    default:
+        utilities::log(eLogLevelInfo, __FILE__, __LINE__, "1 Sub mesh founded");
+        break;
+    }
+}
+} // namespace
+
+ObjectBooleanManager::ObjectBooleanManager()
+{
+    gInstance = this;
+}
+
+ObjectBooleanManager::~ObjectBooleanManager()
+{
+    if (gInstance == this)
+        gInstance = nullptr;
+}
+
+ObjectBooleanManager* ObjectBooleanManager::instance()
+{
+    return gInstance;
+}
+
+const ObjectBooleanManager::BooleanList& ObjectBooleanManager::getBooleans(const std::string& modelPath)
+{
+    return mBooleansByModel[modelPath].volumes;
+}
+
+int ObjectBooleanManager::getBooleanKind(const engine3D::Mesh& mesh)
+{
+    const int kind = Entity::meshPartKind(mesh.getName());
+    return Entity::isBooleanPartKind(kind) ? kind : 0;
+}
+
+void ObjectBooleanManager::registerModelBooleans(engine3D::MeshManager*, const std::string& modelPath,
+                                                 engine3D::Mesh* mesh)
+{
+    ModelBooleans& entry = mBooleansByModel[modelPath];
+    if (!mesh)
+        return;
+    const int kind = getBooleanKind(*mesh);
+    if (kind == 0)
+        return;
+    if (!entry.registeredMeshes.insert(mesh->getName()).second)
+        return;
+    const Boolean3D::Type type = volumeType(kind);
+    std::vector<math::Vector3<float>> corners;
+    for (const engine3D::SubMesh* subMesh : mesh->getSubMeshes())
+    {
+        logSubMeshFound(kind);
+        corners.clear();
+        subMesh->appendTriangles(corners);
+        entry.volumes.emplace_back(mesh->getName(), type, corners);
+    }
+}
+} // namespace core

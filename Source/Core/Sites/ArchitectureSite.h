@@ -1,0 +1,153 @@
+#pragma once
+
+#include "Architecture/Architecture.h"
+#include "Architecture/ArchitectureListener.h"
+#include "Architecture/Id.h"
+#include "Utilities/ListenerList.h"
+#include "Utilities/Property.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine3D
+{
+class SceneNode;
+}
+
+namespace proto
+{
+namespace core
+{
+class ArchitectureSite;
+}
+} // namespace proto
+
+namespace core
+{
+class ArchitectureSiteListener;
+class SiteSceneQuery;
+class SiteStoreyNodeFactory;
+class StoreyNode;
+
+// One building site: owns the building model and the scene nodes that show
+// it, and decides which level of the building is the current one.
+//
+// The site is the model's owner and installs the model's services when it is
+// built: the application's catalogue and a scene query of its own. A new
+// site's model also takes the application's open command group, so that an
+// edit already under way records into it.
+//
+// The levels are the model's storey descriptions. The current level is kept
+// as an altitude that snaps lazily to a level: to the level within a
+// millimetre of it, else to the level that now holds the node lists of the
+// former current level, else to the nearest level below.
+class ArchitectureSite : public arch::ArchitectureListener
+{
+public:
+    // Builds the site under the parent node (may be null): "ArchitectureNode"
+    // with an unnamed environment node below it, a model with one storey and
+    // the default environment.
+    explicit ArchitectureSite(engine3D::SceneNode* parent);
+    // Destroys the model's elements inside a command group of the application
+    // and leaves nothing of it on the undo stack; a group the caller left open
+    // is ended first.
+    virtual ~ArchitectureSite();
+    ArchitectureSite(const ArchitectureSite&) = delete;
+    ArchitectureSite& operator=(const ArchitectureSite&) = delete;
+
+    // The model's listener operations.
+    void environmentChanged(arch::Environment* environment) override;
+    // A new storey gets a node with the default entity creators, made current.
+    void storeyCreated(arch::Storey* storey) override;
+    // The storey's node is announced to the listeners and deleted; when it
+    // was the current one, the newest remaining node becomes current.
+    void storeyDestroyed(arch::Storey* storey) override;
+
+    // Storey nodes ----------------------------------------------------------
+
+    // In creation order.
+    const std::vector<std::unique_ptr<StoreyNode>>& storeyNodes() const { return mStoreyNodes; }
+    StoreyNode* currentStoreyNode() const { return mCurrentStoreyNode; }
+    // Deactivates the old current node, activates the new one (null allowed)
+    // and tells the listeners; nothing when the node is already current.
+    void setCurrentStoreyNode(StoreyNode* node);
+    StoreyNode* firstStoreyNode() const;
+    // The node after the current one, the first after the last.
+    void selectNextStoreyNode();
+    // The node of the storey; null for a storey without one.
+    StoreyNode* storeyNodeOf(const arch::Storey* storey) const;
+    void addListener(ArchitectureSiteListener* listener) { mListeners.add(listener); }
+    void removeListener(ArchitectureSiteListener* listener) { mListeners.remove(listener); }
+
+    arch::Architecture* architecture() const { return mArchitecture.get(); }
+    // "ArchitectureNode".
+    engine3D::SceneNode* sceneNode() const { return mSceneNode.get(); }
+    // The unnamed node that carries the ground and the ruler.
+    engine3D::SceneNode* environmentNode() const { return mEnvironmentNode.get(); }
+
+    // Levels ---------------------------------------------------------------
+
+    // The current level's altitude in the model's unit, read with dependency
+    // recording.
+    float currentStoreyAltitude() const { return mCurrentStoreyAltitude.get(); }
+    // Takes the altitude; the next read snaps it to a level.
+    void setCurrentStoreyAltitude(float altitude);
+    // Selects the level at the index; an index outside the levels is ignored.
+    void setCurrentStoreyIndex(int index);
+    // The nearest level strictly below (above) the current one; nothing at
+    // the bottom (top).
+    void goToLowerStorey();
+    void goToUpperStorey();
+    // The first level within a millimetre of the current altitude; 0 (the
+    // first level) when none is.
+    int currentStoreyIndex() const;
+    arch::Architecture::StoreyDesc* currentStoreyDesc() const;
+    // The altitude of the level at the index; 0, with an ERROR line, for an
+    // index outside the levels.
+    float storeyAltitude(int index) const;
+
+    // The metric-units setting as the model sees it, read once per frame.
+    bool inMeters2() const { return mInMeters2.get(); }
+
+    // Per frame, with the frame's elapsed time; the current storey node
+    // takes its step in the application's edition mode.
+    void setEditionModeState(float dt);
+
+    // Replaces the model by the message's; `version` is the model version of
+    // the file.
+    void load(const proto::core::ArchitectureSite& message, uint32_t version);
+    void save(proto::core::ArchitectureSite& message) const;
+
+    float currentStoreyAltitudeBinding();
+    void onCurrentStoreyAltitudeChanged();
+    bool inMeters2Binding();
+    void inMeters2Changed();
+
+private:
+    // Stores the altitude as the current one and lets the next read snap it.
+    void assignCurrentStoreyAltitude(float altitude);
+    // The first level within a millimetre of the altitude, or -1.
+    int levelIndexAt(float altitude) const;
+
+    std::vector<arch::Id> mCurrentStoreyCeilingNodeListIds;
+    std::vector<arch::Id> mCurrentStoreyFloorNodeListIds;
+    // Installed on the model; outlives it.
+    std::unique_ptr<SiteSceneQuery> mSceneQuery;
+    // Installed on the model; outlives it.
+    std::unique_ptr<SiteStoreyNodeFactory> mStoreyNodeFactory;
+    std::vector<std::unique_ptr<StoreyNode>> mStoreyNodes;
+    StoreyNode* mCurrentStoreyNode = nullptr;
+    utilities::ListenerList<ArchitectureSiteListener> mListeners;
+    std::unique_ptr<arch::Architecture> mArchitecture;
+    std::unique_ptr<engine3D::SceneNode> mSceneNode;
+    // A child of mSceneNode, deleted before it.
+    std::unique_ptr<engine3D::SceneNode> mEnvironmentNode;
+    utilities::Property<float, ArchitectureSite, &ArchitectureSite::currentStoreyAltitudeBinding,
+                        &ArchitectureSite::onCurrentStoreyAltitudeChanged>
+        mCurrentStoreyAltitude{this};
+    utilities::Property<bool, ArchitectureSite, &ArchitectureSite::inMeters2Binding,
+                        &ArchitectureSite::inMeters2Changed>
+        mInMeters2{this};
+};
+} // namespace core

@@ -1,0 +1,10 @@
+#include "Core/Tools/InactiveTool.h"
+
+namespace core
+{
+InactiveTool::InactiveTool() = default;
+
+InactiveTool::~InactiveTool() = default;
+
+void InactiveTool::finish() {}
+} // namespace core

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Core/Application/ISelectionModel.h"
+#include "Utilities/BasicProperty.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace core_test
+{
+// A selection model that holds the entities it is given and records the
+// notifications it receives. The selection is an observable property, so a
+// binding that asked isEntitySelected follows later changes.
+class FakeSelectionModel : public core::ISelectionModel
+{
+public:
+    bool isEntitySelected(const core::Entity* entity) const override
+    {
+        const std::vector<const core::Entity*>& held = mSelection.get();
+        return std::find(held.begin(), held.end(), entity) != held.end();
+    }
+    void elementDestroyed(arch::Element* element) override { destroyedElements.push_back(element); }
+    void nodeListSplit(arch::NodeList* nodeList, arch::Node*, int index, arch::NodeList* newNodeList) override
+    {
+        splits.push_back({nodeList, index, newNodeList});
+    }
+
+    void select(const core::Entity* entity)
+    {
+        mSelection.modify([entity](std::vector<const core::Entity*>& held) { held.push_back(entity); });
+    }
+
+    struct Split
+    {
+        arch::NodeList* nodeList;
+        int index;
+        arch::NodeList* newNodeList;
+    };
+    std::vector<arch::Element*> destroyedElements;
+    std::vector<Split> splits;
+
+    void emptySlot() {}
+
+private:
+    utilities::BasicProperty<std::vector<const core::Entity*>, FakeSelectionModel, &FakeSelectionModel::emptySlot>
+        mSelection{this};
+};
+} // namespace core_test
