@@ -114,43 +114,26 @@ bool boxesMeet(const Box& a, const Box& b, float gap)
     return a.minX <= b.maxX + gap && b.minX <= a.maxX + gap && a.minY <= b.maxY + gap && b.minY <= a.maxY + gap;
 }
 
-// The position of the box's centre along a Z-order curve over the extent:
-// boxes close on the curve are close in the plane.
-uint32_t zOrder(const Box& box, const Box& extent)
-{
-    auto cell = [](float value, float low, float high) {
-        const float t = high > low ? (value - low) / (high - low) : 0.0f;
-        return static_cast<uint32_t>(std::min(std::max(t, 0.0f), 1.0f) * 65535.0f);
-    };
-    auto spread = [](uint32_t v) {
-        v = (v | (v << 8)) & 0x00FF00FFu;
-        v = (v | (v << 4)) & 0x0F0F0F0Fu;
-        v = (v | (v << 2)) & 0x33333333u;
-        return (v | (v << 1)) & 0x55555555u;
-    };
-    const float x = 0.5f * box.minX + 0.5f * box.maxX;
-    const float y = 0.5f * box.minY + 0.5f * box.maxY;
-    return spread(cell(x, extent.minX, extent.maxX)) | (spread(cell(y, extent.minY, extent.maxY)) << 1);
-}
-
 // The union of the polygons appended to result; throws what the library
-// throws. The polygons are taken along a Z-order curve, so that neighbours in
-// the list are neighbours in the plane, and a run of polygons whose boxes are
-// apart forms one leaf (a valid multipolygon, overlaid in one call). The
-// leaves are then added one at a time: united rooms swallow their shared
-// walls, so the growing result stays small, and pairing leaves in a balanced
-// tree instead was measured slower on plans of overlapping rooms.
+// throws. Polygons whose boxes are linked by a chain of meeting boxes form a
+// cluster; each cluster is folded alone, one polygon at a time in list order,
+// and the clusters' unions, which lie apart, are appended side by side. A
+// fold over the whole list would carry every other cluster through each of
+// its overlays; measured on plans of overlapping rooms, a fold within the
+// cluster was as fast as pairing its polygons in a balanced tree or dealing
+// them into groups of boxes apart, and unlike those it computes every
+// crossing from the same operands as the plain fold does.
 template <typename Result>
 void uniteAll(const PolygonList& polygons, Result& result)
 {
-    std::vector<const Polygon2*> kept;
+    std::vector<size_t> kept;
     std::vector<Box> boxes;
-    for (const Polygon2& polygon : polygons)
+    for (size_t i = 0; i < polygons.size(); ++i)
     {
-        if (polygon.outer.empty())
+        if (polygons[i].outer.empty())
             continue;
-        kept.push_back(&polygon);
-        boxes.push_back(boxOf(polygon.outer));
+        kept.push_back(i);
+        boxes.push_back(boxOf(polygons[i].outer));
     }
     if (kept.empty())
         return;
@@ -158,44 +141,68 @@ void uniteAll(const PolygonList& polygons, Result& result)
     for (const Box& box : boxes)
         extent = Box{std::min(extent.minX, box.minX), std::min(extent.minY, box.minY),
                      std::max(extent.maxX, box.maxX), std::max(extent.maxY, box.maxY)};
-    // The library snaps points to a grid spread over its inputs' box before it
-    // overlays them; boxes this close could meet on that grid, so they never
-    // share a leaf.
+    // The library snaps points to a grid spread over its inputs' box before
+    // it overlays them; boxes this close could meet on that grid, so they
+    // count as meeting.
     const float largest = std::max({std::fabs(extent.minX), std::fabs(extent.minY), std::fabs(extent.maxX),
                                     std::fabs(extent.maxY), 1.0f});
     const float gap = 1e-5f * largest;
-    std::vector<std::pair<uint32_t, size_t>> order;
-    order.reserve(kept.size());
-    for (size_t i = 0; i < kept.size(); ++i)
-        order.emplace_back(std::isfinite(largest) ? zOrder(boxes[i], extent) : 0u, i);
-    std::sort(order.begin(), order.end());
 
-    std::vector<MultiPolygon2> level;
-    std::vector<Box> leafBoxes;
-    for (const auto& entry : order)
+    // Clusters by union-find over the pairs of meeting boxes, found by a
+    // sweep along x.
+    std::vector<size_t> parent(kept.size());
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = i;
+    auto root = [&parent](size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    std::vector<size_t> byLeft(kept.size());
+    for (size_t i = 0; i < byLeft.size(); ++i)
+        byLeft[i] = i;
+    std::sort(byLeft.begin(), byLeft.end(), [&boxes](size_t a, size_t b) { return boxes[a].minX < boxes[b].minX; });
+    for (size_t i = 0; i < byLeft.size(); ++i)
     {
-        const Box& box = boxes[entry.second];
-        const bool apart = std::none_of(leafBoxes.begin(), leafBoxes.end(),
-                                        [&](const Box& taken) { return boxesMeet(taken, box, gap); });
-        if (level.empty() || !apart)
+        const Box& a = boxes[byLeft[i]];
+        for (size_t j = i + 1; j < byLeft.size() && !(boxes[byLeft[j]].minX > a.maxX + gap); ++j)
         {
-            level.emplace_back();
-            leafBoxes.clear();
+            if (!boxesMeet(a, boxes[byLeft[j]], gap))
+                continue;
+            const size_t ra = root(byLeft[i]);
+            const size_t rb = root(byLeft[j]);
+            // The smaller index leads, so clusters come out in list order.
+            parent[std::max(ra, rb)] = std::min(ra, rb);
         }
-        level.back().push_back(*kept[entry.second]);
-        leafBoxes.push_back(box);
     }
-    // Leaves in curve order: each overlay adds a neighbour of what is united
-    // so far. A single leaf still goes through the library, as the first step
-    // of a fold would take it, so that every output ring is the library's.
-    MultiPolygon2 united;
-    for (const MultiPolygon2& leaf : level)
+
+    // Each cluster's polygons in list order, clusters by their first polygon.
+    std::vector<std::vector<size_t>> clusters;
+    std::vector<size_t> clusterOf(kept.size(), SIZE_MAX);
+    for (size_t i = 0; i < kept.size(); ++i)
     {
-        MultiPolygon2 next;
-        bg::union_(united, leaf, next);
-        united.swap(next);
+        const size_t r = root(i);
+        if (clusterOf[r] == SIZE_MAX)
+        {
+            clusterOf[r] = clusters.size();
+            clusters.emplace_back();
+        }
+        clusters[clusterOf[r]].push_back(kept[i]);
     }
-    result.insert(result.end(), std::make_move_iterator(united.begin()), std::make_move_iterator(united.end()));
+    // A cluster of one polygon still goes through the library, as the first
+    // step of a fold would take it, so that every output ring is the
+    // library's.
+    for (const std::vector<size_t>& cluster : clusters)
+    {
+        MultiPolygon2 united;
+        for (size_t index : cluster)
+        {
+            MultiPolygon2 next;
+            bg::union_(united, polygons[index], next);
+            united.swap(next);
+        }
+        result.insert(result.end(), std::make_move_iterator(united.begin()), std::make_move_iterator(united.end()));
+    }
 }
 
 template <typename A, typename B>

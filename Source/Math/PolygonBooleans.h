@@ -22,13 +22,11 @@ void computeUnion(const Polygon2& a, const MultiPolygon2& b, PolygonList& out);
 void computeUnion(const MultiPolygon2& a, const Polygon2& b, PolygonList& out);
 void computeUnion(const MultiPolygon2& a, const MultiPolygon2& b, PolygonList& out);
 void computeUnion(const MultiPolygon2& a, const Ring2<float>& b, PolygonList& out);
-// The union of every polygon of the list. Neighbouring polygons whose boxes
-// are apart are overlaid together in one call, so that a plan of separate
-// rooms takes one overlay where adding one room at a time takes one per room;
-// touching or overlapping ones are added in an order that keeps each next
-// one beside what is united so far. The same area and rings as that fold.
-// Polygons without an outer ring are skipped; should the library reject any
-// step, nothing is appended.
+// The union of every polygon of the list: the area and rings of adding them
+// one at a time in list order. Polygons whose boxes are apart from all the
+// others' are never overlaid with them, so that separate blocks of rooms each
+// cost their own overlays only. Polygons without an outer ring are skipped;
+// should the library reject any step, nothing is appended.
 void computeUnionOfAll(const PolygonList& polygons, PolygonList& out);
 
 void computeIntersection(const Polygon2& a, const Polygon2& b, PolygonList& out);
