@@ -259,6 +259,36 @@ TEST(CatalogueLoading, CountsOfEdgeCaseTables)
     }
 }
 
+// Material look-ups by id: a duplicated id finds its first row, an overlay
+// variant finds its base, an absent one finds nothing.
+TEST(CatalogueLoading, MaterialLookUpsFindTheFirstRow)
+{
+    LoadedCatalogue loaded(tables({categoryHeader(), category("Wood", "", 1), category("Stone", "", 2)},
+                                  {materialHeader(), material("oak", "Wood", 3), material("slate", "Stone", 1),
+                                   material("oak", "Stone", 7)},
+                                  {objectHeader()}));
+    struct Case
+    {
+        const char* asked;
+        const char* id;
+        const char* category;
+        int order;
+    };
+    const Case cases[] = {
+        {"oak", "oak", "Wood", 3},
+        {"oak_ovcol102030colpic01contpic02", "oak", "Wood", 3},
+        {"slate", "slate", "Stone", 1},
+        {"pine", "", "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        const core::MaterialInformation found = loaded.catalogue.getMaterialById(c.asked);
+        EXPECT_EQ(found.id, c.id) << c.asked;
+        EXPECT_EQ(found.categoryId(), c.category) << c.asked;
+        EXPECT_EQ(found.alderOrder, c.order) << c.asked;
+    }
+}
+
 // Short rows, missing columns, short tag rows and random edits of the tables
 // load without reading outside a row; the sanitizers watch.
 TEST(CatalogueLoading, DamagedTablesLoadCleanly)

@@ -294,6 +294,7 @@ void DatabaseManager::loadMaterials(const std::string& folder)
     {
         mMaterials.emplace_back();
         fillRecord(mMaterials.back(), rows[r], materialColumns(), mMaterialColumns);
+        mMaterialIndex.emplace(mMaterials.back().id, mMaterials.size() - 1);
         mMaterialSearchKeys.push_back(utilities::searchKey(mMaterials.back().id));
     }
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace core
@@ -153,6 +154,8 @@ private:
     std::vector<TagInformation> mTags; // sorted by search key
     std::vector<std::string> mObjectSearchKeys;   // parallel to mObjects
     std::vector<std::string> mMaterialSearchKeys; // parallel to mMaterials
+    // The position in mMaterials of the first material of each id.
+    std::unordered_map<std::string, size_t> mMaterialIndex;
     std::vector<int32_t> mCategoryColumns;
     std::vector<int32_t> mMaterialColumns;
     std::vector<int32_t> mObjectColumns;

@@ -127,9 +127,9 @@ std::vector<std::string> DatabaseManager::getTagCompletion(const std::string& pr
 MaterialInformation DatabaseManager::getMaterialById(const std::string& id) const
 {
     const std::string key = id.substr(0, id.find(MaterialInformation::kOverlaySuffix));
-    for (const MaterialInformation& material : mMaterials)
-        if (material.id == key)
-            return material;
+    const auto found = mMaterialIndex.find(key);
+    if (found != mMaterialIndex.end())
+        return mMaterials[found->second];
     MaterialInformation imported = getImportedMaterialById(key);
     return imported.id.empty() ? MaterialInformation() : imported;
 }
