@@ -100,6 +100,53 @@ void unionOfListMath(benchmark::State& state)
     state.counters["area"] = area(floor);
 }
 
+// Five blocks of 2 x 5 overlapping rooms, 30 m apart: one at a time into a
+// growing result, then through the union of a list, which folds each block
+// alone.
+std::vector<Polygon2> makeBlocks()
+{
+    std::mt19937 rng(5);
+    std::vector<Polygon2> rooms;
+    for (int block = 0; block < 5; ++block)
+        for (const Polygon2& room : testsupport::roomPlan(5, 2, 30.0f * float(block), 0.0f, 0.05f, rng))
+            rooms.push_back(room);
+    return rooms;
+}
+
+void unionOfBlocksMath(benchmark::State& state)
+{
+    const std::vector<Polygon2> rooms = makeBlocks();
+    PolygonList floor;
+    for (auto _ : state)
+    {
+        MultiPolygon2 accumulated;
+        for (const Polygon2& room : rooms)
+        {
+            PolygonList out;
+            math::computeUnion(accumulated, room, out);
+            accumulated.assign(out.begin(), out.end());
+        }
+        benchmark::DoNotOptimize(accumulated.data());
+        floor.assign(accumulated.begin(), accumulated.end());
+    }
+    state.counters["rings"] = double(ringCount(floor));
+    state.counters["area"] = area(floor);
+}
+
+void unionOfBlocksListMath(benchmark::State& state)
+{
+    const std::vector<Polygon2> rooms = makeBlocks();
+    PolygonList floor;
+    for (auto _ : state)
+    {
+        floor.clear();
+        math::computeUnionOfAll(rooms, floor);
+        benchmark::DoNotOptimize(floor.data());
+    }
+    state.counters["rings"] = double(ringCount(floor));
+    state.counters["area"] = area(floor);
+}
+
 void unionAllClipper(benchmark::State& state)
 {
     std::vector<ClipperLib::Path> rooms;
@@ -220,6 +267,8 @@ BENCHMARK(unionAllMath)->Unit(benchmark::kMillisecond);
 BENCHMARK(unionOfListMath)->Unit(benchmark::kMillisecond);
 BENCHMARK(unionAllClipper)->Unit(benchmark::kMillisecond);
 BENCHMARK(unionOfListClipper)->Unit(benchmark::kMillisecond);
+BENCHMARK(unionOfBlocksMath)->Unit(benchmark::kMillisecond);
+BENCHMARK(unionOfBlocksListMath)->Unit(benchmark::kMillisecond);
 BENCHMARK(differenceMath)->Unit(benchmark::kMillisecond);
 BENCHMARK(differenceOfListMath)->Unit(benchmark::kMillisecond);
 BENCHMARK(differenceClipper)->Unit(benchmark::kMillisecond);
