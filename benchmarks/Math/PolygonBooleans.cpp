@@ -64,10 +64,9 @@ Polygon2 slab()
     return p;
 }
 
-// The floor of the whole plan: the union of all rooms, one at a time.
-void unionAllMath(benchmark::State& state)
+// The union of the rooms, one at a time into a growing result.
+void foldUnion(benchmark::State& state, const std::vector<Polygon2>& rooms)
 {
-    const std::vector<Polygon2> rooms = makePlan(0.05f);
     PolygonList floor;
     for (auto _ : state)
     {
@@ -85,10 +84,9 @@ void unionAllMath(benchmark::State& state)
     state.counters["area"] = area(floor);
 }
 
-// The same floor through the union of a list.
-void unionOfListMath(benchmark::State& state)
+// The same union through the union of a list.
+void listUnion(benchmark::State& state, const std::vector<Polygon2>& rooms)
 {
-    const std::vector<Polygon2> rooms = makePlan(0.05f);
     PolygonList floor;
     for (auto _ : state)
     {
@@ -100,9 +98,19 @@ void unionOfListMath(benchmark::State& state)
     state.counters["area"] = area(floor);
 }
 
-// Five blocks of 2 x 5 overlapping rooms, 30 m apart: one at a time into a
-// growing result, then through the union of a list, which folds each block
-// alone.
+// The floor of the whole plan.
+void unionAllMath(benchmark::State& state)
+{
+    foldUnion(state, makePlan(0.05f));
+}
+
+void unionOfListMath(benchmark::State& state)
+{
+    listUnion(state, makePlan(0.05f));
+}
+
+// Five blocks of 2 x 5 overlapping rooms, 30 m apart: the union of a list
+// folds each block alone.
 std::vector<Polygon2> makeBlocks()
 {
     std::mt19937 rng(5);
@@ -115,36 +123,12 @@ std::vector<Polygon2> makeBlocks()
 
 void unionOfBlocksMath(benchmark::State& state)
 {
-    const std::vector<Polygon2> rooms = makeBlocks();
-    PolygonList floor;
-    for (auto _ : state)
-    {
-        MultiPolygon2 accumulated;
-        for (const Polygon2& room : rooms)
-        {
-            PolygonList out;
-            math::computeUnion(accumulated, room, out);
-            accumulated.assign(out.begin(), out.end());
-        }
-        benchmark::DoNotOptimize(accumulated.data());
-        floor.assign(accumulated.begin(), accumulated.end());
-    }
-    state.counters["rings"] = double(ringCount(floor));
-    state.counters["area"] = area(floor);
+    foldUnion(state, makeBlocks());
 }
 
 void unionOfBlocksListMath(benchmark::State& state)
 {
-    const std::vector<Polygon2> rooms = makeBlocks();
-    PolygonList floor;
-    for (auto _ : state)
-    {
-        floor.clear();
-        math::computeUnionOfAll(rooms, floor);
-        benchmark::DoNotOptimize(floor.data());
-    }
-    state.counters["rings"] = double(ringCount(floor));
-    state.counters["area"] = area(floor);
+    listUnion(state, makeBlocks());
 }
 
 void unionAllClipper(benchmark::State& state)
