@@ -9,6 +9,7 @@
 #include "Architecture/Structure.h"
 #include "Utilities/Log.h"
 #include "Utilities/UndoCommandGroup.h"
+#include "Utilities/VectorGrowth.h"
 
 #include <algorithm>
 
@@ -23,7 +24,7 @@ const Id kEnvironmentId(1);
 template <typename Kind, typename Query>
 void collectKind(const std::map<Id, Identifier*>& elements, std::vector<Kind*>& out, Query query)
 {
-    out.reserve(out.size() + elements.size());
+    utilities::reserveForAppend(out, elements.size());
     for (const auto& entry : elements)
         if (Element* element = entry.second->asElement())
             if (Kind* kind = query(*element))

@@ -10,6 +10,7 @@
 #include "Architecture/Storey.h"
 #include "Architecture/architecture.pb.h"
 #include "Math/Constants.h"
+#include "Utilities/VectorGrowth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,7 +190,7 @@ void Node::collectWallsTowards(ENodeAnchor index, std::vector<Wall*>& out, bool 
     if (!there || there == here)
         return;
     const std::vector<Wall*>& walls = here->walls();
-    out.reserve(out.size() + walls.size());
+    utilities::reserveForAppend(out, walls.size());
     const NodeList* list = nodeList();
     const float bottom = list ? list->altitude() : 0.0f;
     const float top = bottom + anchor(index)->height();

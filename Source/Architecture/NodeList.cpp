@@ -18,6 +18,7 @@
 #include "Architecture/architecture.pb.h"
 #include "Math/PolygonBooleans.h"
 #include "Utilities/Log.h"
+#include "Utilities/VectorGrowth.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -102,7 +103,7 @@ math::AABB3 NodeList::computeWorldAABB() const
 
 void NodeList::nodes(std::vector<Node*>& out) const
 {
-    out.reserve(std::max<size_t>(out.capacity(), out.size() + nodeCount()));
+    utilities::reserveForAppend(out, nodeCount());
     walk([&out](Node* node) {
         out.push_back(node);
         return true;
@@ -111,7 +112,7 @@ void NodeList::nodes(std::vector<Node*>& out) const
 
 void NodeList::collectControlPoints(std::vector<ControlPoint*>& out) const
 {
-    out.reserve(out.size() + nodeCount());
+    utilities::reserveForAppend(out, nodeCount());
     walk([&out](Node* node) {
         ControlPoint* point = node->controlPoint();
         if (std::find(out.begin(), out.end(), point) == out.end())

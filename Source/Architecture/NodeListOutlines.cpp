@@ -9,6 +9,7 @@
 #include "Architecture/Wall.h"
 #include "Math/PolygonBooleans.h"
 #include "Utilities/Log.h"
+#include "Utilities/VectorGrowth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,38 +37,37 @@ bool isDegenerate(const math::Ring2<float>& ring)
     return std::fabs(math::signedArea(ring)) <= 1.0000001e-6f || ring.isSelfIntersecting(kTolerance);
 }
 
-// Replaces the shape by its combination with the polygon.
-template <typename Combine>
-void combine(std::vector<math::Polygon2>& shape, const math::Polygon2& polygon, Combine operation)
-{
-    if (polygon.outer.empty())
-        return;
-    math::MultiPolygon2 current(shape.begin(), shape.end());
-    // The booleans append to their output.
-    shape.clear();
-    operation(current, polygon, shape);
-}
-
-void subtract(std::vector<math::Polygon2>& shape, const math::Polygon2& polygon)
-{
-    combine(shape, polygon, [](const math::MultiPolygon2& a, const math::Polygon2& b, math::PolygonList& out) {
-        math::computeDifference(a, b, out);
-    });
-}
-
-void unite(std::vector<math::Polygon2>& shape, const math::Polygon2& polygon)
-{
-    combine(shape, polygon, [](const math::MultiPolygon2& a, const math::Polygon2& b, math::PolygonList& out) {
-        math::computeUnion(a, b, out);
-    });
-}
-
-// A shape of one polygon, the ring.
-std::vector<math::Polygon2> shapeOf(const math::Ring2<float>& ring)
+// The ring less every polygon of the list, or the ring alone when no polygon
+// has an outer ring.
+std::vector<math::Polygon2> subtractAll(const math::Ring2<float>& ring, const math::PolygonList& polygons)
 {
     std::vector<math::Polygon2> shape(1);
     shape[0].outer = ring;
-    return shape;
+    math::PolygonList removed;
+    for (const math::Polygon2& polygon : polygons)
+        if (!polygon.outer.empty())
+            removed.push_back(polygon);
+    if (removed.empty())
+        return shape;
+    math::PolygonList out;
+    math::computeDifferenceOfAll(math::MultiPolygon2(shape.begin(), shape.end()), removed, out);
+    return out;
+}
+
+// The ring united with every polygon of the list, or the ring alone when no
+// polygon has an outer ring.
+std::vector<math::Polygon2> uniteAll(const math::Ring2<float>& ring, const math::PolygonList& polygons)
+{
+    math::PolygonList parts(1);
+    parts[0].outer = ring;
+    for (const math::Polygon2& polygon : polygons)
+        if (!polygon.outer.empty())
+            parts.push_back(polygon);
+    if (parts.size() == 1)
+        return parts;
+    math::PolygonList out;
+    math::computeUnionOfAll(parts, out);
+    return out;
 }
 
 // Calls visit(wall) for the walls along each segment of the list, in walk
@@ -140,12 +140,12 @@ math::Ring2<float> NodeList::polygonWithoutWallsAt(float wallAltitude, const cha
     if (!closed() || !firstNode() || outline.empty())
         return math::Ring2<float>();
     bringWallsUpToDate(mStorey);
-    std::vector<math::Polygon2> shape = shapeOf(outline);
-    forEachSegmentWall(*this, [&shape, wallAltitude](const Wall& wall) {
+    math::PolygonList walls;
+    forEachSegmentWall(*this, [&walls, wallAltitude](const Wall& wall) {
         if (wall.isVisible() && std::fabs(wall.getAltitude() - wallAltitude) <= kTolerance)
-            subtract(shape, wall.getGeometry());
+            walls.push_back(wall.getGeometry());
     });
-    return finishRing(shape, what);
+    return finishRing(subtractAll(outline, walls), what);
 }
 
 math::Ring2<float> NodeList::floorPolygonBinding()
@@ -168,12 +168,12 @@ math::Ring2<float> NodeList::externalPolygonBinding()
     if (!closed() || !firstNode() || outline.empty() || isDegenerate(outline))
         return math::Ring2<float>();
     bringWallsUpToDate(mStorey);
-    std::vector<math::Polygon2> shape = shapeOf(outline);
-    forEachSegmentWall(*this, [&shape](const Wall& wall) {
+    math::PolygonList walls;
+    forEachSegmentWall(*this, [&walls](const Wall& wall) {
         if (wall.isAnchorsVisible())
-            unite(shape, wall.getGeometry());
+            walls.push_back(wall.getGeometry());
     });
-    return finishRing(shape, "outer outline");
+    return finishRing(uniteAll(outline, walls), "outer outline");
 }
 
 math::AABB2 NodeList::externalPolygonAABBBinding()
@@ -189,18 +189,18 @@ math::Ring2<float> NodeList::topSlabPolygonBinding()
         return math::Ring2<float>();
     const float slabTop = altitude() + carried->getHeight() + carried->topSlabThickness();
     bringWallsUpToDate(mStorey);
-    std::vector<math::Polygon2> shape = shapeOf(outline);
-    forEachSegmentWall(*this, [&shape, slabTop](const Wall& wall) {
+    math::PolygonList slabs;
+    forEachSegmentWall(*this, [&slabs, slabTop](const Wall& wall) {
         // The first chunk of the stack that reaches the slab's top.
         for (const Wall* chunk : wall.getAllWallChunks())
             if (chunk->isAnchorsVisible() &&
                 std::fabs(chunk->getAltitude() + chunk->getHeight() - slabTop) <= kTolerance)
             {
-                unite(shape, chunk->getTopSlabGeometry());
+                slabs.push_back(chunk->getTopSlabGeometry());
                 return;
             }
     });
-    return finishRing(shape, "top slab outline");
+    return finishRing(uniteAll(outline, slabs), "top slab outline");
 }
 
 math::Ring2<float> NodeList::bottomSlabPolygonBinding()
@@ -259,7 +259,7 @@ void NodeList::collectWalls(std::vector<Wall*>& out, bool withSlabs) const
     const float bottom = altitude() - (throughSlabs ? carried->floorThickness() : 0.0f);
     std::vector<Node*> all;
     nodes(all);
-    out.reserve(out.size() + all.size());
+    utilities::reserveForAppend(out, all.size());
     for (const Node* node : all)
     {
         const Node* next = node->nextNode();

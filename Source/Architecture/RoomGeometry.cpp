@@ -64,14 +64,13 @@ math::MultiPolygon2 Room::contourShape(const math::Ring2<float>& (NodeList::*rin
 
 math::MultiPolygon2 Room::cutEnclosedLists(const math::Ring2<float>& (NodeList::*outer)() const) const
 {
-    // Each difference's output lives as long as the thread and is cleared,
-    // not freed. The running shape stays local: reading a list's polygon
-    // may evaluate another room's shapes in between.
-    thread_local math::PolygonList difference;
+    // Every list's polygon is read before the one overlay: reading it may
+    // evaluate another room's shapes in between.
     math::MultiPolygon2 shape = contourShape(outer);
     if (shape.empty())
         return shape;
     const float altitude = mContour->altitude();
+    math::PolygonList holes;
     math::Polygon2 hole;
     for (const NodeList* list : mContour->constrainedNodeLists())
     {
@@ -95,11 +94,13 @@ math::MultiPolygon2 Room::cutEnclosedLists(const math::Ring2<float>& (NodeList::
                            points.toPolygonCommand().c_str());
             continue;
         }
-        // One list at a time; the difference appends, so it starts empty.
-        difference.clear();
-        math::computeDifference(shape, hole, difference);
-        shape.assign(difference.begin(), difference.end());
+        holes.push_back(hole);
     }
+    if (holes.empty())
+        return shape;
+    math::PolygonList difference;
+    math::computeDifferenceOfAll(shape, holes, difference);
+    shape.assign(difference.begin(), difference.end());
     return shape;
 }
 
@@ -119,9 +120,8 @@ math::MultiPolygon2 Room::ceilingGeometryBinding()
     if (ceiling.empty())
         return ceiling;
     const float top = mContour->altitude() + getHeight();
-    // The enclosed rooms whose top slab reaches the ceiling, merged.
-    math::MultiPolygon2 holes;
-    math::PolygonList merged;
+    // The enclosed rooms whose top slab reaches the ceiling.
+    math::PolygonList holes;
     for (const NodeList* list : mContour->constrainedNodeLists())
     {
         if (!list->closed())
@@ -130,20 +130,13 @@ math::MultiPolygon2 Room::ceilingGeometryBinding()
         if (!enclosed || list->altitude() + enclosed->getHeight() + enclosed->topSlabThickness() < top)
             continue;
         const math::MultiPolygon2& outdoor = enclosed->getOutdoorGeometry();
-        if (holes.empty())
-        {
-            holes = outdoor;
-            continue;
-        }
-        merged.clear();
-        math::computeUnion(holes, outdoor, merged);
-        holes.assign(merged.begin(), merged.end());
+        holes.insert(holes.end(), outdoor.begin(), outdoor.end());
     }
     if (holes.empty())
         return ceiling;
-    merged.clear();
-    math::computeDifference(ceiling, holes, merged);
-    ceiling.assign(merged.begin(), merged.end());
+    math::PolygonList remaining;
+    math::computeDifferenceOfAll(ceiling, holes, remaining);
+    ceiling.assign(remaining.begin(), remaining.end());
     return ceiling;
 }
 
@@ -152,15 +145,22 @@ math::MultiPolygon2 Room::outdoorGeometryBinding()
     math::MultiPolygon2 outdoor = contourShape(&NodeList::externalPolygon);
     if (outdoor.empty())
         return outdoor;
-    math::PolygonList difference;
+    // The enclosed rooms' floors, taken off in one overlay.
+    math::PolygonList floors;
+    bool enclosesRooms = false;
     for (const NodeList* list : mContour->constrainedNodeLists())
     {
         if (!list->closed() || !list->room())
             continue;
-        difference.clear();
-        math::computeDifference(outdoor, list->room()->getFillGeometry(), difference);
-        outdoor.assign(difference.begin(), difference.end());
+        const math::MultiPolygon2& fill = list->room()->getFillGeometry();
+        floors.insert(floors.end(), fill.begin(), fill.end());
+        enclosesRooms = true;
     }
+    if (!enclosesRooms)
+        return outdoor;
+    math::PolygonList difference;
+    math::computeDifferenceOfAll(outdoor, floors, difference);
+    outdoor.assign(difference.begin(), difference.end());
     return outdoor;
 }
 

@@ -7,6 +7,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Storey.h"
 #include "Math/Polygon3.h"
+#include "Utilities/VectorGrowth.h"
 
 #include <algorithm>
 #include <set>
@@ -157,7 +158,7 @@ void Room::getInnerNodeLists(std::vector<NodeList*>& lists, float window) const
     const float top = getTopSlabTopAltitude();
     std::vector<NodeList*> candidates;
     storey()->queryNodeLists(math::AABB2::fromPoints(contour), candidates);
-    lists.reserve(lists.size() + candidates.size());
+    utilities::reserveForAppend(lists, candidates.size());
     std::vector<Node*> nodes;
     for (NodeList* list : candidates)
     {

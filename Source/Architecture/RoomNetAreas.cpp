@@ -51,7 +51,7 @@ float Room::fillAreaExcludingCutVolumes(int type) const
     // The volumes are read by the model's type name, which the property
     // system follows through the architecture's source, so an area read
     // before the models are known is read again once they are.
-    math::MultiPolygon2 cut;
+    math::PolygonList cut;
     for (Object* object : mContour->objects())
     {
         for (const CutVolume& volume : model->cutVolumes(object->typeName()))
@@ -59,20 +59,13 @@ float Room::fillAreaExcludingCutVolumes(int type) const
             if (volume.type != type)
                 continue;
             const math::MultiPolygon2 footprint = placedFootprint(volume.footprint, object->transform());
-            if (cut.empty())
-            {
-                cut = footprint;
-                continue;
-            }
-            math::PolygonList merged;
-            math::computeUnion(cut, footprint, merged);
-            cut.assign(merged.begin(), merged.end());
+            cut.insert(cut.end(), footprint.begin(), footprint.end());
         }
     }
     if (cut.empty())
         return static_cast<float>(multiPolygonArea(fill));
     math::PolygonList remaining;
-    math::computeDifference(fill, cut, remaining);
+    math::computeDifferenceOfAll(fill, cut, remaining);
     math::MultiPolygon2 net;
     net.assign(remaining.begin(), remaining.end());
     return static_cast<float>(multiPolygonArea(net));

@@ -5,6 +5,7 @@
 #include "Architecture/ObjectConstraint.h"
 #include "Architecture/Storey.h"
 #include "Math/Ring2.h"
+#include "Utilities/VectorGrowth.h"
 
 namespace arch
 {
@@ -13,7 +14,7 @@ void Room::getConstrainedObjects(std::vector<Object*>& out) const
     if (!mContour)
         return;
     const std::vector<Object*>& constrained = mContour->objects();
-    out.reserve(out.size() + constrained.size());
+    utilities::reserveForAppend(out, constrained.size());
     out.insert(out.end(), constrained.begin(), constrained.end());
 }
 
@@ -22,7 +23,7 @@ void Room::getRoomAttachedObjects(std::vector<Object*>& out) const
     if (!mContour)
         return;
     const std::vector<Object*>& constrained = mContour->objects();
-    out.reserve(out.size() + constrained.size());
+    utilities::reserveForAppend(out, constrained.size());
     for (Object* object : constrained)
     {
         const ObjectConstraint& record = object->constraint();

@@ -45,6 +45,7 @@
 #include "Utilities/Profiler.h"
 #include "Utilities/StringUtils.h"
 #include "Utilities/Log.h"
+#include "Utilities/VectorGrowth.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -329,7 +330,7 @@ ControlPoint* Storey::controlPoint(Id id) const
 void Storey::structures(std::vector<Structure*>& out) const
 {
     const std::vector<Element*>& elements = mElements.get();
-    out.reserve(out.size() + elements.size());
+    utilities::reserveForAppend(out, elements.size());
     for (Element* element : elements)
         if (Structure* structure = element->asStructure())
             out.push_back(structure);
@@ -1218,7 +1219,7 @@ void Storey::controlPointsNear(const math::Vector2<float>& point, float radius, 
     const math::AABB2 box(math::Vector2<float>(point.x - radius, point.y - radius),
                           math::Vector2<float>(point.x + radius, point.y + radius));
     mControlPointIndex->query(box, candidates);
-    out.reserve(out.size() + candidates.size());
+    utilities::reserveForAppend(out, candidates.size());
     for (ControlPoint* controlPoint : candidates)
     {
         const math::Vector3<float>& position = controlPoint->position();
@@ -1347,7 +1348,7 @@ void Storey::queryNodesCrossingRing(const math::Ring2<float>& ring, AltitudeTest
     thread_local std::vector<math::Vector2<float>> crossings;
     candidates.clear();
     queryNodes(math::AABB2::fromPoints(ring), candidates);
-    out.reserve(out.size() + candidates.size());
+    utilities::reserveForAppend(out, candidates.size());
     for (Node* node : candidates)
     {
         const NodeList* list = node->nodeList();

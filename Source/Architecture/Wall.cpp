@@ -5,6 +5,7 @@
 #include "Architecture/Node.h"
 #include "Architecture/NodeAnchorSide.h"
 #include "Architecture/NodeList.h"
+#include "Utilities/VectorGrowth.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -180,7 +181,7 @@ void Wall::collectNodesTowards(EControlPoint end, ENodeAnchor anchor, std::vecto
         return;
     const float bottom = getAltitude();
     const float top = bottom + getHeight();
-    out.reserve(out.size() + here->nodeCount());
+    utilities::reserveForAppend(out, here->nodeCount());
     for (Node* node : here->nodes())
     {
         const Node* neighbour = node->neighbour(anchor);

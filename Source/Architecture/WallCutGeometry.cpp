@@ -98,18 +98,19 @@ std::vector<Lines> Wall::cutGeometryBinding()
 
     // Cheap checks first: the union and the line difference run only for
     // what is left.
-    math::MultiPolygon2 covered;
-    math::PolygonList united;
+    math::PolygonList slabs;
     for (const Wall* slab : found)
     {
         const math::Polygon2& polygon = slab->getGeometry();
         if (polygon.outer.isSelfIntersecting(0.001f) || math::signedArea(polygon.outer) <= 1e-6f ||
             !math::intersects(polygon.outer, outline))
             continue;
-        united.clear();
-        math::computeUnion(covered, polygon.outer, united);
-        covered.assign(united.begin(), united.end());
+        slabs.emplace_back();
+        slabs.back().outer = polygon.outer;
     }
+    math::PolygonList united;
+    math::computeUnionOfAll(slabs, united);
+    const math::MultiPolygon2 covered(united.begin(), united.end());
     if (covered.empty())
         return entries;
     for (Lines* entry : {&right, &left})

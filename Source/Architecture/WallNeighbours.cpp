@@ -9,6 +9,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Room.h"
 #include "Math/PolygonBooleans.h"
+#include "Utilities/VectorGrowth.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ void Wall::computeConnectedWalls(const ControlPoint* controlPoint, std::vector<W
         return;
     // The list as it stands: regenerating here could delete this chunk.
     const std::vector<Wall*>& walls = controlPoint->attachedWalls();
-    out.reserve(out.size() + walls.size());
+    utilities::reserveForAppend(out, walls.size());
     const float bottom = getAltitude();
     const float top = bottom + getHeight();
     for (Wall* wall : walls)
@@ -88,7 +89,7 @@ void Wall::getNextVisibleWalls(EControlPoint end, EWallSide side, std::vector<Wa
 {
     std::vector<Wall*> ordered;
     getNextWalls(end, side, ordered);
-    out.reserve(out.size() + ordered.size());
+    utilities::reserveForAppend(out, ordered.size());
     const ControlPoint* here = getControlPoint(end);
     const ControlPoint* neighbour = nullptr;
     for (Wall* wall : ordered)

@@ -4,6 +4,7 @@
 #include "Engine3D/VertexData.h"
 #include "Engine3D/VertexFormat.h"
 #include "Engine3D/engine3D.pb.h"
+#include "Utilities/VectorGrowth.h"
 
 namespace engine3D
 {
@@ -19,7 +20,7 @@ bool Mesh::load(const proto::engine3D::Mesh& record, const std::string& libraryN
 {
     mName = record.name();
     bool loaded = true;
-    mSubMeshes.reserve(mSubMeshes.size() + size_t(record.sub_meshes_size()));
+    utilities::reserveForAppend(mSubMeshes, size_t(record.sub_meshes_size()));
     for (const proto::engine3D::SubMesh& subMeshRecord : record.sub_meshes())
     {
         auto* subMesh = new SubMesh(this);

@@ -8,6 +8,7 @@
 #include "Engine3D/engine3D.pb.h"
 #include "Utilities/Log.h"
 #include "Utilities/PathUtils.h"
+#include "Utilities/VectorGrowth.h"
 
 #include <algorithm>
 
@@ -19,7 +20,7 @@ MeshManager* gInstance = nullptr;
 
 void appendMeshes(const std::vector<Mesh*>& cached, std::vector<Mesh*>& meshes)
 {
-    meshes.reserve(meshes.size() + cached.size());
+    utilities::reserveForAppend(meshes, cached.size());
     meshes.insert(meshes.end(), cached.begin(), cached.end());
 }
 } // namespace

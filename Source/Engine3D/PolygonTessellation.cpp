@@ -2,6 +2,7 @@
 
 #include "Math/Vector2.h"
 #include "Utilities/Log.h"
+#include "Utilities/VectorGrowth.h"
 
 #include <GL/glu.h>
 #include <boost/pool/object_pool.hpp>
@@ -195,11 +196,7 @@ void tessellatePolygon(const std::vector<math::Vector3<float>>& outline, std::ve
     gCurrent = nullptr;
     gluDeleteTess(tessellator);
 
-    // Geometric growth: reserving the exact size on every call would copy the
-    // whole output again for each outline appended to it.
-    const size_t needed = output.size() + scratch.output.size();
-    if (output.capacity() < needed)
-        output.reserve(std::max(needed, 2 * output.capacity()));
+    utilities::reserveForAppend(output, scratch.output.size());
     for (const uint32_t index : scratch.output)
         output.push_back(scratch.positions[index]);
 }

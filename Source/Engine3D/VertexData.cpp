@@ -6,6 +6,7 @@
 #include "Engine3D/engine3D.pb.h"
 #include "Math/Transform3.h"
 #include "Utilities/Log.h"
+#include "Utilities/VectorGrowth.h"
 
 #include <GL/glew.h>
 
@@ -331,11 +332,7 @@ void VertexData::appendTriangles(std::vector<math::Vector3<float>>& points) cons
     const uint16_t* indices = getIndexArray();
     if (!indices || !mVertices)
         return;
-    // Geometric growth: an exact reserve per call would copy the whole list
-    // again for every mesh appended to it.
-    const size_t needed = points.size() + mIndexCount;
-    if (points.capacity() < needed)
-        points.reserve(std::max(needed, 2 * points.capacity()));
+    utilities::reserveForAppend(points, mIndexCount);
     for (uint32_t i = 0; i < mIndexCount; ++i)
         points.push_back(positionOf(getVertex(indices[i])));
 }

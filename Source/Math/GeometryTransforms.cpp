@@ -1,5 +1,7 @@
 #include "Math/GeometryTransforms.h"
 
+#include "Utilities/VectorGrowth.h"
+
 namespace math
 {
 namespace
@@ -95,7 +97,7 @@ void transformAppend(const std::vector<Vector2<float>>& points, const Transform2
     // Reserving first and walking by index keeps this sound when output is
     // points itself: appending would otherwise move the elements being read.
     const size_t count = points.size();
-    output.reserve(output.size() + count);
+    utilities::reserveForAppend(output, count);
     for (size_t i = 0; i < count; ++i)
         output.push_back(transform.transformPoint(points[i]));
 }

@@ -1,6 +1,7 @@
 #include "Math/PlaneClipping.h"
 
 #include "Utilities/Log.h"
+#include "Utilities/VectorGrowth.h"
 
 namespace math
 {
@@ -215,7 +216,7 @@ void clipSegmentsByVolumes(const std::vector<Segment3<float>>& segments,
 void clipSegmentsByPlane(const std::vector<Segment3<float>>& segments, const Plane& plane,
                          std::vector<Segment3<float>>& out)
 {
-    out.reserve(out.size() + segments.size());
+    utilities::reserveForAppend(out, segments.size());
     for (const Segment3<float>& s : segments)
     {
         const float h0 = plane.distance(s.start);

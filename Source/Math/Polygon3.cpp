@@ -1,10 +1,12 @@
 #include "Math/Polygon3.h"
 
+#include "Utilities/VectorGrowth.h"
+
 namespace math
 {
 void toRing3(const std::vector<Vector2<float>>& points, std::vector<Vector3<float>>& out, float z)
 {
-    out.reserve(out.size() + points.size());
+    utilities::reserveForAppend(out, points.size());
     for (const Vector2<float>& p : points)
         out.emplace_back(p, z);
 }

@@ -3,7 +3,11 @@
 #include "Math/BoostGeometryRegistration.h"
 #include "Utilities/Log.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <exception>
+#include <limits>
 
 namespace bg = boost::geometry;
 
@@ -76,6 +80,131 @@ void unionOf(const A& a, const B& b, PolygonList& out)
     appendOverlay("union", out, [&](PolygonList& result) { bg::union_(a, b, result); });
 }
 
+// The bounding box of a polygon's outer ring.
+struct Box
+{
+    float minX;
+    float minY;
+    float maxX;
+    float maxY;
+};
+
+// A ring with a coordinate that is not finite gets the infinite box: it is
+// overlaid with everything, as a fold would overlay it.
+Box boxOf(const Ring2<float>& ring)
+{
+    Box box{ring[0].x, ring[0].y, ring[0].x, ring[0].y};
+    for (const Vector2<float>& p : ring)
+    {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        {
+            const float infinity = std::numeric_limits<float>::infinity();
+            return Box{-infinity, -infinity, infinity, infinity};
+        }
+        box.minX = std::min(box.minX, p.x);
+        box.minY = std::min(box.minY, p.y);
+        box.maxX = std::max(box.maxX, p.x);
+        box.maxY = std::max(box.maxY, p.y);
+    }
+    return box;
+}
+
+bool boxesMeet(const Box& a, const Box& b, float gap)
+{
+    return a.minX <= b.maxX + gap && b.minX <= a.maxX + gap && a.minY <= b.maxY + gap && b.minY <= a.maxY + gap;
+}
+
+// The union of the polygons appended to result; throws what the library
+// throws. Polygons whose boxes are linked by a chain of meeting boxes form a
+// cluster; each cluster is folded alone, one polygon at a time in list order,
+// and the clusters' unions, which lie apart, are appended side by side. A
+// fold over the whole list would carry every other cluster through each of
+// its overlays; measured on plans of overlapping rooms, a fold within the
+// cluster was as fast as pairing its polygons in a balanced tree or dealing
+// them into groups of boxes apart, and unlike those it computes every
+// crossing from the same operands as the plain fold does.
+template <typename Result>
+void uniteAll(const PolygonList& polygons, Result& result)
+{
+    std::vector<size_t> kept;
+    std::vector<Box> boxes;
+    for (size_t i = 0; i < polygons.size(); ++i)
+    {
+        if (polygons[i].outer.empty())
+            continue;
+        kept.push_back(i);
+        boxes.push_back(boxOf(polygons[i].outer));
+    }
+    if (kept.empty())
+        return;
+    Box extent = boxes[0];
+    for (const Box& box : boxes)
+        extent = Box{std::min(extent.minX, box.minX), std::min(extent.minY, box.minY),
+                     std::max(extent.maxX, box.maxX), std::max(extent.maxY, box.maxY)};
+    // The library snaps points to a grid spread over its inputs' box before
+    // it overlays them; boxes this close could meet on that grid, so they
+    // count as meeting.
+    const float largest = std::max({std::fabs(extent.minX), std::fabs(extent.minY), std::fabs(extent.maxX),
+                                    std::fabs(extent.maxY), 1.0f});
+    const float gap = 1e-5f * largest;
+
+    // Clusters by union-find over the pairs of meeting boxes, found by a
+    // sweep along x.
+    std::vector<size_t> parent(kept.size());
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = i;
+    auto root = [&parent](size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    std::vector<size_t> byLeft(kept.size());
+    for (size_t i = 0; i < byLeft.size(); ++i)
+        byLeft[i] = i;
+    std::sort(byLeft.begin(), byLeft.end(), [&boxes](size_t a, size_t b) { return boxes[a].minX < boxes[b].minX; });
+    for (size_t i = 0; i < byLeft.size(); ++i)
+    {
+        const Box& a = boxes[byLeft[i]];
+        for (size_t j = i + 1; j < byLeft.size() && !(boxes[byLeft[j]].minX > a.maxX + gap); ++j)
+        {
+            if (!boxesMeet(a, boxes[byLeft[j]], gap))
+                continue;
+            const size_t ra = root(byLeft[i]);
+            const size_t rb = root(byLeft[j]);
+            // The smaller index leads, so clusters come out in list order.
+            parent[std::max(ra, rb)] = std::min(ra, rb);
+        }
+    }
+
+    // Each cluster's polygons in list order, clusters by their first polygon.
+    std::vector<std::vector<size_t>> clusters;
+    std::vector<size_t> clusterOf(kept.size(), SIZE_MAX);
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        const size_t r = root(i);
+        if (clusterOf[r] == SIZE_MAX)
+        {
+            clusterOf[r] = clusters.size();
+            clusters.emplace_back();
+        }
+        clusters[clusterOf[r]].push_back(kept[i]);
+    }
+    // A cluster of one polygon still goes through the library, as the first
+    // step of a fold would take it, so that every output ring is the
+    // library's.
+    for (const std::vector<size_t>& cluster : clusters)
+    {
+        MultiPolygon2 united;
+        for (size_t index : cluster)
+        {
+            MultiPolygon2 next;
+            bg::union_(united, polygons[index], next);
+            united.swap(next);
+        }
+        result.insert(result.end(), std::make_move_iterator(united.begin()), std::make_move_iterator(united.end()));
+    }
+}
+
 template <typename A, typename B>
 void intersectionOf(const A& a, const B& b, PolygonList& out)
 {
@@ -120,6 +249,27 @@ void computeUnion(const MultiPolygon2& a, const MultiPolygon2& b, PolygonList& o
 void computeUnion(const MultiPolygon2& a, const Ring2<float>& b, PolygonList& out)
 {
     unionOf(a, b, out);
+}
+
+void computeUnionOfAll(const PolygonList& polygons, PolygonList& out)
+{
+    appendOverlay("union", out, [&](PolygonList& result) { uniteAll(polygons, result); });
+}
+
+void computeDifferenceOfAll(const MultiPolygon2& a, const PolygonList& removed, PolygonList& out)
+{
+    if (removed.size() == 1)
+    {
+        differenceOf(a, removed[0], out);
+        return;
+    }
+    if (isEmpty(a))
+        return;
+    appendOverlay("difference", out, [&](PolygonList& result) {
+        MultiPolygon2 united;
+        uniteAll(removed, united);
+        bg::difference(a, united, result);
+    });
 }
 
 void computeIntersection(const Polygon2& a, const Polygon2& b, PolygonList& out)

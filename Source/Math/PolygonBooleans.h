@@ -22,6 +22,12 @@ void computeUnion(const Polygon2& a, const MultiPolygon2& b, PolygonList& out);
 void computeUnion(const MultiPolygon2& a, const Polygon2& b, PolygonList& out);
 void computeUnion(const MultiPolygon2& a, const MultiPolygon2& b, PolygonList& out);
 void computeUnion(const MultiPolygon2& a, const Ring2<float>& b, PolygonList& out);
+// The union of every polygon of the list: the area and rings of adding them
+// one at a time in list order. Polygons whose boxes are apart from all the
+// others' are never overlaid with them, so that separate blocks of rooms each
+// cost their own overlays only. Polygons without an outer ring are skipped;
+// should the library reject any step, nothing is appended.
+void computeUnionOfAll(const PolygonList& polygons, PolygonList& out);
 
 void computeIntersection(const Polygon2& a, const Polygon2& b, PolygonList& out);
 void computeIntersection(const Polygon2& a, const MultiPolygon2& b, PolygonList& out);
@@ -34,6 +40,10 @@ void computeDifference(const Polygon2& a, const Polygon2& b, PolygonList& out);
 void computeDifference(const Polygon2& a, const MultiPolygon2& b, PolygonList& out);
 void computeDifference(const MultiPolygon2& a, const Polygon2& b, PolygonList& out);
 void computeDifference(const MultiPolygon2& a, const MultiPolygon2& b, PolygonList& out);
+// a minus every polygon of the list: a minus the one polygon, else a minus the
+// union of the list (computeUnionOfAll), so that a goes through one overlay
+// rather than one per polygon.
+void computeDifferenceOfAll(const MultiPolygon2& a, const PolygonList& removed, PolygonList& out);
 
 // b lies within a. False when either is empty.
 bool contains(const MultiPolygon2& a, const Ring2<float>& b);

@@ -5,6 +5,7 @@
 #include "Math/Tessellation/TessAllocator.h"
 #include "Math/Tessellation/Tessellator.h"
 #include "Utilities/Log.h"
+#include "Utilities/VectorGrowth.h"
 
 #include <mutex>
 
@@ -84,7 +85,7 @@ bool tessellate(const Polygon2& polygon, const TessAllocator* allocator, std::ve
         const int* elements = tess->elements();
         const int vertexCount = tess->vertexCount();
         const int n = tess->elementCount();
-        triangles.reserve(triangles.size() + static_cast<size_t>(n));
+        utilities::reserveForAppend(triangles, static_cast<size_t>(n));
         for (int k = 0; k < n; ++k)
         {
             const int* e = elements + 3 * k;

@@ -4,6 +4,7 @@
 #include "Math/MessageTypes.h"
 #include "Math/Vector2.h"
 #include "Math/Vector4.h"
+#include "Utilities/VectorGrowth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -347,7 +348,7 @@ extern template struct Vector3<double>;
 template <typename T>
 void toVector2List(const std::vector<Vector3<T>>& points, std::vector<Vector2<T>>& out)
 {
-    out.reserve(out.size() + points.size());
+    utilities::reserveForAppend(out, points.size());
     for (const Vector3<T>& p : points)
         out.emplace_back(p.x, p.y);
 }

@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,8 +135,30 @@ void InitCatalogue(benchmark::State& state)
 }
 BENCHMARK(InitCatalogue)->Unit(benchmark::kMillisecond);
 
-// loadCategories alone, once materials and objects are in: the table read and the counts.
-void LoadCategories(benchmark::State& state)
+// The parts of init, each alone once the parts before it are in: the
+// tables read in init's order, then the new-item marks.
+enum ELoadStep
+{
+    eLoadStepMaterials,
+    eLoadStepObjects,
+    eLoadStepCategories,
+    eLoadStepTags,
+    eLoadStepNewStatus,
+};
+
+void runStep(core::DatabaseManager& catalogue, int step, const std::string& folder)
+{
+    switch (step)
+    {
+    case eLoadStepMaterials: catalogue.loadMaterials(folder); break;
+    case eLoadStepObjects: catalogue.loadObjects(folder); break;
+    case eLoadStepCategories: catalogue.loadCategories(folder); break;
+    case eLoadStepTags: catalogue.loadTags(folder); break;
+    default: catalogue.updateNewStatus(); break;
+    }
+}
+
+void LoadStep(benchmark::State& state, int step)
 {
     Fixture& f = fixture();
     utilities::setLogSink(&keepInitTime);
@@ -144,17 +167,21 @@ void LoadCategories(benchmark::State& state)
         state.PauseTiming();
         MemoryStore store;
         auto catalogue = std::make_unique<core::DatabaseManager>(store);
-        catalogue->loadMaterials(f.folder);
-        catalogue->loadObjects(f.folder);
+        for (int before = 0; before < step; ++before)
+            runStep(*catalogue, before, f.folder);
         state.ResumeTiming();
-        catalogue->loadCategories(f.folder);
+        runStep(*catalogue, step, f.folder);
         state.PauseTiming();
         catalogue.reset();
         state.ResumeTiming();
     }
     utilities::setLogSink(nullptr);
 }
-BENCHMARK(LoadCategories)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadStep, LoadMaterials, eLoadStepMaterials)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadStep, LoadObjects, eLoadStepObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadStep, LoadCategories, eLoadStepCategories)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadStep, LoadTags, eLoadStepTags)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadStep, UpdateNewStatus, eLoadStepNewStatus)->Unit(benchmark::kMillisecond);
 } // namespace
 
 namespace
@@ -169,6 +196,9 @@ public:
             folder = name;
         for (int p = 0; p < 200; ++p)
             std::ofstream(folder + "/picture_" + std::to_string(p) + ".png") << "png";
+        std::error_code ignored;
+        std::filesystem::last_write_time(folder, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1),
+                                         ignored);
     }
     ~ImportedFolder() override
     {
@@ -207,14 +237,14 @@ void SearchObjects(benchmark::State& state)
 BENCHMARK(SearchObjects)->Unit(benchmark::kMillisecond);
 
 // 10,000 lookups of ids that are neither catalogue materials nor imported
-// pictures: each one lists the imported folder once.
+// pictures. The imported folder last changed an hour ago, as a user's folder
+// usually has: its listing is taken once and kept.
 void MaterialMisses(benchmark::State& state)
 {
     static LoadedCatalogue loaded;
     for (auto _ : state)
         for (int i = 0; i < 10000; ++i)
             benchmark::DoNotOptimize(loaded.catalogue.getMaterialById("missing_" + std::to_string(i)).id.size());
-    state.counters["folder_listings_per_call"] = 1;
 }
 BENCHMARK(MaterialMisses)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace

@@ -4,53 +4,19 @@
 
 #include "Engine3D/PolygonTessellation.h"
 #include "Math/Triangulation.h"
+#include "SmallOutlines.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
-#include <random>
 #include <vector>
 
 namespace
 {
 using V3 = math::Vector3<float>;
 
-struct Outlines
+const testsupport::SmallOutlines& outlines()
 {
-    std::vector<std::vector<V3>> spatial;
-    std::vector<math::Polygon2> flat;
-
-    Outlines()
-    {
-        std::mt19937 random(10000);
-        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        for (int i = 0; i < 10000; ++i)
-        {
-            const int count = 8 + int(random() % 13);
-            // One point per sector around the origin: a simple outline.
-            std::vector<float> angles(static_cast<size_t>(count));
-            for (size_t k = 0; k < angles.size(); ++k)
-                angles[k] = 6.2831853f * (float(k) + 0.8f * unit(random)) / float(count);
-            math::Polygon2 polygon;
-            std::vector<V3> outline;
-            for (const float a : angles)
-            {
-                const float r = 0.3f + unit(random);
-                polygon.outer.emplace_back(r * std::cos(a), r * std::sin(a));
-                // In a wall plane: x along the wall, z up.
-                outline.emplace_back(r * std::cos(a), 2.0f, r * std::sin(a));
-            }
-            flat.push_back(polygon);
-            spatial.push_back(outline);
-        }
-    }
-};
-
-const Outlines& outlines()
-{
-    static const Outlines o;
-    return o;
+    return testsupport::smallOutlines();
 }
 
 void glu(benchmark::State& state)

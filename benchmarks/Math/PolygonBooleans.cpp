@@ -1,6 +1,9 @@
 // Union and difference on a plan of 50 rooms, through the math layer and
-// through an independent integer clipper for comparison.
+// through an independent integer clipper for comparison: one room at a time
+// into a growing result, and all rooms in one call (the math layer's union of
+// a list; the clipper's single run over every path).
 #include "Math/PolygonBooleans.h"
+#include "RoomPlan.h"
 
 #include <benchmark/benchmark.h>
 #include <clipper.hpp>
@@ -23,31 +26,7 @@ constexpr double kClipperScale = 1 << 20;
 std::vector<Polygon2> makePlan(float grow)
 {
     std::mt19937 rng(50);
-    std::uniform_int_distribution<int> extra(0, 4);
-    std::vector<Polygon2> rooms;
-    for (int row = 0; row < 5; ++row)
-    {
-        for (int column = 0; column < 10; ++column)
-        {
-            const float x0 = column * 4.0f - grow;
-            const float y0 = row * 3.0f - grow;
-            const float x1 = x0 + 4.0f + 2.0f * grow;
-            const float y1 = y0 + 3.0f + 2.0f * grow;
-            const V2 corners[4] = {V2(x0, y0), V2(x1, y0), V2(x1, y1), V2(x0, y1)};
-            Polygon2 room;
-            for (int side = 0; side < 4; ++side)
-            {
-                const V2 a = corners[side];
-                const V2 b = corners[(side + 1) % 4];
-                const int k = extra(rng);
-                room.outer.push_back(a);
-                for (int i = 1; i <= k; ++i)
-                    room.outer.push_back(a + (b - a) * (float(i) / float(k + 1)));
-            }
-            rooms.push_back(room);
-        }
-    }
-    return rooms;
+    return testsupport::roomPlan(10, 5, 0.0f, 0.0f, grow, rng);
 }
 
 ClipperLib::Path toPath(const math::Ring2<float>& ring)
@@ -58,6 +37,26 @@ ClipperLib::Path toPath(const math::Ring2<float>& ring)
     return path;
 }
 
+size_t ringCount(const PolygonList& polygons)
+{
+    size_t rings = 0;
+    for (const Polygon2& p : polygons)
+        rings += 1 + p.inners.size();
+    return rings;
+}
+
+double area(const PolygonList& polygons)
+{
+    double total = 0.0;
+    for (const Polygon2& p : polygons)
+    {
+        total += math::signedAreaInDouble(p.outer);
+        for (const math::Ring2<float>& hole : p.inners)
+            total += math::signedAreaInDouble(hole);
+    }
+    return total;
+}
+
 Polygon2 slab()
 {
     Polygon2 p;
@@ -65,10 +64,10 @@ Polygon2 slab()
     return p;
 }
 
-// The floor of the whole plan: the union of all rooms, one at a time.
-void unionAllMath(benchmark::State& state)
+// The union of the rooms, one at a time into a growing result.
+void foldUnion(benchmark::State& state, const std::vector<Polygon2>& rooms)
 {
-    const std::vector<Polygon2> rooms = makePlan(0.05f);
+    PolygonList floor;
     for (auto _ : state)
     {
         MultiPolygon2 accumulated;
@@ -79,7 +78,57 @@ void unionAllMath(benchmark::State& state)
             accumulated.assign(out.begin(), out.end());
         }
         benchmark::DoNotOptimize(accumulated.data());
+        floor.assign(accumulated.begin(), accumulated.end());
     }
+    state.counters["rings"] = double(ringCount(floor));
+    state.counters["area"] = area(floor);
+}
+
+// The same union through the union of a list.
+void listUnion(benchmark::State& state, const std::vector<Polygon2>& rooms)
+{
+    PolygonList floor;
+    for (auto _ : state)
+    {
+        floor.clear();
+        math::computeUnionOfAll(rooms, floor);
+        benchmark::DoNotOptimize(floor.data());
+    }
+    state.counters["rings"] = double(ringCount(floor));
+    state.counters["area"] = area(floor);
+}
+
+// The floor of the whole plan.
+void unionAllMath(benchmark::State& state)
+{
+    foldUnion(state, makePlan(0.05f));
+}
+
+void unionOfListMath(benchmark::State& state)
+{
+    listUnion(state, makePlan(0.05f));
+}
+
+// Five blocks of 2 x 5 overlapping rooms, 30 m apart: the union of a list
+// folds each block alone.
+std::vector<Polygon2> makeBlocks()
+{
+    std::mt19937 rng(5);
+    std::vector<Polygon2> rooms;
+    for (int block = 0; block < 5; ++block)
+        for (const Polygon2& room : testsupport::roomPlan(5, 2, 30.0f * float(block), 0.0f, 0.05f, rng))
+            rooms.push_back(room);
+    return rooms;
+}
+
+void unionOfBlocksMath(benchmark::State& state)
+{
+    foldUnion(state, makeBlocks());
+}
+
+void unionOfBlocksListMath(benchmark::State& state)
+{
+    listUnion(state, makeBlocks());
 }
 
 void unionAllClipper(benchmark::State& state)
@@ -103,12 +152,28 @@ void unionAllClipper(benchmark::State& state)
     }
 }
 
+void unionOfListClipper(benchmark::State& state)
+{
+    ClipperLib::Paths rooms;
+    for (const Polygon2& room : makePlan(0.05f))
+        rooms.push_back(toPath(room.outer));
+    for (auto _ : state)
+    {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(rooms, ClipperLib::ptSubject, true);
+        ClipperLib::Paths out;
+        clipper.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
 // The walls of the plan: the slab minus every room, one at a time, leaving
 // a slab with 50 holes.
 void differenceMath(benchmark::State& state)
 {
     const std::vector<Polygon2> rooms = makePlan(-0.05f);
     const Polygon2 floor = slab();
+    PolygonList result;
     for (auto _ : state)
     {
         MultiPolygon2 walls{floor};
@@ -119,7 +184,28 @@ void differenceMath(benchmark::State& state)
             walls.assign(out.begin(), out.end());
         }
         benchmark::DoNotOptimize(walls.data());
+        result.assign(walls.begin(), walls.end());
     }
+    state.counters["rings"] = double(ringCount(result));
+    state.counters["area"] = area(result);
+}
+
+// The same walls: the slab minus the union of the rooms' list.
+void differenceOfListMath(benchmark::State& state)
+{
+    const std::vector<Polygon2> rooms = makePlan(-0.05f);
+    const Polygon2 floor = slab();
+    PolygonList walls;
+    for (auto _ : state)
+    {
+        PolygonList united;
+        math::computeUnionOfAll(rooms, united);
+        walls.clear();
+        math::computeDifference(floor, MultiPolygon2(united.begin(), united.end()), walls);
+        benchmark::DoNotOptimize(walls.data());
+    }
+    state.counters["rings"] = double(ringCount(walls));
+    state.counters["area"] = area(walls);
 }
 
 void differenceClipper(benchmark::State& state)
@@ -143,9 +229,31 @@ void differenceClipper(benchmark::State& state)
         benchmark::DoNotOptimize(walls.data());
     }
 }
+void differenceOfListClipper(benchmark::State& state)
+{
+    ClipperLib::Paths rooms;
+    for (const Polygon2& room : makePlan(-0.05f))
+        rooms.push_back(toPath(room.outer));
+    const ClipperLib::Path floor = toPath(slab().outer);
+    for (auto _ : state)
+    {
+        ClipperLib::Clipper clipper;
+        clipper.AddPath(floor, ClipperLib::ptSubject, true);
+        clipper.AddPaths(rooms, ClipperLib::ptClip, true);
+        ClipperLib::Paths out;
+        clipper.Execute(ClipperLib::ctDifference, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
 } // namespace
 
 BENCHMARK(unionAllMath)->Unit(benchmark::kMillisecond);
+BENCHMARK(unionOfListMath)->Unit(benchmark::kMillisecond);
 BENCHMARK(unionAllClipper)->Unit(benchmark::kMillisecond);
+BENCHMARK(unionOfListClipper)->Unit(benchmark::kMillisecond);
+BENCHMARK(unionOfBlocksMath)->Unit(benchmark::kMillisecond);
+BENCHMARK(unionOfBlocksListMath)->Unit(benchmark::kMillisecond);
 BENCHMARK(differenceMath)->Unit(benchmark::kMillisecond);
+BENCHMARK(differenceOfListMath)->Unit(benchmark::kMillisecond);
 BENCHMARK(differenceClipper)->Unit(benchmark::kMillisecond);
+BENCHMARK(differenceOfListClipper)->Unit(benchmark::kMillisecond);

@@ -196,6 +196,99 @@ TEST(CatalogueLoading, LeafCountsObjectsOfBothCategories)
     EXPECT_TRUE(logged("Load category 'Root' - parent : '' - child : 1"));
 }
 
+// Counts computed from tables that stress the rules: categories in table
+// order (a later sub-category is still hidden when its parent is counted),
+// a category that is its own parent, duplicated ids, hidden and always-shown
+// sub-categories, objects filed twice or nowhere.
+TEST(CatalogueLoading, CountsOfEdgeCaseTables)
+{
+    using Counts = std::vector<std::pair<std::string, uint32_t>>;
+    struct Case
+    {
+        const char* name;
+        CSVTable categories;
+        CSVTable materials;
+        CSVTable objects;
+        Counts expected; // table order
+    };
+    const Case cases[] = {
+        {"empty category, object in no category",
+         {categoryHeader(), category("Root", "", 1), category("Empty", "Root", 1), category("Leaf", "Root", 2)},
+         {materialHeader()},
+         {objectHeader(), object("o1", "Leaf", 1), object("o2", "", 2)},
+         {{"Root", 2}, {"Empty", 0}, {"Leaf", 1}}},
+        {"sub-categories before and after their parent",
+         {categoryHeader(), category("Early", "Root", 1), category("Root", "", 1), category("Late", "Root", 2)},
+         {materialHeader()},
+         {objectHeader(), object("a", "Early", 1), object("b", "Late", 2), object("c", "Root", 3)},
+         {{"Early", 1}, {"Root", 4}, {"Late", 1}}},
+        {"own parent and duplicated ids",
+         {categoryHeader(), category("Loop", "Loop", 1), category("Dup", "", 2), category("Dup", "", 3),
+          category("Kid", "Dup", 1)},
+         {materialHeader()},
+         {objectHeader(), object("x", "Loop", 1, {{"furnishingId", "Loop"}}), object("y", "Dup", 2),
+          object("z", "Kid", 3)},
+         {{"Loop", 2}, {"Dup", 2}, {"Dup", 2}, {"Kid", 1}}},
+        {"hidden and always-shown sub-categories",
+         {categoryHeader(), category("Wood", "materials", 1), category("materials", "", 1),
+          category("Debug", "materials", 2), category("FavoritesMaterials", "materials", 3)},
+         {materialHeader(), material("m1", "Wood", 1), material("m2", "Debug", 2),
+          material("m3", "FavoritesMaterials", 3), material("m4", "materials", 4)},
+         {objectHeader()},
+         {{"Wood", 1}, {"materials", 6}, {"Debug", 1}, {"FavoritesMaterials", 1}}},
+        {"object filed under two shown categories",
+         {categoryHeader(), category("A", "Root", 1), category("B", "Root", 2), category("Root", "", 1)},
+         {materialHeader()},
+         {objectHeader(), object("p", "A", 1, {{"furnishingId", "B"}}),
+          object("q", "Root", 2, {{"furnishingId", "Root"}})},
+         {{"A", 1}, {"B", 1}, {"Root", 6}}},
+    };
+    for (const Case& c : cases)
+    {
+        LoadedCatalogue loaded(tables(c.categories, c.materials, c.objects));
+        Counts counted;
+        for (const auto& category : loaded.catalogue.categories())
+            counted.emplace_back(category->id, category->childCount);
+        EXPECT_EQ(counted, c.expected) << c.name;
+        if (std::string(c.name) == "sub-categories before and after their parent")
+        {
+            // Asked after loading, the count reads the final table: Late shows now.
+            EXPECT_EQ(loaded.catalogue.countCategoryItems("Root"), 3u);
+            EXPECT_EQ(loaded.catalogue.countCategoryItems("Nowhere"), 0u);
+        }
+    }
+}
+
+// Material look-ups by id: a duplicated id finds its first row, an overlay
+// variant finds its base, an absent one finds nothing.
+TEST(CatalogueLoading, MaterialLookUpsFindTheFirstRow)
+{
+    LoadedCatalogue loaded(tables({categoryHeader(), category("Wood", "", 1), category("Stone", "", 2)},
+                                  {materialHeader(), material("oak", "Wood", 3), material("slate", "Stone", 1),
+                                   material("oak", "Stone", 7)},
+                                  {objectHeader()}));
+    struct Case
+    {
+        const char* asked;
+        const char* id;
+        const char* category;
+        int order;
+    };
+    const Case cases[] = {
+        {"oak", "oak", "Wood", 3},
+        {"oak_ovcol102030colpic01contpic02", "oak", "Wood", 3},
+        {"slate", "slate", "Stone", 1},
+        {"pine", "", "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        const core::MaterialInformation found = loaded.catalogue.getMaterialById(c.asked);
+        EXPECT_EQ(found.id, c.id) << c.asked;
+        EXPECT_EQ(found.categoryId(), c.category) << c.asked;
+        EXPECT_EQ(found.alderOrder, c.order) << c.asked;
+    }
+}
+
 // Short rows, missing columns, short tag rows and random edits of the tables
 // load without reading outside a row; the sanitizers watch.
 TEST(CatalogueLoading, DamagedTablesLoadCleanly)

@@ -1,10 +1,14 @@
 #include "Math/PolygonBooleans.h"
 
+#include "RoomPlan.h"
+
 #include <clipper.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 
 using V2 = math::Vector2<float>;
 using Ring = math::Ring2<float>;
@@ -308,4 +312,189 @@ TEST(PolygonBooleans, ConvexHull)
     Ring untouched{V2(7, 7)};
     math::convexHull({}, untouched);
     EXPECT_EQ(untouched, Ring{V2(7, 7)});
+}
+
+namespace
+{
+// The union built one polygon at a time into a growing result, the way
+// callers combined many polygons before the union of a list: its reference.
+PolygonList foldedUnion(const PolygonList& polygons)
+{
+    MultiPolygon2 accumulated;
+    for (const Polygon2& p : polygons)
+    {
+        PolygonList out;
+        math::computeUnion(accumulated, p, out);
+        accumulated.assign(out.begin(), out.end());
+    }
+    return PolygonList(accumulated.begin(), accumulated.end());
+}
+
+PolygonList foldedDifference(const Polygon2& from, const PolygonList& removed)
+{
+    MultiPolygon2 remaining{from};
+    for (const Polygon2& p : removed)
+    {
+        PolygonList out;
+        math::computeDifference(remaining, p, out);
+        remaining.assign(out.begin(), out.end());
+    }
+    return PolygonList(remaining.begin(), remaining.end());
+}
+
+size_t ringCount(const PolygonList& polygons)
+{
+    size_t rings = 0;
+    for (const Polygon2& p : polygons)
+        rings += 1 + p.inners.size();
+    return rings;
+}
+
+PolygonList roomGrid(int columns, int rows, float x0, float y0, float grow, std::mt19937& rng)
+{
+    return testsupport::roomPlan(columns, rows, x0, y0, grow, rng, 3);
+}
+
+double clipperUnionArea(const PolygonList& polygons)
+{
+    ClipperLib::Clipper clipper;
+    for (const Polygon2& p : polygons)
+    {
+        clipper.AddPath(toPath(p.outer), ClipperLib::ptSubject, true);
+        for (const Ring& hole : p.inners)
+            clipper.AddPath(toPath(hole), ClipperLib::ptSubject, true);
+    }
+    ClipperLib::Paths solution;
+    // Holes are clockwise: the positive rule leaves them out of their room
+    // and lets any other room fill them.
+    clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftPositive, ClipperLib::pftPositive);
+    double total = 0.0;
+    for (const ClipperLib::Path& path : solution)
+        total += ClipperLib::Area(path);
+    return total / (kClipperScale * kClipperScale);
+}
+
+void expectWellOriented(const PolygonList& polygons, const std::string& name)
+{
+    for (const Polygon2& p : polygons)
+    {
+        EXPECT_GT(math::signedArea(p.outer), 0.0f) << name;
+        for (const Ring& hole : p.inners)
+            EXPECT_LT(math::signedArea(hole), 0.0f) << name;
+    }
+}
+} // namespace
+
+// The union of a list gives the fold's area and rings on plans of many
+// rooms, and the area an independent clipper gives.
+TEST(PolygonBooleans, UnionOfAllMatchesTheFold)
+{
+    std::mt19937 rng(118);
+    struct Case
+    {
+        std::string name;
+        PolygonList polygons;
+        size_t rings;
+        // Relative; rooms that meet along shared or overlapping edges give
+        // the same points both ways.
+        double tolerance;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"touching rooms", roomGrid(6, 4, 0, 0, 0.0f, rng), 1, 1e-9});
+    cases.push_back({"overlapping rooms", roomGrid(10, 5, 0, 0, 0.05f, rng), 1, 1e-9});
+    {
+        // Each room has a hole; its right neighbour covers half of it.
+        PolygonList rooms;
+        for (int i = 0; i < 12; ++i)
+        {
+            const float x = float(i) * 3.0f;
+            rooms.push_back(polygon(square(x, 0, x + 4, 4), {square(x + 2.5f, 1, x + 3.5f, 3).reversed()}));
+        }
+        // Edges cross inside edges here: the library computes those points on
+        // its grid and rounds them back to float, in a different order.
+        cases.push_back({"rooms with holes", rooms, 13, 1e-7});
+    }
+    {
+        // Three blocks far apart and a lone room: four polygons.
+        PolygonList rooms = roomGrid(3, 2, 0, 0, 0.0f, rng);
+        for (const Polygon2& p : roomGrid(4, 1, 100, 0, 0.02f, rng))
+            rooms.push_back(p);
+        for (const Polygon2& p : roomGrid(2, 3, 0, 100, 0.0f, rng))
+            rooms.push_back(p);
+        rooms.push_back(polygon(square(-50, -50, -45, -47)));
+        std::shuffle(rooms.begin(), rooms.end(), rng);
+        cases.push_back({"disjoint groups", rooms, 4, 1e-9});
+    }
+    {
+        // A ring of rooms around an empty court: one polygon with a hole.
+        PolygonList rooms = roomGrid(3, 3, 0, 0, 0.0f, rng);
+        rooms.erase(rooms.begin() + 4);
+        cases.push_back({"court", rooms, 2, 1e-9});
+    }
+    cases.push_back({"room inside a room", {polygon(square(0, 0, 10, 10)), polygon(square(2, 2, 4, 4))}, 1, 1e-9});
+    cases.push_back({"one room", {polygon(square(0, 0, 4, 3))}, 1, 1e-9});
+    cases.push_back({"empty polygons skipped", {Polygon2(), polygon(square(0, 0, 4, 3)), Polygon2()}, 1, 1e-9});
+    cases.push_back({"no polygon", {}, 0, 0.0});
+    {
+        // Slanted edges: crossings are rounded to float in different orders.
+        PolygonList stars;
+        for (int i = 0; i < 40; ++i)
+            stars.push_back(polygon(randomStar(rng)));
+        cases.push_back({"random stars", stars, ringCount(foldedUnion(stars)), 1e-6});
+    }
+    for (const Case& c : cases)
+    {
+        PolygonList united(1, polygon(square(50, 50, 51, 51)));
+        math::computeUnionOfAll(c.polygons, united);
+        ASSERT_FALSE(united.empty());
+        EXPECT_EQ(united[0], polygon(square(50, 50, 51, 51))) << c.name << ": earlier content kept";
+        united.erase(united.begin());
+
+        const PolygonList folded = foldedUnion(c.polygons);
+        EXPECT_EQ(ringCount(united), c.rings) << c.name;
+        EXPECT_EQ(ringCount(folded), c.rings) << c.name;
+        EXPECT_EQ(united.size(), folded.size()) << c.name;
+        const double expected = area(folded);
+        EXPECT_NEAR(area(united), expected, c.tolerance * std::max(1.0, expected)) << c.name;
+        EXPECT_NEAR(area(united), clipperUnionArea(c.polygons), 1e-4 * std::max(1.0, expected)) << c.name;
+        expectWellOriented(united, c.name);
+    }
+}
+
+// A shape less a list: the fold's area and rings, through one overlay of the
+// shape.
+TEST(PolygonBooleans, DifferenceOfAllMatchesTheFold)
+{
+    std::mt19937 rng(1180);
+    const Polygon2 slab = polygon(square(-1, -1, 41, 16));
+    struct Case
+    {
+        std::string name;
+        PolygonList removed;
+        size_t rings;
+    };
+    const Case cases[] = {
+        {"rooms apart", roomGrid(10, 5, 0, 0, -0.05f, rng), 51},
+        {"overlapping rooms", roomGrid(10, 5, 0, 0, 0.05f, rng), 2},
+        {"rooms beyond the slab", roomGrid(3, 2, 36, 12, 0.0f, rng), 1},
+        {"one room", {polygon(square(1, 1, 3, 3))}, 2},
+        {"nothing removed", {}, 1},
+        {"everything removed", {polygon(square(-2, -2, 42, 17))}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        PolygonList remaining;
+        math::computeDifferenceOfAll(MultiPolygon2{slab}, c.removed, remaining);
+        const PolygonList folded = foldedDifference(slab, c.removed);
+        EXPECT_EQ(ringCount(remaining), c.rings) << c.name;
+        EXPECT_EQ(ringCount(folded), c.rings) << c.name;
+        EXPECT_NEAR(area(remaining), area(folded), 1e-9 * area(folded)) << c.name;
+        expectWellOriented(remaining, c.name);
+    }
+    // One polygon removed: exactly the plain difference.
+    PolygonList single;
+    PolygonList plain;
+    math::computeDifferenceOfAll(MultiPolygon2{slab}, {polygon(square(1, 1, 3, 3))}, single);
+    math::computeDifference(slab, polygon(square(1, 1, 3, 3)), plain);
+    EXPECT_EQ(single, plain);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -128,6 +129,42 @@ TEST(Triangulation, PolygonListKeepsOrderAndSkipsEmptyPolygons)
     out.clear();
     EXPECT_EQ(eTriangulationStatusOk, triangulatePolygons({Polygon2(), Polygon2()}, out));
     EXPECT_TRUE(out.empty());
+}
+
+// Each call used to reserve the list to exactly its new size, so a list that
+// many calls append to was copied whole on every call: the time grew with the
+// square of its length. Its storage now moves only as often as a doubling
+// vector's does.
+TEST(Triangulation, ListFilledByManyCallsGrowsGeometrically)
+{
+    const Polygon2 small = polygon(square(0, 0, 1));
+    const std::vector<Polygon2> pair = {small, polygon(square(3, 0, 1))};
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::vector<Triangle2>&)> append;
+    };
+    const Case cases[] = {
+        {"triangulatePolygon", [&](std::vector<Triangle2>& out) { triangulatePolygon(small, out); }},
+        {"triangulatePolygons", [&](std::vector<Triangle2>& out) { triangulatePolygons(pair, out); }},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Triangle2> out;
+        size_t moves = 0;
+        const Triangle2* storage = nullptr;
+        for (int call = 0; call < 2000; ++call)
+        {
+            c.append(out);
+            if (out.data() != storage)
+            {
+                ++moves;
+                storage = out.data();
+            }
+        }
+        EXPECT_GE(out.size(), 4000u) << c.name;
+        EXPECT_LE(moves, 16u) << c.name;
+    }
 }
 
 // A polygon beyond the pool's memory or crossing-vertex room used to give no

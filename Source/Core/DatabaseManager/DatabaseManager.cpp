@@ -3,6 +3,7 @@
 #include "Core/DatabaseManager/CatalogueResources.h"
 #include "Core/DatabaseManager/CatalogueUserLists.h"
 #include "Core/DatabaseManager/CategoryInformation.h"
+#include "Core/DatabaseManager/FolderListingCache.h"
 #include "Core/DatabaseManager/MaterialInformation.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
 #include "Core/DatabaseManager/TagInformation.h"
@@ -13,10 +14,12 @@
 #include "Utilities/Log.h"
 #include "Utilities/Stopwatch.h"
 #include "Utilities/StringUtils.h"
+#include "Utilities/VectorGrowth.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <unordered_map>
 #include <utility>
 
 namespace core
@@ -147,6 +150,39 @@ void fillRecord(Record& record, const DatabaseManager::Row& row,
     }
 }
 
+// The items filed under each category id: objects by their category and,
+// again, by their furnishing category; materials by theirs.
+using ItemCounts = std::unordered_map<std::string, uint32_t>;
+
+ItemCounts itemCounts(const std::vector<std::unique_ptr<ObjectInformation>>& objects,
+                      const std::vector<MaterialInformation>& materials)
+{
+    ItemCounts counts;
+    for (const std::unique_ptr<ObjectInformation>& object : objects)
+    {
+        ++counts[object->alderCategoryId];
+        ++counts[object->mFurnishingId];
+    }
+    for (const MaterialInformation& material : materials)
+        ++counts[material.mCategoryId];
+    return counts;
+}
+
+// The items filed under any of the sorted ids; an id listed twice counts once.
+uint32_t countItems(const std::vector<std::string>& sortedIds, const ItemCounts& counts)
+{
+    uint32_t count = 0;
+    for (size_t i = 0; i < sortedIds.size(); ++i)
+    {
+        if (i > 0 && sortedIds[i] == sortedIds[i - 1])
+            continue;
+        const auto found = counts.find(sortedIds[i]);
+        if (found != counts.end())
+            count += found->second;
+    }
+    return count;
+}
+
 template <typename Record>
 std::vector<int32_t> lookUpColumns(DatabaseManager& catalogue, const DatabaseManager::Row& header,
                                    const std::vector<Column<Record>>& columns)
@@ -160,7 +196,9 @@ std::vector<int32_t> lookUpColumns(DatabaseManager& catalogue, const DatabaseMan
 } // namespace
 
 DatabaseManager::DatabaseManager(NewStatusStore& store, CatalogueUserLists* lists)
-    : mStore(store), mLists(lists)
+    : mStore(store),
+      mLists(lists),
+      mImportedPictures(std::make_unique<FolderListingCache>(std::vector<std::string>{"png", "webp", "jpg", "jpeg"}))
 {
     gInstance = this;
 }
@@ -194,6 +232,7 @@ void DatabaseManager::init(const std::string& folder, const std::string& languag
 
     utilities::Stopwatch stopwatch;
     stopwatch.start();
+    mImportedPictures->clear();
     loadMaterials(folder);
     loadObjects(folder);
     loadCategories(folder);
@@ -250,11 +289,12 @@ void DatabaseManager::loadMaterials(const std::string& folder)
     const std::vector<Row> rows = readHeaderTable(folder, "materials.csv");
     mMaterialHeader = rows[0];
     mMaterialColumns = lookUpColumns(*this, mMaterialHeader, materialColumns());
-    mMaterials.reserve(mMaterials.size() + rows.size() - 1);
+    utilities::reserveForAppend(mMaterials, rows.size() - 1);
     for (size_t r = 1; r < rows.size(); ++r)
     {
         mMaterials.emplace_back();
         fillRecord(mMaterials.back(), rows[r], materialColumns(), mMaterialColumns);
+        mMaterialIndex.emplace(mMaterials.back().id, mMaterials.size() - 1);
         mMaterialSearchKeys.push_back(utilities::searchKey(mMaterials.back().id));
     }
 }
@@ -264,7 +304,7 @@ void DatabaseManager::loadObjects(const std::string& folder)
     const std::vector<Row> rows = readHeaderTable(folder, "objects.csv");
     mObjectHeader = rows[0];
     mObjectColumns = lookUpColumns(*this, mObjectHeader, objectColumns());
-    mObjects.reserve(mObjects.size() + rows.size() - 1);
+    utilities::reserveForAppend(mObjects, rows.size() - 1);
     for (size_t r = 1; r < rows.size(); ++r)
     {
         auto object = std::make_unique<ObjectInformation>();
@@ -282,22 +322,27 @@ void DatabaseManager::loadCategories(const std::string& folder)
     const std::vector<Row> rows = readHeaderTable(folder, "categories.csv");
     mCategoryHeader = rows[0];
     mCategoryColumns = lookUpColumns(*this, mCategoryHeader, categoryColumns());
-    mCategories.reserve(mCategories.size() + rows.size() - 1);
+    utilities::reserveForAppend(mCategories, rows.size() - 1);
     for (size_t r = 1; r < rows.size(); ++r)
     {
         auto category = std::make_unique<CategoryInformation>();
         fillRecord(*category, rows[r], categoryColumns(), mCategoryColumns);
         mCategories.push_back(std::move(category));
     }
+    // Each category's sub-categories other than itself, from one pass over the table.
+    std::unordered_map<std::string, uint32_t> subCategories;
+    for (const std::unique_ptr<CategoryInformation>& category : mCategories)
+        if (category->parentId != category->id)
+            ++subCategories[category->parentId];
+    const ItemCounts items = itemCounts(mObjects, mMaterials);
     // Counts run in table order: a sub-category listed after its parent is
     // still at 0 (hidden) when the parent is counted.
     for (const std::unique_ptr<CategoryInformation>& category : mCategories)
     {
         category->childCount = 0;
-        for (const std::unique_ptr<CategoryInformation>& other : mCategories)
-            if (other->id != category->id && other->parentId == category->id)
-                ++category->childCount;
-        category->childCount += countCategoryItems(category->id);
+        const auto found = subCategories.find(category->id);
+        const uint32_t children = found != subCategories.end() ? found->second : 0u;
+        category->childCount = children + countItems(categoryAndSubCategoryIds(category->id), items);
         utilities::log(eLogLevelInfo, __FILE__, __LINE__,
                        "Load category '%s' - parent : '%s' - child : %d", category->id.c_str(),
                        category->parentId.c_str(), static_cast<int>(category->childCount));
@@ -330,16 +375,7 @@ void DatabaseManager::loadTags(const std::string& folder)
 
 uint32_t DatabaseManager::countCategoryItems(const std::string& categoryId)
 {
-    const std::vector<std::string> ids = categoryAndSubCategoryIds(categoryId);
-    const auto inSet = [&ids](const std::string& id) {
-        return std::binary_search(ids.begin(), ids.end(), id);
-    };
-    uint32_t count = 0;
-    for (const std::unique_ptr<ObjectInformation>& object : mObjects)
-        count += (inSet(object->alderCategoryId) ? 1u : 0u) + (inSet(object->mFurnishingId) ? 1u : 0u);
-    for (const MaterialInformation& material : mMaterials)
-        count += inSet(material.mCategoryId) ? 1u : 0u;
-    return count;
+    return countItems(categoryAndSubCategoryIds(categoryId), itemCounts(mObjects, mMaterials));
 }
 
 CategoryInformation* DatabaseManager::getCategoryById(const std::string& id) const

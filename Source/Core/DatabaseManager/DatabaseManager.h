@@ -6,12 +6,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace core
 {
 class CatalogueUserLists;
 class CategoryInformation;
+class FolderListingCache;
 class NewStatusStore;
 class ObjectInformation;
 struct MaterialInformation;
@@ -152,6 +154,8 @@ private:
     std::vector<TagInformation> mTags; // sorted by search key
     std::vector<std::string> mObjectSearchKeys;   // parallel to mObjects
     std::vector<std::string> mMaterialSearchKeys; // parallel to mMaterials
+    // The position in mMaterials of the first material of each id.
+    std::unordered_map<std::string, size_t> mMaterialIndex;
     std::vector<int32_t> mCategoryColumns;
     std::vector<int32_t> mMaterialColumns;
     std::vector<int32_t> mObjectColumns;
@@ -160,5 +164,7 @@ private:
     Row mMaterialHeader;
     // Records made for the recent lists, by id.
     std::map<std::string, std::unique_ptr<ObjectInformation>> mRecentRecords;
+    // The imported pictures by base name; init drops what it holds.
+    std::unique_ptr<FolderListingCache> mImportedPictures;
 };
 } // namespace core

@@ -1,11 +1,10 @@
 #include "Core/DatabaseManager/DatabaseManager.h"
 
 #include "Core/DatabaseManager/CategoryInformation.h"
+#include "Core/DatabaseManager/FolderListingCache.h"
 #include "Core/DatabaseManager/MaterialInformation.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
 #include "Core/DatabaseManager/TagInformation.h"
-#include "Platform/FileHelper.h"
-#include "Utilities/PathUtils.h"
 #include "Utilities/StringUtils.h"
 
 #include <algorithm>
@@ -128,9 +127,9 @@ std::vector<std::string> DatabaseManager::getTagCompletion(const std::string& pr
 MaterialInformation DatabaseManager::getMaterialById(const std::string& id) const
 {
     const std::string key = id.substr(0, id.find(MaterialInformation::kOverlaySuffix));
-    for (const MaterialInformation& material : mMaterials)
-        if (material.id == key)
-            return material;
+    const auto found = mMaterialIndex.find(key);
+    if (found != mMaterialIndex.end())
+        return mMaterials[found->second];
     MaterialInformation imported = getImportedMaterialById(key);
     return imported.id.empty() ? MaterialInformation() : imported;
 }
@@ -138,14 +137,9 @@ MaterialInformation DatabaseManager::getMaterialById(const std::string& id) cons
 MaterialInformation DatabaseManager::getImportedMaterialById(const std::string& id) const
 {
     const std::string folder = importedTexturesFolder();
-    if (folder.empty() || !platform::FileHelper::fileExists(folder))
+    const std::string file = mImportedPictures->find(folder, id);
+    if (file.empty())
         return MaterialInformation();
-    for (const std::string& file :
-         platform::FileHelper::listFilesWithExtensions(folder, {"png", "webp", "jpg", "jpeg"}))
-    {
-        if (utilities::fileBaseName(file) == id)
-            return MaterialInformation::importedPicture(folder, file, 0);
-    }
-    return MaterialInformation();
+    return MaterialInformation::importedPicture(folder, file, 0);
 }
 } // namespace core

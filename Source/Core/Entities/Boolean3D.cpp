@@ -9,6 +9,7 @@
 #include "Math/Ring2.h"
 #include "Math/Transform3.h"
 #include "Math/Triangle2.h"
+#include "Utilities/VectorGrowth.h"
 
 #include <algorithm>
 
@@ -144,7 +145,7 @@ void Boolean3D::appendTransformedPolygons(const math::Transform3& transform, con
             result.push_back(carry(p));
         return result;
     };
-    out.reserve(out.size() + multiPolygon2D.size());
+    utilities::reserveForAppend(out, multiPolygon2D.size());
     for (const math::Polygon2& polygon : multiPolygon2D)
     {
         math::Polygon2 carried;

@@ -140,6 +140,85 @@ TEST(SampleCatalogue, ShowsEachSpecialBehaviour)
     EXPECT_EQ(listed["ImportedMaterials"], 0u);
 }
 
+namespace
+{
+// The category counts by their definition, walked without shortcuts: in
+// table order, the categories naming each one as parent (other than itself),
+// then the objects (by category and by furnishing category) and materials
+// filed under it or under a sub-category the browser lists at that point
+// (one counted earlier and not empty, or one of the user's material lists;
+// never a hidden one).
+std::vector<uint32_t> countsByDefinition(const DatabaseManager& catalogue)
+{
+    static const std::set<std::string> hidden = {"Debug", "Invalid", "DebugElm", "DebugMaterials",
+                                                 "InvalidMaterials", "RecentMaterials", "RecentObjectsRooms",
+                                                 "RecentObjectsFurnishings", "RecentJoineries",
+                                                 "FavoritesObjectsRooms", "FavoritesObjectsFurnishings"};
+    static const std::set<std::string> alwaysShown = {"FavoritesMaterials", "ImportedMaterials"};
+    const auto& categories = catalogue.categories();
+    std::vector<uint32_t> counts(categories.size(), 0);
+    for (size_t c = 0; c < categories.size(); ++c)
+    {
+        const std::string& id = categories[c]->id;
+        std::set<std::string> filed = {id};
+        uint32_t count = 0;
+        for (size_t k = 0; k < categories.size(); ++k)
+        {
+            const core::CategoryInformation& other = *categories[k];
+            if (other.parentId != id)
+                continue;
+            if (other.id != id)
+                ++count;
+            const bool shown = (k < c && counts[k] != 0) || alwaysShown.count(other.id) > 0;
+            if (shown && hidden.count(other.id) == 0)
+                filed.insert(other.id);
+        }
+        for (const auto& object : catalogue.objects())
+            count += uint32_t(filed.count(object->categoryId()) + filed.count(object->furnishingId()));
+        for (const core::MaterialInformation& material : catalogue.materials())
+            count += uint32_t(filed.count(material.categoryId()));
+        counts[c] = count;
+    }
+    return counts;
+}
+} // namespace
+
+// The counts of the program's catalogue and its material look-ups: every
+// material by its id and by an overlay variant of it, and ids it lacks.
+TEST(SampleCatalogue, CountsAndMaterialLookUps)
+{
+    testsupport::PopupRecordingPlatform platform;
+    ProgramPackage package;
+    ASSERT_TRUE(package.mounted);
+    PackageCatalogue loaded("en");
+    const DatabaseManager& catalogue = loaded.catalogue;
+    std::vector<uint32_t> counts;
+    for (const auto& category : catalogue.categories())
+        counts.push_back(category->childCount);
+    EXPECT_EQ(counts, countsByDefinition(catalogue));
+    EXPECT_NE(std::count(counts.begin(), counts.end(), 0u), std::ptrdiff_t(counts.size()));
+
+    ASSERT_FALSE(catalogue.materials().empty());
+    for (const core::MaterialInformation& material : catalogue.materials())
+    {
+        const core::MaterialInformation* first = nullptr;
+        for (const core::MaterialInformation& candidate : catalogue.materials())
+            if (!first && candidate.id == material.id)
+                first = &candidate;
+        for (const std::string& asked : {material.id, material.id + "_ovcol102030colpic01contpic02"})
+        {
+            const core::MaterialInformation found = catalogue.getMaterialById(asked);
+            EXPECT_EQ(found.id, material.id) << asked;
+            EXPECT_EQ(found.alderOrder, first->alderOrder) << asked;
+            EXPECT_EQ(found.categoryId(), first->categoryId()) << asked;
+            EXPECT_FALSE(found.imported) << asked;
+        }
+    }
+    loaded.lists.importedFolder = "/nonexistent";
+    for (const char* missing : {"", "missing", "_ovcol102030"})
+        EXPECT_EQ(catalogue.getMaterialById(missing).id, "") << missing;
+}
+
 TEST(SampleCatalogue, TrophiesAndTexts)
 {
     testsupport::TemporaryFolder backup;
