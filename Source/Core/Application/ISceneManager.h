@@ -4,6 +4,11 @@
 
 #include <string>
 
+namespace engine3D
+{
+class Light;
+}
+
 namespace core
 {
 class Entity;
@@ -24,5 +29,10 @@ public:
     // An entity has joined the scene, or is about to leave it.
     virtual void entityAddedToScene(Entity* /*entity*/) {}
     virtual void entityRemovedFromScene(Entity* /*entity*/) {}
+
+    // The move handle of the selected objects, or null.
+    virtual Entity* objectTranslateGrip() const { return nullptr; }
+    // The light that casts the scene's shadows, or null.
+    virtual engine3D::Light* mainLight() const { return nullptr; }
 };
 } // namespace core

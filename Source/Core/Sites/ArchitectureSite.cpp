@@ -1,6 +1,7 @@
 #include "Core/Sites/ArchitectureSite.h"
 
 #include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
 #include "Architecture/StoreyDesc.h"
 #include "Architecture/architecture.pb.h"
 #include "Core/Application/Application.h"
@@ -8,6 +9,9 @@
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/Entities/ArchitectureSiteListener.h"
 #include "Core/Entities/DefaultEntityCreators.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/GroundEntity.h"
+#include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/SiteSceneQuery.h"
@@ -105,6 +109,7 @@ ArchitectureSite::~ArchitectureSite()
     }
     mArchitecture->removeListener(this);
 
+    mGroundEntity.reset();
     mEnvironmentNode.reset();
     mArchitecture.reset();
     mSceneNode.reset();
@@ -112,9 +117,18 @@ ArchitectureSite::~ArchitectureSite()
 
 void ArchitectureSite::environmentChanged(arch::Environment*)
 {
+    mGroundEntity.reset();
     mEnvironmentNode.reset();
     mEnvironmentNode = std::make_unique<engine3D::SceneNode>();
     mSceneNode->addChild(mEnvironmentNode.get());
+    mGroundEntity = std::make_unique<GroundEntity>(this);
+    mEnvironmentNode->attachObject(mGroundEntity.get());
+}
+
+ObjectEntity* ArchitectureSite::getObjectEntity(const arch::Object* object) const
+{
+    auto* entity = object ? static_cast<ElementEntity*>(object->getEntity()) : nullptr;
+    return entity ? entity->asObjectEntity() : nullptr;
 }
 
 void ArchitectureSite::storeyCreated(arch::Storey* storey)

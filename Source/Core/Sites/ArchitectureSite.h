@@ -23,9 +23,16 @@ class ArchitectureSite;
 }
 } // namespace proto
 
+namespace arch
+{
+class Object;
+}
+
 namespace core
 {
 class ArchitectureSiteListener;
+class GroundEntity;
+class ObjectEntity;
 class SiteSceneQuery;
 class SiteStoreyNodeFactory;
 class StoreyNode;
@@ -85,6 +92,10 @@ public:
     engine3D::SceneNode* sceneNode() const { return mSceneNode.get(); }
     // The unnamed node that carries the ground and the ruler.
     engine3D::SceneNode* environmentNode() const { return mEnvironmentNode.get(); }
+    // The ground of the current environment, attached to the environment node.
+    GroundEntity* groundEntity() const { return mGroundEntity.get(); }
+    // The entity showing the object, or null.
+    ObjectEntity* getObjectEntity(const arch::Object* object) const;
 
     // Levels ---------------------------------------------------------------
 
@@ -143,6 +154,8 @@ private:
     std::unique_ptr<engine3D::SceneNode> mSceneNode;
     // A child of mSceneNode, deleted before it.
     std::unique_ptr<engine3D::SceneNode> mEnvironmentNode;
+    // Attached to mEnvironmentNode, deleted before it.
+    std::unique_ptr<GroundEntity> mGroundEntity;
     utilities::Property<float, ArchitectureSite, &ArchitectureSite::currentStoreyAltitudeBinding,
                         &ArchitectureSite::onCurrentStoreyAltitudeChanged>
         mCurrentStoreyAltitude{this};
