@@ -18,10 +18,12 @@ public:
     void addRecentTexture(const std::string& name) override { recentTextures.push_back(name); }
     void entityAddedToScene(core::Entity* entity) override { added.push_back(entity); }
     void entityRemovedFromScene(core::Entity* entity) override { removed.push_back(entity); }
+    core::Entity* objectTranslateGrip() const override { return translateGrip; }
 
     std::vector<core::EEditionModeState> states;
     std::vector<std::string> recentTextures;
     std::vector<core::Entity*> added;
     std::vector<core::Entity*> removed;
+    core::Entity* translateGrip = nullptr;
 };
 } // namespace core_test
