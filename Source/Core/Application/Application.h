@@ -59,6 +59,7 @@ class ObjectBooleanManager;
 class IArchitectureSiteManager;
 class IContextualMenuInterface;
 class IPrintExporter;
+class IThumbnailManager;
 class IProjectManager;
 class ISceneManager;
 class ISelectionModel;
@@ -196,6 +197,8 @@ public:
     void setSelectionTool(ISelectionTool* tool);
     IPrintExporter* printExporter() const { return mPrintExporter; }
     void setPrintExporter(IPrintExporter* exporter) { mPrintExporter = exporter; }
+    IThumbnailManager* thumbnailManager() const { return mThumbnailManager; }
+    void setThumbnailManager(IThumbnailManager* manager) { mThumbnailManager = manager; }
 
     // The edition mode, read with dependency recording.
     EEditionModeState getEditionModeState() const { return mEditionModeState.get(); }
@@ -499,6 +502,7 @@ private:
     IToolManager* mToolManager = nullptr;
     ISelectionTool* mSelectionTool = nullptr;
     IPrintExporter* mPrintExporter = nullptr;
+    IThumbnailManager* mThumbnailManager = nullptr;
 
     engine3D::Scene* mArchitectureScene = nullptr;
     std::vector<engine3D::Scene*> mScenes;

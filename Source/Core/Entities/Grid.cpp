@@ -6,6 +6,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/IArchitectureSiteManager.h"
 #include "Core/Application/ISelectionModel.h"
+#include "Core/Application/IThumbnailManager.h"
 #include "Core/CameraManager.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/FootprintUnion.h"
@@ -72,6 +73,12 @@ ArchitectureSite* currentSite()
 engine3D::Scene* architectureScene()
 {
     return application() ? application()->architectureScene() : nullptr;
+}
+
+int capturingMode()
+{
+    const IThumbnailManager* thumbnails = application() ? application()->thumbnailManager() : nullptr;
+    return thumbnails ? thumbnails->getCapturingMode() : 0;
 }
 
 bool isFirstPerson()
@@ -330,11 +337,13 @@ uint32_t Grid::visibleDirtyBinding()
     const ArchitectureSite* site = currentSite();
     const float altitude = site ? site->currentStoreyAltitude() : 0.0f;
     const bool aboveOrBelowGround = altitude + kAltitudeTolerance < 0.0f || altitude - kAltitudeTolerance > 0.0f;
-    const bool levelsVisible = mode == eEditionModeState2D;
+    const int capture = capturingMode();
+    const bool levelsVisible = mode == eEditionModeState2D && capture != 1 && capture != 2;
     for (SubEntity* part : mLevelSubEntities)
         part->setVisible(levelsVisible);
     const bool visitor = app && app->isInVisitorMode();
-    mContourSubEntity->setVisible(mode == eEditionModeState3D && !visitor && !isFirstPerson() && aboveOrBelowGround);
+    mContourSubEntity->setVisible(mode == eEditionModeState3D && capture == 0 && !visitor && !isFirstPerson() &&
+                                  aboveOrBelowGround);
     return nextCount(visibleDirty);
 }
 

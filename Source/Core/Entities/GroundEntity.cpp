@@ -9,6 +9,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/ISceneManager.h"
 #include "Core/Application/ISelectionTool.h"
+#include "Core/Application/IThumbnailManager.h"
 #include "Core/CameraManager.h"
 #include "Core/Entities/Boolean3D.h"
 #include "Core/Entities/EntityVertexData.h"
@@ -389,8 +390,10 @@ uint32_t GroundEntity::subEntititesVisibleDirtyBinding()
     const CameraManager* camera = CameraManager::instance();
     const bool firstPerson =
         mode == eEditionModeState3D && camera && camera->getPerspectiveCameraState() == FPSCamera;
+    const IThumbnailManager* thumbnails = application ? application->thumbnailManager() : nullptr;
+    const bool capturing = thumbnails && thumbnails->getCapturingMode() != 0;
     mGroundMesh->setVisible(mode != eEditionModeState2D && !isPrintState(mode));
-    mGroundLimit->setVisible(!visitor && !firstPerson && !isPrintState(mode));
+    mGroundLimit->setVisible(!visitor && !firstPerson && !capturing && !isPrintState(mode));
     return nextCount(subEntititesVisibleDirty);
 }
 

@@ -343,25 +343,29 @@ TEST(GroundEntity, LimitFrameLayersAndVisibility)
         core::EEditionModeState mode;
         bool visitor;
         core::PerspectiveCameraState perspective;
+        int capture;
         bool visible;
         uint16_t flags;
         uint32_t order;
     };
     const Case cases[] = {
-        {core::eEditionModeState2D, false, core::OrbitalCamera, true, 8, 3},
-        {core::eEditionModeState3D, false, core::OrbitalCamera, true, 32, 0},
-        {core::eEditionModeState3D, false, core::FPSCamera, false, 32, 0},
-        {core::eEditionModeState3D, true, core::OrbitalCamera, false, 32, 0},
-        {core::eEditionModeStatePrint3D, false, core::OrbitalCamera, false, 32, 0},
-        {core::eEditionModeStateTransition3DToPrint3D, false, core::OrbitalCamera, false, 32, 0},
+        {core::eEditionModeState2D, false, core::OrbitalCamera, 0, true, 8, 3},
+        {core::eEditionModeState3D, false, core::OrbitalCamera, 0, true, 32, 0},
+        {core::eEditionModeState3D, false, core::FPSCamera, 0, false, 32, 0},
+        {core::eEditionModeState3D, true, core::OrbitalCamera, 0, false, 32, 0},
+        {core::eEditionModeState3D, false, core::OrbitalCamera, 3, false, 32, 0},
+        {core::eEditionModeState2D, false, core::OrbitalCamera, 1, false, 8, 3},
+        {core::eEditionModeStatePrint3D, false, core::OrbitalCamera, 0, false, 32, 0},
+        {core::eEditionModeStateTransition3DToPrint3D, false, core::OrbitalCamera, 0, false, 32, 0},
     };
     for (const Case& c : cases)
     {
         scene.app.application.setEditionModeState(c.mode);
         scene.app.application.setIsInVisitorMode(c.visitor);
         camera.setPerspectiveCameraState(c.perspective);
+        scene.thumbnails.mode.set(c.capture);
         scene.update();
-        EXPECT_EQ(limit.isVisible(), c.visible) << c.mode << " " << c.visitor << " " << c.perspective;
+        EXPECT_EQ(limit.isVisible(), c.visible) << c.mode << " " << c.visitor << " " << c.perspective << " " << c.capture;
         // The top bit is the renderable's own visible flag.
         EXPECT_EQ(limit.renderable(0)->getRenderFlags() & 0x7FFF, c.flags) << c.mode;
         EXPECT_EQ(limit.renderable(0)->renderOrder, c.order) << c.mode;

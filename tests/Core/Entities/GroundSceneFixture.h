@@ -10,6 +10,7 @@
 #include "Core/Application/IArchitectureSiteManager.h"
 #include "Core/Application/ISelectionModel.h"
 #include "Core/Application/ISelectionTool.h"
+#include "Core/Application/IThumbnailManager.h"
 #include "Core/Entities/GroundEntity.h"
 #include "Engine3D/VertexData.h"
 
@@ -49,6 +50,15 @@ public:
     utilities::BasicProperty<core::Entity*, PressingTool, &PressingTool::emptySlot> pressed{this, nullptr};
 };
 
+// A thumbnail manager whose capturing mode is observable.
+class CapturingThumbnails : public core::IThumbnailManager
+{
+public:
+    int getCapturingMode() const override { return mode.get(); }
+    void emptySlot() {}
+    utilities::BasicProperty<int, CapturingThumbnails, &CapturingThumbnails::emptySlot> mode{this, 0};
+};
+
 // The object scene in 3D with its site installed, and the helpers that
 // draw rooms and place pools on the ground.
 class GroundScene : public objecttest::ObjectScene
@@ -58,6 +68,7 @@ public:
     {
         app.application.setArchitectureSiteManager(&siteManager);
         app.application.setSelectionTool(&tool);
+        app.application.setThumbnailManager(&thumbnails);
         app.application.setEditionModeState(core::eEditionModeState3D);
         // A pool: a basin 1.2 m deep whose floor volume is a 2 x 4 m rectangle.
         models.add("pool", modelMesh("basin", {{"shell", box(-1.0f, -2.0f, -1.2f, 1.0f, 2.0f, 0.0f)}}));
@@ -65,6 +76,7 @@ public:
     }
     ~GroundScene()
     {
+        app.application.setThumbnailManager(nullptr);
         app.application.setSelectionTool(nullptr);
         app.application.setArchitectureSiteManager(nullptr);
     }
@@ -109,6 +121,7 @@ public:
 
     GroundSiteManager siteManager{*site};
     PressingTool tool;
+    CapturingThumbnails thumbnails;
 };
 
 // A selection model holding selected elements in an observable list.

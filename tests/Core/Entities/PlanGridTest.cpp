@@ -200,7 +200,7 @@ std::vector<Vector3<float>> contourVertices(const core::Grid& grid)
     return groundtest::positionsOf(grid.contourSubEntity()->vertexData(0));
 }
 
-TEST(PlanGrid, ContourShowsUpperLevelsOnlyInTheEditableThreeDView)
+TEST(PlanGrid, LinesShowInThePlanAndTheContourOnUpperLevelsInThreeD)
 {
     groundtest::GroundScene scene;
     scene.contour({{0, 0}, {6, 0}, {6, 4}, {0, 4}}, 2.5f);
@@ -212,14 +212,19 @@ TEST(PlanGrid, ContourShowsUpperLevelsOnlyInTheEditableThreeDView)
         core::EEditionModeState mode;
         bool visitor;
         core::PerspectiveCameraState perspective;
+        int capture;
         bool visible;
+        bool linesVisible;
     };
     const Case cases[] = {
-        {0.0f, core::eEditionModeState3D, false, core::OrbitalCamera, false},
-        {2.5f, core::eEditionModeState3D, false, core::OrbitalCamera, true},
-        {2.5f, core::eEditionModeState3D, false, core::FPSCamera, false},
-        {2.5f, core::eEditionModeState3D, true, core::OrbitalCamera, false},
-        {2.5f, core::eEditionModeState2D, false, core::OrbitalCamera, false},
+        {0.0f, core::eEditionModeState3D, false, core::OrbitalCamera, 0, false, false},
+        {2.5f, core::eEditionModeState3D, false, core::OrbitalCamera, 0, true, false},
+        {2.5f, core::eEditionModeState3D, false, core::FPSCamera, 0, false, false},
+        {2.5f, core::eEditionModeState3D, true, core::OrbitalCamera, 0, false, false},
+        {2.5f, core::eEditionModeState3D, false, core::OrbitalCamera, 3, false, false},
+        {2.5f, core::eEditionModeState2D, false, core::OrbitalCamera, 0, false, true},
+        {2.5f, core::eEditionModeState2D, false, core::OrbitalCamera, 2, false, false},
+        {2.5f, core::eEditionModeState2D, false, core::OrbitalCamera, 3, false, true},
     };
     for (const Case& c : cases)
     {
@@ -227,10 +232,11 @@ TEST(PlanGrid, ContourShowsUpperLevelsOnlyInTheEditableThreeDView)
         scene.app.application.setEditionModeState(c.mode);
         scene.app.application.setIsInVisitorMode(c.visitor);
         camera.setPerspectiveCameraState(c.perspective);
+        scene.thumbnails.mode.set(c.capture);
         grid.updateApplicationEditionModeState(c.mode, 0.0f, 0);
         EXPECT_EQ(grid.contourSubEntity()->isVisible(), c.visible)
-            << c.altitude << " " << c.mode << " " << c.visitor << " " << c.perspective;
-        EXPECT_EQ(grid.levelSubEntity(0)->isVisible(), c.mode == core::eEditionModeState2D);
+            << c.altitude << " " << c.mode << " " << c.visitor << " " << c.perspective << " " << c.capture;
+        EXPECT_EQ(grid.levelSubEntity(0)->isVisible(), c.linesVisible) << c.mode << " " << c.capture;
     }
 }
 
