@@ -338,16 +338,16 @@ void ArchitectureSite::inMeters2Changed()
     mArchitecture->setInMeters(mInMeters2.cachedValue());
 }
 
-void ArchitectureSite::setEditionModeState(float)
+void ArchitectureSite::setEditionModeState(float dt)
 {
     // The metric setting reaches the model once per frame, here.
     mInMeters2.update();
+    const Application* application = Application::instance();
+    const EEditionModeState state = application ? application->getEditionModeState() : eEditionModeState2D;
     if (mCurrentStoreyNode)
-    {
-        const Application* application = Application::instance();
-        mCurrentStoreyNode->setEditionModeState(application ? application->getEditionModeState()
-                                                            : eEditionModeState2D);
-    }
+        mCurrentStoreyNode->setEditionModeState(state);
+    if (mGroundEntity)
+        mGroundEntity->updateApplicationEditionModeState(state, dt, 0);
 }
 
 void ArchitectureSite::load(const proto::core::ArchitectureSite& message, uint32_t version)

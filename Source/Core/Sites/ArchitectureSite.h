@@ -122,7 +122,8 @@ public:
     bool inMeters2() const { return mInMeters2.get(); }
 
     // Per frame, with the frame's elapsed time; the current storey node
-    // takes its step in the application's edition mode.
+    // takes its step in the application's edition mode, then the ground is
+    // brought up to date.
     void setEditionModeState(float dt);
 
     // Replaces the model by the message's; `version` is the model version of

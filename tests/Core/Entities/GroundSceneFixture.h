@@ -82,7 +82,8 @@ public:
     }
 
     core::GroundEntity& ground() { return *site->groundEntity(); }
-    void update() { ground().updateApplicationEditionModeState(app.application.getEditionModeState(), 0.0f, 0); }
+    // A frame of the site, which brings its ground up to date.
+    void update() { site->setEditionModeState(0.016f); }
 
     // A closed node list through the points at the altitude.
     arch::NodeList* contour(const std::vector<Vector2<float>>& points, float altitude = 0.0f)
