@@ -14,6 +14,7 @@
 #include "Core/Settings/Settings.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Core/Sites/ArchitectureSite.h"
+#include "Engine3D/Frustum.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/Renderable.h"
 #include "Engine3D/VertexData.h"
@@ -222,15 +223,20 @@ Grid::PlanView Grid::planView() const
     const CameraManager* camera = CameraManager::instance();
     if (!camera)
         return view;
+    // The orthographic sizes are read from the frustum's properties, so
+    // that a zoom or a resize rebuilds the lines.
+    const engine3D::Frustum& ortho = camera->getOrthoFrustum();
+    const float height = ortho.orthoHeight.get();
+    const float width = height * ortho.aspectRatio.get();
     view.planCamera = camera->getCameraState() == CameraState2D;
-    view.extentMax = camera->getOrthoExtentMax();
+    view.extentMax = std::max(width, height);
     if (view.planCamera)
     {
         const math::Transform3& transform = camera->getCameraTransform();
         view.centreX = transform.position.x;
         view.centreY = transform.position.y;
-        view.width = camera->getOrthoWidth();
-        view.height = camera->getOrthoHeight();
+        view.width = width;
+        view.height = height;
     }
     return view;
 }

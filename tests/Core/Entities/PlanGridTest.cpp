@@ -147,6 +147,24 @@ TEST(PlanGrid, PlanRebuildUsesTheViewOrTheSquareAroundTheOrigin)
     EXPECT_EQ(in3D.levelSubEntity(3)->renderableCount(), 0u);
 }
 
+TEST(PlanGrid, ZoomingThePlanCameraRebuildsTheFamilies)
+{
+    groundtest::GroundScene scene;
+    scene.app.application.setEditionModeState(core::eEditionModeState2D);
+    core::CameraManager camera;
+    core::Grid grid;
+    auto frame = [&] { grid.updateApplicationEditionModeState(core::eEditionModeState2D, 0.0f, 0); };
+    camera.setOrthoZoom(80.0f);
+    frame();
+    const float zoomedOut = grid.getStep();
+    EXPECT_EQ(zoomedOut, core::Grid::chooseLevels(camera.getOrthoExtentMax(), true).back());
+
+    camera.setOrthoZoom(10.0f);
+    frame();
+    EXPECT_EQ(grid.getStep(), core::Grid::chooseLevels(camera.getOrthoExtentMax(), true).back());
+    EXPECT_LT(grid.getStep(), zoomedOut);
+}
+
 TEST(PlanGrid, SnappingRoundsToTheFinestStepOnceOneIsKnown)
 {
     groundtest::GroundScene scene;
