@@ -11,6 +11,7 @@
 #include "Core/Application/ISelectionTool.h"
 #include "Core/Application/IThumbnailManager.h"
 #include "Core/CameraManager.h"
+#include "Core/CommandGroupController.h"
 #include "Core/Entities/Boolean3D.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/FootprintUnion.h"
@@ -133,12 +134,13 @@ GroundEntity::GroundEntity(ArchitectureSite* site) : Entity(eKindGround), mSite(
 
 GroundEntity::~GroundEntity()
 {
-    if (mCommandGroup)
-    {
-        if (Application* application = Application::instance())
-            application->cancelCommandGroup();
-        mCommandGroup = nullptr;
-    }
+    // A drag still open would leave its group open with nobody to close it.
+    // A group that someone else has closed since is not ours to cancel.
+    Application* application = Application::instance();
+    if (mCommandGroup && application &&
+        application->commandGroupController().currentCommandGroup() == mCommandGroup)
+        application->cancelCommandGroup();
+    mCommandGroup = nullptr;
     for (size_t index = 0; index < mGroundMesh->renderableCount(); ++index)
         if (engine3D::Renderable* renderable = mGroundMesh->renderable(index))
             renderable->setScene(nullptr);
