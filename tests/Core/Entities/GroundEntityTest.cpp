@@ -116,8 +116,12 @@ TEST(GroundEntity, PressedMoveGripShowsThePlainSquareUntilReleased)
     EXPECT_NEAR(groundArea(scene), kSiteArea, 0.05);
     EXPECT_EQ(groundTriangles(scene.ground()).size(), 6u);
 
+    // The renderable made by the first build is refilled, never replaced.
+    const engine3D::Renderable* drawn = scene.ground().groundMesh()->renderable(0);
     scene.tool.pressed.set(nullptr);
     EXPECT_NEAR(groundArea(scene), kSiteArea - 100.0, 0.05);
+    EXPECT_EQ(scene.ground().groundMesh()->renderable(0), drawn);
+    EXPECT_EQ(scene.ground().groundMesh()->renderableCount(), 1u);
 }
 
 TEST(GroundEntity, PlanModeBuildsNothingAndTheThreeDViewBuildsIt)
