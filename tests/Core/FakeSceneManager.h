@@ -69,6 +69,7 @@ public:
     {
         shownSurfaces.push_back(surfaces);
     }
+    core::Entity* objectTranslateGrip() const override { return translateGrip; }
 
     std::vector<core::EEditionModeState> states;
     std::vector<std::string> recentTextures;
@@ -85,5 +86,6 @@ public:
     float sceneSnapDistance = 0.25f;
     std::vector<math::Vector3<float>> snapPoints;
     std::vector<std::vector<arch::ConstraintSurface>> shownSurfaces;
+    core::Entity* translateGrip = nullptr;
 };
 } // namespace core_test

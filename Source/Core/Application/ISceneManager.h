@@ -16,6 +16,11 @@ namespace arch
 struct ConstraintSurface;
 }
 
+namespace engine3D
+{
+class Light;
+}
+
 namespace core
 {
 class Entity;
@@ -63,5 +68,9 @@ public:
     virtual float snapDistance(const math::Vector3<float>& /*point*/) { return 0.0f; }
     // The surfaces shown as snapping feedback; an empty list hides them.
     virtual void setConstraintSurfaces(const std::vector<arch::ConstraintSurface>& /*surfaces*/) {}
+    // The move handle of the selected objects, or null.
+    virtual Entity* objectTranslateGrip() const { return nullptr; }
+    // The light that casts the scene's shadows, or null.
+    virtual engine3D::Light* mainLight() const { return nullptr; }
 };
 } // namespace core

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace arch
 {
 class Element;
@@ -24,5 +26,7 @@ public:
     virtual void elementDestroyed(arch::Element* element) = 0;
     // `nodeList` was split at `node`; `newNodeList` received the other part.
     virtual void nodeListSplit(arch::NodeList* nodeList, arch::Node* node, int index, arch::NodeList* newNodeList) = 0;
+    // The selected elements, read with dependency recording; none by default.
+    virtual std::vector<arch::Element*> selectedElements() const { return {}; }
 };
 } // namespace core

@@ -1,6 +1,7 @@
 #include "Core/Sites/ArchitectureSite.h"
 
 #include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
 #include "Architecture/StoreyDesc.h"
 #include "Architecture/architecture.pb.h"
 #include "Core/Application/Application.h"
@@ -8,6 +9,9 @@
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/Entities/ArchitectureSiteListener.h"
 #include "Core/Entities/DefaultEntityCreators.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/GroundEntity.h"
+#include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/SiteSceneQuery.h"
@@ -105,6 +109,7 @@ ArchitectureSite::~ArchitectureSite()
     }
     mArchitecture->removeListener(this);
 
+    mGroundEntity.reset();
     mEnvironmentNode.reset();
     mArchitecture.reset();
     mSceneNode.reset();
@@ -112,9 +117,18 @@ ArchitectureSite::~ArchitectureSite()
 
 void ArchitectureSite::environmentChanged(arch::Environment*)
 {
+    mGroundEntity.reset();
     mEnvironmentNode.reset();
     mEnvironmentNode = std::make_unique<engine3D::SceneNode>();
     mSceneNode->addChild(mEnvironmentNode.get());
+    mGroundEntity = std::make_unique<GroundEntity>(this);
+    mEnvironmentNode->attachObject(mGroundEntity.get());
+}
+
+ObjectEntity* ArchitectureSite::getObjectEntity(const arch::Object* object) const
+{
+    auto* entity = object ? static_cast<ElementEntity*>(object->getEntity()) : nullptr;
+    return entity ? entity->asObjectEntity() : nullptr;
 }
 
 void ArchitectureSite::storeyCreated(arch::Storey* storey)
@@ -324,16 +338,16 @@ void ArchitectureSite::inMeters2Changed()
     mArchitecture->setInMeters(mInMeters2.cachedValue());
 }
 
-void ArchitectureSite::setEditionModeState(float)
+void ArchitectureSite::setEditionModeState(float dt)
 {
     // The metric setting reaches the model once per frame, here.
     mInMeters2.update();
+    const Application* application = Application::instance();
+    const EEditionModeState state = application ? application->getEditionModeState() : eEditionModeState2D;
     if (mCurrentStoreyNode)
-    {
-        const Application* application = Application::instance();
-        mCurrentStoreyNode->setEditionModeState(application ? application->getEditionModeState()
-                                                            : eEditionModeState2D);
-    }
+        mCurrentStoreyNode->setEditionModeState(state);
+    if (mGroundEntity)
+        mGroundEntity->updateApplicationEditionModeState(state, dt, 0);
 }
 
 void ArchitectureSite::load(const proto::core::ArchitectureSite& message, uint32_t version)

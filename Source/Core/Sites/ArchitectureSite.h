@@ -23,9 +23,16 @@ class ArchitectureSite;
 }
 } // namespace proto
 
+namespace arch
+{
+class Object;
+}
+
 namespace core
 {
 class ArchitectureSiteListener;
+class GroundEntity;
+class ObjectEntity;
 class SiteSceneQuery;
 class SiteStoreyNodeFactory;
 class StoreyNode;
@@ -85,6 +92,10 @@ public:
     engine3D::SceneNode* sceneNode() const { return mSceneNode.get(); }
     // The unnamed node that carries the ground and the ruler.
     engine3D::SceneNode* environmentNode() const { return mEnvironmentNode.get(); }
+    // The ground of the current environment, attached to the environment node.
+    GroundEntity* groundEntity() const { return mGroundEntity.get(); }
+    // The entity showing the object, or null.
+    ObjectEntity* getObjectEntity(const arch::Object* object) const;
 
     // Levels ---------------------------------------------------------------
 
@@ -111,7 +122,8 @@ public:
     bool inMeters2() const { return mInMeters2.get(); }
 
     // Per frame, with the frame's elapsed time; the current storey node
-    // takes its step in the application's edition mode.
+    // takes its step in the application's edition mode, then the ground is
+    // brought up to date.
     void setEditionModeState(float dt);
 
     // Replaces the model by the message's; `version` is the model version of
@@ -143,6 +155,8 @@ private:
     std::unique_ptr<engine3D::SceneNode> mSceneNode;
     // A child of mSceneNode, deleted before it.
     std::unique_ptr<engine3D::SceneNode> mEnvironmentNode;
+    // Attached to mEnvironmentNode, deleted before it.
+    std::unique_ptr<GroundEntity> mGroundEntity;
     utilities::Property<float, ArchitectureSite, &ArchitectureSite::currentStoreyAltitudeBinding,
                         &ArchitectureSite::onCurrentStoreyAltitudeChanged>
         mCurrentStoreyAltitude{this};

@@ -6,6 +6,7 @@
 #include "Architecture/architecture.pb.h"
 #include "Core/CommandGroupController.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
+#include "Core/Entities/GroundEntity.h"
 #include "Core/Settings/Settings.h"
 #include "Core/core.pb.h"
 #include "FakeStoreyNodeFactory.h"
@@ -55,6 +56,23 @@ TEST(ArchitectureSite, NewSiteHangsItsNodesAndHoldsOneStoreyAndTheDefaultEnviron
     EXPECT_EQ(model.environment()->getId(), arch::Id(1));
     EXPECT_EQ(SiteFixture::levelAltitudes(site), std::vector<float>{0.0f});
     EXPECT_EQ(site.currentStoreyAltitude(), 0.0f);
+}
+
+TEST(ArchitectureSite, EachEnvironmentGetsItsOwnGroundUnderTheEnvironmentNode)
+{
+    SiteFixture fixture;
+    ArchitectureSite& site = *fixture.manager.createArchitectureSite();
+    core::GroundEntity* first = site.groundEntity();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->sceneNode.value(), site.environmentNode());
+    EXPECT_EQ(first->site(), &site);
+
+    site.architecture()->createDefaultEnvironment();
+    core::GroundEntity* second = site.groundEntity();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->sceneNode.value(), site.environmentNode());
+    EXPECT_EQ(SiteFixture::tree(*fixture.manager.rootNode()),
+              (std::vector<std::string>{"ArchitectureRootNode", "  ArchitectureNode", "    ()"}));
 }
 
 TEST(ArchitectureSite, AssignedAltitudeSnapsToALevel)

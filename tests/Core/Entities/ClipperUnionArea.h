@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Math/Vector2.h"
+
+#include <clipper.hpp>
+
+#include <cmath>
+#include <vector>
+
+namespace clippertest
+{
+// Integer units per metre of the clipper paths.
+constexpr double kClipperScale = 1 << 20;
+
+// Appends the points as a clipper path, counter-clockwise.
+template <typename Points>
+void addClipperPath(const Points& points, ClipperLib::Paths& paths)
+{
+    ClipperLib::Path path;
+    for (const math::Vector2<float>& p : points)
+        path.emplace_back(ClipperLib::cInt(std::llround(double(p.x) * kClipperScale)),
+                          ClipperLib::cInt(std::llround(double(p.y) * kClipperScale)));
+    if (!ClipperLib::Orientation(path))
+        ClipperLib::ReversePath(path);
+    paths.push_back(path);
+}
+
+// The area of the union of the paths, as the independent clipper measures it.
+inline double clipperUnionArea(const ClipperLib::Paths& paths)
+{
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::Paths solution;
+    clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    double area = 0.0;
+    for (const ClipperLib::Path& path : solution)
+        area += ClipperLib::Area(path);
+    return area / (kClipperScale * kClipperScale);
+}
+} // namespace clippertest
