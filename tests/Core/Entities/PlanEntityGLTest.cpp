@@ -7,6 +7,7 @@
 #include "GLTestContext.h"
 #include "PlanSceneFixture.h"
 #include "PlatformTestSupport.h"
+#include "SquareFramebuffer.h"
 #include "TestData.h"
 
 #include "Architecture/Architecture.h"
@@ -44,37 +45,6 @@
 namespace planentitygltest
 {
 constexpr int kPlanGLSize = 64;
-
-// An RGBA8 framebuffer of kPlanGLSize pixels square, bound while it lives.
-class PlanGLFramebuffer
-{
-public:
-    PlanGLFramebuffer()
-    {
-        const engine3D::GLFunctions& f = engine3D::gl();
-        f.genFramebuffers(1, &mFramebuffer);
-        f.genRenderbuffers(1, &mColour);
-        f.bindRenderbuffer(GL_RENDERBUFFER, mColour);
-        f.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kPlanGLSize, kPlanGLSize);
-        f.bindRenderbuffer(GL_RENDERBUFFER, 0);
-        f.bindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
-        f.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mColour);
-        f.viewport(0, 0, kPlanGLSize, kPlanGLSize);
-    }
-    ~PlanGLFramebuffer()
-    {
-        const engine3D::GLFunctions& f = engine3D::gl();
-        f.bindFramebuffer(GL_FRAMEBUFFER, 0);
-        f.deleteFramebuffers(1, &mFramebuffer);
-        f.deleteRenderbuffers(1, &mColour);
-    }
-    PlanGLFramebuffer(const PlanGLFramebuffer&) = delete;
-    PlanGLFramebuffer& operator=(const PlanGLFramebuffer&) = delete;
-
-private:
-    engine3D::GLuint mFramebuffer = 0;
-    engine3D::GLuint mColour = 0;
-};
 
 // Clears the framebuffer, draws the renderable under the matrix and reads
 // the pixels back (rows from the bottom, RGBA).
@@ -129,7 +99,7 @@ TEST(PlanEntityGL, PlanShowsItsImageAndTheCommentIconItsTint)
     ASSERT_FALSE(root.empty());
     platform::ResourceLocator locator(root, "/nonexistent/user", "/nonexistent/backup");
     engine3D::RenderEngine engine;
-    planentitygltest::PlanGLFramebuffer framebuffer;
+    entitygltest::SquareFramebuffer framebuffer(kPlanGLSize);
 
     // The plan image: red on its left half, blue on its right half.
     QImage image(8, 8, QImage::Format_RGBA8888);
