@@ -252,6 +252,10 @@ void CommentEntity::pressed(SubEntity*, const math::Vector3<float>& point, engin
 
 bool CommentEntity::dragged(SubEntity*, const math::Vector3<float>& point, engine3D::GUIEvent*)
 {
+    // Without a group of its own (the comment was not selected at the
+    // press) the undo below would empty whatever group someone else has open.
+    if (!mDragGroup.isOpen())
+        return false;
     DragCommandGroup::undoCurrent();
     if (arch::Comment* bound = comment())
         bound->setPosition(V3(point.x + mGrabOffset.x, point.y + mGrabOffset.y, mPressPosition.z));

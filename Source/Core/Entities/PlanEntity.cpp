@@ -167,6 +167,10 @@ void PlanEntity::pressed(SubEntity*, const math::Vector3<float>& point, engine3D
 
 bool PlanEntity::dragged(SubEntity*, const math::Vector3<float>& point, engine3D::GUIEvent*)
 {
+    // Without a group of its own (the plan was not selected at the press)
+    // the undo below would empty whatever group someone else has open.
+    if (!mDragGroup.isOpen())
+        return false;
     DragCommandGroup::undoCurrent();
     if (arch::Plan* bound = plan())
         bound->setTransform(

@@ -231,5 +231,7 @@ TEST(CommentEntity, DragIsOneUndoStep)
     subject.place = [&] { return scene.last->getPosition(); };
     subject.setValid = [&](bool valid) { scene.last->setValid(valid); };
     subject.destroy = [&] { scene.storey().destroyCommentWithoutCommand(scene.last); };
+    subject.recordOtherChange = [&] { scene.last->setText("note"); };
+    subject.otherChangeKept = [&] { return scene.last->getText() == "note"; };
     planscenetest::runDragTable(scene, subject);
 }

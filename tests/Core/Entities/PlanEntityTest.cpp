@@ -230,6 +230,8 @@ TEST(PlanEntity, DragIsOneUndoStep)
     subject.place = [&] { return plan->transform().position; };
     subject.setValid = [&](bool valid) { plan->setValid(valid); };
     subject.destroy = [&] { scene.storey().destroyPlanWithoutCommand(plan); };
+    subject.recordOtherChange = [&] { plan->setOpacity(0.5f); };
+    subject.otherChangeKept = [&] { return plan->opacity() == 0.5f; };
     planscenetest::runDragTable(scene, subject);
 }
 

@@ -160,13 +160,18 @@ struct DragSubject
     std::function<void(bool)> setValid;
     // Destroys the element last created, without a command.
     std::function<void()> destroy;
+    // Records an undoable change of the element that leaves its place, and
+    // tells whether it is still in effect.
+    std::function<void()> recordOtherChange;
+    std::function<bool()> otherChangeKept;
 };
 
 // Press at (1.5, 2.5, 0), three drag steps of one metre along x, then the
 // release, for every row: a selected element ends as one undo step whose undo
-// brings it back; an unselected one opens no group; an invalid one is put
-// back by the release; a destroyed one leaves no group open. The plan keeps
-// its own z, the comment its press z.
+// brings it back; an unselected one opens no group, and its drag steps leave
+// another open group alone; an invalid one is put back by the release; a
+// destroyed one leaves no group open. The plan keeps its own z, the comment
+// its press z.
 inline void runDragTable(PlanScene& scene, const DragSubject& subject)
 {
     using V3 = math::Vector3<float>;
@@ -188,8 +193,17 @@ inline void runDragTable(PlanScene& scene, const DragSubject& subject)
         EXPECT_EQ(scene.hasCommandGroup(), row.selected);
         if (!row.selected)
         {
+            // A drag step inside someone else's group leaves that group's
+            // work alone and moves nothing.
+            scene.app.application.beginCommandGroup("DragTable::other", false);
+            subject.recordOtherChange();
+            EXPECT_FALSE(entity->dragged(part, V3(2.5f, 2.5f, 0.0f), nullptr));
+            EXPECT_EQ(subject.place(), start);
+            EXPECT_TRUE(subject.otherChangeKept());
+            scene.app.application.endCommandGroup();
+            EXPECT_EQ(scene.undoStack().index(), before + 1);
             EXPECT_FALSE(entity->released(part, V3(1.5f, 2.5f, 0.0f), nullptr));
-            EXPECT_EQ(scene.undoStack().index(), before);
+            EXPECT_EQ(scene.undoStack().index(), before + 1);
             subject.destroy();
             continue;
         }
