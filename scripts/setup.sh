@@ -11,7 +11,7 @@ PACKAGES=(
   # Qt 5.15
   qtbase5-dev qtbase5-private-dev qtdeclarative5-dev qtquickcontrols2-5-dev qtwebengine5-dev
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2
-  qml-module-qtwebengine qt5-image-formats-plugins
+  qml-module-qtwebengine qt5-image-formats-plugins libqt5svg5
   # Graphics
   libglew-dev libglu1-mesa-dev libgl1-mesa-dri
   # Serialisation, containers, archives, export

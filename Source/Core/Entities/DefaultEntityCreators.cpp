@@ -3,7 +3,9 @@
 #include "Architecture/Element.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
+#include "Core/Entities/CommentEntity.h"
 #include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/PlanEntity.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/WallEntity.h"
@@ -27,6 +29,12 @@ void registerDefaultEntityCreators(StoreyNode& node)
     });
     node.setEntityCreator(arch::eElementTypeWire, [](arch::Element* element, StoreyNode* owner) -> ElementEntity* {
         return new WireEntity(element->asWire(), owner);
+    });
+    node.setEntityCreator(arch::eElementTypePlan, [](arch::Element* element, StoreyNode* owner) -> ElementEntity* {
+        return new PlanEntity(element->asPlan(), owner);
+    });
+    node.setEntityCreator(arch::eElementTypeComment, [](arch::Element* element, StoreyNode* owner) -> ElementEntity* {
+        return new CommentEntity(element->asComment(), owner);
     });
 }
 } // namespace core

@@ -6,6 +6,7 @@
 #include "Architecture/Object.h"
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Plan.h"
+#include "Architecture/PlanSnapshot.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
@@ -392,6 +393,15 @@ arch::Object* StoreyNode::createObject(arch::ObjectSnapshot& snapshot, bool with
     if (!mStorey)
         return nullptr;
     return withUndo ? mStorey->createObject(snapshot) : mStorey->createObjectWithoutCommand(snapshot);
+}
+
+arch::Plan* StoreyNode::createPlan(arch::PlanSnapshot& snapshot, bool withUndo)
+{
+    const math::Vector3<float> half(snapshot.echelle.x * 0.25f, snapshot.echelle.y * 0.25f, 0.0f);
+    snapshot.localBox = math::AABB3(math::Vector3<float>(-half.x, -half.y, 0.0f), half);
+    if (!mStorey)
+        return nullptr;
+    return withUndo ? mStorey->createPlan(snapshot) : mStorey->createPlanWithoutCommand(snapshot);
 }
 
 void StoreyNode::wireCreated(arch::Wire* wire) { elementCreated(wire); }

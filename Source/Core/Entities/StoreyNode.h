@@ -15,6 +15,7 @@ namespace arch
 {
 class Storey;
 struct ObjectSnapshot;
+struct PlanSnapshot;
 } // namespace arch
 
 namespace core
@@ -96,6 +97,12 @@ public:
     // true. A model that gives no box (no meshes, or only meshes left out)
     // gets the 0.2 m cube, with an ERROR line. Null when the storey refused.
     arch::Object* createObject(arch::ObjectSnapshot& snapshot, bool withUndo);
+    // Replaces the snapshot's box by the rectangle centred on the origin
+    // whose corners lie a quarter of the plan's scale (echelle) away on each
+    // axis, at z 0, whatever the screen's density; then creates the plan
+    // through the storey, with an undo command when withUndo is true. Null
+    // when the storey refused.
+    arch::Plan* createPlan(arch::PlanSnapshot& snapshot, bool withUndo);
 
     arch::Storey* storey() const { return mStorey; }
     ArchitectureSite* site() const { return mSite; }

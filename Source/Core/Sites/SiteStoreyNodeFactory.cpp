@@ -6,22 +6,29 @@
 
 namespace core
 {
-arch::Plan* SiteStoreyNodeFactory::createPlan(arch::Storey& storey, arch::PlanSnapshot&)
+namespace
 {
-    utilities::log(eLogLevelError, __FILE__, __LINE__, "The storey node cannot create a plan%s",
-                   mSite.storeyNodeOf(&storey) ? "" : " (the storey has no node)");
-    return nullptr;
+// The storey's node; null, with an ERROR line naming what could not be
+// created, for a storey without one.
+StoreyNode* nodeOf(const ArchitectureSite& site, const arch::Storey& storey, const char* what)
+{
+    StoreyNode* node = site.storeyNodeOf(&storey);
+    if (!node)
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "The storey node cannot create %s (the storey has no node)", what);
+    return node;
+}
+} // namespace
+
+arch::Plan* SiteStoreyNodeFactory::createPlan(arch::Storey& storey, arch::PlanSnapshot& snapshot)
+{
+    StoreyNode* node = nodeOf(mSite, storey, "a plan");
+    return node ? node->createPlan(snapshot, false) : nullptr;
 }
 
 arch::Object* SiteStoreyNodeFactory::createObject(arch::Storey& storey, arch::ObjectSnapshot& snapshot)
 {
-    StoreyNode* node = mSite.storeyNodeOf(&storey);
-    if (!node)
-    {
-        utilities::log(eLogLevelError, __FILE__, __LINE__,
-                       "The storey node cannot create an object (the storey has no node)");
-        return nullptr;
-    }
-    return node->createObject(snapshot, false);
+    StoreyNode* node = nodeOf(mSite, storey, "an object");
+    return node ? node->createObject(snapshot, false) : nullptr;
 }
 } // namespace core

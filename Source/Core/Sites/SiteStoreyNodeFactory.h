@@ -7,8 +7,8 @@ namespace core
 class ArchitectureSite;
 
 // The site's completion of loaded plans and objects, passed on to the
-// storey's node. Objects are measured and created by the node; plans are not
-// available yet and refuse, with an ERROR line.
+// storey's node, which sizes and creates them. A storey without a node
+// refuses, with an ERROR line.
 class SiteStoreyNodeFactory : public arch::StoreyNodeFactory
 {
 public:

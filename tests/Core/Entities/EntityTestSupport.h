@@ -17,6 +17,14 @@
 
 namespace entitytest
 {
+// A platform whose device pixel ratio a test sets.
+class PixelRatioPlatform : public testsupport::TestPlatform
+{
+public:
+    double devicePixelRatio() override { return ratio; }
+    double ratio = 1.0;
+};
+
 // A render scene that keeps the list of renderables registered in it: one
 // entry per registration, whatever the layers.
 class RecordingScene : public engine3D::Scene

@@ -1,8 +1,10 @@
 #include "Core/Entities/ArchitectureSiteListener.h"
 #include "Core/Entities/ElementEntityInstanciationListener.h"
+#include "Core/Entities/PlanEntity.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "StoreyNodeFixture.h"
 
+#include "Architecture/Plan.h"
 #include "Architecture/PlanSnapshot.h"
 #include "Architecture/Object.h"
 #include "Architecture/ObjectSnapshot.h"
@@ -176,7 +178,7 @@ TEST(StoreyNode, SiteFollowerHearsOfTheCurrentNode)
     site.removeListener(&follower);
 }
 
-TEST(StoreyNode, SiteFactoryRefusesPlansAndHandsObjectsToTheNode)
+TEST(StoreyNode, SiteFactoryHandsPlansAndObjectsToTheNode)
 {
     core::ArchitectureSite site(nullptr);
     arch::StoreyNodeFactory* factory = site.architecture()->storeyNodeFactory();
@@ -185,7 +187,13 @@ TEST(StoreyNode, SiteFactoryRefusesPlansAndHandsObjectsToTheNode)
     arch::PlanSnapshot plan;
     arch::ObjectSnapshot object;
     object.typeName = "unknown";
-    EXPECT_EQ(factory->createPlan(storey, plan), nullptr);
+    plan.echelle = math::Vector2<float>(4.0f, 2.0f);
+    // The plan is sized by the node and gets its entity.
+    const arch::Plan* createdPlan = factory->createPlan(storey, plan);
+    ASSERT_NE(createdPlan, nullptr);
+    EXPECT_EQ(createdPlan->box().maximum, math::Vector3<float>(1.0f, 0.5f, 0.0f));
+    ASSERT_NE(createdPlan->getEntity(), nullptr);
+    EXPECT_NE(static_cast<core::ElementEntity*>(createdPlan->getEntity())->asPlanEntity(), nullptr);
     // Without a model the object is still created, as the 0.2 m cube.
     const arch::Object* created = factory->createObject(storey, object);
     ASSERT_NE(created, nullptr);

@@ -3,6 +3,7 @@
 
 #include "GLTestContext.h"
 #include "PlatformTestSupport.h"
+#include "SquareFramebuffer.h"
 #include "TestData.h"
 
 #include "Core/Entities/SubEntity.h"
@@ -35,37 +36,6 @@ namespace
 // The free font Debian's fonts-dejavu-core installs.
 const char* const kTextGLFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kTextGLSize = 64;
-
-// An RGBA8 framebuffer of kTextGLSize pixels square, bound while it lives.
-class TextGLFramebuffer
-{
-public:
-    TextGLFramebuffer()
-    {
-        const engine3D::GLFunctions& f = engine3D::gl();
-        f.genFramebuffers(1, &mFramebuffer);
-        f.genRenderbuffers(1, &mColour);
-        f.bindRenderbuffer(GL_RENDERBUFFER, mColour);
-        f.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kTextGLSize, kTextGLSize);
-        f.bindRenderbuffer(GL_RENDERBUFFER, 0);
-        f.bindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
-        f.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mColour);
-        f.viewport(0, 0, kTextGLSize, kTextGLSize);
-    }
-    ~TextGLFramebuffer()
-    {
-        const engine3D::GLFunctions& f = engine3D::gl();
-        f.bindFramebuffer(GL_FRAMEBUFFER, 0);
-        f.deleteFramebuffers(1, &mFramebuffer);
-        f.deleteRenderbuffers(1, &mColour);
-    }
-    TextGLFramebuffer(const TextGLFramebuffer&) = delete;
-    TextGLFramebuffer& operator=(const TextGLFramebuffer&) = delete;
-
-private:
-    engine3D::GLuint mFramebuffer = 0;
-    engine3D::GLuint mColour = 0;
-};
 } // namespace
 
 TEST(TextEntityGL, GlyphsColourPixelsInsideTheLabelsBox)
@@ -92,7 +62,7 @@ TEST(TextEntityGL, GlyphsColourPixelsInsideTheLabelsBox)
     ASSERT_FALSE(root.empty());
     platform::ResourceLocator locator(root, "/nonexistent/user", "/nonexistent/backup");
     engine3D::RenderEngine engine;
-    TextGLFramebuffer framebuffer;
+    entitygltest::SquareFramebuffer framebuffer(kTextGLSize);
     {
         core::TextEntity label;
         label.setText("HI");

@@ -1,6 +1,7 @@
 // Text labels on fonts of fixed metrics: when the mesh is rebuilt, what it
 // holds, how the renderable is set up, and the constant-size transform.
 
+#include "EntityTestSupport.h"
 #include "FakeFont.h"
 #include "PlatformTestSupport.h"
 #include "RecordingCameraManagerHost.h"
@@ -25,13 +26,7 @@
 
 namespace textentitytest
 {
-// A platform whose device pixel ratio a test sets.
-class PixelRatioPlatform : public testsupport::TestPlatform
-{
-public:
-    double devicePixelRatio() override { return ratio; }
-    double ratio = 1.0;
-};
+using entitytest::PixelRatioPlatform;
 
 // The GL stand-in and fake fonts; the labels made by a test go first.
 class TextEntity : public testing::Test
