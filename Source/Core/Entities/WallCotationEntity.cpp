@@ -121,23 +121,34 @@ void WallCotationEntity::destroyOnce()
 
 void WallCotationEntity::removedFromScene()
 {
+    // A wall entity whose slot held this line destroys it as it lets go.
+    // While the line is still leaving, that destruction waits for the end of
+    // this call: deleting the line half way would run the rest of the
+    // removal on freed memory.
+    const bool alreadyDestroying = mBeingDestroyed;
+    mBeingDestroyed = true;
     WallEntity* start = mStartWallEntity;
     WallEntity* end = mEndWallEntity;
     mStartWallEntity = nullptr;
     mEndWallEntity = nullptr;
-    if (start == end)
-    {
-        if (start)
-            start->removeDimensionEntity(mStartSide, this);
-    }
-    else
-    {
-        if (start)
-            start->removeDimensionEntity(mStartSide, this);
-        if (end)
-            end->removeDimensionEntity(mEndSide, this);
-    }
+    const auto holds = [this](const WallEntity* entity, arch::EWallSide side) {
+        return entity && (side == arch::eWallSideLeft ? entity->leftDimensionEntity()
+                                                      : entity->rightDimensionEntity()) == this;
+    };
+    const bool held = holds(start, mStartSide) || (start != end && holds(end, mEndSide));
+    if (start)
+        start->removeDimensionEntity(mStartSide, this);
+    if (end && end != start)
+        end->removeDimensionEntity(mEndSide, this);
     CotationEntity::removedFromScene();
+    if (alreadyDestroying)
+        return;
+    if (held)
+    {
+        delete this;
+        return;
+    }
+    mBeingDestroyed = false;
 }
 
 void WallCotationEntity::setSubEntitiesVisible(bool on)
