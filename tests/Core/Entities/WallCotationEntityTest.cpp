@@ -2,11 +2,19 @@
 // label reads, their colours, the edit icon and the click that starts an
 // edit, and the slots of the wall entities that share them.
 
+#include "GLTestContext.h"
+#include "TestData.h"
 #include "WallCotationFixture.h"
 
 #include "Engine3D/DynamicStorage.h"
 #include "Engine3D/FontCache.h"
+#include "Engine3D/RenderDriver.h"
+#include "Engine3D/Texture.h"
 #include "Engine3D/VertexFormat.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +218,59 @@ TEST_F(WallCotationEntity, ColoursUnselectedAndCaptured)
     EXPECT_EQ(colourOf(line->frameBorderSubEntity())[3], 0.0f);
     EXPECT_EQ(text->material()->getLineWidth(), 20.0f);
     EXPECT_FALSE(line->editIconSubEntity()->isVisible());
+}
+
+// A selected run while the menu changes wall dimensions: the selected skin
+// colours, 30-point text, and the skin's edit icon (a 2 x 2 picture, loaded
+// on the GL test context) shown and pickable with the box; leaving the mode
+// takes the icon away again.
+TEST_F(WallCotationEntity, EditModeColoursAndIcon)
+{
+    HD_REQUIRE_GL_CONTEXT(gltest::makeGLContextCurrent());
+    engine3D::RenderDriver::setGLFunctions(gltest::contextGL());
+    engine3D::RenderDriver::reset();
+    engine3D::RenderDriver::detectExtensions();
+    testsupport::TemporaryFolder folder;
+    const std::string icon = folder.path() + "/dimensionEditIcon.png";
+    QImage picture(2, 2, QImage::Format_RGBA8888);
+    picture.setPixelColor(0, 0, QColor(255, 0, 0));
+    picture.setPixelColor(1, 0, QColor(0, 255, 0));
+    picture.setPixelColor(0, 1, QColor(0, 0, 255));
+    picture.setPixelColor(1, 1, QColor(255, 255, 255));
+    ASSERT_TRUE(picture.save(QString::fromStdString(icon)));
+    world.skin.dimensionEditIcon.set(icon);
+
+    core::WallEntity* wall = world.draw({{0.0f, 0.0f}, {4.0f, 0.0f}}).front();
+    core::WallCotationEntity* line = world.lineOf(*wall, arch::eWallSideLeft);
+    world.settle(*line);
+    world.selection.select(wall);
+    world.menu.changingWallDimension.set(true);
+    world.settle(*line);
+
+    const auto colourOf = [](const core::SubEntity* part) { return part->material()->getDiffuseColor(); };
+    core::SubEntity* text = line->labelText()->textSubEntity();
+    expectColour(colourOf(line->lineSubEntity()), WallCotationFixture::colour(2), "line");
+    expectColour(colourOf(line->arrowSubEntity()), WallCotationFixture::colour(2), "arrows");
+    expectColour(colourOf(line->frameFillSubEntity()), WallCotationFixture::colour(4), "fill");
+    expectColour(colourOf(line->frameBorderSubEntity()), WallCotationFixture::colour(6), "outline");
+    expectColour(colourOf(text), WallCotationFixture::colour(8), "text");
+    EXPECT_EQ(text->material()->getLineWidth(), 30.0f);
+    core::SubEntity* editIcon = line->editIconSubEntity();
+    EXPECT_TRUE(editIcon->isVisible());
+    EXPECT_TRUE(editIcon->testFlags(core::SubEntity::ePropertyPickable));
+    EXPECT_TRUE(line->frameFillSubEntity()->testFlags(core::SubEntity::ePropertyPickable));
+    const std::shared_ptr<engine3D::Texture>& texture = editIcon->material()->getDiffuseTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getName(), world.skin.resolvePath(icon, true));
+    EXPECT_EQ(texture->getWidth(), 2u);
+
+    world.menu.changingWallDimension.set(false);
+    world.settle(*line);
+    EXPECT_FALSE(editIcon->isVisible());
+    EXPECT_FALSE(editIcon->testFlags(core::SubEntity::ePropertyPickable));
+    EXPECT_FALSE(line->frameFillSubEntity()->testFlags(core::SubEntity::ePropertyPickable));
+    EXPECT_EQ(editIcon->material()->getDiffuseTexture(), nullptr);
+    expectColour(colourOf(line->lineSubEntity()), WallCotationFixture::colour(1), "line after the mode");
 }
 
 // With 15-pixel text the icon is a 20-pixel square whose centre lies 12.5
