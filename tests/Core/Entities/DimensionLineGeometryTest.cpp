@@ -178,19 +178,23 @@ TEST_F(DimensionLineGeometry, FirstBuildMeasuresThePlaceholder)
     EXPECT_EQ(line->labelText()->text(), "4.00 m");
 }
 
-// A zoom step alone rebuilds a settled line once, at the new pixel size.
+// A zoom step alone rebuilds a settled line once, at the new pixel size,
+// through the frame update of the wall entity that holds it.
 TEST_F(DimensionLineGeometry, ZoomStepRebuildsOnce)
 {
     core::WallEntity* wall = world.draw({{0.0f, 0.0f}, {4.0f, 0.0f}}).front();
     core::WallCotationEntity* line = world.lineOf(*wall, arch::eWallSideLeft);
-    world.settle(*line);
+    ASSERT_EQ(wall->leftDimensionEntity(), line);
+    const auto wallFrame = [wall] { wall->updateApplicationEditionModeState(core::eEditionModeState2D, 0.016f, 0); };
+    for (int n = 0; n < 5; ++n)
+        wallFrame();
     const unsigned int before = line->dirty.cachedValue();
-    world.frame(*line);
+    wallFrame();
     EXPECT_EQ(line->dirty.cachedValue(), before);
 
     world.cameras.setOrthoZoom(16.0f);
-    world.frame(*line);
-    world.frame(*line);
+    wallFrame();
+    wallFrame();
     EXPECT_EQ(line->dirty.cachedValue(), before + 1);
     // Two centimetres per pixel: the first barb lies 24 cm from the end.
     const std::vector<V3> arrows = positionsOf(*line->arrowSubEntity()->vertexData(0));

@@ -154,6 +154,23 @@ TEST_F(WallCotationEntity, OffsetFromTheFaces)
     }
 }
 
+// The run counts as selected when a selected wall has one of its run ends
+// on it, and not for an unrelated wall.
+TEST_F(WallCotationEntity, SelectedWithAWallOfItsRun)
+{
+    core::WallEntity* own = world.draw({{0.0f, 0.0f}, {4.0f, 0.0f}}).front();
+    const std::vector<core::WallEntity*> walls = world.draw({{0.0f, 5.0f}, {4.0f, 5.0f}});
+    ASSERT_EQ(walls.size(), 2u);
+    core::WallEntity* other = walls[0] == own ? walls[1] : walls[0];
+    core::WallCotationEntity* line = world.lineOf(*own, arch::eWallSideRight);
+    world.settle(*line);
+    EXPECT_FALSE(line->selected.get());
+    world.selection.select(other);
+    EXPECT_FALSE(line->selected.get());
+    world.selection.select(own);
+    EXPECT_TRUE(line->selected.get());
+}
+
 // The label turns with the line but never reads upside down; an exactly
 // vertical line is always turned the other way, so one drawn upwards reads
 // from top to bottom and one drawn downwards from bottom to top.

@@ -116,6 +116,9 @@ public:
         arch_test::PlanBuilder(storey).draw({std::move(points), false, 2.5f, 0.2f, 0.0f});
         site.architecture()->setCurrentCommandGroup(nullptr);
         app.application.endCommandGroup();
+        // The storey regenerates its walls, as a frame does, announcing the
+        // new ones to the node.
+        storey.walls();
         return node.wallEntities();
     }
     static core::WallEntity* entityOf(arch::Wall* wall)
