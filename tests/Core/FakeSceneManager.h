@@ -21,6 +21,7 @@ public:
     void addRecentTexture(const std::string& name) override { recentTextures.push_back(name); }
     void entityAddedToScene(core::Entity* entity) override { added.push_back(entity); }
     void entityRemovedFromScene(core::Entity* entity) override { removed.push_back(entity); }
+    float wallTranslateGripHeight() const override { return gripHeight; }
     // Records the query and appends the volumes set in roofRemove and roofKeep.
     void computeRoofClipVolumes(const math::AABB3& box, bool isGable, bool isFree, bool hasCommandGroup,
                                 std::vector<math::ConvexVolume>& toRemove,
@@ -75,6 +76,7 @@ public:
     std::vector<std::string> recentTextures;
     std::vector<core::Entity*> added;
     std::vector<core::Entity*> removed;
+    float gripHeight = 0.0f;
     std::vector<RoofQuery> roofQueries;
     std::vector<math::ConvexVolume> roofRemove;
     std::vector<math::ConvexVolume> roofKeep;

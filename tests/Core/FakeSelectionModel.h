@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Application/ISelectionModel.h"
+#include "Core/Entities/ElementEntity.h"
 #include "Utilities/BasicProperty.h"
 
 #include <algorithm>
@@ -18,6 +19,15 @@ public:
     {
         const std::vector<const core::Entity*>& held = mSelection.get();
         return std::find(held.begin(), held.end(), entity) != held.end();
+    }
+    // The held entities that are element entities, in selection order.
+    std::vector<core::ElementEntity*> elementEntitySelections() const override
+    {
+        std::vector<core::ElementEntity*> elements;
+        for (const core::Entity* entity : mSelection.get())
+            if (auto* element = dynamic_cast<const core::ElementEntity*>(entity))
+                elements.push_back(const_cast<core::ElementEntity*>(element));
+        return elements;
     }
     void elementDestroyed(arch::Element* element) override { destroyedElements.push_back(element); }
     void nodeListSplit(arch::NodeList* nodeList, arch::Node*, int index, arch::NodeList* newNodeList) override

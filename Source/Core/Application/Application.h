@@ -9,6 +9,7 @@
 #include "Core/DatabaseManager/MaterialInformation.h"
 #include "Core/EEditionModeState.h"
 #include "Core/Settings/SettingsListener.h"
+#include "Math/Vector3.h"
 #include "Utilities/BasicProperty.h"
 #include "Utilities/ListenerList.h"
 #include "Utilities/Property.h"
@@ -72,6 +73,7 @@ class OnlineDatabase;
 class Settings;
 class SkinManager;
 class Trophies;
+class WallCotationEntity;
 
 // The application core: the one object that owns the managers of the native
 // side, starts them in a fixed order (start, then engineInit on the first
@@ -218,6 +220,22 @@ public:
     void activateEditionModePrint3D();
     // Ends a wall dimension edit in progress; nothing is edited here yet.
     void finishWallCotationEdition() {}
+    // The wall dimension line being edited, with its length before the
+    // edit, the largest value offered, the label's world position and the
+    // shown flag; all zero while no line is edited.
+    struct EditedWallCotation
+    {
+        WallCotationEntity* entity = nullptr;
+        float length = 0.0f;
+        float maximum = 0.0f;
+        math::Vector3<float> position{0.0f, 0.0f, 0.0f};
+        bool shown = false;
+    };
+    // Starts (or, with a null entity, ends) the edit of a wall dimension
+    // line: the application remembers what it is given.
+    void editWallCotation(WallCotationEntity* entity, float length, float maximum,
+                          const math::Vector3<float>& position, bool shown);
+    const EditedWallCotation& editedWallCotation() const { return mEditedWallCotation; }
     // Asks the tool manager for the 3D-view state 0 and then for the state,
     // so that the state is entered again even when it is already current
     // (0 closes the catalogue browser).
@@ -507,6 +525,7 @@ private:
     ISelectionTool* mSelectionTool = nullptr;
     IPrintExporter* mPrintExporter = nullptr;
     IThumbnailManager* mThumbnailManager = nullptr;
+    EditedWallCotation mEditedWallCotation;
 
     engine3D::Scene* mArchitectureScene = nullptr;
     std::vector<engine3D::Scene*> mScenes;

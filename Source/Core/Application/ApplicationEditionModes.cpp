@@ -141,4 +141,10 @@ void Application::setExportFor3DPrintProgressVisibility(bool visible)
     mListeners.notify(
         [visible](ApplicationListener& listener) { listener.onExportFor3DPrintProgressVisibilityChanged(visible); });
 }
+
+void Application::editWallCotation(WallCotationEntity* entity, float length, float maximum,
+                                   const math::Vector3<float>& position, bool shown)
+{
+    mEditedWallCotation = entity ? EditedWallCotation{entity, length, maximum, position, shown} : EditedWallCotation();
+}
 } // namespace core

@@ -42,6 +42,9 @@ public:
     virtual void entityAddedToScene(Entity* /*entity*/) {}
     virtual void entityRemovedFromScene(Entity* /*entity*/) {}
 
+    // The height of the wall translate grip, in metres; 0 while it is hidden.
+    virtual float wallTranslateGripHeight() const { return 0.0f; }
+
     // Appends to the two lists the convex volumes that the roofs of the
     // current storey whose boxes meet the box cut out of a wall (toRemove)
     // and keep of it (toKeep). isGable cuts the box horizontally, isFree

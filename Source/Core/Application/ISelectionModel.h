@@ -11,6 +11,7 @@ class NodeList;
 
 namespace core
 {
+class ElementEntity;
 class Entity;
 
 // What the scene entities and the storey nodes ask of the selection model.
@@ -22,6 +23,9 @@ public:
     virtual ~ISelectionModel() = default;
 
     virtual bool isEntitySelected(const Entity* entity) const = 0;
+    // The selected element entities, in selection order, read with
+    // dependency recording; none by default.
+    virtual std::vector<ElementEntity*> elementEntitySelections() const { return {}; }
     // The element is about to be deleted: nothing may keep it selected.
     virtual void elementDestroyed(arch::Element* element) = 0;
     // `nodeList` was split at `node`; `newNodeList` received the other part.

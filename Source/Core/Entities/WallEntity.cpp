@@ -4,6 +4,7 @@
 #include "Architecture/Wall.h"
 #include "Core/Entities/RebuildCount.h"
 #include "Core/Entities/SubEntity.h"
+#include "Core/Entities/WallCotationEntity.h"
 #include "Core/Settings/Settings.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/MaterialManager.h"
@@ -92,11 +93,45 @@ WallEntity::WallEntity(arch::Wall* wall, StoreyNode* storeyNode) : StructureEnti
 
 WallEntity::~WallEntity()
 {
+    for (WallCotationEntity** slot : {&mLeftDimension, &mRightDimension})
+    {
+        WallCotationEntity* dimension = *slot;
+        *slot = nullptr;
+        if (dimension)
+            dimension->destroyOnce();
+    }
     registerWithSettings(false);
     if (arch::Wall* bound = wall())
         bound->removeListener(this);
     mGripNodeA.reset();
     mGripNodeB.reset();
+}
+
+WallCotationEntity*& WallEntity::dimensionSlot(arch::EWallSide side)
+{
+    return side == arch::eWallSideLeft ? mLeftDimension : mRightDimension;
+}
+
+void WallEntity::setDimensionEntity(arch::EWallSide side, WallCotationEntity* entity)
+{
+    WallCotationEntity*& slot = dimensionSlot(side);
+    if (slot == entity)
+        return;
+    // Cleared before the old entity goes: its removal comes back here.
+    WallCotationEntity* previous = slot;
+    slot = nullptr;
+    if (previous)
+        previous->destroyOnce();
+    dimensionSlot(side) = entity;
+}
+
+void WallEntity::removeDimensionEntity(arch::EWallSide side, WallCotationEntity* entity)
+{
+    WallCotationEntity*& slot = dimensionSlot(side);
+    WallCotationEntity* cleared = slot;
+    slot = nullptr;
+    if (cleared && cleared == entity)
+        entity->destroyOnce();
 }
 
 void WallEntity::registerWithSettings(bool on)
@@ -149,6 +184,9 @@ void WallEntity::updateApplicationEditionModeState(EEditionModeState state, floa
     threeDSelectionLinesDirty.get();
     selectionLineSubEntityDirty.get();
     renderingStateDirty.get();
+    for (WallCotationEntity* dimension : {mLeftDimension, mRightDimension})
+        if (dimension)
+            dimension->updateApplicationEditionModeState(state, dt, flags);
     StructureEntity::updateApplicationEditionModeState(state, dt, flags);
 }
 

@@ -62,7 +62,8 @@ public:
     static constexpr int kFaceCount = 8;
 
     WallEntity(arch::Wall* wall, StoreyNode* storeyNode);
-    // Leaves the settings and deletes both grip nodes, pooled entities too:
+    // Destroys the left, then the right dimension entity (a shared one once),
+    // leaves the settings and deletes both grip nodes, pooled entities too:
     // otherwise they would pile up under the site's root node as walls are
     // regenerated.
     ~WallEntity() override;
@@ -100,6 +101,15 @@ public:
     SubEntity* endPaintLine() const { return mEndPaintLine; }
     WallCotationEntity* leftDimensionEntity() const { return mLeftDimension; }
     WallCotationEntity* rightDimensionEntity() const { return mRightDimension; }
+    // Called by a dimension entity for each wall entity at an end of its run:
+    // stores it in the slot of the side (the left slot for eWallSideLeft, the
+    // right one for any other side). A different entity held there is taken
+    // out and destroyed first; the same one changes nothing.
+    void setDimensionEntity(arch::EWallSide side, WallCotationEntity* entity);
+    // Called by a dimension entity that leaves the scene: clears the slot of
+    // the side, and destroys what it held when that was this entity (a
+    // destruction already under way is not repeated).
+    void removeDimensionEntity(arch::EWallSide side, WallCotationEntity* entity);
     engine3D::SceneNode* gripNodeA() const { return mGripNodeA.get(); }
     engine3D::SceneNode* gripNodeB() const { return mGripNodeB.get(); }
 
@@ -146,6 +156,7 @@ public:
 
 private:
     void registerWithSettings(bool on);
+    WallCotationEntity*& dimensionSlot(arch::EWallSide side);
 
     WallCotationEntity* mLeftDimension = nullptr;
     WallCotationEntity* mRightDimension = nullptr;
