@@ -21,6 +21,7 @@
 #include "Engine3D/VertexFormat.h"
 #include "Math/Transform3.h"
 #include "Utilities/Profiler.h"
+#include "Utilities/VectorGrowth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,7 +203,7 @@ void Grid::appendLines(float xmin, float xmax, float ymin, float ymax, float ste
     // drifts at fine steps and can drop the last line.
     const long columns = std::lround((x1 - x0) / step);
     const long rows = std::lround((y1 - y0) / step);
-    vertices.reserve(vertices.size() + size_t(2 * (columns + rows + 2)));
+    utilities::reserveForAppend(vertices, size_t(2 * (columns + rows + 2)));
     for (long column = 0; column <= columns; ++column)
     {
         const float x = x0 + float(column) * step;

@@ -15,6 +15,7 @@
 #include "Engine3D/SceneNode.h"
 #include "Platform/ResourceLocator.h"
 #include "Utilities/Log.h"
+#include "Utilities/VectorGrowth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,7 +201,7 @@ void ObjectEntity::appendChildObjectEntities(std::vector<ObjectEntity*>& entitie
     if (!object)
         return;
     const std::vector<arch::Object*>& children = object->getChildObjects();
-    entities.reserve(entities.size() + children.size());
+    utilities::reserveForAppend(entities, children.size());
     for (const arch::Object* child : children)
     {
         auto* entity = static_cast<ElementEntity*>(child->getEntity());

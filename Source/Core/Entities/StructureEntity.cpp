@@ -9,6 +9,7 @@
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Engine3D/SceneNode.h"
+#include "Utilities/VectorGrowth.h"
 
 #include <algorithm>
 
@@ -93,7 +94,7 @@ void StructureEntity::collectConstrainedObjectEntities(std::vector<ElementEntity
         room->getRoomAttachedObjects(objects);
     else
         return;
-    out.reserve(out.size() + objects.size());
+    utilities::reserveForAppend(out, objects.size());
     for (const arch::Object* object : objects)
         if (auto* entity = static_cast<ElementEntity*>(object->getEntity()))
             out.push_back(entity);
