@@ -8,6 +8,7 @@
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/Entities/ArchitectureSiteListener.h"
 #include "Core/Entities/DefaultEntityCreators.h"
+#include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/SiteSceneQuery.h"
@@ -61,6 +62,8 @@ ArchitectureSite::ArchitectureSite(engine3D::SceneNode* parent)
 {
     mArchitecture->setSceneQuery(mSceneQuery.get());
     mArchitecture->setStoreyNodeFactory(mStoreyNodeFactory.get());
+    // The catalogue models' cut volumes come from the volumes their meshes carry.
+    mArchitecture->setCutVolumeSource(ObjectBooleanManager::instance());
     if (Application* application = Application::instance())
     {
         mArchitecture->setCatalogue(application->databaseManager());

@@ -1,8 +1,9 @@
+#include "ClipperUnionArea.h"
+
 #include "Core/Entities/Boolean3D.h"
 #include "Math/PolygonBooleans.h"
 #include "Math/Triangulation.h"
 
-#include <clipper.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,8 +15,6 @@ namespace
 {
 using V2 = math::Vector2<float>;
 using V3 = math::Vector3<float>;
-
-constexpr double kClipperScale = 1 << 20;
 
 // A simple polygon: a star around the origin, its corners at sorted angles
 // with random radii.
@@ -40,24 +39,10 @@ math::Polygon2 randomStar(std::mt19937& rng)
 
 double unionArea(const std::vector<math::Triangle2>& triangles)
 {
-    ClipperLib::Paths paths;
+    std::vector<std::vector<V2>> outlines;
     for (const math::Triangle2& t : triangles)
-    {
-        ClipperLib::Path path;
-        for (const V2& p : t.corners)
-            path.emplace_back(std::llround(p.x * kClipperScale), std::llround(p.y * kClipperScale));
-        if (!ClipperLib::Orientation(path))
-            ClipperLib::ReversePath(path);
-        paths.push_back(path);
-    }
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
-    ClipperLib::Paths solution;
-    clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    double area = 0.0;
-    for (const ClipperLib::Path& path : solution)
-        area += ClipperLib::Area(path);
-    return area / (kClipperScale * kClipperScale);
+        outlines.emplace_back(std::begin(t.corners), std::end(t.corners));
+    return cliptest::clipperUnionArea(outlines);
 }
 
 // The outline of a triangulated floor covers what the triangles cover, as
