@@ -13,9 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace core
@@ -65,52 +63,6 @@ void reportRoofOutline(const math::Ring2<float>& ring, const std::string& catalo
         return;
     ring.print(label);
     utilities::log(eLogLevelError, __FILE__, __LINE__, message, catalogueId.c_str());
-}
-
-// The cell of an edge's midpoint in a grid twice the edge tolerance: the
-// midpoints of matching edges lie within the tolerance (plus rounding) of
-// each other, so in neighbouring cells at most.
-struct EdgeCell
-{
-    int64_t x;
-    int64_t y;
-    int64_t z;
-    bool operator==(const EdgeCell& o) const { return x == o.x && y == o.y && z == o.z; }
-};
-
-struct EdgeCellHash
-{
-    size_t operator()(const EdgeCell& c) const
-    {
-        const uint64_t h = static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull ^
-                           static_cast<uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full ^
-                           static_cast<uint64_t>(c.z) * 0x165667B19E3779F9ull;
-        return static_cast<size_t>(h ^ (h >> 29));
-    }
-};
-
-int64_t cellIndex(float coordinate)
-{
-    // A coordinate that is not finite matches no edge: any cell will do.
-    if (!std::isfinite(coordinate))
-        return 0;
-    const double cell = std::floor(static_cast<double>(coordinate) / (2.0 * kEdgeTolerance));
-    return static_cast<int64_t>(std::max(-1e15, std::min(1e15, cell)));
-}
-
-EdgeCell cellOf(const math::Segment3<float>& edge)
-{
-    const math::Vector3<float> middle = (edge.start + edge.end) * 0.5f;
-    return EdgeCell{cellIndex(middle.x), cellIndex(middle.y), cellIndex(middle.z)};
-}
-
-template <typename Visit>
-void forEachNeighbourCell(const EdgeCell& cell, Visit&& visit)
-{
-    for (int64_t dx = -1; dx <= 1; ++dx)
-        for (int64_t dy = -1; dy <= 1; ++dy)
-            for (int64_t dz = -1; dz <= 1; ++dz)
-                visit(EdgeCell{cell.x + dx, cell.y + dy, cell.z + dz});
 }
 
 // Whether the two segments join the same points within the tolerance, in
@@ -240,16 +192,9 @@ ObjectEntity::TriangleLists ObjectEntity::roofBooleans3DTrianglesWorldSmallerBin
 
 void ObjectEntity::computeFreeRoofEdges(const std::deque<Boolean3D>& booleans, Segments3& edges)
 {
-    // Edges are filed by the cell of their midpoint; two edges that match
-    // within the tolerance have midpoints in the same or in neighbouring
-    // cells. A match removes the earliest edge still listed, an unmatched
-    // edge is appended: the same list as a scan of the whole list per edge,
-    // in linear rather than quadratic time.
-    thread_local std::vector<bool> listed;
-    thread_local std::unordered_map<EdgeCell, std::vector<size_t>, EdgeCellHash> cells;
+    // A scan of the list per edge: on a roof whose pans share their edges the
+    // list holds only the edges still open and stays short.
     edges.clear();
-    listed.clear();
-    cells.clear();
     for (const Boolean3D& volume : booleans)
     {
         if (volume.type != Boolean3D::Roof)
@@ -262,38 +207,15 @@ void ObjectEntity::computeFreeRoofEdges(const std::deque<Boolean3D>& booleans, S
             for (size_t i = 0; i < ring.size(); ++i)
             {
                 const math::Segment3<float> edge(ring[(i + ring.size() - 1) % ring.size()], ring[i]);
-                const EdgeCell cell = cellOf(edge);
-                size_t found = edges.size();
-                forEachNeighbourCell(cell, [&](const EdgeCell& neighbour) {
-                    const auto entry = cells.find(neighbour);
-                    if (entry == cells.end())
-                        return;
-                    for (const size_t index : entry->second)
-                    {
-                        if (index < found && sameEdge(edges[index], edge))
-                            found = index;
-                    }
-                });
-                if (found < edges.size())
-                {
-                    listed[found] = false;
-                    std::vector<size_t>& filed = cells[cellOf(edges[found])];
-                    filed.erase(std::find(filed.begin(), filed.end(), found));
-                    continue;
-                }
-                cells[cell].push_back(edges.size());
-                edges.push_back(edge);
-                listed.push_back(true);
+                const auto found = std::find_if(edges.begin(), edges.end(),
+                                                [&edge](const math::Segment3<float>& e) { return sameEdge(e, edge); });
+                if (found != edges.end())
+                    edges.erase(found);
+                else
+                    edges.push_back(edge);
             }
         }
     }
-    size_t kept = 0;
-    for (size_t i = 0; i < edges.size(); ++i)
-    {
-        if (listed[i])
-            edges[kept++] = edges[i];
-    }
-    edges.resize(kept);
 }
 
 ObjectEntity::Segments3 ObjectEntity::roofOverhangsLocalBinding()

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <random>
@@ -297,68 +296,6 @@ TEST_F(RoofBooleans, WorldOverhangsFollowTheTransformAlone)
     {
         EXPECT_TRUE(moved[i].start.equals(world.transformPoint(local[i].start), 1e-5f)) << i;
         EXPECT_TRUE(moved[i].end.equals(world.transformPoint(local[i].end), 1e-5f)) << i;
-    }
-}
-// The free edges as a scan of the whole list per edge: the first listed
-// edge that matches goes, an unmatched one is appended.
-ObjectEntity::Segments3 scannedFreeEdges(const std::deque<core::Boolean3D>& volumes)
-{
-    ObjectEntity::Segments3 edges;
-    const auto same = [](const math::Segment3<float>& a, const math::Segment3<float>& b) {
-        return (a.start.equals(b.start, 0.001f) && a.end.equals(b.end, 0.001f)) ||
-               (a.start.equals(b.end, 0.001f) && a.end.equals(b.start, 0.001f));
-    };
-    for (const core::Boolean3D& volume : volumes)
-    {
-        if (volume.type != core::Boolean3D::Roof)
-            continue;
-        for (const math::Polygon3& polygon : volume.getPolygons3D())
-        {
-            const math::Ring3<float>& ring = polygon.outer;
-            for (size_t i = 0; ring.size() > 2 && i < ring.size(); ++i)
-            {
-                const math::Segment3<float> edge(ring[(i + ring.size() - 1) % ring.size()], ring[i]);
-                auto found = std::find_if(edges.begin(), edges.end(),
-                                          [&](const math::Segment3<float>& e) { return same(e, edge); });
-                if (found != edges.end())
-                    edges.erase(found);
-                else
-                    edges.push_back(edge);
-            }
-        }
-    }
-    return edges;
-}
-
-TEST_F(RoofBooleans, FreeEdgesMatchAFullScanOfTheList)
-{
-    // Grids of square pans whose corners are jittered within the tolerance
-    // (and sometimes just beyond it), with pans laid two or three times over
-    // and pans of other types among them.
-    std::mt19937 random(2026);
-    for (const float jitter : {0.0f, 0.0004f, 0.0007f})
-    {
-        std::uniform_real_distribution<float> wobble(-jitter, jitter);
-        std::uniform_int_distribution<int> copies(1, 3);
-        std::deque<core::Boolean3D> volumes;
-        for (int i = 0; i < 12; ++i)
-        {
-            for (int j = 0; j < 9; ++j)
-            {
-                const auto corner = [&](float x, float y) { return V3(x + wobble(random), y + wobble(random), 2); };
-                const V3 a = corner(float(i), float(j)), b = corner(float(i + 1), float(j)),
-                         c = corner(float(i + 1), float(j + 1)), d = corner(float(i), float(j + 1));
-                const int n = copies(random);
-                for (int k = 0; k < n; ++k)
-                    volumes.emplace_back("b_roof", k == 2 ? core::Boolean3D::Floor : core::Boolean3D::Roof,
-                                         quad(a, b, c, d));
-            }
-        }
-        ObjectEntity::Segments3 edges;
-        ObjectEntity::computeFreeRoofEdges(volumes, edges);
-        const ObjectEntity::Segments3 expected = scannedFreeEdges(volumes);
-        EXPECT_FALSE(edges.empty());
-        EXPECT_EQ(expected, edges) << "jitter " << jitter;
     }
 }
 } // namespace objectentityrooftest
