@@ -30,8 +30,8 @@ class ModelCutVolumes : public ::testing::Test
 protected:
     ModelCutVolumes()
     {
-        scene.node().setEntityCreator(arch::eElementTypeObject,
-                                      [](arch::Element*, core::StoreyNode*) -> core::ElementEntity* { return nullptr; });
+        const auto noEntity = [](arch::Element*, core::StoreyNode*) -> core::ElementEntity* { return nullptr; };
+        scene.node().setEntityCreator(arch::eElementTypeObject, noEntity);
         scene.models.add("gable", rooftest::triangleMesh("b_roof_left", {rooftest::gableLeftPan()}));
         scene.models.add("gable", rooftest::triangleMesh("b_roof_right", {rooftest::gableRightPan()}));
         scene.models.add("gable", rooftest::triangleMesh("b_piscine", {rooftest::flatRectangle(0, 0, 1, 2, 0)}));

@@ -58,7 +58,8 @@ inline void addPositionSubMesh(proto::engine3D::Mesh& record, const std::string&
     subMesh.set_default_material("none");
     proto::engine3D::VertexData& data = *subMesh.mutable_vertexdata();
     data.set_layout_attributes_mask(kPositionOnly);
-    data.set_vertex_buffer(std::string(reinterpret_cast<const char*>(vertices.data()), vertices.size() * sizeof(float)));
+    data.set_vertex_buffer(
+        std::string(reinterpret_cast<const char*>(vertices.data()), vertices.size() * sizeof(float)));
     data.set_indice_buffer(
         std::string(reinterpret_cast<const char*>(indices.data()), indices.size() * sizeof(uint16_t)));
     data.set_gl_vertex_mode(engine3D::kPrimitiveModeTriangles);

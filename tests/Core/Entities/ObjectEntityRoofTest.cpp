@@ -284,9 +284,9 @@ TEST_F(RoofBooleans, WorldOverhangsFollowTheTransformAlone)
 
     // A volume filed under the model afterwards shows whether the local edges
     // are read again: a new transform must not do it.
-    scene.booleans.registerModelBooleans(nullptr, ObjectEntity::getModelPath("gable"),
-                                         rooftest::triangleMesh("b_roof_late", {rooftest::flatRectangle(9, 9, 10, 10, 0)})
-                                             .get());
+    const std::unique_ptr<engine3D::Mesh> late =
+        rooftest::triangleMesh("b_roof_late", {rooftest::flatRectangle(9, 9, 10, 10, 0)});
+    scene.booleans.registerModelBooleans(nullptr, ObjectEntity::getModelPath("gable"), late.get());
     const math::Transform3 world(V3(1, 2, 3), math::Quaternion::fromAxisAngle(V3(0, 0, 1), 0.5f), V3(2, 1, 1));
     object.setTransformValue(world);
     EXPECT_EQ(local, entity.roofOverhangsLocal());
