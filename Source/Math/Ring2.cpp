@@ -2,6 +2,7 @@
 
 #include "Math/AABB2.h"
 #include "Math/ConvexRing.h"
+#include "Math/GeometryQueries.h"
 
 #include "Math/BoostGeometryRegistration.h"
 #include "Math/Constants.h"
@@ -196,6 +197,40 @@ bool Ring2<T>::isSelfIntersecting(T tol) const
             const T t = w.cross(db) / cross;
             const T u = w.cross(da) / cross;
             if (t >= T(0) && t <= T(1) && u >= T(0) && u < T(1))
+                return true;
+        }
+    }
+    return false;
+}
+
+template <typename T>
+bool Ring2<T>::isDegenerated(T tol) const
+{
+    const Ring2& r = *this;
+    const size_t n = r.size();
+    if (n < 2)
+        return false;
+    // Edge k runs from point k - 1 to point k; edge 0 closes the ring.
+    const auto edge = [&r, n](size_t k) { return Segment2<T>(r[(k + n - 1) % n], r[k]); };
+    for (size_t a = 0; a < n; ++a)
+    {
+        const Segment2<T> sa = edge(a);
+        const Vector2<T> dA = sa.end - sa.start;
+        for (size_t b = a + 1; b < n; ++b)
+        {
+            const Segment2<T> sb = edge(b);
+            const Vector2<T> dB = sb.start - sb.end;
+            const float den = dA.x * dB.y - dA.y * dB.x;
+            if (std::abs(den) > tol)
+            {
+                const Vector2<T> w = sb.start - sa.start;
+                const float s = (w.x * dB.y - w.y * dB.x) / den;
+                const float u = (dA.x * w.y - dA.y * w.x) / den;
+                if (tol < s && s < T(1) - tol && tol < u && u < T(1) - tol)
+                    return true;
+            }
+            if (segmentContainsPoint(sb, sa.start, tol) || segmentContainsPoint(sb, sa.end, tol) ||
+                segmentContainsPoint(sa, sb.start, tol) || segmentContainsPoint(sa, sb.end, tol))
                 return true;
         }
     }

@@ -55,6 +55,12 @@ public:
     // end point. Point equality is exact; tol bounds the cross product that
     // counts as parallel and the cosine that counts as opposite.
     bool isSelfIntersecting(T tol) const;
+    // True when two edges cross strictly inside both (tol away from their
+    // ends; edges whose cross product is within tol count as parallel), or
+    // when an end point of one edge lies inside another edge (a touch at a
+    // vertex or a T-touch, as math::segmentContainsPoint judges it with tol).
+    // False for fewer than 2 points.
+    bool isDegenerated(T tol) const;
 
     // Relations evaluated by the geometry library on the counter-clockwise
     // open ring; each is false when a ring is empty.

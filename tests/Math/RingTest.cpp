@@ -111,6 +111,45 @@ TEST(Ring2, Offset)
     Ring3 line{V3(0, 0, 0), V3(1, 0, 0), V3(2, 0, 0)};
     line.offset(0.1f);
     EXPECT_EQ(line, Ring3({V3(0, 0, 0), V3(1, 0, 0), V3(2, 0, 0)})); // no plane: points stay
+    Ring3 slanted{V3(0, 0, 0), V3(1, 1, 1), V3(3, 3, 3), V3(2, 2, 2)};
+    slanted.offset(-0.0001f);
+    EXPECT_EQ(slanted, Ring3({V3(0, 0, 0), V3(1, 1, 1), V3(3, 3, 3), V3(2, 2, 2)}));
+    // Two of three points within |d| + 0.001 of each other: what is left
+    // bounds nothing, whichever way the ring moves.
+    for (const float d : {0.1f, -0.1f})
+    {
+        Ring3 pinched{V3(0, 0, 0), V3(1, 0, 0), V3(1.1f, 0.1005f, 0)};
+        pinched.offset(d);
+        EXPECT_TRUE(pinched.empty()) << d << " " << pinched.toString();
+    }
+}
+
+TEST(RingDegenerate, SelfTouchesAndCrossingsWithinTolerance)
+{
+    struct Case
+    {
+        const char* what;
+        Ring ring;
+        bool degenerated;
+    };
+    const Case cases[] = {
+        {"crossing edges", Ring{V2(0, 0), V2(2, 2), V2(2, 0), V2(0, 2)}, true},
+        // The ring passes through a point of its first edge at one of its vertices.
+        {"touch at a vertex", Ring{V2(0, 0), V2(2, 0), V2(2, 2), V2(1, 0), V2(1, -1)}, true},
+        // A notch whose tip rests on the opposite edge.
+        {"T-touch", Ring{V2(0, 0), V2(4, 0), V2(4, 4), V2(2.5f, 4), V2(2, 0), V2(1.5f, 4), V2(0, 4)}, true},
+        {"T-touch within tolerance",
+         Ring{V2(0, 0), V2(4, 0), V2(4, 4), V2(2.5f, 4), V2(2, 0.0005f), V2(1.5f, 4), V2(0, 4)}, true},
+        {"notch stopping short", Ring{V2(0, 0), V2(4, 0), V2(4, 4), V2(2.5f, 4), V2(2, 0.5f), V2(1.5f, 4), V2(0, 4)},
+         false},
+        {"simple square", square(0, 0, 1, 1), false},
+        {"clockwise square", square(0, 0, 1, 1).reversed(), false},
+        {"L shape", Ring{V2(0, 0), V2(2, 0), V2(2, 1), V2(1, 1), V2(1, 2), V2(0, 2)}, false},
+        {"one point", Ring{V2(1, 1)}, false},
+        {"no point", Ring{}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.degenerated, c.ring.isDegenerated(0.001f)) << c.what;
 }
 
 TEST(Ring2, PointAndSegmentContainment)

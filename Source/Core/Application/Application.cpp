@@ -339,6 +339,10 @@ void Application::destroyEngine()
     destroy(mProfiler, "Profiler");
     if (engine3D::IModelBooleanRegistry::installed() == mObjectBooleanManager.get())
         engine3D::IModelBooleanRegistry::install(nullptr);
+    // A site that outlives the application would ask the deleted manager for
+    // its models' cut volumes.
+    if (ArchitectureSite* site = mArchitectureSiteManager ? mArchitectureSiteManager->architectureSite() : nullptr)
+        site->architecture()->setCutVolumeSource(nullptr);
     destroy(mObjectBooleanManager, "ObjectBooleanManager");
     destroy(mRenderEngine, "RenderEngine");
     destroy(mSettings, "Settings");

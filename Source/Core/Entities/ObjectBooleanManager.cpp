@@ -1,7 +1,9 @@
 #include "Core/Entities/ObjectBooleanManager.h"
 
 #include "Core/Entities/Entity.h"
+#include "Core/Entities/ObjectEntity.h"
 #include "Engine3D/Mesh.h"
+#include "Engine3D/MeshManager.h"
 #include "Engine3D/SubMesh.h"
 #include "Utilities/Log.h"
 
@@ -97,5 +99,36 @@ void ObjectBooleanManager::registerModelBooleans(engine3D::MeshManager*, const s
         subMesh->appendTriangles(corners);
         entry.volumes.emplace_back(mesh->getName(), type, corners);
     }
+}
+
+std::vector<arch::CutVolume> ObjectBooleanManager::cutVolumes(const std::string& typeName) const
+{
+    const std::string path = ObjectEntity::getModelPath(typeName);
+    if (!mLoadedModels.count(path) && engine3D::MeshManager::getInstance())
+    {
+        mLoadedModels.insert(path);
+        // Loading reports the model's boolean meshes back to this registry.
+        std::vector<engine3D::Mesh*> meshes;
+        ObjectEntity::loadModelMeshes(typeName, meshes);
+    }
+    std::vector<arch::CutVolume> volumes;
+    const auto found = mBooleansByModel.find(path);
+    if (found == mBooleansByModel.end())
+        return volumes;
+    volumes.reserve(found->second.volumes.size());
+    for (const Boolean3D& boolean : found->second.volumes)
+    {
+        volumes.emplace_back();
+        arch::CutVolume& volume = volumes.back();
+        volume.name = boolean.name;
+        volume.type = static_cast<int>(boolean.type);
+        volume.polygons.assign(boolean.polygons3D.begin(), boolean.polygons3D.end());
+        volume.plane = boolean.plane;
+        // An opening's outline lies in its wall's plane (x, z): it has no
+        // footprint in the plan.
+        if (boolean.type != Boolean3D::Opening)
+            volume.footprint = boolean.multiPolygon2D;
+    }
+    return volumes;
 }
 } // namespace core

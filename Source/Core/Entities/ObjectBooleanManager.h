@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Architecture/CutVolumeSource.h"
 #include "Core/Entities/Boolean3D.h"
 #include "Engine3D/IModelBooleanRegistry.h"
 
@@ -20,8 +21,9 @@ namespace core
 // so far. The mesh manager reports each mesh it reads from a model file; the
 // boolean meshes among them, recognised by name, give one volume per
 // sub-mesh, filed under the model file's path. The application owns the one
-// instance and installs it as the engine's boolean registry.
-class ObjectBooleanManager : public engine3D::IModelBooleanRegistry
+// instance and installs it as the engine's boolean registry; the sites hand
+// it to their models as the source of the catalogue models' cut volumes.
+class ObjectBooleanManager : public engine3D::IModelBooleanRegistry, public arch::CutVolumeSource
 {
 public:
     // A deque: a volume keeps its address while later volumes are appended.
@@ -52,6 +54,12 @@ public:
     void registerModelBooleans(engine3D::MeshManager* manager, const std::string& modelPath,
                                engine3D::Mesh* mesh) override;
 
+    // The volumes of the catalogue model of the type name as the model sees
+    // them (faces and footprint in model space, same type numbers). A model
+    // not asked for before is loaded through the mesh manager first, so that
+    // a first read does not answer an empty list for a model not loaded yet.
+    std::vector<arch::CutVolume> cutVolumes(const std::string& typeName) const override;
+
 private:
     struct ModelBooleans
     {
@@ -60,5 +68,7 @@ private:
     };
 
     std::map<std::string, ModelBooleans> mBooleansByModel;
+    // The model paths cutVolumes has loaded.
+    mutable std::set<std::string> mLoadedModels;
 };
 } // namespace core

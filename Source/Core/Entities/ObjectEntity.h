@@ -5,6 +5,9 @@
 #include "Architecture/ObjectListener.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNodeListener.h"
+#include "Math/Ring2.h"
+#include "Math/Ring3.h"
+#include "Math/Segment2.h"
 #include "Math/Transform3.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
@@ -64,6 +67,26 @@ class ObjectEntity : public ElementEntity, public arch::ObjectListener, public S
 {
 public:
     using MaterialNames = std::map<std::string, std::string>;
+
+    // One flat piece of a roof (a pan) in world space: a Roof volume of the
+    // model with its outline grown by 0.0001, so that pans sharing an edge
+    // overlap. The volume belongs to the boolean manager.
+    struct RoofBoolean
+    {
+        const Boolean3D* boolean = nullptr;
+        math::Ring3<float> ring3;
+        // The x and y of every ring3 point.
+        math::Ring2<float> ring2;
+
+        bool operator==(const RoofBoolean& o) const
+        {
+            return boolean == o.boolean && ring3 == o.ring3 && ring2 == o.ring2;
+        }
+        bool operator!=(const RoofBoolean& o) const { return !(*this == o); }
+    };
+    using RoofBooleans = std::vector<RoofBoolean>;
+    using TriangleLists = std::vector<std::vector<math::Vector3<float>>>;
+    using Segments3 = std::vector<math::Segment3<float>>;
 
     // Builds the parts of the object's model and registers with the object.
     ObjectEntity(arch::Object* object, StoreyNode* storeyNode);
@@ -180,6 +203,36 @@ public:
     uint32_t renderingStateDirtyBinding();
     uint32_t meshesDirtyBinding();
     MaterialNames materialNamesBinding();
+
+    // Roof data, empty for a model without Roof volumes. One record per
+    // polygon of every Roof volume, in the model's order; the records are
+    // validated (degenerate, flat or clockwise outlines are logged and kept).
+    const RoofBooleans& roofBooleans() const { return mRoofBooleans.get(); }
+    // The union of the records' plan outlines; empty, with an ERROR, when the
+    // pans do not make one piece.
+    const math::Ring2<float>& roofBooleans2DUnified() const { return mRoofBooleans2DUnified.get(); }
+    // Per Roof volume (also one without an outline), its triangles in world
+    // space, each grown by 0.1 away from its centroid.
+    const TriangleLists& roofBooleans3DTrianglesWorld() const { return mRoofBooleans3DTrianglesWorld.get(); }
+    // Per record, its outline shrunk by 0.1 and triangulated.
+    const TriangleLists& roofBooleans3DTrianglesWorldSmaller() const
+    {
+        return mRoofBooleans3DTrianglesWorldSmaller.get();
+    }
+    // The free edges of the pans (edges not shared by two pan outlines), in
+    // model space and carried into world space.
+    const Segments3& roofOverhangsLocal() const { return mRoofOverhangsLocal.get(); }
+    const Segments3& roofOverhangsWorld() const { return mRoofOverhangsWorld.get(); }
+    RoofBooleans roofBooleansBinding();
+    math::Ring2<float> roofBooleans2DUnifiedBinding();
+    TriangleLists roofBooleans3DTrianglesWorldBinding();
+    TriangleLists roofBooleans3DTrianglesWorldSmallerBinding();
+    Segments3 roofOverhangsLocalBinding();
+    Segments3 roofOverhangsWorldBinding();
+    // Replaces edges with the edges of the Roof volumes' outer rings that no
+    // other ring of them shares (within 0.001 per coordinate, either
+    // direction), in model space, in order of first appearance.
+    static void computeFreeRoofEdges(const std::deque<Boolean3D>& booleans, Segments3& edges);
     // Loads the material of every drawn part from materialNames, falling back
     // to the part's default; the mesh rebuild and the print export run it too.
     void onMaterialNamesChanged();
@@ -298,5 +351,20 @@ private:
     utilities::Property<MaterialNames, ObjectEntity, &ObjectEntity::materialNamesBinding,
                         &ObjectEntity::onMaterialNamesChanged>
         mMaterialNames{this};
+    utilities::Property<RoofBooleans, ObjectEntity, &ObjectEntity::roofBooleansBinding, &ObjectEntity::emptySlot>
+        mRoofBooleans{this};
+    utilities::Property<math::Ring2<float>, ObjectEntity, &ObjectEntity::roofBooleans2DUnifiedBinding,
+                        &ObjectEntity::emptySlot>
+        mRoofBooleans2DUnified{this};
+    utilities::Property<TriangleLists, ObjectEntity, &ObjectEntity::roofBooleans3DTrianglesWorldBinding,
+                        &ObjectEntity::emptySlot>
+        mRoofBooleans3DTrianglesWorld{this};
+    utilities::Property<TriangleLists, ObjectEntity, &ObjectEntity::roofBooleans3DTrianglesWorldSmallerBinding,
+                        &ObjectEntity::emptySlot>
+        mRoofBooleans3DTrianglesWorldSmaller{this};
+    utilities::Property<Segments3, ObjectEntity, &ObjectEntity::roofOverhangsLocalBinding, &ObjectEntity::emptySlot>
+        mRoofOverhangsLocal{this};
+    utilities::Property<Segments3, ObjectEntity, &ObjectEntity::roofOverhangsWorldBinding, &ObjectEntity::emptySlot>
+        mRoofOverhangsWorld{this};
 };
 } // namespace core

@@ -11,6 +11,7 @@
 #include "Core/Entities/DefaultEntityCreators.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/GroundEntity.h"
+#include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Settings/Settings.h"
@@ -65,6 +66,8 @@ ArchitectureSite::ArchitectureSite(engine3D::SceneNode* parent)
 {
     mArchitecture->setSceneQuery(mSceneQuery.get());
     mArchitecture->setStoreyNodeFactory(mStoreyNodeFactory.get());
+    // The catalogue models' cut volumes come from the volumes their meshes carry.
+    mArchitecture->setCutVolumeSource(ObjectBooleanManager::instance());
     if (Application* application = Application::instance())
     {
         mArchitecture->setCatalogue(application->databaseManager());

@@ -37,4 +37,13 @@ inline double clipperUnionArea(const ClipperLib::Paths& paths)
         area += ClipperLib::Area(path);
     return area / (kClipperScale * kClipperScale);
 }
+
+// The area of the union of the outlines, each taken counter-clockwise.
+inline double clipperUnionArea(const std::vector<std::vector<math::Vector2<float>>>& outlines)
+{
+    ClipperLib::Paths paths;
+    for (const std::vector<math::Vector2<float>>& outline : outlines)
+        addClipperPath(outline, paths);
+    return clipperUnionArea(paths);
+}
 } // namespace clippertest

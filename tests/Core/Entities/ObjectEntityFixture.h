@@ -46,36 +46,52 @@ inline math::AABB3 box(float x0, float y0, float z0, float x1, float y1, float z
     return math::AABB3(math::Vector3<float>(x0, y0, z0), math::Vector3<float>(x1, y1, z1));
 }
 
-// A mesh of the name with one sub-mesh per shape: four vertices spanning the
-// shape's box, the first one at its minimum corner; positions only, no
-// material. Its vertex data needs the recording GL table.
-inline std::unique_ptr<engine3D::Mesh> modelMesh(const std::string& name, const std::vector<PartShape>& shapes)
+// Appends a sub-mesh of the name: positions only, indexed triangles, no
+// material.
+inline void addPositionSubMesh(proto::engine3D::Mesh& record, const std::string& name,
+                               const std::vector<float>& vertices, const std::vector<uint16_t>& indices,
+                               const math::AABB3& box)
 {
     constexpr uint32_t kPositionOnly = 0x2;
-    proto::engine3D::Mesh record;
-    record.set_name(name);
-    for (const PartShape& shape : shapes)
-    {
-        proto::engine3D::SubMesh& subMesh = *record.add_sub_meshes();
-        subMesh.set_name(shape.name);
-        subMesh.set_default_material("none");
-        proto::engine3D::VertexData& data = *subMesh.mutable_vertexdata();
-        const math::Vector3<float>& a = shape.box.minimum;
-        const math::Vector3<float>& b = shape.box.maximum;
-        const float vertices[12] = {a.x, a.y, a.z, b.x, a.y, a.z, b.x, b.y, b.z, a.x, b.y, b.z};
-        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        data.set_layout_attributes_mask(kPositionOnly);
-        data.set_vertex_buffer(std::string(reinterpret_cast<const char*>(vertices), sizeof(vertices)));
-        data.set_indice_buffer(std::string(reinterpret_cast<const char*>(indices), sizeof(indices)));
-        data.set_gl_vertex_mode(engine3D::kPrimitiveModeTriangles);
-        data.set_auto_uniform_flags(0);
-        data.set_vertex_buffer_shared(false);
-        shape.box.toMessage(*data.mutable_aabb());
-    }
+    proto::engine3D::SubMesh& subMesh = *record.add_sub_meshes();
+    subMesh.set_name(name);
+    subMesh.set_default_material("none");
+    proto::engine3D::VertexData& data = *subMesh.mutable_vertexdata();
+    data.set_layout_attributes_mask(kPositionOnly);
+    data.set_vertex_buffer(
+        std::string(reinterpret_cast<const char*>(vertices.data()), vertices.size() * sizeof(float)));
+    data.set_indice_buffer(
+        std::string(reinterpret_cast<const char*>(indices.data()), indices.size() * sizeof(uint16_t)));
+    data.set_gl_vertex_mode(engine3D::kPrimitiveModeTriangles);
+    data.set_auto_uniform_flags(0);
+    data.set_vertex_buffer_shared(false);
+    box.toMessage(*data.mutable_aabb());
+}
+
+// The mesh the record describes, loaded as the mesh manager loads one.
+inline std::unique_ptr<engine3D::Mesh> loadedMesh(const proto::engine3D::Mesh& record)
+{
     auto mesh = std::make_unique<engine3D::Mesh>();
     const engine3D::MaterialsLibrary library;
     EXPECT_TRUE(mesh->load(record, "test", library));
     return mesh;
+}
+
+// A mesh of the name with one sub-mesh per shape: four vertices spanning the
+// shape's box, the first one at its minimum corner. Its vertex data needs the
+// recording GL table.
+inline std::unique_ptr<engine3D::Mesh> modelMesh(const std::string& name, const std::vector<PartShape>& shapes)
+{
+    proto::engine3D::Mesh record;
+    record.set_name(name);
+    for (const PartShape& shape : shapes)
+    {
+        const math::Vector3<float>& a = shape.box.minimum;
+        const math::Vector3<float>& b = shape.box.maximum;
+        addPositionSubMesh(record, shape.name, {a.x, a.y, a.z, b.x, a.y, a.z, b.x, b.y, b.z, a.x, b.y, b.z},
+                           {0, 1, 2, 0, 2, 3}, shape.box);
+    }
+    return loadedMesh(record);
 }
 
 // Serves catalogue models made in memory in place of their ".mod" files, by

@@ -1,5 +1,7 @@
+#include "LogCapture.h"
 #include "SiteFixture.h"
 
+#include "Architecture/CutVolume.h"
 #include "Core/CameraManagerHost.h"
 #include "Core/CommandGroupController.h"
 #include "Core/core.pb.h"
@@ -9,6 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 using core::ArchitectureSite;
@@ -109,6 +112,23 @@ TEST(ArchitectureSiteManager, IsTheApplicationsSiteManagerWhileItLives)
     // Without an architecture scene the root node stands alone.
     ArchitectureSiteManager alone;
     EXPECT_EQ(alone.rootNode()->parent.value(), nullptr);
+}
+
+// The site's model reads its catalogue models' cut volumes from the
+// application's boolean manager, and stops reading them when the
+// application goes first.
+TEST(ArchitectureSiteManager, SitesReadCutVolumesFromTheApplicationsBooleanManager)
+{
+    auto started = std::make_unique<apptest::StartedApplication>();
+    ArchitectureSiteManager manager;
+    manager.createArchitectureSite();
+    const arch::Architecture& model = *manager.architectureSite()->architecture();
+    testing_support::LogCapture log;
+    EXPECT_TRUE(model.cutVolumes("nothing").empty());
+    EXPECT_EQ(0, log.count(eLogLevelError, "no cut volume source"));
+    started.reset();
+    EXPECT_TRUE(model.cutVolumes("nothing").empty());
+    EXPECT_EQ(1, log.count(eLogLevelError, "no cut volume source"));
 }
 
 TEST(ArchitectureSiteManager, KeepsOneSiteInTheScene)
