@@ -79,12 +79,14 @@ VertexData::~VertexData()
     // A renderable still drawing this data would keep a dangling pointer.
     for (Renderable* renderable : std::vector<Renderable*>(mRenderables))
         renderable->vertexDataDeleted(this);
-    if (mGL)
+    // Without a function table the GL context went before this object (a
+    // scene kept past the engine's shutdown), and its buffers went with it.
+    const GLFunctions& f = gl();
+    if (mGL && f.deleteBuffers)
     {
         // The vertex-buffer-shared flag keeps the arrays through
         // freeClientData, but nothing else knows this object's buffer or CPU
         // array: both go with it, or every such object would leak them.
-        const GLFunctions& f = gl();
         f.deleteBuffers(1, &mArrayBuffer);
         if (mVertexArray != 0)
             f.deleteVertexArrays(1, &mVertexArray);

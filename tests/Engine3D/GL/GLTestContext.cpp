@@ -6,6 +6,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -79,8 +80,11 @@ bool make(Context& c)
         if (!failed)
             break;
         std::fprintf(stderr, "GL test context, attempt %d: %s\n", attempt, failed);
-        if (attempt == 3)
+        if (attempt == 6)
             return false;
+        // A server busy with many clients refuses several in a row: give it
+        // a little longer each time.
+        QThread::msleep(100u * unsigned(attempt));
         c.surface = std::make_unique<QOffscreenSurface>();
         c.surface->setFormat(format);
         c.surface->create();
