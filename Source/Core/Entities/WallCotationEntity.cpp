@@ -7,6 +7,7 @@
 #include "Core/Application/ISelectionModel.h"
 #include "Core/Application/IThumbnailManager.h"
 #include "Core/CameraManager.h"
+#include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
 #include "Core/Entities/WallEntity.h"
@@ -20,6 +21,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace core
 {
@@ -195,16 +197,42 @@ bool WallCotationEntity::selectedBinding()
         return false;
     const arch::Wall* startWall = mStartWallEntity ? mStartWallEntity->wall() : nullptr;
     const arch::Wall* endWall = mEndWallEntity ? mEndWallEntity->wall() : nullptr;
+    const auto matches = [&](const arch::Wall* wall, arch::EWallSide side, arch::EControlPoint end) {
+        return runEndMatches(wall->getCotationRunEnd(side, end), startWall, mStartSide, endWall, mEndSide);
+    };
+    std::vector<WallEntity*> roomWalls;
     for (ElementEntity* entity : model->elementEntitySelections())
     {
-        const WallEntity* wallEntity = entity ? entity->asWallEntity() : nullptr;
-        const arch::Wall* wall = wallEntity ? wallEntity->wall() : nullptr;
-        if (!wall)
+        if (!entity)
             continue;
-        for (const arch::EControlPoint end : {arch::eControlPointStart, arch::eControlPointEnd})
-            for (const arch::EWallSide side : {arch::eWallSideLeft, arch::eWallSideRight})
-                if (runEndMatches(wall->getCotationRunEnd(side, end), startWall, mStartSide, endWall, mEndSide))
+        if (const WallEntity* wallEntity = entity->asWallEntity())
+        {
+            const arch::Wall* wall = wallEntity->wall();
+            if (!wall)
+                continue;
+            for (const arch::EControlPoint end : {arch::eControlPointStart, arch::eControlPointEnd})
+                for (const arch::EWallSide side : {arch::eWallSideLeft, arch::eWallSideRight})
+                    if (matches(wall, side, end))
+                        return true;
+        }
+        else if (const RoomEntity* roomEntity = entity->asRoomEntity())
+        {
+            // A selected room selects the runs along its own side of each of
+            // its walls.
+            const arch::Room* room = roomEntity->room();
+            roomWalls.clear();
+            roomEntity->wallEntities(roomWalls);
+            for (const WallEntity* wallEntity : roomWalls)
+            {
+                const arch::Wall* wall = wallEntity ? wallEntity->wall() : nullptr;
+                if (!wall)
+                    continue;
+                const arch::EWallSide side =
+                    wall->getRoomByWallSide(arch::eWallSideLeft) == room ? arch::eWallSideLeft : arch::eWallSideRight;
+                if (matches(wall, side, arch::eControlPointStart) || matches(wall, side, arch::eControlPointEnd))
                     return true;
+            }
+        }
     }
     return false;
 }

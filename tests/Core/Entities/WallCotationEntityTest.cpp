@@ -171,6 +171,34 @@ TEST_F(WallCotationEntity, SelectedWithAWallOfItsRun)
     EXPECT_TRUE(line->selected.get());
 }
 
+// A selected room selects the runs along its own side of its walls, and
+// only those.
+TEST_F(WallCotationEntity, SelectedWithARoomOnItsSide)
+{
+    arch::Room* room = nullptr;
+    world.drawRoom({{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 4.0f}, {0.0f, 4.0f}}, room);
+    ASSERT_NE(room, nullptr);
+    auto* roomEntity = static_cast<core::ElementEntity*>(room->getEntity());
+    ASSERT_NE(roomEntity, nullptr);
+    ASSERT_NE(roomEntity->asRoomEntity(), nullptr);
+    std::vector<core::WallEntity*> walls;
+    roomEntity->asRoomEntity()->wallEntities(walls);
+    ASSERT_EQ(walls.size(), 4u);
+    core::WallEntity& wall = *walls.front();
+    const arch::EWallSide inside =
+        wall.wall()->getRoomByWallSide(arch::eWallSideLeft) == room ? arch::eWallSideLeft : arch::eWallSideRight;
+    const arch::EWallSide outside = inside == arch::eWallSideLeft ? arch::eWallSideRight : arch::eWallSideLeft;
+    ASSERT_EQ(wall.wall()->getRoomByWallSide(inside), room);
+    core::WallCotationEntity* inner = world.lineOf(wall, inside);
+    core::WallCotationEntity* outer = world.lineOf(wall, outside);
+    world.settle(*inner);
+    world.settle(*outer);
+    EXPECT_FALSE(inner->selected.get());
+    world.selection.select(roomEntity);
+    EXPECT_TRUE(inner->selected.get());
+    EXPECT_FALSE(outer->selected.get());
+}
+
 // The label turns with the line but never reads upside down; an exactly
 // vertical line is always turned the other way, so one drawn upwards reads
 // from top to bottom and one drawn downwards from bottom to top.

@@ -7,11 +7,15 @@
 #include "PlanBuilder.h"
 #include "RecordingCameraManagerHost.h"
 
+#include "Architecture/NodeList.h"
+#include "Architecture/Room.h"
+#include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/IContextualMenuInterface.h"
 #include "Core/CameraManager.h"
 #include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
@@ -112,8 +116,24 @@ public:
     // The wall entities of an open line of walls drawn in a command group.
     std::vector<core::WallEntity*> draw(std::vector<V2> points)
     {
+        return draw(std::move(points), false, nullptr);
+    }
+    // The wall entities of a closed ring of walls holding a room, returned
+    // through room.
+    std::vector<core::WallEntity*> drawRoom(std::vector<V2> points, arch::Room*& room)
+    {
+        return draw(std::move(points), true, &room);
+    }
+    std::vector<core::WallEntity*> draw(std::vector<V2> points, bool closed, arch::Room** room)
+    {
         site.architecture()->setCurrentCommandGroup(app.application.beginCommandGroup("WallCotationTest", false));
-        arch_test::PlanBuilder(storey).draw({std::move(points), false, 2.5f, 0.2f, 0.0f});
+        arch::NodeList* list = arch_test::PlanBuilder(storey).draw({std::move(points), closed, 2.5f, 0.2f, 0.0f});
+        if (room)
+        {
+            arch::RoomSnapshot snapshot;
+            snapshot.contourId = list->getId();
+            *room = storey.createRoom(snapshot);
+        }
         site.architecture()->setCurrentCommandGroup(nullptr);
         app.application.endCommandGroup();
         // The storey regenerates its walls, as a frame does, announcing the
