@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ObjectEntityFixture.h"
+#include "OneSiteManager.h"
 
 #include "Architecture/NodeList.h"
 #include "Architecture/NodeListSnapshot.h"
@@ -23,23 +24,6 @@ using math::Vector2;
 using math::Vector3;
 using objecttest::box;
 using objecttest::modelMesh;
-
-// Hands the test site to the application, so that its command groups reach
-// the site's model.
-class GroundSiteManager : public core::IArchitectureSiteManager
-{
-public:
-    explicit GroundSiteManager(core::ArchitectureSite& site) : mSite(site) {}
-    core::ArchitectureSite* architectureSite() const override { return &mSite; }
-    arch::Architecture* architecture() const override { return mSite.architecture(); }
-    void setArchitectureCommandGroup(utilities::UndoCommandGroup* group) override
-    {
-        mSite.architecture()->setCurrentCommandGroup(group);
-    }
-
-private:
-    core::ArchitectureSite& mSite;
-};
 
 // A selection tool whose pressed entity is observable.
 class PressingTool : public core::ISelectionTool
@@ -120,7 +104,7 @@ public:
         return place("pool", type, Vector3<float>(x, y, z));
     }
 
-    GroundSiteManager siteManager{*site};
+    entitytest::OneSiteManager siteManager{*site};
     PressingTool tool;
     CapturingThumbnails thumbnails;
 };

@@ -1,4 +1,5 @@
 #include "ObjectEntityFixture.h"
+#include "OneSiteManager.h"
 
 #include "Architecture/ConstraintSurface.h"
 #include "Architecture/NodeList.h"
@@ -30,23 +31,6 @@ using objecttest::box;
 using objecttest::modelMesh;
 using objecttest::ObjectScene;
 using V3 = math::Vector3<float>;
-
-// Makes the application's command groups the model's, as the site manager
-// does in the program.
-class CommandGroupSite : public core::IArchitectureSiteManager
-{
-public:
-    explicit CommandGroupSite(core::ArchitectureSite& site) : mSite(site) {}
-    core::ArchitectureSite* architectureSite() const override { return &mSite; }
-    arch::Architecture* architecture() const override { return mSite.architecture(); }
-    void setArchitectureCommandGroup(utilities::UndoCommandGroup* group) override
-    {
-        mSite.architecture()->setCurrentCommandGroup(group);
-    }
-
-private:
-    core::ArchitectureSite& mSite;
-};
 
 class MoveCounter : public core::ApplicationListener
 {
@@ -182,7 +166,7 @@ public:
     }
 
     core_test::FakeSelectionModel selection;
-    CommandGroupSite groups{*site};
+    entitytest::OneSiteManager groups{*site};
     MoveCounter moveCounter;
     core::CameraManager cameras;
 };

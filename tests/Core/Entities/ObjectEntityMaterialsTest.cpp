@@ -1,4 +1,5 @@
 #include "ObjectEntityFixture.h"
+#include "OneSiteManager.h"
 
 #include "Application/FakeTools.h"
 #include "Core/Application/IArchitectureSiteManager.h"
@@ -50,23 +51,6 @@ public:
 private:
     packagetest::TemporaryFolder folder;
     rendertest::FakeProjectPaths paths;
-};
-
-// Hands the application's command groups to the site's architecture, as the
-// site manager of the program does.
-class GroupsToSite : public core::IArchitectureSiteManager
-{
-public:
-    explicit GroupsToSite(ObjectScene& scene) : mScene(scene) {}
-    core::ArchitectureSite* architectureSite() const override { return mScene.site.get(); }
-    void setArchitectureCommandGroup(utilities::UndoCommandGroup* group) override
-    {
-        mScene.architecture().setCurrentCommandGroup(group);
-    }
-    arch::Architecture* architecture() const override { return &mScene.architecture(); }
-
-private:
-    ObjectScene& mScene;
 };
 
 // A scene whose "chair" has two drawn parts, "seat_wood" (with a default
@@ -283,7 +267,7 @@ public:
     core::CommandGroupController& groupsOf() { return app.application.commandGroupController(); }
     SubEntity* wood() { return partNamed(*entity, "seat_wood"); }
 
-    GroupsToSite groups{*this};
+    entitytest::OneSiteManager groups{*site};
     core_test::FakeSelectionModel selection;
     std::vector<std::string> journal;
     apptest::FakeSelectionTool tool{journal};

@@ -2,6 +2,7 @@
 
 #include "FakeSelectionModel.h"
 #include "ObjectEntityFixture.h"
+#include "OneSiteManager.h"
 #include "PlanBuilder.h"
 
 #include "Architecture/NodeList.h"
@@ -24,23 +25,6 @@
 
 namespace roomtest
 {
-// The site manager of one site: the application's command groups reach its
-// model, and its current storey is the one new rooms are named on.
-class OneSiteManager : public core::IArchitectureSiteManager
-{
-public:
-    explicit OneSiteManager(core::ArchitectureSite& site) : mSite(site) {}
-    core::ArchitectureSite* architectureSite() const override { return &mSite; }
-    void setArchitectureCommandGroup(utilities::UndoCommandGroup* group) override
-    {
-        mSite.architecture()->setCurrentCommandGroup(group);
-    }
-    arch::Architecture* architecture() const override { return mSite.architecture(); }
-
-private:
-    core::ArchitectureSite& mSite;
-};
-
 // A print exporter whose print material the test sets.
 class FixedPrintExporter : public core::IPrintExporter
 {
@@ -122,7 +106,7 @@ public:
 
     objecttest::ObjectScene scene;
     core::Settings settings{quietSettings()};
-    OneSiteManager sites{*scene.site};
+    entitytest::OneSiteManager sites{*scene.site};
     core_test::FakeSelectionModel selection;
     std::vector<std::shared_ptr<engine3D::Material>> materials;
 };
