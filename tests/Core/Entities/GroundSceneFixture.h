@@ -24,22 +24,7 @@ using math::Vector3;
 using objecttest::box;
 using objecttest::modelMesh;
 
-// Hands the test site to the application, so that its command groups reach
-// the site's model.
-class GroundSiteManager : public core::IArchitectureSiteManager
-{
-public:
-    explicit GroundSiteManager(core::ArchitectureSite& site) : mSite(site) {}
-    core::ArchitectureSite* architectureSite() const override { return &mSite; }
-    arch::Architecture* architecture() const override { return mSite.architecture(); }
-    void setArchitectureCommandGroup(utilities::UndoCommandGroup* group) override
-    {
-        mSite.architecture()->setCurrentCommandGroup(group);
-    }
-
-private:
-    core::ArchitectureSite& mSite;
-};
+using GroundSiteManager = objecttest::ModelCommandGroupSite;
 
 // A selection tool whose pressed entity is observable.
 class PressingTool : public core::ISelectionTool

@@ -31,22 +31,7 @@ using objecttest::modelMesh;
 using objecttest::ObjectScene;
 using V3 = math::Vector3<float>;
 
-// Makes the application's command groups the model's, as the site manager
-// does in the program.
-class CommandGroupSite : public core::IArchitectureSiteManager
-{
-public:
-    explicit CommandGroupSite(core::ArchitectureSite& site) : mSite(site) {}
-    core::ArchitectureSite* architectureSite() const override { return &mSite; }
-    arch::Architecture* architecture() const override { return mSite.architecture(); }
-    void setArchitectureCommandGroup(utilities::UndoCommandGroup* group) override
-    {
-        mSite.architecture()->setCurrentCommandGroup(group);
-    }
-
-private:
-    core::ArchitectureSite& mSite;
-};
+using CommandGroupSite = objecttest::ModelCommandGroupSite;
 
 class MoveCounter : public core::ApplicationListener
 {

@@ -7,6 +7,7 @@
 #include "Architecture/Object.h"
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Storey.h"
+#include "Core/Application/IArchitectureSiteManager.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
@@ -187,6 +188,23 @@ public:
     engine3D::MeshManager meshManager;
     std::unique_ptr<utilities::UndoStack> undoStack = std::make_unique<utilities::UndoStack>();
     std::unique_ptr<core::ArchitectureSite> site = std::make_unique<core::ArchitectureSite>(nullptr);
+};
+
+// Hands the test site to the application, so that its command groups reach
+// the site's model, as the site manager does in the program.
+class ModelCommandGroupSite : public core::IArchitectureSiteManager
+{
+public:
+    explicit ModelCommandGroupSite(core::ArchitectureSite& site) : mSite(site) {}
+    core::ArchitectureSite* architectureSite() const override { return &mSite; }
+    arch::Architecture* architecture() const override { return mSite.architecture(); }
+    void setArchitectureCommandGroup(utilities::UndoCommandGroup* group) override
+    {
+        mSite.architecture()->setCurrentCommandGroup(group);
+    }
+
+private:
+    core::ArchitectureSite& mSite;
 };
 
 // The part of the entity under the name, or null.
