@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,60 @@ TEST(ObjectCotationEntity, ReleasedShowsTheEditorAtTheLabel)
     // Hiding the line closes its editor.
     line.setSubEntitiesVisible(false);
     EXPECT_FALSE(scene.application().shownCotation().shown);
+}
+
+// Scheme 3 takes the selected-dimension colours, scheme 5 the distance
+// colours, every part its own entry; any other scheme leaves the colours
+// alone. The text's size is 20 in every scheme.
+TEST(ObjectCotationEntity, ColourSchemes)
+{
+    const auto colour = [](int index) {
+        return math::Vector4<float>{0.1f * float(index), 0.05f, 0.2f, 0.5f + 0.05f * float(index)};
+    };
+    struct Case
+    {
+        int scheme;
+        int line;
+        int text;
+        int frame;
+    };
+    const Case cases[] = {{3, 1, 2, 3}, {5, 4, 5, 6}, {4, 0, 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("scheme " + std::to_string(c.scheme));
+        ObjectCotationScene scene;
+        scene.skin.dimensionLineSelectedColor.set(colour(1));
+        scene.skin.dimensionTextSelectedColor.set(colour(2));
+        scene.skin.dimensionFrameSelectedColor.set(colour(3));
+        scene.skin.distanceLineColor.set(colour(4));
+        scene.skin.distanceTextColor.set(colour(5));
+        scene.skin.distanceFrameColor.set(colour(6));
+        const arch::Object* object = scene.put("box", arch::ConstraintTypeWallCollision, 0.0f, 0.0f);
+        auto line = std::make_unique<core::ObjectCotationEntity>();
+        line->createSubEntities(0, c.scheme);
+        const std::vector<float> before(line->lineSubEntity()->material()->getDiffuseColor(),
+                                        line->lineSubEntity()->material()->getDiffuseColor() + 4);
+        scene.lineNode.attachObject(line.get());
+        line->addedToScene();
+        line->setObjectEntity(ObjectCotationScene::entityOf(object));
+        ObjectCotationScene::settle(*line);
+        const auto expectColour = [&](const core::SubEntity* part, int index, const char* what) {
+            const float* actual = part->material()->getDiffuseColor();
+            const math::Vector4<float> expected =
+                index == 0 ? math::Vector4<float>{before[0], before[1], before[2], before[3]} : colour(index);
+            EXPECT_FLOAT_EQ(expected.x, actual[0]) << what;
+            EXPECT_FLOAT_EQ(expected.w, actual[3]) << what;
+        };
+        expectColour(line->lineSubEntity(), c.line, "line");
+        expectColour(line->arrowSubEntity(), c.line, "arrows");
+        expectColour(line->frameFillSubEntity(), c.frame, "fill");
+        expectColour(line->frameBorderSubEntity(), c.frame, "outline");
+        if (c.text != 0)
+            expectColour(line->labelText()->textSubEntity(), c.text, "text");
+        EXPECT_EQ(20.0f, line->labelText()->textSubEntity()->material()->getLineWidth());
+        line->removedFromScene();
+        scene.lineNode.detachObject(line.get());
+    }
 }
 
 // The distance from the 2 x 1 box at the origin (exit point (1, 0) towards

@@ -11,6 +11,7 @@
 #include "Core/Entities/TextEntity.h"
 #include "Core/Localizer/Localizer.h"
 #include "Core/SkinManager/SkinManager.h"
+#include "Engine3D/Material.h"
 #include "Engine3D/SceneNode.h"
 #include "Math/Quaternion.h"
 
