@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,12 @@ public:
         shownSurfaces.push_back(surfaces);
     }
     core::Entity* objectTranslateGrip() const override { return translateGrip; }
+    // The distance line given for the kind, or null.
+    core::ObjectCotationEntity* objectCotationEntity(int type) const override
+    {
+        const auto found = distanceLines.find(type);
+        return found == distanceLines.end() ? nullptr : found->second;
+    }
 
     std::vector<core::EEditionModeState> states;
     std::vector<std::string> recentTextures;
@@ -89,5 +96,6 @@ public:
     std::vector<math::Vector3<float>> snapPoints;
     std::vector<std::vector<arch::ConstraintSurface>> shownSurfaces;
     core::Entity* translateGrip = nullptr;
+    std::map<int, core::ObjectCotationEntity*> distanceLines;
 };
 } // namespace core_test

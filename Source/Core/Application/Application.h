@@ -68,6 +68,7 @@ class ISelectionTool;
 class IThumbnailManager;
 class IToolManager;
 class Localizer;
+class ObjectCotationEntity;
 class ObjectInformation;
 class OnlineDatabase;
 class Settings;
@@ -236,6 +237,22 @@ public:
     void editWallCotation(WallCotationEntity* entity, float length, float maximum,
                           const math::Vector3<float>& position, bool shown);
     const EditedWallCotation& editedWallCotation() const { return mEditedWallCotation; }
+    // The object dimension line whose value editor is shown, with its value,
+    // the largest value offered, the label's world position and the shown
+    // flag; all zero while none is shown.
+    struct ShownCotation
+    {
+        ObjectCotationEntity* entity = nullptr;
+        float value = 0.0f;
+        float maximum = 0.0f;
+        math::Vector3<float> position{0.0f, 0.0f, 0.0f};
+        bool shown = false;
+    };
+    // Shows (or, with a null entity, forgets) the value editor of an object
+    // dimension line: the application remembers what it is given.
+    void showCotation(ObjectCotationEntity* entity, float value, float maximum, const math::Vector3<float>& position,
+                      bool shown);
+    const ShownCotation& shownCotation() const { return mShownCotation; }
     // Asks the tool manager for the 3D-view state 0 and then for the state,
     // so that the state is entered again even when it is already current
     // (0 closes the catalogue browser).
@@ -526,6 +543,7 @@ private:
     IPrintExporter* mPrintExporter = nullptr;
     IThumbnailManager* mThumbnailManager = nullptr;
     EditedWallCotation mEditedWallCotation;
+    ShownCotation mShownCotation;
 
     engine3D::Scene* mArchitectureScene = nullptr;
     std::vector<engine3D::Scene*> mScenes;

@@ -147,4 +147,10 @@ void Application::editWallCotation(WallCotationEntity* entity, float length, flo
 {
     mEditedWallCotation = entity ? EditedWallCotation{entity, length, maximum, position, shown} : EditedWallCotation();
 }
+
+void Application::showCotation(ObjectCotationEntity* entity, float value, float maximum,
+                               const math::Vector3<float>& position, bool shown)
+{
+    mShownCotation = entity ? ShownCotation{entity, value, maximum, position, shown} : ShownCotation();
+}
 } // namespace core

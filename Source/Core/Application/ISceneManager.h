@@ -24,6 +24,7 @@ class Light;
 namespace core
 {
 class Entity;
+class ObjectCotationEntity;
 
 // What the application and the scene entities ask of the scene manager. The
 // defaults do nothing.
@@ -73,6 +74,8 @@ public:
     virtual void setConstraintSurfaces(const std::vector<arch::ConstraintSurface>& /*surfaces*/) {}
     // The move handle of the selected objects, or null.
     virtual Entity* objectTranslateGrip() const { return nullptr; }
+    // The object grips' distance line of the kind (3 to 6), or null.
+    virtual ObjectCotationEntity* objectCotationEntity(int /*type*/) const { return nullptr; }
     // The light that casts the scene's shadows, or null.
     virtual engine3D::Light* mainLight() const { return nullptr; }
 };

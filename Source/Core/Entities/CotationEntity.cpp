@@ -1,6 +1,7 @@
 #include "Core/Entities/CotationEntity.h"
 
 #include "Core/Application/Application.h"
+#include "Core/CameraManager.h"
 #include "Core/Entities/RebuildCount.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
@@ -63,6 +64,17 @@ bool CotationEntity::withGL()
     // GL buffers once the engine runs; before it (tools, tests) the vertices
     // stay on the CPU side.
     return engine3D::RenderEngine::instance() != nullptr;
+}
+
+V3 CotationEntity::trackedPixelSize()
+{
+    const CameraManager* cameras = CameraManager::instance();
+    if (!cameras)
+        return V3(0.0f, 0.0f, 0.0f);
+    cameras->orthoZoom.get();
+    cameras->camera.get();
+    cameras->cameraState.get();
+    return cameras->getSizeAtDistance(0.0f);
 }
 
 void CotationEntity::createSubEntities()

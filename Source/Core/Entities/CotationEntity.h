@@ -87,6 +87,10 @@ protected:
     void fillFromStorage(const char* name, SubEntity* subEntity, const engine3D::DynamicStorage& storage,
                          uint32_t renderOrder);
     static bool withGL();
+    // The pixel size S of the main view (the world length of one pixel),
+    // read with dependency recording on the zoom and the camera in use, so
+    // that a zoom step rebuilds the line; 0 without a camera manager.
+    static math::Vector3<float> trackedPixelSize();
 
     float mLength = 1.5f;
     SubEntity* mArrow = nullptr;

@@ -3,6 +3,7 @@
 #include "Architecture/Object.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
+#include "Core/Application/ISceneManager.h"
 #include "Core/CameraManager.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/StoreyNode.h"
@@ -133,6 +134,15 @@ arch::Object* ObjectEntity::getObject() const
 {
     arch::Element* bound = element();
     return bound ? bound->asObject() : nullptr;
+}
+
+ObjectCotationEntity* ObjectEntity::getDistanceCotation(int kind) const
+{
+    if (kind < 3 || kind > 6)
+        return nullptr;
+    const Application* application = Application::instance();
+    const ISceneManager* scene = application ? application->sceneManager() : nullptr;
+    return scene ? scene->objectCotationEntity(kind) : nullptr;
 }
 
 bool ObjectEntity::isBeingDragged() const

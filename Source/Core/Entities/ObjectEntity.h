@@ -45,6 +45,7 @@ namespace core
 {
 class Boolean3D;
 class JoinedMaterialTable;
+class ObjectCotationEntity;
 
 // The scene entity of one catalogue object placed on a storey: a piece of
 // furniture, a door or window in a wall, a roof, a chimney, a lamp.
@@ -122,6 +123,9 @@ public:
 
     // The bound object, read with dependency recording; null once it goes.
     arch::Object* getObject() const;
+    // The scene manager's distance line of the kind (3 to 6), the same lines
+    // whichever object entity asks; null for the other kinds or without one.
+    ObjectCotationEntity* getDistanceCotation(int kind) const;
     const math::Transform3& getTransform() const { return mTransform.get(); }
     bool isScaling() const { return mIsScaling.get(); }
     void setIsScaling(bool on) { mIsScaling.set(on); }

@@ -178,15 +178,7 @@ bool WallCotationEntity::released(SubEntity*, const math::Vector3<float>&, engin
 
 V3 WallCotationEntity::scaleDirtyBinding()
 {
-    const CameraManager* cameras = CameraManager::instance();
-    if (!cameras)
-        return V3(0.0f, 0.0f, 0.0f);
-    // The pixel size follows the zoom and the camera in use; reading them
-    // makes a zoom step rebuild the line.
-    cameras->orthoZoom.get();
-    cameras->camera.get();
-    cameras->cameraState.get();
-    return cameras->getSizeAtDistance(0.0f);
+    return trackedPixelSize();
 }
 
 bool WallCotationEntity::selectedBinding()

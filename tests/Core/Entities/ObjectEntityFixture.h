@@ -7,6 +7,7 @@
 #include "Architecture/Object.h"
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Storey.h"
+#include "Core/Application/IArchitectureSiteManager.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
