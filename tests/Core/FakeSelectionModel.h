@@ -36,10 +36,14 @@ public:
         splits.push_back({nodeList, index, newNodeList});
     }
 
-    // The elements of the held element entities, in selection order.
+    // The elements of the held element entities, in selection order; none
+    // while listsElements is false (a model whose element list disagrees
+    // with its entity selection).
     std::vector<arch::Element*> selectedElements() const override
     {
         std::vector<arch::Element*> elements;
+        if (!listsElements)
+            return elements;
         for (core::ElementEntity* entity : elementEntitySelections())
             if (entity->element())
                 elements.push_back(entity->element());
@@ -78,6 +82,7 @@ public:
     std::vector<arch::Element*> destroyedElements;
     std::vector<Split> splits;
     int toggles = 0;
+    bool listsElements = true;
 
     void emptySlot() {}
 

@@ -255,6 +255,21 @@ TEST(RoomVisibility, HiddenSelectedRoomLeavesTheSelectionOnce)
     EXPECT_EQ(scene.world.selection.toggles, 1);
 }
 
+// The entity counts as selected but the model's element list does not hold
+// it: hiding it toggles nothing, since a toggle would select the element.
+TEST(RoomVisibility, HiddenRoomOutsideTheElementListIsNotToggled)
+{
+    RoomVisibilityScene scene;
+    scene.world.selection.select(scene.entity);
+    scene.world.selection.listsElements = false;
+    scene.update(core::eEditionModeState2D);
+    ASSERT_TRUE(scene.entity->isSelected());
+    scene.menu.altitude.set(kFarAboveTheRoom);
+    scene.update(core::eEditionModeState2D);
+    EXPECT_FALSE(scene.entity->visibility());
+    EXPECT_EQ(scene.world.selection.toggles, 0);
+}
+
 TEST(RoomLight, SettingsAndPlacement)
 {
     RoomVisibilityScene scene;

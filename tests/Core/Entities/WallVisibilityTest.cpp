@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -35,13 +36,15 @@ public:
         application().setThumbnailManager(&captures);
         room = world.drawRoom(0.0f, 4.0f);
         application().beginCommandGroup("WallVisibilityTest::draw", false);
-        arch_test::PlanBuilder(world.storey()).draw({{{10.0f, 0.0f}, {14.0f, 0.0f}}, false, 2.5f, 0.2f,
-                                                     freeWallAltitude});
+        freeLines.shareControlPoints = true;
+        freeLines.draw({{{10.0f, 0.0f}, {14.0f, 0.0f}}, false, 2.5f, 0.2f, freeWallAltitude});
         application().endCommandGroup();
         for (ShownWall* entity : world.scene.node().wallEntities())
         {
             const arch::Wall* wall = entity->wall();
             if (!wall || wall->isSlab())
+                continue;
+            if (wall->aabb().minimum.x > 9.0f && freeWall)
                 continue;
             if (wall->aabb().minimum.x > 9.0f)
                 freeWall = entity;
@@ -63,6 +66,25 @@ public:
         for (ShownWall* entity : world.scene.node().wallEntities())
             entity->updateApplicationEditionModeState(mode, 0.0f, 0);
     }
+    // A second line over the free wall's points, at the altitude given: the
+    // chunk stacked on the free wall.
+    ShownWall* stackOnFreeWall(float altitude)
+    {
+        application().beginCommandGroup("WallVisibilityTest::stack", false);
+        freeLines.draw({{{10.0f, 0.0f}, {14.0f, 0.0f}}, false, 2.5f, 0.2f, altitude});
+        application().endCommandGroup();
+        // The chunks along the line may have been made again: both are found anew.
+        ShownWall* upper = nullptr;
+        freeWall = nullptr;
+        for (ShownWall* entity : world.scene.node().wallEntities())
+        {
+            const arch::Wall* wall = entity->wall();
+            if (!wall || wall->isSlab() || wall->aabb().minimum.x < 9.0f)
+                continue;
+            (std::fabs(wall->getAltitude() - altitude) < 0.01f ? upper : freeWall) = entity;
+        }
+        return upper;
+    }
     static void hide(ShownWall& entity)
     {
         arch::Wall& wall = *entity.wall();
@@ -73,6 +95,8 @@ public:
     }
 
     roomtest::RoomScene world;
+    // Draws on the storey, sharing the control points of earlier lines.
+    arch_test::PlanBuilder freeLines{world.storey()};
     core::CameraManager cameras;
     core_test::FakeThumbnailManager captures;
     core_test::FakeWallTopMenu menu;
@@ -245,6 +269,67 @@ TEST(WallVisibility, ShownPartsOverEveryEditionMode)
     EXPECT_EQ(results[7], results[4]);
 }
 
+// The room's walls stand between a floor slab and a ceiling slab chunk.
+TEST(WallVisibility, SlabChunksNeverShowTopOrBottom)
+{
+    for (const core::PerspectiveCameraState camera : {core::OrbitalCamera, core::FPSCamera})
+    {
+        SCOPED_TRACE(int(camera));
+        WallVisibilityScene scene;
+        scene.cameras.setPerspectiveCameraState(camera);
+        scene.update(core::eEditionModeState3D);
+        int slabs = 0;
+        int slabsWithFaces = 0;
+        for (ShownWall* entity : scene.world.scene.node().wallEntities())
+        {
+            if (!entity->wall() || !entity->wall()->isSlab())
+                continue;
+            ++slabs;
+            slabsWithFaces += entity->face(arch::eWallSideLeft)->isVisible() ? 1 : 0;
+            EXPECT_FALSE(entity->face(ShownWall::kFaceTop)->isVisible());
+            EXPECT_FALSE(entity->face(ShownWall::kFaceBottom)->isVisible());
+        }
+        EXPECT_GT(slabs, 0);
+        EXPECT_GT(slabsWithFaces, 0);
+    }
+}
+
+// A stack of two chunks: the dash of an invisible wall is drawn by the
+// bottom chunk only, and the upper chunk, selected, leaves the selection
+// once when the bottom chunk is hidden.
+TEST(WallVisibility, StackedChunks)
+{
+    WallVisibilityScene scene;
+    ShownWall* upper = scene.stackOnFreeWall(2.5f);
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(scene.freeWall, nullptr);
+    const arch::Wall& bottom = *scene.freeWall->wall();
+    ASSERT_TRUE(bottom.isBottomChunk());
+    ASSERT_FALSE(upper->wall()->isBottomChunk());
+    WallVisibilityScene::hide(*scene.freeWall);
+    WallVisibilityScene::hide(*upper);
+    scene.update(core::eEditionModeState3D);
+    EXPECT_EQ(scene.freeWall->visibility(), ShownWall::Invisible);
+    EXPECT_TRUE(scene.freeWall->invisibleStroke()->isVisible());
+    EXPECT_FALSE(upper->invisibleStroke()->isVisible());
+    EXPECT_FALSE(scene.world.selection.isEntitySelected(upper));
+
+    scene.world.selection.select(upper);
+    scene.update(core::eEditionModeState3D);
+    EXPECT_EQ(scene.world.selection.toggles, 0);
+    // Far below the edited wall top, the plan shows neither chunk.
+    scene.menu.altitude.set(20.0f);
+    scene.update(core::eEditionModeState2D);
+    EXPECT_FALSE(scene.freeWall->isVisible());
+    EXPECT_FALSE(scene.world.selection.isEntitySelected(upper));
+    EXPECT_EQ(scene.world.selection.toggles, 1);
+    scene.update(core::eEditionModeState3D);
+    scene.menu.altitude.set(21.0f);
+    scene.update(core::eEditionModeState2D);
+    EXPECT_FALSE(scene.world.selection.isEntitySelected(upper));
+    EXPECT_EQ(scene.world.selection.toggles, 1);
+}
+
 TEST(WallVisibility, HiddenSelectedWallLeavesTheSelectionOnce)
 {
     WallVisibilityScene scene;
@@ -264,5 +349,20 @@ TEST(WallVisibility, HiddenSelectedWallLeavesTheSelectionOnce)
     scene.update(core::eEditionModeState3D);
     EXPECT_FALSE(scene.world.selection.isEntitySelected(scene.freeWall));
     EXPECT_EQ(scene.world.selection.toggles, 1);
+}
+
+// The entity counts as selected but the model's element list does not hold
+// it: hiding it toggles nothing, since a toggle would select the element.
+TEST(WallVisibility, HiddenWallOutsideTheElementListIsNotToggled)
+{
+    WallVisibilityScene scene;
+    scene.world.selection.select(scene.freeWall);
+    scene.world.selection.listsElements = false;
+    scene.update(core::eEditionModeState2D);
+    ASSERT_TRUE(scene.freeWall->isSelected());
+    scene.menu.altitude.set(20.0f);
+    scene.update(core::eEditionModeState2D);
+    EXPECT_EQ(scene.freeWall->visibility(), ShownWall::NotDisplayed);
+    EXPECT_EQ(scene.world.selection.toggles, 0);
 }
 } // namespace wallvisibilitytest
