@@ -78,12 +78,14 @@ public:
         const auto found = distanceLines.find(type);
         return found == distanceLines.end() ? nullptr : found->second;
     }
+    engine3D::Light* mainLight() const override { return sceneMainLight; }
 
     std::vector<core::EEditionModeState> states;
     std::vector<std::string> recentTextures;
     std::vector<core::Entity*> added;
     std::vector<core::Entity*> removed;
     float gripHeight = 0.0f;
+    engine3D::Light* sceneMainLight = nullptr;
     std::vector<RoofQuery> roofQueries;
     std::vector<math::ConvexVolume> roofRemove;
     std::vector<math::ConvexVolume> roofKeep;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Architecture/Element.h"
 #include "Core/Application/ISelectionModel.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Utilities/BasicProperty.h"
@@ -35,6 +36,38 @@ public:
         splits.push_back({nodeList, index, newNodeList});
     }
 
+    // The elements of the held element entities, in selection order; none
+    // while listsElements is false (a model whose element list disagrees
+    // with its entity selection).
+    std::vector<arch::Element*> selectedElements() const override
+    {
+        std::vector<arch::Element*> elements;
+        if (!listsElements)
+            return elements;
+        for (core::ElementEntity* entity : elementEntitySelections())
+            if (entity->element())
+                elements.push_back(entity->element());
+        return elements;
+    }
+    // Deselects the element's entity when held, selects it otherwise; every
+    // call is counted.
+    void toggleElement(arch::Element* element) override
+    {
+        ++toggles;
+        auto* entity = element ? static_cast<const core::Entity*>(
+                                     static_cast<const core::ElementEntity*>(element->getEntity()))
+                               : nullptr;
+        if (!entity)
+            return;
+        mSelection.modify([entity](std::vector<const core::Entity*>& held) {
+            const auto found = std::find(held.begin(), held.end(), entity);
+            if (found == held.end())
+                held.push_back(entity);
+            else
+                held.erase(found);
+        });
+    }
+
     void select(const core::Entity* entity)
     {
         mSelection.modify([entity](std::vector<const core::Entity*>& held) { held.push_back(entity); });
@@ -48,6 +81,8 @@ public:
     };
     std::vector<arch::Element*> destroyedElements;
     std::vector<Split> splits;
+    int toggles = 0;
+    bool listsElements = true;
 
     void emptySlot() {}
 

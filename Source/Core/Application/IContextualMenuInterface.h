@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 namespace core
 {
 // What the application asks of the contextual menu every frame, and what the
@@ -13,5 +15,9 @@ public:
     virtual void update() {}
     // The menu is changing wall dimensions; false while nothing is selected.
     virtual bool isChangingWallDimension() const { return false; }
+    // The altitude of the wall top being edited, snapped; the lowest float
+    // while no wall top is edited, so that it never raises a reference
+    // altitude. An observable value: read with dependency recording.
+    virtual float wallTopSnappedAltitude() const { return std::numeric_limits<float>::lowest(); }
 };
 } // namespace core

@@ -2,6 +2,9 @@
 
 namespace core
 {
+class RoomEntity;
+class WallEntity;
+
 // What the application asks of the printable-model exporter. The defaults
 // do nothing and answer the colour material.
 class IPrintExporter
@@ -15,5 +18,13 @@ public:
     // observable value: an implementation reads it with dependency
     // recording, so that a binding reading it follows a switch.
     virtual int getPrintMaterial() const { return 0; }
+    // The printed sets, read with dependency recording: whether the wall
+    // belongs to a room set of the print, whether it is printed at the
+    // current scale, whether the room is printed at the current scale and
+    // whether it belongs to the print in progress. Nothing by default.
+    virtual bool isWallInRoomSets(const WallEntity* /*wall*/) const { return false; }
+    virtual bool isWallPrinted(const WallEntity* /*wall*/) const { return false; }
+    virtual bool isRoomPrinted(const RoomEntity* /*room*/) const { return false; }
+    virtual bool isRoomInPrintSelection(const RoomEntity* /*room*/) const { return false; }
 };
 } // namespace core

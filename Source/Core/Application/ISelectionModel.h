@@ -32,5 +32,7 @@ public:
     virtual void nodeListSplit(arch::NodeList* nodeList, arch::Node* node, int index, arch::NodeList* newNodeList) = 0;
     // The selected elements, read with dependency recording; none by default.
     virtual std::vector<arch::Element*> selectedElements() const { return {}; }
+    // Selects the element when it is not selected, deselects it otherwise.
+    virtual void toggleElement(arch::Element* /*element*/) {}
 };
 } // namespace core

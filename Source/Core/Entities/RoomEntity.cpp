@@ -8,6 +8,8 @@
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/IArchitectureSiteManager.h"
+#include "Core/Application/IPrintExporter.h"
+#include "Core/Application/ISceneManager.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/RebuildCount.h"
 #include "Core/Entities/SubEntity.h"
@@ -27,7 +29,9 @@
 #include "Engine3D/VertexData.h"
 #include "Utilities/Profiler.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 namespace core
@@ -37,6 +41,11 @@ namespace
 constexpr uint16_t kPlanLayer = 8;
 constexpr uint16_t kElementLayer = 32;
 constexpr uint16_t kOverlayLayer = 64;
+// The lighting constants shared with the other entities.
+constexpr float kIndoorShadowIntensityFactor = 0.6666667f;
+constexpr float kIndoorAmbientRatio = 0.3f;
+constexpr float kOutdoorSunLightAmbientRatio = 0.7f;
+constexpr float kCeilingAmbientRatio = 0.75f;
 constexpr const char* kNames[RoomEntity::ePartCount] = {
     "room_fill",    "room_fillOpeningsStrokes", "room_topSlabTop",         "room_topSlabOpenings",
     "room_ceiling", "room_floor",               "room_bottomSlabOpenings", "room_bottomSlabBottom",
@@ -406,16 +415,128 @@ unsigned int RoomEntity::textDirtyBinding()
 
 StructureEntity::VisibilityByCurrentStoreyAltitude RoomEntity::visibilityByCurrentStoreyAltitudeBinding()
 {
-    return eStructureCrossesStorey;
+    const arch::Room* bound = room();
+    if (!bound)
+        return eStructureAboveStorey;
+    arch::NodeList* contour = bound->contour();
+    const float bottom = contour ? contour->altitude() : 0.0f;
+    const float top = bottom + bound->getHeight() + bound->topSlabThickness();
+    std::vector<arch::NodeList*> own;
+    if (contour)
+        own.push_back(contour);
+    return classifyByCurrentStoreyAltitude(referenceAltitude(own), bottom, top);
+}
+
+RoomEntity::Inputs RoomEntity::visibilityInputs()
+{
+    Inputs in;
+    in.mode = visibilityEditionMode(editionModeState.get());
+    in.perspective = perspectiveCameraState();
+    in.storey = mVisibilityByCurrentStoreyAltitude.get();
+    const arch::Room* bound = room();
+    const Application* application = Application::instance();
+    in.ceilingFlag = bound && bound->isCeilingVisible();
+    in.terrain = bound && bound->isTerrain();
+    // A print export leaves out the rooms whose ceiling is switched off.
+    in.printHidden = application && application->isRoomsWithoutCeilingHidden() && !in.ceilingFlag;
+    return in;
+}
+
+bool RoomEntity::Inputs::firstPerson() const
+{
+    return perspective == FPSCamera || perspective == TransitionToFPSTarget;
+}
+
+bool RoomEntity::Inputs::printPreview() const
+{
+    return perspective == Print3DPreview || perspective == TransitionPrint3DPreviewToPrint3DPreview;
+}
+
+bool RoomEntity::Inputs::printMode() const
+{
+    return mode == eEditionModeStatePrint3D || mode == eEditionModeStateTransition2DToPrint3D ||
+           mode == eEditionModeStateTransition3DToPrint3D;
 }
 
 bool RoomEntity::visibilityBinding()
 {
-    return true;
+    const Inputs in = visibilityInputs();
+    if (in.printHidden)
+        return false;
+    if (in.mode == eEditionModeState2D)
+        return in.storey == eStructureCrossesStorey || in.storey == eStructureEndsAtStorey;
+    return in.firstPerson() || in.storey != eStructureAboveStorey;
+}
+
+void RoomEntity::showPart(Part which, bool shown)
+{
+    SubEntity* surface = part(which);
+    surface->setVisible(shown);
+    engine3D::Scene* scene = shown ? applicationScene() : nullptr;
+    for (size_t index = 0; index < surface->renderableCount(); ++index)
+        if (engine3D::Renderable* renderable = surface->renderable(index))
+            renderable->setScene(scene);
 }
 
 unsigned int RoomEntity::subEntititesVisibleDirtyBinding()
 {
+    const Inputs in = visibilityInputs();
+    const bool visible = mVisibility.get();
+    const bool plan = in.mode == eEditionModeState2D;
+    const bool print = in.mode == eEditionModeStatePrint3D;
+    bool printOther = false;
+    if (print)
+        if (const IPrintExporter* exporter = printExporter())
+            printOther = exporter->isRoomPrinted(this) && !exporter->isRoomInPrintSelection(this);
+    int32_t capture = 0;
+    if (visible)
+        capture = capturingMode();
+    const bool fillShown =
+        visible && (plan || (print && printOther)) && capture != 1 && capture != 2 && !in.printHidden;
+    const bool openingsStrokesShown = fillShown && !floorObjectsBooleans.get().empty();
+    showPart(ePartFill, fillShown);
+    showPart(ePartFillOpeningsStrokes, openingsStrokesShown);
+
+    engine3D::Material* fillMaterial = part(ePartFill)->material().get();
+    engine3D::Material* outlineMaterial = part(ePartFillOpeningsStrokes)->material().get();
+    engine3D::Material* floorMaterial3D = part(ePartFloor)->material().get();
+    fillMaterial->setShaderProgram(print ? "auto 3D" : "DiffuseColor");
+    fillMaterial->setTransparencyEnabled(!print);
+    outlineMaterial->setShaderProgram(print ? "auto 3D" : "DiffuseColor");
+    outlineMaterial->setTransparencyEnabled(false);
+    floorMaterial3D->setTransparencyEnabled(!print);
+
+    const bool topSlabTop = isTopSlabTopVisible.get();
+    const bool ceiling = isCeilingVisible.get();
+    const bool shown3D = !plan && !in.printHidden;
+    const bool shown[] = {
+        shown3D && topSlabTop,
+        shown3D &&
+            (in.perspective == FPSCamera || in.storey == eStructureEndsAtStorey ||
+             in.storey == eStructureBelowStorey) &&
+            (topSlabTop || ceiling),
+        shown3D && ceiling,
+        visible && shown3D && !print,
+        visible && shown3D && !print,
+    };
+    constexpr Part kShownIn3D[] = {ePartTopSlabTop, ePartTopSlabOpenings, ePartCeiling, ePartBottomSlabOpenings,
+                                   ePartBottomSlabBottom};
+    constexpr const char* kRenderableNames[] = {"RoomTopSlabTop", "RoomTopSlabOpenings", "RoomCeiling",
+                                                "RoomBottomSlabOpenings", "RoomBottomSlabBottom"};
+    for (size_t index = 0; index < std::size(kShownIn3D); ++index)
+        showPart(kShownIn3D[index], shown[index]);
+    for (size_t index = 0; index < std::size(kShownIn3D); ++index)
+    {
+        if (shown[index])
+            ensureRenderable(kShownIn3D[index], kRenderableNames[index]);
+        else
+            part(kShownIn3D[index])->clearRenderables();
+    }
+
+    const bool anyShown = fillShown || openingsStrokesShown || std::find(std::begin(shown), std::end(shown), true) !=
+                                                                     std::end(shown);
+    if (!anyShown && !part(ePartFloor)->isVisible() && !part(ePartFloorThickness)->isVisible())
+        leaveSelection();
     return nextRebuildCount(subEntititesVisibleDirty);
 }
 
@@ -446,18 +567,72 @@ math::MultiPolygon2 RoomEntity::ceilingObjectsBooleansBinding()
 
 bool RoomEntity::isCeilingVisibleBinding()
 {
-    const arch::Room* bound = room();
-    return bound && bound->isCeilingVisible();
+    const Inputs in = visibilityInputs();
+    return in.ceilingFlag && (in.storey != eStructureAboveStorey || in.firstPerson()) && !in.terrain &&
+           !in.printHidden;
 }
 
 bool RoomEntity::isTopSlabTopVisibleBinding()
 {
-    return false;
+    const Inputs in = visibilityInputs();
+    const bool placed =
+        in.storey == eStructureEndsAtStorey || in.storey == eStructureBelowStorey ||
+        (in.mode != eEditionModeState2D && in.firstPerson());
+    return in.ceilingFlag && placed && !in.terrain && !in.printPreview() && !in.printHidden;
 }
 
 bool RoomEntity::isFloor3DVisibleBinding()
 {
-    return true;
+    const Inputs in = visibilityInputs();
+    if (in.perspective == TransitionToPrint3DPreview || in.mode == eEditionModeState2D || in.printHidden)
+        return false;
+    if (in.storey == eStructureAboveStorey && in.perspective != FPSCamera)
+        return false;
+    if (!in.printMode())
+        return true;
+    const IPrintExporter* exporter = printExporter();
+    return exporter && exporter->isRoomInPrintSelection(this);
+}
+
+void RoomEntity::onIsFloor3DVisibleChanged()
+{
+    const bool shown = isFloor3DVisible.get();
+    showPart(ePartFloor, shown);
+    showPart(ePartFloorThickness, shown && visibilityInputs().printMode());
+}
+
+void RoomEntity::onEditionModeStateChanged()
+{
+    switch (visibilityEditionMode(editionModeState.get()))
+    {
+    case eEditionModeState2D:
+        mRoomLight->setActive(false);
+        mRoomLight->setCastShadows(false);
+        showPart(ePartFloorThickness, false);
+        break;
+    case eEditionModeState3D:
+    case eEditionModeStateTransition2DTo3D:
+    case eEditionModeStateTransition3DTo2D:
+        mRoomLight->setActive(true);
+        mRoomLight->setCastShadows(true);
+        showPart(ePartFloorThickness, false);
+        break;
+    case eEditionModeStatePrint3D:
+    case eEditionModeStateTransition2DToPrint3D:
+    case eEditionModeStateTransition3DToPrint3D:
+    {
+        mRoomLight->setActive(false);
+        mRoomLight->setCastShadows(false);
+        const IPrintExporter* exporter = printExporter();
+        const bool printed = perspectiveCameraState() != TransitionToPrint3DPreview && exporter &&
+                             exporter->isRoomInPrintSelection(this);
+        showPart(ePartFloor, printed);
+        showPart(ePartFloorThickness, printed);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 bool RoomEntity::isTerrainBinding()
@@ -468,6 +643,68 @@ bool RoomEntity::isTerrainBinding()
 
 engine3D::Light* RoomEntity::assignedLightBinding()
 {
-    return isCeilingVisible.get() ? mRoomLight.get() : nullptr;
+    const Inputs in = visibilityInputs();
+    const arch::Room* bound = room();
+    if (bound)
+    {
+        const math::Vector2<float> centre = bound->getGravityCenter();
+        const float altitude = bound->contour() ? bound->contour()->altitude() : 0.0f;
+        mLightNode->setPosition(math::Vector3<float>(centre.x, centre.y, altitude + bound->getHeight() - 0.4f));
+    }
+    for (const Part surface : kSurfaces)
+        part(surface)->clearLights();
+
+    engine3D::Light* light = mRoomLight.get();
+    const Application* application = Application::instance();
+    const ISceneManager* sceneManager = application ? application->sceneManager() : nullptr;
+    engine3D::Light* mainLight = sceneManager ? sceneManager->mainLight() : nullptr;
+    // A null main light is skipped: the surface keeps only its own lights.
+    const auto addMainLight = [mainLight](SubEntity& surface) {
+        if (mainLight)
+            surface.addLight(mainLight);
+    };
+    const auto lightIndoors = [light](SubEntity& surface, float ambientRatio) {
+        surface.setSunLightEnabled(false);
+        surface.addSecondaryLight(light);
+        surface.setShadowIntensityFactor(kIndoorShadowIntensityFactor);
+        surface.setAmbientRatio(ambientRatio);
+    };
+    const auto lightOutdoors = [](SubEntity& surface, bool flag1) {
+        surface.setSunLightEnabled(true);
+        surface.setFlag1(flag1);
+        surface.setShadowIntensityFactor(1.0f);
+        surface.setSunLightAmbientRatio(kOutdoorSunLightAmbientRatio);
+    };
+
+    SubEntity& floor = *part(ePartFloor);
+    const bool ceiling = isCeilingVisible.get();
+    if (ceiling)
+    {
+        lightIndoors(floor, kIndoorAmbientRatio);
+        if (in.mode != eEditionModeState2D && in.firstPerson())
+            floor.addLight(light);
+        lightIndoors(*part(ePartCeiling), kCeilingAmbientRatio);
+        addMainLight(*part(ePartCeiling));
+        lightOutdoors(*part(ePartTopSlabTop), true);
+        addMainLight(*part(ePartTopSlabTop));
+    }
+    else
+    {
+        // The print preview draws the open floor without the sun's shadows.
+        lightOutdoors(floor, !in.printPreview());
+        if (in.printPreview())
+            part(ePartFloorThickness)->setFlag1(false);
+        lightOutdoors(*part(ePartBottomSlabOpenings), !in.printPreview());
+    }
+    if (isFloor3DVisible.get())
+        addMainLight(floor);
+    lightOutdoors(*part(ePartBottomSlabBottom), !in.printPreview());
+    addMainLight(*part(ePartBottomSlabBottom));
+    for (const Part openings : {ePartTopSlabOpenings, ePartBottomSlabOpenings})
+    {
+        lightIndoors(*part(openings), kIndoorAmbientRatio);
+        addMainLight(*part(openings));
+    }
+    return ceiling ? light : nullptr;
 }
 } // namespace core

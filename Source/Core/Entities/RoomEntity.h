@@ -144,7 +144,7 @@ public:
 
     // Bindings and slots.
     EEditionModeState editionModeStateBinding();
-    void onEditionModeStateChanged() {}
+    void onEditionModeStateChanged();
     unsigned int textDirtyBinding();
     VisibilityByCurrentStoreyAltitude visibilityByCurrentStoreyAltitudeBinding();
     bool visibilityBinding();
@@ -170,10 +170,28 @@ public:
     bool isTopSlabTopVisibleBinding();
     bool isFloor3DVisibleBinding();
     bool isTerrainBinding();
-    void onIsFloor3DVisibleChanged() {}
+    void onIsFloor3DVisibleChanged();
     engine3D::Light* assignedLightBinding();
 
 private:
+    // What the visibility rules read, each with dependency recording.
+    struct Inputs
+    {
+        EEditionModeState mode = eEditionModeState2D;
+        PerspectiveCameraState perspective = OrbitalCamera;
+        VisibilityByCurrentStoreyAltitude storey = eStructureAboveStorey;
+        bool ceilingFlag = false;
+        bool terrain = false;
+        // Exporting for print while the room's ceiling is switched off.
+        bool printHidden = false;
+        bool firstPerson() const;
+        bool printPreview() const;
+        bool printMode() const;
+    };
+    Inputs visibilityInputs();
+    // Shows or hides the part and its renderables; shown renderables join
+    // the application's scene, hidden ones leave every scene.
+    void showPart(Part which, bool shown);
     void createSubEntities();
     // The part gets the material of the name (".mat" added).
     void applyMaterial(Part which, const std::string& name) const;

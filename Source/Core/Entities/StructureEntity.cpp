@@ -1,11 +1,16 @@
 #include "Core/Entities/StructureEntity.h"
 
+#include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
 #include "Architecture/Structure.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
+#include "Core/Application/IContextualMenuInterface.h"
 #include "Core/Application/ISceneManager.h"
+#include "Core/Application/ISelectionModel.h"
+#include "Core/Application/IThumbnailManager.h"
+#include "Core/CameraManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Engine3D/SceneNode.h"
@@ -80,6 +85,60 @@ StructureEntity::RoofClipVolumes StructureEntity::roofClipVolumesBinding()
     if (ISceneManager* sceneManager = application ? application->sceneManager() : nullptr)
         sceneManager->computeRoofClipVolumes(box, isGable, wall->isFree(), hasCommandGroup, toRemove, toKeep);
     return RoofClipVolumes(toRemove, toKeep);
+}
+
+EEditionModeState StructureEntity::visibilityEditionMode(EEditionModeState mode)
+{
+    return mode == eEditionModeStateTransitionPrint3DTo2D ? eEditionModeStateTransition3DTo2D : mode;
+}
+
+PerspectiveCameraState StructureEntity::perspectiveCameraState()
+{
+    const CameraManager* cameras = CameraManager::instance();
+    return cameras ? cameras->getPerspectiveCameraState() : OrbitalCamera;
+}
+
+int32_t StructureEntity::capturingMode()
+{
+    const Application* application = Application::instance();
+    const IThumbnailManager* thumbnails = application ? application->thumbnailManager() : nullptr;
+    return thumbnails ? thumbnails->getCapturingMode() : 0;
+}
+
+IPrintExporter* StructureEntity::printExporter()
+{
+    const Application* application = Application::instance();
+    return application ? application->printExporter() : nullptr;
+}
+
+float StructureEntity::referenceAltitude(const std::vector<arch::NodeList*>& nodeLists) const
+{
+    const ArchitectureSite* site = architectureSite();
+    const float storeyAltitude = site ? site->currentStoreyAltitude() : 0.0f;
+    const Application* application = Application::instance();
+    const ISelectionModel* selection = application ? application->selectionModel() : nullptr;
+    if (selection && !nodeLists.empty())
+    {
+        const std::vector<arch::Element*> selected = selection->selectedElements();
+        for (const arch::NodeList* nodeList : nodeLists)
+            if (std::find(selected.begin(), selected.end(), static_cast<const arch::Element*>(nodeList)) !=
+                selected.end())
+                return storeyAltitude;
+    }
+    const IContextualMenuInterface* menu = application ? application->contextualMenuInterface() : nullptr;
+    return menu ? std::max(storeyAltitude, menu->wallTopSnappedAltitude()) : storeyAltitude;
+}
+
+void StructureEntity::leaveSelection()
+{
+    arch::Element* bound = element();
+    const Application* application = Application::instance();
+    ISelectionModel* selection = application ? application->selectionModel() : nullptr;
+    if (!bound || !selection)
+        return;
+    const std::vector<arch::Element*> selected = selection->selectedElements();
+    if (std::find(selected.begin(), selected.end(), bound) != selected.end())
+        selection->toggleElement(bound);
 }
 
 void StructureEntity::collectConstrainedObjectEntities(std::vector<ElementEntity*>& out) const

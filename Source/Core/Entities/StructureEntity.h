@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Entities/ElementEntity.h"
+#include "Core/PerspectiveCameraState.h"
 #include "Math/PlaneClipping.h"
 #include "Utilities/Property.h"
 
@@ -10,11 +11,14 @@
 
 namespace arch
 {
+class NodeList;
 class Structure;
-}
+} // namespace arch
 
 namespace core
 {
+class IPrintExporter;
+
 // The common base of the entities that draw the building's structure (walls
 // and rooms). It hangs itself on the site's root scene node for its whole
 // life, bound or not, asks the scene manager which volumes the roofs cut out
@@ -59,6 +63,25 @@ public:
     void collectConstrainedObjectEntities(std::vector<ElementEntity*>& out) const;
 
     RoofClipVolumes roofClipVolumesBinding();
+
+    // The edition mode as the visibility rules see it: the passage from the
+    // print preview back to the plan counts as the passage from 3D to 2D.
+    static EEditionModeState visibilityEditionMode(EEditionModeState mode);
+    // The neighbours' state read by the visibility rules (recorded): the
+    // camera's perspective state (orbit without a camera manager), the
+    // capture running (0 without a capture manager), the print exporter.
+    static PerspectiveCameraState perspectiveCameraState();
+    static int32_t capturingMode();
+    static IPrintExporter* printExporter();
+
+protected:
+    // The altitude a structure is placed against: the current storey's, or,
+    // when none of the node lists is selected, the higher of it and the
+    // wall top being edited in the contextual menu.
+    float referenceAltitude(const std::vector<arch::NodeList*>& nodeLists) const;
+    // Takes the element out of the selection, and only when the selection
+    // model holds it: a toggle on an element it does not hold would select it.
+    void leaveSelection();
 
 private:
     // An equal result keeps the old value without notifying the readers.

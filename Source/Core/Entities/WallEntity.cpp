@@ -1,8 +1,13 @@
 #include "Core/Entities/WallEntity.h"
 
+#include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/IPrintExporter.h"
 #include "Core/Entities/RebuildCount.h"
+#include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallCotationEntity.h"
 #include "Core/Settings/Settings.h"
@@ -10,6 +15,10 @@
 #include "Engine3D/MaterialManager.h"
 #include "Engine3D/SceneNode.h"
 #include "Utilities/Profiler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace core
 {
@@ -19,6 +28,26 @@ namespace
 constexpr const char* kTopAndBottomMaterial = "enduit_004.mat";
 
 // A plain-colour part: the "DiffuseColor" program and the line width.
+constexpr float kAltitudeTolerance = 0.001f;
+
+// The altitude of the room's ceiling: its contour's altitude plus its height.
+float roomTopAltitude(const arch::Room& room)
+{
+    return (room.contour() ? room.contour()->altitude() : 0.0f) + room.getHeight();
+}
+
+WallEntity* entityOfWall(const arch::Wall* wall)
+{
+    auto* entity = wall ? static_cast<ElementEntity*>(wall->getEntity()) : nullptr;
+    return entity ? entity->asWallEntity() : nullptr;
+}
+
+RoomEntity* entityOfRoom(const arch::Room* room)
+{
+    auto* entity = room ? static_cast<ElementEntity*>(room->getEntity()) : nullptr;
+    return entity ? entity->asRoomEntity() : nullptr;
+}
+
 void useDiffuseColor(SubEntity& part, float lineWidth)
 {
     part.material()->setShaderProgram("DiffuseColor");
@@ -293,16 +322,237 @@ unsigned int WallEntity::dimensionsVisibleDirtyBinding()
 
 StructureEntity::VisibilityByCurrentStoreyAltitude WallEntity::visibilityByCurrentStoreyAltitudeBinding()
 {
-    return eStructureCrossesStorey;
+    const arch::Wall* bound = wall();
+    if (!bound)
+        return eStructureAboveStorey;
+    const Application* application = Application::instance();
+    const EEditionModeState mode =
+        visibilityEditionMode(application ? application->getEditionModeState() : eEditionModeState2D);
+    const bool plan = mode == eEditionModeState2D;
+    // The bottom slab chunk of a stack follows the chunk above it in 3D.
+    if (!plan && bound->isBottomSlabChunk())
+        if (const WallEntity* above = entityOfWall(bound->getFirstAboveWall(false)))
+            return above->visibilityByCurrentStoreyAltitude();
+
+    const float bottom = bound->getAltitude();
+    const float top = bottom + bound->getHeight();
+    std::vector<arch::NodeList*> nodeLists;
+    bound->getNodeLists(nodeLists);
+    const float reference = referenceAltitude(nodeLists);
+    // The strict variant: a bottom (already moved by the tolerance) only
+    // places the structure above when the reference lies below it.
+    const auto classifyStrictly = [reference](float lo, float hi) {
+        return reference < lo ? eStructureAboveStorey
+                              : classifyByCurrentStoreyAltitude(reference, std::numeric_limits<float>::lowest(), hi);
+    };
+
+    const std::vector<arch::Room*>& rooms = bound->getRooms();
+    if (plan)
+    {
+        // A wall reaches up to the top of the slab over a room it closes.
+        float high = top;
+        for (const arch::Room* room : rooms)
+        {
+            const float roomTop = roomTopAltitude(*room);
+            if (std::fabs(roomTop - top) <= kAltitudeTolerance)
+                high = std::max(high, roomTop + room->topSlabThickness());
+        }
+        return classifyByCurrentStoreyAltitude(reference, bottom, high);
+    }
+    if (rooms.empty())
+    {
+        if (bound->isSlab())
+        {
+            const WallEntity* above = entityOfWall(bound->getFirstAboveWall(false));
+            if (above && above->isVisible())
+                return above->visibilityByCurrentStoreyAltitude();
+            return classifyStrictly(bottom + kAltitudeTolerance, top);
+        }
+        if (bound->isGable())
+            return classifyStrictly(bottom - kAltitudeTolerance, top);
+        std::vector<arch::Node*> nodes;
+        bound->getStructureNodes(nodes);
+        float lowest = std::numeric_limits<float>::max();
+        for (const arch::Node* node : nodes)
+            if (const arch::NodeList* nodeList = node->nodeList())
+                lowest = std::min(lowest, nodeList->altitude());
+        return classifyByCurrentStoreyAltitude(reference, lowest, top);
+    }
+
+    VisibilityByCurrentStoreyAltitude result = eStructureBelowStorey;
+    for (const arch::Room* room : rooms)
+    {
+        const RoomEntity* roomEntity = entityOfRoom(room);
+        VisibilityByCurrentStoreyAltitude placed =
+            roomEntity ? roomEntity->visibilityByCurrentStoreyAltitude() : eStructureAboveStorey;
+        if (placed == eStructureCrossesStorey)
+        {
+            if (bound->isGable())
+                placed = eStructureAboveStorey;
+            else if (!bound->isSlab())
+            {
+                result = eStructureCrossesStorey;
+                continue;
+            }
+            else if (std::fabs(roomTopAltitude(*room) - bottom) <= kAltitudeTolerance)
+                placed = eStructureAboveStorey;
+            else
+            {
+                result = eStructureCrossesStorey;
+                continue;
+            }
+        }
+        if (result == eStructureCrossesStorey)
+            continue;
+        if (placed == eStructureAboveStorey || result == eStructureAboveStorey)
+            result = eStructureAboveStorey;
+        else if (placed == eStructureEndsAtStorey || result == eStructureEndsAtStorey)
+            result = eStructureEndsAtStorey;
+    }
+    return result;
 }
 
 WallEntity::Visibility WallEntity::visibilityBinding()
 {
+    const arch::Wall* bound = wall();
+    if (!bound)
+        return NotDisplayed;
+    const Application* application = Application::instance();
+    const EEditionModeState mode =
+        visibilityEditionMode(application ? application->getEditionModeState() : eEditionModeState2D);
+    const VisibilityByCurrentStoreyAltitude placed = mVisibilityByCurrentStoreyAltitude.get();
+    if (mode != eEditionModeState2D)
+    {
+        const PerspectiveCameraState camera = perspectiveCameraState();
+        if (camera != FPSCamera && camera != TransitionToFPSTarget && capturingMode() != 1 &&
+            placed == eStructureAboveStorey)
+            return NotDisplayed;
+    }
+    else
+    {
+        if (bound->isSlab() || (placed != eStructureCrossesStorey && placed != eStructureEndsAtStorey))
+            return NotDisplayed;
+        if (placed == eStructureEndsAtStorey && capturingMode() == 2)
+            return NotDisplayed;
+    }
+    if (!bound->isVisible())
+        return Invisible;
+    const arch::Wall* below = bound->isSlab() ? bound->getFirstBelowWall(false) : nullptr;
+    if (!below)
+        return VisibleAndDisplayed;
+    // A slab chunk inside the slab over a room whose ceiling shows, while
+    // that room's entity leaves the slab top out, gives way to the chunk
+    // above it.
+    const float bottom = bound->getAltitude();
+    const float top = bottom + bound->getHeight();
+    for (const arch::Room* room : below->getRooms())
+    {
+        const float roomTop = roomTopAltitude(*room);
+        const float overlap =
+            std::min(top, roomTop + room->topSlabThickness()) - std::max(bottom, roomTop);
+        const RoomEntity* roomEntity = entityOfRoom(room);
+        if (overlap > 0.0f && room->isCeilingVisible() && roomEntity && !roomEntity->isTopSlabTopVisible.get())
+        {
+            const WallEntity* above = entityOfWall(bound->getFirstAboveWall(false));
+            if (!above || !above->isVisible())
+                return Invisible;
+        }
+    }
     return VisibleAndDisplayed;
 }
 
 unsigned int WallEntity::subEntititesVisibleDirtyBinding()
 {
+    const arch::Wall* bound = wall();
+    if (!bound)
+    {
+        setSubEntitiesVisible(false);
+        return nextRebuildCount(subEntititesVisibleDirty);
+    }
+    const Application* application = Application::instance();
+    const Visibility shown = mVisibility.get();
+    const bool selected = isSelected();
+
+    bool bottomLine = selected && bound->isBottomChunk();
+    bool topLine = selected && bound->isTopChunk() && !bound->isVisible();
+    std::vector<RoomEntity*> rooms;
+    adjacentRoomEntities(rooms);
+    const float bottom = bound->getAltitude();
+    const float top = bottom + bound->getHeight();
+    for (const RoomEntity* roomEntity : rooms)
+    {
+        const arch::Room* room = roomEntity->room();
+        if (!room || !roomEntity->isSelected())
+            continue;
+        const float floorAltitude = room->contour() ? room->contour()->altitude() : 0.0f;
+        bottomLine = bottomLine || std::fabs(bottom - floorAltitude) <= kAltitudeTolerance;
+        topLine = topLine || std::fabs(top - roomTopAltitude(*room)) <= kAltitudeTolerance;
+    }
+
+    // A wall that is not displayed shows nothing: it is tested as in the
+    // plan, outside visitor mode and without a capture.
+    const bool displayed = shown != NotDisplayed;
+    const bool visitor = displayed && application && application->isInVisitorMode();
+    const EEditionModeState mode =
+        displayed ? visibilityEditionMode(application ? application->getEditionModeState() : eEditionModeState2D)
+                  : eEditionModeState2D;
+    const int32_t capture = displayed ? capturingMode() : 0;
+    const bool plan = mode == eEditionModeState2D;
+    const bool printing = mode == eEditionModeStatePrint3D || mode == eEditionModeStateTransition2DToPrint3D ||
+                          mode == eEditionModeStateTransition3DToPrint3D;
+    const bool capturing = capture == 1 || capture == 2;
+
+    bool roomless = false;
+    if (application && application->isRoomsWithoutCeilingHidden())
+    {
+        const arch::Wall* owner = bound;
+        if (bound->isSlab())
+            if (const arch::Wall* above = bound->getFirstAboveWall(false))
+                owner = above;
+        const std::vector<arch::Room*>& ownerRooms = owner->getRooms();
+        roomless = !ownerRooms.empty();
+        for (const arch::Room* room : ownerRooms)
+            roomless = roomless && !room->isCeilingVisible();
+    }
+
+    bool fill = plan && shown == VisibleAndDisplayed && !capturing;
+    bool stroke = fill && !capturing;
+    const bool firstPersonIn3D = mode == eEditionModeState3D && perspectiveCameraState() == FPSCamera;
+    const bool dash = shown == Invisible && bound->isBottomChunk() && !visitor && !firstPersonIn3D && !printing &&
+                      (plan || capture == 0) && !capturing;
+    bool faces = !plan && shown == VisibleAndDisplayed && !printing && !roomless;
+    if (printing)
+    {
+        const IPrintExporter* exporter = printExporter();
+        const bool inSets = exporter && exporter->isWallInRoomSets(this);
+        const bool printed = inSets && exporter->isWallPrinted(this);
+        if (printed)
+        {
+            fill = stroke = false;
+            faces = perspectiveCameraState() != TransitionToPrint3DPreview && shown == VisibleAndDisplayed;
+        }
+        else
+        {
+            faces = false;
+            fill = stroke = inSets;
+        }
+    }
+    mFill->setVisible(fill);
+    mStroke->setVisible(stroke);
+    mInvisibleStroke->setVisible(dash);
+    mBottomSelectionLine->setVisible(bottomLine && !plan && capture == 0);
+    mTopSelectionLine->setVisible(topLine && !plan && capture == 0);
+    mThumbnailStroke->setVisible(plan && capturing);
+    for (int index = 0; index < kFaceTop; ++index)
+        mFaces[size_t(index)]->setVisible(faces);
+    mFaces[kFaceTop]->setVisible(faces && !bound->isSlab());
+    mFaces[kFaceBottom]->setVisible(faces && !bound->isSlab());
+
+    // An invisible bottom chunk does not stay selected through the chunks
+    // stacked on it.
+    const WallEntity* bottomMost = entityOfWall(bound->getBottomMostWallChunk(false));
+    if (bottomMost && !bottomMost->isVisible() && selected)
+        leaveSelection();
     return nextRebuildCount(subEntititesVisibleDirty);
 }
 

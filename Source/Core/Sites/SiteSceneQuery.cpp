@@ -1,13 +1,35 @@
 #include "Core/Sites/SiteSceneQuery.h"
 
+#include "Architecture/Room.h"
+#include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
+#include "Core/Entities/RoomEntity.h"
+#include "Core/Entities/WallEntity.h"
 #include "Core/Sites/ArchitectureSite.h"
 
 namespace core
 {
-arch::SceneQuery::WallVisibility SiteSceneQuery::wallVisibility(const arch::Wall&) const
+namespace
 {
-    return VisibleAndDisplayed;
+// The entity showing the element; elements without one count as shown.
+template <typename Element>
+const ElementEntity* entityOf(const Element& element)
+{
+    return static_cast<const ElementEntity*>(element.getEntity());
+}
+
+const RoomEntity* roomEntityOf(const arch::Room& room)
+{
+    const ElementEntity* entity = entityOf(room);
+    return entity ? entity->asRoomEntity() : nullptr;
+}
+} // namespace
+
+arch::SceneQuery::WallVisibility SiteSceneQuery::wallVisibility(const arch::Wall& wall) const
+{
+    const ElementEntity* entity = entityOf(wall);
+    const WallEntity* wallEntity = entity ? entity->asWallEntity() : nullptr;
+    return wallEntity ? WallVisibility(wallEntity->visibility()) : VisibleAndDisplayed;
 }
 
 bool SiteSceneQuery::isObjectVisible(const arch::Object&) const
@@ -15,19 +37,22 @@ bool SiteSceneQuery::isObjectVisible(const arch::Object&) const
     return true;
 }
 
-bool SiteSceneQuery::isRoomVisible(const arch::Room&) const
+bool SiteSceneQuery::isRoomVisible(const arch::Room& room) const
 {
-    return true;
+    const RoomEntity* entity = roomEntityOf(room);
+    return !entity || entity->visibility();
 }
 
-bool SiteSceneQuery::isRoomCeilingVisible(const arch::Room&) const
+bool SiteSceneQuery::isRoomCeilingVisible(const arch::Room& room) const
 {
-    return true;
+    const RoomEntity* entity = roomEntityOf(room);
+    return !entity || entity->isCeilingVisible.get();
 }
 
-bool SiteSceneQuery::isRoomTopSlabTopVisible(const arch::Room&) const
+bool SiteSceneQuery::isRoomTopSlabTopVisible(const arch::Room& room) const
 {
-    return true;
+    const RoomEntity* entity = roomEntityOf(room);
+    return !entity || entity->isTopSlabTopVisible.get();
 }
 
 int SiteSceneQuery::editionMode() const

@@ -7,8 +7,8 @@ namespace core
 class ArchitectureSite;
 
 // What a site's model asks of the scene: the application's edition mode and
-// the site's current level are real answers; every element counts as shown
-// until the scene entities answer for themselves.
+// the site's current level are real answers; walls and rooms answer from
+// their scene entities, and an element without an entity counts as shown.
 class SiteSceneQuery : public arch::SceneQuery
 {
 public:
