@@ -1,8 +1,11 @@
 // The sun's owner: its state after construction, what it saves and loads, its
 // speed levels and season control, and the frame step on a fake clock.
 
+#include "EntityTestSupport.h"
 #include "RecordingGL.h"
 
+#include "Core/Application/Application.h"
+#include "Core/Application/ApplicationListener.h"
 #include "Core/Lighting/DayTimeManager.h"
 #include "Core/Settings/Settings.h"
 #include "Core/core.pb.h"
@@ -33,25 +36,6 @@ core::SettingsServices quietSettings()
     return services;
 }
 
-// A manager on the recording GL table with settings of its own and a clock
-// the test advances by hand.
-class DayTimeManagerFixture : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        manager = std::make_unique<core::DayTimeManager>([this] { return nowNs; });
-    }
-    void TearDown() override { manager.reset(); }
-
-    void advanceMs(int64_t ms) { nowNs += ms * 1000000; }
-
-    rendertest::RecordingGL gl;
-    core::Settings settings{quietSettings()};
-    int64_t nowNs = 0;
-    std::unique_ptr<core::DayTimeManager> manager;
-};
-
 // Text-format reading of a saved message, as protoc would print it.
 std::string savedText(const proto::core::DayTimeManager& message)
 {
@@ -59,9 +43,54 @@ std::string savedText(const proto::core::DayTimeManager& message)
 }
 } // namespace daytimetest
 
-using daytimetest::DayTimeManagerFixture;
 
-using DayTimeManager = DayTimeManagerFixture;
+namespace daytimetest
+{
+// What the application tells its listeners about the sun.
+class SunListener : public core::ApplicationListener
+{
+public:
+    void onRepaintRequested(int) override { ++repaints; }
+    void onCompassPlanOrientationChanged(core::Application*, float degrees) override { compass.push_back(degrees); }
+    void onDayTimeChanged(core::Application*, float seconds) override { dayTimes.push_back(seconds); }
+
+    int repaints = 0;
+    std::vector<float> compass;
+    std::vector<float> dayTimes;
+};
+
+// A manager on the recording GL table, installed on an application whose
+// listener records what it hears, with settings of its own and a clock the
+// test advances by hand.
+class DayTimeApplicationFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app.application.addListener(&listener);
+        manager = std::make_unique<core::DayTimeManager>([this] { return nowNs; });
+        app.application.setDayTimeManager(manager.get());
+        listener = SunListener();
+    }
+    void advanceMs(int64_t ms) { nowNs += ms * 1000000; }
+    void TearDown() override
+    {
+        app.application.setDayTimeManager(nullptr);
+        manager.reset();
+        app.application.removeListener(&listener);
+    }
+
+    rendertest::RecordingGL gl;
+    entitytest::ApplicationWithSceneManager app;
+    core::Settings settings{quietSettings()};
+    SunListener listener;
+    int64_t nowNs = 0;
+    std::unique_ptr<core::DayTimeManager> manager;
+};
+} // namespace daytimetest
+
+
+using DayTimeManager = daytimetest::DayTimeApplicationFixture;
 
 TEST_F(DayTimeManager, ConstructionGivesPausedNoonOfDay183AtLevel1)
 {
@@ -212,26 +241,6 @@ TEST_F(DayTimeManager, YearTimeFactor)
     }
 }
 
-// The frame step asks for nothing while paused and advances by the clock's
-// time times the speed while running.
-TEST_F(DayTimeManager, UpdateAdvancesOnlyWhileRunning)
-{
-    engine3D::DayTimeSimulation* simulation = manager->simulation();
-    advanceMs(1000);
-    manager->update(0.0f);
-    EXPECT_FLOAT_EQ(simulation->mTimeOfDay.get(), 43200.0f);
-
-    manager->setTimeSimulationRunning(true);
-    advanceMs(500);
-    manager->update(0.0f);
-    EXPECT_NEAR(simulation->mTimeOfDay.get(), 43200.0f + 0.5f * 240.0f, 0.01f);
-
-    manager->setTimeSimulationRunning(false);
-    advanceMs(500);
-    manager->update(0.0f);
-    EXPECT_NEAR(simulation->mTimeOfDay.get(), 43320.0f, 0.01f);
-}
-
 // Lighting on takes the effects from the settings, lighting off clears them;
 // the shadow-map count follows max_shadows either way.
 TEST_F(DayTimeManager, SetLightingEnabledFollowsSettings)
@@ -257,4 +266,72 @@ TEST_F(DayTimeManager, SetLightingEnabledFollowsSettings)
     }
     pool.setShadowMapCount(0);
     pool.setMaxShadowMaps(maxShadowMaps);
+}
+
+// Changes within a thousandth of a degree are dropped; a larger one turns
+// the plan, repaints once and is reported once.
+TEST_F(DayTimeManager, CompassPlanOrientation)
+{
+    app.application.setCompassPlanOrientation(0.0005f);
+    EXPECT_EQ(manager->getPlanOrientation(), 0.0f);
+    EXPECT_EQ(listener.repaints, 0);
+    EXPECT_TRUE(listener.compass.empty());
+
+    app.application.setCompassPlanOrientation(0.002f);
+    EXPECT_FLOAT_EQ(manager->getPlanOrientation(), 0.002f);
+    EXPECT_EQ(listener.repaints, 1);
+    EXPECT_EQ(listener.compass, std::vector<float>{0.002f});
+
+    // Without a day-time manager there is nothing to turn.
+    app.application.setDayTimeManager(nullptr);
+    app.application.setCompassPlanOrientation(90.0f);
+    EXPECT_EQ(listener.compass.size(), 1u);
+}
+
+// The frame step repaints only while the sun runs, and every advance tells
+// the application the new time once.
+TEST_F(DayTimeManager, UpdateRepaintsAndReportsWhileRunning)
+{
+    advanceMs(1000);
+    manager->update(0.0f);
+    EXPECT_EQ(listener.repaints, 0);
+    EXPECT_TRUE(listener.dayTimes.empty());
+
+    manager->setTimeSimulationRunning(true);
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        advanceMs(250);
+        manager->update(0.0f);
+        EXPECT_EQ(listener.repaints, frame);
+        ASSERT_EQ(listener.dayTimes.size(), size_t(frame));
+        EXPECT_NEAR(listener.dayTimes.back(), 43200.0f + frame * 0.25f * 240.0f, 0.01f);
+    }
+
+    manager->setTimeSimulationRunning(false);
+    advanceMs(500);
+    manager->update(0.0f);
+    EXPECT_EQ(listener.repaints, 3);
+    EXPECT_EQ(listener.dayTimes.size(), 3u);
+    EXPECT_NEAR(manager->simulation()->mTimeOfDay.get(), 43380.0f, 0.01f);
+}
+
+// The CEL-shading setting changed in the 2D plan leaves the effect alone;
+// switching lighting on for 3D applies it.
+TEST_F(DayTimeManager, CELShadingChangedIn2DWaitsFor3D)
+{
+    engine3D::RenderEngine engine;
+    app.application.setEditionModeState(core::eEditionModeState2D);
+    manager->setLightingEnabled(false);
+    settings.setCELShading(1, false);
+    EXPECT_FALSE(manager->celShading()->mEnabled);
+    EXPECT_EQ(engine.getRenderFlags() & 4, 0);
+
+    app.application.setEditionModeState(core::eEditionModeState3D);
+    manager->setLightingEnabled(true);
+    EXPECT_TRUE(manager->celShading()->mEnabled);
+    EXPECT_EQ(engine.getRenderFlags() & 4, 4);
+
+    settings.setCELShading(0, false);
+    EXPECT_FALSE(manager->celShading()->mEnabled);
+    EXPECT_EQ(engine.getRenderFlags() & 4, 0);
 }
