@@ -105,18 +105,6 @@ namespace
 // The storey tolerance of a room's contour altitude.
 constexpr float kStoreyTolerance = 0.001f;
 
-// Even-odd containment with holes: a hole of fewer than two points is
-// skipped, an outer ring of fewer than two points contains nothing.
-bool polygonContainsPoint(const math::Polygon2& polygon, const math::Vector2<float>& point)
-{
-    if (polygon.outer.size() < 2)
-        return false;
-    for (const auto& hole : polygon.inners)
-        if (hole.size() >= 2 && hole.containsPoint(point))
-            return false;
-    return polygon.outer.containsPoint(point);
-}
-
 bool liesOnStorey(const arch::NodeList* contour, float storeyAltitude)
 {
     if (!contour)
@@ -243,7 +231,7 @@ void LightManager::updateLights(const View& view, engine3D::Light* mainLight)
             continue;
         bool contains = false;
         for (const math::Polygon2& polygon : room->getGeometry())
-            if ((contains = polygonContainsPoint(polygon, p)))
+            if ((contains = polygon.containsPoint(p)))
                 break;
         if (!contains)
             continue;
