@@ -2,6 +2,7 @@
 // speed levels and season control, and the frame step on a fake clock.
 
 #include "EntityTestSupport.h"
+#include "PlatformTestSupport.h"
 #include "RecordingGL.h"
 
 #include "Core/Application/Application.h"
@@ -21,6 +22,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -36,11 +39,6 @@ core::SettingsServices quietSettings()
     return services;
 }
 
-// Text-format reading of a saved message, as protoc would print it.
-std::string savedText(const proto::core::DayTimeManager& message)
-{
-    return message.DebugString();
-}
 } // namespace daytimetest
 
 
@@ -109,18 +107,30 @@ TEST_F(DayTimeManager, ConstructionGivesPausedNoonOfDay183AtLevel1)
     EXPECT_EQ(core::DayTimeManager::instance(), nullptr);
 }
 
+// Saved right after construction and read back by protoc, the outside reader.
 TEST_F(DayTimeManager, SaveRightAfterConstruction)
 {
     proto::core::DayTimeManager message;
     manager->save(message);
     ASSERT_TRUE(message.IsInitialized());
-    EXPECT_EQ(message.plan_orientation(), 0.0f);
-    EXPECT_TRUE(message.has_is_time_simulation_running());
-    EXPECT_FALSE(message.is_time_simulation_running());
-    EXPECT_EQ(message.time_simulation_speed(), 1);
-    EXPECT_FLOAT_EQ(message.day_time_factor(), 0.5f);
-    EXPECT_NEAR(message.year_time_factor(), 0.50103f, 1e-5f);
     EXPECT_FLOAT_EQ(message.year_time_factor(), 183.0f / 365.25f);
+
+    testsupport::TemporaryFolder folder;
+    const std::string binary = folder.path() + "/sun.bin";
+    const std::string text = folder.path() + "/sun.txt";
+    {
+        std::ofstream out(binary, std::ios::binary);
+        ASSERT_TRUE(message.SerializeToOstream(&out));
+    }
+    const std::string command = std::string("'") + HD_PROTOC + "' --proto_path='" + HD_SCHEMA_ROOT +
+                                "' --decode=proto.core.DayTimeManager Core/core.proto < '" + binary + "' > '" +
+                                text + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(testsupport::readText(text), "plan_orientation: 0\n"
+                                           "is_time_simulation_running: false\n"
+                                           "time_simulation_speed: 1\n"
+                                           "day_time_factor: 0.5\n"
+                                           "year_time_factor: 0.50102669\n");
 }
 
 // What a saved message gives when loaded into a manager whose state differs
@@ -189,7 +199,7 @@ TEST_F(DayTimeManager, LoadTable)
 
         proto::core::DayTimeManager saved;
         manager->save(saved);
-        EXPECT_EQ(saved.time_simulation_speed(), c.level) << daytimetest::savedText(saved);
+        EXPECT_EQ(saved.time_simulation_speed(), c.level);
     }
 }
 
