@@ -107,6 +107,7 @@ DayTimeManager::~DayTimeManager()
 {
     if (gDayTimeManager == this)
         gDayTimeManager = nullptr;
+    removeEffectsFromScene();
     mSimulation.reset();
     mLightScattering.reset();
     mCELShading.reset();
@@ -129,12 +130,25 @@ void DayTimeManager::setScene(engine3D::IDayTimeScene* scene)
 {
     mSimulation->setScene(scene);
     mLightScattering->mLight = scene ? scene->getSunLight() : nullptr;
+    // A scene left behind must not keep running effects this manager deletes.
+    removeEffectsFromScene();
     if (auto* architectureScene = dynamic_cast<engine3D::ArchitectureScene*>(scene))
     {
         architectureScene->addPostEffect(mLightScattering.get());
         architectureScene->addPostEffect(mCELShading.get());
         architectureScene->addPostEffect(mSAO.get());
+        mEffectScene = architectureScene;
     }
+}
+
+void DayTimeManager::removeEffectsFromScene()
+{
+    if (!mEffectScene)
+        return;
+    mEffectScene->removePostEffect(mLightScattering.get());
+    mEffectScene->removePostEffect(mCELShading.get());
+    mEffectScene->removePostEffect(mSAO.get());
+    mEffectScene = nullptr;
 }
 
 void DayTimeManager::setCamera(engine3D::Camera* camera)

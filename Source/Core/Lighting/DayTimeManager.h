@@ -10,6 +10,7 @@
 
 namespace engine3D
 {
+class ArchitectureScene;
 class Camera;
 class DayTimeSimulation;
 class IDayTimeScene;
@@ -62,7 +63,8 @@ public:
     static void setSpeedChangedCallback(SpeedChangedCallback callback);
 
     // Attaches the simulation to the scene (null detaches) and appends the
-    // three effects to a scene that accepts them.
+    // three effects to a scene that accepts them; they leave the previous
+    // scene, and leave the scene again when the manager goes.
     void setScene(engine3D::IDayTimeScene* scene);
     // The camera the light-scattering effect projects the sun with; without
     // it the effect stays off.
@@ -116,6 +118,7 @@ private:
     void setSSAOFlag(bool enabled);
     void setCELShadingFlag(bool enabled);
     void applySpeedLevel(int32_t level);
+    void removeEffectsFromScene();
     static void requestRepaint();
 
     std::unique_ptr<engine3D::DayTimeSimulation> mSimulation;
@@ -126,5 +129,7 @@ private:
     bool mLightingEnabled = false;
     utilities::Stopwatch mStopwatch;
     int32_t mSpeedLevel = 0;
+    // The scene the three effects were appended to, or null.
+    engine3D::ArchitectureScene* mEffectScene = nullptr;
 };
 } // namespace core

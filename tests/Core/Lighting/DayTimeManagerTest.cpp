@@ -10,7 +10,9 @@
 #include "Core/Lighting/DayTimeManager.h"
 #include "Core/Settings/Settings.h"
 #include "Core/core.pb.h"
+#include "Engine3D/ArchitectureScene.h"
 #include "Engine3D/DayTimeSimulation.h"
+#include "Engine3D/OffscreenBuffers.h"
 #include "Engine3D/PostEffectCELShading.h"
 #include "Engine3D/PostEffectLightScattering.h"
 #include "Engine3D/PostEffectSAO.h"
@@ -344,4 +346,21 @@ TEST_F(DayTimeManager, CELShadingChangedIn2DWaitsFor3D)
     settings.setCELShading(0, false);
     EXPECT_FALSE(manager->celShading()->mEnabled);
     EXPECT_EQ(engine.getRenderFlags() & 4, 0);
+}
+
+// On the architecture scene: the simulation lights it, the scattering effect
+// follows its sun, and the effects leave the scene with the manager, so the
+// scene never runs an effect that no longer exists.
+TEST_F(DayTimeManager, SceneGetsTheEffectsForTheManagersLifetime)
+{
+    auto scene = std::make_unique<engine3D::ArchitectureScene>();
+    manager->setScene(scene.get());
+    EXPECT_EQ(manager->simulation()->getScene(), scene.get());
+    EXPECT_EQ(manager->lightScattering()->mLight, scene->getSunLight());
+    manager->setScene(nullptr);
+    EXPECT_EQ(manager->lightScattering()->mLight, nullptr);
+    manager->setScene(scene.get());
+    manager.reset();
+    // Running the chain after the manager is gone reads no freed effect.
+    scene->getBuffers().applyPostEffects(0);
 }
