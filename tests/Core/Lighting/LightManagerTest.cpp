@@ -172,3 +172,56 @@ TEST(LightManager, SetShadowsEnabled)
     EXPECT_FALSE(shadows());
     EXPECT_EQ(entity->roomLight()->mColor, math::Vector3<float>(1.0f, 1.0f, 1.0f));
 }
+
+// Past the camera's room the free maps go to the nearest furnished rooms in
+// view, one per room; an empty room or one out of view is passed over.
+TEST(LightManager, NearestFurnishedRoomsInView)
+{
+    LightingScene scene;
+    roomtest::RoomScene& world = scene.world;
+    core::RoomEntity* here = roomtest::RoomScene::entityOf(world.drawRoom(0.0f, 4.0f));
+    arch::Room* nearRoom = world.drawRoom(10.0f, 4.0f);
+    arch::Room* farRoom = world.drawRoom(20.0f, 4.0f);
+    arch::Room* emptyRoom = world.drawRoom(5.0f, 4.0f);
+    world.scene.models.add("vase", objecttest::modelMesh("body", {{"clay", objecttest::box(-0.1f, -0.1f, 0.0f, 0.1f, 0.1f, 0.3f)}}));
+    // One vase standing on each furnished room's contour.
+    for (arch::Room* room : {nearRoom, farRoom})
+    {
+        const float x = room->contour()->aabb().center().x;
+        arch::Object* vase =
+            world.scene.place("vase", arch::ConstraintTypeWallCollision, math::Vector3<float>(x, 2.0f, 0.0f));
+        ASSERT_NE(vase, nullptr);
+        room->contour()->addObject(vase);
+    }
+    ASSERT_TRUE(emptyRoom->contour()->objects().empty());
+    const core::RoomEntity* nearEntity = roomtest::RoomScene::entityOf(nearRoom);
+    const core::RoomEntity* farEntity = roomtest::RoomScene::entityOf(farRoom);
+
+    // Each ceiling light hangs above its room's centre.
+    for (const core::RoomEntity* entity :
+         std::vector<const core::RoomEntity*>{here, nearEntity, farEntity, roomtest::RoomScene::entityOf(emptyRoom)})
+    {
+        const math::Vector3<float> centre = entity->room()->contour()->aabb().center();
+        entity->lightNode()->setPosition(math::Vector3<float>(centre.x, centre.y, 2.4f));
+    }
+    LightingScene::makeRecords(4, 4);
+    core::LightManager::View view = scene.view(core::PerspectiveCameraState::FPSCamera, 2.0f, 2.0f);
+    scene.manager.updateLights(view, &scene.mainLight);
+    EXPECT_EQ(LightingScene::holders(), (std::vector<const engine3D::Light*>{&scene.mainLight, here->roomLight(),
+                                                                           nearEntity->roomLight(),
+                                                                           farEntity->roomLight()}));
+
+    // The near room out of view: the far one takes its place.
+    const math::AABB3 nearBox = nearRoom->aabb();
+    view.isInView = [nearBox](const math::AABB3& box) { return !(box == nearBox); };
+    scene.manager.updateLights(view, &scene.mainLight);
+    EXPECT_EQ(LightingScene::holders(),
+              (std::vector<const engine3D::Light*>{&scene.mainLight, here->roomLight(), farEntity->roomLight()}));
+
+    // Two rooms at the same distance: only the first listed is a candidate.
+    view.isInView = [](const math::AABB3&) { return true; };
+    farEntity->lightNode()->setPosition(math::Vector3<float>(-8.0f, 2.0f, 2.4f));
+    scene.manager.updateLights(view, &scene.mainLight);
+    EXPECT_EQ(LightingScene::holders(),
+              (std::vector<const engine3D::Light*>{&scene.mainLight, here->roomLight(), nearEntity->roomLight()}));
+}
