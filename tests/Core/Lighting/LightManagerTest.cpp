@@ -225,3 +225,26 @@ TEST(LightManager, NearestFurnishedRoomsInView)
     EXPECT_EQ(LightingScene::holders(),
               (std::vector<const engine3D::Light*>{&scene.mainLight, here->roomLight(), nearEntity->roomLight()}));
 }
+
+// A furnished room 2 mm above the storey is no candidate for the rooms
+// around the camera.
+TEST(LightManager, RoomJustAboveTheStoreyIsPassedOver)
+{
+    LightingScene scene;
+    roomtest::RoomScene& world = scene.world;
+    arch::Room* raised = world.drawRoom(10.0f, 4.0f, 0.002f);
+    core::RoomEntity* raisedEntity = roomtest::RoomScene::entityOf(raised);
+    core::RoomEntity* ground = roomtest::RoomScene::entityOf(world.drawRoom(0.0f, 4.0f));
+    ASSERT_TRUE(raisedEntity && ground);
+    world.scene.models.add("vase", objecttest::modelMesh("body", {{"clay", objecttest::box(-0.1f, -0.1f, 0.0f, 0.1f, 0.1f, 0.3f)}}));
+    arch::Object* vase =
+        world.scene.place("vase", arch::ConstraintTypeWallCollision, math::Vector3<float>(12.0f, 2.0f, 0.0f));
+    ASSERT_NE(vase, nullptr);
+    raised->contour()->addObject(vase);
+    raisedEntity->lightNode()->setPosition(math::Vector3<float>(12.0f, 2.0f, 2.4f));
+    LightingScene::makeRecords(4, 4);
+
+    // From the ground room the raised one is no candidate.
+    scene.manager.updateLights(scene.view(core::PerspectiveCameraState::FPSCamera, 2.0f, 2.0f), &scene.mainLight);
+    EXPECT_EQ(LightingScene::holders(), (std::vector<const engine3D::Light*>{&scene.mainLight, ground->roomLight()}));
+}
