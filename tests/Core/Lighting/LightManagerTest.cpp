@@ -3,6 +3,7 @@
 
 #include "RoomEntityFixture.h"
 
+#include "Architecture/Wall.h"
 #include "Core/Lighting/LightManager.h"
 #include "Core/PerspectiveCameraState.h"
 #include "Engine3D/Light.h"
@@ -247,4 +248,128 @@ TEST(LightManager, RoomJustAboveTheStoreyIsPassedOver)
     // From the ground room the raised one is no candidate.
     scene.manager.updateLights(scene.view(core::PerspectiveCameraState::FPSCamera, 2.0f, 2.0f), &scene.mainLight);
     EXPECT_EQ(LightingScene::holders(), (std::vector<const engine3D::Light*>{&scene.mainLight, ground->roomLight()}));
+}
+
+namespace lightmanagertest
+{
+// Rooms drawn on shared control points, so that rooms side by side share the
+// wall between them, each in its own command group.
+class SharedWallPlan
+{
+public:
+    explicit SharedWallPlan(roomtest::RoomScene& world) : mWorld(world), mBuilder(world.storey())
+    {
+        mBuilder.shareControlPoints = true;
+        world.scene.models.add("vase", objecttest::modelMesh("body", {{"clay", objecttest::box(-0.1f, -0.1f, 0.0f,
+                                                                                                0.1f, 0.1f, 0.3f)}}));
+    }
+    arch::Room* room(float x0, float y0, float x1, float y1)
+    {
+        mWorld.application().beginCommandGroup("LightManagerTest::room", false);
+        arch::NodeList* contour = mBuilder.draw({{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true, 2.5f, 0.2f, 0.0f});
+        arch::RoomSnapshot snapshot;
+        snapshot.contourId = contour->getId();
+        arch::Room* created = mWorld.storey().createRoom(snapshot);
+        mWorld.application().endCommandGroup();
+        return created;
+    }
+    // A vase on the room's contour, at the room's centre.
+    bool furnish(arch::Room* room)
+    {
+        const math::Vector3<float> centre = room->contour()->aabb().center();
+        arch::Object* vase = mWorld.scene.place("vase", arch::ConstraintTypeWallCollision,
+                                                math::Vector3<float>(centre.x, centre.y, 0.0f));
+        if (!vase)
+            return false;
+        room->contour()->addObject(vase);
+        return true;
+    }
+    static void hangLight(const arch::Room* room, float x, float y)
+    {
+        roomtest::RoomScene::entityOf(room)->lightNode()->setPosition(math::Vector3<float>(x, y, 2.4f));
+    }
+
+private:
+    roomtest::RoomScene& mWorld;
+    arch_test::PlanBuilder mBuilder;
+};
+} // namespace lightmanagertest
+
+// The rooms across the camera room's walls come before the nearest rooms: on
+// each wall an empty neighbour is passed over, and the first furnished one
+// ends the search on that wall, whether it is in view or not.
+TEST(LightManager, NeighboursAcrossSharedWalls)
+{
+    struct Case
+    {
+        const char* name;
+        bool firstFurnished;
+        bool firstInView;
+        bool secondFurnished;
+        // Who takes the third map: 1 the first neighbour, 2 the second, 0 the
+        // far room that is no neighbour but nearer than both.
+        int third;
+    };
+    const std::vector<Case> cases = {
+        {"a furnished neighbour in view comes before a nearer room", true, true, true, 1},
+        {"an empty neighbour is passed over", false, true, true, 2},
+        {"a neighbour out of view ends the search on its wall", true, false, true, 0},
+        {"no furnished neighbour leaves the map to the nearest room", false, true, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LightingScene scene;
+        lightmanagertest::SharedWallPlan plan(scene.world);
+        // The camera room, two rooms beyond its east wall (the wider one and a
+        // narrower one on the same wall) and a furnished room far west that
+        // shares no wall with it.
+        arch::Room* here = plan.room(0.0f, 0.0f, 4.0f, 4.0f);
+        arch::Room* wide = plan.room(4.0f, 0.0f, 8.0f, 4.0f);
+        arch::Room* narrow = plan.room(4.0f, 0.0f, 6.0f, 4.0f);
+        arch::Room* far = plan.room(-14.0f, 0.0f, -10.0f, 4.0f);
+        ASSERT_TRUE(here && wide && narrow && far);
+        ASSERT_TRUE(plan.furnish(far));
+
+        // The neighbours in the order the shared wall lists them.
+        std::vector<arch::Wall*> walls;
+        here->getWalls(walls, false);
+        std::vector<arch::Room*> neighbours;
+        for (const arch::Wall* wall : walls)
+            for (arch::Room* room : wall->getRooms())
+                if (room != here)
+                    neighbours.push_back(room);
+        ASSERT_EQ(neighbours.size(), 2u);
+        arch::Room* first = neighbours[0];
+        arch::Room* second = neighbours[1];
+        if (c.firstFurnished)
+        {
+            ASSERT_TRUE(plan.furnish(first));
+        }
+        if (c.secondFurnished)
+        {
+            ASSERT_TRUE(plan.furnish(second));
+        }
+
+        // The neighbours' lights hang far east, so that the nearest-rooms step
+        // alone would choose the far west room first.
+        lightmanagertest::SharedWallPlan::hangLight(here, 2.0f, 2.0f);
+        lightmanagertest::SharedWallPlan::hangLight(first, 40.0f, 2.0f);
+        lightmanagertest::SharedWallPlan::hangLight(second, 50.0f, 2.0f);
+        lightmanagertest::SharedWallPlan::hangLight(far, -12.0f, 2.0f);
+
+        // Three maps: the main light, the camera room and one more.
+        LightingScene::makeRecords(3, 3);
+        core::LightManager::View view = scene.view(core::PerspectiveCameraState::FPSCamera, 1.0f, 2.0f);
+        const math::AABB3 firstBox = first->aabb();
+        if (!c.firstInView)
+            view.isInView = [firstBox](const math::AABB3& box) { return !(box == firstBox); };
+        scene.manager.updateLights(view, &scene.mainLight);
+
+        const arch::Room* expected = c.third == 1 ? first : c.third == 2 ? second : far;
+        EXPECT_EQ(LightingScene::holders(),
+                  (std::vector<const engine3D::Light*>{&scene.mainLight,
+                                                       roomtest::RoomScene::entityOf(here)->roomLight(),
+                                                       roomtest::RoomScene::entityOf(expected)->roomLight()}));
+    }
 }
