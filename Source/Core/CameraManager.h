@@ -346,6 +346,10 @@ public:
     // True while the user moves the camera.
     utilities::BasicProperty<bool, CameraManager, &CameraManager::emptySlot> moving{this, false};
 
+    // The idle time in ms after which the print preview turns by itself.
+    uint64_t previewRotationDelay() const { return mAutoRotateDelayMs; }
+    void setPreviewRotationDelay(uint64_t milliseconds) { mAutoRotateDelayMs = milliseconds; }
+
 private:
     utilities::Stopwatch mPreviewIdleClock;
     float mPrint3DPreviewRadius = 20.0f;

@@ -12,6 +12,7 @@ class FakeThumbnailManager : public core::IThumbnailManager
 {
 public:
     int32_t getCapturingMode() const override { return capturingMode.get(); }
+    void setCapturingMode(int32_t mode) override { capturingMode.set(mode); }
 
     void emptySlot() {}
     utilities::BasicProperty<int32_t, FakeThumbnailManager, &FakeThumbnailManager::emptySlot> capturingMode{this, 0};

@@ -13,6 +13,7 @@
 #include "Core/CommandGroupController.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
+#include "Core/Developer/DeveloperModule.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Lighting/DayTimeManager.h"
@@ -254,6 +255,7 @@ void Application::engineInit(int width, int height)
     // Without the render engine's shadows option the pool keeps no map.
     engine3D::ShadowMapPool::instance().createShadowMaps();
     create(mProfiler, "Profiler");
+    create(mDeveloperModule, "DeveloperModule");
 
     if (CameraManager* cameraManager = CameraManager::instance())
     {
@@ -336,6 +338,7 @@ void Application::destroyEngine()
     }
     if (mSettings)
         mSettings->removeListener(this);
+    destroy(mDeveloperModule, "DeveloperModule");
     destroy(mSkinManager, "SkinManager");
     destroy(mProfiler, "Profiler");
     if (engine3D::IModelBooleanRegistry::installed() == mObjectBooleanManager.get())

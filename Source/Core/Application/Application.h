@@ -58,6 +58,7 @@ class CatalogueUserLists;
 class CommandGroupController;
 class DatabaseManager;
 class DayTimeManager;
+class DeveloperModule;
 class ObjectBooleanManager;
 class IArchitectureSiteManager;
 class IContextualMenuInterface;
@@ -207,6 +208,8 @@ public:
     void setPrintExporter(IPrintExporter* exporter) { mPrintExporter = exporter; }
     // The capture manager; while none is installed no capture runs.
     IThumbnailManager* thumbnailManager() const { return mThumbnailManager; }
+    // The developer tools' module, from the engine set-up to its tear-down.
+    DeveloperModule* developerModule() const { return mDeveloperModule.get(); }
     void setThumbnailManager(IThumbnailManager* manager) { mThumbnailManager = manager; }
 
     // The edition mode, read with dependency recording.
@@ -535,6 +538,7 @@ private:
     std::unique_ptr<SkinManager> mSkinManager;
     std::unique_ptr<utilities::Profiler> mProfiler;
     std::unique_ptr<DatabaseManager> mDatabaseManager;
+    std::unique_ptr<DeveloperModule> mDeveloperModule;
 
     std::unique_ptr<engine3D::RenderTarget> mOwnedRenderTarget;
     engine3D::RenderTarget* mRenderTarget = nullptr;

@@ -3,6 +3,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/IArchitectureSiteManager.h"
 #include "Core/Application/IToolManager.h"
+#include "Core/Developer/DeveloperModule.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Engine3D/RenderTarget.h"
@@ -73,5 +74,11 @@ float ApplicationCameraHost::pointsToPixels() const
     const SkinManager* skin = mApplication.skinManager();
     return skin && skin->pointsToPixels > 0.0 ? static_cast<float>(skin->pointsToPixels)
                                                : NothingKnownCameraManagerHost::pointsToPixels();
+}
+
+bool ApplicationCameraHost::isCameraUnlocked() const
+{
+    const DeveloperModule* developer = DeveloperModule::instance();
+    return developer && developer->isCameraUnlocked();
 }
 } // namespace core

@@ -27,6 +27,8 @@ public:
     ViewportSize renderTargetSize() const override;
     std::optional<float> currentStoreyAltitude() const override;
     float pointsToPixels() const override;
+    // The developer tools' camera lock; locked without the module.
+    bool isCameraUnlocked() const override;
 
 private:
     Application& mApplication;

@@ -14,5 +14,7 @@ public:
 
     // The capture running now; 0 while none runs.
     virtual int32_t getCapturingMode() const { return 0; }
+    // Sets the capture mode the entities read (the developer tools' switch).
+    virtual void setCapturingMode(int32_t /*mode*/) {}
 };
 } // namespace core

@@ -1,6 +1,7 @@
 #include "Core/Lighting/DayTimeManager.h"
 
 #include "Core/Application/Application.h"
+#include "Core/Developer/DeveloperModule.h"
 #include "Core/Lighting/LightManager.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Trophies/Trophies.h"
@@ -355,11 +356,15 @@ void DayTimeManager::onSSAOChanged(Settings* /*settings*/, bool enabled)
 void DayTimeManager::setLightScatteringFlag(bool enabled)
 {
     mLightScattering->mEnabled = enabled;
+    if (DeveloperModule* developer = DeveloperModule::instance())
+        developer->emitLightScatteringChanged(this, isLightScatteringEnabled());
 }
 
 void DayTimeManager::setSSAOFlag(bool enabled)
 {
     mSAO->mEnabled = enabled;
+    if (DeveloperModule* developer = DeveloperModule::instance())
+        developer->emitSSAOChanged(this, isSSAOEnabled());
 }
 
 void DayTimeManager::setCELShadingFlag(bool enabled)

@@ -90,12 +90,12 @@ TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
         "+OnlineDatabase", "+ResourceLocator", "+Localizer", "+Settings", "+Trophies", "+RenderEngine",
         "+ObjectBooleanManager", "+SkinManager", "<application.data",
         // engine set-up
-        "+RenderTarget", "+Viewport", "+PickLayer", "push", "+Profiler", "pop", "+DatabaseManager",
+        "+RenderTarget", "+Viewport", "+PickLayer", "push", "+Profiler", "+DeveloperModule", "pop", "+DatabaseManager",
         "<favorites-objets.data", "<whatsnew.dat",
         // leaving: the seen "What's New" versions are written
         ">whatsnew.dat",
         // shutdown
-        "push", "-ResourceLocator", "-Localizer", "-DatabaseManager", "-OnlineDatabase", "-SkinManager",
+        "push", "-ResourceLocator", "-Localizer", "-DatabaseManager", "-OnlineDatabase", "-DeveloperModule", "-SkinManager",
         "-Profiler", "-ObjectBooleanManager", "-RenderEngine", "-Settings", "pop",
         // destructor
         "-UndoStack", "-Trophies", "-PickLayer", "-Viewport", "-RenderTarget", "-Logger"};
