@@ -1,0 +1,141 @@
+// The 3D surfaces of a room: the floor, the ceiling and the slab faces, read
+// back from the vertex data of the parts' renderables.
+#include "RoomEntityFixture.h"
+
+#include "Core/CameraManager.h"
+#include "Core/Entities/SubEntity.h"
+#include "Engine3D/DynamicStorage.h"
+#include "Engine3D/Renderable.h"
+#include "Engine3D/VertexData.h"
+#include "Math/PolygonBooleans.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace roomsurfacestest
+{
+using SurfacedRoom = core::RoomEntity;
+
+// The triangles of a part's first renderable; none without one.
+engine3D::DynamicStorage surfaceMesh(const SurfacedRoom& entity, SurfacedRoom::Part which)
+{
+    engine3D::DynamicStorage mesh;
+    const engine3D::Renderable* renderable = entity.part(which)->renderable(0);
+    if (renderable && renderable->getVertexData())
+        mesh.copyFromIndexed(*renderable->getVertexData());
+    return mesh;
+}
+
+// The plan area of the triangles, signed: counter-clockwise seen from above
+// counts positive.
+double signedPlanArea(const engine3D::DynamicStorage& mesh)
+{
+    double area = 0.0;
+    for (uint32_t first = 0; first + 2 < mesh.getVertexCount(); first += 3)
+    {
+        const math::Vector3<float> a = mesh.getVertexPosition(first);
+        const math::Vector3<float> b = mesh.getVertexPosition(first + 1);
+        const math::Vector3<float> c = mesh.getVertexPosition(first + 2);
+        area += 0.5 * ((double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x));
+    }
+    return area;
+}
+
+double multiPolygonArea(const math::MultiPolygon2& polygons)
+{
+    double area = 0.0;
+    for (const math::Polygon2& polygon : polygons)
+    {
+        area += math::signedAreaInDouble(polygon.outer);
+        for (const math::Ring2<float>& inner : polygon.inners)
+            area += math::signedAreaInDouble(inner);
+    }
+    return area;
+}
+
+// One room on the ground storey, shown in the edition mode given, seen in
+// first person (which shows every surface of the room).
+class SurfacesScene
+{
+public:
+    SurfacesScene()
+    {
+        cameras.setPerspectiveCameraState(core::FPSCamera);
+        room = world.drawRoom(0.0f, 4.0f);
+        entity = roomtest::RoomScene::entityOf(room);
+    }
+    void update(core::EEditionModeState mode)
+    {
+        world.application().setEditionModeState(mode);
+        entity->updateApplicationEditionModeState(mode, 0.0f, 0);
+    }
+
+    roomtest::RoomScene world;
+    core::CameraManager cameras;
+    arch::Room* room = nullptr;
+    SurfacedRoom* entity = nullptr;
+};
+
+TEST(RoomSurfaces, PlanModeBuildsNoSurface)
+{
+    SurfacesScene scene;
+    ASSERT_NE(scene.entity, nullptr);
+    scene.update(core::eEditionModeState2D);
+    EXPECT_EQ(surfaceMesh(*scene.entity, SurfacedRoom::ePartFloor).getVertexCount(), 0u);
+}
+
+struct SurfaceRow
+{
+    const char* name;
+    SurfacedRoom::Part part;
+    // The altitude above the floor, a multiple of the height and the top
+    // slab thickness.
+    float heights;
+    float topSlabs;
+    float normalZ;
+};
+
+// Each surface covers its polygon once, at its altitude, facing its side:
+// the ceiling and the slab bottom face down (their triangles turn clockwise
+// seen from above), the floor and the slab top face up.
+TEST(RoomSurfaces, SurfacesCoverTheirPolygonAtTheirAltitude)
+{
+    SurfacesScene scene;
+    ASSERT_NE(scene.entity, nullptr);
+    scene.update(core::eEditionModeState3D);
+    const arch::Room& room = *scene.room;
+    const float height = room.getHeight();
+    const float topSlab = room.topSlabThickness();
+    const SurfaceRow rows[] = {
+        {"floor", SurfacedRoom::ePartFloor, 0.0f, 0.0f, 1.0f},
+        {"ceiling", SurfacedRoom::ePartCeiling, 1.0f, 0.0f, -1.0f},
+        {"slab top", SurfacedRoom::ePartTopSlabTop, 1.0f, 1.0f, 1.0f},
+    };
+    const math::MultiPolygon2 polygons[] = {room.getGeometry(), room.getCeilingGeometry(),
+                                            math::MultiPolygon2{room.getTopSlabGeometry()}};
+    for (size_t index = 0; index < std::size(rows); ++index)
+    {
+        const SurfaceRow& row = rows[index];
+        SCOPED_TRACE(row.name);
+        if (!scene.entity->part(row.part)->isVisible())
+        {
+            ADD_FAILURE() << "the part is hidden";
+            continue;
+        }
+        const engine3D::DynamicStorage mesh = surfaceMesh(*scene.entity, row.part);
+        ASSERT_GT(mesh.getVertexCount(), 0u);
+        const double expected = multiPolygonArea(polygons[index]);
+        ASSERT_GT(expected, 0.0);
+        EXPECT_NEAR(signedPlanArea(mesh), row.normalZ * expected, 1e-4 * expected);
+        const float z = row.heights * height + row.topSlabs * topSlab;
+        for (uint32_t vertex = 0; vertex < mesh.getVertexCount(); ++vertex)
+        {
+            EXPECT_FLOAT_EQ(mesh.getVertexPosition(vertex).z, z);
+            // Normals are stored packed.
+            EXPECT_NEAR(mesh.getVertexNormal(vertex).z, row.normalZ, 0.01f);
+        }
+    }
+}
+} // namespace roomsurfacestest
