@@ -139,3 +139,40 @@ TEST(RoomSurfaces, SurfacesCoverTheirPolygonAtTheirAltitude)
     }
 }
 } // namespace roomsurfacestest
+
+namespace roomsurfacestest
+{
+struct LevelRow
+{
+    const char* name;
+    // The other room's floor against this room's, same outline and height.
+    float raise;
+    bool cuts;
+};
+
+// A room on the same outline whose slab top is level with this one's (within
+// the altitude tolerance) takes its floor area out of this room's slab top;
+// one whose slab ends lower leaves it whole.
+TEST(RoomSurfaces, LevelSlabOfAnotherRoomCutsTheSlabTop)
+{
+    const LevelRow rows[] = {
+        {"level exactly", 0.0f, true},
+        {"level within half a millimetre", 0.0005f, true},
+        {"half a metre lower", -0.5f, false},
+    };
+    for (const LevelRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        SurfacesScene scene;
+        ASSERT_NE(scene.entity, nullptr);
+        const arch::Room* other = scene.world.drawRoom(0.0f, 4.0f, row.raise);
+        ASSERT_NE(other, nullptr);
+        scene.update(core::eEditionModeState3D);
+        ASSERT_TRUE(scene.entity->part(SurfacedRoom::ePartTopSlabTop)->isVisible());
+        const double whole = multiPolygonArea(math::MultiPolygon2{scene.room->getTopSlabGeometry()});
+        const double expected = row.cuts ? whole - multiPolygonArea(other->getGeometry()) : whole;
+        EXPECT_NEAR(signedPlanArea(surfaceMesh(*scene.entity, SurfacedRoom::ePartTopSlabTop)), expected,
+                    1e-4 * whole);
+    }
+}
+} // namespace roomsurfacestest
