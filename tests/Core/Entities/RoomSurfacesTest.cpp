@@ -1,16 +1,19 @@
 // The 3D surfaces of a room: the floor, the ceiling and the slab faces, read
 // back from the vertex data of the parts' renderables.
+#include "GroundSceneFixture.h"
 #include "RoomEntityFixture.h"
 
 #include "Core/CameraManager.h"
 #include "Core/Entities/SubEntity.h"
 #include "Engine3D/DynamicStorage.h"
+#include "Engine3D/Light.h"
 #include "Engine3D/Renderable.h"
 #include "Engine3D/VertexData.h"
 #include "Math/PolygonBooleans.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -174,5 +177,95 @@ TEST(RoomSurfaces, LevelSlabOfAnotherRoomCutsTheSlabTop)
         EXPECT_NEAR(signedPlanArea(surfaceMesh(*scene.entity, SurfacedRoom::ePartTopSlabTop)), expected,
                     1e-4 * whole);
     }
+}
+} // namespace roomsurfacestest
+
+namespace roomsurfacestest
+{
+// The roofs are asked for the volumes that cut the room's surfaces with the
+// side volumes only while the application holds an open command group.
+TEST(RoomSurfaces, RoofQueryAddsSideVolumesInsideACommandGroup)
+{
+    for (const bool grouped : {false, true})
+    {
+        SCOPED_TRACE(grouped ? "inside a command group" : "no command group");
+        SurfacesScene scene;
+        ASSERT_NE(scene.entity, nullptr);
+        core_test::FakeSceneManager& sceneManager = scene.world.scene.app.sceneManager;
+        if (grouped)
+            scene.world.application().beginCommandGroup("RoomSurfacesTest", false);
+        sceneManager.objectRoofQueries.clear();
+        scene.update(core::eEditionModeState3D);
+        if (grouped)
+            scene.world.application().endCommandGroup();
+        ASSERT_FALSE(sceneManager.objectRoofQueries.empty());
+        const auto& query = sceneManager.objectRoofQueries.back();
+        EXPECT_FALSE(query.horizontalCut);
+        EXPECT_FALSE(query.includeLowObjects);
+        EXPECT_EQ(query.withSideVolumes, grouped);
+    }
+}
+
+// While the selection is dragged with the move grip the floor lifts by a
+// centimetre and a level room on the same outline stops cutting the slab top.
+TEST(RoomSurfaces, MoveGripLiftsTheFloorAndIgnoresNeighbours)
+{
+    SurfacesScene scene;
+    ASSERT_NE(scene.entity, nullptr);
+    scene.world.drawRoom(0.0f, 4.0f);
+    entitytest::RecordingEntity grip;
+    groundtest::PressingTool tool;
+    scene.world.scene.app.sceneManager.translateGrip = &grip;
+    scene.world.application().setSelectionTool(&tool);
+    struct Press
+    {
+        const char* name;
+        bool pressed;
+        float floorZ;
+        bool slabCut;
+    };
+    const Press rows[] = {{"released", false, 0.0f, true}, {"pressed", true, 0.01f, false}};
+    for (const Press& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        tool.pressed.set(row.pressed ? &grip : nullptr);
+        scene.update(core::eEditionModeState3D);
+        const engine3D::DynamicStorage floor = surfaceMesh(*scene.entity, SurfacedRoom::ePartFloor);
+        ASSERT_GT(floor.getVertexCount(), 0u);
+        EXPECT_FLOAT_EQ(floor.getVertexPosition(0).z, row.floorZ);
+        const double whole = multiPolygonArea(math::MultiPolygon2{scene.room->getTopSlabGeometry()});
+        const double top = signedPlanArea(surfaceMesh(*scene.entity, SurfacedRoom::ePartTopSlabTop));
+        EXPECT_EQ(top < whole - 1e-3, row.slabCut) << top << " of " << whole;
+    }
+    scene.world.application().setSelectionTool(nullptr);
+}
+
+// The print preview's floor slab gets sun lighting and the scene's main light
+// once however often it comes; an empty slab uploads nothing.
+TEST(RoomSurfaces, FloorThicknessMeshTakesSunAndMainLightOnce)
+{
+    SurfacesScene scene;
+    ASSERT_NE(scene.entity, nullptr);
+    engine3D::Light sun;
+    scene.world.scene.app.sceneManager.sceneMainLight = &sun;
+    core::SubEntity* thickness = scene.entity->part(SurfacedRoom::ePartFloorThickness);
+
+    engine3D::DynamicStorage empty;
+    empty.begin(engine3D::kPrimitiveModeTriangles, 0, true, true, true);
+    scene.entity->setFloorThicknessMesh(empty);
+    EXPECT_FALSE(thickness->hasLight(&sun));
+    EXPECT_EQ(surfaceMesh(*scene.entity, SurfacedRoom::ePartFloorThickness).getVertexCount(), 0u);
+
+    for (int call = 0; call < 2; ++call)
+    {
+        engine3D::DynamicStorage slab;
+        slab.begin(engine3D::kPrimitiveModeTriangles, 0, true, true, true);
+        slab.addTriangles({{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}});
+        scene.entity->setFloorThicknessMesh(slab);
+    }
+    EXPECT_EQ(surfaceMesh(*scene.entity, SurfacedRoom::ePartFloorThickness).getVertexCount(), 3u);
+    EXPECT_FLOAT_EQ(thickness->sunLightAmbientRatio(), 0.35f);
+    EXPECT_TRUE(thickness->testFlags(core::SubEntity::ePropertySunLightEnabled));
+    EXPECT_EQ(std::count(thickness->shadowLights().begin(), thickness->shadowLights().end(), &sun), 1);
 }
 } // namespace roomsurfacestest
