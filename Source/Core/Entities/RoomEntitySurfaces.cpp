@@ -18,6 +18,7 @@
 #include "Engine3D/Renderable.h"
 #include "Engine3D/VertexData.h"
 #include "Math/GeometryQueries.h"
+#include "Math/PointLists.h"
 #include "Math/PolygonBooleans.h"
 #include "Math/Quaternion.h"
 #include "Math/Triangulation.h"
@@ -193,6 +194,39 @@ float netArea(const math::Polygon2& polygon)
     return area;
 }
 
+// The vertical sides of the cuts' openings through a slab: every ring of the
+// cuts, drawn in by a millimetre and kept inside the area, walled from
+// upper down to lower.
+void addOpeningSides(engine3D::DynamicStorage& storage, const math::MultiPolygon2& cuts,
+                     const math::MultiPolygon2& area, float upper, float lower)
+{
+    math::MultiLineString2<float> outlines;
+    for (const math::Polygon2& polygon : cuts)
+    {
+        std::vector<const math::Ring2<float>*> rings{&polygon.outer};
+        for (const math::Ring2<float>& inner : polygon.inners)
+            rings.push_back(&inner);
+        for (const math::Ring2<float>* ring : rings)
+        {
+            math::Ring2<float> inset = *ring;
+            inset.offset(-kAltitudeTolerance);
+            math::PointList2<float> closed;
+            math::closeRing(inset, closed);
+            outlines.emplace_back(closed.begin(), closed.end());
+        }
+    }
+    math::MultiLineString2<float> inside;
+    math::intersectLinesWithArea(outlines, area, inside);
+    for (const math::LineString2<float>& line : inside)
+        for (size_t index = 0; index + 1 < line.size(); ++index)
+        {
+            const math::Vector2<float>& p0 = line[index];
+            const math::Vector2<float>& p1 = line[index + 1];
+            storage.addQuad(math::Vector3<float>(p1.x, p1.y, upper), math::Vector3<float>(p1.x, p1.y, lower),
+                            math::Vector3<float>(p0.x, p0.y, lower), math::Vector3<float>(p0.x, p0.y, upper));
+        }
+}
+
 math::MultiPolygon2 contourOf(const arch::Room& room)
 {
     math::Polygon2 polygon;
@@ -356,6 +390,13 @@ void RoomEntity::rebuildSurfaces(const arch::Room& bound)
             addTriangles(storage, triangulated(differenceOf(slab, floorCuts)), bottomSlabBottomAlt, true);
             finishSurface(part(ePartBottomSlabBottom), storage, volumes, down);
         }
+        if (part(ePartBottomSlabOpenings)->isVisible())
+        {
+            engine3D::DynamicStorage storage;
+            beginSurface(storage);
+            addOpeningSides(storage, floorCuts, geometry, alt, bottomSlabBottomAlt);
+            finishSurface(part(ePartBottomSlabOpenings), storage, volumes, math::Vector3<float>());
+        }
     }
 
     if (part(ePartCeiling)->isVisible())
@@ -405,6 +446,13 @@ void RoomEntity::rebuildSurfaces(const arch::Room& bound)
             beginSurface(storage);
             addTriangles(storage, triangulated(faces), topSlabTopAlt, false);
             finishSurface(part(ePartTopSlabTop), storage, volumes, up);
+        }
+        if (part(ePartTopSlabOpenings)->isVisible())
+        {
+            engine3D::DynamicStorage storage;
+            beginSurface(storage);
+            addOpeningSides(storage, ceilingCuts, slab, topSlabTopAlt, ceilingAlt);
+            finishSurface(part(ePartTopSlabOpenings), storage, volumes, math::Vector3<float>());
         }
     }
 }
