@@ -269,3 +269,58 @@ TEST(RoomSurfaces, FloorThicknessMeshTakesSunAndMainLightOnce)
     EXPECT_EQ(std::count(thickness->shadowLights().begin(), thickness->shadowLights().end(), &sun), 1);
 }
 } // namespace roomsurfacestest
+
+namespace roomsurfacestest
+{
+struct BandRow
+{
+    const char* name;
+    arch::EConstraintType type;
+    // The pool's bottom (it is 1.2 deep) in room heights, bottom slab and top
+    // slab thicknesses, then lowered by the given depth.
+    float height;
+    float bottomSlabs;
+    float topSlabs;
+    float lowered;
+    bool cutsFloor;
+    bool cutsCeiling;
+};
+
+// Which objects cut the floor band (the bottom slab) and the ceiling band
+// (the top slab): an object passing through the band's lower plane; a hole
+// only when its bottom meets the band's top; a dormer never.
+TEST(RoomSurfaces, ObjectsCutTheBandsTheyPassThrough)
+{
+    const BandRow rows[] = {
+        {"pool through the bottom slab", arch::ConstraintTypeWallCollision, 0.0f, -1.0f, 0.0f, 0.5f, true, false},
+        {"dormer through the bottom slab", arch::eConstraintTypeDormer, 0.0f, -1.0f, 0.0f, 0.5f, false, false},
+        {"pool resting on the band's lower plane", arch::ConstraintTypeWallCollision, 0.0f, -1.0f, 0.0f, 0.0f,
+         false, false},
+        {"hole on the floor", arch::ConstraintTypeHole, 0.0f, 0.0f, 0.0f, 0.0f, true, false},
+        {"hole sunk into the floor", arch::ConstraintTypeHole, 0.0f, 0.0f, 0.0f, 0.5f, false, false},
+        {"hole on the slab above", arch::ConstraintTypeHole, 1.0f, 0.0f, 1.0f, 0.0f, false, true},
+    };
+    for (const BandRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        SurfacesScene scene;
+        ASSERT_NE(scene.entity, nullptr);
+        objecttest::ObjectScene& objects = scene.world.scene;
+        objects.models.add("pool", objecttest::modelMesh("basin", {{"shell", objecttest::box(-1.0f, -1.0f, -1.2f,
+                                                                                               1.0f, 1.0f, 0.0f)}}));
+        objects.models.add("pool", objecttest::modelMesh("pool_b_floor", {{"cut", objecttest::box(-1.0f, -1.0f, 0.0f,
+                                                                                                   1.0f, 1.0f, 0.0f)}}));
+        const arch::Room& room = *scene.room;
+        const float bottom = row.height * room.getHeight() + row.bottomSlabs * room.bottomSlabThickness() +
+                             row.topSlabs * room.topSlabThickness() - row.lowered;
+        const arch::Object* pool = objects.place("pool", row.type, math::Vector3<float>(2.0f, 2.0f, bottom + 1.2f));
+        ASSERT_NE(pool, nullptr);
+        ASSERT_NEAR(pool->getWorldBottom(), bottom, 1e-4f);
+        scene.update(core::eEditionModeState3D);
+        EXPECT_NEAR(multiPolygonArea(scene.entity->floorObjectsBooleans.get()), row.cutsFloor ? 4.0 : 0.0, 1e-3);
+        EXPECT_NEAR(multiPolygonArea(scene.entity->ceilingObjectsBooleans.get()), row.cutsCeiling ? 4.0 : 0.0, 1e-3);
+        const double floor = signedPlanArea(surfaceMesh(*scene.entity, SurfacedRoom::ePartFloor));
+        EXPECT_NEAR(floor, multiPolygonArea(room.getGeometry()) - (row.cutsFloor ? 4.0 : 0.0), 1e-3);
+    }
+}
+} // namespace roomsurfacestest
