@@ -324,3 +324,55 @@ TEST(RoomSurfaces, ObjectsCutTheBandsTheyPassThrough)
     }
 }
 } // namespace roomsurfacestest
+
+namespace roomsurfacestest
+{
+struct CutRow
+{
+    const char* name;
+    float halfSize;
+    // Expected.
+    uint32_t openingVertices;
+    bool floorLeft;
+};
+
+// A floor cut opens the bottom slab with one wall per side of the cut inside
+// the room, facing horizontally; a cut over the whole room leaves an empty
+// floor rather than the floor built before it.
+TEST(RoomSurfaces, FloorCutsOpenTheSlabBelowOrEmptyTheFloor)
+{
+    const CutRow rows[] = {
+        {"a 2 m square in the middle", 1.0f, 4 * 6, true},
+        {"a 20 m square over the room", 10.0f, 0, false},
+    };
+    for (const CutRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        SurfacesScene scene;
+        ASSERT_NE(scene.entity, nullptr);
+        scene.update(core::eEditionModeState3D);
+        ASSERT_GT(surfaceMesh(*scene.entity, SurfacedRoom::ePartFloor).getVertexCount(), 0u);
+
+        objecttest::ObjectScene& objects = scene.world.scene;
+        const float h = row.halfSize;
+        objects.models.add("cut", objecttest::modelMesh("basin", {{"shell", objecttest::box(-h, -h, -1.2f, h, h, 0.0f)}}));
+        objects.models.add("cut", objecttest::modelMesh("cut_b_floor", {{"cut", objecttest::box(-h, -h, 0.0f, h, h,
+                                                                                                 0.0f)}}));
+        objects.place("cut", arch::ConstraintTypeWallCollision, math::Vector3<float>(2.0f, 2.0f, 0.5f));
+        scene.update(core::eEditionModeState3D);
+
+        const engine3D::DynamicStorage floor = surfaceMesh(*scene.entity, SurfacedRoom::ePartFloor);
+        EXPECT_EQ(floor.getVertexCount() > 0, row.floorLeft);
+        ASSERT_TRUE(scene.entity->part(SurfacedRoom::ePartBottomSlabOpenings)->isVisible());
+        const engine3D::DynamicStorage sides = surfaceMesh(*scene.entity, SurfacedRoom::ePartBottomSlabOpenings);
+        EXPECT_EQ(sides.getVertexCount(), row.openingVertices);
+        const float bottom = -scene.room->bottomSlabThickness();
+        for (uint32_t vertex = 0; vertex < sides.getVertexCount(); ++vertex)
+        {
+            const float z = sides.getVertexPosition(vertex).z;
+            EXPECT_TRUE(z == 0.0f || std::fabs(z - bottom) < 1e-6f) << z;
+            EXPECT_NEAR(sides.getVertexNormal(vertex).z, 0.0f, 0.01f);
+        }
+    }
+}
+} // namespace roomsurfacestest
