@@ -1,5 +1,6 @@
 // The 3D surfaces of a room: the floor, the ceiling and the slab faces, read
 // back from the vertex data of the parts' renderables.
+#include "ClipperUnionArea.h"
 #include "GroundSceneFixture.h"
 #include "RoomEntityFixture.h"
 
@@ -15,10 +16,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace roomsurfacestest
 {
+// The random rooms the floor area is checked on.
+constexpr int kRoomSurfacesOracleRooms = 500;
 using SurfacedRoom = core::RoomEntity;
 
 // The triangles of a part's first renderable; none without one.
@@ -372,6 +377,75 @@ TEST(RoomSurfaces, FloorCutsOpenTheSlabBelowOrEmptyTheFloor)
             const float z = sides.getVertexPosition(vertex).z;
             EXPECT_TRUE(z == 0.0f || std::fabs(z - bottom) < 1e-6f) << z;
             EXPECT_NEAR(sides.getVertexNormal(vertex).z, 0.0f, 0.01f);
+        }
+    }
+}
+} // namespace roomsurfacestest
+
+namespace roomsurfacestest
+{
+// The area of the subject outline minus the union of the cut outlines, as the
+// independent clipper measures it.
+double clipperDifferenceArea(const std::vector<std::vector<math::Vector2<float>>>& subject,
+                             const std::vector<std::vector<math::Vector2<float>>>& cuts)
+{
+    ClipperLib::Paths subjectPaths;
+    ClipperLib::Paths cutPaths;
+    for (const auto& outline : subject)
+        clippertest::addClipperPath(outline, subjectPaths);
+    for (const auto& outline : cuts)
+        clippertest::addClipperPath(outline, cutPaths);
+    return clippertest::clipperResultArea(subjectPaths, cutPaths, ClipperLib::ctDifference);
+}
+
+// Random square rooms under up to 30 random square floor cuts: the floor's
+// triangles cover the room's floor outline minus the cuts as the clipper
+// computes it; a floor cut away whole has no vertex.
+TEST(RoomSurfaces, FloorAreaMatchesAnIndependentDifference)
+{
+    constexpr int kRooms = kRoomSurfacesOracleRooms;
+    const float halfSizes[] = {0.3f, 0.5f, 0.8f, 1.2f, 3.0f};
+    std::mt19937 random(1357);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int trial = 0; trial < kRooms; ++trial)
+    {
+        SCOPED_TRACE(trial);
+        SurfacesScene scene;
+        ASSERT_NE(scene.entity, nullptr);
+        objecttest::ObjectScene& objects = scene.world.scene;
+        for (size_t model = 0; model < std::size(halfSizes); ++model)
+        {
+            const float h = halfSizes[model];
+            const std::string id = "cut" + std::to_string(model);
+            objects.models.add(id, objecttest::modelMesh("basin", {{"shell", objecttest::box(-h, -h, -1.2f, h, h,
+                                                                                               0.0f)}}));
+            objects.models.add(id, objecttest::modelMesh(id + "_b_floor", {{"cut", objecttest::box(-h, -h, 0.0f, h,
+                                                                                                    h, 0.0f)}}));
+        }
+        std::vector<std::vector<math::Vector2<float>>> cuts;
+        const int count = int(unit(random) * 31.0f) % 31;
+        for (int cut = 0; cut < count; ++cut)
+        {
+            const size_t model = size_t(unit(random) * float(std::size(halfSizes))) % std::size(halfSizes);
+            const float h = halfSizes[model];
+            const float x = -1.0f + unit(random) * 6.0f;
+            const float y = -1.0f + unit(random) * 6.0f;
+            objects.place("cut" + std::to_string(model), arch::ConstraintTypeWallCollision,
+                          math::Vector3<float>(x, y, 0.5f));
+            cuts.push_back({{x - h, y - h}, {x + h, y - h}, {x + h, y + h}, {x - h, y + h}});
+        }
+        scene.update(core::eEditionModeState3D);
+
+        std::vector<std::vector<math::Vector2<float>>> floorOutline;
+        for (const math::Polygon2& polygon : scene.room->getGeometry())
+            floorOutline.emplace_back(polygon.outer.begin(), polygon.outer.end());
+        const double whole = multiPolygonArea(scene.room->getGeometry());
+        const double expected = clipperDifferenceArea(floorOutline, cuts);
+        const engine3D::DynamicStorage floor = surfaceMesh(*scene.entity, SurfacedRoom::ePartFloor);
+        EXPECT_NEAR(signedPlanArea(floor), expected, 1e-4 * whole);
+        if (expected == 0.0)
+        {
+            EXPECT_EQ(floor.getVertexCount(), 0u);
         }
     }
 }
