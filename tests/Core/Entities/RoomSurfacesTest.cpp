@@ -150,6 +150,9 @@ TEST(RoomSurfaces, SurfacesCoverTheirPolygonAtTheirAltitude)
 
 namespace roomsurfacestest
 {
+// Marks the row whose room stands on this room's slab top.
+constexpr float kStandingOnTheSlab = 1000.0f;
+
 struct LevelRow
 {
     const char* name;
@@ -159,21 +162,26 @@ struct LevelRow
 };
 
 // A room on the same outline whose slab top is level with this one's (within
-// the altitude tolerance) takes its floor area out of this room's slab top;
-// one whose slab ends lower leaves it whole.
+// the altitude tolerance), or that stands on it, takes its floor area out of
+// this room's slab top; one whose slab ends lower leaves it whole.
 TEST(RoomSurfaces, LevelSlabOfAnotherRoomCutsTheSlabTop)
 {
     const LevelRow rows[] = {
         {"level exactly", 0.0f, true},
         {"level within half a millimetre", 0.0005f, true},
         {"half a metre lower", -0.5f, false},
+        // Standing on this room's slab top: 2.5 high with the default slab.
+        {"standing on the slab top", kStandingOnTheSlab, true},
     };
     for (const LevelRow& row : rows)
     {
         SCOPED_TRACE(row.name);
         SurfacesScene scene;
         ASSERT_NE(scene.entity, nullptr);
-        const arch::Room* other = scene.world.drawRoom(0.0f, 4.0f, row.raise);
+        const float raise = row.raise == kStandingOnTheSlab
+                                ? scene.room->getHeight() + scene.room->topSlabThickness()
+                                : row.raise;
+        const arch::Room* other = scene.world.drawRoom(0.0f, 4.0f, raise);
         ASSERT_NE(other, nullptr);
         scene.update(core::eEditionModeState3D);
         ASSERT_TRUE(scene.entity->part(SurfacedRoom::ePartTopSlabTop)->isVisible());
