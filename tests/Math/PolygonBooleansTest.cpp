@@ -299,6 +299,29 @@ TEST(PolygonBooleans, SubtractAreaFromLines)
     EXPECT_EQ(same[0][1], V2(4, 0));
 }
 
+// The pieces inside an area: the crossing line keeps its middle, the inside
+// line stays whole, the outside one goes.
+TEST(PolygonBooleans, IntersectLinesWithArea)
+{
+    const MultiPolygon2 area{polygon(square(0, 0, 2, 2))};
+    math::MultiLineString2<float> lines(3);
+    lines[0] = {V2(-1, 1), V2(3, 1)};
+    lines[1] = {V2(0.5f, 0.5f), V2(1.5f, 0.5f)};
+    lines[2] = {V2(3, 0), V2(4, 0)};
+    math::MultiLineString2<float> result;
+    math::intersectLinesWithArea(lines, area, result);
+    ASSERT_EQ(result.size(), 2u);
+    double length = 0.0;
+    for (const auto& piece : result)
+    {
+        ASSERT_EQ(piece.size(), 2u);
+        length += piece[0].distance(piece[1]);
+        for (const V2& point : piece)
+            EXPECT_TRUE(point.x >= 0.0f && point.x <= 2.0f && point.y >= 0.0f && point.y <= 2.0f);
+    }
+    EXPECT_NEAR(length, 3.0, 1e-6);
+}
+
 TEST(PolygonBooleans, ConvexHull)
 {
     const std::vector<V2> points{V2(0, 0), V2(2, 2), V2(1, 1), V2(2, 0), V2(0, 2)};
