@@ -311,15 +311,8 @@ TEST(PolygonBooleans, IntersectLinesWithArea)
     math::MultiLineString2<float> result;
     math::intersectLinesWithArea(lines, area, result);
     ASSERT_EQ(result.size(), 2u);
-    double length = 0.0;
-    for (const auto& piece : result)
-    {
-        ASSERT_EQ(piece.size(), 2u);
-        length += piece[0].distance(piece[1]);
-        for (const V2& point : piece)
-            EXPECT_TRUE(point.x >= 0.0f && point.x <= 2.0f && point.y >= 0.0f && point.y <= 2.0f);
-    }
-    EXPECT_NEAR(length, 3.0, 1e-6);
+    EXPECT_EQ(result[0], math::LineString2<float>({V2(0, 1), V2(2, 1)}));
+    EXPECT_EQ(result[1], lines[1]);
 }
 
 TEST(PolygonBooleans, ConvexHull)
