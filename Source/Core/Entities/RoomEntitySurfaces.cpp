@@ -2,6 +2,7 @@
 // above and the bottom face of the slab below, cut by the floor and ceiling
 // volumes of nearby objects and by the rooms that share the slabs.
 #include "Core/Entities/RoomEntity.h"
+#include "Core/Entities/RoomEntitySurfaces.h"
 
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
@@ -23,6 +24,7 @@
 #include "Math/Quaternion.h"
 #include "Math/Triangulation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -35,41 +37,12 @@ constexpr float kCornerOnEdgeTolerance = 1.1920929e-07f;
 constexpr float kMinimumArea = 1.0000001e-06f;
 constexpr float kMovingLift = 0.01f;
 
-math::MultiPolygon2 differenceOf(const math::MultiPolygon2& a, const math::MultiPolygon2& b)
-{
-    if (b.empty())
-        return a;
-    math::PolygonList out;
-    math::computeDifference(a, b, out);
-    return math::MultiPolygon2(out.begin(), out.end());
-}
-
-math::MultiPolygon2 unionOf(const math::MultiPolygon2& a, const math::MultiPolygon2& b)
-{
-    if (a.empty())
-        return b;
-    if (b.empty())
-        return a;
-    math::PolygonList out;
-    math::computeUnion(a, b, out);
-    return math::MultiPolygon2(out.begin(), out.end());
-}
-
 std::vector<math::Triangle2> triangulated(const math::MultiPolygon2& polygons)
 {
     std::vector<math::Triangle2> triangles;
     if (!polygons.empty())
         math::triangulatePolygons(std::vector<math::Polygon2>(polygons.begin(), polygons.end()), triangles);
     return triangles;
-}
-
-// A corner lying on the segment of the two others makes a sliver.
-bool isSliver(const math::Triangle2& t)
-{
-    const math::Vector2<float>* c = t.corners;
-    return math::segmentContainsPoint(math::Segment2<float>(c[0], c[1]), c[2], kCornerOnEdgeTolerance) ||
-           math::segmentContainsPoint(math::Segment2<float>(c[1], c[2]), c[0], kCornerOnEdgeTolerance) ||
-           math::segmentContainsPoint(math::Segment2<float>(c[2], c[0]), c[1], kCornerOnEdgeTolerance);
 }
 
 // A fresh triangle stream with normals, texture coordinates and tangents.
@@ -128,6 +101,20 @@ void finishSurface(SubEntity* part, const engine3D::DynamicStorage& storage, con
     part->refreshRenderable(0);
 }
 
+float netArea(const math::Polygon2& polygon)
+{
+    float area = math::signedArea(polygon.outer);
+    for (const math::Ring2<float>& inner : polygon.inners)
+        area += math::signedArea(inner);
+    return area;
+}
+
+math::MultiPolygon2 contourOf(const arch::Room& room)
+{
+    math::Polygon2 polygon;
+    room.getContour(polygon.outer);
+    return math::MultiPolygon2{polygon};
+}
 bool edgesCross(const math::Vector2<float>& a0, const math::Vector2<float>& a1, const math::Vector2<float>& b0,
                 const math::Vector2<float>& b1)
 {
@@ -165,9 +152,57 @@ bool edgesOverlap(const math::Vector2<float>& a0, const math::Vector2<float>& a1
     const float s1 = s0 + lb;
     return s1 > 0.0f && s0 < la;
 }
+} // namespace
 
-// Not empty, no two edges crossing or lying on each other, counter-clockwise
-// with some area.
+namespace roomsurfaces
+{
+math::MultiPolygon2 differenceOf(const math::MultiPolygon2& a, const math::MultiPolygon2& b)
+{
+    if (b.empty())
+        return a;
+    math::PolygonList out;
+    math::computeDifference(a, b, out);
+    return math::MultiPolygon2(out.begin(), out.end());
+}
+
+math::MultiPolygon2 unionOf(const math::MultiPolygon2& a, const math::MultiPolygon2& b)
+{
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    math::PolygonList out;
+    math::computeUnion(a, b, out);
+    return math::MultiPolygon2(out.begin(), out.end());
+}
+
+void removeSlivers(std::vector<math::Triangle2>& triangles)
+{
+    triangles.erase(std::remove_if(triangles.begin(), triangles.end(),
+                                   [](const math::Triangle2& t) {
+                                       const math::Vector2<float>* c = t.corners;
+                                       return math::segmentContainsPoint(math::Segment2<float>(c[0], c[1]), c[2],
+                                                                         kCornerOnEdgeTolerance) ||
+                                              math::segmentContainsPoint(math::Segment2<float>(c[1], c[2]), c[0],
+                                                                         kCornerOnEdgeTolerance) ||
+                                              math::segmentContainsPoint(math::Segment2<float>(c[2], c[0]), c[1],
+                                                                         kCornerOnEdgeTolerance);
+                                   }),
+                    triangles.end());
+}
+
+std::vector<math::Triangle2> floorTriangles(math::MultiPolygon2 floor, bool printing)
+{
+    if (!floor.empty())
+        floor.front().outer.removeDuplicatePoints(kAltitudeTolerance);
+    std::vector<math::Triangle2> triangles = triangulated(floor);
+    removeSlivers(triangles);
+    if (printing)
+        for (const math::Polygon2& polygon : floor)
+            math::splitTrianglesAtPolygonVertices(triangles, polygon);
+    return triangles;
+}
+
 bool isValidOuterRing(const math::Ring2<float>& ring)
 {
     const size_t n = ring.size();
@@ -186,17 +221,6 @@ bool isValidOuterRing(const math::Ring2<float>& ring)
     return math::signedArea(ring) > kMinimumArea;
 }
 
-float netArea(const math::Polygon2& polygon)
-{
-    float area = math::signedArea(polygon.outer);
-    for (const math::Ring2<float>& inner : polygon.inners)
-        area += math::signedArea(inner);
-    return area;
-}
-
-// The vertical sides of the cuts' openings through a slab: every ring of the
-// cuts, drawn in by a millimetre and kept inside the area, walled from
-// upper down to lower.
 void addOpeningSides(engine3D::DynamicStorage& storage, const math::MultiPolygon2& cuts,
                      const math::MultiPolygon2& area, float upper, float lower)
 {
@@ -226,14 +250,12 @@ void addOpeningSides(engine3D::DynamicStorage& storage, const math::MultiPolygon
                             math::Vector3<float>(p0.x, p0.y, lower), math::Vector3<float>(p0.x, p0.y, upper));
         }
 }
+} // namespace roomsurfaces
 
-math::MultiPolygon2 contourOf(const arch::Room& room)
-{
-    math::Polygon2 polygon;
-    room.getContour(polygon.outer);
-    return math::MultiPolygon2{polygon};
-}
-} // namespace
+using roomsurfaces::addOpeningSides;
+using roomsurfaces::differenceOf;
+using roomsurfaces::isValidOuterRing;
+using roomsurfaces::unionOf;
 
 bool RoomEntity::isMoveGripPressed()
 {
@@ -339,25 +361,11 @@ void RoomEntity::rebuildSurfaces(const arch::Room& bound)
 
     // The floor, shown or not. A floor cut away whole is left empty.
     {
-        math::MultiPolygon2 floor = differenceOf(geometry, floorCuts);
-        if (!floor.empty())
-            floor.front().outer.removeDuplicatePoints(kAltitudeTolerance);
-        std::vector<math::Triangle2> triangles = triangulated(floor);
-        const bool printing = visibilityInputs().printMode();
-        std::vector<math::Triangle2> kept;
-        kept.reserve(triangles.size());
-        for (const math::Triangle2& triangle : triangles)
-        {
-            if (isSliver(triangle))
-                continue;
-            kept.push_back(triangle);
-        }
-        if (printing)
-            for (const math::Polygon2& polygon : floor)
-                math::splitTrianglesAtPolygonVertices(kept, polygon);
+        const std::vector<math::Triangle2> triangles =
+            roomsurfaces::floorTriangles(differenceOf(geometry, floorCuts), visibilityInputs().printMode());
         engine3D::DynamicStorage storage;
         beginSurface(storage);
-        addTriangles(storage, kept, alt + (moving ? kMovingLift : 0.0f), false);
+        addTriangles(storage, triangles, alt + (moving ? kMovingLift : 0.0f), false);
         finishSurface(part(ePartFloor), storage, volumes, math::Vector3<float>(0.0f, 0.0f, 1.0f));
     }
 
