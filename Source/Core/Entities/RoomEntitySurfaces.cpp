@@ -144,13 +144,17 @@ bool edgesOverlap(const math::Vector2<float>& a0, const math::Vector2<float>& a1
         return false;
     if (std::fabs((da.x * db.x + da.y * db.y) / (la * lb) - 1.0f) > kAltitudeTolerance)
         return false;
-    // On one line: the start of b lies on a's line, and the spans overlap.
+    // On one line: the start of b lies on a's line, and the spans share more
+    // than the tolerance. Two edges meeting end to end share one point, which
+    // rounding may turn into a sliver of overlap: that does not count, or an
+    // outline of many short, nearly aligned edges (a curved wall) would be
+    // refused.
     const math::Vector2<float> w = b0 - a0;
     if (std::fabs(w.x * da.y - w.y * da.x) / la > kAltitudeTolerance)
         return false;
     const float s0 = (w.x * da.x + w.y * da.y) / la;
     const float s1 = s0 + lb;
-    return s1 > 0.0f && s0 < la;
+    return s1 > kAltitudeTolerance && s0 < la - kAltitudeTolerance;
 }
 } // namespace
 

@@ -839,6 +839,20 @@ TEST(RoomSurfaces, OnlyASoundRoomAboveCutsTheSlabTop)
     }
 }
 
+// A counter-clockwise outline of the given number of points on a circle of
+// 5 m, waving by half a metre: sound, its edges short and nearly aligned.
+math::Ring2<float> wavyCircle(int points)
+{
+    math::Ring2<float> ring;
+    for (int index = 0; index < points; ++index)
+    {
+        const float angle = 2.0f * float(M_PI) * float(index) / float(points);
+        const float radius = 5.0f + 0.5f * std::sin(12.0f * angle);
+        ring.emplace_back(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    return ring;
+}
+
 struct OutlineRow
 {
     const char* name;
@@ -850,6 +864,7 @@ struct OutlineRow
 // through the plan (clockwise, empty, flat).
 TEST(RoomSurfaces, OutlineCheckRefusesCrossingClockwiseAndFlatRings)
 {
+    const math::Ring2<float> round = wavyCircle(1000);
     const OutlineRow rows[] = {
         {"counter-clockwise square", {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}}, true},
         {"points in the middle of sides", {{0.0f, 0.0f}, {1.0f, 0.0f}, {2.0f, 0.0f}, {2.0f, 2.0f}, {0.0f, 2.0f}},
@@ -860,6 +875,8 @@ TEST(RoomSurfaces, OutlineCheckRefusesCrossingClockwiseAndFlatRings)
          false},
         {"empty", {}, false},
         {"flat", {{0.0f, 0.0f}, {1.0f, 0.0f}, {2.0f, 0.0f}}, false},
+        {"wavy circle of 1,000 points", round, true},
+        {"wavy circle of 1,000 points, clockwise", math::Ring2<float>(round.rbegin(), round.rend()), false},
         {"half a millimetre square", {{0.0f, 0.0f}, {0.0005f, 0.0f}, {0.0005f, 0.0005f}, {0.0f, 0.0005f}}, false},
     };
     for (const OutlineRow& row : rows)
