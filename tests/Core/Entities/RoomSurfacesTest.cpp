@@ -803,6 +803,20 @@ TEST(RoomSurfaces, FloorCutsNotifyOnlyWhenTheyChange)
 
 namespace roomsurfacestest
 {
+// A counter-clockwise outline of the given number of points on a circle of
+// 5 m, waving by half a metre: sound, its edges short and nearly aligned.
+math::Ring2<float> wavyCircle(int points)
+{
+    math::Ring2<float> ring;
+    for (int index = 0; index < points; ++index)
+    {
+        const float angle = 2.0f * float(M_PI) * float(index) / float(points);
+        const float radius = 5.0f + 0.5f * std::sin(12.0f * angle);
+        ring.emplace_back(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    return ring;
+}
+
 struct AboveRow
 {
     const char* name;
@@ -815,10 +829,15 @@ struct AboveRow
 // cuts nothing.
 TEST(RoomSurfaces, OnlyASoundRoomAboveCutsTheSlabTop)
 {
+    // A curved wall: many short, nearly aligned edges.
+    std::vector<math::Vector2<float>> roundAbove;
+    for (const math::Vector2<float>& point : wavyCircle(360))
+        roundAbove.emplace_back(2.0f + 0.3f * point.x, 2.0f + 0.3f * point.y);
     const AboveRow rows[] = {
         {"square", {{1.0f, 1.0f}, {3.0f, 1.0f}, {3.0f, 3.0f}, {1.0f, 3.0f}}, true},
         {"L shape", {{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 2.0f}, {2.0f, 2.0f}, {2.0f, 4.0f}, {0.0f, 4.0f}}, true},
         {"bow tie", {{0.0f, 0.0f}, {4.0f, 4.0f}, {4.0f, 0.0f}, {0.0f, 3.0f}}, false},
+        {"round, 360 points", roundAbove, true},
     };
     for (const AboveRow& row : rows)
     {
@@ -837,20 +856,6 @@ TEST(RoomSurfaces, OnlyASoundRoomAboveCutsTheSlabTop)
         EXPECT_NEAR(signedPlanArea(surfaceMesh(*scene.entity, SurfacedRoom::ePartTopSlabTop)), whole - cut,
                     1e-4 * whole);
     }
-}
-
-// A counter-clockwise outline of the given number of points on a circle of
-// 5 m, waving by half a metre: sound, its edges short and nearly aligned.
-math::Ring2<float> wavyCircle(int points)
-{
-    math::Ring2<float> ring;
-    for (int index = 0; index < points; ++index)
-    {
-        const float angle = 2.0f * float(M_PI) * float(index) / float(points);
-        const float radius = 5.0f + 0.5f * std::sin(12.0f * angle);
-        ring.emplace_back(radius * std::cos(angle), radius * std::sin(angle));
-    }
-    return ring;
 }
 
 struct OutlineRow
