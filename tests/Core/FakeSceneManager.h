@@ -33,6 +33,26 @@ public:
         toKeep.insert(toKeep.end(), roofKeep.begin(), roofKeep.end());
     }
 
+    // Records the query's flags and appends the same volumes.
+    void computeRoofClipVolumesForObjects(const std::vector<arch::Object*>& objects, const math::AABB3& box,
+                                          bool horizontalCut, bool includeLowObjects, bool withSideVolumes,
+                                          std::vector<math::ConvexVolume>& toRemove,
+                                          std::vector<math::ConvexVolume>& toKeep) override
+    {
+        objectRoofQueries.push_back({objects, box, horizontalCut, includeLowObjects, withSideVolumes});
+        toRemove.insert(toRemove.end(), roofRemove.begin(), roofRemove.end());
+        toKeep.insert(toKeep.end(), roofKeep.begin(), roofKeep.end());
+    }
+
+    struct ObjectRoofQuery
+    {
+        std::vector<arch::Object*> objects;
+        math::AABB3 box;
+        bool horizontalCut;
+        bool includeLowObjects;
+        bool withSideVolumes;
+    };
+
     struct RoofQuery
     {
         math::AABB3 box;
@@ -87,6 +107,7 @@ public:
     float gripHeight = 0.0f;
     engine3D::Light* sceneMainLight = nullptr;
     std::vector<RoofQuery> roofQueries;
+    std::vector<ObjectRoofQuery> objectRoofQueries;
     std::vector<math::ConvexVolume> roofRemove;
     std::vector<math::ConvexVolume> roofKeep;
 

@@ -13,8 +13,9 @@
 
 namespace arch
 {
+class Object;
 struct ConstraintSurface;
-}
+} // namespace arch
 
 namespace engine3D
 {
@@ -53,6 +54,16 @@ public:
     virtual void computeRoofClipVolumes(const math::AABB3& /*box*/, bool /*isGable*/, bool /*isFree*/,
                                         bool /*hasCommandGroup*/, std::vector<math::ConvexVolume>& /*toRemove*/,
                                         std::vector<math::ConvexVolume>& /*toKeep*/)
+    {
+    }
+    // The same from the roofs among the given objects: horizontalCut cuts the
+    // box horizontally, includeLowObjects takes the low objects too,
+    // withSideVolumes adds the side volumes.
+    virtual void computeRoofClipVolumesForObjects(const std::vector<arch::Object*>& /*objects*/,
+                                                  const math::AABB3& /*box*/, bool /*horizontalCut*/,
+                                                  bool /*includeLowObjects*/, bool /*withSideVolumes*/,
+                                                  std::vector<math::ConvexVolume>& /*toRemove*/,
+                                                  std::vector<math::ConvexVolume>& /*toKeep*/)
     {
     }
     // The world point where the camera ray through the pixel meets the plane,

@@ -545,24 +545,9 @@ unsigned int RoomEntity::fillSubEntityDirtyBinding()
     return nextRebuildCount(fillSubEntityDirty);
 }
 
-unsigned int RoomEntity::threeDSubEntitiesDirtyBinding()
-{
-    return nextRebuildCount(threeDSubEntitiesDirty);
-}
-
 unsigned int RoomEntity::renderingStateDirtyBinding()
 {
     return nextRebuildCount(renderingStateDirty);
-}
-
-math::MultiPolygon2 RoomEntity::floorObjectsBooleansBinding()
-{
-    return math::MultiPolygon2();
-}
-
-math::MultiPolygon2 RoomEntity::ceilingObjectsBooleansBinding()
-{
-    return math::MultiPolygon2();
 }
 
 bool RoomEntity::isCeilingVisibleBinding()
