@@ -19,7 +19,8 @@ struct ConstraintSurface;
 namespace engine3D
 {
 class Light;
-}
+class SceneNode;
+} // namespace engine3D
 
 namespace core
 {
@@ -78,5 +79,8 @@ public:
     virtual ObjectCotationEntity* objectCotationEntity(int /*type*/) const { return nullptr; }
     // The light that casts the scene's shadows, or null.
     virtual engine3D::Light* mainLight() const { return nullptr; }
+    // The scene's root node, under which the wall dimension lines hang; null
+    // by default, and the lines are then made but attached nowhere.
+    virtual engine3D::SceneNode* rootNode() const { return nullptr; }
 };
 } // namespace core
