@@ -15,7 +15,7 @@
 
 namespace controlpointentitytest
 {
-using gripscenetest::GripScene;
+using gripscenetest::GripSceneFixture;
 using gripscenetest::V2;
 using gripscenetest::V3;
 using wallcotationtest::positionsOf;
@@ -35,7 +35,7 @@ struct GripStep
 TEST(ControlPointEntity, GripsFollowTheSelectionTheModeAndCaptures)
 {
     using namespace core;
-    GripScene scene;
+    GripSceneFixture scene;
     arch::NodeList* list = scene.line({{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 3.0f}});
     arch::ControlPoint* corner = scene.pointAt({4.0f, 0.0f});
     ASSERT_NE(corner, nullptr);
@@ -98,7 +98,7 @@ TEST(ControlPointEntity, GripAltitudeAndThe3DLine)
     for (const AltitudeRow& row : rows)
     {
         SCOPED_TRACE(row.what);
-        GripScene scene;
+        GripSceneFixture scene;
         // One list per base, each leaving the origin in its own direction.
         const V2 directions[] = {{4.0f, 0.0f}, {0.0f, 4.0f}};
         std::vector<arch::NodeList*> lists;
@@ -110,7 +110,8 @@ TEST(ControlPointEntity, GripAltitudeAndThe3DLine)
         // Seen from the highest level, where no wall stands above the storey
         // (such a wall would not show, and would leave the selection).
         scene.world.site.setCurrentStoreyAltitude(row.bases.back());
-        ASSERT_TRUE(lists.front()->firstNode()->anchorSide(arch::eNodeAnchorNext, arch::eNodeAnchorSideLeft)->isVisible());
+        const arch::Node& first = *lists.front()->firstNode();
+        ASSERT_TRUE(first.anchorSide(arch::eNodeAnchorNext, arch::eNodeAnchorSideLeft)->isVisible());
         scene.selectWallsAt(*origin);
         if (row.listSelected)
             scene.selectList(lists.front());
@@ -122,7 +123,7 @@ TEST(ControlPointEntity, GripAltitudeAndThe3DLine)
         EXPECT_FLOAT_EQ(position.x, 0.0f);
         EXPECT_FLOAT_EQ(position.z, row.gripAltitude + core::ControlPointEntity::kGripLift);
         EXPECT_FLOAT_EQ(entity.ownSceneNode()->transform.value().position.z, position.z);
-        const std::pair<float, float> ends = GripScene::grip3DEnds(entity);
+        const std::pair<float, float> ends = GripSceneFixture::grip3DEnds(entity);
         EXPECT_NEAR(ends.first, row.lineTop, 1e-5f);
         EXPECT_NEAR(ends.second, row.lineBottom, 1e-5f);
     }
@@ -132,7 +133,7 @@ TEST(ControlPointEntity, GripAltitudeAndThe3DLine)
 // line keeps its length.
 TEST(ControlPointEntity, ZoomScalesThe2DGripOnly)
 {
-    GripScene scene;
+    GripSceneFixture scene;
     scene.line({{0.0f, 0.0f}, {4.0f, 0.0f}}, 0.0f);
     scene.line({{0.0f, 0.0f}, {0.0f, 4.0f}}, 2.5f);
     scene.world.site.setCurrentStoreyAltitude(2.5f);
@@ -158,7 +159,7 @@ TEST(ControlPointEntity, ZoomScalesThe2DGripOnly)
 // moves do not touch it.
 TEST(ControlPointEntity, SnapLinesAreMadeOnceAndFollowTheCameraOnlyWhileShown)
 {
-    GripScene scene;
+    GripSceneFixture scene;
     scene.line({{1.0f, 2.0f}, {5.0f, 2.0f}});
     arch::ControlPoint& point = *scene.pointAt({1.0f, 2.0f});
     scene.frame();
@@ -210,7 +211,7 @@ TEST(ControlPointEntity, SnapLinesAreMadeOnceAndFollowTheCameraOnlyWhileShown)
 // recolours them on the next frame.
 TEST(ControlPointEntity, SkinColours)
 {
-    GripScene scene;
+    GripSceneFixture scene;
     scene.line({{0.0f, 0.0f}, {4.0f, 0.0f}});
     const auto expectColours = [&scene](const math::Vector4<float>& accent, const math::Vector4<float>& snap) {
         const core::ControlPointEntity& entity = *scene.entityAt({0.0f, 0.0f});
@@ -243,7 +244,7 @@ TEST(ControlPointEntity, SkinColours)
 // shows nothing, and the next new control point gets the same entity back.
 TEST(ControlPointEntity, PooledEntityShowsNothingAndServesTheNextControlPoint)
 {
-    GripScene scene;
+    GripSceneFixture scene;
     const auto newPoint = [&scene] {
         arch::ControlPointSnapshot snapshot;
         snapshot.id = scene.world.site.architecture()->newId();
@@ -282,7 +283,7 @@ TEST(ControlPointEntity, PooledEntityShowsNothingAndServesTheNextControlPoint)
 // quadrant of the same name, not mirrored about the diagonal.
 TEST(ControlPointEntity, GripImageIsNotMirrored)
 {
-    GripScene scene;
+    GripSceneFixture scene;
     scene.line({{0.0f, 0.0f}, {4.0f, 0.0f}});
     const core::ControlPointEntity& entity = *scene.entityAt({0.0f, 0.0f});
     const core::SubEntity& grip = *entity.grip2D();

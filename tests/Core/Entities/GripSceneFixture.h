@@ -21,18 +21,18 @@ using V3 = math::Vector3<float>;
 // need (selection, captures, settings, camera over an 8 m wide plan view,
 // skin), and a frame step that runs the storey node and then every wall and
 // control-point entity, pooled ones included, as the scene does each frame.
-class GripScene
+class GripSceneFixture
 {
 public:
-    GripScene() { plan.shareControlPoints = true; }
+    GripSceneFixture() { plan.shareControlPoints = true; }
     // The node lists' stand-in entities leave the selection before they go.
-    ~GripScene()
+    ~GripSceneFixture()
     {
         for (const std::unique_ptr<core::ElementEntity>& entity : mListEntities)
             world.selection.toggleElement(entity->element());
     }
-    GripScene(const GripScene&) = delete;
-    GripScene& operator=(const GripScene&) = delete;
+    GripSceneFixture(const GripSceneFixture&) = delete;
+    GripSceneFixture& operator=(const GripSceneFixture&) = delete;
 
     // Selects the node list through an element entity of its own, as the
     // selection tool does with a list it picked.
@@ -45,11 +45,9 @@ public:
     // Draws a list of walls 2.5 high at the altitude.
     arch::NodeList* line(std::vector<V2> points, float altitude = 0.0f, bool closed = false)
     {
-        world.site.architecture()->setCurrentCommandGroup(world.app.application.beginCommandGroup("GripScene", false));
+        openGroup();
         arch::NodeList* list = plan.draw({std::move(points), closed, 2.5f, 0.2f, altitude});
-        world.site.architecture()->setCurrentCommandGroup(nullptr);
-        world.app.application.endCommandGroup();
-        settleLists();
+        closeGroup();
         return list;
     }
     // A room resting on the closed list.
@@ -57,11 +55,9 @@ public:
     {
         arch::RoomSnapshot snapshot;
         snapshot.contourId = contour->getId();
-        world.site.architecture()->setCurrentCommandGroup(world.app.application.beginCommandGroup("GripScene", false));
+        openGroup();
         arch::Room* room = world.storey.createRoom(snapshot);
-        world.site.architecture()->setCurrentCommandGroup(nullptr);
-        world.app.application.endCommandGroup();
-        settleLists();
+        closeGroup();
         return room;
     }
 
@@ -125,6 +121,19 @@ public:
     arch_test::PlanBuilder plan{world.storey};
 
 private:
+    void openGroup()
+    {
+        world.site.architecture()->setCurrentCommandGroup(
+            world.app.application.beginCommandGroup("GripSceneFixture", false));
+    }
+    // Ends the edit, then lets the storey and the node catch up with it.
+    void closeGroup()
+    {
+        world.site.architecture()->setCurrentCommandGroup(nullptr);
+        world.app.application.endCommandGroup();
+        settleLists();
+    }
+
     std::vector<std::unique_ptr<core::ElementEntity>> mListEntities;
 };
 } // namespace gripscenetest

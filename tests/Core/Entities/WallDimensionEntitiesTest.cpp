@@ -16,7 +16,7 @@
 
 namespace walldimensionentitiestest
 {
-using gripscenetest::GripScene;
+using gripscenetest::GripSceneFixture;
 using gripscenetest::V2;
 using gripscenetest::V3;
 using wallcotationtest::positionsOf;
@@ -27,7 +27,7 @@ core::WallCotationEntity* slotOf(const core::WallEntity& entity, arch::EWallSide
 }
 
 // The entity of the chunk from a to b that is not a slab, or null.
-core::WallEntity* wallBetween(const GripScene& scene, V2 a, V2 b)
+core::WallEntity* wallBetween(const GripSceneFixture& scene, V2 a, V2 b)
 {
     const arch::ControlPoint* from = scene.pointAt(a);
     const arch::ControlPoint* to = scene.pointAt(b);
@@ -43,7 +43,7 @@ core::WallEntity* wallBetween(const GripScene& scene, V2 a, V2 b)
 // hold none, and the lines hang under the scene manager's root node.
 TEST(WallDimensionEntities, RunEndsShareOneLineOthersHoldNone)
 {
-    GripScene scene;
+    GripSceneFixture scene;
     scene.world.app.sceneManager.sceneRootNode = &scene.world.root;
     scene.roomOn(scene.line({{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 4.0f}, {0.0f, 4.0f}}, 0.0f, true));
     // Three chunks in a straight line: one run per side.
@@ -135,7 +135,7 @@ TEST(WallDimensionEntities, LinesShowBySelectionSettingModeCaptureAndStorey)
     for (const ShownRow& row : rows)
     {
         SCOPED_TRACE(row.what);
-        GripScene scene;
+        GripSceneFixture scene;
         arch::NodeList* ring = scene.line({{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 4.0f}, {0.0f, 4.0f}}, row.altitude, true);
         // Only where the room counts: a wall of a room below reaches the
         // storey through the room's top slab.
@@ -195,7 +195,7 @@ TEST(WallDimensionEntities, GripNodesOnTheMiddleTurnedByTheFoldedDirection)
     for (const GripNodeRow& row : rows)
     {
         SCOPED_TRACE(row.what);
-        GripScene scene;
+        GripSceneFixture scene;
         scene.line({row.from, row.to}, 0.7f);
         scene.frame();
         const core::WallEntity* wall = wallBetween(scene, row.from, row.to);
@@ -220,7 +220,7 @@ TEST(WallDimensionEntities, GripNodesOnTheMiddleTurnedByTheFoldedDirection)
 // point, even where the two differ.
 TEST(WallDimensionEntities, SelectionLinesAtTheWallAltitudeAndTheGripAltitude)
 {
-    GripScene scene;
+    GripSceneFixture scene;
     arch::NodeList* ring = scene.line({{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 4.0f}, {0.0f, 4.0f}}, 1.0f, true);
     arch::Room* room = scene.roomOn(ring);
     ASSERT_NE(room, nullptr);
