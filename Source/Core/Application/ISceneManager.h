@@ -20,7 +20,7 @@ namespace engine3D
 {
 class Light;
 class SceneNode;
-} // namespace engine3D
+}
 
 namespace core
 {

@@ -29,7 +29,7 @@ class ControlPoint;
 class Object;
 class Room;
 class Wall;
-} // namespace arch
+}
 
 namespace core
 {
