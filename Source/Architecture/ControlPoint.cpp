@@ -113,6 +113,17 @@ void ControlPoint::collectNodeLists(std::vector<NodeList*>& out) const
         out.push_back(node->nodeList());
 }
 
+void ControlPoint::collectRooms(std::vector<Room*>& out) const
+{
+    for (const Node* node : nodes())
+    {
+        const NodeList* list = node->nodeList();
+        Room* room = list ? list->room() : nullptr;
+        if (room && std::find(out.begin(), out.end(), room) == out.end())
+            out.push_back(room);
+    }
+}
+
 void ControlPoint::nodesOfNodeList(const NodeList* nodeList, std::vector<Node*>& out) const
 {
     for (Node* node : nodes())

@@ -25,6 +25,7 @@ namespace arch
 {
 class Node;
 class NodeList;
+class Room;
 class Wall;
 struct MergeCandidate;
 
@@ -69,6 +70,9 @@ public:
     bool hasSeveralNodes() const { return nodeCount() > 1; }
     // Every node's list, one entry per node.
     void collectNodeLists(std::vector<NodeList*>& out) const;
+    // Appends the room of every node's list, in node order: lists without a
+    // room add nothing, and a room already in out is not added again.
+    void collectRooms(std::vector<Room*>& out) const;
     void nodesOfNodeList(const NodeList* nodeList, std::vector<Node*>& out) const;
     Node* nodeOfNodeList(const NodeList* nodeList) const;
     bool hasNodeOfNodeList(const NodeList* nodeList) const { return nodeOfNodeList(nodeList) != nullptr; }

@@ -65,6 +65,11 @@ Room::~Room()
 {
     if (mContour && mContour->room() == this)
         mContour->setRoomWithoutCommand(nullptr);
+    // The lists this room adopted would otherwise keep pointing at it.
+    if (mStorey)
+        for (NodeList* list : mStorey->nodeLists())
+            if (list && list->room() == this)
+                list->setRoomWithoutCommand(nullptr);
 }
 
 template <typename Visit>

@@ -4,6 +4,8 @@
 
 #include "Architecture/ControlPoint.h"
 #include "Architecture/ControlPointSnapshot.h"
+#include "Architecture/Room.h"
+#include "Architecture/RoomSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -127,5 +129,48 @@ TEST_F(ControlPoints, NodeQueriesSortCornersFromStraightNodes)
     EXPECT_EQ(node("a"), point->nodeOfNodeList(list));
     EXPECT_FALSE(point->hasNodeOfNodeList(nullptr));
     EXPECT_TRUE(point->hasSeveralNodes());
+}
+TEST_F(ControlPoints, CollectRoomsGivesEachRoomOfTheNodesListsOnceInNodeOrder)
+{
+    // Four lists meet at the origin: the contour of room A, an open list
+    // that room A adopted, an open list without room, and the contour of
+    // room B, drawn in that order.
+    arch_test::PlanBuilder plan(storey);
+    plan.shareControlPoints = true;
+    begin();
+    NodeList* contourA = plan.draw({{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true});
+    NodeList* adopted = plan.draw({{{0, 0}, {2, 2}}, false});
+    NodeList* roomless = plan.draw({{{0, 0}, {-3, 1}}, false});
+    NodeList* contourB = plan.draw({{{0, 0}, {0, -4}, {-4, -4}, {-4, 0}}, true});
+    end();
+    std::vector<arch::Room*> rooms;
+    for (NodeList* contour : {contourA, contourB})
+    {
+        arch::RoomSnapshot snapshot;
+        snapshot.id = architecture.newId();
+        snapshot.contourId = contour->getId();
+        if (contour == contourA)
+            snapshot.adoptedNodeListIds.push_back(adopted->getId());
+        rooms.push_back(storey.createRoomWithoutCommand(snapshot));
+        ASSERT_NE(nullptr, rooms.back());
+    }
+    ASSERT_EQ(rooms[0], adopted->room());
+
+    ControlPoint* origin = contourA->firstNode()->controlPoint();
+    ASSERT_NE(nullptr, origin);
+    ASSERT_EQ(4u, origin->nodeCount());
+    std::vector<arch::Room*> collected;
+    origin->collectRooms(collected);
+    EXPECT_EQ(rooms, collected);
+
+    // Appending: a room already in the list is not added again.
+    std::vector<arch::Room*> prefilled{rooms[1]};
+    origin->collectRooms(prefilled);
+    EXPECT_EQ((std::vector<arch::Room*>{rooms[1], rooms[0]}), prefilled);
+
+    // A control point whose only list has no room adds nothing.
+    std::vector<arch::Room*> none;
+    roomless->lastNode()->controlPoint()->collectRooms(none);
+    EXPECT_TRUE(none.empty());
 }
 } // namespace

@@ -99,6 +99,7 @@ public:
         return found == distanceLines.end() ? nullptr : found->second;
     }
     engine3D::Light* mainLight() const override { return sceneMainLight; }
+    engine3D::SceneNode* rootNode() const override { return sceneRootNode; }
 
     std::vector<core::EEditionModeState> states;
     std::vector<std::string> recentTextures;
@@ -120,5 +121,6 @@ public:
     std::vector<std::vector<arch::ConstraintSurface>> shownSurfaces;
     core::Entity* translateGrip = nullptr;
     std::map<int, core::ObjectCotationEntity*> distanceLines;
+    engine3D::SceneNode* sceneRootNode = nullptr;
 };
 } // namespace core_test

@@ -20,6 +20,7 @@ struct ConstraintSurface;
 namespace engine3D
 {
 class Light;
+class SceneNode;
 }
 
 namespace core
@@ -89,5 +90,8 @@ public:
     virtual ObjectCotationEntity* objectCotationEntity(int /*type*/) const { return nullptr; }
     // The light that casts the scene's shadows, or null.
     virtual engine3D::Light* mainLight() const { return nullptr; }
+    // The scene's root node, under which the wall dimension lines hang; null
+    // by default, and the lines are then made but attached nowhere.
+    virtual engine3D::SceneNode* rootNode() const { return nullptr; }
 };
 } // namespace core

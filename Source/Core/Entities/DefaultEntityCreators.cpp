@@ -1,9 +1,11 @@
 #include "Core/Entities/DefaultEntityCreators.h"
 
+#include "Architecture/ControlPoint.h"
 #include "Architecture/Element.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
 #include "Core/Entities/CommentEntity.h"
+#include "Core/Entities/ControlPointEntity.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/PlanEntity.h"
 #include "Core/Entities/RoomEntity.h"
@@ -36,5 +38,10 @@ void registerDefaultEntityCreators(StoreyNode& node)
     node.setEntityCreator(arch::eElementTypeComment, [](arch::Element* element, StoreyNode* owner) -> ElementEntity* {
         return new CommentEntity(element->asComment(), owner);
     });
+    node.setEntityCreator(arch::eElementTypeControlPoint,
+                          [](arch::Element* element, StoreyNode* owner) -> ElementEntity* {
+                              arch::ControlPoint* point = element ? element->asControlPoint() : nullptr;
+                              return point ? new ControlPointEntity(point, owner) : nullptr;
+                          });
 }
 } // namespace core

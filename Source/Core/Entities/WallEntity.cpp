@@ -1,20 +1,28 @@
 #include "Core/Entities/WallEntity.h"
 
+#include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/IPrintExporter.h"
+#include "Core/Application/ISceneManager.h"
+#include "Core/Entities/ControlPointEntity.h"
+#include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/RebuildCount.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallCotationEntity.h"
 #include "Core/Settings/Settings.h"
+#include "Core/Sites/ArchitectureSite.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/MaterialManager.h"
+#include "Engine3D/Renderable.h"
 #include "Engine3D/SceneNode.h"
+#include "Math/Constants.h"
 #include "Utilities/Profiler.h"
+#include "Utilities/PropertyEvaluationStack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +37,8 @@ constexpr const char* kTopAndBottomMaterial = "enduit_004.mat";
 
 // A plain-colour part: the "DiffuseColor" program and the line width.
 constexpr float kAltitudeTolerance = 0.001f;
+// The render layer of the selection lines: the overlay.
+constexpr uint16_t kOverlayLayer = 64;
 
 // The altitude of the room's ceiling: its contour's altitude plus its height.
 float roomTopAltitude(const arch::Room& room)
@@ -313,10 +323,98 @@ void WallEntity::onWallCotationsDisplayedChanged(Settings*, bool)
     dimensionsVisibleDirty.setDirty();
 }
 
-// The steps below keep their change counters; the work of each arrives with
-// the part of the wall it draws.
+RoomEntity* WallEntity::isAdjacentRoomSelected() const
+{
+    const arch::Wall* bound = wall();
+    const ArchitectureSite* site = architectureSite();
+    if (!bound || !site)
+        return nullptr;
+    for (const arch::Room* room : bound->getRooms())
+    {
+        RoomEntity* entity = site->getRoomEntity(room);
+        if (entity && entity->isSelected())
+            return entity;
+    }
+    return nullptr;
+}
+
+bool WallEntity::isNextWallSelected() const
+{
+    const arch::Wall* bound = wall();
+    const ArchitectureSite* site = architectureSite();
+    if (!bound || !site)
+        return false;
+    std::vector<arch::Wall*> next;
+    for (const arch::EControlPoint end : {arch::eControlPointStart, arch::eControlPointEnd})
+        for (const arch::EWallSide side : {arch::eWallSideLeft, arch::eWallSideRight})
+        {
+            next.clear();
+            bound->getNextVisibleWalls(end, side, next);
+            for (const arch::Wall* other : next)
+            {
+                const WallEntity* entity = site->getWallEntity(other);
+                if (entity && entity->isSelected())
+                    return true;
+            }
+        }
+    return false;
+}
+
+void WallEntity::destroyDimensionEntity(arch::EWallSide side)
+{
+    WallCotationEntity*& slot = dimensionSlot(side);
+    WallCotationEntity* previous = slot;
+    slot = nullptr;
+    if (previous)
+        previous->destroyOnce();
+}
+
+void WallEntity::createDimensionEntity(arch::Wall& bound, arch::EWallSide side)
+{
+    // What the new line reads as it is built must not become a reason to
+    // build it again.
+    const utilities::ScopedDependencySuspension suspended;
+    const ArchitectureSite* site = architectureSite();
+    const arch::Wall::CotationRunEnd start = bound.getCotationRunEnd(side, arch::eControlPointStart);
+    const arch::Wall::CotationRunEnd end = bound.getCotationRunEnd(side, arch::eControlPointEnd);
+    WallEntity* startEntity = site ? site->getWallEntity(start.wall) : nullptr;
+    WallEntity* endEntity = site ? site->getWallEntity(end.wall) : nullptr;
+    // A run whose end has no entity yet gets its line once it has one.
+    if (!startEntity || !endEntity)
+    {
+        destroyDimensionEntity(side);
+        return;
+    }
+    // The constructor registers the line with both wall entities, replacing
+    // (and destroying) what they held for that side.
+    auto* line = new WallCotationEntity(startEntity, start.end, start.side, endEntity, end.end, end.side);
+    dimensionSlot(side) = line;
+    line->createSubEntities();
+    const Application* application = Application::instance();
+    const ISceneManager* scene = application ? application->sceneManager() : nullptr;
+    if (engine3D::SceneNode* root = scene ? scene->rootNode() : nullptr)
+        root->attachObject(line);
+    line->addedToScene();
+    line->setSubEntitiesVisible(false);
+}
+
 unsigned int WallEntity::dimensionsVisibleDirtyBinding()
 {
+    const int32_t capture = capturingMode();
+    const bool showSelected = (isSelected() || isAdjacentRoomSelected() || isNextWallSelected()) && capture == 0;
+    const Application* application = Application::instance();
+    const EEditionModeState mode =
+        visibilityEditionMode(application ? application->getEditionModeState() : eEditionModeState2D);
+    bool shown = false;
+    if (wall() && mVisibilityByCurrentStoreyAltitude.get() == eStructureCrossesStorey &&
+        mode == eEditionModeState2D && isVisible() && capture != 1)
+    {
+        const Settings* settings = Settings::instance();
+        shown = showSelected || (settings && settings->getWallCotationsDisplayed());
+    }
+    for (WallCotationEntity* dimension : {mLeftDimension, mRightDimension})
+        if (dimension)
+            dimension->setSubEntitiesVisible(shown);
     return nextRebuildCount(dimensionsVisibleDirty);
 }
 
@@ -558,6 +656,32 @@ unsigned int WallEntity::subEntititesVisibleDirtyBinding()
 
 unsigned int WallEntity::dimensionEntitiesDirtyBinding()
 {
+    // The lines are made and replaced in the plan only; elsewhere they stay
+    // as they are, hidden by their visibility step.
+    const Application* application = Application::instance();
+    const EEditionModeState mode =
+        visibilityEditionMode(application ? application->getEditionModeState() : eEditionModeState2D);
+    if (mode != eEditionModeState2D)
+        return nextRebuildCount(dimensionEntitiesDirty);
+    arch::Wall* bound = wall();
+    if (!bound || bound->isSlab())
+    {
+        destroyDimensionEntity(arch::eWallSideLeft);
+        destroyDimensionEntity(arch::eWallSideRight);
+        return nextRebuildCount(dimensionEntitiesDirty);
+    }
+    for (const arch::EWallSide side : {arch::eWallSideLeft, arch::eWallSideRight})
+    {
+        const arch::Wall* start = bound->getCotationRunEnd(side, arch::eControlPointStart).wall;
+        const arch::Wall* end = bound->getCotationRunEnd(side, arch::eControlPointEnd).wall;
+        if (bound != start && bound != end)
+        {
+            destroyDimensionEntity(side);
+            continue;
+        }
+        createDimensionEntity(*bound, side);
+        dimensionsVisibleDirty.setDirty();
+    }
     return nextRebuildCount(dimensionEntitiesDirty);
 }
 
@@ -588,16 +712,79 @@ unsigned int WallEntity::wallFacesDirtyBinding()
 
 unsigned int WallEntity::threeDSelectionLinesDirtyBinding()
 {
+    if (!wall())
+        return nextRebuildCount(threeDSelectionLinesDirty);
+    // Made the first time the line shows, then kept.
+    for (const auto& line : {std::make_pair(mBottomSelectionLine, "3DSelectionBottomLine"),
+                             std::make_pair(mTopSelectionLine, "3DSelectionTopLine")})
+    {
+        if (!line.first->isVisible() || line.first->renderableCount() > 0)
+            continue;
+        engine3D::Renderable* renderable = newLineRenderable(line.second, {}, true);
+        line.first->addRenderable(renderable);
+        const Application* application = Application::instance();
+        renderable->setScene(application ? application->architectureScene() : nullptr);
+        renderable->setRenderFlags(kOverlayLayer);
+    }
     return nextRebuildCount(threeDSelectionLinesDirty);
 }
 
 unsigned int WallEntity::gripSceneNodeDirtyBinding()
 {
+    const arch::Wall* bound = wall();
+    const arch::ControlPoint* a = bound ? bound->getControlPoint(0) : nullptr;
+    const arch::ControlPoint* b = bound ? bound->getControlPoint(1) : nullptr;
+    if (!a || !b)
+        return nextRebuildCount(gripSceneNodeDirty);
+    const math::Segment2<float> axis = bound->getSegment();
+    math::Vector2<float> d = axis.end - axis.start;
+    const float length = d.length();
+    d = length < math::LENGTH_THRESHOLD ? math::Vector2<float>(0.0f, 0.0f) : d * (1.0f / length);
+    // The angle from +y to the axis, folded into [-pi/2, pi/2] so that a wall
+    // and its reverse turn the grips alike.
+    const float c = d.y;
+    constexpr float pi = math::Constants<float>::PI;
+    constexpr float halfPi = math::Constants<float>::HALF_PI;
+    float t = c >= 0.9999999f ? 0.0f : c <= -0.9999999f ? pi : std::acos(c);
+    if (d.x < 0.0f)
+        t = -t;
+    if (t > halfPi)
+        t -= pi;
+    else if (t < -halfPi)
+        t += pi;
+    const float h = (t + halfPi) * 0.5f;
+    const math::Quaternion rotation(std::cos(h), 0.0f, 0.0f, -std::sin(h));
+    const math::Vector3<float>& pa = a->position();
+    const math::Vector3<float>& pb = b->position();
+    const math::Transform3 placed(math::Vector3<float>((pa.x + pb.x) * 0.5f, (pa.y + pb.y) * 0.5f, 0.0f), rotation,
+                                  math::Vector3<float>(1.0f, 1.0f, 1.0f));
+    mGripNodeA->transform.set(placed);
+    mGripNodeB->transform.set(placed);
     return nextRebuildCount(gripSceneNodeDirty);
 }
 
 unsigned int WallEntity::selectionLineSubEntityDirtyBinding()
 {
+    subEntititesVisibleDirty.get();
+    const arch::Wall* bound = wall();
+    const arch::ControlPoint* a = bound ? bound->getControlPoint(0) : nullptr;
+    const arch::ControlPoint* b = bound ? bound->getControlPoint(1) : nullptr;
+    if (!a || !b)
+        return nextRebuildCount(selectionLineSubEntityDirty);
+    const ArchitectureSite* site = architectureSite();
+    const ControlPointEntity* start = site ? site->getControlPointEntity(a) : nullptr;
+    const math::Vector3<float>& pa = a->position();
+    const math::Vector3<float>& pb = b->position();
+    const auto lay = [&pa, &pb](SubEntity& line, float altitude) {
+        if (!line.isVisible() || line.renderableCount() == 0 || !line.renderable(0))
+            return;
+        setLinePoints(*line.renderable(0), {math::Vector3<float>(pa.x, pa.y, altitude),
+                                            math::Vector3<float>(pb.x, pb.y, altitude)});
+    };
+    lay(*mBottomSelectionLine, bound->getAltitude());
+    // Without the start's entity there is no grip altitude to follow yet.
+    if (start)
+        lay(*mTopSelectionLine, start->gripAltitude.get());
     return nextRebuildCount(selectionLineSubEntityDirty);
 }
 

@@ -126,6 +126,14 @@ public:
     // Flag 3 on the faces: left, right, frontLeft, frontRight, backLeft,
     // backRight, bottom, top.
     void setFacesFlag3(bool on);
+    // The first entity of the wall's rooms, in the wall's order, that is
+    // selected; null when none is, or without a wall.
+    RoomEntity* isAdjacentRoomSelected() const;
+    // Whether the entity of a next visible wall, at either end and on either
+    // side, is selected; false without a wall.
+    bool isNextWallSelected() const;
+    SubEntity* bottomSelectionLine() const { return mBottomSelectionLine; }
+    SubEntity* topSelectionLine() const { return mTopSelectionLine; }
 
     // The wall's control points changed: the side material names follow.
     void controlPointsChanged(arch::ControlPoint* start, arch::ControlPoint* end) override;
@@ -157,6 +165,11 @@ public:
 private:
     void registerWithSettings(bool on);
     WallCotationEntity*& dimensionSlot(arch::EWallSide side);
+    // Takes the side's dimension entity out of its slot, then destroys it.
+    void destroyDimensionEntity(arch::EWallSide side);
+    // Makes, registers and attaches the dimension entity of the run on the
+    // side, hidden until its visibility is worked out.
+    void createDimensionEntity(arch::Wall& wall, arch::EWallSide side);
 
     WallCotationEntity* mLeftDimension = nullptr;
     WallCotationEntity* mRightDimension = nullptr;

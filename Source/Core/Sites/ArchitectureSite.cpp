@@ -1,8 +1,11 @@
 #include "Core/Sites/ArchitectureSite.h"
 
+#include "Architecture/ControlPoint.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
+#include "Architecture/Room.h"
 #include "Architecture/StoreyDesc.h"
+#include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
 #include "Core/Application/Application.h"
 #include "Core/CommandGroupController.h"
@@ -132,6 +135,24 @@ ObjectEntity* ArchitectureSite::getObjectEntity(const arch::Object* object) cons
 {
     auto* entity = object ? static_cast<ElementEntity*>(object->getEntity()) : nullptr;
     return entity ? entity->asObjectEntity() : nullptr;
+}
+
+WallEntity* ArchitectureSite::getWallEntity(const arch::Wall* wall) const
+{
+    auto* entity = wall ? static_cast<ElementEntity*>(wall->getEntity()) : nullptr;
+    return entity ? entity->asWallEntity() : nullptr;
+}
+
+RoomEntity* ArchitectureSite::getRoomEntity(const arch::Room* room) const
+{
+    auto* entity = room ? static_cast<ElementEntity*>(room->getEntity()) : nullptr;
+    return entity ? entity->asRoomEntity() : nullptr;
+}
+
+ControlPointEntity* ArchitectureSite::getControlPointEntity(const arch::ControlPoint* point) const
+{
+    auto* entity = point ? static_cast<ElementEntity*>(point->getEntity()) : nullptr;
+    return entity ? entity->asControlPointEntity() : nullptr;
 }
 
 void ArchitectureSite::storeyCreated(arch::Storey* storey)

@@ -25,17 +25,23 @@ class ArchitectureSite;
 
 namespace arch
 {
+class ControlPoint;
 class Object;
+class Room;
+class Wall;
 }
 
 namespace core
 {
 class ArchitectureSiteListener;
+class ControlPointEntity;
 class GroundEntity;
 class ObjectEntity;
+class RoomEntity;
 class SiteSceneQuery;
 class SiteStoreyNodeFactory;
 class StoreyNode;
+class WallEntity;
 
 // One building site: owns the building model and the scene nodes that show
 // it, and decides which level of the building is the current one.
@@ -96,6 +102,10 @@ public:
     GroundEntity* groundEntity() const { return mGroundEntity.get(); }
     // The entity showing the object, or null.
     ObjectEntity* getObjectEntity(const arch::Object* object) const;
+    // The entities showing the wall, the room and the control point, or null.
+    WallEntity* getWallEntity(const arch::Wall* wall) const;
+    RoomEntity* getRoomEntity(const arch::Room* room) const;
+    ControlPointEntity* getControlPointEntity(const arch::ControlPoint* point) const;
 
     // Levels ---------------------------------------------------------------
 

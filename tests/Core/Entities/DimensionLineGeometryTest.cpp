@@ -183,11 +183,13 @@ TEST_F(DimensionLineGeometry, FirstBuildMeasuresThePlaceholder)
 TEST_F(DimensionLineGeometry, ZoomStepRebuildsOnce)
 {
     core::WallEntity* wall = world.draw({{0.0f, 0.0f}, {4.0f, 0.0f}}).front();
-    core::WallCotationEntity* line = world.lineOf(*wall, arch::eWallSideLeft);
-    ASSERT_EQ(wall->leftDimensionEntity(), line);
     const auto wallFrame = [wall] { wall->updateApplicationEditionModeState(core::eEditionModeState2D, 0.016f, 0); };
+    // The wall entity makes the line of its run in its first frame.
     for (int n = 0; n < 5; ++n)
         wallFrame();
+    core::WallCotationEntity* line = wall->leftDimensionEntity();
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->visible.value());
     const unsigned int before = line->dirty.cachedValue();
     wallFrame();
     EXPECT_EQ(line->dirty.cachedValue(), before);

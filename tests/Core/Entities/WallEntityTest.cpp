@@ -203,7 +203,10 @@ TEST_F(WallEntity, DimensionSettingRerunsItsStepOnly)
 {
     draw(storey, {{0.0f, 0.0f}, {4.0f, 0.0f}});
     core::WallEntity& entity = *wallEntitiesOf(node).front();
-    entity.updateApplicationEditionModeState(core::eEditionModeState2D, 0.0f, 0);
+    // A few frames: the dimension visibility reads the parts' visibility,
+    // which later steps of the same frame set.
+    for (int n = 0; n < 3; ++n)
+        entity.updateApplicationEditionModeState(core::eEditionModeState2D, 0.0f, 0);
     const auto counters = [&entity] {
         return std::vector<unsigned int>{entity.dimensionsVisibleDirty.get(),   entity.subEntititesVisibleDirty.get(),
                                          entity.dimensionEntitiesDirty.get(),   entity.fillEntityDirty.get(),
@@ -212,11 +215,12 @@ TEST_F(WallEntity, DimensionSettingRerunsItsStepOnly)
                                          entity.threeDSelectionLinesDirty.get(), entity.gripSceneNodeDirty.get(),
                                          entity.selectionLineSubEntityDirty.get(), entity.renderingStateDirty.get()};
     };
-    EXPECT_EQ(counters(), std::vector<unsigned int>(12, 0u));
+    std::vector<unsigned int> expected = counters();
+    entity.updateApplicationEditionModeState(core::eEditionModeState2D, 0.0f, 0);
+    ASSERT_EQ(counters(), expected);
     settings.setWallCotationsDisplayed(!settings.getWallCotationsDisplayed());
     entity.updateApplicationEditionModeState(core::eEditionModeState2D, 0.0f, 0);
-    std::vector<unsigned int> expected(12, 0u);
-    expected[0] = 1;
+    ++expected[0];
     EXPECT_EQ(counters(), expected);
 }
 
