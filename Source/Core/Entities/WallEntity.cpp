@@ -581,11 +581,6 @@ unsigned int WallEntity::thumbnailStrokeEntityDirtyBinding()
     return nextRebuildCount(thumbnailStrokeEntityDirty);
 }
 
-unsigned int WallEntity::wallFacesDirtyBinding()
-{
-    return nextRebuildCount(wallFacesDirty);
-}
-
 unsigned int WallEntity::threeDSelectionLinesDirtyBinding()
 {
     return nextRebuildCount(threeDSelectionLinesDirty);
