@@ -3,11 +3,13 @@
 // modes and roof cuts closed by caps.
 #include "RoomEntityFixture.h"
 
+#include "Architecture/NodeAnchorSide.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/ISelectionTool.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
+#include "Engine3D/CutCaps.h"
 #include "Engine3D/Renderable.h"
 #include "Engine3D/VertexData.h"
 #include "Utilities/Property.h"
@@ -63,6 +65,15 @@ public:
                 return entity;
         }
         return nullptr;
+    }
+    // Makes the wall invisible through its anchors: its faces are hidden.
+    static void hide(core::WallEntity& entity)
+    {
+        arch::Wall& wall = *entity.wall();
+        for (arch::EControlPoint end : {arch::eControlPointStart, arch::eControlPointEnd})
+            for (arch::EWallSide side : {arch::eWallSideLeft, arch::eWallSideRight})
+                if (arch::NodeAnchorSide* anchor = wall.getNodeAnchorSide(end, side))
+                    anchor->setVisibleWithoutCommand(false);
     }
     core_test::FakeSceneManager& sceneManager() { return world.scene.app.sceneManager; }
 
@@ -124,4 +135,114 @@ TEST(WallFaces, PlainWallFacesMatchTheirContours)
     EXPECT_EQ(entity->faceArea(core::WallEntity::kFaceCount), 0.0f);
 }
 
+size_t vertexCountOf(const core::WallEntity& entity, int face)
+{
+    const engine3D::VertexData* data = entity.face(face)->vertexData(0);
+    return data ? data->getVertexCount() : 0;
+}
+
+// Nothing is built in the plan; a hidden face loses its renderable in 3D but
+// keeps it, with its older mesh, while printing, and measures 0 either way.
+TEST(WallFaces, HiddenFacesAndEditionModes)
+{
+    WallFaceScene scene;
+    scene.draw({{0.0f, 0.0f}, {4.0f, 0.0f}});
+    scene.update(core::eEditionModeState2D);
+    core::WallEntity* entity = scene.wallAt(2.0f, 0.0f);
+    ASSERT_NE(entity, nullptr);
+    for (int face = 0; face < core::WallEntity::kFaceCount; ++face)
+        EXPECT_EQ(vertexCountOf(*entity, face), 0u) << face;
+
+    scene.update(core::eEditionModeState3D);
+    ASSERT_TRUE(entity->face(arch::eWallSideLeft)->isVisible());
+    ASSERT_GT(vertexCountOf(*entity, arch::eWallSideLeft), 0u);
+    WallFaceScene::hide(*entity);
+    scene.update(core::eEditionModeStatePrint3D);
+    ASSERT_FALSE(entity->face(arch::eWallSideLeft)->isVisible());
+    EXPECT_NE(entity->face(arch::eWallSideLeft)->renderable(0), nullptr);
+    EXPECT_GT(vertexCountOf(*entity, arch::eWallSideLeft), 0u);
+    EXPECT_EQ(entity->faceArea(arch::eWallSideLeft), 0.0f);
+
+    scene.update(core::eEditionModeState3D);
+    EXPECT_EQ(entity->face(arch::eWallSideLeft)->renderable(0), nullptr);
+    EXPECT_EQ(entity->faceArea(arch::eWallSideLeft), 0.0f);
+}
+
+// Points welded at 1e-5: each edge of a closed surface is used by exactly two
+// triangles.
+std::map<std::pair<size_t, size_t>, int> edgeUses(const std::vector<Point>& triangles, std::vector<Point>* weldedOut)
+{
+    std::vector<Point> welded;
+    const auto indexOf = [&welded](const Point& p) {
+        for (size_t i = 0; i < welded.size(); ++i)
+            if (welded[i].equals(p, 1e-5f))
+                return i;
+        welded.push_back(p);
+        return welded.size() - 1;
+    };
+    std::map<std::pair<size_t, size_t>, int> uses;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    {
+        const size_t corner[3] = {indexOf(triangles[t]), indexOf(triangles[t + 1]), indexOf(triangles[t + 2])};
+        if (corner[0] == corner[1] || corner[1] == corner[2] || corner[0] == corner[2])
+            continue;
+        for (int k = 0; k < 3; ++k)
+        {
+            const size_t a = corner[k];
+            const size_t b = corner[(k + 1) % 3];
+            ++uses[{std::min(a, b), std::max(a, b)}];
+        }
+    }
+    *weldedOut = welded;
+    return uses;
+}
+
+// A roof box over the middle of the wall's top: no face point is left
+// strictly inside it, and the faces with the caps on the top face close.
+TEST(WallFaces, RoofBoxCutIsRemovedAndCapped)
+{
+    WallFaceScene scene;
+    // x in [1, 3], z above 1.5: the box reaches through the wall's thickness.
+    const math::ConvexVolume box = {math::Plane(Point(-1.0f, 0.0f, 0.0f), 1.0f),
+                                    math::Plane(Point(1.0f, 0.0f, 0.0f), -3.0f),
+                                    math::Plane(Point(0.0f, -1.0f, 0.0f), -1.0f),
+                                    math::Plane(Point(0.0f, 1.0f, 0.0f), -1.0f),
+                                    math::Plane(Point(0.0f, 0.0f, -1.0f), 1.5f),
+                                    math::Plane(Point(0.0f, 0.0f, 1.0f), -10.0f)};
+    scene.sceneManager().roofRemove = {box};
+    scene.draw({{0.0f, 0.0f}, {4.0f, 0.0f}});
+    scene.update(core::eEditionModeState3D);
+    core::WallEntity* entity = scene.wallAt(2.0f, 0.0f);
+    ASSERT_NE(entity, nullptr);
+    ASSERT_FALSE(entity->roofClipVolumes().first.empty());
+    std::vector<Point> all;
+    for (int face = 0; face < core::WallEntity::kFaceCount; ++face)
+    {
+        const std::vector<Point> triangles = faceTriangles(*entity, face);
+        for (const Point& p : triangles)
+        {
+            const bool inside = p.x > 1.0f + 1e-4f && p.x < 3.0f - 1e-4f && p.z > 1.5f + 1e-4f;
+            EXPECT_FALSE(inside) << face << ": " << p.x << ", " << p.y << ", " << p.z;
+        }
+        all.insert(all.end(), triangles.begin(), triangles.end());
+    }
+    // Long sides lose 2 x 1, the top 2 x 0.2 and gains the cap's 2 x 0.2.
+    EXPECT_NEAR(entity->faceArea(arch::eWallSideLeft), 10.0f - 2.0f, 1e-3f);
+    EXPECT_NEAR(entity->faceArea(core::WallEntity::kFaceTop), 0.8f - 0.4f + 0.4f + 2 * 0.2f * 1.0f, 1e-3f);
+    // The clip splits triangles at points inside the edges of the
+    // neighbouring faces; those T-junctions are closed before counting, so
+    // that only gaps and overlaps are seen.
+    engine3D::splitTJunctions(all, 1e-5f);
+    int open = 0;
+    std::vector<Point> welded;
+    for (const auto& edge : edgeUses(all, &welded))
+        if (edge.second != 2)
+        {
+            ++open;
+            const Point& a = welded[edge.first.first];
+            const Point& b = welded[edge.first.second];
+            ADD_FAILURE() << edge.second << " (" << a.x << " " << a.y << " " << a.z << ") (" << b.x << " " << b.y << " " << b.z << ")";
+        }
+    EXPECT_EQ(open, 0);
+}
 } // namespace wallfacestest
