@@ -1,12 +1,18 @@
 // The 3D faces of wall entities: their areas against the wall model's
 // contours, edges covered by touching walls, hidden faces, the edition
 // modes and roof cuts closed by caps.
+#include "RoofTestMeshes.h"
 #include "RoomEntityFixture.h"
 
 #include "Architecture/NodeAnchorSide.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/ISelectionTool.h"
+#include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
+#include "Core/Sites/ArchitectureSite.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
 #include "Engine3D/CutCaps.h"
@@ -42,11 +48,36 @@ public:
     WallFaceScene() { application().setSelectionTool(&tool); }
     ~WallFaceScene() { application().setSelectionTool(nullptr); }
     core::Application& application() { return world.application(); }
-    void draw(std::vector<math::Vector2<float>> points)
+    arch::NodeList* draw(std::vector<math::Vector2<float>> points)
     {
         application().beginCommandGroup("WallFacesTest::draw", false);
-        arch_test::PlanBuilder(world.storey()).draw({std::move(points), false, 2.5f, 0.2f, 0.0f});
+        arch::NodeList* list =
+            arch_test::PlanBuilder(world.storey()).draw({std::move(points), false, 2.5f, 0.2f, 0.0f});
         application().endCommandGroup();
+        return list;
+    }
+    // A window whose model holds one boolean rectangle of width w (model x)
+    // and height h (model z), hung on the list's first wall `along` metres
+    // along its left anchor side (whose frame runs towards -x for a list
+    // drawn along +x), 1 m up.
+    arch::Object* hangWindow(arch::NodeList& list, float w, float h, float along, const Point& scale)
+    {
+        const float x = 0.5f * w;
+        world.scene.models.add("window", rooftest::triangleMesh("b_o", {rooftest::quad(Point(-x, 0.0f, 0.0f), Point(x, 0.0f, 0.0f),
+                                                                                  Point(x, 0.0f, h), Point(-x, 0.0f, h))}));
+        arch::ObjectSnapshot snapshot;
+        snapshot.typeName = "window";
+        snapshot.constraintType = arch::ConstraintTypeWall;
+        snapshot.transform.scale = scale;
+        arch::Object* object = world.scene.node().createObject(snapshot, false);
+        std::vector<arch::ObjectConstraint2> records;
+        math::Transform3 relative;
+        relative.position = Point(along, 0.0f, 1.0f);
+        relative.scale = scale;
+        records.emplace_back(list.firstNode(), "eNodeAnchorSideLeft_center", relative);
+        object->setConstraints2WithoutCommand(records);
+        object->transform();
+        return object;
     }
     void update(core::EEditionModeState mode)
     {
@@ -244,5 +275,31 @@ TEST(WallFaces, RoofBoxCutIsRemovedAndCapped)
             ADD_FAILURE() << edge.second << " (" << a.x << " " << a.y << " " << a.z << ") (" << b.x << " " << b.y << " " << b.z << ")";
         }
     EXPECT_EQ(open, 0);
+}
+TEST(WallFaces, WindowOpeningsAndReveals)
+{
+    const float w = 1.0f;
+    const float h = 1.2f;
+    const float t = 0.2f;
+    WallFaceScene scene;
+    arch::NodeList* list = scene.draw({{0.0f, 0.0f}, {4.0f, 0.0f}});
+    ASSERT_NE(list, nullptr);
+    const arch::Object* window = scene.hangWindow(*list, w, h, -2.0f, Point(1.0f, 1.0f, 1.0f));
+    scene.update(core::eEditionModeState3D);
+    core::WallEntity* entity = scene.wallAt(2.0f, 0.0f);
+    ASSERT_NE(entity, nullptr);
+    ASSERT_EQ(entity->wall()->getBooleanObjects().size(), 1u);
+    ASSERT_EQ(entity->wall()->getBooleanObjects()[0], window);
+    const core::ObjectEntity* windowEntity = entity->architectureSite()->getObjectEntity(window);
+    ASSERT_NE(windowEntity, nullptr);
+    ASSERT_EQ(windowEntity->getModelBooleans().size(), 1u);
+    const float hole = (w + 0.002f) * (h + 0.002f);
+    const float reveals = 2.0f * (w + h + 0.004f) * t;
+    const float left = entity->faceArea(arch::eWallSideLeft);
+    const float right = entity->faceArea(arch::eWallSideRight);
+    EXPECT_NEAR(left + right, 2.0f * (10.0f - hole) + reveals, 1e-4f);
+    EXPECT_NEAR(left, right, 1e-4f);
+    for (int face : {0, 2, 3, 5})
+        EXPECT_NEAR(entity->faceArea(face), expectedArea(*entity, face, false), 1e-4f) << face;
 }
 } // namespace wallfacestest
