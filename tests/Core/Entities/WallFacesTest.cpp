@@ -60,7 +60,8 @@ public:
     // and height h (model z), hung on the list's first wall `along` metres
     // along its left anchor side (whose frame runs towards -x for a list
     // drawn along +x), 1 m up.
-    arch::Object* hangWindow(arch::NodeList& list, float w, float h, float along, const Point& scale)
+    arch::Object* hangWindow(arch::NodeList& list, float w, float h, float along, const Point& scale,
+                             const math::Quaternion& rotation)
     {
         const float x = 0.5f * w;
         world.scene.models.add("window", rooftest::triangleMesh("b_o", {rooftest::quad(Point(-x, 0.0f, 0.0f), Point(x, 0.0f, 0.0f),
@@ -74,6 +75,7 @@ public:
         math::Transform3 relative;
         relative.position = Point(along, 0.0f, 1.0f);
         relative.scale = scale;
+        relative.rotation = rotation;
         records.emplace_back(list.firstNode(), "eNodeAnchorSideLeft_center", relative);
         object->setConstraints2WithoutCommand(records);
         object->transform();
@@ -276,30 +278,60 @@ TEST(WallFaces, RoofBoxCutIsRemovedAndCapped)
         }
     EXPECT_EQ(open, 0);
 }
+// Every point of the face lies on the face's plane or, for the reveals,
+// between it and the wall's axis plane (y = 0 for these walls).
+bool revealsReachTheAxis(const std::vector<Point>& triangles)
+{
+    bool axis = false;
+    for (const Point& p : triangles)
+        axis = axis || std::fabs(p.y) < 1e-4f;
+    return axis;
+}
+
 TEST(WallFaces, WindowOpeningsAndReveals)
 {
-    const float w = 1.0f;
-    const float h = 1.2f;
     const float t = 0.2f;
-    WallFaceScene scene;
-    arch::NodeList* list = scene.draw({{0.0f, 0.0f}, {4.0f, 0.0f}});
-    ASSERT_NE(list, nullptr);
-    const arch::Object* window = scene.hangWindow(*list, w, h, -2.0f, Point(1.0f, 1.0f, 1.0f));
-    scene.update(core::eEditionModeState3D);
-    core::WallEntity* entity = scene.wallAt(2.0f, 0.0f);
-    ASSERT_NE(entity, nullptr);
-    ASSERT_EQ(entity->wall()->getBooleanObjects().size(), 1u);
-    ASSERT_EQ(entity->wall()->getBooleanObjects()[0], window);
-    const core::ObjectEntity* windowEntity = entity->architectureSite()->getObjectEntity(window);
-    ASSERT_NE(windowEntity, nullptr);
-    ASSERT_EQ(windowEntity->getModelBooleans().size(), 1u);
-    const float hole = (w + 0.002f) * (h + 0.002f);
-    const float reveals = 2.0f * (w + h + 0.004f) * t;
-    const float left = entity->faceArea(arch::eWallSideLeft);
-    const float right = entity->faceArea(arch::eWallSideRight);
-    EXPECT_NEAR(left + right, 2.0f * (10.0f - hole) + reveals, 1e-4f);
-    EXPECT_NEAR(left, right, 1e-4f);
-    for (int face : {0, 2, 3, 5})
-        EXPECT_NEAR(entity->faceArea(face), expectedArea(*entity, face, false), 1e-4f) << face;
+    struct Row
+    {
+        const char* name;
+        float w, h;
+        Point scale;
+        math::Quaternion rotation;
+        bool cuts;
+    };
+    const float s = std::sqrt(0.5f);
+    const Row rows[] = {
+        {"plain", 1.0f, 1.2f, Point(1.0f, 1.0f, 1.0f), math::Quaternion::IDENTITY, true},
+        {"mirrored", 1.0f, 1.2f, Point(-1.0f, 1.0f, 1.0f), math::Quaternion::IDENTITY, true},
+        {"turned a quarter in the wall", 0.8f, 0.6f, Point(1.0f, 1.0f, 1.0f), math::Quaternion(s, 0.0f, s, 0.0f), true},
+        {"mirrored and turned", 0.8f, 0.6f, Point(-1.0f, 1.0f, 1.0f), math::Quaternion(s, 0.0f, s, 0.0f), true},
+        {"collapsing ring", 0.001f, 0.001f, Point(1.0f, 1.0f, 1.0f), math::Quaternion::IDENTITY, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        WallFaceScene scene;
+        arch::NodeList* list = scene.draw({{0.0f, 0.0f}, {4.0f, 0.0f}});
+        ASSERT_NE(list, nullptr);
+        const arch::Object* window = scene.hangWindow(*list, row.w, row.h, -2.0f, row.scale, row.rotation);
+        scene.update(core::eEditionModeState3D);
+        core::WallEntity* entity = scene.wallAt(2.0f, 0.0f);
+        ASSERT_NE(entity, nullptr);
+        ASSERT_EQ(entity->wall()->getBooleanObjects().size(), 1u);
+        ASSERT_EQ(entity->wall()->getBooleanObjects()[0], window);
+        const core::ObjectEntity* windowEntity = entity->architectureSite()->getObjectEntity(window);
+        ASSERT_NE(windowEntity, nullptr);
+        ASSERT_EQ(windowEntity->getModelBooleans().size(), 1u);
+        const float hole = row.cuts ? (row.w + 0.002f) * (row.h + 0.002f) : 0.0f;
+        const float reveals = row.cuts ? 2.0f * (row.w + row.h + 0.004f) * t : 0.0f;
+        const float left = entity->faceArea(arch::eWallSideLeft);
+        const float right = entity->faceArea(arch::eWallSideRight);
+        EXPECT_NEAR(left + right, 2.0f * (10.0f - hole) + reveals, 1e-4f);
+        EXPECT_NEAR(left, right, 1e-4f);
+        for (int face : {int(arch::eWallSideLeft), int(arch::eWallSideRight)})
+            EXPECT_EQ(revealsReachTheAxis(faceTriangles(*entity, face)), row.cuts) << face;
+        for (int face : {0, 2, 3, 5})
+            EXPECT_NEAR(entity->faceArea(face), expectedArea(*entity, face, false), 1e-4f) << face;
+    }
 }
 } // namespace wallfacestest
