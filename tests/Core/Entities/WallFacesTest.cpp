@@ -8,8 +8,10 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/ObjectSnapshot.h"
+#include "Architecture/RoomSnapshot.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/ISelectionTool.h"
+#include "Core/CameraManager.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Sites/ArchitectureSite.h"
@@ -333,5 +335,59 @@ TEST(WallFaces, WindowOpeningsAndReveals)
         for (int face : {0, 2, 3, 5})
             EXPECT_NEAR(entity->faceArea(face), expectedArea(*entity, face, false), 1e-4f) << face;
     }
+}
+// Room A's top slab along y = 0 is crossed by room B's wall x = 2 standing
+// on it: both long sides of that slab leave out the part B's bottom slab
+// covers, and show the whole edge while the move grip is pressed.
+TEST(WallFaces, CoveredPartOfASideIsLeftOutUnlessAControlPointMoves)
+{
+    WallFaceScene scene;
+    scene.world.drawRoom(0.0f, 4.0f);
+    scene.application().beginCommandGroup("WallFacesTest::roomB", false);
+    arch::NodeList* contour = arch_test::PlanBuilder(scene.world.storey())
+                                  .draw({{{2.0f, -2.0f}, {6.0f, -2.0f}, {6.0f, 1.0f}, {2.0f, 1.0f}}, true, 2.5f, 0.2f,
+                                         2.75f});
+    arch::RoomSnapshot snapshot;
+    snapshot.contourId = contour->getId();
+    scene.world.storey().createRoom(snapshot);
+    scene.application().endCommandGroup();
+    entitytest::RecordingEntity grip;
+    scene.sceneManager().controlPointGrip = &grip;
+    // Seen from inside, where the slab above the storey's walls shows.
+    core::CameraManager cameras;
+    cameras.setPerspectiveCameraState(core::FPSCamera);
+    scene.update(core::eEditionModeState3D);
+
+    core::WallEntity* slab = nullptr;
+    for (core::WallEntity* entity : scene.world.scene.node().wallEntities())
+    {
+        const arch::Wall* wall = entity->wall();
+        if (wall && wall->isTopSlabChunk() && std::fabs(wall->getAltitude() - 2.5f) < 1e-3f &&
+            wall->aabb().maximum.y < 0.5f && wall->aabb().minimum.x < 1.0f && wall->aabb().maximum.x > 3.0f)
+            slab = entity;
+    }
+    ASSERT_NE(slab, nullptr);
+    const auto longSides = [slab] {
+        return slab->faceArea(arch::eWallSideLeft) + slab->faceArea(arch::eWallSideRight);
+    };
+    const auto wholeSides = [slab] {
+        return expectedArea(*slab, arch::eWallSideLeft, true) + expectedArea(*slab, arch::eWallSideRight, true);
+    };
+    const float covered = longSides();
+    EXPECT_LT(covered, wholeSides() - 0.01f);
+    for (int face : {int(arch::eWallSideLeft), int(arch::eWallSideRight)})
+        EXPECT_NEAR(slab->faceArea(face), expectedArea(*slab, face, false), 1e-4f) << face;
+
+    scene.tool.pressed.set(&grip);
+    scene.update(core::eEditionModeState3D);
+    EXPECT_NEAR(longSides(), wholeSides(), 1e-4f);
+
+    // Another pressed entity is not the move grip.
+    entitytest::RecordingEntity other;
+    scene.tool.pressed.set(&other);
+    scene.update(core::eEditionModeState3D);
+    EXPECT_NEAR(longSides(), covered, 1e-4f);
+    scene.tool.pressed.set(nullptr);
+    scene.sceneManager().controlPointGrip = nullptr;
 }
 } // namespace wallfacestest
