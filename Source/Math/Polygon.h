@@ -17,6 +17,20 @@ struct Polygon
     bool operator==(const Polygon& o) const { return outer == o.outer && inners == o.inners; }
     bool operator!=(const Polygon& o) const { return !(*this == o); }
 
+    // Even-odd rule on every ring: inside the outer ring and inside no hole.
+    // A hole of fewer than two points is skipped; an outer ring of fewer than
+    // two points contains nothing. Points on a border get no tolerance.
+    template <typename Point>
+    bool containsPoint(const Point& p) const
+    {
+        if (outer.size() < 2)
+            return false;
+        for (const Ring& hole : inners)
+            if (hole.size() >= 2 && hole.containsPoint(p))
+                return false;
+        return outer.containsPoint(p);
+    }
+
     // indent "Contour:", the outer ring's command indented two more blanks,
     // indent "Holes:", then every hole's command likewise; one line each
     // (GeometryText.cpp).

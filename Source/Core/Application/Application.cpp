@@ -15,6 +15,7 @@
 #include "Core/DatabaseManager/ObjectInformation.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ObjectEntity.h"
+#include "Core/Lighting/DayTimeManager.h"
 #include "Core/Localizer/Localizer.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/ArchitectureSite.h"
@@ -372,7 +373,11 @@ bool Application::isCELShadingAvailable(int level) const
 {
     if (level == 0)
         return true;
-    return level == 1 && engine3D::PostEffectCELShading().isSupported();
+    if (level != 1)
+        return false;
+    if (const engine3D::PostEffectCELShading* effect = mDayTimeManager ? mDayTimeManager->celShading() : nullptr)
+        return effect->isSupported();
+    return engine3D::PostEffectCELShading().isSupported();
 }
 
 void Application::addListener(ApplicationListener* listener)

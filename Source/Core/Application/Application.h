@@ -57,6 +57,7 @@ class CameraManagerHost;
 class CatalogueUserLists;
 class CommandGroupController;
 class DatabaseManager;
+class DayTimeManager;
 class ObjectBooleanManager;
 class IArchitectureSiteManager;
 class IContextualMenuInterface;
@@ -188,6 +189,9 @@ public:
     void setProjectManager(IProjectManager* manager) { mProjectManager = manager; }
     ISceneManager* sceneManager() const { return mSceneManager; }
     void setSceneManager(ISceneManager* manager) { mSceneManager = manager; }
+    // The sun's owner, installed by the scene manager once the scene exists.
+    DayTimeManager* dayTimeManager() const { return mDayTimeManager; }
+    void setDayTimeManager(DayTimeManager* manager) { mDayTimeManager = manager; }
     // The selection model, not owned; null (nothing selected) until one is installed.
     ISelectionModel* selectionModel() const { return mSelectionModel; }
     void setSelectionModel(ISelectionModel* model) { mSelectionModel = model; }
@@ -339,6 +343,10 @@ public:
     void notifyMemoryWarning();
     void notifySafeZoneMarginsChanged();
     void notifyDayTimeChanged(float seconds);
+    // Turns the plan against north when the change exceeds a thousandth of
+    // a degree; repaints and tells the listeners then. Nothing without a
+    // day-time manager.
+    void setCompassPlanOrientation(float degrees);
     int frameSwappedCount() const { return mFrameSwappedCount; }
     void incrementFrameSwappedCount() { ++mFrameSwappedCount; }
     bool isWebViewAvailable() const { return true; }
@@ -535,6 +543,7 @@ private:
 
     IProjectManager* mProjectManager = nullptr;
     ISceneManager* mSceneManager = nullptr;
+    DayTimeManager* mDayTimeManager = nullptr;
     ISelectionModel* mSelectionModel = nullptr;
     IContextualMenuInterface* mContextualMenuInterface = nullptr;
     IArchitectureSiteManager* mArchitectureSiteManager = nullptr;

@@ -1,8 +1,11 @@
 #include "Core/Application/Application.h"
 
+#include "Core/Lighting/DayTimeManager.h"
 #include "Core/Settings/Settings.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
+
+#include <cmath>
 
 namespace core
 {
@@ -11,6 +14,9 @@ namespace
 // The device states' names, indexed by the state.
 const char* const kDeviceStateNames[] = {"Suspended", "Hidden", "Inactive", "Active"};
 constexpr int kDeviceStateCount = int(sizeof(kDeviceStateNames) / sizeof(kDeviceStateNames[0]));
+constexpr int kDeviceStateInactive = 2;
+// Orientation changes this small (degrees) are not worth a repaint.
+constexpr float kCompassTolerance = 0.001f;
 } // namespace
 
 void Application::setApplicationDeviceState(int state)
@@ -28,6 +34,10 @@ void Application::setApplicationDeviceState(int state)
     mApplicationDeviceState = state;
     utilities::log(eLogLevelDebug, __FILE__, __LINE__, "Application::setApplicationDeviceState '%d(%s)'", state,
                    kDeviceStateNames[state]);
+    // Going inactive may be the last chance to keep the settings before the
+    // system ends the program; only once the scene (and its sun) exists.
+    if (state == kDeviceStateInactive && mDayTimeManager && mSettings)
+        mSettings->save();
     mListeners.notify([previous, state](ApplicationListener& listener) {
         listener.onApplicationDeviceStateChanged(previous, state);
     });
@@ -112,6 +122,16 @@ void Application::notifyMemoryWarning()
 void Application::notifySafeZoneMarginsChanged()
 {
     mListeners.notify([](ApplicationListener& listener) { listener.onSafeZoneMarginsChanged(nullptr); });
+}
+
+void Application::setCompassPlanOrientation(float degrees)
+{
+    if (!mDayTimeManager || !(std::fabs(degrees - mDayTimeManager->getPlanOrientation()) > kCompassTolerance))
+        return;
+    mDayTimeManager->setPlanOrientation(degrees);
+    requestRepaint();
+    mListeners.notify(
+        [this, degrees](ApplicationListener& listener) { listener.onCompassPlanOrientationChanged(this, degrees); });
 }
 
 void Application::notifyDayTimeChanged(float seconds)

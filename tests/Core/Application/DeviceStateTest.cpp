@@ -1,9 +1,12 @@
 #include "ApplicationFixture.h"
 
+#include "Core/Lighting/DayTimeManager.h"
 #include "Core/Settings/Settings.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -114,5 +117,36 @@ TEST(DeviceState, FlagsAndQueriesTellTheListeners)
     EXPECT_TRUE(application.canMoveObjectsInFPSView());
     EXPECT_EQ(application.adMobIdForEvent(2), "");
     EXPECT_EQ(listeners.take(), "");
+}
+} // namespace
+
+namespace
+{
+// Going inactive keeps the settings once the scene's sun exists, and only then.
+TEST(DeviceState, InactiveSavesTheSettingsOnceTheSunExists)
+{
+    apptest::ListenedApplication listeners;
+    // Settings are written only once the application is initialized.
+    listeners.buildEngine();
+    Application& application = *listeners.application;
+    ASSERT_TRUE(application.isInitialized());
+    const std::string file = listeners.environment.platform.backupPath() + "/settings.proto";
+    const auto written = [&file] { return std::ifstream(file).good(); };
+    application.setApplicationDeviceState(3);
+    std::remove(file.c_str());
+
+    application.setApplicationDeviceState(2);
+    EXPECT_FALSE(written()) << "no scene yet";
+
+    core::DayTimeManager sun;
+    application.setDayTimeManager(&sun);
+    application.setApplicationDeviceState(3);
+    EXPECT_FALSE(written()) << "active again";
+    application.setApplicationDeviceState(2);
+    EXPECT_TRUE(written());
+    std::remove(file.c_str());
+    application.setApplicationDeviceState(2);
+    EXPECT_FALSE(written()) << "the same state again";
+    application.setDayTimeManager(nullptr);
 }
 } // namespace
