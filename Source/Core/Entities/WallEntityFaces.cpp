@@ -48,6 +48,8 @@ constexpr float kTinyLength = 1.1920929e-7f;
 constexpr float kRingPointTolerance = 0.002f;
 // Openings are cut 1 mm wider than the boolean on every side.
 constexpr float kOpeningGrowth = 0.001f;
+// Points of neighbouring faces closer than this are one.
+constexpr float kWeldTolerance = 1e-5f;
 
 void beginFaceStorage(engine3D::DynamicStorage& storage)
 {
@@ -109,9 +111,10 @@ std::vector<Point3> grownRing(const std::vector<Point3>& ring, const Point3& nor
 
 // One plane per edge of the ring, holding the edge and the direction n,
 // with the ring's inside behind it (the clip routine's inside). The
-// orientation is taken from the ring itself: a per-axis sign rule fails
-// for mirrored objects turned about the vertical axis, whose planes would
-// then face into the ring and cut nothing or everything.
+// orientation is taken from the ring itself: a mirrored object reverses its
+// rings, and flipping the components of each normal by the signs of the
+// object's scale turns only the planes whose normals lie along a mirrored
+// axis, leaving the others facing into the ring, so that nothing is cut.
 math::ConvexVolume edgePlanes(const std::vector<Point3>& ring, const Point3& n)
 {
     math::ConvexVolume planes;
@@ -183,7 +186,7 @@ void collectOpeningVolumes(const arch::Wall& wall, const ArchitectureSite* site,
 // Closes the cut of each opening on a long face with quads running from the
 // face to the wall's vertical axis plane.
 void addReveals(const math::Plane& axisPlane, const std::vector<math::ConvexVolume>& volumes,
-                const engine3D::DynamicStorage::CutRecord& cuts, engine3D::DynamicStorage& storage)
+                const engine3D::DynamicStorage::CutRecord& cuts, std::vector<Point3>& triangles)
 {
     std::vector<Point3> quad(6);
     const auto project = [&axisPlane](const Point3& p) {
@@ -202,7 +205,7 @@ void addReveals(const math::Plane& axisPlane, const std::vector<math::ConvexVolu
                 const Point3 normal = (b - a).cross(b2 - a).normalized(kTinyLength);
                 if (normal.equals(volumes[v][k].normal, 0.001f))
                     std::reverse(quad.begin(), quad.end());
-                addPositions(storage, quad);
+                triangles.insert(triangles.end(), quad.begin(), quad.end());
             }
 }
 
@@ -214,6 +217,32 @@ math::Plane axisPlaneOf(const arch::Wall& wall)
     const math::Vector2<float> d = length > kTinyLength ? delta * (1.0f / length) : math::Vector2<float>(0.0f, 0.0f);
     const Point3 normal(d.y, -d.x, 0.0f);
     return math::Plane(normal, -normal.dot(Point3(axis.start.x, axis.start.y, 0.0f)));
+}
+
+// Splits the triangles of every face at the points of all the faces lying
+// inside their edges. The clip cuts a face's edge where the neighbouring
+// face keeps it whole, the caps end on points of the cut faces and the two
+// long faces cut their reveals at different points of the axis: once split,
+// neighbouring faces share their edges end to end and the wall's surface
+// has no cracks. Each face is split with the points of the others given as
+// triangles without area, which the split uses as points and then drops.
+void closeTJunctions(std::array<std::vector<Point3>, WallEntity::kFaceCount>& faces)
+{
+    std::vector<Point3> points;
+    for (const std::vector<Point3>& triangles : faces)
+        points.insert(points.end(), triangles.begin(), triangles.end());
+    std::vector<Point3> split;
+    for (std::vector<Point3>& triangles : faces)
+    {
+        if (triangles.empty())
+            continue;
+        split.assign(triangles.begin(), triangles.end());
+        split.reserve(split.size() + 3 * points.size());
+        for (const Point3& p : points)
+            split.insert(split.end(), {p, p, p});
+        engine3D::splitTJunctions(split, kWeldTolerance);
+        triangles.swap(split);
+    }
 }
 
 float trianglesArea(const std::vector<Point3>& points)
@@ -284,8 +313,10 @@ void WallEntity::rebuildFaces()
     std::vector<math::Plane> facePlanes;
     std::vector<bool> faceKeepBits;
     std::vector<std::vector<math::Segment3<float>>> faceSegments;
-    std::array<engine3D::DynamicStorage, kFaceCount> storages;
+    std::array<std::vector<Point3>, kFaceCount> faces;
     Contours contours;
+    std::vector<Point3> raw;
+    std::vector<Point3> opened;
     std::vector<Point3> triangles;
 
     for (size_t index = 0; index < mFaces.size(); ++index)
@@ -295,25 +326,21 @@ void WallEntity::rebuildFaces()
             continue;
         contours.clear();
         bound->computeWallFaceContour(unsigned(index), moving, contours);
-        engine3D::DynamicStorage raw;
-        beginFaceStorage(raw);
+        raw.clear();
         for (const std::vector<Point3>& polygon : contours)
         {
             triangles.clear();
             engine3D::tessellatePolygon(polygon, triangles);
-            addPositions(raw, triangles);
+            raw.insert(raw.end(), triangles.begin(), triangles.end());
         }
 
-        engine3D::DynamicStorage opened;
         engine3D::DynamicStorage::CutRecord openingCuts;
-        raw.clip(openings, {}, opened, &openingCuts);
+        engine3D::DynamicStorage::clipPolygons(raw, openings, {}, opened, &openingCuts);
         if (index == size_t(arch::eWallSideRight) || index == size_t(arch::eWallSideLeft))
             addReveals(axisPlane, openings, openingCuts, opened);
 
-        engine3D::DynamicStorage& storage = storages[index];
-        beginFaceStorage(storage);
         engine3D::DynamicStorage::CutRecord roofCuts;
-        opened.clip(roofs.first, roofs.second, storage, &roofCuts);
+        engine3D::DynamicStorage::clipPolygons(opened, roofs.first, roofs.second, faces[index], &roofCuts);
         engine3D::collectVolumePlanes(roofs.first, roofs.second, roofCuts, facePlanes, faceKeepBits, faceSegments);
         // Planes shared by several faces gather their segments under one
         // entry, so that an outline running over two faces is chained whole.
@@ -342,8 +369,9 @@ void WallEntity::rebuildFaces()
     {
         triangles.clear();
         engine3D::buildJoinedCutCaps(capPlanes, capKeepBits, capSegments, triangles);
-        addPositions(storages[kFaceTop], triangles);
+        faces[kFaceTop].insert(faces[kFaceTop].end(), triangles.begin(), triangles.end());
     }
+    closeTJunctions(faces);
 
     for (size_t index = 0; index < mFaces.size(); ++index)
     {
@@ -351,8 +379,11 @@ void WallEntity::rebuildFaces()
         engine3D::Renderable* renderable = face.isVisible() ? face.renderable(0) : nullptr;
         if (!renderable)
             continue;
+        engine3D::DynamicStorage storage;
+        beginFaceStorage(storage);
+        addPositions(storage, faces[index]);
         if (engine3D::VertexData* vertexData = renderable->getVertexData())
-            storages[index].updateVertexData(*vertexData);
+            storage.updateVertexData(*vertexData);
         renderable->updateAABB();
         face.refreshRenderable(0);
     }

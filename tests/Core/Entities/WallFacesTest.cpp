@@ -17,15 +17,17 @@
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
-#include "Engine3D/CutCaps.h"
 #include "Engine3D/Renderable.h"
 #include "Engine3D/VertexData.h"
 #include "Utilities/Property.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
+#include <sstream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -203,9 +205,9 @@ TEST(WallFaces, HiddenFacesAndEditionModes)
     EXPECT_EQ(entity->faceArea(arch::eWallSideLeft), 0.0f);
 }
 
-// Points welded at 1e-5: each edge of a closed surface is used by exactly two
-// triangles.
-std::map<std::pair<size_t, size_t>, int> edgeUses(const std::vector<Point>& triangles, std::vector<Point>* weldedOut)
+// The edges of a triangle list (points welded at 1e-5) that are not used by
+// exactly two triangles: none on a closed surface without T-junctions.
+std::vector<std::string> unpairedEdges(const std::vector<Point>& triangles)
 {
     std::vector<Point> welded;
     const auto indexOf = [&welded](const Point& p) {
@@ -228,8 +230,29 @@ std::map<std::pair<size_t, size_t>, int> edgeUses(const std::vector<Point>& tria
             ++uses[{std::min(a, b), std::max(a, b)}];
         }
     }
-    *weldedOut = welded;
-    return uses;
+    std::vector<std::string> unpaired;
+    for (const auto& edge : uses)
+        if (edge.second != 2)
+        {
+            const Point& a = welded[edge.first.first];
+            const Point& b = welded[edge.first.second];
+            std::ostringstream text;
+            text << edge.second << " uses: (" << a.x << " " << a.y << " " << a.z << ") (" << b.x << " " << b.y << " "
+                 << b.z << ")";
+            unpaired.push_back(text.str());
+        }
+    return unpaired;
+}
+
+std::vector<Point> allFaceTriangles(const core::WallEntity& entity)
+{
+    std::vector<Point> all;
+    for (int face = 0; face < core::WallEntity::kFaceCount; ++face)
+    {
+        const std::vector<Point> triangles = faceTriangles(entity, face);
+        all.insert(all.end(), triangles.begin(), triangles.end());
+    }
+    return all;
 }
 
 // A roof box over the middle of the wall's top: no face point is left
@@ -264,30 +287,42 @@ TEST(WallFaces, RoofBoxCutIsRemovedAndCapped)
     // Long sides lose 2 x 1, the top 2 x 0.2 and gains the cap's 2 x 0.2.
     EXPECT_NEAR(entity->faceArea(arch::eWallSideLeft), 10.0f - 2.0f, 1e-3f);
     EXPECT_NEAR(entity->faceArea(core::WallEntity::kFaceTop), 0.8f - 0.4f + 0.4f + 2 * 0.2f * 1.0f, 1e-3f);
-    // The clip splits triangles at points inside the edges of the
-    // neighbouring faces; those T-junctions are closed before counting, so
-    // that only gaps and overlaps are seen.
-    engine3D::splitTJunctions(all, 1e-5f);
-    int open = 0;
-    std::vector<Point> welded;
-    for (const auto& edge : edgeUses(all, &welded))
-        if (edge.second != 2)
-        {
-            ++open;
-            const Point& a = welded[edge.first.first];
-            const Point& b = welded[edge.first.second];
-            ADD_FAILURE() << edge.second << " (" << a.x << " " << a.y << " " << a.z << ") (" << b.x << " " << b.y << " " << b.z << ")";
-        }
-    EXPECT_EQ(open, 0);
+    // The faces share their edges end to end, without T-junctions.
+    EXPECT_THAT(unpairedEdges(all), ::testing::IsEmpty());
 }
-// Every point of the face lies on the face's plane or, for the reveals,
-// between it and the wall's axis plane (y = 0 for these walls).
-bool revealsReachTheAxis(const std::vector<Point>& triangles)
+
+// A long face split into the triangles on its plane and the reveal
+// triangles across it, with the reveals' distances to the axis plane
+// (through the origin, normal `across`).
+struct LongFaceParts
 {
-    bool axis = false;
-    for (const Point& p : triangles)
-        axis = axis || std::fabs(p.y) < 1e-4f;
-    return axis;
+    float planeArea = 0.0f;
+    float revealArea = 0.0f;
+    float revealNearestAxis = 1e9f;
+    float revealFarthestFromAxis = 0.0f;
+};
+
+LongFaceParts longFaceParts(const std::vector<Point>& triangles, const Point& across)
+{
+    LongFaceParts parts;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    {
+        const Point cross = (triangles[t + 1] - triangles[t]).cross(triangles[t + 2] - triangles[t]);
+        const float area = 0.5f * cross.length();
+        if (std::fabs(cross.dot(across)) > 0.99f * cross.length())
+        {
+            parts.planeArea += area;
+            continue;
+        }
+        parts.revealArea += area;
+        for (size_t k = t; k < t + 3; ++k)
+        {
+            const float distance = std::fabs(triangles[k].dot(across));
+            parts.revealNearestAxis = std::min(parts.revealNearestAxis, distance);
+            parts.revealFarthestFromAxis = std::max(parts.revealFarthestFromAxis, distance);
+        }
+    }
+    return parts;
 }
 
 TEST(WallFaces, WindowOpeningsAndReveals)
@@ -299,25 +334,33 @@ TEST(WallFaces, WindowOpeningsAndReveals)
         float w, h;
         Point scale;
         math::Quaternion rotation;
+        bool alongY; // the wall runs from (0, 0) to (0, 4), the window turned with it
         bool cuts;
     };
     const float s = std::sqrt(0.5f);
     const Row rows[] = {
-        {"plain", 1.0f, 1.2f, Point(1.0f, 1.0f, 1.0f), math::Quaternion::IDENTITY, true},
-        {"mirrored", 1.0f, 1.2f, Point(-1.0f, 1.0f, 1.0f), math::Quaternion::IDENTITY, true},
-        {"turned a quarter in the wall", 0.8f, 0.6f, Point(1.0f, 1.0f, 1.0f), math::Quaternion(s, 0.0f, s, 0.0f), true},
-        {"mirrored and turned", 0.8f, 0.6f, Point(-1.0f, 1.0f, 1.0f), math::Quaternion(s, 0.0f, s, 0.0f), true},
-        {"collapsing ring", 0.001f, 0.001f, Point(1.0f, 1.0f, 1.0f), math::Quaternion::IDENTITY, false},
+        {"plain", 1.0f, 1.2f, Point(1.0f, 1.0f, 1.0f), math::Quaternion::IDENTITY, false, true},
+        {"mirrored", 1.0f, 1.2f, Point(-1.0f, 1.0f, 1.0f), math::Quaternion::IDENTITY, false, true},
+        {"turned 90 degrees", 1.0f, 1.2f, Point(1.0f, 1.0f, 1.0f), math::Quaternion::IDENTITY, true, true},
+        {"mirrored and turned 90 degrees", 1.0f, 1.2f, Point(-1.0f, 1.0f, 1.0f), math::Quaternion::IDENTITY, true,
+         true},
+        {"turned a quarter in the wall", 0.8f, 0.6f, Point(1.0f, 1.0f, 1.0f), math::Quaternion(s, 0.0f, s, 0.0f), false,
+         true},
+        {"mirrored and turned in the wall", 0.8f, 0.6f, Point(-1.0f, 1.0f, 1.0f), math::Quaternion(s, 0.0f, s, 0.0f),
+         true, true},
+        {"collapsing ring", 0.001f, 0.001f, Point(1.0f, 1.0f, 1.0f), math::Quaternion::IDENTITY, false, false},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
         WallFaceScene scene;
-        arch::NodeList* list = scene.draw({{0.0f, 0.0f}, {4.0f, 0.0f}});
+        const math::Vector2<float> end = row.alongY ? math::Vector2<float>(0.0f, 4.0f) : math::Vector2<float>(4.0f, 0.0f);
+        const Point across = row.alongY ? Point(1.0f, 0.0f, 0.0f) : Point(0.0f, 1.0f, 0.0f);
+        arch::NodeList* list = scene.draw({{0.0f, 0.0f}, end});
         ASSERT_NE(list, nullptr);
         const arch::Object* window = scene.hangWindow(*list, row.w, row.h, -2.0f, row.scale, row.rotation);
         scene.update(core::eEditionModeState3D);
-        core::WallEntity* entity = scene.wallAt(2.0f, 0.0f);
+        core::WallEntity* entity = scene.wallAt(0.5f * end.x, 0.5f * end.y);
         ASSERT_NE(entity, nullptr);
         ASSERT_EQ(entity->wall()->getBooleanObjects().size(), 1u);
         ASSERT_EQ(entity->wall()->getBooleanObjects()[0], window);
@@ -325,15 +368,27 @@ TEST(WallFaces, WindowOpeningsAndReveals)
         ASSERT_NE(windowEntity, nullptr);
         ASSERT_EQ(windowEntity->getModelBooleans().size(), 1u);
         const float hole = row.cuts ? (row.w + 0.002f) * (row.h + 0.002f) : 0.0f;
-        const float reveals = row.cuts ? 2.0f * (row.w + row.h + 0.004f) * t : 0.0f;
-        const float left = entity->faceArea(arch::eWallSideLeft);
-        const float right = entity->faceArea(arch::eWallSideRight);
-        EXPECT_NEAR(left + right, 2.0f * (10.0f - hole) + reveals, 1e-4f);
-        EXPECT_NEAR(left, right, 1e-4f);
+        float reveals = 0.0f;
         for (int face : {int(arch::eWallSideLeft), int(arch::eWallSideRight)})
-            EXPECT_EQ(revealsReachTheAxis(faceTriangles(*entity, face)), row.cuts) << face;
+        {
+            SCOPED_TRACE(face);
+            const LongFaceParts parts = longFaceParts(faceTriangles(*entity, face), across);
+            EXPECT_NEAR(parts.planeArea, 10.0f - hole, 1e-4f);
+            EXPECT_NEAR(entity->faceArea(face), parts.planeArea + parts.revealArea, 1e-4f);
+            reveals += parts.revealArea;
+            if (row.cuts)
+            {
+                // From the face (0.1 off the axis) to the axis, not beyond.
+                EXPECT_NEAR(parts.revealNearestAxis, 0.0f, 1e-5f);
+                EXPECT_NEAR(parts.revealFarthestFromAxis, 0.5f * t, 1e-5f);
+            }
+        }
+        EXPECT_NEAR(reveals, row.cuts ? 2.0f * (row.w + row.h + 0.004f) * t : 0.0f, 1e-4f);
         for (int face : {0, 2, 3, 5})
             EXPECT_NEAR(entity->faceArea(face), expectedArea(*entity, face, false), 1e-4f) << face;
+        // The reveal halves of the two long faces meet edge to edge at the
+        // axis: the wall stays a closed surface.
+        EXPECT_THAT(unpairedEdges(allFaceTriangles(*entity)), ::testing::IsEmpty());
     }
 }
 // Room A's top slab along y = 0 is crossed by room B's wall x = 2 standing
