@@ -224,22 +224,35 @@ math::Plane axisPlaneOf(const arch::Wall& wall)
 // face keeps it whole, the caps end on points of the cut faces and the two
 // long faces cut their reveals at different points of the axis: once split,
 // neighbouring faces share their edges end to end and the wall's surface
-// has no cracks. Each face is split with the points of the others given as
-// triangles without area, which the split uses as points and then drops.
+// has no cracks. Each face is split with the points of the other faces that
+// lie within its box, given as triangles without area, which the split uses
+// as points and then drops.
 void closeTJunctions(std::array<std::vector<Point3>, WallEntity::kFaceCount>& faces)
 {
-    std::vector<Point3> points;
-    for (const std::vector<Point3>& triangles : faces)
-        points.insert(points.end(), triangles.begin(), triangles.end());
     std::vector<Point3> split;
-    for (std::vector<Point3>& triangles : faces)
+    for (size_t index = 0; index < faces.size(); ++index)
     {
+        std::vector<Point3>& triangles = faces[index];
         if (triangles.empty())
             continue;
+        Point3 low = triangles.front();
+        Point3 high = triangles.front();
+        for (const Point3& p : triangles)
+        {
+            low = Point3(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+            high = Point3(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+        }
+        low -= Point3(kWeldTolerance, kWeldTolerance, kWeldTolerance);
+        high += Point3(kWeldTolerance, kWeldTolerance, kWeldTolerance);
         split.assign(triangles.begin(), triangles.end());
-        split.reserve(split.size() + 3 * points.size());
-        for (const Point3& p : points)
-            split.insert(split.end(), {p, p, p});
+        for (size_t other = 0; other < faces.size(); ++other)
+        {
+            if (other == index)
+                continue;
+            for (const Point3& p : faces[other])
+                if (p.x >= low.x && p.y >= low.y && p.z >= low.z && p.x <= high.x && p.y <= high.y && p.z <= high.z)
+                    split.insert(split.end(), {p, p, p});
+        }
         engine3D::splitTJunctions(split, kWeldTolerance);
         triangles.swap(split);
     }
