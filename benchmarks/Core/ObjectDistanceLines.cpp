@@ -19,6 +19,8 @@
 #include "Utilities/UndoCommandGroup.h"
 #include "Utilities/UndoStack.h"
 
+#include "BenchmarkHome.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -36,28 +38,6 @@ constexpr int kRoomsPerRow = 25;
 constexpr float kRoom = 1.8f;
 constexpr float kPitch = 2.0f;
 constexpr int kObjectsPerRoom = 8;
-
-// A fresh HOME for the application, which keeps its files there; removed
-// with everything in it at the end.
-struct DistanceBenchHome
-{
-    DistanceBenchHome()
-    {
-        ok = mkdtemp(path) != nullptr;
-        if (!ok)
-            return;
-        setenv("HOME", path, 1);
-        setenv("TMPDIR", path, 1);
-    }
-    ~DistanceBenchHome()
-    {
-        std::error_code ignored;
-        if (ok)
-            std::filesystem::remove_all(path, ignored);
-    }
-    char path[27] = "/tmp/hd-bench-dist-XXXXXX";
-    bool ok = false;
-};
 
 class DistanceScene
 {
@@ -137,7 +117,7 @@ public:
         return total;
     }
 
-    DistanceBenchHome home;
+    benchsupport::BenchmarkHome home;
     core::Application application;
     core_test::FakeSceneManager scene;
     arch::Architecture architecture{9};

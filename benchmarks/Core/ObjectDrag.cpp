@@ -27,6 +27,8 @@
 #include "Utilities/UndoCommandGroup.h"
 #include "Utilities/UndoStack.h"
 
+#include "BenchmarkHome.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -70,28 +72,6 @@ void buildRooms(arch::Storey& storey)
         storey.createRoom(snapshot);
     }
 }
-
-// A fresh HOME for the application, which keeps its files there; removed
-// with everything in it at the end.
-struct TemporaryHome
-{
-    TemporaryHome()
-    {
-        ok = mkdtemp(path) != nullptr;
-        if (!ok)
-            return;
-        setenv("HOME", path, 1);
-        setenv("TMPDIR", path, 1);
-    }
-    ~TemporaryHome()
-    {
-        std::error_code ignored;
-        if (ok)
-            std::filesystem::remove_all(path, ignored);
-    }
-    char path[27] = "/tmp/hd-bench-drag-XXXXXX";
-    bool ok = false;
-};
 
 // The application, camera, scene stand-ins and model of the benchmark: the
 // storey of rooms and the shelf half a metre from the wall at y = 4 of the
@@ -139,7 +119,7 @@ public:
         architecture.setSceneQuery(nullptr);
     }
 
-    TemporaryHome home;
+    benchsupport::BenchmarkHome home;
     core::Application application;
     // Its rays start at a fixed camera; the surfaces it is told to show pile
     // up in it, one list per step.

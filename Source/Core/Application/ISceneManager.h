@@ -45,6 +45,9 @@ public:
     virtual void entityAddedToScene(Entity* /*entity*/) {}
     virtual void entityRemovedFromScene(Entity* /*entity*/) {}
 
+    // The grip that moves a control point, or null while none exists: a wall
+    // pressed through it shows its whole edges while it moves.
+    virtual const Entity* moveGrip() const { return nullptr; }
     // The height of the wall translate grip, in metres; 0 while it is hidden.
     virtual float wallTranslateGripHeight() const { return 0.0f; }
 

@@ -705,11 +705,6 @@ unsigned int WallEntity::thumbnailStrokeEntityDirtyBinding()
     return nextRebuildCount(thumbnailStrokeEntityDirty);
 }
 
-unsigned int WallEntity::wallFacesDirtyBinding()
-{
-    return nextRebuildCount(wallFacesDirty);
-}
-
 unsigned int WallEntity::threeDSelectionLinesDirtyBinding()
 {
     if (!wall())

@@ -123,6 +123,9 @@ public:
     // Appends the entities of the wall's rooms, in the wall's order; nothing
     // without a wall.
     void adjacentRoomEntities(std::vector<RoomEntity*>& out) const;
+    // The area of the face's mesh in square metres after the faces are
+    // brought up to date; 0 for a hidden face, whatever mesh it still holds.
+    float faceArea(int face);
     // Flag 3 on the faces: left, right, frontLeft, frontRight, backLeft,
     // backRight, bottom, top.
     void setFacesFlag3(bool on);
@@ -164,6 +167,12 @@ public:
 
 private:
     void registerWithSettings(bool on);
+    // The 3D meshes of the visible faces: contours, openings with their
+    // reveals, roof cuts with their caps (WallEntityFaces.cpp).
+    void rebuildFaces();
+    // Creates the renderable of each face shown (or printed) that has none
+    // and deletes those of hidden faces outside the print modes.
+    void updateFaceRenderables(bool printing);
     WallCotationEntity*& dimensionSlot(arch::EWallSide side);
     // Takes the side's dimension entity out of its slot, then destroys it.
     void destroyDimensionEntity(arch::EWallSide side);

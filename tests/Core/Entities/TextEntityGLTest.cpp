@@ -3,6 +3,7 @@
 
 #include "GLTestContext.h"
 #include "PlatformTestSupport.h"
+#include "ProgramFilesLocator.h"
 #include "SquareFramebuffer.h"
 #include "TestData.h"
 
@@ -56,11 +57,8 @@ TEST(TextEntityGL, GlyphsColourPixelsInsideTheLabelsBox)
 
     testsupport::TemporaryFolder folder;
     testsupport::ScopedEnvironment temporary("TMPDIR", folder.path());
-    testsupport::TestPlatform platform;
-    platform::PackageManager packages;
-    const std::string root = packages.mount(HD_PROGRAM_PACKAGE, false);
-    ASSERT_FALSE(root.empty());
-    platform::ResourceLocator locator(root, "/nonexistent/user", "/nonexistent/backup");
+    entitygltest::ProgramFilesLocator programFiles;
+    ASSERT_TRUE(programFiles.mounted());
     engine3D::RenderEngine engine;
     entitygltest::SquareFramebuffer framebuffer(kTextGLSize);
     {
