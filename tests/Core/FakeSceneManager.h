@@ -92,7 +92,6 @@ public:
         shownSurfaces.push_back(surfaces);
     }
     core::Entity* objectTranslateGrip() const override { return translateGrip; }
-    const core::Entity* moveGrip() const override { return controlPointGrip; }
     // The distance line given for the kind, or null.
     core::ObjectCotationEntity* objectCotationEntity(int type) const override
     {
@@ -121,7 +120,6 @@ public:
     std::vector<math::Vector3<float>> snapPoints;
     std::vector<std::vector<arch::ConstraintSurface>> shownSurfaces;
     core::Entity* translateGrip = nullptr;
-    core::Entity* controlPointGrip = nullptr;
     std::map<int, core::ObjectCotationEntity*> distanceLines;
     engine3D::SceneNode* sceneRootNode = nullptr;
 };

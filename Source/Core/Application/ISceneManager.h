@@ -45,9 +45,6 @@ public:
     virtual void entityAddedToScene(Entity* /*entity*/) {}
     virtual void entityRemovedFromScene(Entity* /*entity*/) {}
 
-    // The grip that moves a control point, or null while none exists: a wall
-    // pressed through it shows its whole edges while it moves.
-    virtual const Entity* moveGrip() const { return nullptr; }
     // The height of the wall translate grip, in metres; 0 while it is hidden.
     virtual float wallTranslateGripHeight() const { return 0.0f; }
 
@@ -87,7 +84,9 @@ public:
     virtual float snapDistance(const math::Vector3<float>& /*point*/) { return 0.0f; }
     // The surfaces shown as snapping feedback; an empty list hides them.
     virtual void setConstraintSurfaces(const std::vector<arch::ConstraintSurface>& /*surfaces*/) {}
-    // The move handle of the selected objects, or null.
+    // The move handle of the selection (selected objects, rooms or control
+    // points), or null while none exists. Entities compare it with the
+    // selection tool's pressed entity to know the selection is being dragged.
     virtual Entity* objectTranslateGrip() const { return nullptr; }
     // The object grips' distance line of the kind (3 to 6), or null.
     virtual ObjectCotationEntity* objectCotationEntity(int /*type*/) const { return nullptr; }

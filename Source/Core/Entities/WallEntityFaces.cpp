@@ -68,13 +68,13 @@ bool isPrinting(EEditionModeState mode)
            mode == eEditionModeStateTransition3DToPrint3D;
 }
 
-// True while the selection tool's pressed entity is the control-point move
+// True while the selection tool's pressed entity is the scene's move
 // grip; nothing is pressed without a tool or a grip.
 bool isControlPointMoving(const Application& application)
 {
     const ISelectionTool* tool = application.selectionTool();
     const ISceneManager* scene = application.sceneManager();
-    const Entity* grip = scene ? scene->moveGrip() : nullptr;
+    const Entity* grip = scene ? scene->objectTranslateGrip() : nullptr;
     return tool && grip && tool->pressedEntity() == grip;
 }
 

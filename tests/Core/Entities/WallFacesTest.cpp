@@ -321,7 +321,7 @@ TEST(WallFaces, CoveredPartOfASideIsLeftOutUnlessAControlPointMoves)
     scene.world.storey().createRoom(snapshot);
     scene.application().endCommandGroup();
     entitytest::RecordingEntity grip;
-    scene.sceneManager().controlPointGrip = &grip;
+    scene.sceneManager().translateGrip = &grip;
     // Seen from inside, where the slab above the storey's walls shows.
     core::CameraManager cameras;
     cameras.setPerspectiveCameraState(core::FPSCamera);
@@ -357,6 +357,6 @@ TEST(WallFaces, CoveredPartOfASideIsLeftOutUnlessAControlPointMoves)
     scene.update(core::eEditionModeState3D);
     EXPECT_NEAR(longSides(), covered, 1e-4f);
     scene.tool.pressed.set(nullptr);
-    scene.sceneManager().controlPointGrip = nullptr;
+    scene.sceneManager().translateGrip = nullptr;
 }
 } // namespace wallfacestest
