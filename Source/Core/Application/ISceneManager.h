@@ -81,5 +81,11 @@ public:
     virtual ObjectCotationEntity* objectCotationEntity(int /*type*/) const { return nullptr; }
     // The light that casts the scene's shadows, or null.
     virtual engine3D::Light* mainLight() const { return nullptr; }
+    // The distance in screen pixels between where the two world points are
+    // drawn; 0 by default.
+    virtual float screenDistance(const math::Vector3<float>& /*a*/, const math::Vector3<float>& /*b*/) const
+    {
+        return 0.0f;
+    }
 };
 } // namespace core

@@ -2,6 +2,8 @@
 
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
+#include "Architecture/Room.h"
+#include "Architecture/Wall.h"
 #include "Architecture/StoreyDesc.h"
 #include "Architecture/architecture.pb.h"
 #include "Core/Application/Application.h"
@@ -132,6 +134,18 @@ ObjectEntity* ArchitectureSite::getObjectEntity(const arch::Object* object) cons
 {
     auto* entity = object ? static_cast<ElementEntity*>(object->getEntity()) : nullptr;
     return entity ? entity->asObjectEntity() : nullptr;
+}
+
+WallEntity* ArchitectureSite::getWallEntity(const arch::Wall* wall) const
+{
+    auto* entity = wall ? static_cast<ElementEntity*>(wall->getEntity()) : nullptr;
+    return entity ? entity->asWallEntity() : nullptr;
+}
+
+RoomEntity* ArchitectureSite::getRoomEntity(const arch::Room* room) const
+{
+    auto* entity = room ? static_cast<ElementEntity*>(room->getEntity()) : nullptr;
+    return entity ? entity->asRoomEntity() : nullptr;
 }
 
 void ArchitectureSite::storeyCreated(arch::Storey* storey)

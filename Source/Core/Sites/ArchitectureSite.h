@@ -26,6 +26,8 @@ class ArchitectureSite;
 namespace arch
 {
 class Object;
+class Room;
+class Wall;
 }
 
 namespace core
@@ -33,9 +35,11 @@ namespace core
 class ArchitectureSiteListener;
 class GroundEntity;
 class ObjectEntity;
+class RoomEntity;
 class SiteSceneQuery;
 class SiteStoreyNodeFactory;
 class StoreyNode;
+class WallEntity;
 
 // One building site: owns the building model and the scene nodes that show
 // it, and decides which level of the building is the current one.
@@ -96,6 +100,9 @@ public:
     GroundEntity* groundEntity() const { return mGroundEntity.get(); }
     // The entity showing the object, or null.
     ObjectEntity* getObjectEntity(const arch::Object* object) const;
+    // The entity showing the wall chunk or the room, or null.
+    WallEntity* getWallEntity(const arch::Wall* wall) const;
+    RoomEntity* getRoomEntity(const arch::Room* room) const;
 
     // Levels ---------------------------------------------------------------
 
