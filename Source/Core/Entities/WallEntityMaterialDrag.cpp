@@ -43,6 +43,7 @@ constexpr float kPaintLineInset = 40.0f;
 constexpr float kPaintLineLift = 0.1f;
 constexpr float kTinyLength = 1.1920929e-7f;
 constexpr uint32_t kPositionsOnly = 0x2;
+constexpr uint16_t kOverlayLayer = 64;
 
 arch::EWallSide oppositeSide(arch::EWallSide side)
 {
@@ -302,10 +303,10 @@ std::vector<WallEntity::WallSide> WallEntity::collectContinuousSides(arch::EWall
         });
         if (around.empty())
         {
-            // Round a free end to the other side, which goes on from its
-            // other end.
+            // Round a free end to the other side: the right one walked from
+            // its start, the left one from its end.
             if (walked->isFree() && !walked->hasSlabLevel())
-                enqueue(item.entity, oppositeSide(item.side), 1 - item.end);
+                enqueue(item.entity, oppositeSide(item.side), item.side == arch::eWallSideLeft ? 0 : 1);
             continue;
         }
         const arch::Wall& next = *around.front().second;
@@ -333,5 +334,9 @@ void WallEntity::rebuildLineEntity(const Point3& a, const Point3& b, SubEntity* 
     renderable = new engine3D::Renderable("WallPaintLine");
     renderable->setVertexData(data, true);
     subEntity->setRenderable(0, renderable);
+    // Drawn over the faces, in the overlay layer as the selection lines are.
+    const Application* application = Application::instance();
+    renderable->setScene(application ? application->architectureScene() : nullptr);
+    renderable->setRenderFlags(kOverlayLayer);
 }
 } // namespace core

@@ -274,6 +274,7 @@ TEST_F(WallMaterialDrag, MovesReplaceThePreviewAndLeavingRestores)
     const math::Vector2<float> middle = wallmaterialdragtest::along(*bottom, inside, 0.5f);
     const float first[2] = {nearStart.x, nearStart.y};
     const float second[2] = {middle.x, middle.y};
+    wallpainttest::WallPaintScene::store(*bottom, inside, "verre_001");
     const int steps = undoSteps();
 
     ASSERT_TRUE(bottom->dragEntered(bottom->face(inside), first, brick, core::eDraggedDataTypeMaterial));
@@ -293,7 +294,7 @@ TEST_F(WallMaterialDrag, MovesReplaceThePreviewAndLeavingRestores)
 
     bottom->dragExited(bottom->face(inside), second, brick, core::eDraggedDataTypeMaterial);
     EXPECT_EQ(wallmaterialdragtest::paintedWith(square.walls, "brique_003"), SideSet());
-    EXPECT_EQ(wallpainttest::WallPaintScene::stored(*bottom, inside), "");
+    EXPECT_EQ(wallpainttest::WallPaintScene::stored(*bottom, inside), "verre_001");
     EXPECT_FALSE(scene.application().hasCommandGroup());
     EXPECT_EQ(undoSteps(), steps);
     EXPECT_FALSE(bottom->startPaintLine()->isVisible());
