@@ -212,6 +212,9 @@ private:
     engine3D::Light* lightLongFace(arch::EWallSide side, const RoomEntity* room);
     // Hides both paint lines.
     void hidePaintLines();
+    // The catalogue files the material among the railings ("Grillages"),
+    // which cover both sides and the top; false without a catalogue.
+    static bool isRailingMaterial(const std::string& materialId);
     // Ends a material drag still open as if the pointer had left the wall:
     // an entity that leaves the scene would otherwise leave its group open
     // for every later command to land in.

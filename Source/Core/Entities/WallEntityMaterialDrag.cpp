@@ -9,8 +9,6 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/ISceneManager.h"
 #include "Core/CameraManager.h"
-#include "Core/DatabaseManager/DatabaseManager.h"
-#include "Core/DatabaseManager/MaterialInformation.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
@@ -36,7 +34,6 @@ namespace
 using Point2 = math::Vector2<float>;
 using Point3 = math::Vector3<float>;
 
-constexpr const char* kRailingCategory = "Grillages";
 // The paint lines sit this far from an end of the side, in points.
 constexpr float kPaintLineInset = 40.0f;
 // And this much nearer the camera than the face, in metres.
@@ -171,8 +168,7 @@ void WallEntity::previewMaterial(SubEntity* subEntity, const Point2& pointer, co
     const arch::Wall* bound = wall();
     if (!bound)
         return;
-    const DatabaseManager* catalogue = DatabaseManager::instance();
-    const bool railing = catalogue && catalogue->getMaterialById(materialId).categoryId() == kRailingCategory;
+    const bool railing = isRailingMaterial(materialId);
     const auto found = std::find(mFaces.begin(), mFaces.end(), subEntity);
     const int face = subEntity && found != mFaces.end() ? int(found - mFaces.begin()) : -1;
     if (face != arch::eWallSideLeft && face != arch::eWallSideRight)
@@ -181,7 +177,7 @@ void WallEntity::previewMaterial(SubEntity* subEntity, const Point2& pointer, co
         return;
     }
     const arch::EWallSide side = arch::EWallSide(face);
-    const auto paint = [this, railing, &materialId](WallEntity& entity, arch::EWallSide painted) {
+    const auto paint = [railing, &materialId](WallEntity& entity, arch::EWallSide painted) {
         if (railing)
         {
             entity.setSideMaterial(arch::eWallSideLeft, materialId);

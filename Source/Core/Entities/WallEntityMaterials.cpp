@@ -29,12 +29,13 @@ constexpr const char* kWhitePrintMaterial = "blanc_001";
 constexpr const char* kRailingCategory = "Grillages";
 constexpr uint16_t kOpaqueLayer = 16;
 constexpr uint16_t kTransparentLayer = 32;
-
-bool isRailing(const DatabaseManager* catalogue, const std::string& name)
-{
-    return catalogue && !name.empty() && catalogue->getMaterialById(name).categoryId() == kRailingCategory;
-}
 } // namespace
+
+bool WallEntity::isRailingMaterial(const std::string& materialId)
+{
+    const DatabaseManager* catalogue = DatabaseManager::instance();
+    return catalogue && !materialId.empty() && catalogue->getMaterialById(materialId).categoryId() == kRailingCategory;
+}
 
 std::string WallEntity::sideMaterialName(arch::EWallSide side, const std::string& current) const
 {
@@ -71,10 +72,9 @@ std::string WallEntity::faceTopMaterialNameBinding()
 {
     const std::string& left = faceLeftMaterialName.get();
     const std::string& right = faceRightMaterialName.get();
-    const DatabaseManager* catalogue = DatabaseManager::instance();
-    if (isRailing(catalogue, left))
+    if (isRailingMaterial(left))
         return left;
-    if (isRailing(catalogue, right))
+    if (isRailingMaterial(right))
         return right;
     return std::string();
 }

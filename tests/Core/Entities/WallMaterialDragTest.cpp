@@ -333,9 +333,10 @@ TEST_F(WallMaterialDrag, OtherDataChangesNothingAndHidesThePaintLines)
     EXPECT_EQ(undoSteps(), steps);
 }
 
-// Without a measure of the screen (a points-to-pixels factor of 0) or with
-// the wall seen end-on (no screen length) no paint line is placed and
-// nothing becomes NaN: the side alone is painted, even near an end.
+// Without a measure of the screen (a points-to-pixels factor of 0, or no
+// scene manager to measure it) or with the wall seen end-on (no screen
+// length) no paint line is placed and nothing becomes NaN: the side alone is
+// painted, even near an end.
 TEST_F(WallMaterialDrag, NoScreenMeasurePaintsTheSideAlone)
 {
     ASSERT_TRUE(square.complete());
@@ -344,16 +345,19 @@ TEST_F(WallMaterialDrag, NoScreenMeasurePaintsTheSideAlone)
         const char* name;
         double pointsToPixels;
         math::Vector3<float> view;
+        bool withSceneManager;
     };
     const Row rows[] = {
-        {"factor 0", 0.0, {0.0f, 0.0f, -1.0f}},
-        {"end-on", 1.0, {1.0f, 0.0f, 0.0f}},
+        {"factor 0", 0.0, {0.0f, 0.0f, -1.0f}, true},
+        {"end-on", 1.0, {1.0f, 0.0f, 0.0f}, true},
+        {"no scene manager", 1.0, {0.0f, 0.0f, -1.0f}, false},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
         scene.skin.pointsToPixels = row.pointsToPixels;
         scene.sceneManager().screenView = row.view;
+        scene.application().setSceneManager(row.withSceneManager ? &scene.sceneManager() : nullptr);
         // Beside the wall, so that the pointer is far from both ends on the
         // screen even when the wall is seen end-on.
         math::Vector2<float> at = wallmaterialdragtest::along(*bottom, inside, 0.05f);
@@ -365,6 +369,7 @@ TEST_F(WallMaterialDrag, NoScreenMeasurePaintsTheSideAlone)
         EXPECT_FALSE(bottom->startPaintLine()->isVisible());
         EXPECT_EQ(wallmaterialdragtest::paintedWith(square.walls, "brique_003"), (SideSet{{bottom, inside}}));
         bottom->dragExited(bottom->face(inside), pointer, brick, core::eDraggedDataTypeMaterial);
+        scene.application().setSceneManager(&scene.sceneManager());
     }
 }
 
