@@ -100,6 +100,14 @@ public:
     }
     engine3D::Light* mainLight() const override { return sceneMainLight; }
     engine3D::SceneNode* rootNode() const override { return sceneRootNode; }
+    // An orthographic view along screenView: the part of b - a square to it,
+    // in pixels of pixelSize metres.
+    float screenDistance(const math::Vector3<float>& a, const math::Vector3<float>& b) const override
+    {
+        math::Vector3<float> d = b - a;
+        d -= screenView * d.dot(screenView);
+        return d.length() / pixelSize;
+    }
 
     std::vector<core::EEditionModeState> states;
     std::vector<std::string> recentTextures;
@@ -122,5 +130,7 @@ public:
     core::Entity* translateGrip = nullptr;
     std::map<int, core::ObjectCotationEntity*> distanceLines;
     engine3D::SceneNode* sceneRootNode = nullptr;
+    // The unit direction the orthographic screen distances look along.
+    math::Vector3<float> screenView{0.0f, 0.0f, -1.0f};
 };
 } // namespace core_test

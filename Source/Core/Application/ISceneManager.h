@@ -95,5 +95,11 @@ public:
     // The scene's root node, under which the wall dimension lines hang; null
     // by default, and the lines are then made but attached nowhere.
     virtual engine3D::SceneNode* rootNode() const { return nullptr; }
+    // The distance in screen pixels between where the two world points are
+    // drawn; 0 by default.
+    virtual float screenDistance(const math::Vector3<float>& /*a*/, const math::Vector3<float>& /*b*/) const
+    {
+        return 0.0f;
+    }
 };
 } // namespace core

@@ -15,15 +15,22 @@ bool isInnermost(const Application& application, const utilities::UndoCommandGro
 }
 } // namespace
 
-void DragCommandGroup::begin(const char* label)
+void DragCommandGroup::begin(const char* label, bool nested)
 {
     if (Application* application = Application::instance())
-        mGroup = application->beginCommandGroup(label, true);
+        mGroup = application->beginCommandGroup(label, nested);
 }
 
 void DragCommandGroup::undoCurrent()
 {
     if (Application* application = Application::instance())
+        application->commandGroupController().undoCurrentCommandGroup();
+}
+
+void DragCommandGroup::undoRecorded()
+{
+    Application* application = Application::instance();
+    if (mGroup && application && isInnermost(*application, mGroup))
         application->commandGroupController().undoCurrentCommandGroup();
 }
 

@@ -22,14 +22,17 @@ public:
     DragCommandGroup(const DragCommandGroup&) = delete;
     DragCommandGroup& operator=(const DragCommandGroup&) = delete;
 
-    // Opens a group nested into any group already open; nothing without an
-    // application.
-    void begin(const char* label);
+    // Opens a group nested into any group already open, or, when not
+    // `nested`, after closing it; nothing without an application.
+    void begin(const char* label, bool nested = true);
     bool isOpen() const { return mGroup != nullptr; }
     utilities::UndoCommandGroup* group() const { return mGroup; }
     // Undoes and empties what the application's innermost open group
     // recorded so far; nothing when no group is open.
     static void undoCurrent();
+    // The same for this group only: nothing unless it is open and the
+    // innermost open group.
+    void undoRecorded();
     // Closes the group when `commit`, otherwise cancels it (its commands
     // undone); then forgets it. False when no group was open or it was
     // cancelled.

@@ -137,9 +137,7 @@ bool RoomEntity::dragEntered(SubEntity* subEntity, const float*, const std::shar
     Application* application = Application::instance();
     if (!application)
         return true;
-    if (isSelected())
-        if (ISelectionTool* tool = application->selectionTool())
-            tool->clearSelection();
+    clearSelectionForDrag();
     mDragGroup = application->beginCommandGroup(kDragGroupLabel, false);
 
     arch::Room* bound = room();

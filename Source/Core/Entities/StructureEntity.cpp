@@ -9,6 +9,7 @@
 #include "Core/Application/IContextualMenuInterface.h"
 #include "Core/Application/ISceneManager.h"
 #include "Core/Application/ISelectionModel.h"
+#include "Core/Application/ISelectionTool.h"
 #include "Core/Application/IThumbnailManager.h"
 #include "Core/CameraManager.h"
 #include "Core/Entities/StoreyNode.h"
@@ -139,6 +140,14 @@ void StructureEntity::leaveSelection()
     const std::vector<arch::Element*> selected = selection->selectedElements();
     if (std::find(selected.begin(), selected.end(), bound) != selected.end())
         selection->toggleElement(bound);
+}
+
+void StructureEntity::clearSelectionForDrag() const
+{
+    const Application* application = Application::instance();
+    if (isSelected())
+        if (ISelectionTool* tool = application ? application->selectionTool() : nullptr)
+            tool->clearSelection();
 }
 
 void StructureEntity::collectConstrainedObjectEntities(std::vector<ElementEntity*>& out) const

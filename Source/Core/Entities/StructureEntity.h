@@ -82,6 +82,9 @@ protected:
     // Takes the element out of the selection, and only when the selection
     // model holds it: a toggle on an element it does not hold would select it.
     void leaveSelection();
+    // Clears the selection through the selection tool when this entity is
+    // selected: a material drag over a selected structure starts so.
+    void clearSelectionForDrag() const;
 
 private:
     // An equal result keeps the old value without notifying the readers.

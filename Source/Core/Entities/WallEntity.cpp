@@ -132,6 +132,7 @@ WallEntity::WallEntity(arch::Wall* wall, StoreyNode* storeyNode) : StructureEnti
 
 WallEntity::~WallEntity()
 {
+    abandonDrag();
     for (WallCotationEntity** slot : {&mLeftDimension, &mRightDimension})
     {
         WallCotationEntity* dimension = *slot;
@@ -193,6 +194,7 @@ void WallEntity::addedToScene()
 
 void WallEntity::removedFromScene()
 {
+    abandonDrag();
     registerWithSettings(false);
     StructureEntity::removedFromScene();
 }
@@ -786,25 +788,5 @@ unsigned int WallEntity::selectionLineSubEntityDirtyBinding()
 unsigned int WallEntity::renderingStateDirtyBinding()
 {
     return nextRebuildCount(renderingStateDirty);
-}
-
-std::string WallEntity::faceLeftMaterialNameBinding()
-{
-    return std::string();
-}
-
-std::string WallEntity::faceRightMaterialNameBinding()
-{
-    return std::string();
-}
-
-std::string WallEntity::faceTopMaterialNameBinding()
-{
-    return std::string();
-}
-
-WallEntity::AssignedLight WallEntity::assignedLightBinding()
-{
-    return AssignedLight();
 }
 } // namespace core

@@ -2,16 +2,20 @@
 
 #include "Architecture/EWallSide.h"
 #include "Architecture/WallListener.h"
+#include "Core/Entities/DragCommandGroup.h"
 #include "Core/Entities/StructureEntity.h"
 #include "Core/Settings/SettingsListener.h"
 #include "Math/Segment2.h"
+#include "Math/Vector2.h"
 #include "Math/Vector3.h"
 #include "Utilities/Property.h"
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace arch
@@ -161,9 +165,41 @@ public:
     std::string faceRightMaterialNameBinding();
     std::string faceTopMaterialNameBinding();
     AssignedLight assignedLightBinding();
-    void onFaceLeftMaterialNameChanged() {}
-    void onFaceRightMaterialNameChanged() {}
-    void onFaceTopMaterialNameChanged() {}
+    // Load the named materials into the faces of the side (WallEntityMaterials.cpp).
+    void onFaceLeftMaterialNameChanged();
+    void onFaceRightMaterialNameChanged();
+    void onFaceTopMaterialNameChanged();
+
+    // A catalogue material dragged over the wall (WallEntityMaterialDrag.cpp):
+    // each move previews it in the model inside one open command group,
+    // which a drop keeps as one undo step and leaving cancels. Other
+    // dragged data is ignored, but an exit or a drop hides the paint lines.
+    bool dragEntered(SubEntity* subEntity, const float* position,
+                     const std::shared_ptr<engine3D::Material>& material, int32_t dataType) override;
+    void dragExited(SubEntity* subEntity, const float* position,
+                    const std::shared_ptr<engine3D::Material>& material, int32_t dataType) override;
+    void dropped(SubEntity* subEntity, const float* position, const std::shared_ptr<engine3D::Material>& material,
+                 int32_t dataType) override;
+    void dragMoved(SubEntity* subEntity, const float* position, const std::shared_ptr<engine3D::Material>& material,
+                   int32_t dataType) override;
+    // The label of the drag's command group.
+    static constexpr const char* kDragGroupLabel = "WallEntity::dragEntered eDraggedDataTypeMaterial";
+    // One drag move over the face at the pointer (x, y on the ground): the
+    // side alone, both sides for a railing material, or the whole
+    // continuous surface when the pointer is near an end of a long side.
+    void previewMaterial(SubEntity* subEntity, const math::Vector2<float>& pointer, const std::string& materialId);
+    // Undoably writes the material into the side's node anchor sides at both
+    // ends and marks their nodes customised.
+    void setSideMaterial(arch::EWallSide side, const std::string& materialId);
+    // A wall side: the entity and eWallSideLeft or eWallSideRight.
+    using WallSide = std::pair<WallEntity*, arch::EWallSide>;
+    // The sides that continue this side's surface round corners, up and down
+    // stacked chunks and round free ends, this side first; each once.
+    std::vector<WallSide> collectContinuousSides(arch::EWallSide side);
+    // Sets the paint line's two vertices, creating its renderable first.
+    void rebuildLineEntity(const math::Vector3<float>& a, const math::Vector3<float>& b, SubEntity* subEntity);
+    // The face under the material drag, or null.
+    SubEntity* dragSubEntity() const { return mDragSubEntity; }
 
 private:
     void registerWithSettings(bool on);
@@ -179,6 +215,23 @@ private:
     // Makes, registers and attaches the dimension entity of the run on the
     // side, hidden until its visibility is worked out.
     void createDimensionEntity(arch::Wall& wall, arch::EWallSide side);
+    // The side's material name as the model gives it outside the plan.
+    std::string sideMaterialName(arch::EWallSide side, const std::string& current) const;
+    // Loads "<name>.mat" (or the fallback for an empty name) into the faces
+    // and files their renderables by the new material's transparency.
+    void applyFaceMaterial(std::initializer_list<int> faces, const std::string& name, const char* fallback);
+    // Lights one long face by the sun or by the room beside it; returns the
+    // room light it took, or null.
+    engine3D::Light* lightLongFace(arch::EWallSide side, const RoomEntity* room);
+    // Hides both paint lines.
+    void hidePaintLines();
+    // The catalogue files the material among the railings ("Grillages"),
+    // which cover both sides and the top; false without a catalogue.
+    static bool isRailingMaterial(const std::string& materialId);
+    // Ends a material drag still open as if the pointer had left the wall:
+    // an entity that leaves the scene would otherwise leave its group open
+    // for every later command to land in.
+    void abandonDrag();
 
     WallCotationEntity* mLeftDimension = nullptr;
     WallCotationEntity* mRightDimension = nullptr;
@@ -192,7 +245,7 @@ private:
     SubEntity* mTopSelectionLine = nullptr;
     std::unique_ptr<engine3D::SceneNode> mGripNodeA;
     std::unique_ptr<engine3D::SceneNode> mGripNodeB;
-    utilities::UndoCommandGroup* mDragGroup = nullptr;
+    DragCommandGroup mDragGroup;
     SubEntity* mStartPaintLine = nullptr;
     SubEntity* mEndPaintLine = nullptr;
     bool mListensToSettings = false;
