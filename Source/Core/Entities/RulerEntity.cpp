@@ -104,9 +104,6 @@ void RulerEntity::createSubEntities()
 {
     mMesh = createSubEntity("mesh");
     mMesh->material()->setShaderProgram("DiffuseTexture");
-    SkinManager* skin = SkinManager::instance();
-    const std::string texture = skin ? skin->resolvePath("3D/ruler.webp", true) : std::string();
-    mMesh->material()->setDiffuseTexture(texture, true, true);
 
     engine3D::Scene* scene = application() ? application()->architectureScene() : nullptr;
     for (size_t index = 0; index < mLabels.size(); ++index)
@@ -248,6 +245,11 @@ void RulerEntity::rebuild()
     engine3D::Renderable* renderable = mMesh->renderable(0);
     if (!renderable)
     {
+        // The strip image is loaded with the first strips rather than with
+        // the ruler: a site's ruler is made on every environment change and
+        // may outlive the GL context, whereas only a print preview draws it.
+        const std::string image = skin ? skin->resolvePath("3D/ruler.webp", true) : std::string();
+        mMesh->material()->setDiffuseTexture(image, true, true);
         renderable = new engine3D::Renderable("Ruler");
         renderable->setVertexData(storage.createVertexData(true, entityVertexDataUsesGL(), true).release(), true);
         mMesh->addRenderable(renderable);
