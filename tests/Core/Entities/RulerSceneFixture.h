@@ -23,8 +23,10 @@ namespace rulertest
 // The ruler of the print preview in an application with a print exporter,
 // a print wrapper showing the scale, a capture manager, a camera manager in
 // the preview, a skin naming a font and a localizer whose unit system the
-// test switches; fonts are the fixed-metric fakes. The ruler hangs on a node
-// of its own once `attach` ran, and the application is in the print mode.
+// test switches. On the recording GL table the fonts are the fixed-metric
+// fakes and the skin names no strip image; on a real context the test
+// chooses both. The ruler hangs on a node of its own once `attach` ran, and
+// the application is in the print mode.
 class RulerScene
 {
 public:
@@ -33,11 +35,14 @@ public:
     explicit RulerScene(bool recordGL = true)
     {
         if (recordGL)
+        {
             gl = std::make_unique<rendertest::RecordingGL>();
+            fonts = std::make_unique<entitytest::FakeFontCache>();
+            skin.guiFont.set(kFontName);
+            // No strip image on the CPU: the texture slot stays empty.
+            skin.pathCache[{"3D/ruler.webp", true}] = std::string();
+        }
         localizer.setMetricSource([this] { return metric.get(); });
-        skin.guiFont.set(kFontName);
-        // No strip image on the CPU: the texture slot stays empty.
-        skin.pathCache[{"3D/ruler.webp", true}] = std::string();
         app.application.setPrintExporter(&exporter);
         app.application.setPrintableObjExporterWrapper(&wrapper);
         app.application.setThumbnailManager(&thumbnails);
@@ -63,7 +68,7 @@ public:
 
     std::unique_ptr<rendertest::RecordingGL> gl;
     entitytest::ApplicationWithSceneManager app;
-    entitytest::FakeFontCache fonts;
+    std::unique_ptr<entitytest::FakeFontCache> fonts;
     core::SkinManager skin;
     core::Localizer localizer;
     core::CameraManager camera;
