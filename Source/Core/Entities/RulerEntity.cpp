@@ -21,6 +21,7 @@
 #include "Math/Transform3.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace core
@@ -72,6 +73,15 @@ IPrintExporter* printExporter()
 {
     const Application* app = application();
     return app ? app->printExporter() : nullptr;
+}
+
+// The text of a printed length: two decimals and " cm" in metric display,
+// or a space and the inch mark otherwise.
+std::string printedLengthText(float printedLength, bool metric)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.2f", double(printedLength));
+    return std::string(text) + (metric ? " cm" : " \"");
 }
 
 bool isMetric()
@@ -130,13 +140,6 @@ void RulerEntity::updateApplicationEditionModeState(EEditionModeState state, flo
     for (TextEntity* label : mLabels)
         label->updateApplicationEditionModeState(state, dt, flags);
     Entity::updateApplicationEditionModeState(state, dt, flags);
-}
-
-std::string RulerEntity::printedLengthText(float printedLength, bool metric)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.2f", double(printedLength));
-    return std::string(text) + (metric ? " cm" : " \"");
 }
 
 bool RulerEntity::createLabelNodes()

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 namespace engine3D
 {
@@ -53,10 +52,6 @@ public:
     TextEntity* label(ELabel which) const { return mLabels[size_t(which)]; }
     // The label's node, child of the ruler's node; null before the first update.
     engine3D::SceneNode* labelNode(ELabel which) const { return mLabelNodes[size_t(which)]; }
-
-    // The text of a printed length: two decimals and " cm" in metric
-    // display, or a space and the inch mark otherwise.
-    static std::string printedLengthText(float printedLength, bool metric);
 
     uint32_t subEntititesVisibleDirtyBinding();
     uint32_t rulerSubEntityDirtyBinding();

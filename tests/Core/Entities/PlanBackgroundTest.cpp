@@ -100,6 +100,15 @@ TEST(PlanBackground, StretchedImageFillsTheViewWhereverTheCameraGoes)
         }
         EXPECT_NE(programFile(*scene.background.imageSubEntity()->material()).find("Background.vsh"),
                   std::string::npos);
+        // A frame in which nothing moved rebuilds and places nothing.
+        const engine3D::Renderable* quad = scene.quad();
+        const uint32_t rebuilds = scene.background.subEntityDirty.cachedValue();
+        const uint32_t placements = scene.background.transformDirty.cachedValue();
+        scene.frame();
+        scene.frame();
+        EXPECT_EQ(scene.quad(), quad);
+        EXPECT_EQ(scene.background.subEntityDirty.cachedValue(), rebuilds);
+        EXPECT_EQ(scene.background.transformDirty.cachedValue(), placements);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "BackgroundSceneFixture.h"
 #include "RulerSceneFixture.h"
 
+#include "Engine3D/Light.h"
 #include "Engine3D/Renderable.h"
 
 #include <gtest/gtest.h>
@@ -95,12 +96,16 @@ TEST(PrintRuler, StripsAndLabelsKeepTheirPrintedDistancesFromTheArea)
     {
         SCOPED_TRACE(c.name);
         RulerScene scene;
+        engine3D::Light sun;
+        scene.app.sceneManager.sceneSunLight = &sun;
         scene.attach();
         usePrintCase(scene, c);
         scene.frame();
         const engine3D::Renderable* strips = scene.ruler->meshSubEntity()->renderable(0);
         ASSERT_NE(strips, nullptr);
         EXPECT_EQ(strips->renderOrder, 14u);
+        // Lit by the scene's sun, once.
+        EXPECT_TRUE(scene.ruler->meshSubEntity()->hasLight(&sun));
         const std::vector<QuadVertex> vertices = backgroundtest::verticesOf(strips);
         ASSERT_EQ(vertices.size(), 24u);
 
