@@ -100,6 +100,7 @@ public:
     }
     engine3D::Light* mainLight() const override { return sceneMainLight; }
     engine3D::SceneNode* rootNode() const override { return sceneRootNode; }
+    engine3D::Light* sunLight() const override { return sceneSunLight; }
     // An orthographic view along screenView: the part of b - a square to it,
     // in pixels of pixelSize metres.
     float screenDistance(const math::Vector3<float>& a, const math::Vector3<float>& b) const override
@@ -132,5 +133,6 @@ public:
     engine3D::SceneNode* sceneRootNode = nullptr;
     // The unit direction the orthographic screen distances look along.
     math::Vector3<float> screenView{0.0f, 0.0f, -1.0f};
+    engine3D::Light* sceneSunLight = nullptr;
 };
 } // namespace core_test

@@ -63,6 +63,7 @@ class ObjectBooleanManager;
 class IArchitectureSiteManager;
 class IContextualMenuInterface;
 class IPrintExporter;
+class IPrintableObjExporterWrapper;
 class IProjectManager;
 class ISceneManager;
 class ISelectionModel;
@@ -211,6 +212,13 @@ public:
     // The developer tools' module, from the engine set-up to its tear-down.
     DeveloperModule* developerModule() const { return mDeveloperModule.get(); }
     void setThumbnailManager(IThumbnailManager* manager) { mThumbnailManager = manager; }
+    // The print preview's interface wrapper (not owned); while none is
+    // installed the preview shows no scale.
+    IPrintableObjExporterWrapper* printableObjExporterWrapper() const { return mPrintableObjExporterWrapper; }
+    void setPrintableObjExporterWrapper(IPrintableObjExporterWrapper* wrapper)
+    {
+        mPrintableObjExporterWrapper = wrapper;
+    }
 
     // The edition mode, read with dependency recording.
     EEditionModeState getEditionModeState() const { return mEditionModeState.get(); }
@@ -555,6 +563,7 @@ private:
     ISelectionTool* mSelectionTool = nullptr;
     IPrintExporter* mPrintExporter = nullptr;
     IThumbnailManager* mThumbnailManager = nullptr;
+    IPrintableObjExporterWrapper* mPrintableObjExporterWrapper = nullptr;
     EditedWallCotation mEditedWallCotation;
     ShownCotation mShownCotation;
 

@@ -101,5 +101,7 @@ public:
     {
         return 0.0f;
     }
+    // The scene's active sun light, or null.
+    virtual engine3D::Light* sunLight() const { return nullptr; }
 };
 } // namespace core

@@ -7,6 +7,7 @@
 #include "Core/CommandGroupController.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/Entities/GroundEntity.h"
+#include "Core/Entities/RulerEntity.h"
 #include "Core/Settings/Settings.h"
 #include "Core/core.pb.h"
 #include "FakeStoreyNodeFactory.h"
@@ -73,6 +74,28 @@ TEST(ArchitectureSite, EachEnvironmentGetsItsOwnGroundUnderTheEnvironmentNode)
     EXPECT_EQ(second->sceneNode.value(), site.environmentNode());
     EXPECT_EQ(SiteFixture::tree(*fixture.manager.rootNode()),
               (std::vector<std::string>{"ArchitectureRootNode", "  ArchitectureNode", "    ()"}));
+}
+
+TEST(ArchitectureSite, EachEnvironmentGetsItsGroundAndRulerUnderTheEnvironmentNode)
+{
+    SiteFixture fixture;
+    ArchitectureSite& site = *fixture.manager.createArchitectureSite();
+    core::RulerEntity* first = site.rulerEntity();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->site(), &site);
+    const std::vector<engine3D::MovableObject*> expected{site.groundEntity(), first};
+    EXPECT_EQ(site.environmentNode()->movableObjects.value(), expected);
+    // A frame hangs the ruler's label nodes under the environment node.
+    site.setEditionModeState(0.016f);
+    EXPECT_EQ(site.environmentNode()->children.value().size(), 4u);
+
+    site.architecture()->createDefaultEnvironment();
+    core::RulerEntity* second = site.rulerEntity();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->sceneNode.value(), site.environmentNode());
+    EXPECT_EQ(site.environmentNode()->movableObjects.value(),
+              (std::vector<engine3D::MovableObject*>{site.groundEntity(), second}));
+    EXPECT_TRUE(site.environmentNode()->children.value().empty());
 }
 
 TEST(ArchitectureSite, AssignedAltitudeSnapsToALevel)

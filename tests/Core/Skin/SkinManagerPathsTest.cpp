@@ -74,6 +74,7 @@ TEST_F(SkinManagerPaths, CandidatesRunFromTheSkinsDeviceFolderToTheResourceRoot)
         {"shared.png", "/GUI/AlderThemeMilli/Touch/shared.png", "/GUI/AlderThemeMilli/shared.png"},
         {"input.png", "/GUI/Common/Touch/input.png", "/GUI/AlderDefault/Desktop/input.png"},
         {"3D/ruler.png", "/GUI/Common/3D/ruler.png", "/GUI/Common/Desktop/3D/ruler.png"},
+        {"3D/ruler.webp", "/GUI/Common/3D/ruler.webp", "/GUI/Common/3D/ruler.webp"},
         // Other device folders, other cases and absent names give nothing.
         {"tablet.png", "", ""},
         {"mismatch.png", "", ""},
