@@ -12,6 +12,7 @@ namespace engine3D
 namespace
 {
 GLFunctions sTable{};
+uint32_t sTableGeneration = 0;
 
 struct DriverState
 {
@@ -617,6 +618,7 @@ bool RenderDriver::loadGL()
         return false;
     }
     sTable = table;
+    ++sTableGeneration;
     return true;
 }
 
@@ -628,6 +630,12 @@ void RenderDriver::setGLLoader(Loader newLoader)
 void RenderDriver::setGLFunctions(const GLFunctions& table)
 {
     sTable = table;
+    ++sTableGeneration;
+}
+
+uint32_t RenderDriver::glTableGeneration()
+{
+    return sTableGeneration;
 }
 
 void RenderDriver::reset()

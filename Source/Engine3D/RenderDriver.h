@@ -96,6 +96,9 @@ public:
     static void setGLLoader(Loader loader);
     // Installs a table directly (tests install a recording one).
     static void setGLFunctions(const GLFunctions& table);
+    // Counts the tables installed so far (by loadGL or setGLFunctions): GL
+    // objects made under an earlier table are not names of the current one.
+    static uint32_t glTableGeneration();
 
     // Forgets everything detected and stacked: capabilities, device strings,
     // maxima, depth formats and state records. For a new context, and tests.

@@ -19,12 +19,13 @@ namespace engine3D
 namespace
 {
 // The index sequence of every shared-index object; never released, never
-// shortened.
+// shortened. The buffer belongs to the GL table it was made under.
 struct SharedIndexState
 {
     std::vector<uint16_t> indices;
     uint32_t length = 0;
     GLuint buffer = 0;
+    uint32_t tableGeneration = 0;
 };
 
 SharedIndexState& sharedIndexState()
@@ -48,6 +49,26 @@ bool hasVertexArrays()
 {
     return RenderDriver::hasExtension(RenderDriver::eVertexArrayObject);
 }
+
+// Makes the shared index buffer under the current GL table when it has none
+// yet or was made under another one, filled with the sequence so far: the
+// sequence only uploads when it grows, so a fresh buffer would stay short.
+void ensureSharedIndexBuffer(const GLFunctions& f)
+{
+    SharedIndexState& shared = sharedIndexState();
+    if (shared.buffer != 0 && shared.tableGeneration == RenderDriver::glTableGeneration())
+        return;
+    f.genBuffers(1, &shared.buffer);
+    shared.tableGeneration = RenderDriver::glTableGeneration();
+    if (shared.indices.empty() || shared.length == 0)
+        return;
+    if (hasVertexArrays())
+        f.bindVertexArray(0);
+    f.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, shared.buffer);
+    f.bufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(shared.length) * sizeof(uint16_t)), shared.indices.data(),
+                 GL_STATIC_DRAW);
+    f.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
 } // namespace
 
 VertexData::VertexData(uint32_t mask, int32_t mode, uint32_t usage, bool glFlag, bool sharedIndices)
@@ -57,9 +78,7 @@ VertexData::VertexData(uint32_t mask, int32_t mode, uint32_t usage, bool glFlag,
     if (!mGL)
         return;
     const GLFunctions& f = gl();
-    SharedIndexState& shared = sharedIndexState();
-    if (shared.buffer == 0)
-        f.genBuffers(1, &shared.buffer);
+    ensureSharedIndexBuffer(f);
     f.genBuffers(1, &mArrayBuffer);
     if (!mSharedIndices)
         f.genBuffers(1, &mElementBuffer);

@@ -334,17 +334,22 @@ TEST(VertexData, LayoutChangesAndSharedVertexBuffers)
     loaded.reset(); // the leak check at exit sees the array released
 }
 
+namespace
+{
+// The uploads of the shared element buffer the recording saw, as byte counts.
+std::vector<std::string> sharedIndexUploads(const rendertest::RecordingGL& recording)
+{
+    std::vector<std::string> sizes;
+    for (const std::string& args : recording.argsOf("glBufferData"))
+        if (args.rfind("0x8893, ", 0) == 0)
+            sizes.push_back(args.substr(8, args.rfind(',') - 8));
+    return sizes;
+}
+} // namespace
+
 TEST(VertexData, SharedIndexStateOnlyGrowsAndKeepsTheBox)
 {
     rendertest::RecordingGL recording;
-    // The uploads of the shared element buffer, as byte counts.
-    const auto indexUploads = [&recording] {
-        std::vector<std::string> sizes;
-        for (const std::string& args : recording.argsOf("glBufferData"))
-            if (args.rfind("0x8893, ", 0) == 0)
-                sizes.push_back(args.substr(8, args.rfind(',') - 8));
-        return sizes;
-    };
     const uint32_t before = VertexData::getSharedIndexLength();
     std::vector<uint16_t> identity(before + 64);
     for (uint32_t i = 0; i < identity.size(); ++i)
@@ -353,6 +358,10 @@ TEST(VertexData, SharedIndexStateOnlyGrowsAndKeepsTheBox)
     vertices[3] = 2.0f;
 
     VertexData batch(0x2, engine3D::kPrimitiveModeTriangles, engine3D::kBufferUsageDynamicDraw, true, true);
+    // A sequence left by an earlier GL table is first copied into this one's
+    // buffer; only the uploads after that are counted here.
+    recording.calls.clear();
+    const auto indexUploads = [&recording] { return sharedIndexUploads(recording); };
     batch.setData(3, vertices.data(), before + 10, identity.data());
     EXPECT_EQ(VertexData::getSharedIndexLength(), before + 10);
     batch.setData(3, vertices.data(), 6, identity.data());
@@ -374,6 +383,32 @@ TEST(VertexData, SharedIndexStateOnlyGrowsAndKeepsTheBox)
     EXPECT_EQ(indexUploads(), (std::vector<std::string>{std::to_string(2 * (before + 10)),
                                                          std::to_string(2 * (before + 12))}));
     EXPECT_EQ(VertexData::getSharedIndices()[before + 11], before + 11);
+}
+
+TEST(VertexData, SharedIndexBufferIsMadeAgainUnderANewGLTable)
+{
+    std::vector<uint16_t> identity(VertexData::getSharedIndexLength() + 100);
+    for (uint32_t i = 0; i < identity.size(); ++i)
+        identity[i] = uint16_t(i);
+    std::vector<float> vertices(100 * 3, 0.0f);
+    {
+        rendertest::RecordingGL first;
+        VertexData data(0x2, engine3D::kPrimitiveModeTriangles, engine3D::kBufferUsageDynamicDraw, true, true);
+        data.setData(100, vertices.data(), uint32_t(identity.size()), identity.data());
+    }
+    const uint32_t length = VertexData::getSharedIndexLength();
+    ASSERT_EQ(length, identity.size());
+
+    // The buffer the first table made is no name of the second: the next
+    // shared-index data makes one of its own holding the whole sequence,
+    // though a shorter draw would not upload it again.
+    rendertest::RecordingGL second;
+    VertexData later(0x2, engine3D::kPrimitiveModeTriangles, engine3D::kBufferUsageDynamicDraw, true, true);
+    later.setData(100, vertices.data(), 6, identity.data());
+    EXPECT_EQ(sharedIndexUploads(second), std::vector<std::string>{std::to_string(2 * length)});
+    VertexData another(0x2, engine3D::kPrimitiveModeTriangles, engine3D::kBufferUsageDynamicDraw, true, true);
+    another.setData(100, vertices.data(), 6, identity.data());
+    EXPECT_EQ(sharedIndexUploads(second).size(), 1u);
 }
 
 TEST(VertexData, DrawWithoutVertexArraysSetsAndClearsThePointers)

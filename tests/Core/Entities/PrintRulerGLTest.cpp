@@ -62,12 +62,6 @@ using namespace printrulergltest;
 
 TEST(PrintRulerGL, StripsAndLabelsFrameThePrintArea)
 {
-    // The entities' meshes share one process-wide index buffer, made on the
-    // first GL table that asked for it: one made earlier in this process on
-    // another table is not this context's. Each test runs in a process of
-    // its own under ctest.
-    if (engine3D::VertexData::getSharedElementBufferName() != 0)
-        GTEST_SKIP() << "the shared index buffer belongs to another GL table; run this test on its own";
     HD_REQUIRE_GL_CONTEXT(entitygltest::ProgramShadersGL::useTestContext());
     const int fontId = QFontDatabase::addApplicationFont(kRulerGLFontFile);
     const QStringList families = fontId < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(fontId);

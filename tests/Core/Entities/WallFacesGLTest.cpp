@@ -65,21 +65,6 @@ TEST(WallFacesGL, BackgroundShowsThroughTheWindow)
     engine3D::RenderDriver::setGLFunctions(gltest::contextGL());
     engine3D::RenderDriver::reset();
     engine3D::RenderDriver::detectExtensions();
-    // The process-wide identity index buffer, made once and only uploaded
-    // again for a longer sequence, may have been filled by earlier tests of
-    // the program on the recording table: the faces' draws read it, so it is
-    // filled here on the real one.
-    if (const uint32_t shared = engine3D::VertexData::getSharedElementBufferName())
-    {
-        const engine3D::GLFunctions& f = engine3D::gl();
-        f.bindVertexArray(0);
-        f.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, shared);
-        f.bufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     engine3D::GLsizeiptr(engine3D::VertexData::getSharedIndexLength() * sizeof(uint16_t)),
-                     engine3D::VertexData::getSharedIndices(), GL_STATIC_DRAW);
-        f.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        engine3D::RenderDriver::reset();
-    }
 
     entitygltest::ProgramFilesLocator programFiles;
     ASSERT_TRUE(programFiles.mounted());
