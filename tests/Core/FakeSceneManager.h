@@ -2,7 +2,9 @@
 
 #include "Architecture/ConstraintSurface.h"
 #include "Core/Application/ISceneManager.h"
+#include "Utilities/BasicProperty.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <map>
@@ -120,5 +122,15 @@ public:
     std::vector<std::vector<arch::ConstraintSurface>> shownSurfaces;
     core::Entity* translateGrip = nullptr;
     std::map<int, core::ObjectCotationEntity*> distanceLines;
+
+    // The elements whose constraint surfaces are shown; readers follow it.
+    bool hasConstraintSurfaceOf(const arch::Element* element) const override
+    {
+        const std::vector<const arch::Element*>& elements = constraintElements.get();
+        return std::find(elements.begin(), elements.end(), element) != elements.end();
+    }
+    void emptySlot() {}
+    utilities::BasicProperty<std::vector<const arch::Element*>, FakeSceneManager, &FakeSceneManager::emptySlot>
+        constraintElements{this};
 };
 } // namespace core_test

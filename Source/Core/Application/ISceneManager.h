@@ -13,6 +13,7 @@
 
 namespace arch
 {
+class Element;
 class Object;
 struct ConstraintSurface;
 } // namespace arch
@@ -89,5 +90,8 @@ public:
     virtual ObjectCotationEntity* objectCotationEntity(int /*type*/) const { return nullptr; }
     // The light that casts the scene's shadows, or null.
     virtual engine3D::Light* mainLight() const { return nullptr; }
+    // True while one of the constraint surfaces shown as snapping feedback
+    // belongs to the element. Observable: read with dependency recording.
+    virtual bool hasConstraintSurfaceOf(const arch::Element* /*element*/) const { return false; }
 };
 } // namespace core
