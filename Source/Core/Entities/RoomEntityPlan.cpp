@@ -217,20 +217,24 @@ unsigned int RoomEntity::textDirtyBinding()
 
 unsigned int RoomEntity::renderingStateDirtyBinding()
 {
-    // Read so that a new material of any surface gets the highlight again.
-    floorMaterial.get();
-    ceilingMaterial.get();
-    topSlabTopMaterial.get();
-    bottomSlabBottomMaterial.get();
-    topSlabOpeningsMaterial.get();
-    bottomSlabOpeningsMaterial.get();
+    const arch::Room* bound = room();
+    // Read so that a new material of any surface gets the highlight again;
+    // without a room there are no materials to read.
+    if (bound)
+    {
+        floorMaterial.get();
+        ceilingMaterial.get();
+        topSlabTopMaterial.get();
+        bottomSlabBottomMaterial.get();
+        topSlabOpeningsMaterial.get();
+        bottomSlabOpeningsMaterial.get();
+    }
     SkinManager* skin = SkinManager::instance();
     if (!skin)
         return nextRebuildCount(renderingStateDirty);
 
     const bool selected = isSelected() && capturingMode() == 0;
     const bool valid = isElementValid();
-    const arch::Room* bound = room();
     const Application* application = Application::instance();
     const IContextualMenuInterface* menu = application ? application->contextualMenuInterface() : nullptr;
     const float wallTop = menu ? menu->wallTopAltitude() : std::numeric_limits<float>::lowest();

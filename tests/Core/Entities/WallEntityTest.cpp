@@ -198,7 +198,7 @@ TEST_F(WallEntity, OutlineEdgesAndRooms)
 }
 
 // Switching the wall dimension lines setting runs the dimension visibility
-// step again and no other step.
+// step again and, as it reads that step, the rendering state; no other step.
 TEST_F(WallEntity, DimensionSettingRerunsItsStepOnly)
 {
     draw(storey, {{0.0f, 0.0f}, {4.0f, 0.0f}});
@@ -217,6 +217,7 @@ TEST_F(WallEntity, DimensionSettingRerunsItsStepOnly)
     entity.updateApplicationEditionModeState(core::eEditionModeState2D, 0.0f, 0);
     std::vector<unsigned int> expected(12, 0u);
     expected[0] = 1;
+    expected[11] = 1;
     EXPECT_EQ(counters(), expected);
 }
 
