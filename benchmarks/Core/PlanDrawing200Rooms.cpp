@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -91,12 +92,20 @@ struct LoadedPlan
     // every room entity.
     void drawPlan()
     {
+        const auto start = std::chrono::steady_clock::now();
         for (core::WallEntity* entity : node.wallEntities())
             entity->updateApplicationEditionModeState(core::eEditionModeState2D, 0.016f, 0);
+        const auto wallsDone = std::chrono::steady_clock::now();
         for (const arch::Room* room : rooms)
             if (auto* entity = static_cast<core::ElementEntity*>(room->getEntity()))
                 entity->updateApplicationEditionModeState(core::eEditionModeState2D, 0.016f, 0);
+        wallSeconds += std::chrono::duration<double>(wallsDone - start).count();
+        roomSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallsDone).count();
     }
+
+    // The time the walls and the rooms took in drawPlan.
+    static inline double wallSeconds = 0.0;
+    static inline double roomSeconds = 0.0;
 
     arch::Architecture architecture;
     arch::Storey& storey;
@@ -138,6 +147,8 @@ void PlanLoadAndDraw200Rooms(benchmark::State& state)
 
 void PlanFirstFrame200Rooms(benchmark::State& state)
 {
+    LoadedPlan::wallSeconds = 0.0;
+    LoadedPlan::roomSeconds = 0.0;
     BenchMaterials materials;
     core::SkinManager skin;
     paintSkin(skin);
@@ -152,6 +163,9 @@ void PlanFirstFrame200Rooms(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["rooms"] = kColumns * kRows;
+    // The share of the walls and of the rooms, in milliseconds a frame.
+    state.counters["walls_ms"] = LoadedPlan::wallSeconds * 1000.0 / double(state.iterations());
+    state.counters["rooms_ms"] = LoadedPlan::roomSeconds * 1000.0 / double(state.iterations());
 }
 } // namespace
 

@@ -108,8 +108,8 @@ TEST(PlanDrawingGL, HatchedWallsRoomFillAndLabelShowTheirColours)
     host.viewport.height = 600;
     host.points = 1.0f;
     host.manager = &cameras;
-    cameras.setCameraTransform(
-        math::Transform3(math::Vector3<float>(0.0f, 0.0f, 30.0f), math::Quaternion::IDENTITY, math::Vector3<float>(1.0f)));
+    cameras.setCameraTransform(math::Transform3(math::Vector3<float>(0.0f, 0.0f, 30.0f), math::Quaternion::IDENTITY,
+                                                math::Vector3<float>(1.0f)));
     engine3D::RenderEngine engine;
 
     // The skin fixture's hatching picture: a file path comes back from the

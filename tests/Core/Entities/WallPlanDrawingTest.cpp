@@ -303,7 +303,8 @@ TEST(WallPlanDrawing, FillCoversTheOutlineAndStrokeItsEdgesAtTheTop)
             const std::vector<V3> fill = positionsOf(*entity->fill());
             ASSERT_FALSE(fill.empty());
             EXPECT_EQ(fill.size() % 3, 0u);
-            EXPECT_NEAR(wallplandrawingtest::planArea(fill), wallplandrawingtest::ringArea(wall->getGeometry().outer), 1e-5);
+            EXPECT_NEAR(wallplandrawingtest::planArea(fill), wallplandrawingtest::ringArea(wall->getGeometry().outer),
+                        1e-5);
             const float top = wall->getAltitude() + wall->getHeight();
             for (const V3& p : fill)
                 EXPECT_EQ(p.z, top);
@@ -357,7 +358,8 @@ TEST(WallPlanDrawing, DashesRunAlongTheAxisAndTheLastEndsOnItsEnd)
 
     const math::Segment2<float> axis = scene.wall().getLimitPoints();
     const V2 direction = (axis.end - axis.start) * (1.0f / (axis.end - axis.start).length());
-    const std::vector<std::vector<V2>> dashes = wallplandrawingtest::quadsOf(positionsOf(*scene.entity->invisibleStroke()));
+    const std::vector<std::vector<V2>> dashes =
+        wallplandrawingtest::quadsOf(positionsOf(*scene.entity->invisibleStroke()));
     ASSERT_EQ(dashes.size(), 63u);
     for (const V3& p : positionsOf(*scene.entity->invisibleStroke()))
         EXPECT_FLOAT_EQ(p.z, scene.wall().getAltitude() + 0.02f);
@@ -396,7 +398,8 @@ TEST(WallPlanDrawing, DashesFollowTheWorldScaleAndAZeroScaleDrawsNone)
     const float h = 6000.0f * scene.cameras.getWorldScale(V3(0.0f, -z, 0.0f), 0.97f);
     ASSERT_GT(h, 0.0f);
     const float length = (scene.wall().getLimitPoints().end - scene.wall().getLimitPoints().start).length();
-    const std::vector<std::vector<V2>> dashes = wallplandrawingtest::quadsOf(positionsOf(*scene.entity->invisibleStroke()));
+    const std::vector<std::vector<V2>> dashes =
+        wallplandrawingtest::quadsOf(positionsOf(*scene.entity->invisibleStroke()));
     EXPECT_EQ(dashes.size(), size_t(std::ceil(length / (0.006f * h))));
     ASSERT_FALSE(dashes.empty());
     EXPECT_NEAR((dashes[0][0] - dashes[0][1]).length(), 0.0015f * h, 1e-4f);
