@@ -2,7 +2,9 @@
 
 #include "Architecture/ConstraintSurface.h"
 #include "Core/Application/ISceneManager.h"
+#include "Utilities/BasicProperty.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <map>
@@ -134,5 +136,14 @@ public:
     // The unit direction the orthographic screen distances look along.
     math::Vector3<float> screenView{0.0f, 0.0f, -1.0f};
     engine3D::Light* sceneSunLight = nullptr;
+    // The elements whose constraint surfaces are shown; readers follow it.
+    bool hasConstraintSurfaceOf(const arch::Element* element) const override
+    {
+        const std::vector<const arch::Element*>& elements = constraintElements.get();
+        return std::find(elements.begin(), elements.end(), element) != elements.end();
+    }
+    void emptySlot() {}
+    utilities::BasicProperty<std::vector<const arch::Element*>, FakeSceneManager, &FakeSceneManager::emptySlot>
+        constraintElements{this};
 };
 } // namespace core_test

@@ -13,6 +13,7 @@
 
 namespace arch
 {
+class Element;
 class Object;
 struct ConstraintSurface;
 } // namespace arch
@@ -103,5 +104,8 @@ public:
     }
     // The scene's active sun light, or null.
     virtual engine3D::Light* sunLight() const { return nullptr; }
+    // True while one of the constraint surfaces shown as snapping feedback
+    // belongs to the element. Observable: read with dependency recording.
+    virtual bool hasConstraintSurfaceOf(const arch::Element* /*element*/) const { return false; }
 };
 } // namespace core

@@ -136,6 +136,10 @@ public:
     // The same over a list of rooms, with the title given.
     static std::string firstFreeRoomName(const std::string& title, bool terrain, const std::vector<arch::Room*>& rooms);
 
+    // The room's indoor area as the localiser writes it in the user's unit
+    // ("12.5 m²" in metric); empty without a localiser.
+    std::string areaText() const;
+
     // The query callbacks (with dependency recording on the room).
     const math::Ring2<float>& contourRing() const;
     float lowestAltitude() const;
@@ -212,6 +216,8 @@ private:
     void releaseRoomLight();
     // The surfaces rebuilt outside the plan mode (RoomEntitySurfaces.cpp).
     void rebuildSurfaces(const arch::Room& bound);
+    // The label shows in the plan and in the print preview (RoomEntityPlan.cpp).
+    bool isLabelShown();
 
     std::unique_ptr<engine3D::Light> mRoomLight;
     std::unique_ptr<engine3D::SceneNode> mLightNode;

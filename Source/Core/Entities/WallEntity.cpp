@@ -687,26 +687,6 @@ unsigned int WallEntity::dimensionEntitiesDirtyBinding()
     return nextRebuildCount(dimensionEntitiesDirty);
 }
 
-unsigned int WallEntity::fillEntityDirtyBinding()
-{
-    return nextRebuildCount(fillEntityDirty);
-}
-
-unsigned int WallEntity::strokeEntityDirtyBinding()
-{
-    return nextRebuildCount(strokeEntityDirty);
-}
-
-unsigned int WallEntity::invisibleStrokeEntityDirtyBinding()
-{
-    return nextRebuildCount(invisibleStrokeEntityDirty);
-}
-
-unsigned int WallEntity::thumbnailStrokeEntityDirtyBinding()
-{
-    return nextRebuildCount(thumbnailStrokeEntityDirty);
-}
-
 unsigned int WallEntity::threeDSelectionLinesDirtyBinding()
 {
     if (!wall())
@@ -783,10 +763,5 @@ unsigned int WallEntity::selectionLineSubEntityDirtyBinding()
     if (start)
         lay(*mTopSelectionLine, start->gripAltitude.get());
     return nextRebuildCount(selectionLineSubEntityDirty);
-}
-
-unsigned int WallEntity::renderingStateDirtyBinding()
-{
-    return nextRebuildCount(renderingStateDirty);
 }
 } // namespace core

@@ -209,6 +209,10 @@ private:
     // Creates the renderable of each face shown (or printed) that has none
     // and deletes those of hidden faces outside the print modes.
     void updateFaceRenderables(bool printing);
+    // The wall top is being edited in the contextual menu, an object
+    // standing on the wall is dragged, or the scene manager shows a
+    // constraint surface of one of its nodes (WallEntityPlan.cpp).
+    bool isHighlightedInPlan(const arch::Wall& bound) const;
     WallCotationEntity*& dimensionSlot(arch::EWallSide side);
     // Takes the side's dimension entity out of its slot, then destroys it.
     void destroyDimensionEntity(arch::EWallSide side);

@@ -198,7 +198,7 @@ TEST_F(WallEntity, OutlineEdgesAndRooms)
 }
 
 // Switching the wall dimension lines setting runs the dimension visibility
-// step again and no other step.
+// step again and, as it reads that step, the rendering state; no other step.
 TEST_F(WallEntity, DimensionSettingRerunsItsStepOnly)
 {
     draw(storey, {{0.0f, 0.0f}, {4.0f, 0.0f}});
@@ -221,6 +221,7 @@ TEST_F(WallEntity, DimensionSettingRerunsItsStepOnly)
     settings.setWallCotationsDisplayed(!settings.getWallCotationsDisplayed());
     entity.updateApplicationEditionModeState(core::eEditionModeState2D, 0.0f, 0);
     ++expected[0];
+    ++expected.back();
     EXPECT_EQ(counters(), expected);
 }
 
