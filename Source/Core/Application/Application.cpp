@@ -17,6 +17,7 @@
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Lighting/DayTimeManager.h"
 #include "Core/Localizer/Localizer.h"
+#include "Core/Scene/SceneManager.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/SkinManager/SkinManager.h"
@@ -254,6 +255,7 @@ void Application::engineInit(int width, int height)
     // Without the render engine's shadows option the pool keeps no map.
     engine3D::ShadowMapPool::instance().createShadowMaps();
     create(mProfiler, "Profiler");
+    create(mOwnedSceneManager, "SceneManager");
 
     if (CameraManager* cameraManager = CameraManager::instance())
     {
@@ -334,6 +336,9 @@ void Application::destroyEngine()
                 mViewport->setCamera(nullptr);
         }
     }
+    // The scene side goes while the settings, the catalogue's models and
+    // the render engine it uses still exist.
+    destroy(mOwnedSceneManager, "SceneManager");
     if (mSettings)
         mSettings->removeListener(this);
     destroy(mSkinManager, "SkinManager");

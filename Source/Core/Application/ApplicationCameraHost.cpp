@@ -3,6 +3,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/IArchitectureSiteManager.h"
 #include "Core/Application/IToolManager.h"
+#include "Core/Scene/SceneManager.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Engine3D/RenderTarget.h"
@@ -73,5 +74,17 @@ float ApplicationCameraHost::pointsToPixels() const
     const SkinManager* skin = mApplication.skinManager();
     return skin && skin->pointsToPixels > 0.0 ? static_cast<float>(skin->pointsToPixels)
                                                : NothingKnownCameraManagerHost::pointsToPixels();
+}
+
+void ApplicationCameraHost::restoreSceneLighting()
+{
+    if (SceneManager* sceneManager = SceneManager::instance())
+        sceneManager->apply3DRenderingState();
+}
+
+void ApplicationCameraHost::hideGridAndRestoreLighting()
+{
+    if (SceneManager* sceneManager = SceneManager::instance())
+        sceneManager->applyPrint3DRenderingState();
 }
 } // namespace core

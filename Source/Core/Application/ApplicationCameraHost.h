@@ -27,6 +27,9 @@ public:
     ViewportSize renderTargetSize() const override;
     std::optional<float> currentStoreyAltitude() const override;
     float pointsToPixels() const override;
+    // The scene manager's 3D and print rendering states; nothing without it.
+    void restoreSceneLighting() override;
+    void hideGridAndRestoreLighting() override;
 
 private:
     Application& mApplication;
