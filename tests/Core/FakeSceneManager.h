@@ -99,5 +99,8 @@ public:
     std::vector<std::vector<arch::ConstraintSurface>> shownSurfaces;
     core::Entity* translateGrip = nullptr;
     std::map<int, core::ObjectCotationEntity*> distanceLines;
+
+    engine3D::Light* sunLight() const override { return sceneSunLight; }
+    engine3D::Light* sceneSunLight = nullptr;
 };
 } // namespace core_test

@@ -62,6 +62,7 @@ class ObjectBooleanManager;
 class IArchitectureSiteManager;
 class IContextualMenuInterface;
 class IPrintExporter;
+class IPrintableObjExporterWrapper;
 class IProjectManager;
 class ISceneManager;
 class ISelectionModel;
@@ -209,6 +210,13 @@ public:
     // The capture manager; while none is installed no capture runs.
     IThumbnailManager* thumbnailManager() const { return mThumbnailManager; }
     void setThumbnailManager(IThumbnailManager* manager) { mThumbnailManager = manager; }
+    // The print preview's interface wrapper (not owned); while none is
+    // installed the preview shows no scale.
+    IPrintableObjExporterWrapper* printableObjExporterWrapper() const { return mPrintableObjExporterWrapper; }
+    void setPrintableObjExporterWrapper(IPrintableObjExporterWrapper* wrapper)
+    {
+        mPrintableObjExporterWrapper = wrapper;
+    }
 
     // The edition mode, read with dependency recording.
     EEditionModeState getEditionModeState() const { return mEditionModeState.get(); }
@@ -555,6 +563,7 @@ private:
     ISelectionTool* mSelectionTool = nullptr;
     IPrintExporter* mPrintExporter = nullptr;
     IThumbnailManager* mThumbnailManager = nullptr;
+    IPrintableObjExporterWrapper* mPrintableObjExporterWrapper = nullptr;
     EditedWallCotation mEditedWallCotation;
     ShownCotation mShownCotation;
 

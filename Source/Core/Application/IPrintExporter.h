@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Math/Vector2.h"
+
 namespace core
 {
 class RoomEntity;
@@ -26,5 +28,18 @@ public:
     virtual bool isWallPrinted(const WallEntity* /*wall*/) const { return false; }
     virtual bool isRoomPrinted(const RoomEntity* /*room*/) const { return false; }
     virtual bool isRoomInPrintSelection(const RoomEntity* /*room*/) const { return false; }
+    // The print scale: 0 the small one (a world unit prints as one
+    // centimetre), otherwise the large one (twice that).
+    virtual int getPrintScale() const { return 0; }
+    // The size and centre of the current room set in the plan (x, y, world
+    // units). By default a 10 x 10 square at the origin.
+    virtual math::Vector2<float> getCurrentRoomSetSize() const { return math::Vector2<float>(10.0f, 10.0f); }
+    virtual math::Vector2<float> getCurrentRoomSetCenter() const { return math::Vector2<float>(0.0f, 0.0f); }
+    // How many rooms the print includes; none by default.
+    virtual int countIncludedRooms() const { return 0; }
+    // A counter that moves whenever a room is excluded from the print or
+    // included again. An observable value: an implementation reads it with
+    // dependency recording, so that a binding reading it follows the change.
+    virtual int roomExclusionCounter() const { return 0; }
 };
 } // namespace core

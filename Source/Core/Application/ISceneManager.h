@@ -78,5 +78,7 @@ public:
     virtual ObjectCotationEntity* objectCotationEntity(int /*type*/) const { return nullptr; }
     // The light that casts the scene's shadows, or null.
     virtual engine3D::Light* mainLight() const { return nullptr; }
+    // The scene's active sun light, or null.
+    virtual engine3D::Light* sunLight() const { return nullptr; }
 };
 } // namespace core

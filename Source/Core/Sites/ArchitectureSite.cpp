@@ -13,6 +13,7 @@
 #include "Core/Entities/GroundEntity.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/RulerEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Scene/SceneManager.h"
 #include "Core/Scene/SceneRoofClipper.h"
@@ -117,6 +118,7 @@ ArchitectureSite::~ArchitectureSite()
     mArchitecture->removeListener(this);
 
     mGroundEntity.reset();
+    mRulerEntity.reset();
     mEnvironmentNode.reset();
     mArchitecture.reset();
     mSceneNode.reset();
@@ -125,11 +127,14 @@ ArchitectureSite::~ArchitectureSite()
 void ArchitectureSite::environmentChanged(arch::Environment*)
 {
     mGroundEntity.reset();
+    mRulerEntity.reset();
     mEnvironmentNode.reset();
     mEnvironmentNode = std::make_unique<engine3D::SceneNode>();
     mSceneNode->addChild(mEnvironmentNode.get());
     mGroundEntity = std::make_unique<GroundEntity>(this);
+    mRulerEntity = std::make_unique<RulerEntity>(this);
     mEnvironmentNode->attachObject(mGroundEntity.get());
+    mEnvironmentNode->attachObject(mRulerEntity.get());
 }
 
 ObjectEntity* ArchitectureSite::getObjectEntity(const arch::Object* object) const
@@ -355,6 +360,8 @@ void ArchitectureSite::setEditionModeState(float dt)
         mCurrentStoreyNode->setEditionModeState(state);
     if (mGroundEntity)
         mGroundEntity->updateApplicationEditionModeState(state, dt, 0);
+    if (mRulerEntity)
+        mRulerEntity->updateApplicationEditionModeState(state, dt, 0);
 }
 
 void ArchitectureSite::load(const proto::core::ArchitectureSite& message, uint32_t version)

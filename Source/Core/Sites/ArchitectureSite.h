@@ -32,6 +32,7 @@ namespace core
 {
 class ArchitectureSiteListener;
 class GroundEntity;
+class RulerEntity;
 class ObjectEntity;
 class SceneRoofClipper;
 class SiteSceneQuery;
@@ -95,6 +96,9 @@ public:
     engine3D::SceneNode* environmentNode() const { return mEnvironmentNode.get(); }
     // The ground of the current environment, attached to the environment node.
     GroundEntity* groundEntity() const { return mGroundEntity.get(); }
+    // The print preview's ruler of the current environment, attached to the
+    // environment node.
+    RulerEntity* rulerEntity() const { return mRulerEntity.get(); }
     // The entity showing the object, or null.
     ObjectEntity* getObjectEntity(const arch::Object* object) const;
 
@@ -123,8 +127,8 @@ public:
     bool inMeters2() const { return mInMeters2.get(); }
 
     // Per frame, with the frame's elapsed time; the current storey node
-    // takes its step in the application's edition mode, then the ground is
-    // brought up to date.
+    // takes its step in the application's edition mode, then the ground
+    // and the ruler are brought up to date.
     void setEditionModeState(float dt);
 
     // Replaces the model by the message's; `version` is the model version of
@@ -164,6 +168,8 @@ private:
     std::unique_ptr<engine3D::SceneNode> mEnvironmentNode;
     // Attached to mEnvironmentNode, deleted before it.
     std::unique_ptr<GroundEntity> mGroundEntity;
+    // Attached to mEnvironmentNode, deleted before it.
+    std::unique_ptr<RulerEntity> mRulerEntity;
     utilities::Property<float, ArchitectureSite, &ArchitectureSite::currentStoreyAltitudeBinding,
                         &ArchitectureSite::onCurrentStoreyAltitudeChanged>
         mCurrentStoreyAltitude{this};
