@@ -7,9 +7,11 @@
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
 #include "Core/CameraManager.h"
+#include "Core/Entities/Background.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/Grid.h"
 #include "Core/Entities/GroundEntity.h"
+#include "Core/Entities/RulerEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/WallEntity.h"
 #include "Core/Lighting/DayTimeManager.h"
@@ -23,6 +25,7 @@
 #include "Engine3D/ISkyDome.h"
 #include "Engine3D/Light.h"
 #include "Engine3D/PostEffectSAO.h"
+#include "Engine3D/RenderTarget.h"
 #include "Engine3D/SceneNode.h"
 #include "Math/AABB2.h"
 #include "Platform/PlatformSpecifications.h"
@@ -88,6 +91,17 @@ SceneManager::SceneManager(bool withArchitectureScene)
     }
     engine3D::SceneNode* root = rootNode();
 
+    mBackground = std::make_unique<Background>();
+    mBackgroundNode = std::make_unique<engine3D::SceneNode>();
+    if (root)
+        root->addChild(mBackgroundNode.get());
+    mBackgroundNode->attachObject(mBackground.get());
+    if (engine3D::RenderTarget* target = application ? application->renderTarget() : nullptr)
+        target->setBackgroundSizeCallback([this](int width, int height) {
+            if (mBackground)
+                mBackground->onRenderTargetSizeChanged(width, height);
+        });
+
     mArchitectureSiteManager = std::make_unique<ArchitectureSiteManager>();
     mCameraManager = std::make_unique<CameraManager>(application ? application->cameraManagerHost() : nullptr);
 
@@ -146,6 +160,9 @@ SceneManager::~SceneManager()
             application->setArchitectureScene(nullptr);
     }
     mDayTimeManager->setScene(nullptr);
+    // A later resize must not reach the deleted background.
+    if (engine3D::RenderTarget* target = application ? application->renderTarget() : nullptr)
+        target->setBackgroundSizeCallback(nullptr);
     if (mArchitectureScene)
     {
         mArchitectureScene->setLightsUpdater(nullptr);
@@ -160,7 +177,9 @@ SceneManager::~SceneManager()
     mCameraNode = nullptr;
 
     mGrid.reset();
+    mBackground.reset();
     mGridNode.reset();
+    mBackgroundNode.reset();
     mLightManager.reset();
     mCameraManager.reset();
     mDayTimeManager.reset();
@@ -188,7 +207,7 @@ engine3D::Light* SceneManager::mainLight() const
     return mArchitectureScene ? mArchitectureScene->getDayTimeSunLight() : nullptr;
 }
 
-engine3D::Light* SceneManager::activeSunLight() const
+engine3D::Light* SceneManager::sunLight() const
 {
     return mArchitectureScene ? mArchitectureScene->getSunLight() : nullptr;
 }
@@ -308,6 +327,7 @@ void SceneManager::updateSiteEntities(EEditionModeState state, float dt, int fla
             updateEntity(controlPoints[i], state, dt, flags);
     }
     updateEntity(site->groundEntity(), state, dt, flags);
+    updateEntity(site->rulerEntity(), state, dt, flags);
 }
 
 void SceneManager::updateApplicationEditionModeState(EEditionModeState state, float dt, int flags)
@@ -323,6 +343,7 @@ void SceneManager::updateApplicationEditionModeState(EEditionModeState state, fl
     if (mArchitectureScene)
         mArchitectureSiteManager->setEditionModeState(dt);
     updateSiteEntities(state, dt, flags);
+    updateEntity(mBackground.get(), state, dt, flags);
     updateEntity(mGrid.get(), state, dt, flags);
 }
 

@@ -40,6 +40,7 @@ class SceneManager;
 namespace core
 {
 class ArchitectureSiteManager;
+class Background;
 class CameraManager;
 class DayTimeManager;
 class Grid;
@@ -47,7 +48,7 @@ class LightManager;
 
 // The owner of the scene side of the application: the architecture scene
 // that is rendered, the camera manager, the architecture site manager, the
-// light and day-time managers and the floor grid. It is itself an entity, so
+// light and day-time managers, the floor grid and the plan's background. It is itself an entity, so
 // that it takes part in the per-frame update, where it follows the
 // application's edition mode and switches the rendering state (2D plan, 3D
 // view, printable-model preview) accordingly. It reads and writes its part
@@ -72,9 +73,9 @@ public:
     static constexpr float kPlanAmbientBlue = 0.840392f;
     static constexpr float kOrthoZoom = 20.0f;
 
-    // Creates the scene, hands it to the application, then the site manager,
-    // the camera manager, the grid, the light and day-time managers, and
-    // hangs the camera's node under the scene root.
+    // Creates the scene, hands it to the application, then the background,
+    // the site manager, the camera manager, the grid, the light and day-time
+    // managers, and hangs the camera's node under the scene root.
     // Without the scene (withArchitectureScene false) every step that needs
     // it is skipped, as when no render scene can exist.
     explicit SceneManager(bool withArchitectureScene = true);
@@ -91,7 +92,8 @@ public:
     void clear() override;
     // The per-frame update: the edition-mode reaction, outside the plan the
     // lit bounds, the sun and the lights, then the camera, the site, every
-    // storey node's entities, the ground, the background and the grid.
+    // storey node's entities, the ground, the ruler, the background and the
+    // grid.
     void updateApplicationEditionModeState(EEditionModeState state, float dt, int flags) override;
 
     // Persistence of the scene part of a project. A project of a newer
@@ -128,7 +130,7 @@ public:
     engine3D::Light* mainLight() const override;
     // The active sun: the impostor while it is in use, else the day-time
     // sun; null without a scene.
-    engine3D::Light* activeSunLight() const;
+    engine3D::Light* sunLight() const override;
     // The scene's root node; null without a scene.
     engine3D::SceneNode* rootNode() const;
 
@@ -169,6 +171,7 @@ public:
     DayTimeManager* dayTimeManager() const { return mDayTimeManager.get(); }
     LightManager* lightManager() const { return mLightManager.get(); }
     Grid* grid() const { return mGrid.get(); }
+    Background* background() const { return mBackground.get(); }
     // Distance along the view used by projection and picking when nothing
     // is hit.
     float fallbackDistance() const { return mFallbackDistance; }
@@ -188,6 +191,8 @@ private:
     std::unique_ptr<ArchitectureSiteManager> mArchitectureSiteManager;
     std::unique_ptr<CameraManager> mCameraManager;
     std::unique_ptr<engine3D::ArchitectureScene> mArchitectureScene;
+    std::unique_ptr<Background> mBackground;
+    std::unique_ptr<engine3D::SceneNode> mBackgroundNode;
     std::unique_ptr<Grid> mGrid;
     std::unique_ptr<engine3D::SceneNode> mGridNode;
     // The camera manager's node while it hangs under the scene root.

@@ -40,7 +40,7 @@ RenderingState renderingStateOf(core::SceneManager& manager)
     const engine3D::ArchitectureScene& scene = *manager.architectureScene();
     const auto* sky = dynamic_cast<const engine3D::SkyDome*>(manager.dayTimeManager()->getSkyDome());
     EXPECT_NE(sky, nullptr);
-    return {scene.getUseImpostorSun(), manager.activeSunLight()->getCastShadows(), sky && sky->isVisible(),
+    return {scene.getUseImpostorSun(), manager.sunLight()->getCastShadows(), sky && sky->isVisible(),
             manager.dayTimeManager()->isLightingEnabled(), manager.grid()->hasVisibleSubEntity()};
 }
 
@@ -139,16 +139,16 @@ TEST_F(SceneManagerModes, EditionModeTable)
         const engine3D::ArchitectureScene& scene = *manager.architectureScene();
         if (c.expected.impostor)
         {
-            EXPECT_EQ(manager.activeSunLight(), scene.getImpostorSunLight());
+            EXPECT_EQ(manager.sunLight(), scene.getImpostorSunLight());
             const V3 ambient = scene.getAmbientColor();
             EXPECT_FLOAT_EQ(ambient.x, 0.768235f);
             EXPECT_FLOAT_EQ(ambient.y, 0.805882f);
             EXPECT_FLOAT_EQ(ambient.z, 0.840392f);
-            EXPECT_FLOAT_EQ(manager.activeSunLight()->mIntensity, 1.0f);
+            EXPECT_FLOAT_EQ(manager.sunLight()->mIntensity, 1.0f);
         }
         else
         {
-            EXPECT_EQ(manager.activeSunLight(), scene.getDayTimeSunLight());
+            EXPECT_EQ(manager.sunLight(), scene.getDayTimeSunLight());
             EXPECT_EQ(scene.getImpostorSunLight()->sceneNode.value(), scene.getSunNode());
         }
     }
@@ -201,7 +201,7 @@ TEST_F(SceneManagerModes, WithoutASceneNothingCrashes)
     core::SceneManager manager(false);
     EXPECT_EQ(manager.architectureScene(), nullptr);
     EXPECT_EQ(manager.mainLight(), nullptr);
-    EXPECT_EQ(manager.activeSunLight(), nullptr);
+    EXPECT_EQ(manager.sunLight(), nullptr);
     EXPECT_EQ(manager.rootNode(), nullptr);
     EXPECT_EQ(application.sceneManager(), &manager);
     manager.architectureSiteManager()->createArchitectureSite();

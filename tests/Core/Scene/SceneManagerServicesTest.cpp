@@ -9,6 +9,7 @@
 #include "Architecture/Storey.h"
 #include "Core/CameraManager.h"
 #include "Core/CameraManagerHost.h"
+#include "Core/Entities/Background.h"
 #include "Core/Entities/Grid.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Lighting/DayTimeManager.h"
@@ -67,6 +68,33 @@ TEST_F(SceneManagerServices, SceneFollowsTheApplicationsMode)
     }
 }
 
+// A resize of the main render target reaches the background once: its
+// quad is rebuilt at the next frame, and a size that does not change asks
+// for nothing.
+TEST_F(SceneManagerServices, RenderTargetResizeReachesTheBackgroundOnce)
+{
+    core::Background& background = *harness().sceneManager().background();
+    harness().frame();
+    harness().frame();
+    const uint32_t rebuilds = background.subEntityDirty.cachedValue();
+    const struct
+    {
+        int width;
+        int height;
+        uint32_t rebuilt;
+    } cases[] = {{640, 480, 1}, {640, 480, 0}, {1000, 800, 1}};
+    uint32_t expected = rebuilds;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        harness().application().onSizeChanged(c.width, c.height);
+        harness().frame();
+        harness().frame();
+        expected += c.rebuilt;
+        EXPECT_EQ(background.subEntityDirty.cachedValue(), expected);
+    }
+}
+
 // A frame with shadows lets the light manager lend the first map to the
 // main light; without shadows nothing is lent.
 TEST_F(SceneManagerServices, AFrameWithShadowsRunsTheLightManager)
@@ -112,8 +140,9 @@ TEST_F(SceneManagerServices, LightsFollowTheImpostorSwitch)
         EXPECT_EQ(manager.mainLight(), scene.getDayTimeSunLight());
         EXPECT_EQ(manager.mainLight()->getName(), "SunLight");
         EXPECT_EQ(harness().application().sceneManager()->mainLight(), scene.getDayTimeSunLight());
-        EXPECT_EQ(manager.activeSunLight(),
-                  impostor ? scene.getImpostorSunLight() : scene.getDayTimeSunLight());
+        engine3D::Light* active = impostor ? scene.getImpostorSunLight() : scene.getDayTimeSunLight();
+        EXPECT_EQ(manager.sunLight(), active);
+        EXPECT_EQ(harness().application().sceneManager()->sunLight(), active);
     }
 }
 
