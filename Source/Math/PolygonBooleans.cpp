@@ -361,8 +361,13 @@ void convexHull(const std::vector<Vector2<float>>& points, Ring2<float>& hull)
     hull.insert(hull.end(), result.begin(), result.end());
 }
 
-void subtractAreaFromLines(const MultiLineString2<float>& lines, const MultiPolygon2& area,
-                           MultiLineString2<float>& result)
+namespace
+{
+// The pieces that the geometry operation leaves of each line string, in
+// order; a line the library rejects is logged and leaves nothing.
+template <typename Operation>
+void linePiecesAgainstArea(const MultiLineString2<float>& lines, const MultiPolygon2& area,
+                           MultiLineString2<float>& result, const char* what, Operation&& operation)
 {
     // Kept per thread: wall outlines are recomputed often, and reusing the
     // capacity spares the allocations.
@@ -378,17 +383,34 @@ void subtractAreaFromLines(const MultiLineString2<float>& lines, const MultiPoly
         try
         {
             MultiLineString2<float> linePieces;
-            bg::difference(line, area, linePieces);
+            operation(line, area, linePieces);
             pieces.insert(pieces.end(), linePieces.begin(), linePieces.end());
         }
         catch (const std::exception& e)
         {
-            utilities::log(eLogLevelError, __FILE__, __LINE__, "Line difference failed: %s", e.what());
+            utilities::log(eLogLevelError, __FILE__, __LINE__, "%s failed: %s", what, e.what());
         }
     }
     result.resize(pieces.size());
     for (size_t i = 0; i < pieces.size(); ++i)
         result[i].assign(pieces[i].begin(), pieces[i].end());
+}
+} // namespace
+
+void subtractAreaFromLines(const MultiLineString2<float>& lines, const MultiPolygon2& area,
+                           MultiLineString2<float>& result)
+{
+    linePiecesAgainstArea(lines, area, result, "Line difference",
+                          [](const LineString2<float>& line, const MultiPolygon2& shape,
+                             MultiLineString2<float>& out) { bg::difference(line, shape, out); });
+}
+
+void intersectLinesWithArea(const MultiLineString2<float>& lines, const MultiPolygon2& area,
+                            MultiLineString2<float>& result)
+{
+    linePiecesAgainstArea(lines, area, result, "Line intersection",
+                          [](const LineString2<float>& line, const MultiPolygon2& shape,
+                             MultiLineString2<float>& out) { bg::intersection(line, shape, out); });
 }
 
 bool isEmpty(const Polygon2& polygon)

@@ -68,6 +68,10 @@ void convexHull(const std::vector<Vector2<float>>& points, Ring2<float>& hull);
 // area, in order.
 void subtractAreaFromLines(const MultiLineString2<float>& lines, const MultiPolygon2& area,
                            MultiLineString2<float>& result);
+// Replaces result with the pieces of the line strings that lie inside the
+// area (its boundary included), in order.
+void intersectLinesWithArea(const MultiLineString2<float>& lines, const MultiPolygon2& area,
+                            MultiLineString2<float>& result);
 
 // The outer ring and every hole have no point.
 bool isEmpty(const Polygon2& polygon);

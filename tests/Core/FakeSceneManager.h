@@ -2,7 +2,9 @@
 
 #include "Architecture/ConstraintSurface.h"
 #include "Core/Application/ISceneManager.h"
+#include "Utilities/BasicProperty.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <map>
@@ -32,6 +34,26 @@ public:
         toRemove.insert(toRemove.end(), roofRemove.begin(), roofRemove.end());
         toKeep.insert(toKeep.end(), roofKeep.begin(), roofKeep.end());
     }
+
+    // Records the query's flags and appends the same volumes.
+    void computeRoofClipVolumesForObjects(const std::vector<arch::Object*>& objects, const math::AABB3& box,
+                                          bool horizontalCut, bool includeLowObjects, bool withSideVolumes,
+                                          std::vector<math::ConvexVolume>& toRemove,
+                                          std::vector<math::ConvexVolume>& toKeep) override
+    {
+        objectRoofQueries.push_back({objects, box, horizontalCut, includeLowObjects, withSideVolumes});
+        toRemove.insert(toRemove.end(), roofRemove.begin(), roofRemove.end());
+        toKeep.insert(toKeep.end(), roofKeep.begin(), roofKeep.end());
+    }
+
+    struct ObjectRoofQuery
+    {
+        std::vector<arch::Object*> objects;
+        math::AABB3 box;
+        bool horizontalCut;
+        bool includeLowObjects;
+        bool withSideVolumes;
+    };
 
     struct RoofQuery
     {
@@ -87,6 +109,7 @@ public:
     float gripHeight = 0.0f;
     engine3D::Light* sceneMainLight = nullptr;
     std::vector<RoofQuery> roofQueries;
+    std::vector<ObjectRoofQuery> objectRoofQueries;
     std::vector<math::ConvexVolume> roofRemove;
     std::vector<math::ConvexVolume> roofKeep;
 
@@ -102,5 +125,14 @@ public:
 
     engine3D::Light* sunLight() const override { return sceneSunLight; }
     engine3D::Light* sceneSunLight = nullptr;
+    // The elements whose constraint surfaces are shown; readers follow it.
+    bool hasConstraintSurfaceOf(const arch::Element* element) const override
+    {
+        const std::vector<const arch::Element*>& elements = constraintElements.get();
+        return std::find(elements.begin(), elements.end(), element) != elements.end();
+    }
+    void emptySlot() {}
+    utilities::BasicProperty<std::vector<const arch::Element*>, FakeSceneManager, &FakeSceneManager::emptySlot>
+        constraintElements{this};
 };
 } // namespace core_test

@@ -299,6 +299,22 @@ TEST(PolygonBooleans, SubtractAreaFromLines)
     EXPECT_EQ(same[0][1], V2(4, 0));
 }
 
+// The pieces inside an area: the crossing line keeps its middle, the inside
+// line stays whole, the outside one goes.
+TEST(PolygonBooleans, IntersectLinesWithArea)
+{
+    const MultiPolygon2 area{polygon(square(0, 0, 2, 2))};
+    math::MultiLineString2<float> lines(3);
+    lines[0] = {V2(-1, 1), V2(3, 1)};
+    lines[1] = {V2(0.5f, 0.5f), V2(1.5f, 0.5f)};
+    lines[2] = {V2(3, 0), V2(4, 0)};
+    math::MultiLineString2<float> result;
+    math::intersectLinesWithArea(lines, area, result);
+    ASSERT_EQ(result.size(), 2u);
+    EXPECT_EQ(result[0], math::LineString2<float>({V2(0, 1), V2(2, 1)}));
+    EXPECT_EQ(result[1], lines[1]);
+}
+
 TEST(PolygonBooleans, ConvexHull)
 {
     const std::vector<V2> points{V2(0, 0), V2(2, 2), V2(1, 1), V2(2, 0), V2(0, 2)};

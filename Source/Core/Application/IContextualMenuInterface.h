@@ -19,5 +19,8 @@ public:
     // while no wall top is edited, so that it never raises a reference
     // altitude. An observable value: read with dependency recording.
     virtual float wallTopSnappedAltitude() const { return std::numeric_limits<float>::lowest(); }
+    // The altitude of the wall top being edited, as typed (not snapped); the
+    // lowest float while no wall top is edited. Observable, like the above.
+    virtual float wallTopAltitude() const { return std::numeric_limits<float>::lowest(); }
 };
 } // namespace core

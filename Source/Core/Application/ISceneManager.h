@@ -13,8 +13,10 @@
 
 namespace arch
 {
+class Element;
+class Object;
 struct ConstraintSurface;
-}
+} // namespace arch
 
 namespace engine3D
 {
@@ -55,6 +57,16 @@ public:
                                         std::vector<math::ConvexVolume>& /*toKeep*/)
     {
     }
+    // The same from the roofs among the given objects: horizontalCut cuts the
+    // box horizontally, includeLowObjects takes the low objects too,
+    // withSideVolumes adds the side volumes.
+    virtual void computeRoofClipVolumesForObjects(const std::vector<arch::Object*>& /*objects*/,
+                                                  const math::AABB3& /*box*/, bool /*horizontalCut*/,
+                                                  bool /*includeLowObjects*/, bool /*withSideVolumes*/,
+                                                  std::vector<math::ConvexVolume>& /*toRemove*/,
+                                                  std::vector<math::ConvexVolume>& /*toKeep*/)
+    {
+    }
     // The world point where the camera ray through the pixel meets the plane,
     // written to point and returned. distance, when given, receives the
     // distance along the ray: negative when the plane lies behind the camera.
@@ -80,5 +92,8 @@ public:
     virtual engine3D::Light* mainLight() const { return nullptr; }
     // The scene's active sun light, or null.
     virtual engine3D::Light* sunLight() const { return nullptr; }
+    // True while one of the constraint surfaces shown as snapping feedback
+    // belongs to the element. Observable: read with dependency recording.
+    virtual bool hasConstraintSurfaceOf(const arch::Element* /*element*/) const { return false; }
 };
 } // namespace core

@@ -408,11 +408,6 @@ EEditionModeState RoomEntity::editionModeStateBinding()
     return application ? application->getEditionModeState() : eEditionModeState2D;
 }
 
-unsigned int RoomEntity::textDirtyBinding()
-{
-    return nextRebuildCount(textDirty);
-}
-
 StructureEntity::VisibilityByCurrentStoreyAltitude RoomEntity::visibilityByCurrentStoreyAltitudeBinding()
 {
     const arch::Room* bound = room();
@@ -538,31 +533,6 @@ unsigned int RoomEntity::subEntititesVisibleDirtyBinding()
     if (!anyShown && !part(ePartFloor)->isVisible() && !part(ePartFloorThickness)->isVisible())
         leaveSelection();
     return nextRebuildCount(subEntititesVisibleDirty);
-}
-
-unsigned int RoomEntity::fillSubEntityDirtyBinding()
-{
-    return nextRebuildCount(fillSubEntityDirty);
-}
-
-unsigned int RoomEntity::threeDSubEntitiesDirtyBinding()
-{
-    return nextRebuildCount(threeDSubEntitiesDirty);
-}
-
-unsigned int RoomEntity::renderingStateDirtyBinding()
-{
-    return nextRebuildCount(renderingStateDirty);
-}
-
-math::MultiPolygon2 RoomEntity::floorObjectsBooleansBinding()
-{
-    return math::MultiPolygon2();
-}
-
-math::MultiPolygon2 RoomEntity::ceilingObjectsBooleansBinding()
-{
-    return math::MultiPolygon2();
 }
 
 bool RoomEntity::isCeilingVisibleBinding()

@@ -24,6 +24,7 @@ class Room;
 
 namespace engine3D
 {
+class DynamicStorage;
 class Light;
 class SceneNode;
 } // namespace engine3D
@@ -135,6 +136,10 @@ public:
     // The same over a list of rooms, with the title given.
     static std::string firstFreeRoomName(const std::string& title, bool terrain, const std::vector<arch::Room*>& rooms);
 
+    // The room's indoor area as the localiser writes it in the user's unit
+    // ("12.5 m²" in metric); empty without a localiser.
+    std::string areaText() const;
+
     // The query callbacks (with dependency recording on the room).
     const math::Ring2<float>& contourRing() const;
     float lowestAltitude() const;
@@ -154,6 +159,15 @@ public:
     unsigned int renderingStateDirtyBinding();
     math::MultiPolygon2 floorObjectsBooleansBinding();
     math::MultiPolygon2 ceilingObjectsBooleansBinding();
+    // The union of the plan footprints of the floor and ceiling volumes of
+    // the objects passing through the band (zMin to zMax); a hole cuts only
+    // when its bottom meets zMax, a dormer never.
+    math::MultiPolygon2 objectsBooleansBetween(float zMin, float zMax);
+    // Takes the floor slab built for the print preview: flat normals and
+    // tangents, uploaded when not empty, with sun lighting and the main light.
+    void setFloorThicknessMesh(engine3D::DynamicStorage& storage);
+    // The selection is being dragged with the move grip.
+    static bool isMoveGripPressed();
     std::string floorMaterialBinding();
     std::string ceilingMaterialBinding();
     std::string topSlabTopMaterialBinding();
@@ -200,6 +214,10 @@ private:
     void closeDragGroup(bool commit);
     // No renderable under the site's root node keeps the room light.
     void releaseRoomLight();
+    // The surfaces rebuilt outside the plan mode (RoomEntitySurfaces.cpp).
+    void rebuildSurfaces(const arch::Room& bound);
+    // The label shows in the plan and in the print preview (RoomEntityPlan.cpp).
+    bool isLabelShown();
 
     std::unique_ptr<engine3D::Light> mRoomLight;
     std::unique_ptr<engine3D::SceneNode> mLightNode;

@@ -59,17 +59,22 @@ void TextEntity::setText(const std::string& text)
     meshDirty.setDirty();
 }
 
-float TextEntity::pixelScale()
+double TextEntity::devicePixelRatio()
 {
     platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
-    double ratio = platform ? platform->devicePixelRatio() : 1.0;
-    if (!(ratio > 0.0))
-    {
-        // A headless X server reports 0: a 0-pixel font has no glyphs at all.
-        utilities::log(eLogLevelWarning, __FILE__, __LINE__,
-                       "[TextEntity::pixelScale] Device pixel ratio %f is not positive, 1 is used", ratio);
-        ratio = 1.0;
-    }
+    const double ratio = platform ? platform->devicePixelRatio() : 1.0;
+    if (ratio > 0.0)
+        return ratio;
+    // A headless X server reports 0: a 0-pixel font has no glyphs at all,
+    // and a scale divided by it is infinite.
+    utilities::log(eLogLevelWarning, __FILE__, __LINE__,
+                   "[TextEntity::devicePixelRatio] Device pixel ratio %f is not positive, 1 is used", ratio);
+    return 1.0;
+}
+
+float TextEntity::pixelScale()
+{
+    const double ratio = devicePixelRatio();
     const SkinManager* skin = SkinManager::instance();
     const double factor = skin && skin->pointsToPixels > 0.0 ? skin->pointsToPixels : 1.0;
     return static_cast<float>(ratio * factor);

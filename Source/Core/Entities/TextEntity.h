@@ -68,6 +68,9 @@ public:
     // ratio or factor that is not positive (a headless display reports 0)
     // counts as 1, with a WARNING line for the ratio.
     static float pixelScale();
+    // The device pixel ratio alone, a ratio that is not positive counting as
+    // 1 with the same WARNING line.
+    static double devicePixelRatio();
 
     unsigned int fontDirtyBinding();
     unsigned int meshDirtyBinding();

@@ -561,26 +561,6 @@ unsigned int WallEntity::dimensionEntitiesDirtyBinding()
     return nextRebuildCount(dimensionEntitiesDirty);
 }
 
-unsigned int WallEntity::fillEntityDirtyBinding()
-{
-    return nextRebuildCount(fillEntityDirty);
-}
-
-unsigned int WallEntity::strokeEntityDirtyBinding()
-{
-    return nextRebuildCount(strokeEntityDirty);
-}
-
-unsigned int WallEntity::invisibleStrokeEntityDirtyBinding()
-{
-    return nextRebuildCount(invisibleStrokeEntityDirty);
-}
-
-unsigned int WallEntity::thumbnailStrokeEntityDirtyBinding()
-{
-    return nextRebuildCount(thumbnailStrokeEntityDirty);
-}
-
 unsigned int WallEntity::wallFacesDirtyBinding()
 {
     return nextRebuildCount(wallFacesDirty);
@@ -599,11 +579,6 @@ unsigned int WallEntity::gripSceneNodeDirtyBinding()
 unsigned int WallEntity::selectionLineSubEntityDirtyBinding()
 {
     return nextRebuildCount(selectionLineSubEntityDirty);
-}
-
-unsigned int WallEntity::renderingStateDirtyBinding()
-{
-    return nextRebuildCount(renderingStateDirty);
 }
 
 std::string WallEntity::faceLeftMaterialNameBinding()

@@ -156,6 +156,10 @@ public:
 
 private:
     void registerWithSettings(bool on);
+    // The wall top is being edited in the contextual menu, an object
+    // standing on the wall is dragged, or the scene manager shows a
+    // constraint surface of one of its nodes (WallEntityPlan.cpp).
+    bool isHighlightedInPlan(const arch::Wall& bound) const;
     WallCotationEntity*& dimensionSlot(arch::EWallSide side);
 
     WallCotationEntity* mLeftDimension = nullptr;

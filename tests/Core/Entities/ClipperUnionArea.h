@@ -25,17 +25,27 @@ void addClipperPath(const Points& points, ClipperLib::Paths& paths)
     paths.push_back(path);
 }
 
-// The area of the union of the paths, as the independent clipper measures it.
-inline double clipperUnionArea(const ClipperLib::Paths& paths)
+// The area of the operation's result on the subject and clip paths, as the
+// independent clipper measures it.
+inline double clipperResultArea(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip,
+                                ClipperLib::ClipType operation)
 {
     ClipperLib::Clipper clipper;
-    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+    if (!clip.empty())
+        clipper.AddPaths(clip, ClipperLib::ptClip, true);
     ClipperLib::Paths solution;
-    clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    clipper.Execute(operation, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
     double area = 0.0;
     for (const ClipperLib::Path& path : solution)
         area += ClipperLib::Area(path);
     return area / (kClipperScale * kClipperScale);
+}
+
+// The area of the union of the paths.
+inline double clipperUnionArea(const ClipperLib::Paths& paths)
+{
+    return clipperResultArea(paths, ClipperLib::Paths(), ClipperLib::ctUnion);
 }
 
 // The area of the union of the outlines, each taken counter-clockwise.
