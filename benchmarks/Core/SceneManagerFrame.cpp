@@ -6,25 +6,31 @@
 // times the shadow box refit alone.
 //
 // The application runs as in the tests: started in an empty temporary home
-// on the program's resource package, its engine built on the recording GL
-// table (a frame draws nothing here).
+// on the program's resource package beside the program, on a 96 dpi screen,
+// its engine built on the recording GL table (a frame draws nothing here).
 
-#include "ApplicationFixture.h"
+#include "RecordingGL.h"
 
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Storey.h"
+#include "Core/Application/Application.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Scene/SceneManager.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/Sites/ArchitectureSiteManager.h"
+#include "Platform/PackageManager.h"
+#include "Platform/PlatformSpecificationsQtPlatforms.h"
+#include "Platform/ResourcesEngineHandler.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -36,21 +42,51 @@ using V3 = math::Vector3<float>;
 constexpr int kObjectCount = 10000;
 constexpr int kWallCount = 5000;
 
+// A screen of 96 dots per inch at pixel ratio 1.
+class BenchPlatform : public platform::PlatformSpecificationsQtPlatforms
+{
+public:
+    double devicePixelRatio() override { return 1.0; }
+
+protected:
+    void computeDpi() override { mDpi = 96.0; }
+};
+
+// An empty temporary home, removed afterwards.
+class TemporaryHome
+{
+public:
+    TemporaryHome()
+    {
+        char pattern[] = "/tmp/hd-scene-bench-XXXXXX";
+        path = mkdtemp(pattern) ? pattern : "";
+        setenv("HOME", path.c_str(), 1);
+        unsetenv("XDG_DOCUMENTS_DIR");
+    }
+    ~TemporaryHome()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
 // The furnished storey, built once for both figures.
 class FurnishedScene
 {
 public:
     FurnishedScene()
     {
-        started.buildEngine(1000, 800);
-        core::Application& application = *started.application;
+        application = std::make_unique<core::Application>();
+        application->start();
+        application->engineInit(1000, 800);
         manager = core::SceneManager::instance();
         core::ArchitectureSite& site = *manager->architectureSiteManager()->createArchitectureSite();
         arch::Storey& storey = *site.currentStoreyNode()->storey();
-        const core::DatabaseManager& catalogue = *application.databaseManager();
+        const core::DatabaseManager& catalogue = *application->databaseManager();
         const std::string id = catalogue.objects().empty() ? std::string("box") : catalogue.objects().front()->id;
 
-        application.beginCommandGroup("SceneManagerFrame::build", false);
+        application->beginCommandGroup("SceneManagerFrame::build", false);
         // 5,000 free walls, one per node list, on a 50 m square.
         for (int index = 0; index < kWallCount; ++index)
         {
@@ -76,13 +112,23 @@ public:
             snapshot.transform.position = V3(float(index % 100) - 50.0f + 0.5f, float(index / 100) - 50.0f, 0.0f);
             storey.createObjectWithoutCommand(snapshot);
         }
-        application.endCommandGroup();
-        application.setEditionModeState(core::eEditionModeState3D);
+        application->endCommandGroup();
+        application->setEditionModeState(core::eEditionModeState3D);
         for (int frame = 0; frame < 3; ++frame)
-            application.update(0.016f);
+            application->update(0.016f);
+    }
+    ~FurnishedScene()
+    {
+        application->shutdown();
+        application.reset();
     }
 
-    apptest::StartedApplication started;
+    TemporaryHome home;
+    BenchPlatform platform;
+    platform::PackageManager packages;
+    qml::ResourcesEngineHandler handler;
+    rendertest::RecordingGL gl;
+    std::unique_ptr<core::Application> application;
     core::SceneManager* manager = nullptr;
 };
 

@@ -465,4 +465,12 @@ void SceneManager::computeRoofClipVolumes(const math::AABB3& box, bool isGable, 
 {
     collectRoofClipVolumesInBox(box, isGable, isFree, hasCommandGroup, toRemove, toKeep);
 }
+
+void SceneManager::computeRoofClipVolumesForObjects(const std::vector<arch::Object*>& objects, const math::AABB3& box,
+                                                    bool horizontalCut, bool includeLowObjects, bool withSideVolumes,
+                                                    std::vector<math::ConvexVolume>& toRemove,
+                                                    std::vector<math::ConvexVolume>& toKeep)
+{
+    collectRoofClipVolumes(objects, box, horizontalCut, includeLowObjects, withSideVolumes, toRemove, toKeep);
+}
 } // namespace core

@@ -124,6 +124,10 @@ public:
     // Whether a shown surface belongs to the element; a binding that asks is
     // evaluated again when the list changes.
     bool isConstraintSurfaceElement(const arch::Element* element) const;
+    bool hasConstraintSurfaceOf(const arch::Element* element) const override
+    {
+        return isConstraintSurfaceElement(element);
+    }
 
     // The day-time sun ("SunLight"), whichever sun is active; null without
     // a scene.
@@ -163,6 +167,11 @@ public:
     void computeRoofClipVolumes(const math::AABB3& box, bool isGable, bool isFree, bool hasCommandGroup,
                                 std::vector<math::ConvexVolume>& toRemove,
                                 std::vector<math::ConvexVolume>& toKeep) override;
+    // The same over the given objects, the flags in the query's order.
+    void computeRoofClipVolumesForObjects(const std::vector<arch::Object*>& objects, const math::AABB3& box,
+                                          bool horizontalCut, bool includeLowObjects, bool withSideVolumes,
+                                          std::vector<math::ConvexVolume>& toRemove,
+                                          std::vector<math::ConvexVolume>& toKeep) override;
 
     // The owned managers, read directly by their users.
     engine3D::ArchitectureScene* architectureScene() const { return mArchitectureScene.get(); }

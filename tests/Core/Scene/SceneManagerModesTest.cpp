@@ -49,14 +49,14 @@ RenderingState renderingStateOf(core::SceneManager& manager)
 class SurfaceWatcher
 {
 public:
-    SurfaceWatcher(const core::SceneManager& manager, const arch::Element* element)
+    SurfaceWatcher(const core::ISceneManager& manager, const arch::Element* element)
         : mManager(manager), mElement(element)
     {
     }
     bool shownBinding()
     {
         ++evaluations;
-        return mManager.isConstraintSurfaceElement(mElement);
+        return mManager.hasConstraintSurfaceOf(mElement);
     }
     void emptySlot() {}
 
@@ -64,7 +64,7 @@ public:
     utilities::Property<bool, SurfaceWatcher, &SurfaceWatcher::shownBinding, &SurfaceWatcher::emptySlot> shown{this};
 
 private:
-    const core::SceneManager& mManager;
+    const core::ISceneManager& mManager;
     const arch::Element* mElement;
 };
 
@@ -232,7 +232,8 @@ TEST_F(SceneManagerModes, ConstraintSurfacesNotifyOnlyChanges)
     core::ArchitectureSite& site = harness().createSite();
     arch::Wall* wall = drawWall(harness().application(), site);
     ASSERT_NE(wall, nullptr);
-    SurfaceWatcher watcher(manager, wall);
+    // Asked as the entities ask, through the application's slot.
+    SurfaceWatcher watcher(*harness().application().sceneManager(), wall);
     EXPECT_FALSE(watcher.shown.get());
     EXPECT_EQ(watcher.evaluations, 1);
 

@@ -178,8 +178,8 @@ TEST_F(SceneManagerServices, RoofEntryPointsAddNothingYet)
         std::vector<math::ConvexVolume> cuts = {caller};
         std::vector<math::ConvexVolume> sides = {caller, caller};
         manager.computeRoofClipVolumes(box, flags & 1, flags & 2, flags & 4, cuts, sides);
-        manager.collectRoofClipVolumes(site.currentStoreyNode()->storey()->objects(), box, flags & 1, flags & 2,
-                                       flags & 4, cuts, sides);
+        manager.computeRoofClipVolumesForObjects(site.currentStoreyNode()->storey()->objects(), box, flags & 1,
+                                                 flags & 2, flags & 4, cuts, sides);
         EXPECT_EQ(cuts.size(), 1u);
         EXPECT_EQ(sides.size(), 2u);
     }
