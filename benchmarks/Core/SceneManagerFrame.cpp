@@ -2,8 +2,8 @@
 // 10,000 catalogue objects and 5,000 walls, every entity already brought up
 // to date by earlier frames: the figure is what a frame costs when nothing
 // changed (the shadow box refit over every object and visible wall, the sun,
-// the camera, the site and the walk over the entities). A second figure
-// times the shadow box refit alone.
+// the camera, the site and the walk over the entities). Two more figures
+// time the shadow box refit alone and the entities' own updates alone.
 //
 // The application runs as in the tests: started in an empty temporary home
 // on the program's resource package beside the program, on a 96 dpi screen,
@@ -18,10 +18,13 @@
 #include "Core/Application/Application.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
+#include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/WallEntity.h"
 #include "Core/Scene/SceneManager.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/Sites/ArchitectureSiteManager.h"
+#include "Platform/DesktopSession.h"
 #include "Platform/PackageManager.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Platform/ResourcesEngineHandler.h"
@@ -147,8 +150,14 @@ void SceneManagerFrame3D(benchmark::State& state)
     core::SceneManager& manager = *furnishedScene().manager;
     for (auto _ : state)
         manager.updateApplicationEditionModeState(core::eEditionModeState3D, 0.016f, 0);
-    state.counters["objects"] = kObjectCount;
-    state.counters["walls"] = kWallCount;
+    state.counters["objects"] = double(kObjectCount);
+    state.counters["walls"] = double(kWallCount);
+    // The entities the frame walks: one per object and per wall.
+    size_t entities = 0;
+    for (const std::unique_ptr<core::StoreyNode>& node :
+         manager.architectureSiteManager()->architectureSite()->storeyNodes())
+        entities += node->entities().size() + node->wallEntities().size();
+    state.counters["entities"] = double(entities);
 }
 BENCHMARK(SceneManagerFrame3D)->Unit(benchmark::kMicrosecond);
 
@@ -159,6 +168,23 @@ void SceneManagerLitBounds(benchmark::State& state)
         manager.updateLitBounds();
 }
 BENCHMARK(SceneManagerLitBounds)->Unit(benchmark::kMicrosecond);
+
+// The share of the frame that is the entities' own: every storey node
+// entity's per-frame update, as the frame calls it.
+void SceneManagerEntityWalk(benchmark::State& state)
+{
+    core::SceneManager& manager = *furnishedScene().manager;
+    const core::ArchitectureSite& site = *manager.architectureSiteManager()->architectureSite();
+    for (auto _ : state)
+        for (const std::unique_ptr<core::StoreyNode>& node : site.storeyNodes())
+        {
+            for (core::ElementEntity* entity : node->entities())
+                entity->updateApplicationEditionModeState(core::eEditionModeState3D, 0.016f, 0);
+            for (core::WallEntity* entity : node->wallEntities())
+                entity->updateApplicationEditionModeState(core::eEditionModeState3D, 0.016f, 0);
+        }
+}
+BENCHMARK(SceneManagerEntityWalk)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 // The application's entities draw their texts with Qt: a GUI application
