@@ -18,6 +18,7 @@
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Lighting/DayTimeManager.h"
 #include "Core/Localizer/Localizer.h"
+#include "Core/Scene/SceneManager.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/SkinManager/SkinManager.h"
@@ -255,6 +256,7 @@ void Application::engineInit(int width, int height)
     // Without the render engine's shadows option the pool keeps no map.
     engine3D::ShadowMapPool::instance().createShadowMaps();
     create(mProfiler, "Profiler");
+    create(mOwnedSceneManager, "SceneManager");
     create(mDeveloperModule, "DeveloperModule");
 
     if (CameraManager* cameraManager = CameraManager::instance())
@@ -339,6 +341,9 @@ void Application::destroyEngine()
     if (mSettings)
         mSettings->removeListener(this);
     destroy(mDeveloperModule, "DeveloperModule");
+    // The scene side goes while the settings, the catalogue's models and
+    // the render engine it uses still exist.
+    destroy(mOwnedSceneManager, "SceneManager");
     destroy(mSkinManager, "SkinManager");
     destroy(mProfiler, "Profiler");
     if (engine3D::IModelBooleanRegistry::installed() == mObjectBooleanManager.get())

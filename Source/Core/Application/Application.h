@@ -72,6 +72,7 @@ class IThumbnailManager;
 class IToolManager;
 class Localizer;
 class ObjectCotationEntity;
+class SceneManager;
 class ObjectInformation;
 class OnlineDatabase;
 class Settings;
@@ -552,6 +553,9 @@ private:
     engine3D::RenderTarget* mRenderTarget = nullptr;
     std::unique_ptr<engine3D::Viewport> mViewport;
     std::unique_ptr<engine3D::PickLayer> mPickLayer;
+    // Made by the engine set-up once the pick layer exists; installs itself
+    // in the scene-manager slot.
+    std::unique_ptr<SceneManager> mOwnedSceneManager;
 
     IProjectManager* mProjectManager = nullptr;
     ISceneManager* mSceneManager = nullptr;

@@ -4,6 +4,7 @@
 #include "Core/Application/IArchitectureSiteManager.h"
 #include "Core/Application/IToolManager.h"
 #include "Core/Developer/DeveloperModule.h"
+#include "Core/Scene/SceneManager.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Engine3D/RenderTarget.h"
@@ -80,5 +81,17 @@ bool ApplicationCameraHost::isCameraUnlocked() const
 {
     const DeveloperModule* developer = DeveloperModule::instance();
     return developer && developer->isCameraUnlocked();
+}
+
+void ApplicationCameraHost::restoreSceneLighting()
+{
+    if (SceneManager* sceneManager = SceneManager::instance())
+        sceneManager->apply3DRenderingState();
+}
+
+void ApplicationCameraHost::hideGridAndRestoreLighting()
+{
+    if (SceneManager* sceneManager = SceneManager::instance())
+        sceneManager->applyPrint3DRenderingState();
 }
 } // namespace core

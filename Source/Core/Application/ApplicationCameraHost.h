@@ -29,6 +29,9 @@ public:
     float pointsToPixels() const override;
     // The developer tools' camera lock; locked without the module.
     bool isCameraUnlocked() const override;
+    // The scene manager's 3D and print rendering states; nothing without it.
+    void restoreSceneLighting() override;
+    void hideGridAndRestoreLighting() override;
 
 private:
     Application& mApplication;

@@ -1,10 +1,23 @@
 #include "Core/Application/ApplicationUserLists.h"
 
 #include "Core/Application/Application.h"
+#include "Core/Scene/SceneManager.h"
 #include "Engine3D/IProjectPaths.h"
 
 namespace core
 {
+std::vector<std::string> ApplicationUserLists::recentObjects() const
+{
+    const SceneManager* sceneManager = SceneManager::instance();
+    return sceneManager ? sceneManager->recentObjects() : std::vector<std::string>();
+}
+
+std::vector<std::string> ApplicationUserLists::recentJoineries() const
+{
+    const SceneManager* sceneManager = SceneManager::instance();
+    return sceneManager ? sceneManager->recentJoineries() : std::vector<std::string>();
+}
+
 std::vector<ObjectInformation*> ApplicationUserLists::favoriteObjects() const
 {
     return mApplication.favoriteObjects();

@@ -18,6 +18,8 @@
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/RulerEntity.h"
 #include "Core/Entities/StoreyNode.h"
+#include "Core/Scene/SceneManager.h"
+#include "Core/Scene/SceneRoofClipper.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/SiteSceneQuery.h"
 #include "Core/Sites/SiteStoreyNodeFactory.h"
@@ -66,10 +68,12 @@ void copyIds(const std::vector<arch::NodeList*>& lists, std::vector<arch::Id>& i
 ArchitectureSite::ArchitectureSite(engine3D::SceneNode* parent)
     : mSceneQuery(std::make_unique<SiteSceneQuery>(*this)),
       mStoreyNodeFactory(std::make_unique<SiteStoreyNodeFactory>(*this)),
+      mRoofClipper(std::make_unique<SceneRoofClipper>()),
       mArchitecture(std::make_unique<arch::Architecture>(kModelVersion))
 {
     mArchitecture->setSceneQuery(mSceneQuery.get());
     mArchitecture->setStoreyNodeFactory(mStoreyNodeFactory.get());
+    mArchitecture->setRoofClipper(mRoofClipper.get());
     // The catalogue models' cut volumes come from the volumes their meshes carry.
     mArchitecture->setCutVolumeSource(ObjectBooleanManager::instance());
     if (Application* application = Application::instance())
@@ -395,6 +399,7 @@ void ArchitectureSite::load(const proto::core::ArchitectureSite& message, uint32
     }
     if (message.has_current_storey_altitude())
         assignCurrentStoreyAltitude(message.current_storey_altitude());
+    loadRecentLists(message);
 }
 
 void ArchitectureSite::save(proto::core::ArchitectureSite& message) const
@@ -402,5 +407,31 @@ void ArchitectureSite::save(proto::core::ArchitectureSite& message) const
     mArchitecture->save(*message.mutable_architecture());
     message.set_active_storey_node_altitude_deprecated(0.0f);
     message.set_current_storey_altitude(currentStoreyAltitude());
+    if (const SceneManager* sceneManager = SceneManager::instance())
+    {
+        for (const std::string& name : sceneManager->recentTextures())
+            message.add_materialhistory(name);
+        for (const std::string& id : sceneManager->recentObjects())
+            message.add_objecthistory(id);
+        for (const std::string& id : sceneManager->recentJoineries())
+            message.add_joineryhistory(id);
+    }
+}
+
+void ArchitectureSite::loadRecentLists(const proto::core::ArchitectureSite& message)
+{
+    SceneManager* sceneManager = SceneManager::instance();
+    if (!sceneManager)
+        return;
+    sceneManager->clearRecentLists();
+    // Each addition goes to the front: adding the stored entries oldest first
+    // keeps their order (newest first), which adding them as stored would
+    // reverse at every load.
+    for (auto name = message.materialhistory().rbegin(); name != message.materialhistory().rend(); ++name)
+        sceneManager->addRecentTexture(*name);
+    for (auto id = message.objecthistory().rbegin(); id != message.objecthistory().rend(); ++id)
+        sceneManager->addRecentObject(*id);
+    for (auto id = message.joineryhistory().rbegin(); id != message.joineryhistory().rend(); ++id)
+        sceneManager->addRecentJoinery(*id);
 }
 } // namespace core

@@ -39,6 +39,7 @@ class GroundEntity;
 class RulerEntity;
 class ObjectEntity;
 class RoomEntity;
+class SceneRoofClipper;
 class SiteSceneQuery;
 class SiteStoreyNodeFactory;
 class StoreyNode;
@@ -141,8 +142,10 @@ public:
     void setEditionModeState(float dt);
 
     // Replaces the model by the message's; `version` is the model version of
-    // the file.
+    // the file. The scene manager's recent lists become the stored ones, in
+    // their stored order.
     void load(const proto::core::ArchitectureSite& message, uint32_t version);
+    // Also writes the scene manager's recent lists, newest first.
     void save(proto::core::ArchitectureSite& message) const;
 
     float currentStoreyAltitudeBinding();
@@ -151,6 +154,8 @@ public:
     void inMeters2Changed();
 
 private:
+    // Hands the stored recent lists to the scene manager.
+    void loadRecentLists(const proto::core::ArchitectureSite& message);
     // Stores the altitude as the current one and lets the next read snap it.
     void assignCurrentStoreyAltitude(float altitude);
     // The first level within a millimetre of the altitude, or -1.
@@ -162,6 +167,8 @@ private:
     std::unique_ptr<SiteSceneQuery> mSceneQuery;
     // Installed on the model; outlives it.
     std::unique_ptr<SiteStoreyNodeFactory> mStoreyNodeFactory;
+    // Installed on the model; outlives it.
+    std::unique_ptr<SceneRoofClipper> mRoofClipper;
     std::vector<std::unique_ptr<StoreyNode>> mStoreyNodes;
     StoreyNode* mCurrentStoreyNode = nullptr;
     utilities::ListenerList<ArchitectureSiteListener> mListeners;

@@ -44,13 +44,16 @@ inline std::map<std::string, int> constraintTypesOfTable(const std::string& path
 }
 
 // A platform object that records what the logger prints and the error
-// popups ("title|text") instead of showing them, on a screen of 96 dots per
+// popups ("title|text") instead of showing them (the tagged log line is
+// forwarded as the platform's own popup does), on a screen of 96 dots per
 // inch with the pixel ratio asked for.
 class ApplicationPlatform : public testsupport::RecordingPlatform
 {
 public:
-    void errorPopup(const char*, int32_t, const std::string& title, const std::string& message) override
+    void errorPopup(const char* file, int32_t line, const std::string& title, const std::string& message) override
     {
+        forwardTaggedLog(std::string("ERROR_POPUP: ") + (file ? file : ""), line, "%s %s", title.c_str(),
+                         message.c_str());
         popups.push_back(title + "|" + message);
     }
     double devicePixelRatio() override { return pixelRatio; }

@@ -73,8 +73,10 @@ TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
     EXPECT_EQ(application->viewport()->getWidth(), 320);
     EXPECT_EQ(application->viewport()->getHeight(), 240);
     EXPECT_EQ(application->startupProjectPath(), "");
-    // No render engine start-up on the recording table: no shadows option, no map.
-    EXPECT_EQ(engine3D::ShadowMapPool::instance().getShadowMapCount(), 0);
+    // No render engine start-up on the recording table: no shadows option, no
+    // map; the scene made by the set-up took the settings' map count.
+    EXPECT_TRUE(engine3D::ShadowMapPool::instance().getShadowMaps().empty());
+    EXPECT_EQ(engine3D::ShadowMapPool::instance().getShadowMapCount(), settings.getMaxShadows());
     EXPECT_EQ(engine3D::RenderDriver::getStackDepth(), 0u);
 
     application->killApp();
@@ -90,12 +92,14 @@ TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
         "+OnlineDatabase", "+ResourceLocator", "+Localizer", "+Settings", "+Trophies", "+RenderEngine",
         "+ObjectBooleanManager", "+SkinManager", "<application.data",
         // engine set-up
-        "+RenderTarget", "+Viewport", "+PickLayer", "push", "+Profiler", "+DeveloperModule", "pop", "+DatabaseManager",
+        "+RenderTarget", "+Viewport", "+PickLayer", "push", "+Profiler", "+SceneManager", "+DeveloperModule",
+        "pop", "+DatabaseManager",
         "<favorites-objets.data", "<whatsnew.dat",
         // leaving: the seen "What's New" versions are written
         ">whatsnew.dat",
         // shutdown
-        "push", "-ResourceLocator", "-Localizer", "-DatabaseManager", "-OnlineDatabase", "-DeveloperModule", "-SkinManager",
+        "push", "-ResourceLocator", "-Localizer", "-DatabaseManager", "-OnlineDatabase", "-DeveloperModule", "-SceneManager",
+        "-SkinManager",
         "-Profiler", "-ObjectBooleanManager", "-RenderEngine", "-Settings", "pop",
         // destructor
         "-UndoStack", "-Trophies", "-PickLayer", "-Viewport", "-RenderTarget", "-Logger"};
@@ -252,13 +256,17 @@ TEST(ApplicationLifecycle, CameraManagerFollowsTheViewportUntilShutdown)
 {
     StartedApplication started;
     Application& application = *started.application;
-    auto cameraManager = std::make_unique<core::CameraManager>(application.cameraManagerHost());
+    EXPECT_EQ(core::CameraManager::instance(), nullptr);
+    // The engine set-up makes the scene side, whose camera manager the
+    // viewport then reports to.
     started.buildEngine(320, 240);
+    const core::CameraManager* cameraManager = core::CameraManager::instance();
+    ASSERT_NE(cameraManager, nullptr);
     const engine3D::Viewport& viewport = *application.viewport();
-    const auto listens = [&viewport, &cameraManager] {
+    const auto listens = [&viewport, cameraManager] {
         const std::vector<engine3D::ViewportListener*>& listeners = viewport.getListeners();
         return std::count(listeners.begin(), listeners.end(),
-                          static_cast<engine3D::ViewportListener*>(cameraManager.get()));
+                          static_cast<const engine3D::ViewportListener*>(cameraManager));
     };
     EXPECT_EQ(listens(), 1);
     EXPECT_EQ(viewport.getCamera(), cameraManager->currentCamera());
@@ -266,9 +274,9 @@ TEST(ApplicationLifecycle, CameraManagerFollowsTheViewportUntilShutdown)
     // The viewport outlives the engine: once the camera manager is gone a
     // resize must not reach it.
     started.shutdown();
+    EXPECT_EQ(core::CameraManager::instance(), nullptr);
     EXPECT_EQ(listens(), 0);
     EXPECT_EQ(viewport.getCamera(), nullptr);
-    cameraManager.reset();
     application.onSizeChanged(640, 480);
     EXPECT_EQ(viewport.getWidth(), 640);
 }

@@ -132,14 +132,18 @@ TEST(DeviceState, InactiveSavesTheSettingsOnceTheSunExists)
     ASSERT_TRUE(application.isInitialized());
     const std::string file = listeners.environment.platform.backupPath() + "/settings.proto";
     const auto written = [&file] { return std::ifstream(file).good(); };
+    // The engine set-up made the scene, whose sun stands in the slot; it is
+    // taken out while there should be none.
+    core::DayTimeManager* sun = application.dayTimeManager();
+    ASSERT_NE(sun, nullptr);
+    application.setDayTimeManager(nullptr);
     application.setApplicationDeviceState(3);
     std::remove(file.c_str());
 
     application.setApplicationDeviceState(2);
     EXPECT_FALSE(written()) << "no scene yet";
 
-    core::DayTimeManager sun;
-    application.setDayTimeManager(&sun);
+    application.setDayTimeManager(sun);
     application.setApplicationDeviceState(3);
     EXPECT_FALSE(written()) << "active again";
     application.setApplicationDeviceState(2);
@@ -147,6 +151,5 @@ TEST(DeviceState, InactiveSavesTheSettingsOnceTheSunExists)
     std::remove(file.c_str());
     application.setApplicationDeviceState(2);
     EXPECT_FALSE(written()) << "the same state again";
-    application.setDayTimeManager(nullptr);
 }
 } // namespace

@@ -1,0 +1,476 @@
+#include "Core/Scene/SceneManager.h"
+
+#include "Architecture/Architecture.h"
+#include "Architecture/Element.h"
+#include "Architecture/Object.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Core/Application/Application.h"
+#include "Core/CameraManager.h"
+#include "Core/Entities/Background.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/Grid.h"
+#include "Core/Entities/GroundEntity.h"
+#include "Core/Entities/RulerEntity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/WallEntity.h"
+#include "Core/Lighting/DayTimeManager.h"
+#include "Core/Lighting/LightManager.h"
+#include "Core/Localizer/Localizer.h"
+#include "Core/Sites/ArchitectureSite.h"
+#include "Core/Sites/ArchitectureSiteManager.h"
+#include "Core/core.pb.h"
+#include "Engine3D/ArchitectureScene.h"
+#include "Engine3D/Camera.h"
+#include "Engine3D/ISkyDome.h"
+#include "Engine3D/Light.h"
+#include "Engine3D/PostEffectSAO.h"
+#include "Engine3D/RenderTarget.h"
+#include "Engine3D/SceneNode.h"
+#include "Math/AABB2.h"
+#include "Platform/PlatformSpecifications.h"
+#include "Utilities/Log.h"
+#include "Utilities/Profiler.h"
+#include "Utilities/StringUtils.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace core
+{
+namespace
+{
+SceneManager* gInstance = nullptr;
+
+// The running build's version code; "0" without a platform object.
+std::string runningVersionCode()
+{
+    platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
+    return platform ? platform->versionCode() : std::string("0");
+}
+
+// Moves or inserts the entry at the front and keeps the newest entries.
+void addRecent(std::vector<std::string>& list, std::string entry)
+{
+    const auto found = std::find(list.begin(), list.end(), entry);
+    if (found != list.end())
+        list.erase(found);
+    list.insert(list.begin(), std::move(entry));
+    if (list.size() > SceneManager::kRecentListLimit)
+        list.resize(SceneManager::kRecentListLimit);
+}
+
+// The localised text of the key, the key itself without a localiser.
+std::string localised(const Application* application, const char* key)
+{
+    const Localizer* localizer = application ? application->localizer() : nullptr;
+    return localizer ? localizer->translate(key) : std::string(key);
+}
+
+void setSkyVisible(DayTimeManager& dayTime, bool visible)
+{
+    if (engine3D::ISkyDome* sky = dayTime.getSkyDome())
+        sky->setVisible(visible);
+}
+} // namespace
+
+SceneManager::SceneManager(bool withArchitectureScene)
+    : Entity(eKindElement), mCreationVersionCode(runningVersionCode())
+{
+    gInstance = this;
+    Application* application = Application::instance();
+
+    if (withArchitectureScene)
+    {
+        mArchitectureScene = std::make_unique<engine3D::ArchitectureScene>();
+        if (application)
+        {
+            application->setArchitectureScene(mArchitectureScene.get());
+            application->addScene(mArchitectureScene.get());
+        }
+    }
+    engine3D::SceneNode* root = rootNode();
+
+    mBackground = std::make_unique<Background>();
+    mBackgroundNode = std::make_unique<engine3D::SceneNode>();
+    if (root)
+        root->addChild(mBackgroundNode.get());
+    mBackgroundNode->attachObject(mBackground.get());
+    if (engine3D::RenderTarget* target = application ? application->renderTarget() : nullptr)
+        target->setBackgroundSizeCallback([this](int width, int height) {
+            if (mBackground)
+                mBackground->onRenderTargetSizeChanged(width, height);
+        });
+
+    mArchitectureSiteManager = std::make_unique<ArchitectureSiteManager>();
+    mCameraManager = std::make_unique<CameraManager>(application ? application->cameraManagerHost() : nullptr);
+
+    mGrid = std::make_unique<Grid>();
+    mGridNode = std::make_unique<engine3D::SceneNode>();
+    mGridNode->attachObject(mGrid.get());
+    if (root)
+        root->addChild(mGridNode.get());
+
+    mLightManager = std::make_unique<LightManager>();
+    mDayTimeManager = std::make_unique<DayTimeManager>();
+    mDayTimeManager->setScene(mArchitectureScene.get());
+    engine3D::Camera* camera = mCameraManager->currentCamera();
+    mDayTimeManager->setCamera(camera);
+    if (engine3D::PostEffectSAO* sao = mDayTimeManager->sao())
+        sao->setCamera(camera);
+
+    if (mArchitectureScene)
+    {
+        mArchitectureScene->setCamera(camera);
+        mCameraNode = camera ? camera->sceneNode.value() : nullptr;
+        if (root && mCameraNode)
+            root->addChild(mCameraNode);
+        // The scene lends its shadow maps through the light manager before a
+        // frame with shadows, and asks the application for the edition mode.
+        mArchitectureScene->setLightsUpdater([this] {
+            if (mLightManager)
+                mLightManager->updateLights();
+        });
+        mArchitectureScene->setEditionModeSource([] {
+            const Application* current = Application::instance();
+            return int32_t(current ? current->getEditionModeState() : eEditionModeState2D);
+        });
+    }
+    mCameraManager->setOrthoZoom(kOrthoZoom);
+
+    if (application)
+    {
+        application->setDayTimeManager(mDayTimeManager.get());
+        application->setSceneManager(this);
+    }
+}
+
+SceneManager::~SceneManager()
+{
+    Application* application = Application::instance();
+    if (application)
+    {
+        if (application->sceneManager() == this)
+            application->setSceneManager(nullptr);
+        if (application->dayTimeManager() == mDayTimeManager.get())
+            application->setDayTimeManager(nullptr);
+        application->removeScene(mArchitectureScene.get());
+        // The application must not keep a scene that is about to go.
+        if (mArchitectureScene && application->architectureScene() == mArchitectureScene.get())
+            application->setArchitectureScene(nullptr);
+    }
+    mDayTimeManager->setScene(nullptr);
+    // A later resize must not reach the deleted background.
+    if (engine3D::RenderTarget* target = application ? application->renderTarget() : nullptr)
+        target->setBackgroundSizeCallback(nullptr);
+    if (mArchitectureScene)
+    {
+        mArchitectureScene->setLightsUpdater(nullptr);
+        mArchitectureScene->setEditionModeSource(nullptr);
+    }
+
+    // The camera manager owns its node: it leaves the root, which would
+    // otherwise delete it a second time with the scene.
+    engine3D::SceneNode* root = rootNode();
+    if (root && mCameraNode && mCameraNode->parent.value() == root)
+        mCameraNode->setParent(nullptr);
+    mCameraNode = nullptr;
+
+    mGrid.reset();
+    mBackground.reset();
+    mGridNode.reset();
+    mBackgroundNode.reset();
+    mLightManager.reset();
+    mCameraManager.reset();
+    mDayTimeManager.reset();
+    mArchitectureSiteManager.reset();
+    mArchitectureScene.reset();
+    if (gInstance == this)
+        gInstance = nullptr;
+}
+
+SceneManager* SceneManager::instance()
+{
+    return gInstance;
+}
+
+void SceneManager::clear()
+{
+    if (mArchitectureSiteManager)
+        mArchitectureSiteManager->clear();
+}
+
+// Lights and nodes ------------------------------------------------------------
+
+engine3D::Light* SceneManager::mainLight() const
+{
+    return mArchitectureScene ? mArchitectureScene->getDayTimeSunLight() : nullptr;
+}
+
+engine3D::Light* SceneManager::sunLight() const
+{
+    return mArchitectureScene ? mArchitectureScene->getSunLight() : nullptr;
+}
+
+engine3D::SceneNode* SceneManager::rootNode() const
+{
+    return mArchitectureScene ? mArchitectureScene->getRootNode() : nullptr;
+}
+
+// Edition modes -----------------------------------------------------------------
+
+EEditionModeState SceneManager::editionModeStateBinding()
+{
+    const Application* application = Application::instance();
+    return application ? application->getEditionModeState() : eEditionModeState2D;
+}
+
+void SceneManager::onEditionModeStateChanged()
+{
+    switch (editionModeState.cachedValue())
+    {
+    case eEditionModeState2D:
+        apply2DRenderingState();
+        break;
+    case eEditionModeState3D:
+    case eEditionModeStateTransition2DTo3D:
+    case eEditionModeStateTransition3DTo2D:
+        apply3DRenderingState();
+        break;
+    case eEditionModeStatePrint3D:
+    case eEditionModeStateTransition2DToPrint3D:
+    case eEditionModeStateTransition3DToPrint3D:
+    case eEditionModeStateTransitionPrint3DTo2D:
+        applyPrint3DRenderingState();
+        break;
+    }
+}
+
+void SceneManager::apply2DRenderingState()
+{
+    if (mArchitectureScene)
+    {
+        mArchitectureScene->setUseImpostorSun(true);
+        mArchitectureScene->setAmbientColor({kPlanAmbientRed, kPlanAmbientGreen, kPlanAmbientBlue});
+        if (engine3D::Light* sun = mArchitectureScene->getSunLight())
+        {
+            sun->setCastShadows(false);
+            sun->mIntensity = 1.0f;
+        }
+    }
+    setSkyVisible(*mDayTimeManager, false);
+    mDayTimeManager->setLightingEnabled(false);
+}
+
+void SceneManager::apply3DRenderingState()
+{
+    if (mArchitectureScene)
+    {
+        mArchitectureScene->setUseImpostorSun(false);
+        mArchitectureScene->moveImpostorSunToSunNode();
+        if (engine3D::Light* sun = mArchitectureScene->getSunLight())
+            sun->setCastShadows(true);
+    }
+    setSkyVisible(*mDayTimeManager, true);
+    mDayTimeManager->setLightingEnabled(true);
+}
+
+void SceneManager::applyPrint3DRenderingState()
+{
+    mGrid->setSubEntitiesVisible(false);
+    apply3DRenderingState();
+}
+
+// Per frame -------------------------------------------------------------------
+
+void SceneManager::updateLitBounds()
+{
+    math::AABB3 box;
+    const ArchitectureSite* site = mArchitectureSiteManager ? mArchitectureSiteManager->architectureSite() : nullptr;
+    const StoreyNode* node = site ? site->currentStoreyNode() : nullptr;
+    arch::Storey* storey = node ? node->storey() : nullptr;
+    if (!storey)
+        return;
+    for (const arch::Object* object : storey->objects())
+        box.merge(object->aabb());
+    for (const arch::Wall* wall : storey->walls())
+        if (wall->isVisible())
+            box.merge(wall->aabb());
+    if (engine3D::Light* sun = mainLight())
+        sun->mLitBox = box;
+    mDayTimeManager->setSceneCenter(box.isEmpty() ? math::Vector3<float>(0.0f, 0.0f, 0.0f) : box.center());
+}
+
+void SceneManager::updateEntity(Entity* entity, EEditionModeState state, float dt, int flags)
+{
+    if (entity)
+        entity->updateApplicationEditionModeState(state, dt, flags);
+}
+
+void SceneManager::updateSiteEntities(EEditionModeState state, float dt, int flags)
+{
+    ArchitectureSite* site = mArchitectureSiteManager->architectureSite();
+    if (!site)
+        return;
+    // By index: an entity's update may add to the list it is in.
+    for (const std::unique_ptr<StoreyNode>& node : site->storeyNodes())
+    {
+        node->updateWallEntities();
+        const std::vector<ElementEntity*>& entities = node->entities();
+        for (size_t i = 0; i < entities.size(); ++i)
+            updateEntity(entities[i], state, dt, flags);
+        const std::vector<WallEntity*>& walls = node->wallEntities();
+        for (size_t i = 0; i < walls.size(); ++i)
+            updateEntity(walls[i], state, dt, flags);
+        const std::vector<ElementEntity*>& controlPoints = node->controlPointEntities();
+        for (size_t i = 0; i < controlPoints.size(); ++i)
+            updateEntity(controlPoints[i], state, dt, flags);
+    }
+    updateEntity(site->groundEntity(), state, dt, flags);
+    updateEntity(site->rulerEntity(), state, dt, flags);
+}
+
+void SceneManager::updateApplicationEditionModeState(EEditionModeState state, float dt, int flags)
+{
+    utilities::ProfileScope profile("SceneManager::updateApplicationEditionModeState");
+    if (editionModeState.get() != eEditionModeState2D)
+    {
+        updateLitBounds();
+        mDayTimeManager->update(dt);
+        mLightManager->update(dt);
+    }
+    mCameraManager->update(dt);
+    if (mArchitectureScene)
+        mArchitectureSiteManager->setEditionModeState(dt);
+    updateSiteEntities(state, dt, flags);
+    updateEntity(mBackground.get(), state, dt, flags);
+    updateEntity(mGrid.get(), state, dt, flags);
+}
+
+// Recent lists and constraint surfaces -------------------------------------------
+
+void SceneManager::addRecentJoinery(std::string id)
+{
+    addRecent(mRecentJoineries, std::move(id));
+}
+
+void SceneManager::addRecentTexture(const std::string& name)
+{
+    addRecent(mRecentTextures, name);
+}
+
+void SceneManager::addRecentObject(std::string id)
+{
+    addRecent(mRecentObjects, std::move(id));
+}
+
+void SceneManager::clearRecentLists()
+{
+    mRecentTextures.clear();
+    mRecentObjects.clear();
+    mRecentJoineries.clear();
+}
+
+void SceneManager::setConstraintSurfaces(const std::vector<arch::ConstraintSurface>& surfaces)
+{
+    mConstraintSurfaces.set(surfaces);
+}
+
+bool SceneManager::isConstraintSurfaceElement(const arch::Element* element) const
+{
+    const std::vector<arch::ConstraintSurface>& surfaces = mConstraintSurfaces.get();
+    return std::any_of(surfaces.begin(), surfaces.end(),
+                       [element](const arch::ConstraintSurface& surface) { return surface.element == element; });
+}
+
+// Persistence -------------------------------------------------------------------
+
+bool SceneManager::loadProject(const proto::core::SceneManager& message)
+{
+    Application* application = Application::instance();
+    if (message.has_protoversion() && message.protoversion() > kProtoVersion)
+    {
+        const std::string title = localised(application, "PROJECT_NOT_READABLE_TITLE_WARNING");
+        const std::string text = utilities::format(
+            "%s", utilities::replaceAll(localised(application, "PROJECT_NOT_READABLE_WARNING"), "%PRODUCT%",
+                                        Application::productTitle())
+                      .c_str());
+        if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
+            platform->errorPopup(__FILE__, __LINE__, title, text);
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't parse project created with a newer version.");
+        return false;
+    }
+    mProtoVersion = message.has_protoversion() ? message.protoversion() : 0;
+    mVersionCode = message.has_versioncode() ? message.versioncode() : std::string("0");
+    mCreationProtoVersion = message.has_creationprotoversion() ? message.creationprotoversion() : 0;
+    mCreationVersionCode = message.has_creationversioncode() ? message.creationversioncode() : std::string("0");
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__,
+                   "Loading project with protoVersion %d, versionCode %s, creationProtoVersion %d, "
+                   "creationVersionCode %s",
+                   int(mProtoVersion), mVersionCode.c_str(), int(mCreationProtoVersion), mCreationVersionCode.c_str());
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Current protoVersion %d versionCode %s", int(kProtoVersion),
+                   runningVersionCode().c_str());
+
+    mCameraManager->load(message.has_camera_manager() ? message.camera_manager()
+                                                       : proto::core::CameraManager::default_instance(),
+                         mProtoVersion);
+    mArchitectureSiteManager->load(message.has_architecture_site_manager()
+                                       ? message.architecture_site_manager()
+                                       : proto::core::ArchitectureSiteManager::default_instance(),
+                                   mProtoVersion);
+    if (message.has_day_time_manager())
+        mDayTimeManager->load(message.day_time_manager());
+    return true;
+}
+
+void SceneManager::saveProject(proto::core::SceneManager* message) const
+{
+    mCameraManager->save(*message->mutable_camera_manager());
+    mArchitectureSiteManager->save(*message->mutable_architecture_site_manager());
+    mDayTimeManager->save(*message->mutable_day_time_manager());
+    message->set_protoversion(kProtoVersion);
+    message->set_versioncode(runningVersionCode());
+    message->set_creationprotoversion(mCreationProtoVersion);
+    message->set_creationversioncode(mCreationVersionCode);
+}
+
+// Roof clip volumes -----------------------------------------------------------------
+
+void SceneManager::collectRoofClipVolumes(const std::vector<arch::Object*>& /*objects*/, const math::AABB3& /*box*/,
+                                          bool /*horizontalCut*/, bool /*includeLowObjects*/,
+                                          bool /*withSideVolumes*/, std::vector<math::ConvexVolume>& /*cuts*/,
+                                          std::vector<math::ConvexVolume>& /*sides*/) const
+{
+    // No roof object gives cut volumes yet: the lists are left as they are.
+}
+
+void SceneManager::collectRoofClipVolumesInBox(const math::AABB3& box, bool horizontalCut, bool includeLowObjects,
+                                               bool withSideVolumes, std::vector<math::ConvexVolume>& cuts,
+                                               std::vector<math::ConvexVolume>& sides) const
+{
+    const ArchitectureSite* site = mArchitectureSiteManager ? mArchitectureSiteManager->architectureSite() : nullptr;
+    const StoreyNode* node = site ? site->currentStoreyNode() : nullptr;
+    arch::Storey* storey = node ? node->storey() : nullptr;
+    if (!storey || box.isEmpty())
+        return;
+    std::vector<arch::Object*> objects;
+    storey->queryObjects(math::AABB2({box.minimum.x, box.minimum.y}, {box.maximum.x, box.maximum.y}), box.minimum.z,
+                         std::fabs(box.maximum.z - box.minimum.z), objects);
+    collectRoofClipVolumes(objects, box, horizontalCut, includeLowObjects, withSideVolumes, cuts, sides);
+}
+
+void SceneManager::computeRoofClipVolumes(const math::AABB3& box, bool isGable, bool isFree, bool hasCommandGroup,
+                                          std::vector<math::ConvexVolume>& toRemove,
+                                          std::vector<math::ConvexVolume>& toKeep)
+{
+    collectRoofClipVolumesInBox(box, isGable, isFree, hasCommandGroup, toRemove, toKeep);
+}
+
+void SceneManager::computeRoofClipVolumesForObjects(const std::vector<arch::Object*>& objects, const math::AABB3& box,
+                                                    bool horizontalCut, bool includeLowObjects, bool withSideVolumes,
+                                                    std::vector<math::ConvexVolume>& toRemove,
+                                                    std::vector<math::ConvexVolume>& toKeep)
+{
+    collectRoofClipVolumes(objects, box, horizontalCut, includeLowObjects, withSideVolumes, toRemove, toKeep);
+}
+} // namespace core

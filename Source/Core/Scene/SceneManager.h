@@ -1,0 +1,228 @@
+#pragma once
+
+#include "Architecture/ConstraintSurface.h"
+#include "Core/Application/ApplicationListener.h"
+#include "Core/Application/ISceneManager.h"
+#include "Core/EEditionModeState.h"
+#include "Core/Entities/Entity.h"
+#include "Math/AABB3.h"
+#include "Math/PlaneClipping.h"
+#include "Utilities/BasicVectorProperty.h"
+#include "Utilities/Property.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace arch
+{
+class Element;
+class Object;
+} // namespace arch
+
+namespace engine3D
+{
+class ArchitectureScene;
+class Light;
+class SceneNode;
+} // namespace engine3D
+
+namespace proto
+{
+namespace core
+{
+class SceneManager;
+}
+} // namespace proto
+
+namespace core
+{
+class ArchitectureSiteManager;
+class Background;
+class CameraManager;
+class DayTimeManager;
+class Grid;
+class LightManager;
+
+// The owner of the scene side of the application: the architecture scene
+// that is rendered, the camera manager, the architecture site manager, the
+// light and day-time managers, the floor grid and the plan's background. It is itself an entity, so
+// that it takes part in the per-frame update, where it follows the
+// application's edition mode and switches the rendering state (2D plan, 3D
+// view, printable-model preview) accordingly. It reads and writes its part
+// of a project, keeps the recently used catalogue items and the constraint
+// surfaces shown while an object moves, and answers the entities' questions
+// through the application's scene-manager slot.
+//
+// The application creates the one instance in its engine set-up and deletes
+// it when it destroys the engine; instance() reaches it in between. A
+// missing architecture scene is tolerated everywhere: the steps that need it
+// are skipped. GUI thread only.
+class SceneManager : public Entity, public ApplicationListener, public ISceneManager
+{
+public:
+    // The project format this build writes; newer projects are refused.
+    static constexpr uint32_t kProtoVersion = 9;
+    // The longest a recent list grows.
+    static constexpr size_t kRecentListLimit = 40;
+    // The ambient colour of the 2D plan's impostor sun.
+    static constexpr float kPlanAmbientRed = 0.768235f;
+    static constexpr float kPlanAmbientGreen = 0.805882f;
+    static constexpr float kPlanAmbientBlue = 0.840392f;
+    static constexpr float kOrthoZoom = 20.0f;
+
+    // Creates the scene, hands it to the application, then the background,
+    // the site manager, the camera manager, the grid, the light and day-time
+    // managers, and hangs the camera's node under the scene root.
+    // Without the scene (withArchitectureScene false) every step that needs
+    // it is skipped, as when no render scene can exist.
+    explicit SceneManager(bool withArchitectureScene = true);
+    // Tears down in the reverse of what depends on what: the camera node
+    // leaves the root before the camera manager deletes it, and the scene
+    // (with its root) goes last.
+    ~SceneManager() override;
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+
+    static SceneManager* instance();
+
+    // Deletes the current site (the application's project reset).
+    void clear() override;
+    // The per-frame update: the edition-mode reaction, outside the plan the
+    // lit bounds, the sun and the lights, then the camera, the site, every
+    // storey node's entities, the ground, the ruler, the background and the
+    // grid.
+    void updateApplicationEditionModeState(EEditionModeState state, float dt, int flags) override;
+
+    // Persistence of the scene part of a project. A project of a newer
+    // format is refused (false) with an error pop-up and an ERROR line, and
+    // nothing changes.
+    bool loadProject(const proto::core::SceneManager& message);
+    void saveProject(proto::core::SceneManager* message) const;
+    uint32_t protoVersion() const { return mProtoVersion; }
+    const std::string& versionCode() const { return mVersionCode; }
+    uint32_t creationProtoVersion() const { return mCreationProtoVersion; }
+    const std::string& creationVersionCode() const { return mCreationVersionCode; }
+
+    // Recently used items, newest first, at most kRecentListLimit distinct
+    // entries each: adding moves or inserts the entry at the front.
+    void addRecentJoinery(std::string id);
+    void addRecentTexture(const std::string& name) override;
+    void addRecentObject(std::string id);
+    const std::vector<std::string>& recentJoineries() const { return mRecentJoineries; }
+    const std::vector<std::string>& recentTextures() const { return mRecentTextures; }
+    const std::vector<std::string>& recentObjects() const { return mRecentObjects; }
+    // Empties the three lists (a site about to load its own).
+    void clearRecentLists();
+
+    // Replaces the shown surfaces when the list differs; the readers are told
+    // only then.
+    void setConstraintSurfaces(const std::vector<arch::ConstraintSurface>& surfaces) override;
+    const std::vector<arch::ConstraintSurface>& constraintSurfaces() const { return mConstraintSurfaces.get(); }
+    // Whether a shown surface belongs to the element; a binding that asks is
+    // evaluated again when the list changes.
+    bool isConstraintSurfaceElement(const arch::Element* element) const;
+    bool hasConstraintSurfaceOf(const arch::Element* element) const override
+    {
+        return isConstraintSurfaceElement(element);
+    }
+
+    // The day-time sun ("SunLight"), whichever sun is active; null without
+    // a scene.
+    engine3D::Light* mainLight() const override;
+    // The active sun: the impostor while it is in use, else the day-time
+    // sun; null without a scene.
+    engine3D::Light* sunLight() const override;
+    // The scene's root node; null without a scene.
+    engine3D::SceneNode* rootNode() const;
+
+    // The three rendering states of the edition modes. The print state is
+    // also the camera manager's, once its passage into the preview is over.
+    void apply2DRenderingState();
+    void apply3DRenderingState();
+    void applyPrint3DRenderingState();
+
+    void entityAddedToScene(Entity*) override {}
+    void entityRemovedFromScene(Entity*) override {}
+
+    // Fits the day-time sun's shadow box around the current storey's objects
+    // and visible walls and moves the sky's scene centre to its middle
+    // ((0, 0, 0) for an empty storey).
+    void updateLitBounds();
+
+    // Roof clip volumes: appends to the cut list (what a roof removes) and
+    // the side list (what it keeps) the convex volumes of the roofs among
+    // the objects whose boxes meet the box. No roof gives a volume yet.
+    void collectRoofClipVolumes(const std::vector<arch::Object*>& objects, const math::AABB3& box, bool horizontalCut,
+                                bool includeLowObjects, bool withSideVolumes, std::vector<math::ConvexVolume>& cuts,
+                                std::vector<math::ConvexVolume>& sides) const;
+    // The same over the current storey's objects whose boxes meet the box.
+    void collectRoofClipVolumesInBox(const math::AABB3& box, bool horizontalCut, bool includeLowObjects,
+                                     bool withSideVolumes, std::vector<math::ConvexVolume>& cuts,
+                                     std::vector<math::ConvexVolume>& sides) const;
+    // The entity side's entry point: isGable cuts horizontally, isFree
+    // includes the low objects, hasCommandGroup adds the side volumes.
+    void computeRoofClipVolumes(const math::AABB3& box, bool isGable, bool isFree, bool hasCommandGroup,
+                                std::vector<math::ConvexVolume>& toRemove,
+                                std::vector<math::ConvexVolume>& toKeep) override;
+    // The same over the given objects, the flags in the query's order.
+    void computeRoofClipVolumesForObjects(const std::vector<arch::Object*>& objects, const math::AABB3& box,
+                                          bool horizontalCut, bool includeLowObjects, bool withSideVolumes,
+                                          std::vector<math::ConvexVolume>& toRemove,
+                                          std::vector<math::ConvexVolume>& toKeep) override;
+
+    // The owned managers, read directly by their users.
+    engine3D::ArchitectureScene* architectureScene() const { return mArchitectureScene.get(); }
+    CameraManager* cameraManager() const { return mCameraManager.get(); }
+    ArchitectureSiteManager* architectureSiteManager() const { return mArchitectureSiteManager.get(); }
+    DayTimeManager* dayTimeManager() const { return mDayTimeManager.get(); }
+    LightManager* lightManager() const { return mLightManager.get(); }
+    Grid* grid() const { return mGrid.get(); }
+    Background* background() const { return mBackground.get(); }
+    // Distance along the view used by projection and picking when nothing
+    // is hit.
+    float fallbackDistance() const { return mFallbackDistance; }
+
+    EEditionModeState editionModeStateBinding();
+    void onEditionModeStateChanged();
+    void onConstraintSurfacesChanged() {}
+
+private:
+    // Runs the entity's per-frame update when it exists.
+    static void updateEntity(Entity* entity, EEditionModeState state, float dt, int flags);
+    // Every storey node's entities, then the ground.
+    void updateSiteEntities(EEditionModeState state, float dt, int flags);
+
+    std::unique_ptr<DayTimeManager> mDayTimeManager;
+    std::unique_ptr<LightManager> mLightManager;
+    std::unique_ptr<ArchitectureSiteManager> mArchitectureSiteManager;
+    std::unique_ptr<CameraManager> mCameraManager;
+    std::unique_ptr<engine3D::ArchitectureScene> mArchitectureScene;
+    std::unique_ptr<Background> mBackground;
+    std::unique_ptr<engine3D::SceneNode> mBackgroundNode;
+    std::unique_ptr<Grid> mGrid;
+    std::unique_ptr<engine3D::SceneNode> mGridNode;
+    // The camera manager's node while it hangs under the scene root.
+    engine3D::SceneNode* mCameraNode = nullptr;
+    float mFallbackDistance = 100.0f;
+    uint32_t mProtoVersion = 0;
+    std::string mVersionCode = "0";
+    uint32_t mCreationProtoVersion = kProtoVersion;
+    std::string mCreationVersionCode;
+    utilities::BasicVectorProperty<std::vector<arch::ConstraintSurface>, SceneManager,
+                                   &SceneManager::onConstraintSurfacesChanged>
+        mConstraintSurfaces{this};
+
+public:
+    utilities::Property<EEditionModeState, SceneManager, &SceneManager::editionModeStateBinding,
+                        &SceneManager::onEditionModeStateChanged>
+        editionModeState{this};
+
+private:
+    std::vector<std::string> mRecentTextures;
+    std::vector<std::string> mRecentObjects;
+    std::vector<std::string> mRecentJoineries;
+};
+} // namespace core
