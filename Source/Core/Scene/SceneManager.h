@@ -136,7 +136,7 @@ public:
     // sun; null without a scene.
     engine3D::Light* sunLight() const override;
     // The scene's root node; null without a scene.
-    engine3D::SceneNode* rootNode() const;
+    engine3D::SceneNode* rootNode() const override;
 
     // The three rendering states of the edition modes. The print state is
     // also the camera manager's, once its passage into the preview is over.
