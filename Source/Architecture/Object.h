@@ -116,6 +116,9 @@ public:
     float getWorldBottom() const { return getWorldBottom(transform()); }
     float getWorldTop() const { return getWorldTop(transform()); }
     float getWorldHeight() const { return getWorldHeight(transform()); }
+    // The local box's height and its minimum z.
+    float getLocalHeight() const { return mLocalBox.maximum.z - mLocalBox.minimum.z; }
+    float getLocalBottom() const { return mLocalBox.minimum.z; }
     // The origin clamped into the local box; for an object on a wall segment
     // that is not a Wall object, the middle of the box's back face.
     math::Vector3<float> getLocalPivot() const;

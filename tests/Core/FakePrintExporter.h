@@ -17,6 +17,7 @@ public:
     math::Vector2<float> getCurrentRoomSetCenter() const override { return roomSetCenter; }
     int countIncludedRooms() const override { return includedRooms.get(); }
     int roomExclusionCounter() const override { return exclusionCounter.get(); }
+    bool isObjectPrinted(const core::ObjectEntity* /*object*/) const override { return objectsPrinted.get(); }
 
     // Changes the print area or the scale and moves the counter, as an
     // exclusion does, so that readers rebuild.
@@ -35,6 +36,8 @@ public:
     math::Vector2<float> roomSetCenter{0.0f, 0.0f};
     utilities::BasicProperty<int, FakePrintExporter, &FakePrintExporter::emptySlot> includedRooms{this, 1};
     utilities::BasicProperty<int, FakePrintExporter, &FakePrintExporter::emptySlot> exclusionCounter{this, 0};
+    // Every object printed, or none.
+    utilities::BasicProperty<bool, FakePrintExporter, &FakePrintExporter::emptySlot> objectsPrinted{this, false};
 };
 
 // A print wrapper whose scale flag a test sets; readers follow it.

@@ -4,6 +4,7 @@
 
 namespace core
 {
+class ObjectEntity;
 class RoomEntity;
 class WallEntity;
 
@@ -41,5 +42,8 @@ public:
     // included again. An observable value: an implementation reads it with
     // dependency recording, so that a binding reading it follows the change.
     virtual int roomExclusionCounter() const { return 0; }
+    // Whether the object entity's model is printed, read with dependency
+    // recording. Nothing by default.
+    virtual bool isObjectPrinted(const ObjectEntity* /*object*/) const { return false; }
 };
 } // namespace core

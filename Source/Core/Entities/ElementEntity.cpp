@@ -7,6 +7,8 @@
 #include "Core/Sites/ArchitectureSite.h"
 #include "Engine3D/SceneNode.h"
 
+#include <algorithm>
+
 namespace core
 {
 ElementEntity::ElementEntity(arch::Element* element, StoreyNode* storeyNode)
@@ -99,5 +101,17 @@ engine3D::SceneNode* ElementEntity::createSiteChildNode() const
     if (site && site->sceneNode())
         site->sceneNode()->addChild(node);
     return node;
+}
+
+void ElementEntity::leaveSelection()
+{
+    arch::Element* bound = element();
+    const Application* application = Application::instance();
+    ISelectionModel* selection = application ? application->selectionModel() : nullptr;
+    if (!bound || !selection)
+        return;
+    const std::vector<arch::Element*> selected = selection->selectedElements();
+    if (std::find(selected.begin(), selected.end(), bound) != selected.end())
+        selection->toggleElement(bound);
 }
 } // namespace core

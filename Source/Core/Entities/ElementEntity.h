@@ -93,6 +93,9 @@ public:
     void onSelectedDirtyChanged();
 
 protected:
+    // Takes the element out of the selection, and only when the selection
+    // model holds it: a toggle on an element it does not hold would select it.
+    void leaveSelection();
     // A new unnamed scene node, made a child of the site's root node when the
     // entity has a site. The caller owns it and deletes it while the root
     // exists: deleting a node takes it out of its parent's children.

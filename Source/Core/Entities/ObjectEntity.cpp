@@ -16,6 +16,7 @@
 #include "Engine3D/SceneNode.h"
 #include "Platform/ResourceLocator.h"
 #include "Utilities/Log.h"
+#include "Utilities/Profiler.h"
 #include "Utilities/VectorGrowth.h"
 
 #include <algorithm>
@@ -122,6 +123,38 @@ void ObjectEntity::deselected()
 {
     ElementEntity::deselected();
     mIsScaling.set(false);
+}
+
+void ObjectEntity::selected()
+{
+    ElementEntity::selected();
+    transformBinding();
+    setHighlighted(true);
+    if (Application* application = Application::instance())
+        application->updateToolsForVisitorMode();
+}
+
+void ObjectEntity::updateApplicationEditionModeState(EEditionModeState state, float dt, int flags)
+{
+    utilities::ProfileScope profile("ObjectEntity::updateApplicationEditionModeState");
+    // Each read runs its step again when its inputs changed.
+    mAssignedLight.get();
+    mMaterialNames.get();
+    mMeshesDirty.get();
+    mVisibleDirty.get();
+    mTransform.get();
+    mBayViewSubEntityDirty.get();
+    mRenderingStateDirty.get();
+    ElementEntity::updateApplicationEditionModeState(state, dt, flags);
+}
+
+void ObjectEntity::setElement(arch::Element* element)
+{
+    const arch::Object* previous = getObject();
+    ElementEntity::setElement(element);
+    const arch::Object* current = getObject();
+    if (current && current != previous)
+        addSubEntityMetaDataKeys();
 }
 
 void ObjectEntity::objectChanged(arch::Object*, const math::Transform3&)
@@ -252,34 +285,6 @@ arch::EWallSide ObjectEntity::attachedWallSideSeenBinding()
     float vy = v.y;
     normaliseFlat(vx, vy);
     return vx * nx + vy * ny >= 0.0f ? arch::eWallSideRight : arch::eWallSideLeft;
-}
-
-engine3D::Light* ObjectEntity::assignedLightBinding()
-{
-    return nullptr;
-}
-
-math::Transform3 ObjectEntity::transformBinding()
-{
-    const arch::Object* object = getObject();
-    if (!object)
-        return mTransform.isNeverEvaluated() ? math::Transform3() : mTransform.cachedValue();
-    const math::Transform3 t = object->transform();
-    if (mSceneNode)
-        mSceneNode->transform.set(t);
-    if (mPositionNode)
-        mPositionNode->setPosition(t.position);
-    return t;
-}
-
-uint32_t ObjectEntity::visibleDirtyBinding()
-{
-    return nextCount(mVisibleDirty);
-}
-
-uint32_t ObjectEntity::renderingStateDirtyBinding()
-{
-    return nextCount(mRenderingStateDirty);
 }
 
 uint32_t ObjectEntity::meshesDirtyBinding()

@@ -100,6 +100,8 @@ public:
     void removedFromScene() override;
     // The parts' visibility follows the object alone.
     void setSubEntitiesVisible(bool) override {}
+    // Shows or hides the parts the printable-model export walks.
+    void setSubEntityListVisible(bool on);
     // Lights reach the drawn parts (not the boolean volumes).
     void addLight(engine3D::Light* light) override;
     void removeLight(engine3D::Light* light) override;
@@ -112,6 +114,13 @@ public:
     void dragMoved(SubEntity*, const float*, const std::shared_ptr<engine3D::Material>&, int32_t) override {}
     // Ends a scaling from the contextual menu.
     void deselected() override;
+    // Places the nodes, highlights the entity and lets the tools follow.
+    void selected() override;
+    // Brings the light, materials, meshes, visibility, placement, plan bay
+    // view and rendering state up to date, in that order.
+    void updateApplicationEditionModeState(EEditionModeState state, float dt, int flags) override;
+    // A newly bound object gets an entry for each of its parts' materials.
+    void setElement(arch::Element* element) override;
     ObjectEntity* asObjectEntity() override { return this; }
     const ObjectEntity* asObjectEntity() const override { return this; }
 
@@ -129,6 +138,9 @@ public:
     const math::Transform3& getTransform() const { return mTransform.get(); }
     bool isScaling() const { return mIsScaling.get(); }
     void setIsScaling(bool on) { mIsScaling.set(on); }
+    // Puts an object saved a hair off the ground (|z| below 0.03) back at
+    // z 0, without an undo step; any other altitude stays.
+    void fixAltitude();
     // True while a move is under way: dragOffset holds an offset, even (0, 0, 0).
     bool isBeingDragged() const;
     // The side of its wall that a door or window shows to the current camera.
@@ -291,6 +303,13 @@ public:
     utilities::UndoCommandGroup* moveCommandGroup = nullptr;
 
 private:
+    // Whether the object shows for the storey being edited, from what it
+    // stands on: its wall, its room, its parent object, or the level under
+    // it.
+    bool isShownOnItsStorey(const arch::Object& object, EEditionModeState mode) const;
+    // The local light of what the object stands in or on (its wall's room
+    // side, its parent, its room); null for a roof or without one.
+    engine3D::Light* findAssignedLight(const arch::Object& object) const;
     // Closes the move's command group when it is still open, with every
     // group opened inside it: ended (kept) or cancelled (undone). False when
     // it was no longer open.

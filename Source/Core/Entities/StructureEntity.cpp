@@ -130,18 +130,6 @@ float StructureEntity::referenceAltitude(const std::vector<arch::NodeList*>& nod
     return menu ? std::max(storeyAltitude, menu->wallTopSnappedAltitude()) : storeyAltitude;
 }
 
-void StructureEntity::leaveSelection()
-{
-    arch::Element* bound = element();
-    const Application* application = Application::instance();
-    ISelectionModel* selection = application ? application->selectionModel() : nullptr;
-    if (!bound || !selection)
-        return;
-    const std::vector<arch::Element*> selected = selection->selectedElements();
-    if (std::find(selected.begin(), selected.end(), bound) != selected.end())
-        selection->toggleElement(bound);
-}
-
 void StructureEntity::clearSelectionForDrag() const
 {
     const Application* application = Application::instance();

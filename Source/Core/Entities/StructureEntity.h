@@ -79,9 +79,6 @@ protected:
     // when none of the node lists is selected, the higher of it and the
     // wall top being edited in the contextual menu.
     float referenceAltitude(const std::vector<arch::NodeList*>& nodeLists) const;
-    // Takes the element out of the selection, and only when the selection
-    // model holds it: a toggle on an element it does not hold would select it.
-    void leaveSelection();
     // Clears the selection through the selection tool when this entity is
     // selected: a material drag over a selected structure starts so.
     void clearSelectionForDrag() const;

@@ -10,6 +10,7 @@
 #include "Core/Entities/Background.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/Grid.h"
+#include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/GroundEntity.h"
 #include "Core/Entities/RulerEntity.h"
 #include "Core/Entities/StoreyNode.h"
@@ -420,7 +421,26 @@ bool SceneManager::loadProject(const proto::core::SceneManager& message)
                                    mProtoVersion);
     if (message.has_day_time_manager())
         mDayTimeManager->load(message.day_time_manager());
+    // Projects of the older format saved objects standing on the ground a
+    // hair off it.
+    if (mProtoVersion < 3)
+        fixObjectAltitudes();
     return true;
+}
+
+void SceneManager::fixObjectAltitudes()
+{
+    const ArchitectureSite* site = mArchitectureSiteManager ? mArchitectureSiteManager->architectureSite() : nullptr;
+    const StoreyNode* node = site ? site->currentStoreyNode() : nullptr;
+    const arch::Storey* storey = node ? node->storey() : nullptr;
+    if (!storey)
+        return;
+    // A copy: a moved object may reorder the storey's list.
+    const std::vector<arch::Object*> objects = storey->objects();
+    for (arch::Object* object : objects)
+        if (auto* entity = static_cast<ElementEntity*>(object->getEntity()))
+            if (ObjectEntity* objectEntity = entity->asObjectEntity())
+                objectEntity->fixAltitude();
 }
 
 void SceneManager::saveProject(proto::core::SceneManager* message) const

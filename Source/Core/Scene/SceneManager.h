@@ -194,6 +194,9 @@ private:
     static void updateEntity(Entity* entity, EEditionModeState state, float dt, int flags);
     // Every storey node's entities, then the ground.
     void updateSiteEntities(EEditionModeState state, float dt, int flags);
+    // Puts the current storey's objects saved a hair off the ground back on
+    // it (projects of the older format).
+    void fixObjectAltitudes();
 
     std::unique_ptr<DayTimeManager> mDayTimeManager;
     std::unique_ptr<LightManager> mLightManager;

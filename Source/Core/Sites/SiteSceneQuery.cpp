@@ -1,8 +1,10 @@
 #include "Core/Sites/SiteSceneQuery.h"
 
+#include "Architecture/Object.h"
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
+#include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/WallEntity.h"
 #include "Core/Sites/ArchitectureSite.h"
@@ -32,9 +34,17 @@ arch::SceneQuery::WallVisibility SiteSceneQuery::wallVisibility(const arch::Wall
     return wallEntity ? WallVisibility(wallEntity->visibility()) : VisibleAndDisplayed;
 }
 
-bool SiteSceneQuery::isObjectVisible(const arch::Object&) const
+bool SiteSceneQuery::isObjectVisible(const arch::Object& object) const
 {
-    return true;
+    const ElementEntity* entity = entityOf(object);
+    const ObjectEntity* objectEntity = entity ? entity->asObjectEntity() : nullptr;
+    // An object without parts has nothing its visibility could be read from.
+    if (!objectEntity || objectEntity->subEntities().empty())
+        return true;
+    // The parts are shown or hidden by the visibility step: brought up to
+    // date first, so the answer does not wait for the next frame.
+    objectEntity->visibleDirty();
+    return objectEntity->isVisible();
 }
 
 bool SiteSceneQuery::isRoomVisible(const arch::Room& room) const
