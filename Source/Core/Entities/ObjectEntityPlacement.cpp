@@ -3,6 +3,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/ObjectConstraint.h"
+#include "Architecture/ObjectConstraint2.h"
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace core
 {
@@ -115,6 +117,14 @@ void ObjectEntity::fixAltitude()
     if (std::fabs(t.position.z) >= kGroundSnapDistance)
         return;
     t.position.z = 0.0f;
+    // The transform follows the first attachment record: that record is
+    // moved too, or the next evaluation would lift the object again.
+    std::vector<arch::ObjectConstraint2> records = object->constraints2();
+    if (!records.empty())
+    {
+        records.front().setWorldTransform(object->localBox(), t);
+        object->setConstraints2WithoutCommand(records);
+    }
     object->setTransformValue(t);
 }
 } // namespace core

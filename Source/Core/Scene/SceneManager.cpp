@@ -422,8 +422,8 @@ bool SceneManager::loadProject(const proto::core::SceneManager& message)
     if (message.has_day_time_manager())
         mDayTimeManager->load(message.day_time_manager());
     // Projects of the older format saved objects standing on the ground a
-    // hair off it.
-    if (mProtoVersion < 3)
+    // hair off it; a message that names no format is not one of them.
+    if (message.has_protoversion() && message.protoversion() < 3)
         fixObjectAltitudes();
     return true;
 }

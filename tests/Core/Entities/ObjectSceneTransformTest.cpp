@@ -246,18 +246,22 @@ TEST(ObjectSceneTransform, FixAltitudeSnapsOnlyNearTheGround)
     // over it can be set up here.
     const Case cases[] = {{0.02f, 0.0f}, {0.029f, 0.0f}, {0.03f, 0.03f}, {0.05f, 0.05f}, {1.2f, 1.2f}, {0.0f, 0.0f}};
     for (const Case& c : cases)
-    {
-        TransformScene scene;
-        arch::Object* object = scene.place("door", arch::ConstraintTypeWallCollision, V3(1.0f, 2.0f, 0.0f));
-        // As a project load leaves it, below the ground too.
-        math::Transform3 saved = object->transform();
-        saved.position.z = c.z;
-        object->setTransformValue(saved);
-        ASSERT_NEAR(object->transform().position.z, c.z, 1e-6f);
-        const int steps = scene.undoStack->count();
-        ObjectScene::entityOf(object)->fixAltitude();
-        EXPECT_NEAR(object->transform().position.z, c.expected, 1e-6f) << c.z;
-        EXPECT_EQ(object->transform().position.x, 1.0f) << c.z;
-        EXPECT_EQ(scene.undoStack->count(), steps) << c.z;
-    }
+        for (const bool onRecord : {false, true})
+        {
+            TransformScene scene;
+            arch::Object* object = scene.place("door", arch::ConstraintTypeWallCollision, V3(1.0f, 2.0f, 0.0f));
+            // As a project load leaves it: held by a ground record, or by its
+            // transform alone.
+            math::Transform3 saved = object->transform();
+            saved.position.z = c.z;
+            if (onRecord)
+                object->setConstraints2WithoutCommand({arch::ObjectConstraint2(nullptr, "Ground", saved)});
+            object->setTransformValue(saved);
+            ASSERT_NEAR(object->transform().position.z, c.z, 1e-6f);
+            const int steps = scene.undoStack->count();
+            ObjectScene::entityOf(object)->fixAltitude();
+            EXPECT_NEAR(object->transform().position.z, c.expected, 1e-6f) << c.z << " record " << onRecord;
+            EXPECT_EQ(object->transform().position.x, 1.0f) << c.z;
+            EXPECT_EQ(scene.undoStack->count(), steps) << c.z;
+        }
 }

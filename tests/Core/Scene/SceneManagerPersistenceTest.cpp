@@ -2,8 +2,12 @@
 // a load accepts and refuses, and the recent lists that travel with the site.
 #include "SceneManagerFixture.h"
 
+#include "Architecture/Object.h"
+#include "Architecture/ObjectSnapshot.h"
+#include "Architecture/Storey.h"
 #include "Core/CameraManager.h"
 #include "Core/DatabaseManager/CatalogueUserLists.h"
+#include "Core/Entities/StoreyNode.h"
 #include "Core/core.pb.h"
 #include "Utilities/StringUtils.h"
 
@@ -232,4 +236,44 @@ TEST_F(SceneManagerPersistence, RecentListsTravelWithTheSiteInOrder)
     loaded.load(proto::core::ArchitectureSite(), core::SceneManager::kProtoVersion);
     EXPECT_TRUE(manager.recentObjects().empty());
     EXPECT_TRUE(manager.recentTextures().empty());
+}
+
+// Projects of the older format saved objects standing on the ground a hair
+// off it: loading one puts them back at 0. A newer project, or a message that
+// names no format, keeps the altitudes it holds.
+TEST_F(SceneManagerPersistence, OlderProjectsPutObjectsBackOnTheGround)
+{
+    struct Case
+    {
+        std::optional<uint32_t> protoVersion;
+        float expected;
+    };
+    const Case cases[] = {{2u, 0.0f}, {3u, 0.02f}, {std::nullopt, 0.02f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.protoVersion ? int(*c.protoVersion) : -1);
+        core::SceneManager& manager = harness().sceneManager();
+        core::ArchitectureSite& site = harness().createSite();
+        arch::ObjectSnapshot snapshot;
+        snapshot.typeName = "no_model";
+        snapshot.constraintType = arch::ConstraintTypeWallCollision;
+        snapshot.transform.position = math::Vector3<float>(1.0f, 2.0f, 0.02f);
+        const arch::Object* placed = site.currentStoreyNode()->createObject(snapshot, false);
+        ASSERT_NE(placed, nullptr);
+        ASSERT_NEAR(placed->transform().position.z, 0.02f, 1e-6f);
+
+        proto::core::SceneManager message;
+        manager.saveProject(&message);
+        if (c.protoVersion)
+            message.set_protoversion(*c.protoVersion);
+        else
+            message.clear_protoversion();
+        ASSERT_TRUE(manager.loadProject(message));
+        const core::ArchitectureSite* loaded = manager.architectureSiteManager()->architectureSite();
+        ASSERT_NE(loaded, nullptr);
+        const std::vector<arch::Object*>& objects = loaded->currentStoreyNode()->storey()->objects();
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_NEAR(objects[0]->transform().position.z, c.expected, 1e-6f);
+        EXPECT_EQ(objects[0]->transform().position.x, 1.0f);
+    }
 }
