@@ -5,6 +5,8 @@
 #include "ProgramShadersGL.h"
 #include "TestData.h"
 
+#include "Engine3D/Material.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainter>
