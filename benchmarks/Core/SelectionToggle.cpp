@@ -8,6 +8,7 @@
 // built on the recording GL table.
 
 #include "BenchmarkHome.h"
+#include "BenchmarkScreen.h"
 #include "RecordingGL.h"
 
 #include "Architecture/Node.h"
@@ -24,7 +25,6 @@
 #include "Core/Tools/ToolManager.h"
 #include "Platform/DesktopSession.h"
 #include "Platform/PackageManager.h"
-#include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Platform/ResourcesEngineHandler.h"
 
 #include <QGuiApplication>
@@ -38,16 +38,6 @@ namespace
 using V2 = math::Vector2<float>;
 
 constexpr int kWallCount = 2000;
-
-// A screen of 96 dots per inch at pixel ratio 1.
-class SelectionBenchPlatform : public platform::PlatformSpecificationsQtPlatforms
-{
-public:
-    double devicePixelRatio() override { return 1.0; }
-
-protected:
-    void computeDpi() override { mDpi = 96.0; }
-};
 
 class SelectedWalls
 {
@@ -94,7 +84,7 @@ public:
     }
 
     benchsupport::BenchmarkHome home;
-    SelectionBenchPlatform platform;
+    benchsupport::BenchmarkScreen platform;
     platform::PackageManager packages;
     qml::ResourcesEngineHandler handler;
     rendertest::RecordingGL gl;
