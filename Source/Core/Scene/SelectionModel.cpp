@@ -341,7 +341,13 @@ std::vector<arch::ControlPoint*> SelectionModel::selectedControlPoints() const
             arch::Identifier* found = architecture->findElement(selection.element);
             const arch::Element* element = found ? found->asElement() : nullptr;
             if (const arch::Room* room = element ? element->asRoom() : nullptr)
-                room->getControlPoints(points);
+            {
+                // Collected apart: the room's own collection skips points
+                // already listed, and a room selected twice lists them twice.
+                std::vector<arch::ControlPoint*> roomPoints;
+                room->getControlPoints(roomPoints);
+                points.insert(points.end(), roomPoints.begin(), roomPoints.end());
+            }
             continue;
         }
         arch::Node* node = current->node(selection.startNode);

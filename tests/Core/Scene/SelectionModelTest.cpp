@@ -5,6 +5,7 @@
 
 #include "LogCapture.h"
 
+#include "Architecture/ControlPoint.h"
 #include "Architecture/Wall.h"
 #include "Core/CameraManager.h"
 #include "Utilities/Log.h"
@@ -180,4 +181,25 @@ TEST(SelectionModel, FirstPersonViewHidesRoomsAndRanges)
 
     camera->perspectiveCameraState.set(core::OrbitalCamera);
     EXPECT_EQ(scene.model.elementEntitySelections(), both);
+}
+
+// The selected control points: a room's, then those of a range from its start
+// node to its end node included, duplicates kept.
+TEST(SelectionModel, SelectedControlPoints)
+{
+    SelectionScene scene;
+    const auto R = SelectionScene::elementSelection(scene.room);
+    scene.model.setSelections({R, SelectionScene::range(scene.n[0], scene.n[2]), R});
+    std::vector<arch::ControlPoint*> roomPoints;
+    scene.room->getControlPoints(roomPoints);
+    ASSERT_EQ(roomPoints.size(), 4u);
+    std::vector<arch::ControlPoint*> expected = roomPoints;
+    for (int index : {0, 1, 2})
+        expected.push_back(scene.n[size_t(index)]->controlPoint());
+    expected.insert(expected.end(), roomPoints.begin(), roomPoints.end());
+    EXPECT_EQ(scene.model.selectedControlPoints(), expected);
+    std::vector<arch::Id> ids;
+    for (const arch::ControlPoint* point : expected)
+        ids.push_back(point->getId());
+    EXPECT_EQ(scene.model.selectedControlPointIds(), ids);
 }
