@@ -1,7 +1,7 @@
 // The tool manager's two machines as the application drives them, the
 // entities it hands to its tools on a storey switch, and the selection tool
 // it gives to the application, the settings and the camera.
-#include "SelectionSceneFixture.h"
+#include "Scene/SelectionSceneFixture.h"
 
 #include "Architecture/Architecture.h"
 #include "Core/Application/ApplicationListener.h"
