@@ -80,7 +80,7 @@ protected:
     // wall top being edited in the contextual menu.
     float referenceAltitude(const std::vector<arch::NodeList*>& nodeLists) const;
     // Takes the element out of the selection, and only when the selection
-    // model holds it: a toggle on an element it does not hold would select it.
+    // model lists it or one of its node lists.
     void leaveSelection();
     // Clears the selection through the selection tool when this entity is
     // selected: a material drag over a selected structure starts so.
