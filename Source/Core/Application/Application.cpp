@@ -20,8 +20,11 @@
 #include "Core/Localizer/Localizer.h"
 #include "Core/Scene/SceneManager.h"
 #include "Core/Settings/Settings.h"
+#include "Core/Scene/SelectionModel.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/SkinManager/SkinManager.h"
+#include "Core/Tools/SelectionTool.h"
+#include "Core/Tools/ToolManager.h"
 #include "Core/Trophies/Trophies.h"
 #include "Engine3D/IModelBooleanRegistry.h"
 #include "Engine3D/PickLayer.h"
@@ -210,8 +213,13 @@ void Application::start()
     create(mLocalizer, "Localizer").setMetricSource([this] { return !mSettings || mSettings->getInMeters(); });
     engine3D::ShadowMapPool::instance().setMaxShadowMaps(engine3D::ShadowMapPool::kShadowMapLimit);
 
-    // The multi-selection pair is the selection tool's to install.
     SettingsServices services;
+    // The multi-selection pair reaches whichever selection tool is installed.
+    services.isMultiSelectionActive = [this] { return mSelectionTool && mSelectionTool->isMultiSelectionActive(); };
+    services.setMultiSelection = [this](bool active) {
+        if (mSelectionTool)
+            mSelectionTool->setMultiSelection(active);
+    };
     services.isApplicationInitialized = [this] { return isInitialized(); };
     services.isMSAAAvailable = [this] { return isMSAAAvailable(); };
     services.isCELShadingAvailable = [this](int level) { return isCELShadingAvailable(level); };
@@ -258,6 +266,13 @@ void Application::engineInit(int width, int height)
     create(mProfiler, "Profiler");
     create(mOwnedSceneManager, "SceneManager");
     create(mDeveloperModule, "DeveloperModule");
+    ToolManager& tools = create(mOwnedToolManager, "ToolManager", &ToolManager::createAvailableTools);
+    setToolManager(&tools);
+    if (SelectionTool* selection = tools.selectionTool())
+    {
+        setSelectionTool(selection);
+        setSelectionModel(&selection->selectionModel());
+    }
 
     if (CameraManager* cameraManager = CameraManager::instance())
     {
@@ -340,6 +355,17 @@ void Application::destroyEngine()
     }
     if (mSettings)
         mSettings->removeListener(this);
+    if (mOwnedToolManager)
+    {
+        const SelectionTool* selection = mOwnedToolManager->selectionTool();
+        if (mToolManager == mOwnedToolManager.get())
+            setToolManager(nullptr);
+        if (selection && mSelectionTool == selection)
+            setSelectionTool(nullptr);
+        if (selection && mSelectionModel == &selection->selectionModel())
+            setSelectionModel(nullptr);
+    }
+    destroy(mOwnedToolManager, "ToolManager");
     destroy(mDeveloperModule, "DeveloperModule");
     // The scene side goes while the settings, the catalogue's models and
     // the render engine it uses still exist.

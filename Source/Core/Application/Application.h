@@ -73,6 +73,7 @@ class IToolManager;
 class Localizer;
 class ObjectCotationEntity;
 class SceneManager;
+class ToolManager;
 class ObjectInformation;
 class OnlineDatabase;
 class Settings;
@@ -556,6 +557,9 @@ private:
     // Made by the engine set-up once the pick layer exists; installs itself
     // in the scene-manager slot.
     std::unique_ptr<SceneManager> mOwnedSceneManager;
+    // Made by the engine set-up after the developer module; installs itself
+    // and its selection tool and model in their slots.
+    std::unique_ptr<ToolManager> mOwnedToolManager;
 
     IProjectManager* mProjectManager = nullptr;
     ISceneManager* mSceneManager = nullptr;

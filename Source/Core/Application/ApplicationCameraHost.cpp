@@ -2,6 +2,7 @@
 
 #include "Core/Application/Application.h"
 #include "Core/Application/IArchitectureSiteManager.h"
+#include "Core/Application/ISelectionTool.h"
 #include "Core/Application/IToolManager.h"
 #include "Core/Developer/DeveloperModule.h"
 #include "Core/Scene/SceneManager.h"
@@ -41,6 +42,18 @@ int32_t ApplicationCameraHost::toolState3D() const
 {
     const IToolManager* tools = mApplication.toolManager();
     return tools ? tools->toolState3D() : NothingKnownCameraManagerHost::toolState3D();
+}
+
+void ApplicationCameraHost::finishSelectionTool()
+{
+    if (ISelectionTool* tool = mApplication.selectionTool())
+        tool->finish();
+}
+
+void ApplicationCameraHost::clearSelection()
+{
+    if (ISelectionTool* tool = mApplication.selectionTool())
+        tool->clearSelection();
 }
 
 CameraManagerHost::ViewportSize ApplicationCameraHost::mainViewportSize() const

@@ -23,6 +23,9 @@ public:
     void setSelectedBrowser(int32_t browser) override;
     void updateToolsForVisitorMode() override;
     int32_t toolState3D() const override;
+    // The application's selection tool; nothing without one.
+    void finishSelectionTool() override;
+    void clearSelection() override;
     ViewportSize mainViewportSize() const override;
     ViewportSize renderTargetSize() const override;
     std::optional<float> currentStoreyAltitude() const override;

@@ -30,9 +30,11 @@ public:
     virtual void elementDestroyed(arch::Element* element) = 0;
     // `nodeList` was split at `node`; `newNodeList` received the other part.
     virtual void nodeListSplit(arch::NodeList* nodeList, arch::Node* node, int index, arch::NodeList* newNodeList) = 0;
-    // The selected elements, read with dependency recording; none by default.
+    // The node lists of the selected rooms and walls, read with dependency
+    // recording; none by default.
     virtual std::vector<arch::Element*> selectedElements() const { return {}; }
-    // Selects the element when it is not selected, deselects it otherwise.
+    // Takes the element out of the selection; an element that is not
+    // selected stays unselected.
     virtual void toggleElement(arch::Element* /*element*/) {}
 };
 } // namespace core

@@ -16,5 +16,13 @@ public:
     // value: an implementation reads it with dependency recording, so that a
     // binding reading it is evaluated again when the press ends.
     virtual Entity* pressedEntity() const { return nullptr; }
+
+    // Drops the operation under way (and, unless told to keep it, the
+    // selection).
+    virtual void finish() {}
+    // The multi-selection setting, or Control held.
+    virtual bool isMultiSelectionActive() const { return false; }
+    // Stores the multi-selection setting; the selection is cleared always.
+    virtual void setMultiSelection(bool /*multiSelection*/) {}
 };
 } // namespace core

@@ -1,6 +1,8 @@
 #include "Core/Entities/ElementEntity.h"
 
 #include "Architecture/Element.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Structure.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/ISelectionModel.h"
 #include "Core/Entities/StoreyNode.h"
@@ -110,8 +112,16 @@ void ElementEntity::leaveSelection()
     ISelectionModel* selection = application ? application->selectionModel() : nullptr;
     if (!bound || !selection)
         return;
+    // The selection lists node lists (a model may also list the element
+    // itself): the entity is in it when the element or one of its lists is.
     const std::vector<arch::Element*> selected = selection->selectedElements();
-    if (std::find(selected.begin(), selected.end(), bound) != selected.end())
+    const auto listed = [&selected](const arch::Element* element) {
+        return std::find(selected.begin(), selected.end(), element) != selected.end();
+    };
+    std::vector<arch::NodeList*> lists;
+    if (const arch::Structure* structure = bound->asStructure())
+        structure->getNodeLists(lists);
+    if (listed(bound) || std::any_of(lists.begin(), lists.end(), listed))
         selection->toggleElement(bound);
 }
 } // namespace core

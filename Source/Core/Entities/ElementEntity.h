@@ -94,7 +94,8 @@ public:
 
 protected:
     // Takes the element out of the selection, and only when the selection
-    // model holds it: a toggle on an element it does not hold would select it.
+    // model holds it or one of its node lists: a toggle on an element it
+    // does not hold would select it.
     void leaveSelection();
     // A new unnamed scene node, made a child of the site's root node when the
     // entity has a site. The caller owns it and deletes it while the root

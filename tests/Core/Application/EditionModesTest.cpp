@@ -346,5 +346,5 @@ TEST(EditionModes, CyclesEndedByTheCameraManager)
     runPassage();
     f.application.switchEditionMode();
     runPassage();
-    EXPECT_EQ("mode:3 tool:1 mode:1 mode:4 mode:0 clear mode:5 print mode:2 mode:7 mode:0", f.takeJournal());
+    EXPECT_EQ("mode:3 tool:1 mode:1 mode:4 mode:0 clear mode:5 print clear mode:2 mode:7 mode:0", f.takeJournal());
 }
