@@ -87,6 +87,7 @@ SceneManager::SceneManager(bool withArchitectureScene)
         {
             application->setArchitectureScene(mArchitectureScene.get());
             application->addScene(mArchitectureScene.get());
+            application->setPickScene(mArchitectureScene.get());
         }
     }
     engine3D::SceneNode* root = rootNode();
@@ -158,6 +159,8 @@ SceneManager::~SceneManager()
         // The application must not keep a scene that is about to go.
         if (mArchitectureScene && application->architectureScene() == mArchitectureScene.get())
             application->setArchitectureScene(nullptr);
+        if (mArchitectureScene && application->pickScene() == mArchitectureScene.get())
+            application->setPickScene(nullptr);
     }
     mDayTimeManager->setScene(nullptr);
     // A later resize must not reach the deleted background.
