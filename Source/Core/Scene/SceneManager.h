@@ -239,7 +239,8 @@ public:
                                              const math::Plane& plane, float* distance = nullptr) override;
     // The first sub-entity hit around the pixel that skip refuses to skip
     // (skip also sees the hits of no sub-entity, as null); point receives
-    // its world point. Null, with point untouched, when none is accepted.
+    // its world point. Null, with point untouched, when none is accepted or
+    // the accepted hit is of no sub-entity.
     SubEntity* pickSubEntityWithFilter(const math::Vector2<int32_t>& pixel, const SubEntitySkip& skip,
                                        math::Vector3<float>* point = nullptr);
     // The first hit around the pixel decides: its sub-entity, or null.

@@ -331,7 +331,9 @@ SubEntity* SceneManager::pickSubEntityWithFilter(const math::Vector2<int32_t>& p
             SubEntity* candidate = record.renderable ? record.renderable->owner.get<SubEntity>() : nullptr;
             if (skip && skip(candidate))
                 continue;
-            if (point)
+            // A hit of no sub-entity answers null and, like a pick that
+            // hits nothing, leaves the point alone.
+            if (point && candidate)
                 *point = result->worldPosition;
             return candidate;
         }
