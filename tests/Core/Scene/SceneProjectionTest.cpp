@@ -2,9 +2,16 @@
 // unprojection), the surfaces a trace may start on, and the trace start.
 #include "SceneManagerFixture.h"
 
+#include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/ObjectSnapshot.h"
+#include "Architecture/Room.h"
+#include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/CameraManager.h"
+#include "Core/CameraManagerHost.h"
+#include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Engine3D/Camera.h"
 #include "Engine3D/Frustum.h"
@@ -301,4 +308,114 @@ TEST_F(SceneProjection, TraceStartOnTheGroundAndOnWallFaces)
         }
         (void)camera;
     }
+}
+
+// Rooms give level records after the ground and before the object sides;
+// an object gives its four sides, a roof or ceiling object none.
+TEST_F(SceneProjection, RoomsAndObjectsAmongTheSurfaces)
+{
+    core::SceneManager& manager = harness().sceneManager();
+    core::ArchitectureSite& site = harness().createSite();
+    core::Application& application = harness().application();
+    arch::Storey& storey = *site.currentStoreyNode()->storey();
+    application.beginCommandGroup("SceneProjection::room", false);
+    arch_test::PlanBuilder builder(storey);
+    arch_test::PlanBuilder::Line square;
+    square.points = {{0.0f, 5.0f}, {4.0f, 5.0f}, {4.0f, 9.0f}, {0.0f, 9.0f}};
+    square.closed = true;
+    arch::NodeList* contour = builder.draw(square);
+    ASSERT_NE(contour, nullptr);
+    arch::RoomSnapshot snapshot;
+    snapshot.contourId = contour->getId();
+    arch::Room* room = storey.createRoom(snapshot);
+    application.endCommandGroup();
+    ASSERT_NE(room, nullptr);
+    const auto placeObject = [&storey](arch::EConstraintType type, float x, float y) {
+        arch::ObjectSnapshot object;
+        object.typeName = "thing";
+        object.constraintType = type;
+        object.localBox = math::AABB3(V3(-0.5f, -0.25f, 0.0f), V3(0.5f, 0.25f, 0.8f));
+        object.transform.position = V3(x, y, 0.0f);
+        return storey.createObjectWithoutCommand(object);
+    };
+    arch::Object* table = placeObject(arch::ConstraintTypeWallCollision, 10.0f, 10.0f);
+    placeObject(arch::ConstraintTypeRoof, 12.0f, 12.0f);
+    placeObject(arch::ConstraintTypeRoomCeiling, 14.0f, 14.0f);
+    harness().frameIn(core::eEditionModeState2D);
+    harness().frame();
+    ASSERT_NE(site.getRoomEntity(room), nullptr);
+    // Objects without a model show nothing; give each a visible part.
+    for (arch::Object* object : storey.objects())
+    {
+        auto* entity = static_cast<core::ElementEntity*>(object->getEntity());
+        ASSERT_NE(entity, nullptr);
+        entity->createSubEntity("part");
+    }
+
+    Planes planes;
+    manager.computeProjectionPlane(planes, false, false, true, false, true, {});
+    ASSERT_GE(planes.size(), 6u);
+    EXPECT_TRUE(planes[0].isGround);
+    EXPECT_EQ(planes[1].room, room);
+    EXPECT_EQ(planes[1].altitude, 0.0f);
+    EXPECT_FALSE(planes[1].polygons.empty());
+    std::vector<int> sides;
+    for (size_t i = 1; i < planes.size(); ++i)
+    {
+        const core::SceneManager::ProjectionPlane& plane = planes[i];
+        if (!plane.object)
+        {
+            EXPECT_TRUE(sides.empty()) << "a level after an object side";
+            continue;
+        }
+        EXPECT_EQ(plane.object, table);
+        sides.push_back(plane.objectSide);
+        EXPECT_FLOAT_EQ(plane.altitude, 0.0f);
+        EXPECT_FLOAT_EQ(plane.height, 0.8f);
+        ASSERT_EQ(plane.polygons.size(), 1u);
+        EXPECT_EQ(plane.polygons[0].outer.size(), 4u);
+    }
+    EXPECT_EQ(sides, (std::vector<int>{0, 1, 2, 3}));
+    const core::SceneManager::ProjectionPlane& front = planes[planes.size() - 2];
+    EXPECT_EQ(front.segment[0], V2(9.5f, 9.75f));
+    EXPECT_EQ(front.segment[1], V2(10.5f, 9.75f));
+    EXPECT_EQ(front.normal, V3(0.0f, -1.0f, 0.0f));
+    EXPECT_FLOAT_EQ(front.d, 9.75f);
+
+    // The ceiling of a room that crosses the storey sits at its top.
+    planes.clear();
+    manager.computeProjectionPlane(planes, false, false, false, true, false, {});
+    ASSERT_EQ(planes.size(), 2u);
+    EXPECT_EQ(planes[1].room, room);
+    EXPECT_FLOAT_EQ(planes[1].altitude, room->getHeight());
+    EXPECT_FLOAT_EQ(planes[1].d, -room->getHeight());
+}
+
+// A pixel above the horizon meets no surface in front of the camera: the
+// trace start is (0, 0, 0), not the point 100 m along the view that the
+// projection falls back to.
+TEST_F(SceneProjection, TraceStartAboveTheHorizonIsNotTheFallbackPoint)
+{
+    core::SceneManager& manager = harness().sceneManager();
+    harness().createSite();
+    harness().frameIn(core::eEditionModeState3D);
+    poseCamera(manager, V3(0.0f, -10.0f, 2.0f), V3(0.0f, 10.0f, 4.0f));
+    V3 fallback(0.0f, 0.0f, 0.0f);
+    float distance = 0.0f;
+    manager.projectScreenPoint(fallback, {kW / 2, kH / 2}, math::Plane(V3(0.0f, 0.0f, 1.0f), 0.0f), &distance);
+    ASSERT_LT(distance, 0.0f);
+    ASSERT_GT(fallback.y, 50.0f);
+    EXPECT_EQ(manager.pickTracePoint({kW / 2, kH / 2}), V3(0.0f, 0.0f, 0.0f));
+}
+
+// The camera manager's ground projection is the scene manager's on z = 0.
+TEST_F(SceneProjection, CameraHostProjectsThroughTheSceneManager)
+{
+    core::SceneManager& manager = harness().sceneManager();
+    harness().frameIn(core::eEditionModeState3D);
+    poseCamera(manager, V3(1.0f, -6.0f, 5.0f), V3(1.0f, 2.0f, 0.0f));
+    V3 expected(0.0f, 0.0f, 0.0f);
+    manager.projectScreenPoint(expected, {300, 500}, math::Plane(V3(0.0f, 0.0f, 1.0f), 0.0f));
+    EXPECT_EQ(harness().application().cameraManagerHost()->projectScreenPoint(300, 500), expected);
+    EXPECT_NEAR(expected.z, 0.0f, 1e-4f);
 }
