@@ -21,6 +21,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <random>
@@ -240,6 +241,16 @@ TEST_F(SceneProjection, ProjectionPlanesOfAStorey)
     for (const core::SceneManager::ProjectionPlane& plane : planes)
         EXPECT_TRUE(plane.polygons.empty());
 
+    // A region limits the walls to those its nodes reach.
+    const std::vector<V2> aroundStart = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+    const std::vector<V2> elsewhere = {{10.0f, 10.0f}, {12.0f, 10.0f}, {12.0f, 12.0f}, {10.0f, 12.0f}};
+    planes.clear();
+    manager.computeProjectionPlane(planes, true, false, false, false, false, aroundStart);
+    EXPECT_EQ(faceIndices(planes, *wall), (std::vector<int>{1, 4}));
+    planes.clear();
+    manager.computeProjectionPlane(planes, true, false, false, false, false, elsewhere);
+    EXPECT_EQ(planes.size(), 1u);
+
     // In 3D, of the two long sides only the one facing the camera stays:
     // the camera stands on the side of the face whose normal points to it.
     harness().frameIn(core::eEditionModeState3D);
@@ -339,6 +350,12 @@ TEST_F(SceneProjection, RoomsAndObjectsAmongTheSurfaces)
         return storey.createObjectWithoutCommand(object);
     };
     arch::Object* table = placeObject(arch::ConstraintTypeWallCollision, 10.0f, 10.0f);
+    // A flat object, no wider than a point along x.
+    arch::ObjectSnapshot flatObject;
+    flatObject.typeName = "flat";
+    flatObject.localBox = math::AABB3(V3(0.0f, -0.25f, 0.0f), V3(0.0f, 0.25f, 0.8f));
+    flatObject.transform.position = V3(20.0f, 20.0f, 0.0f);
+    arch::Object* flat = storey.createObjectWithoutCommand(flatObject);
     placeObject(arch::ConstraintTypeRoof, 12.0f, 12.0f);
     placeObject(arch::ConstraintTypeRoomCeiling, 14.0f, 14.0f);
     harness().frameIn(core::eEditionModeState2D);
@@ -368,6 +385,13 @@ TEST_F(SceneProjection, RoomsAndObjectsAmongTheSurfaces)
             EXPECT_TRUE(sides.empty()) << "a level after an object side";
             continue;
         }
+        if (plane.object == flat)
+        {
+            // Its front and back have no length: recorded, with no normal.
+            const bool zeroLength = plane.objectSide == 2 || plane.objectSide == 3;
+            EXPECT_EQ(plane.normal == V3(0.0f, 0.0f, 0.0f), zeroLength) << int(plane.objectSide);
+            continue;
+        }
         EXPECT_EQ(plane.object, table);
         sides.push_back(plane.objectSide);
         EXPECT_FLOAT_EQ(plane.altitude, 0.0f);
@@ -376,7 +400,15 @@ TEST_F(SceneProjection, RoomsAndObjectsAmongTheSurfaces)
         EXPECT_EQ(plane.polygons[0].outer.size(), 4u);
     }
     EXPECT_EQ(sides, (std::vector<int>{0, 1, 2, 3}));
-    const core::SceneManager::ProjectionPlane& front = planes[planes.size() - 2];
+    const auto flatSides = std::count_if(planes.begin(), planes.end(),
+                                         [flat](const core::SceneManager::ProjectionPlane& p) { return p.object == flat; });
+    EXPECT_EQ(flatSides, 4);
+    const auto tableFront =
+        std::find_if(planes.begin(), planes.end(), [table](const core::SceneManager::ProjectionPlane& p) {
+            return p.object == table && p.objectSide == 2;
+        });
+    ASSERT_NE(tableFront, planes.end());
+    const core::SceneManager::ProjectionPlane& front = *tableFront;
     EXPECT_EQ(front.segment[0], V2(9.5f, 9.75f));
     EXPECT_EQ(front.segment[1], V2(10.5f, 9.75f));
     EXPECT_EQ(front.normal, V3(0.0f, -1.0f, 0.0f));
