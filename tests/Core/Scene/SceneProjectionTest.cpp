@@ -189,16 +189,28 @@ TEST_F(SceneProjection, ProjectionPlanesOfAStorey)
     core::ArchitectureSite& site = harness().createSite();
     const std::vector<V2> noRegion;
 
-    // An empty storey: the ground alone, at 0 in 3D and at the storey
-    // altitude in 2D.
+    // An empty upper level (a lone node at 3 m makes it): the ground alone,
+    // at 0 in 3D and at the level's altitude in 2D.
+    {
+        harness().application().beginCommandGroup("SceneProjection::level", false);
+        arch_test::PlanBuilder builder(*site.currentStoreyNode()->storey());
+        arch_test::PlanBuilder::Line lone;
+        lone.points = {{30.0f, 30.0f}};
+        lone.altitude = 3.0f;
+        builder.draw(lone);
+        harness().application().endCommandGroup();
+        harness().frame();
+    }
     struct
     {
         core::EEditionModeState mode;
         float groundAltitude;
-    } const emptyCases[] = {{core::eEditionModeState3D, 0.0f}, {core::eEditionModeState2D, 0.0f}};
+    } const emptyCases[] = {{core::eEditionModeState3D, 0.0f}, {core::eEditionModeState2D, 3.0f}};
     for (const auto& c : emptyCases)
     {
+        site.setCurrentStoreyIndex(1);
         harness().frameIn(c.mode);
+        ASSERT_FLOAT_EQ(site.currentStoreyAltitude(), 3.0f);
         Planes planes;
         manager.computeProjectionPlane(planes, true, true, true, false, true, noRegion);
         ASSERT_EQ(planes.size(), 1u);
@@ -210,6 +222,7 @@ TEST_F(SceneProjection, ProjectionPlanesOfAStorey)
         EXPECT_EQ(planes[0].polygons[0].outer.size(), 4u);
         EXPECT_GE(planes.capacity(), 1000u);
     }
+    site.setCurrentStoreyIndex(0);
 
     arch::Wall* wall = drawProjectionWall(harness().application(), site);
     ASSERT_NE(wall, nullptr);
