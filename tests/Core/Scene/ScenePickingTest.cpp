@@ -5,7 +5,17 @@
 
 #include "RecordingPickScene.h"
 
+#include "Architecture/NodeList.h"
+#include "Architecture/RoomSnapshot.h"
+#include "Architecture/Storey.h"
+#include "Core/CameraManager.h"
 #include "Core/Entities/Entity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/WallEntity.h"
+#include "Engine3D/ArchitectureScene.h"
+#include "Engine3D/Camera.h"
+#include "Engine3D/Frustum.h"
+#include "Engine3D/SceneNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Engine3D/Renderable.h"
 
@@ -186,4 +196,49 @@ TEST_F(ScenePicking, SubEntityUnderThePixel)
         EXPECT_EQ(point, c.point) << c.name;
     }
     harness().application().setPickScene(nullptr);
+}
+
+// The scene's own area pick over what the real entities build: a wall and
+// a room; the pixel at the wall's middle finds one of the wall's faces, at
+// the wall's middle. The pick samples triangles on the CPU, so no GL
+// context is needed.
+TEST_F(ScenePicking, RealSceneFindsTheWallAtItsMiddle)
+{
+    core::SceneManager& manager = harness().sceneManager();
+    core::Application& application = harness().application();
+    core::ArchitectureSite& site = harness().createSite();
+    arch::Wall* wall = scenetest::drawWallAlongX(application, site, "ScenePicking::wall");
+    ASSERT_NE(wall, nullptr);
+    application.beginCommandGroup("ScenePicking::room", false);
+    arch_test::PlanBuilder builder(*site.currentStoreyNode()->storey());
+    arch_test::PlanBuilder::Line square;
+    square.points = {{0.0f, 3.0f}, {4.0f, 3.0f}, {4.0f, 7.0f}, {0.0f, 7.0f}};
+    square.closed = true;
+    arch::NodeList* contour = builder.draw(square);
+    ASSERT_NE(contour, nullptr);
+    arch::RoomSnapshot snapshot;
+    snapshot.contourId = contour->getId();
+    ASSERT_NE(site.currentStoreyNode()->storey()->createRoom(snapshot), nullptr);
+    application.endCommandGroup();
+    harness().frameIn(core::eEditionModeState3D);
+    for (int i = 0; i < 3; ++i)
+        harness().frame();
+    ASSERT_EQ(application.pickScene(), manager.architectureScene());
+    // From 6 m in front of the wall, its middle at the centre pixel.
+    engine3D::Camera* camera = manager.cameraManager()->currentCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->setFrustum(engine3D::Frustum(1.0f, 1.25f, 0.1f, 200.0f));
+    camera->sceneNode.get()->lookAt(V3(2.0f, -6.0f, 1.25f), V3(2.0f, 0.0f, 1.25f), V3(0.0f, 0.0f, 1.0f));
+    const core::WallEntity* wallEntity = nullptr;
+    for (const core::WallEntity* entity : site.currentStoreyNode()->wallEntities())
+        if (entity->wall() == wall)
+            wallEntity = entity;
+    ASSERT_NE(wallEntity, nullptr);
+    V3 point(0.0f, 0.0f, 0.0f);
+    const core::SubEntity* picked = manager.pickSubEntity(
+        {scenetest::SceneManagerHarness::kWidth / 2, scenetest::SceneManagerHarness::kHeight / 2}, &point);
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(picked->entity(), wallEntity) << picked->name();
+    EXPECT_NEAR(point.x, 2.0f, 0.05f);
+    EXPECT_NEAR(point.z, 1.25f, 0.05f);
 }
