@@ -2,6 +2,7 @@
 
 #include "Engine3D/ArchitectureLayers.h"
 #include "Engine3D/IDayTimeScene.h"
+#include "Engine3D/IPickScene.h"
 #include "Engine3D/LensFlare.h"
 #include "Engine3D/Scene.h"
 #include "Math/Vector3.h"
@@ -42,13 +43,13 @@ struct AreaPickResult;
 //
 // GUI thread only, with the GL context current from construction to
 // destruction.
-class ArchitectureScene : public Scene, public IDayTimeScene
+class ArchitectureScene : public Scene, public IDayTimeScene, public IPickScene
 {
 public:
     using LightsUpdater = std::function<void()>;
     using EditionModeSource = std::function<int32_t()>;
-    using RenderableFilter = std::function<bool(Renderable*)>;
-    using PickKey = std::function<unsigned int(Renderable*)>;
+    using RenderableFilter = IPickScene::RenderableFilter;
+    using PickKey = IPickScene::PickKey;
 
     // The edition mode in which dimension lines are drawn over everything.
     static constexpr int32_t kEditionMode2DPlan = 0;
@@ -101,13 +102,13 @@ public:
     // whatever their depths. On a hit, hitPoint (when not null) receives the
     // world point. Null without a camera.
     Renderable* pickWithPickLayer(int x, int y, const ViewportRect& viewport, const RenderableFilter& accept,
-                                  math::Vector3<float>* hitPoint);
+                                  math::Vector3<float>* hitPoint) override;
     // Appends to output the objects (grouped by key) found within six
     // millimetres of the screen point, best first; overlays are never hidden
     // by the geometry sampled before them.
     void pickTouchArea(int x, int y, const ViewportRect& viewport, const std::vector<Renderable*>* excluded,
                        const RenderableFilter& skip, const PickKey& key,
-                       std::vector<std::unique_ptr<AreaPickResult>>* output);
+                       std::vector<std::unique_ptr<AreaPickResult>>* output) override;
 
     // The off-screen picture into the framebuffer the caller has bound, at
     // the rectangle's place; nothing after a frame drawn straight.

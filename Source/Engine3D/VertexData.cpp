@@ -297,9 +297,14 @@ void VertexData::computeAABB()
 
 void VertexData::refreshPickLists()
 {
-    if (mSharedIndices)
-        return;
-    mPickIndices.assign(mIndices, mIndices + mIndexCount);
+    // A shared-index object draws with the first mIndexCount entries of the
+    // process-wide array; picking reads those same entries, without which
+    // its triangles (walls, rooms, the ground, objects) could never be hit.
+    const uint16_t* indices = mSharedIndices ? sharedIndexState().indices.data() : mIndices;
+    if (indices && mIndexCount != 0)
+        mPickIndices.assign(indices, indices + mIndexCount);
+    else
+        mPickIndices.clear();
     mPickPositions.clear();
     mPickPositions.reserve(mVertexCount);
     for (uint32_t i = 0; i < mVertexCount; ++i)

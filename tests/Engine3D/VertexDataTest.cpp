@@ -368,8 +368,9 @@ TEST(VertexData, SharedIndexStateOnlyGrowsAndKeepsTheBox)
     EXPECT_EQ(VertexData::getSharedIndexLength(), before + 10);
     EXPECT_EQ(batch.getIndexCount(), 6u);
     EXPECT_EQ(indexUploads(), std::vector<std::string>{std::to_string(2 * (before + 10))});
-    EXPECT_TRUE(batch.getIndices().empty());
-    EXPECT_TRUE(batch.getVertexPositions().empty());
+    // Picking reads the entries the object draws with.
+    EXPECT_EQ(batch.getIndices(), std::vector<uint16_t>(identity.begin(), identity.begin() + 6));
+    EXPECT_EQ(batch.getVertexPositions().size(), 3u);
 
     // The first box stays while it is valid, whatever the later vertices.
     EXPECT_EQ(batch.getAABB().maximum.x, 2.0f);

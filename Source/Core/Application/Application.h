@@ -30,11 +30,15 @@ class Architecture;
 
 namespace engine3D
 {
+class IPickScene;
 class PickLayer;
 class RenderEngine;
 class RenderTarget;
 class Scene;
 class Viewport;
+class Renderable;
+struct AreaPickResult;
+struct ViewportRect;
 } // namespace engine3D
 
 namespace platform
@@ -59,6 +63,7 @@ class CommandGroupController;
 class DatabaseManager;
 class DayTimeManager;
 class DeveloperModule;
+class Entity;
 class ObjectBooleanManager;
 class IArchitectureSiteManager;
 class IContextualMenuInterface;
@@ -511,7 +516,27 @@ public:
     void notifyHasCommandGroupChanged(bool hasCommandGroup) override;
     void notifyRepaintRequested(int32_t reason) override;
 
+    // Picking in the main scene. The scene manager installs its scene's
+    // picks; without them every pick finds nothing.
+    using PickFilter = std::function<bool(engine3D::Renderable*)>;
+    using AreaPickResults = std::vector<std::unique_ptr<engine3D::AreaPickResult>>;
+    void setPickScene(engine3D::IPickScene* scene) { mPickScene = scene; }
+    engine3D::IPickScene* pickScene() const { return mPickScene; }
+    // The renderable under the pixel that accept takes (null when none); on
+    // a hit, hitPoint (when not null) receives the world point.
+    engine3D::Renderable* pickObject(int x, int y, const engine3D::ViewportRect& viewport, const PickFilter& accept,
+                                     math::Vector3<float>* hitPoint);
+    // Area pick around the pixel that leaves out every renderable of the
+    // listed entities and those that skip answers true for, and appends one
+    // result per entity hit (renderables of no sub-entity under null).
+    void pickEntities(int x, int y, const engine3D::ViewportRect& viewport, const std::vector<Entity*>& leftOut,
+                      PickFilter skip, AreaPickResults& results);
+    // Area pick around the pixel over the whole scene that appends one
+    // result per sub-entity hit (renderables of no sub-entity under null).
+    void pickFiltered(int x, int y, const engine3D::ViewportRect& viewport, AreaPickResults& results);
+
 private:
+    engine3D::IPickScene* mPickScene = nullptr;
     // Hands the entry to the life-cycle trace, when one is set.
     static void traceEntry(const std::string& entry);
     // The state file's path in the backup folder, traced as read ('<') or

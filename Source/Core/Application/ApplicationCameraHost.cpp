@@ -107,4 +107,25 @@ void ApplicationCameraHost::hideGridAndRestoreLighting()
     if (SceneManager* sceneManager = SceneManager::instance())
         sceneManager->applyPrint3DRenderingState();
 }
+
+math::Vector3<float> ApplicationCameraHost::projectScreenPoint(int32_t x, int32_t y) const
+{
+    SceneManager* sceneManager = SceneManager::instance();
+    if (!sceneManager)
+        return NothingKnownCameraManagerHost::projectScreenPoint(x, y);
+    math::Vector3<float> point(0.0f, 0.0f, 0.0f);
+    return sceneManager->projectScreenPoint(point, math::Vector2<int32_t>(x, y),
+                                            math::Plane(math::Vector3<float>(0.0f, 0.0f, 1.0f), 0.0f));
+}
+
+std::optional<math::Vector3<float>> ApplicationCameraHost::pickSubEntity(int32_t x, int32_t y) const
+{
+    SceneManager* sceneManager = SceneManager::instance();
+    if (!sceneManager)
+        return NothingKnownCameraManagerHost::pickSubEntity(x, y);
+    math::Vector3<float> point(0.0f, 0.0f, 0.0f);
+    if (!sceneManager->pickSubEntity(math::Vector2<int32_t>(x, y), &point))
+        return std::nullopt;
+    return point;
+}
 } // namespace core

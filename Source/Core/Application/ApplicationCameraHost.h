@@ -35,6 +35,10 @@ public:
     // The scene manager's 3D and print rendering states; nothing without it.
     void restoreSceneLighting() override;
     void hideGridAndRestoreLighting() override;
+    // The scene manager's projection on the ground plane z = 0 and its
+    // sub-entity pick; the "nothing known" answers without it.
+    math::Vector3<float> projectScreenPoint(int32_t x, int32_t y) const override;
+    std::optional<math::Vector3<float>> pickSubEntity(int32_t x, int32_t y) const override;
 
 private:
     Application& mApplication;

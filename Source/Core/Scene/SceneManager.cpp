@@ -88,6 +88,7 @@ SceneManager::SceneManager(bool withArchitectureScene)
         {
             application->setArchitectureScene(mArchitectureScene.get());
             application->addScene(mArchitectureScene.get());
+            application->setPickScene(mArchitectureScene.get());
         }
     }
     engine3D::SceneNode* root = rootNode();
@@ -159,6 +160,8 @@ SceneManager::~SceneManager()
         // The application must not keep a scene that is about to go.
         if (mArchitectureScene && application->architectureScene() == mArchitectureScene.get())
             application->setArchitectureScene(nullptr);
+        if (mArchitectureScene && application->pickScene() == mArchitectureScene.get())
+            application->setPickScene(nullptr);
     }
     mDayTimeManager->setScene(nullptr);
     // A later resize must not reach the deleted background.

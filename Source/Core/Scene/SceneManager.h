@@ -6,20 +6,30 @@
 #include "Core/EEditionModeState.h"
 #include "Core/Entities/Entity.h"
 #include "Math/AABB3.h"
+#include "Math/Plane.h"
+#include "Math/Polygon.h"
+#include "Math/Vector2.h"
+#include "Math/Vector3.h"
 #include "Math/PlaneClipping.h"
 #include "Utilities/BasicVectorProperty.h"
 #include "Utilities/Property.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace arch
 {
+class ControlPoint;
 class Element;
 class Object;
+class Room;
+class Storey;
+class Wall;
+class Wire;
 } // namespace arch
 
 namespace engine3D
@@ -45,6 +55,7 @@ class CameraManager;
 class DayTimeManager;
 class Grid;
 class LightManager;
+class SubEntity;
 
 // The owner of the scene side of the application: the architecture scene
 // that is rendered, the camera manager, the architecture site manager, the
@@ -184,6 +195,85 @@ public:
     // Distance along the view used by projection and picking when nothing
     // is hit.
     float fallbackDistance() const { return mFallbackDistance; }
+
+    // Projection, picking and snapping for the tools, in pixels of the
+    // application's render target (origin at the top left, y downwards).
+
+    // A surface a trace may start on: a plane and, in plan, the region of it
+    // that counts.
+    struct ProjectionPlane
+    {
+        math::Vector3<float> normal{0.0f, 0.0f, 0.0f};
+        float d = 0.0f;
+        arch::Wall* wall = nullptr;
+        arch::Room* room = nullptr;
+        arch::Object* object = nullptr;
+        // 0 to 3 for the sides of an object's box, 6 for none.
+        uint8_t objectSide = 6;
+        bool isGround = false;
+        // The bottom edge of a wall face or object side, in plan.
+        math::Vector2<float> segment[2] = {{0.0f, 0.0f}, {0.0f, 0.0f}};
+        bool isOvertopSlab = false;
+        std::vector<math::Polygon2> polygons;
+        float altitude = 0.0f;
+        float height = 0.0f;
+    };
+    // Where a point snaps to the control points, axis by axis.
+    struct AlignmentSnap
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        float offsetX = 0.0f;
+        float offsetY = 0.0f;
+        bool snappedX = false;
+        bool snappedY = false;
+    };
+    using SubEntitySkip = std::function<bool(SubEntity*)>;
+
+    // Where the camera ray through the pixel meets the plane, written to
+    // point and returned. distance receives the distance along the ray
+    // (3.4028235e38 when the ray runs along the plane, negative behind the
+    // camera); in both of those cases the point is the one
+    // fallbackDistance() along the view.
+    math::Vector3<float>& projectScreenPoint(math::Vector3<float>& point, const math::Vector2<int32_t>& pixel,
+                                             const math::Plane& plane, float* distance = nullptr) override;
+    // The first sub-entity hit around the pixel that skip refuses to skip
+    // (skip also sees the hits of no sub-entity, as null); point receives
+    // its world point. Null, with point untouched, when none is accepted or
+    // the accepted hit is of no sub-entity.
+    SubEntity* pickSubEntityWithFilter(const math::Vector2<int32_t>& pixel, const SubEntitySkip& skip,
+                                       math::Vector3<float>* point = nullptr);
+    // The first hit around the pixel decides: its sub-entity, or null.
+    SubEntity* pickSubEntity(const math::Vector2<int32_t>& pixel, math::Vector3<float>* point = nullptr);
+    // Appends the surfaces a trace may land on: the ground, the levels'
+    // floors, ceilings and top slabs from the top, the wall faces, then the
+    // object sides. A non-empty region limits walls and objects to those
+    // the storey's queries find there.
+    void computeProjectionPlane(std::vector<ProjectionPlane>& out, bool withWalls, bool withAllWallSides,
+                                bool withPolygons, bool ceilings, bool withObjects,
+                                const std::vector<math::Vector2<float>>& region);
+    // The start point of a trace: the nearest surface of the current storey
+    // under the pixel, at that surface's altitude; (0, 0, 0) when none.
+    math::Vector3<float> pickTracePoint(const math::Vector2<int32_t>& pixel);
+    // The world distance within which a point near the given one snaps.
+    float snapDistance(const math::Vector3<float>& point) override;
+    // With the snap setting on, moves the point onto the nearest end of
+    // another wire of the current storey within distance.
+    void snapPoint(const arch::Wire* ignored, math::Vector3<float>& point, float distance);
+    // Snaps x and y separately to the nearest control point within distance
+    // among the candidates (and, with the grid's snap on, the storey's
+    // control points in the two bands through the point) that span the
+    // altitude; the ignored ones never attract.
+    AlignmentSnap snapToControlPoints(arch::Storey* storey, const std::vector<arch::ControlPoint*>& candidates,
+                                      const std::vector<arch::ControlPoint*>& ignored, float distance,
+                                      const math::Vector2<float>& point, float altitude);
+    // Skin points per metre (per foot when the user works in feet) in the
+    // 2D view.
+    float pixelsPerUnit();
+    // The distance between where the two world points are drawn, the
+    // normalised difference taken over the full size of the target, in skin
+    // points.
+    float screenDistance(const math::Vector3<float>& a, const math::Vector3<float>& b) const override;
 
     EEditionModeState editionModeStateBinding();
     void onEditionModeStateChanged();

@@ -6,6 +6,10 @@
 #include "Core/Scene/SceneManager.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/Sites/ArchitectureSiteManager.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Core/Entities/StoreyNode.h"
+#include "PlanBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +55,20 @@ public:
 
     apptest::StartedApplication started;
 };
+
+// A wall of the current storey from (0, 0) to (4, 0), 2.5 m high and 0.2 m
+// thick, drawn in a command group of the given name.
+inline arch::Wall* drawWallAlongX(core::Application& application, core::ArchitectureSite& site, const char* group)
+{
+    application.beginCommandGroup(group, false);
+    arch_test::PlanBuilder builder(*site.currentStoreyNode()->storey());
+    arch_test::PlanBuilder::Line line;
+    line.points = {{0.0f, 0.0f}, {4.0f, 0.0f}};
+    builder.draw(line);
+    application.endCommandGroup();
+    const std::vector<arch::Wall*>& walls = site.currentStoreyNode()->storey()->walls();
+    return walls.empty() ? nullptr : walls.front();
+}
 
 // The harness as a test fixture, built at its first use so that a test may
 // start an application of its own instead.

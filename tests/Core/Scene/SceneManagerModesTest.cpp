@@ -71,14 +71,7 @@ private:
 // A wall of the current storey from (0, 0) to (4, 0), drawn in a command group.
 arch::Wall* drawWall(core::Application& application, core::ArchitectureSite& site)
 {
-    application.beginCommandGroup("SceneManagerModes::drawWall", false);
-    arch_test::PlanBuilder builder(*site.currentStoreyNode()->storey());
-    arch_test::PlanBuilder::Line line;
-    line.points = {{0.0f, 0.0f}, {4.0f, 0.0f}};
-    builder.draw(line);
-    application.endCommandGroup();
-    const std::vector<arch::Wall*>& walls = site.currentStoreyNode()->storey()->walls();
-    return walls.empty() ? nullptr : walls.front();
+    return scenetest::drawWallAlongX(application, site, "SceneManagerModes::drawWall");
 }
 
 // Runs frames until the real clock has moved on by at least the time.
