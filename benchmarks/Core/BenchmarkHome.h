@@ -22,6 +22,8 @@ public:
         mPath = pattern;
         setenv("HOME", mPath.c_str(), 1);
         setenv("TMPDIR", mPath.c_str(), 1);
+        // The documents folder then defaults to one inside the new home.
+        unsetenv("XDG_DOCUMENTS_DIR");
     }
     ~BenchmarkHome()
     {

@@ -9,6 +9,9 @@
 // on the program's resource package beside the program, on a 96 dpi screen,
 // its engine built on the recording GL table (a frame draws nothing here).
 
+#include "BenchmarkHome.h"
+#include "BenchmarkScreen.h"
+#include "GuiBenchmarkMain.h"
 #include "RecordingGL.h"
 
 #include "Architecture/Node.h"
@@ -26,14 +29,10 @@
 #include "Core/Sites/ArchitectureSiteManager.h"
 #include "Platform/DesktopSession.h"
 #include "Platform/PackageManager.h"
-#include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Platform/ResourcesEngineHandler.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -44,35 +43,6 @@ using V3 = math::Vector3<float>;
 
 constexpr int kObjectCount = 10000;
 constexpr int kWallCount = 5000;
-
-// A screen of 96 dots per inch at pixel ratio 1.
-class BenchPlatform : public platform::PlatformSpecificationsQtPlatforms
-{
-public:
-    double devicePixelRatio() override { return 1.0; }
-
-protected:
-    void computeDpi() override { mDpi = 96.0; }
-};
-
-// An empty temporary home, removed afterwards.
-class TemporaryHome
-{
-public:
-    TemporaryHome()
-    {
-        char pattern[] = "/tmp/hd-scene-bench-XXXXXX";
-        path = mkdtemp(pattern) ? pattern : "";
-        setenv("HOME", path.c_str(), 1);
-        unsetenv("XDG_DOCUMENTS_DIR");
-    }
-    ~TemporaryHome()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
 
 // The furnished storey, built once for both figures.
 class FurnishedScene
@@ -126,8 +96,8 @@ public:
         application.reset();
     }
 
-    TemporaryHome home;
-    BenchPlatform platform;
+    benchsupport::BenchmarkHome home;
+    benchsupport::BenchmarkScreen platform;
     platform::PackageManager packages;
     qml::ResourcesEngineHandler handler;
     rendertest::RecordingGL gl;
@@ -187,16 +157,7 @@ void SceneManagerEntityWalk(benchmark::State& state)
 BENCHMARK(SceneManagerEntityWalk)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-// The application's entities draw their texts with Qt: a GUI application
-// (offscreen unless a platform is named) lives around the figures.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication gui(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    gScene.reset();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runInGuiApplication(argc, argv, [] { gScene.reset(); });
 }

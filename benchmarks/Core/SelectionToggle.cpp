@@ -9,6 +9,7 @@
 
 #include "BenchmarkHome.h"
 #include "BenchmarkScreen.h"
+#include "GuiBenchmarkMain.h"
 #include "RecordingGL.h"
 
 #include "Architecture/Node.h"
@@ -27,7 +28,6 @@
 #include "Platform/PackageManager.h"
 #include "Platform/ResourcesEngineHandler.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -122,16 +122,7 @@ void SelectionToggleOneOf2000Walls(benchmark::State& state)
 BENCHMARK(SelectionToggleOneOf2000Walls)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-// The entities draw their texts with Qt: a GUI application (offscreen unless
-// a platform is named) lives around the figure.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication gui(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    gScene.reset();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runInGuiApplication(argc, argv, [] { gScene.reset(); });
 }
