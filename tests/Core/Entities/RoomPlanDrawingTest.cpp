@@ -5,6 +5,7 @@
 #include "FakeThumbnailManager.h"
 #include "FakeWallTopMenu.h"
 #include "RecordingCameraManagerHost.h"
+#include "PlanMeshProbe.h"
 #include "RoomEntityFixture.h"
 
 #include "Architecture/NodeList.h"
@@ -33,6 +34,11 @@
 
 namespace roomplandrawingtest
 {
+using planmeshprobe::colourText;
+using planmeshprobe::polygonsArea;
+using planmeshprobe::positionsOf;
+using planmeshprobe::sameColour;
+using planmeshprobe::planArea;
 using V2 = math::Vector2<float>;
 using V3 = math::Vector3<float>;
 using Colour = math::Vector4<float>;
@@ -146,57 +152,10 @@ public:
     arch::Room* raisedRoom = nullptr;
 };
 
-std::vector<V3> positionsOf(const core::SubEntity& part)
-{
-    std::vector<V3> points;
-    const engine3D::Renderable* renderable = part.renderable(0);
-    const engine3D::VertexData* data = renderable ? renderable->getVertexData() : nullptr;
-    if (!data || !data->getVertices())
-        return points;
-    for (uint32_t n = 0; n < data->getVertexCount(); ++n)
-    {
-        const float* p = reinterpret_cast<const float*>(data->getVertex(n));
-        points.emplace_back(p[0], p[1], p[2]);
-    }
-    return points;
-}
 
-double triangleArea(const std::vector<V3>& triangles)
-{
-    double area = 0.0;
-    for (size_t first = 0; first + 2 < triangles.size(); first += 3)
-    {
-        const V3& a = triangles[first];
-        const V3& b = triangles[first + 1];
-        const V3& c = triangles[first + 2];
-        area += 0.5 * ((double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x));
-    }
-    return area;
-}
 
-double polygonsArea(const math::MultiPolygon2& polygons)
-{
-    double area = 0.0;
-    for (const math::Polygon2& polygon : polygons)
-    {
-        area += math::signedAreaInDouble(polygon.outer);
-        for (const math::Ring2<float>& inner : polygon.inners)
-            area += math::signedAreaInDouble(inner);
-    }
-    return area;
-}
 
-bool sameColour(const float* actual, const Colour& expected)
-{
-    return std::fabs(actual[0] - expected.x) < 1e-6f && std::fabs(actual[1] - expected.y) < 1e-6f &&
-           std::fabs(actual[2] - expected.z) < 1e-6f && std::fabs(actual[3] - expected.w) < 1e-6f;
-}
 
-std::string colourText(const float* c)
-{
-    return std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ", " +
-           std::to_string(c[3]);
-}
 
 // The metric area text written independently: one decimal and " m²".
 std::string metricArea(float area)
@@ -224,7 +183,7 @@ TEST(RoomPlanDrawing, FillLosesTheFloorCutsWhoseRingsAreOutlined)
     scene.update(core::eEditionModeState2D);
     const double whole = roomplandrawingtest::polygonsArea(scene.floorRoom->getFillGeometry());
     ASSERT_GT(whole, 1.0);
-    EXPECT_NEAR(roomplandrawingtest::triangleArea(positionsOf(*entity.part(PlanRoom::ePartFill))), whole, 1e-4);
+    EXPECT_NEAR(roomplandrawingtest::planArea(positionsOf(*entity.part(PlanRoom::ePartFill))), whole, 1e-4);
     const core::SubEntity& outlines = *entity.part(PlanRoom::ePartFillOpeningsStrokes);
     ASSERT_NE(outlines.renderable(0), nullptr);
     EXPECT_EQ(outlines.renderable(0)->getName(), "RoomFillOpeningsStrokes");
@@ -233,14 +192,14 @@ TEST(RoomPlanDrawing, FillLosesTheFloorCutsWhoseRingsAreOutlined)
 
     scene.cutFloor();
     scene.update(core::eEditionModeState3D);
-    EXPECT_NEAR(roomplandrawingtest::triangleArea(positionsOf(*entity.part(PlanRoom::ePartFill))), whole, 1e-4);
+    EXPECT_NEAR(roomplandrawingtest::planArea(positionsOf(*entity.part(PlanRoom::ePartFill))), whole, 1e-4);
     EXPECT_TRUE(positionsOf(outlines).empty());
 
     scene.update(core::eEditionModeState2D);
     const math::MultiPolygon2& cuts = entity.floorObjectsBooleans.get();
     ASSERT_NEAR(roomplandrawingtest::polygonsArea(cuts), 4.0, 1e-3);
     const std::vector<V3> fill = positionsOf(*entity.part(PlanRoom::ePartFill));
-    EXPECT_NEAR(roomplandrawingtest::triangleArea(fill), whole - 4.0, 1e-3);
+    EXPECT_NEAR(roomplandrawingtest::planArea(fill), whole - 4.0, 1e-3);
     for (const V3& p : fill)
         EXPECT_EQ(p.z, 0.0f);
 

@@ -2,6 +2,7 @@
 // back from the vertex data of the parts' renderables.
 #include "ClipperUnionArea.h"
 #include "GroundSceneFixture.h"
+#include "PlanMeshProbe.h"
 #include "RoomEntityFixture.h"
 
 #include "Core/CameraManager.h"
@@ -25,6 +26,7 @@
 
 namespace roomsurfacestest
 {
+using planmeshprobe::polygonsArea;
 // The random rooms the floor area is checked on.
 constexpr int kRoomSurfacesOracleRooms = 500;
 using SurfacedRoom = core::RoomEntity;
@@ -54,17 +56,6 @@ double signedPlanArea(const engine3D::DynamicStorage& mesh)
     return area;
 }
 
-double multiPolygonArea(const math::MultiPolygon2& polygons)
-{
-    double area = 0.0;
-    for (const math::Polygon2& polygon : polygons)
-    {
-        area += math::signedAreaInDouble(polygon.outer);
-        for (const math::Ring2<float>& inner : polygon.inners)
-            area += math::signedAreaInDouble(inner);
-    }
-    return area;
-}
 
 // One room on the ground storey, shown in the edition mode given, seen in
 // first person (which shows every surface of the room).
@@ -163,7 +154,7 @@ TEST(RoomSurfaces, SurfacesCoverTheirPolygonAtTheirAltitude)
         }
         const engine3D::DynamicStorage mesh = surfaceMesh(*scene.entity, row.part);
         ASSERT_GT(mesh.getVertexCount(), 0u);
-        const double expected = multiPolygonArea(polygons[index]);
+        const double expected = polygonsArea(polygons[index]);
         ASSERT_GT(expected, 0.0);
         EXPECT_NEAR(signedPlanArea(mesh), row.normalZ * expected, 1e-4 * expected);
         const float z = row.heights * height + row.topSlabs * topSlab + row.bottomSlabs * room.bottomSlabThickness();
@@ -214,8 +205,8 @@ TEST(RoomSurfaces, LevelSlabOfAnotherRoomCutsTheSlabTop)
         ASSERT_NE(other, nullptr);
         scene.update(core::eEditionModeState3D);
         ASSERT_TRUE(scene.entity->part(SurfacedRoom::ePartTopSlabTop)->isVisible());
-        const double whole = multiPolygonArea(math::MultiPolygon2{scene.room->getTopSlabGeometry()});
-        const double expected = row.cuts ? whole - multiPolygonArea(other->getGeometry()) : whole;
+        const double whole = polygonsArea(math::MultiPolygon2{scene.room->getTopSlabGeometry()});
+        const double expected = row.cuts ? whole - polygonsArea(other->getGeometry()) : whole;
         EXPECT_NEAR(signedPlanArea(surfaceMesh(*scene.entity, SurfacedRoom::ePartTopSlabTop)), expected,
                     1e-4 * whole);
     }
@@ -272,7 +263,7 @@ TEST(RoomSurfaces, MoveGripLiftsTheFloorAndIgnoresNeighbours)
         const engine3D::DynamicStorage floor = surfaceMesh(*scene.entity, SurfacedRoom::ePartFloor);
         ASSERT_GT(floor.getVertexCount(), 0u);
         EXPECT_FLOAT_EQ(floor.getVertexPosition(0).z, row.floorZ);
-        const double whole = multiPolygonArea(math::MultiPolygon2{scene.room->getTopSlabGeometry()});
+        const double whole = polygonsArea(math::MultiPolygon2{scene.room->getTopSlabGeometry()});
         const double top = signedPlanArea(surfaceMesh(*scene.entity, SurfacedRoom::ePartTopSlabTop));
         EXPECT_EQ(top < whole - 1e-3, row.slabCut) << top << " of " << whole;
     }
@@ -365,10 +356,10 @@ TEST(RoomSurfaces, ObjectsCutTheBandsTheyPassThrough)
         ASSERT_NE(pool, nullptr);
         ASSERT_NEAR(pool->getWorldBottom(), bottom, 1e-4f);
         scene.update(core::eEditionModeState3D);
-        EXPECT_NEAR(multiPolygonArea(scene.entity->floorObjectsBooleans.get()), row.cutsFloor ? 4.0 : 0.0, 1e-3);
-        EXPECT_NEAR(multiPolygonArea(scene.entity->ceilingObjectsBooleans.get()), row.cutsCeiling ? 4.0 : 0.0, 1e-3);
+        EXPECT_NEAR(polygonsArea(scene.entity->floorObjectsBooleans.get()), row.cutsFloor ? 4.0 : 0.0, 1e-3);
+        EXPECT_NEAR(polygonsArea(scene.entity->ceilingObjectsBooleans.get()), row.cutsCeiling ? 4.0 : 0.0, 1e-3);
         const double floor = signedPlanArea(surfaceMesh(*scene.entity, SurfacedRoom::ePartFloor));
-        EXPECT_NEAR(floor, multiPolygonArea(room.getGeometry()) - (row.cutsFloor ? 4.0 : 0.0), 1e-3);
+        EXPECT_NEAR(floor, polygonsArea(room.getGeometry()) - (row.cutsFloor ? 4.0 : 0.0), 1e-3);
     }
 }
 } // namespace roomsurfacestest
@@ -439,10 +430,10 @@ TEST(RoomSurfaces, FloorCutsOpenTheSlabBelowOrEmptyTheFloor)
         if (row.ceilingCut)
         {
             // The slab top and the ceiling lose the hole's 4 square metres.
-            const double slab = multiPolygonArea(math::MultiPolygon2{room.getTopSlabGeometry()});
+            const double slab = polygonsArea(math::MultiPolygon2{room.getTopSlabGeometry()});
             EXPECT_NEAR(signedPlanArea(surfaceMesh(*scene.entity, SurfacedRoom::ePartTopSlabTop)), slab - 4.0, 1e-3);
             EXPECT_NEAR(signedPlanArea(surfaceMesh(*scene.entity, SurfacedRoom::ePartCeiling)),
-                        -(multiPolygonArea(room.getCeilingGeometry()) - 4.0), 1e-3);
+                        -(polygonsArea(room.getCeilingGeometry()) - 4.0), 1e-3);
         }
     }
 }
@@ -505,7 +496,7 @@ TEST(RoomSurfaces, FloorAreaMatchesAnIndependentDifference)
         std::vector<std::vector<math::Vector2<float>>> floorOutline;
         for (const math::Polygon2& polygon : scene.room->getGeometry())
             floorOutline.emplace_back(polygon.outer.begin(), polygon.outer.end());
-        const double whole = multiPolygonArea(scene.room->getGeometry());
+        const double whole = polygonsArea(scene.room->getGeometry());
         const double expected = clipperDifferenceArea(floorOutline, cuts);
         const engine3D::DynamicStorage floor = surfaceMesh(*scene.entity, SurfacedRoom::ePartFloor);
         EXPECT_NEAR(signedPlanArea(floor), expected, 1e-4 * whole);
@@ -669,7 +660,7 @@ TEST(RoomSurfaces, PrintModesLeaveNoVertexInsideATriangleSide)
         {
             EXPECT_GT(verticesInsideSides(mesh, floor), 0) << "the case shows nothing";
         }
-        EXPECT_NEAR(signedPlanArea(mesh), multiPolygonArea(floor), 1e-4 * multiPolygonArea(floor));
+        EXPECT_NEAR(signedPlanArea(mesh), polygonsArea(floor), 1e-4 * polygonsArea(floor));
     }
 }
 
@@ -730,9 +721,9 @@ TEST(RoomSurfaces, MoveGripTakesTheCutsFromTheAttachedObjects)
         grip.press(row.pressed);
         scene.update(core::eEditionModeState3D);
         const math::MultiPolygon2& cuts = scene.entity->floorObjectsBooleans.get();
-        EXPECT_NEAR(multiPolygonArea(cuts), row.cutArea, 1e-4);
+        EXPECT_NEAR(polygonsArea(cuts), row.cutArea, 1e-4);
         EXPECT_NEAR(signedPlanArea(surfaceMesh(*scene.entity, SurfacedRoom::ePartFloor)),
-                    multiPolygonArea(scene.room->getGeometry()) - row.cutArea, 1e-3);
+                    polygonsArea(scene.room->getGeometry()) - row.cutArea, 1e-3);
         for (const math::Polygon2& polygon : cuts)
             for (const math::Vector2<float>& point : polygon.outer)
             {
@@ -776,7 +767,7 @@ TEST(RoomSurfaces, FloorCutsNotifyOnlyWhenTheyChange)
     ASSERT_NE(pool, nullptr);
     scene.update(core::eEditionModeState3D);
     FloorCutsReader reader(*scene.entity);
-    ASSERT_NEAR(multiPolygonArea(reader.read.get()), 1.0, 1e-4);
+    ASSERT_NEAR(polygonsArea(reader.read.get()), 1.0, 1e-4);
     ASSERT_EQ(reader.evaluations, 1);
 
     struct Move
@@ -795,7 +786,7 @@ TEST(RoomSurfaces, FloorCutsNotifyOnlyWhenTheyChange)
         objects.edit([&] { pool->setTransform(moved); });
         ASSERT_NEAR(pool->getWorldBottom(), moved.position.z - 1.2f, 1e-4f);
         scene.update(core::eEditionModeState3D);
-        EXPECT_NEAR(multiPolygonArea(reader.read.get()), 1.0, 1e-4);
+        EXPECT_NEAR(polygonsArea(reader.read.get()), 1.0, 1e-4);
         EXPECT_EQ(reader.evaluations, row.evaluations);
     }
 }
@@ -850,8 +841,8 @@ TEST(RoomSurfaces, OnlyASoundRoomAboveCutsTheSlabTop)
         ASSERT_FALSE(above->getGeometry().empty());
         scene.update(core::eEditionModeState3D);
         ASSERT_TRUE(scene.entity->part(SurfacedRoom::ePartTopSlabTop)->isVisible());
-        const double whole = multiPolygonArea(math::MultiPolygon2{scene.room->getTopSlabGeometry()});
-        const double cut = row.cuts ? multiPolygonArea(above->getGeometry()) : 0.0;
+        const double whole = polygonsArea(math::MultiPolygon2{scene.room->getTopSlabGeometry()});
+        const double cut = row.cuts ? polygonsArea(above->getGeometry()) : 0.0;
         ASSERT_TRUE(!row.cuts || cut > 1.0);
         EXPECT_NEAR(signedPlanArea(surfaceMesh(*scene.entity, SurfacedRoom::ePartTopSlabTop)), whole - cut,
                     1e-4 * whole);

@@ -5,6 +5,7 @@
 #include "FakeThumbnailManager.h"
 #include "FakeWallTopMenu.h"
 #include "RecordingCameraManagerHost.h"
+#include "PlanMeshProbe.h"
 #include "RoomEntityFixture.h"
 
 #include "Architecture/ControlPoint.h"
@@ -46,6 +47,10 @@
 
 namespace wallplandrawingtest
 {
+using planmeshprobe::colourText;
+using planmeshprobe::planArea;
+using planmeshprobe::positionsOf;
+using planmeshprobe::sameColour;
 using V2 = math::Vector2<float>;
 using V3 = math::Vector3<float>;
 using Colour = math::Vector4<float>;
@@ -151,34 +156,7 @@ public:
     PlanWall* entity = nullptr;
 };
 
-// The vertex positions of the part's first renderable; none without one.
-std::vector<V3> positionsOf(const core::SubEntity& part)
-{
-    std::vector<V3> points;
-    const engine3D::Renderable* renderable = part.renderable(0);
-    const engine3D::VertexData* data = renderable ? renderable->getVertexData() : nullptr;
-    if (!data || !data->getVertices())
-        return points;
-    for (uint32_t n = 0; n < data->getVertexCount(); ++n)
-    {
-        const float* p = reinterpret_cast<const float*>(data->getVertex(n));
-        points.emplace_back(p[0], p[1], p[2]);
-    }
-    return points;
-}
 
-double planArea(const std::vector<V3>& triangles)
-{
-    double area = 0.0;
-    for (size_t first = 0; first + 2 < triangles.size(); first += 3)
-    {
-        const V3& a = triangles[first];
-        const V3& b = triangles[first + 1];
-        const V3& c = triangles[first + 2];
-        area += 0.5 * ((double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x));
-    }
-    return area;
-}
 
 double ringArea(const math::Ring2<float>& ring)
 {
@@ -211,17 +189,7 @@ float distanceToLine(const V2& p, const V2& a, const V2& b)
     return std::fabs(d.x * (p.y - a.y) - d.y * (p.x - a.x)) / length;
 }
 
-bool sameColour(const float* actual, const Colour& expected)
-{
-    return std::fabs(actual[0] - expected.x) < 1e-6f && std::fabs(actual[1] - expected.y) < 1e-6f &&
-           std::fabs(actual[2] - expected.z) < 1e-6f && std::fabs(actual[3] - expected.w) < 1e-6f;
-}
 
-std::string colourText(const float* c)
-{
-    return std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ", " +
-           std::to_string(c[3]);
-}
 
 // "auto 3D" for the lighting programs, else the file name of the program's
 // vertex shader without its folder and extension ("DiffuseColor").
