@@ -23,6 +23,7 @@
 #include "Core/Scene/SelectionModel.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/SkinManager/SkinManager.h"
+#include "Core/Tools/GUIManager.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolManager.h"
 #include "Core/Trophies/Trophies.h"
@@ -165,6 +166,11 @@ Application::~Application()
     // while the logger still records what their destructors report. The pick
     // layer leaves the viewport's listeners, so it goes before the viewport.
     destroy(mTrophies, "Trophies");
+    // Left by an application never shut down: the layer listens to the
+    // viewport, so it goes before it.
+    if (mGUIManager)
+        removeListener(mGUIManager.get());
+    destroy(mGUIManager, "GUIManager");
     destroy(mPickLayer, "PickLayer");
     destroy(mViewport, "Viewport");
     mRenderTarget = nullptr;
@@ -273,6 +279,9 @@ void Application::engineInit(int width, int height)
         setSelectionTool(selection);
         setSelectionModel(&selection->selectionModel());
     }
+    GUIManager& gui = create(mGUIManager, "GUIManager");
+    gui.createLayer(mPickLayer.get());
+    addListener(&gui);
 
     if (CameraManager* cameraManager = CameraManager::instance())
     {
@@ -355,6 +364,10 @@ void Application::destroyEngine()
     }
     if (mSettings)
         mSettings->removeListener(this);
+    if (mGUIManager)
+        removeListener(mGUIManager.get());
+    // The layer routes input to the tools and the camera: it goes first.
+    destroy(mGUIManager, "GUIManager");
     if (mOwnedToolManager)
     {
         const SelectionTool* selection = mOwnedToolManager->selectionTool();

@@ -79,6 +79,7 @@ class Localizer;
 class ObjectCotationEntity;
 class SceneManager;
 class ToolManager;
+class GUIManager;
 class ObjectInformation;
 class OnlineDatabase;
 class Settings;
@@ -585,6 +586,9 @@ private:
     // Made by the engine set-up after the developer module; installs itself
     // and its selection tool and model in their slots.
     std::unique_ptr<ToolManager> mOwnedToolManager;
+    // Made by the engine set-up after the tool manager: the GUI layer of the
+    // pick layer, which receives the view's input.
+    std::unique_ptr<GUIManager> mGUIManager;
 
     IProjectManager* mProjectManager = nullptr;
     ISceneManager* mSceneManager = nullptr;

@@ -8,6 +8,9 @@
 #include "Core/Scene/SceneManager.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/SkinManager/SkinManager.h"
+#include "Core/Tools/GUIManager.h"
+#include "Engine3D/GUIComponent.h"
+#include "Engine3D/GUILayer.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Viewport.h"
 
@@ -127,5 +130,15 @@ std::optional<math::Vector3<float>> ApplicationCameraHost::pickSubEntity(int32_t
     if (!sceneManager->pickSubEntity(math::Vector2<int32_t>(x, y), &point))
         return std::nullopt;
     return point;
+}
+
+CameraManagerHost::ViewportSize ApplicationCameraHost::guiReferenceSize() const
+{
+    const GUIManager* gui = GUIManager::instance();
+    const engine3D::GUILayer* layer = gui ? gui->layer() : nullptr;
+    if (!layer)
+        return {};
+    const math::Vector2<int32_t> size = layer->root()->pixelSize();
+    return {size.x, size.y};
 }
 } // namespace core

@@ -9,9 +9,9 @@ class Application;
 // The camera manager's questions answered by the application: the edition
 // mode, repaints, the tools through the application's tool manager, the sizes
 // of the main render target and its first viewport, the skin's
-// points-to-pixels factor and the current site's storey altitude. What
-// belongs to managers that are not there yet (selection, picking, the GUI
-// layer) keeps the "nothing known" answers.
+// points-to-pixels factor, the current site's storey altitude and the GUI
+// layer's size. What belongs to managers that are not there yet keeps the
+// "nothing known" answers.
 class ApplicationCameraHost : public NothingKnownCameraManagerHost
 {
 public:
@@ -39,6 +39,8 @@ public:
     // sub-entity pick; the "nothing known" answers without it.
     math::Vector3<float> projectScreenPoint(int32_t x, int32_t y) const override;
     std::optional<math::Vector3<float>> pickSubEntity(int32_t x, int32_t y) const override;
+    // The pixel size of the GUI layer's root; (0, 0) without a layer.
+    ViewportSize guiReferenceSize() const override;
 
 private:
     Application& mApplication;

@@ -22,5 +22,7 @@ public:
     // The altitude of the wall top being edited, as typed (not snapped); the
     // lowest float while no wall top is edited. Observable, like the above.
     virtual float wallTopAltitude() const { return std::numeric_limits<float>::lowest(); }
+    // Copies the selected object for a later paste (the copy shortcut).
+    virtual void copyObject() {}
 };
 } // namespace core

@@ -1,11 +1,13 @@
 #include "Core/Sites/ArchitectureSite.h"
 
+#include "Architecture/Comment.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
 #include "Architecture/StoreyDesc.h"
 #include "Architecture/Wall.h"
+#include "Architecture/Wire.h"
 #include "Architecture/architecture.pb.h"
 #include "Core/Application/Application.h"
 #include "Core/CommandGroupController.h"
@@ -162,6 +164,18 @@ ControlPointEntity* ArchitectureSite::getControlPointEntity(const arch::ControlP
 {
     auto* entity = point ? static_cast<ElementEntity*>(point->getEntity()) : nullptr;
     return entity ? entity->asControlPointEntity() : nullptr;
+}
+
+WireEntity* ArchitectureSite::getWireEntity(const arch::Wire* wire) const
+{
+    auto* entity = wire ? static_cast<ElementEntity*>(wire->getEntity()) : nullptr;
+    return entity ? entity->asWireEntity() : nullptr;
+}
+
+CommentEntity* ArchitectureSite::getCommentEntity(const arch::Comment* comment) const
+{
+    auto* entity = comment ? static_cast<ElementEntity*>(comment->getEntity()) : nullptr;
+    return entity ? entity->asCommentEntity() : nullptr;
 }
 
 void ArchitectureSite::storeyCreated(arch::Storey* storey)

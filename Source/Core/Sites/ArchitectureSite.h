@@ -29,6 +29,8 @@ class ControlPoint;
 class Object;
 class Room;
 class Wall;
+class Wire;
+class Comment;
 }
 
 namespace core
@@ -44,6 +46,8 @@ class SiteSceneQuery;
 class SiteStoreyNodeFactory;
 class StoreyNode;
 class WallEntity;
+class WireEntity;
+class CommentEntity;
 
 // One building site: owns the building model and the scene nodes that show
 // it, and decides which level of the building is the current one.
@@ -111,6 +115,9 @@ public:
     WallEntity* getWallEntity(const arch::Wall* wall) const;
     RoomEntity* getRoomEntity(const arch::Room* room) const;
     ControlPointEntity* getControlPointEntity(const arch::ControlPoint* point) const;
+    // The entities showing the wire and the comment, or null.
+    WireEntity* getWireEntity(const arch::Wire* wire) const;
+    CommentEntity* getCommentEntity(const arch::Comment* comment) const;
 
     // Levels ---------------------------------------------------------------
 

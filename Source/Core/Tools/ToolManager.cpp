@@ -2,9 +2,11 @@
 
 #include "Core/Application/Application.h"
 #include "Core/Scene/SelectionModel.h"
+#include "Core/Tools/CommentTracer.h"
 #include "Core/Tools/InactiveTool.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/Tool.h"
+#include "Core/Tools/WireTracer.h"
 
 namespace core
 {
@@ -40,6 +42,8 @@ ToolManager::Tools ToolManager::createAvailableTools()
     for (std::unique_ptr<Tool>& slot : tools)
         slot = std::make_unique<InactiveTool>();
     tools[1] = std::make_unique<SelectionTool>();
+    tools[5] = std::make_unique<WireTracer>();
+    tools[6] = std::make_unique<CommentTracer>();
     return tools;
 }
 

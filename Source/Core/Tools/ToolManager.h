@@ -30,8 +30,9 @@ public:
     using ToolsCreator = std::function<Tools()>;
 
     explicit ToolManager(const ToolsCreator& createTools);
-    // The tools built so far: the inactive tool, the selection tool, and an
-    // inactive tool in each state whose tool is not built yet.
+    // The tools built so far: the inactive tool, the selection tool, the wire
+    // and comment tracers, and an inactive tool in each state whose tool is
+    // not built yet.
     static Tools createAvailableTools();
     ~ToolManager() override;
     ToolManager(const ToolManager&) = delete;
