@@ -7,6 +7,7 @@
 #include "Architecture/WireSnapshot.h"
 #include "Core/Scene/SelectionModel.h"
 #include "Core/Entities/WireEntity.h"
+#include "Core/CameraManagerHost.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/Tools/Tool.h"
 #include "Engine3D/GUIGestureEvent.h"
@@ -112,6 +113,30 @@ public:
     bool takesPans = true;
     cameratest::RecordingCameraManagerListener camera{cameraJournal};
 };
+
+// The GUI manager's layer spans the view with the interaction component
+// under its root, holding the key focus; both follow a resize of the view,
+// and the camera measures the view on the layer.
+TEST(InputRouting, InteractionComponentCoversTheView)
+{
+    RoutingScene scene;
+    core::GUIManager& gui = *core::GUIManager::instance();
+    ASSERT_EQ(scene.layer().root()->children().size(), 1u);
+    EXPECT_EQ(scene.layer().root()->children().front(), gui.interactionComponent());
+    EXPECT_EQ(scene.layer().keyFocus(), gui.interactionComponent());
+    for (const auto& size : {std::pair<int, int>{1000, 800}, std::pair<int, int>{640, 900}})
+    {
+        SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second));
+        scene.application().onSizeChanged(size.first, size.second);
+        scene.frame();
+        const engine3D::GUIPixelRect rect = scene.interaction().pixelRect();
+        EXPECT_EQ(rect, (engine3D::GUIPixelRect{0, 0, size.first, size.second}));
+        const core::CameraManagerHost::ViewportSize reference =
+            scene.application().cameraManagerHost()->guiReferenceSize();
+        EXPECT_EQ(reference.width, size.first);
+        EXPECT_EQ(reference.height, size.second);
+    }
+}
 
 // A drag with each button while the wire tracer is current: the left one
 // draws; the tracer declines the others, so the camera gets the pan from
