@@ -79,6 +79,9 @@ public:
     CameraState getCameraState() const;
     PerspectiveCameraState getPerspectiveCameraState() const;
     engine3D::Camera* currentCamera() const;
+    // The node the manager's camera hangs on; what hangs under it moves with
+    // the camera (the GUI layer does).
+    engine3D::SceneNode* cameraNode() const { return mCameraNode.get(); }
     bool isMoving() const;
     // A camera-state passage or a perspective passage other than the way out
     // of the preview is running.

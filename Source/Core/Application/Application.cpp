@@ -27,6 +27,7 @@
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolManager.h"
 #include "Core/Trophies/Trophies.h"
+#include "Engine3D/GUILayer.h"
 #include "Engine3D/IModelBooleanRegistry.h"
 #include "Engine3D/PickLayer.h"
 #include "Engine3D/PostEffectCELShading.h"
@@ -282,6 +283,10 @@ void Application::engineInit(int width, int height)
     GUIManager& gui = create(mGUIManager, "GUIManager");
     gui.createLayer(mPickLayer.get());
     addListener(&gui);
+    // The layer's node stands in front of the camera and moves with it; the
+    // layer goes before the camera manager, whose node deletes its children.
+    if (CameraManager* cameraManager = CameraManager::instance(); cameraManager && gui.layer())
+        gui.layer()->attachToSceneNode(cameraManager->cameraNode());
 
     if (CameraManager* cameraManager = CameraManager::instance())
     {

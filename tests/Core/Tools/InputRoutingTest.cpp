@@ -10,6 +10,7 @@
 #include "Core/CameraManagerHost.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/Tools/Tool.h"
+#include "Engine3D/SceneNode.h"
 #include "Engine3D/GUIGestureEvent.h"
 #include "Engine3D/GUIMouseEvent.h"
 
@@ -124,6 +125,8 @@ TEST(InputRouting, InteractionComponentCoversTheView)
     ASSERT_EQ(scene.layer().root()->children().size(), 1u);
     EXPECT_EQ(scene.layer().root()->children().front(), gui.interactionComponent());
     EXPECT_EQ(scene.layer().keyFocus(), gui.interactionComponent());
+    // In front of the camera, moving with it.
+    EXPECT_EQ(scene.layer().node()->parent.value(), scene.cameraManager().cameraNode());
     for (const auto& size : {std::pair<int, int>{1000, 800}, std::pair<int, int>{640, 900}})
     {
         SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second));
@@ -326,4 +329,20 @@ TEST(InputRouting, PanStaysWithTheToolItBeganWith)
         EXPECT_EQ(scene.count(scene.cameraJournal, "moved") > 0, !takes);
     }
 }
+// A one-finger tap: the tool gets the raw touch events, the touch's end as
+// a last move first, and the tap the recogniser makes of them.
+TEST(InputRouting, TouchReachesTheToolAndTheRecogniser)
+{
+    RoutingScene scene;
+    scene.use(kRecordingState);
+    scene.layer().touchBegan(7, 1, 320, 240);
+    scene.frame();
+    scene.layer().touchEnded(7, 1, 322, 241);
+    scene.frame();
+    EXPECT_EQ(RoutingScene::only(scene.toolJournal, {"touch", "tap", "pan"}),
+              "touchBegan touchMoved tap touchEnded");
+    EXPECT_EQ(scene.interaction().lastPointerX(), 320);
+    EXPECT_EQ(scene.interaction().lastPointerY(), 240);
+}
+
 } // namespace inputroutingtest
