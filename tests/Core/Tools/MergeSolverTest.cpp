@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "MergeSolverPlan.h"
 
 #include "Core/Tools/MergeSolver.h"
@@ -146,6 +147,48 @@ TEST(MergeSolver, AlignmentMovesByTheSmallestOffsetAndShowsOnlyItsOwnLine)
         EXPECT_FALSE(a->snapLineXVisible());
         EXPECT_FALSE(b->snapLineXVisible());
     }
+}
+
+TEST(MergeSolver, TheStoreyValidityFrameSeesWhatATrialBreaks)
+{
+    Plan plan;
+    plan.draw({{0, 0}, {4, 0}});
+    arch::NodeList* moved = plan.draw({{2, 1}, {2, 3}});
+    const Drag drag = mergeplan::dragOf(*plan.storey, mergeplan::controlPointIdsOf(*moved), {moved->getId()});
+    core::MergeSolver solver(plan.storey, &plan.scene);
+    plan.controller.beginCommandGroup("drag", false);
+    plan.storey->beginValidityFrame();
+    ASSERT_TRUE(solver.open());
+    struct Trial
+    {
+        V2 offset;
+        bool broken;
+    };
+    // Across the fixed wall, then back where it started.
+    for (const Trial& trial : {Trial{V2(0, -2), true}, Trial{V2(0, 0), false}})
+    {
+        mergeplan::moveFrame(solver, *plan.storey, drag, trial.offset, false, false);
+        EXPECT_EQ(trial.broken, plan.storey->hasNewInvalidElements());
+    }
+    solver.close();
+    EXPECT_EQ(0, plan.storey->endValidityFrame());
+    plan.controller.endCommandGroup();
+}
+
+TEST(MergeSolver, WithoutAnOpenGroupNothingIsRecordedOrLeftDangling)
+{
+    testing_support::LogCapture log;
+    Plan plan;
+    arch::NodeList* list = plan.draw({{0, 0}, {4, 0}});
+    core::MergeSolver solver(plan.storey, &plan.scene);
+    EXPECT_FALSE(solver.open());
+    EXPECT_EQ(nullptr, solver.frameGroup());
+    solver.undoFrame();
+    solver.beginFrame();
+    EXPECT_EQ(nullptr, plan.architecture.currentCommandGroup());
+    core::MergeSolver::mergeSolve(plan.storey, &plan.scene, false, mergeplan::controlPointIdsOf(*list), {}, true);
+    EXPECT_EQ(3, log.count(eLogLevelError, "no open command group"));
+    EXPECT_EQ(2u, list->nodeCount());
 }
 
 // Whether every wall of the list is valid (false when it has none).
