@@ -16,6 +16,8 @@ namespace arch
 class Element;
 class Object;
 struct ConstraintSurface;
+class ControlPoint;
+class Storey;
 } // namespace arch
 
 namespace engine3D
@@ -107,5 +109,32 @@ public:
     // True while one of the constraint surfaces shown as snapping feedback
     // belongs to the element. Observable: read with dependency recording.
     virtual bool hasConstraintSurfaceOf(const arch::Element* /*element*/) const { return false; }
+
+    // Where a point snaps to the control points, axis by axis: the snapped
+    // coordinates, an offset field the caller may fill, and whether each axis
+    // snapped.
+    struct AlignmentSnap
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        float offsetX = 0.0f;
+        float offsetY = 0.0f;
+        bool snappedX = false;
+        bool snappedY = false;
+    };
+    // Snaps x and y separately to the nearest control point within distance
+    // among the candidates that span the altitude; the ignored ones never
+    // attract. The default snaps nothing: the point itself, snapped on no axis.
+    virtual AlignmentSnap snapToControlPoints(arch::Storey* /*storey*/,
+                                              const std::vector<arch::ControlPoint*>& /*candidates*/,
+                                              const std::vector<arch::ControlPoint*>& /*ignored*/,
+                                              float /*distance*/, const math::Vector2<float>& point,
+                                              float /*altitude*/)
+    {
+        AlignmentSnap snap;
+        snap.x = point.x;
+        snap.y = point.y;
+        return snap;
+    }
 };
 } // namespace core

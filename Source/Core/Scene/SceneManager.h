@@ -218,16 +218,6 @@ public:
         float altitude = 0.0f;
         float height = 0.0f;
     };
-    // Where a point snaps to the control points, axis by axis.
-    struct AlignmentSnap
-    {
-        float x = 0.0f;
-        float y = 0.0f;
-        float offsetX = 0.0f;
-        float offsetY = 0.0f;
-        bool snappedX = false;
-        bool snappedY = false;
-    };
     using SubEntitySkip = std::function<bool(SubEntity*)>;
 
     // Where the camera ray through the pixel meets the plane, written to
@@ -266,7 +256,7 @@ public:
     // altitude; the ignored ones never attract.
     AlignmentSnap snapToControlPoints(arch::Storey* storey, const std::vector<arch::ControlPoint*>& candidates,
                                       const std::vector<arch::ControlPoint*>& ignored, float distance,
-                                      const math::Vector2<float>& point, float altitude);
+                                      const math::Vector2<float>& point, float altitude) override;
     // Skin points per metre (per foot when the user works in feet) in the
     // 2D view.
     float pixelsPerUnit();

@@ -25,6 +25,7 @@
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/SiteSceneQuery.h"
 #include "Core/Sites/SiteStoreyNodeFactory.h"
+#include "Core/Tools/MergeSolverService.h"
 #include "Core/core.pb.h"
 #include "Engine3D/SceneNode.h"
 #include "Utilities/Log.h"
@@ -78,6 +79,10 @@ ArchitectureSite::ArchitectureSite(engine3D::SceneNode* parent)
     mArchitecture->setRoofClipper(mRoofClipper.get());
     // The catalogue models' cut volumes come from the volumes their meshes carry.
     mArchitecture->setCutVolumeSource(ObjectBooleanManager::instance());
+    // Edits made outside a drag (completing imported projects, automatic
+    // room creation) merge through the solver.
+    mMergeService = std::make_unique<MergeSolverService>(*mArchitecture);
+    mArchitecture->setMergeService(mMergeService.get());
     if (Application* application = Application::instance())
     {
         mArchitecture->setCatalogue(application->databaseManager());

@@ -48,6 +48,7 @@ class StoreyNode;
 class WallEntity;
 class WireEntity;
 class CommentEntity;
+class MergeSolverService;
 
 // One building site: owns the building model and the scene nodes that show
 // it, and decides which level of the building is the current one.
@@ -193,5 +194,8 @@ private:
     utilities::Property<bool, ArchitectureSite, &ArchitectureSite::inMeters2Binding,
                         &ArchitectureSite::inMeters2Changed>
         mInMeters2{this};
+    // Installed on the model; the model is deleted in the destructor's body,
+    // before this goes.
+    std::unique_ptr<MergeSolverService> mMergeService;
 };
 } // namespace core
