@@ -55,10 +55,12 @@ void GripParts::showInOverlay(SubEntity& part, uint32_t order)
 {
     const Application* application = Application::instance();
     engine3D::Scene* scene = application ? application->architectureScene() : nullptr;
+    // The flags first, so that the scene files the renderable once, under
+    // the overlay layer.
     forEachRenderable(part, [&](engine3D::Renderable& renderable) {
-        renderable.setScene(scene);
         renderable.setRenderFlags(kOverlayLayer);
         renderable.renderOrder = order;
+        renderable.setScene(scene);
     });
 }
 

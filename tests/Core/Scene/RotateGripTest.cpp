@@ -208,6 +208,23 @@ TEST_F(RotateGrip, NodeFollowsTheOwnerAndKeepsItsSizeOnScreen)
     EXPECT_TRUE(world.root.children.value().empty());
 }
 
+// The entity joins the scene with the handle and leaves it when the handle
+// is deleted, which also takes the node out of its parent's children.
+TEST_F(RotateGrip, DeletionLeavesTheSceneAndTheParent)
+{
+    auto handle = std::make_unique<core::RotateGrip>(&owner);
+    core::Entity* entity = handle->entity();
+    const std::vector<core::Entity*>& added = world.app.sceneManager.added;
+    EXPECT_NE(std::find(added.begin(), added.end(), entity), added.end());
+    handle->attachTo(&world.root);
+    ASSERT_EQ(world.root.children.value().size(), 1u);
+    handle.reset();
+    EXPECT_TRUE(world.root.children.value().empty());
+    EXPECT_EQ(world.app.sceneManager.removed, std::vector<core::Entity*>{entity});
+    // Only the fixture's own handle is left in the scene, filed once.
+    EXPECT_EQ(world.scene.listed, std::vector<engine3D::Renderable*>{grip.overlaySubEntity()->renderable(0)});
+}
+
 TEST_F(RotateGrip, HiddenDuringCaptures)
 {
     grip.setVisible(true);
