@@ -125,6 +125,9 @@ void RenderItem::itemChange(ItemChange change, const ItemChangeData& data)
     disconnect(data.window, &QQuickWindow::beforeRendering, this, &RenderItem::paint);
     connect(data.window, &QQuickWindow::beforeRendering, this, &RenderItem::paint, Qt::DirectConnection);
     data.window->setClearBeforeRendering(false);
+    // Rows count from the bottom of this window: a place taken before the
+    // item joined it is measured again at the next frame.
+    mViewportPending = true;
 }
 
 void RenderItem::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry)

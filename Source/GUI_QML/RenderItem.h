@@ -72,7 +72,8 @@ private:
     ApplicationSceneView mApplicationView;
     ISceneView* mView = &mApplicationView;
     bool mDirty = true;
-    // The last geometry came before the main viewport existed.
+    // The main viewport has not taken the item's place yet: it did not exist
+    // at the last geometry change, or the item has joined a window since.
     bool mViewportPending = true;
 };
 } // namespace qml

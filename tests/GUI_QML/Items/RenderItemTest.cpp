@@ -190,6 +190,27 @@ TEST(RenderItem, ViewportMadeAfterTheItemIsPlacedAtTheNextFrame)
               "0,0 1002x1000");
 }
 
+// An item placed before it joins its window is measured again against that
+// window's height at the next frame.
+TEST(RenderItem, ItemPlacedBeforeJoiningTheWindowIsPlacedAgain)
+{
+    rendertest::RecordingGL gl;
+    RatioPlatform platform(1.0);
+    CountingSceneView scene;
+    engine3D::Viewport viewport;
+    scene.mainViewport = &viewport;
+    QQuickWindow window;
+    window.resize(1000, 800);
+    qml::RenderItem item;
+    item.setSceneView(&scene);
+    item.setPosition(QPointF(0, 100));
+    item.setSize(QSizeF(400, 300));
+    item.setParentItem(window.contentItem());
+    item.paint();
+    EXPECT_EQ(rectText({viewport.getX(), viewport.getY(), viewport.getWidth(), viewport.getHeight()}),
+              "0,400 400x300");
+}
+
 // A repaint asked outside a frame, with no GL context current, waits for
 // the next frame instead of drawing nowhere.
 TEST(RenderItem, ForcedRepaintWithoutContextWaitsForTheFrame)
