@@ -8,13 +8,13 @@ namespace qml
 class ApplicationWrapperListener
 {
 public:
-    virtual ~ApplicationWrapperListener();
+    virtual ~ApplicationWrapperListener() = default;
 
     // The wrapper wants another engine tick although no frame may come.
-    virtual void onTickRequested();
+    virtual void onTickRequested() {}
     // The wrapper wants the view drawn again at the next frame.
-    virtual void onUpdateRequested();
+    virtual void onUpdateRequested() {}
     // The wrapper wants the view drawn now.
-    virtual void onForceRepaintRequested();
+    virtual void onForceRepaintRequested() {}
 };
 } // namespace qml
