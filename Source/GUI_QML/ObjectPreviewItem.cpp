@@ -6,6 +6,7 @@
 #include "Engine3D/Mesh.h"
 #include "Engine3D/ObjectPreviewScene.h"
 #include "Engine3D/Scene.h"
+#include "GUI_QML/InputItem.h"
 #include "Platform/PackageManager.h"
 #include "Platform/ResourceLocator.h"
 #include "Utilities/Log.h"
@@ -35,34 +36,6 @@ bool isExcludedPartKind(int kind)
 {
     return core::Entity::isBooleanPartKind(kind) || core::Entity::isTopViewPartKind(kind) ||
            core::Entity::isBayTopViewPartKind(kind);
-}
-
-// The button that changed: 1 left, 2 right, 4 middle, 0 another.
-int32_t buttonCode(Qt::MouseButton button)
-{
-    switch (button)
-    {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-int32_t heldButtons(Qt::MouseButtons buttons)
-{
-    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) |
-           (buttons & Qt::MiddleButton ? 4 : 0);
-}
-
-int32_t modifierBits(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ControlModifier ? 1 : 0) | (modifiers & Qt::AltModifier ? 2 : 0) |
-           (modifiers & Qt::ShiftModifier ? 4 : 0);
 }
 
 // The resource path to open: "/" + path through the locator, with the
@@ -120,16 +93,16 @@ void ObjectPreviewItem::slotVisibleChanged()
 void ObjectPreviewItem::mousePressEvent(QMouseEvent* event)
 {
     update();
-    mScene->onMousePress(buttonCode(event->button()), heldButtons(event->buttons()), modifierBits(event->modifiers()),
-                         event->globalPos().x(), event->globalPos().y());
+    mScene->onMousePress(InputItem::singleButton(event->button()), InputItem::buttonBits(event->buttons()),
+                         InputItem::modifierBits(event->modifiers()), event->globalPos().x(), event->globalPos().y());
     event->accept();
 }
 
 void ObjectPreviewItem::mouseMoveEvent(QMouseEvent* event)
 {
     update();
-    mScene->onMouseMove(buttonCode(event->button()), heldButtons(event->buttons()), modifierBits(event->modifiers()),
-                        event->globalPos().x(), event->globalPos().y());
+    mScene->onMouseMove(InputItem::singleButton(event->button()), InputItem::buttonBits(event->buttons()),
+                        InputItem::modifierBits(event->modifiers()), event->globalPos().x(), event->globalPos().y());
     event->accept();
 }
 
@@ -137,9 +110,9 @@ void ObjectPreviewItem::mouseReleaseEvent(QMouseEvent* event)
 {
     update();
     // The released button no longer shows among the held ones.
-    const int32_t button = buttonCode(event->button());
-    mScene->onMouseRelease(button, heldButtons(event->buttons()) | button, modifierBits(event->modifiers()),
-                           event->globalPos().x(), event->globalPos().y());
+    const int32_t button = InputItem::singleButton(event->button());
+    mScene->onMouseRelease(button, InputItem::buttonBits(event->buttons()) | button,
+                           InputItem::modifierBits(event->modifiers()), event->globalPos().x(), event->globalPos().y());
     event->accept();
 }
 
