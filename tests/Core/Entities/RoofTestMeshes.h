@@ -16,13 +16,18 @@ using V3 = math::Vector3<float>;
 using Triangles = std::vector<V3>;
 
 // A mesh of the name with one sub-mesh per triangle list; positions only,
-// no material. Its vertex data needs the recording GL table.
-inline std::unique_ptr<engine3D::Mesh> triangleMesh(const std::string& name, const std::vector<Triangles>& subMeshes)
+// no material. Its vertex data needs the recording GL table. The sub-meshes
+// are all named "pan", or "part0", "part1", ... when numbered (the parts an
+// entity makes of a drawn mesh need names of their own).
+inline std::unique_ptr<engine3D::Mesh> triangleMesh(const std::string& name, const std::vector<Triangles>& subMeshes,
+                                                    bool numbered = false)
 {
     proto::engine3D::Mesh record;
     record.set_name(name);
     for (const Triangles& corners : subMeshes)
     {
+        const std::string partName =
+            numbered ? "part" + std::to_string(record.sub_meshes_size()) : std::string("pan");
         std::vector<float> vertices;
         std::vector<uint16_t> indices;
         math::AABB3 box;
@@ -32,7 +37,7 @@ inline std::unique_ptr<engine3D::Mesh> triangleMesh(const std::string& name, con
             vertices.insert(vertices.end(), {corner.x, corner.y, corner.z});
             box.merge(corner);
         }
-        objecttest::addPositionSubMesh(record, "pan", vertices, indices, box);
+        objecttest::addPositionSubMesh(record, partName, vertices, indices, box);
     }
     return objecttest::loadedMesh(record);
 }
