@@ -21,6 +21,7 @@
 #include "Engine3D/MeshManager.h"
 #include "Engine3D/Renderable.h"
 #include "Engine3D/VertexData.h"
+#include "Math/PolygonBooleans.h"
 #include "Math/Quaternion.h"
 
 #include <gtest/gtest.h>
@@ -302,5 +303,112 @@ TEST_F(RoofClipVolumes, OtherTypesAndAppending)
         EXPECT_TRUE(std::equal(query.cuts.begin(), query.cuts.end(), cuts.begin() + 1));
         EXPECT_TRUE(std::equal(query.sides.begin(), query.sides.end(), sides.begin() + 2));
     }
+}
+// The points of a part's first renderable, three per triangle.
+std::vector<V3> trianglesOf(const core::SubEntity* part)
+{
+    std::vector<V3> points;
+    const engine3D::Renderable* renderable = part ? part->renderable(0) : nullptr;
+    if (renderable && renderable->getVertexData())
+        renderable->getVertexData()->appendTriangles(points);
+    return points;
+}
+
+// Four walls and their room under a gable roof whose eaves come down below
+// the walls' tops: the walls and the room's top slab lose what lies above
+// the pans, and nothing more.
+TEST(RoofCutsEndToEnd, WallsAndRoomTopUnderAGableRoof)
+{
+    RoofQueryScene scene;
+    GableRoof roof;
+    roof.y0 = -1.0f;
+    roof.y1 = 5.0f;
+    scene.addRoof("gable", roof);
+    const float bottom = 2.0f;
+    const auto surface = [&](float x) { return bottom + roof.heightAt(x); };
+    // The highest a point may reach: the pans' outlines grow by 0.001, so
+    // within 0.001 of the ridge either pan's plane, carried on, bounds it.
+    const auto roofTop = [&](float x) {
+        const float left = x <= 0.0011f ? bottom + roof.ridge * (1.0f + x / roof.halfWidth) : -1.0f;
+        const float right = x >= -0.0011f ? bottom + roof.ridge * (1.0f - x / roof.halfWidth) : -1.0f;
+        return std::max(left, right);
+    };
+    arch::Room* room = scene.drawRoom(-2.0f, 0.0f, 4.0f);
+    scene.place("gable", arch::ConstraintTypeRoof, V3(0, 0, bottom));
+    scene.manager().cameraManager()->setPerspectiveCameraState(core::FPSCamera);
+    scene.harness.frameIn(core::eEditionModeState3D);
+    scene.harness.frame();
+
+    // Walls: every point stays under the roof, and the walls reach the pans
+    // exactly: the eaves wall at x = 2 on its outer face, the gable walls
+    // where they meet its inner face.
+    const std::vector<arch::Wall*>& walls = scene.storey().walls();
+    ASSERT_FALSE(walls.empty());
+    size_t vertexCount = 0;
+    float outerTop = -1.0f;
+    float innerTop = -1.0f;
+    for (const arch::Wall* wall : walls)
+    {
+        const core::WallEntity* entity = scene.site->getWallEntity(wall);
+        ASSERT_NE(entity, nullptr);
+        for (int face = 0; face < core::WallEntity::kFaceCount; ++face)
+            for (const V3& p : trianglesOf(entity->face(face)))
+            {
+                ++vertexCount;
+                EXPECT_LE(p.z, roofTop(p.x) + 1e-4f) << face << ": " << p.x << ", " << p.y << ", " << p.z;
+                if (p.x > 2.1f - 1e-4f)
+                    outerTop = std::max(outerTop, p.z);
+                if (p.x > 1.9f - 1e-4f && p.x < 1.9f + 1e-4f)
+                    innerTop = std::max(innerTop, p.z);
+            }
+    }
+    EXPECT_GT(vertexCount, 0u);
+    EXPECT_NEAR(surface(2.1f), outerTop, 1e-4f);
+    EXPECT_NEAR(surface(1.9f), innerTop, 1e-4f);
+
+    // The room's top slab: cut where the pans come down below it, along the
+    // line |x| = xCut where the roof meets the slab's height.
+    const float top = room->getHeight() + room->topSlabThickness();
+    const float xCut = roof.halfWidth * (1.0f - (top - bottom) / roof.ridge);
+    const core::RoomEntity* entity = scene.site->getRoomEntity(room);
+    ASSERT_NE(entity, nullptr);
+    ASSERT_TRUE(entity->part(core::RoomEntity::ePartTopSlabTop)->isVisible());
+    const std::vector<V3> slab = trianglesOf(entity->part(core::RoomEntity::ePartTopSlabTop));
+    ASSERT_FALSE(slab.empty());
+    float reach = 0.0f;
+    for (const V3& p : slab)
+    {
+        EXPECT_NEAR(top, p.z, 1e-5f);
+        reach = std::max(reach, std::fabs(p.x));
+    }
+    EXPECT_NEAR(xCut, reach, 1e-4f);
+
+    // The model's own clipped slab top, through the roof clipper.
+    float modelReach = 0.0f;
+    double modelArea = 0.0;
+    for (const math::Polygon3& triangle : room->getClippedTopSlabTop())
+    {
+        ASSERT_EQ(3u, triangle.outer.size());
+        const V3& a = triangle.outer[0];
+        const V3& b = triangle.outer[1];
+        const V3& c = triangle.outer[2];
+        for (const V3& p : triangle.outer)
+        {
+            EXPECT_NEAR(top, p.z, 1e-5f);
+            modelReach = std::max(modelReach, std::fabs(p.x));
+        }
+        modelArea += 0.5 * std::fabs((double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x));
+    }
+    EXPECT_NEAR(xCut, modelReach, 1e-4f);
+    // The floor shape, a rectangle, keeps the strip |x| <= xCut.
+    const math::MultiPolygon2& floor = room->getGeometry();
+    ASSERT_EQ(1u, floor.size());
+    math::AABB3 floorBox;
+    for (const math::Vector2<float>& p : floor.front().outer)
+        floorBox.merge(V3(p.x, p.y, 0));
+    const math::Vector3<float> size = floorBox.size();
+    ASSERT_NEAR(size.x * size.y, math::signedArea(floor.front().outer), 1e-4f);
+    const float kept = std::min(floorBox.maximum.x, xCut) - std::max(floorBox.minimum.x, -xCut);
+    EXPECT_NEAR(double(kept) * size.y, modelArea, 1e-3);
 }
 } // namespace roofclipvolumestest
