@@ -22,24 +22,7 @@ using Triangles = std::vector<V3>;
 inline std::unique_ptr<engine3D::Mesh> triangleMesh(const std::string& name, const std::vector<Triangles>& subMeshes,
                                                     bool numbered = false)
 {
-    proto::engine3D::Mesh record;
-    record.set_name(name);
-    for (const Triangles& corners : subMeshes)
-    {
-        const std::string partName =
-            numbered ? "part" + std::to_string(record.sub_meshes_size()) : std::string("pan");
-        std::vector<float> vertices;
-        std::vector<uint16_t> indices;
-        math::AABB3 box;
-        for (const V3& corner : corners)
-        {
-            indices.push_back(static_cast<uint16_t>(indices.size()));
-            vertices.insert(vertices.end(), {corner.x, corner.y, corner.z});
-            box.merge(corner);
-        }
-        objecttest::addPositionSubMesh(record, partName, vertices, indices, box);
-    }
-    return objecttest::loadedMesh(record);
+    return objecttest::loadedMesh(objecttest::triangleMeshRecord(name, subMeshes, numbered));
 }
 
 // The planar quad a, b, c, d as two triangles, wound as given.
