@@ -1,4 +1,5 @@
-// One evaluation of a roof's clip volumes on a storey of 100 objects: five
+// One evaluation of a roof's clip volumes on a storey of 100 objects (with
+// argument 1, after every roof's pans were split by its rooms again): five
 // zigzag roofs of 40 pans each (every roof overlapping its neighbours by 2 m),
 // two rooms under every roof, ten roof windows set in the pans and 85 pieces
 // of furniture. The roof's own rooms, the neighbouring roofs' pans and its
@@ -186,8 +187,17 @@ void RoofClipVolumesOf5RoofsOf40Pans(benchmark::State& state)
         return state.SkipWithError("no roof entity");
     // The other entities' values, read once as the program's frames would.
     core::ObjectEntity::RoofClipVolumes result = roof->roofClipVolumes();
+    // With argument 1 every roof's pans are also split by its rooms again,
+    // as after a change of a room under the roofs.
+    const bool splitAgain = state.range(0) == 1;
+    std::vector<core::ObjectEntity*> roofEntities;
+    for (const arch::Object* object : storey.roofs)
+        roofEntities.push_back(storey.entityOf(object));
     for (auto _ : state)
     {
+        if (splitAgain)
+            for (core::ObjectEntity* entity : roofEntities)
+                benchmark::DoNotOptimize(entity->roofBooleansByRoomBinding().data());
         result = roof->roofClipVolumesBinding();
         benchmark::DoNotOptimize(result.data());
     }
@@ -207,5 +217,5 @@ void RoofClipVolumesOf5RoofsOf40Pans(benchmark::State& state)
     state.counters["otherRoofs"] = roofs;
     state.counters["windows"] = double(result.size()) - own - roofs;
 }
-BENCHMARK(RoofClipVolumesOf5RoofsOf40Pans)->Unit(benchmark::kMillisecond);
+BENCHMARK(RoofClipVolumesOf5RoofsOf40Pans)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace

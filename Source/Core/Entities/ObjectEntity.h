@@ -263,7 +263,8 @@ public:
 
     // Roof data, empty for a model without Roof volumes. One record per
     // polygon of every Roof volume, in the model's order; the records are
-    // validated (degenerate, flat or clockwise outlines are logged and kept).
+    // validated (degenerate, flat or clockwise outlines are logged and kept,
+    // but bound no clip volume).
     const RoofBooleans& roofBooleans() const { return mRoofBooleans.get(); }
     // The union of the records' plan outlines; empty, with an ERROR, when the
     // pans do not make one piece.

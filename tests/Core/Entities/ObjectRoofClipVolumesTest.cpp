@@ -454,6 +454,54 @@ TEST(ObjectRoofClipVolumes, StableAndFollowsTheRooms)
     EXPECT_EQ(2, reader.evaluations);
 }
 
+// A small gable roof over a room, under a wide flat roof: the flat roof gets
+// the volumes under the gable's pans within the room, capped by those pans,
+// unless the gable runs up through it.
+TEST(ObjectRoofClipVolumes, AnotherRoofsRoomsUnderItsPans)
+{
+    struct Case
+    {
+        const char* what;
+        float gableBottom;
+        bool volumes;
+    };
+    const Case cases[] = {{"gable under the flat roof", 1.0f, true}, {"gable through it", 2.5f, false}};
+    Gable small;
+    small.halfWidth = 2.0f;
+    small.y0 = 0.0f;
+    small.y1 = 3.0f;
+    small.ridge = 1.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RoofScene scene;
+        scene.addRoof("flat", {rooftest::flatRectangle(-4, -1, 4, 5, 0)});
+        scene.addRoof("gable", {small.left(), small.right()});
+        arch::Room* room = scene.room(-1.0f, 2.0f);
+        arch::Object* flat = scene.place("flat", arch::ConstraintTypeRoof, placed(V3(0, 0, 3)));
+        arch::Object* gable = scene.place("gable", arch::ConstraintTypeRoof, placed(V3(0, 0, c.gableBottom)));
+        ASSERT_EQ(room, scene.entityOf(gable).roofBooleansByRoom().front().room);
+        const auto volumes = volumesOf(scene.entityOf(flat).roofClipVolumes(), gable);
+        EXPECT_EQ(c.volumes, !volumes.empty());
+        if (volumes.empty())
+            continue;
+        std::vector<math::Plane> pans;
+        for (const core::Boolean3D& pan : scene.entityOf(gable).getModelBooleans())
+            pans.push_back(pan.getTransformedPlane(gable->transform()));
+        for (const ObjectEntity::RoofClipVolume* volume : volumes)
+        {
+            ASSERT_EQ(4u, volume->planes.size());
+            EXPECT_TRUE(volume->planes[0] == pans[0] || volume->planes[0] == pans[1]);
+        }
+        // Under the gable's pan in the room, and over it.
+        const float x = -0.5f;
+        EXPECT_TRUE(inSomeVolume(scene.entityOf(flat).roofClipVolumes(),
+                                 V3(x, 1.0f, c.gableBottom + small.heightAt(x) - 0.05f)));
+        EXPECT_FALSE(inSomeVolume(scene.entityOf(flat).roofClipVolumes(),
+                                  V3(x, 1.0f, c.gableBottom + small.heightAt(x) + 0.05f)));
+    }
+}
+
 // A clockwise pan (a mirrored roof) keeps its error line, and gives no
 // volume: its side planes would face into the pan.
 TEST(ObjectRoofClipVolumes, ClockwisePanGivesNoVolume)
