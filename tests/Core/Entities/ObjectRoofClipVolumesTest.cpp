@@ -502,6 +502,42 @@ TEST(ObjectRoofClipVolumes, AnotherRoofsRoomsUnderItsPans)
     }
 }
 
+// A lean-to roof without rooms whose pan rises from beside a flat roof to
+// over its edge: where the two meet, the flat roof gets the volumes under
+// the lean-to's pan; a lean-to lower down, under the flat roof, gives none.
+TEST(ObjectRoofClipVolumes, AnotherRoofMeetingThisOne)
+{
+    struct Case
+    {
+        const char* what;
+        float leanToBottom;
+        bool volumes;
+    };
+    const Case cases[] = {{"meeting at the flat roof's edge", 2.0f, true}, {"under the flat roof", 0.0f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RoofScene scene;
+        scene.addRoof("flat", {rooftest::flatRectangle(0, -1, 4, 5, 0)});
+        // Rising by 0.5 a metre, from x = -2 to over the flat roof at x = 0.5.
+        scene.addRoof("leanto", {quad(V3(-2, 0, 0), V3(0.5f, 0, 1.25f), V3(0.5f, 4, 1.25f), V3(-2, 4, 0))});
+        arch::Object* flat = scene.place("flat", arch::ConstraintTypeRoof, placed(V3(0, 0, 3)));
+        arch::Object* leanTo = scene.place("leanto", arch::ConstraintTypeRoof, placed(V3(0, 0, c.leanToBottom)));
+        const ObjectEntity::RoofClipVolumes& all = scene.entityOf(flat).roofClipVolumes();
+        const auto volumes = volumesOf(all, leanTo);
+        EXPECT_EQ(c.volumes, !volumes.empty());
+        if (volumes.empty())
+            continue;
+        const math::Plane pan =
+            scene.entityOf(leanTo).getModelBooleans().front().getTransformedPlane(leanTo->transform());
+        for (const ObjectEntity::RoofClipVolume* volume : volumes)
+            EXPECT_EQ(pan, volume->planes[0]);
+        // The flat roof under the lean-to's pan, and beyond the pan's end.
+        EXPECT_TRUE(inSomeVolume(all, V3(0.25f, 2, 3)));
+        EXPECT_FALSE(inSomeVolume(all, V3(1.0f, 2, 3)));
+    }
+}
+
 // A clockwise pan (a mirrored roof) keeps its error line, and gives no
 // volume: its side planes would face into the pan.
 TEST(ObjectRoofClipVolumes, ClockwisePanGivesNoVolume)
