@@ -290,7 +290,8 @@ void ObjectEntity::appendEntryVolumes(const arch::Object& other, const ObjectEnt
                 const math::Vector2<float>& c = clockwise ? triangle[1] : triangle[2];
                 candidates.emplace_back();
                 candidates.back().object = &other;
-                candidates.back().planes = {cap, outwardEdgePlane(c, a), outwardEdgePlane(a, b), outwardEdgePlane(b, c)};
+                candidates.back().planes = {cap, outwardEdgePlane(c, a), outwardEdgePlane(a, b),
+                                            outwardEdgePlane(b, c)};
                 prisms.emplace_back(candidates.back().planes.begin() + 1, candidates.back().planes.end());
             }
         }

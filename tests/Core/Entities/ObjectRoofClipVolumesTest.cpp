@@ -362,6 +362,27 @@ TEST(ObjectRoofClipVolumes, MirroredWindowEdgesFaceOut)
     }
 }
 
+// A dormer set on a roof cuts it under its own cut volume, within the
+// volume's outline.
+TEST(ObjectRoofClipVolumes, DormerCutsTheRoofUnderIt)
+{
+    RoofScene scene;
+    scene.addRoof("gable", {Gable().left(), Gable().right()});
+    // The dormer's cut volume: a flat 1 x 1.2 rectangle 1.5 above its base.
+    const Triangles cut = rooftest::flatRectangle(-0.5f, -0.6f, 0.5f, 0.6f, 1.5f);
+    scene.rooms.scene.models.add("dormer", rooftest::triangleMesh("b_dormer", {cut}, true));
+    scene.addBox("dormer");
+    arch::Object* roof = scene.place("gable", arch::ConstraintTypeRoof, placed(V3(0, 0, 0)));
+    arch::Object* dormer = scene.place("dormer", arch::eConstraintTypeDormer, placed(V3(-2, 2, 1)));
+    const auto volumes = volumesOf(scene.entityOf(roof).roofClipVolumes(), dormer);
+    ASSERT_EQ(1u, volumes.size());
+    ASSERT_EQ(5u, volumes[0]->planes.size());
+    EXPECT_TRUE(volumes[0]->contains(V3(-2, 2, 2.4f)));
+    EXPECT_FALSE(volumes[0]->contains(V3(-2, 2, 2.6f)));
+    EXPECT_FALSE(volumes[0]->contains(V3(-2.6f, 2, 2.4f)));
+    EXPECT_FALSE(volumes[0]->contains(V3(-2, 2.7f, 2.4f)));
+}
+
 // Under a roof, a chimney is cut by the roof's pans above the roof's bottom.
 TEST(ObjectRoofClipVolumes, ChimneyUnderARoof)
 {

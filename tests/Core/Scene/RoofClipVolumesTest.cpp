@@ -397,7 +397,8 @@ TEST(RoofCutsEndToEnd, WallsAndRoomTopUnderAGableRoof)
             EXPECT_NEAR(top, p.z, 1e-5f);
             modelReach = std::max(modelReach, std::fabs(p.x));
         }
-        modelArea += 0.5 * std::fabs((double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x));
+        modelArea += 0.5 * std::fabs((double(b.x) - a.x) * (double(c.y) - a.y) -
+                                     (double(b.y) - a.y) * (double(c.x) - a.x));
     }
     EXPECT_NEAR(xCut, modelReach, 1e-4f);
     // The floor shape, a rectangle, keeps the strip |x| <= xCut.
