@@ -5,6 +5,9 @@
 #include "Architecture/ObjectListener.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNodeListener.h"
+#include "Math/Plane.h"
+#include "Math/PlaneClipping.h"
+#include "Math/Polygon.h"
 #include "Math/Ring2.h"
 #include "Math/Ring3.h"
 #include "Math/Segment2.h"
@@ -25,8 +28,9 @@
 namespace arch
 {
 class Object;
+class Room;
 struct ConstraintSurface;
-}
+} // namespace arch
 
 namespace utilities
 {
@@ -88,6 +92,43 @@ public:
     using RoofBooleans = std::vector<RoofBoolean>;
     using TriangleLists = std::vector<std::vector<math::Vector3<float>>>;
     using Segments3 = std::vector<math::Segment3<float>>;
+
+    // The roof's pans cut by one room under the roof (room null: the rest of
+    // the plan area, outside every such room).
+    struct RoofBooleansByRoom
+    {
+        // The part of one pan's plan outline inside the entry's area; never
+        // empty.
+        struct Volume
+        {
+            const Boolean3D* boolean = nullptr;
+            math::MultiPolygon2 multiPolygon;
+
+            bool operator==(const Volume& o) const { return boolean == o.boolean && multiPolygon == o.multiPolygon; }
+            bool operator!=(const Volume& o) const { return !(*this == o); }
+        };
+
+        const arch::Room* room = nullptr;
+        // One per pan reaching into the area, in the order of roofBooleans.
+        std::vector<Volume> volumes;
+
+        bool operator==(const RoofBooleansByRoom& o) const { return room == o.room && volumes == o.volumes; }
+        bool operator!=(const RoofBooleansByRoom& o) const { return !(*this == o); }
+    };
+    using RoofBooleansByRooms = std::vector<RoofBooleansByRoom>;
+
+    // A convex cut volume and the object whose geometry made it. A point is
+    // inside when every plane gives normal . p + d < 0.
+    struct RoofClipVolume
+    {
+        const arch::Object* object = nullptr;
+        std::vector<math::Plane> planes;
+
+        bool operator==(const RoofClipVolume& o) const { return object == o.object && planes == o.planes; }
+        bool operator!=(const RoofClipVolume& o) const { return !(*this == o); }
+        bool contains(const math::Vector3<float>& point) const;
+    };
+    using RoofClipVolumes = std::vector<RoofClipVolume>;
 
     // Builds the parts of the object's model and registers with the object.
     ObjectEntity(arch::Object* object, StoreyNode* storeyNode);
@@ -222,7 +263,8 @@ public:
 
     // Roof data, empty for a model without Roof volumes. One record per
     // polygon of every Roof volume, in the model's order; the records are
-    // validated (degenerate, flat or clockwise outlines are logged and kept).
+    // validated (degenerate, flat or clockwise outlines are logged and kept,
+    // but bound no clip volume).
     const RoofBooleans& roofBooleans() const { return mRoofBooleans.get(); }
     // The union of the records' plan outlines; empty, with an ERROR, when the
     // pans do not make one piece.
@@ -239,6 +281,23 @@ public:
     // model space and carried into world space.
     const Segments3& roofOverhangsLocal() const { return mRoofOverhangsLocal.get(); }
     const Segments3& roofOverhangsWorld() const { return mRoofOverhangsWorld.get(); }
+    // For a Roof: one entry per room of the first storey whose box meets the
+    // roof's world box (node-list order), then the entry of the rest of the
+    // 100 m square centred on the origin; empty for any other type.
+    const RoofBooleansByRooms& roofBooleansByRoom() const { return mRoofBooleansByRoom.get(); }
+    // For a Roof, Chimney or Dormer: the convex volumes that cut it and that
+    // it gives to the walls under it (ObjectEntityRoofClipVolumes.cpp);
+    // empty for any other type.
+    const RoofClipVolumes& roofClipVolumes() const { return mRoofClipVolumes.get(); }
+    RoofBooleansByRooms roofBooleansByRoomBinding();
+    RoofClipVolumes roofClipVolumesBinding();
+    // The vertical plane of the plan edge p -> q facing out of a
+    // counter-clockwise outline (to the edge's right); a zero normal for an
+    // edge of no length.
+    static math::Plane outwardEdgePlane(const math::Vector2<float>& p, const math::Vector2<float>& q);
+    // Whether the record's plan outline is fit to bound a volume: not
+    // degenerate, flat or clockwise (the faults roofBooleans logs).
+    static bool isUsableRoofOutline(const math::Ring2<float>& ring);
     RoofBooleans roofBooleansBinding();
     math::Ring2<float> roofBooleans2DUnifiedBinding();
     TriangleLists roofBooleans3DTrianglesWorldBinding();
@@ -337,6 +396,22 @@ private:
         return counter.isNeverEvaluated() ? 0u : counter.cachedValue() + 1u;
     }
 
+    // The roof clip volumes' steps (ObjectEntityRoofClipVolumes.cpp). The
+    // candidate volumes of one room entry of the object's entity (this
+    // entity: its own rooms, under their ceilings; another roof: under that
+    // roof's pans), appended unless that roof runs through this one.
+    void appendEntryVolumes(const arch::Object& object, const ObjectEntity& entity, const RoofBooleansByRoom& entry,
+                            RoofClipVolumes& result) const;
+    // Some free edge of the other roof, within the prisms, crosses this
+    // roof's pans away from this roof's own free edges.
+    bool crossesOtherRoof(const ObjectEntity& other, const std::vector<math::ConvexVolume>& prisms) const;
+    // This roof's pans, within the prisms, meet the other roof's pans.
+    bool overlapsOtherRoof(const ObjectEntity& other, const std::vector<math::ConvexVolume>& prisms) const;
+    // The volumes of the object's own cut volumes for an object of the type:
+    // a roof window or dormer in a roof, the roof under a chimney or dormer.
+    void appendObjectVolumes(const arch::Object& object, const ObjectEntity& entity, arch::EConstraintType type,
+                             RoofClipVolumes& result) const;
+
     std::unique_ptr<engine3D::SceneNode> mSceneNode;
     std::unique_ptr<engine3D::SceneNode> mPositionNode;
     std::vector<engine3D::Mesh*> mModelMeshes;
@@ -389,5 +464,10 @@ private:
         mRoofOverhangsLocal{this};
     utilities::Property<Segments3, ObjectEntity, &ObjectEntity::roofOverhangsWorldBinding, &ObjectEntity::emptySlot>
         mRoofOverhangsWorld{this};
+    utilities::Property<RoofBooleansByRooms, ObjectEntity, &ObjectEntity::roofBooleansByRoomBinding,
+                        &ObjectEntity::emptySlot>
+        mRoofBooleansByRoom{this};
+    utilities::Property<RoofClipVolumes, ObjectEntity, &ObjectEntity::roofClipVolumesBinding, &ObjectEntity::emptySlot>
+        mRoofClipVolumes{this};
 };
 } // namespace core

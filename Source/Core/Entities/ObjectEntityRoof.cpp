@@ -37,32 +37,35 @@ std::string catalogueIdOf(const arch::Object* object)
     return object ? object->typeName() : std::string();
 }
 
-// Logs what is wrong with a pan's plan outline, first fault only; the pan is
-// used all the same.
-void reportRoofOutline(const math::Ring2<float>& ring, const std::string& catalogueId)
+// The first fault of a pan's plan outline, as a print label and a message
+// taking the catalogue id; both null for a sound outline.
+struct RoofOutlineFault
 {
     const char* label = nullptr;
     const char* message = nullptr;
+};
+
+RoofOutlineFault findRoofOutlineFault(const math::Ring2<float>& ring)
+{
     const float area = math::signedArea(ring);
     if (ring.isDegenerated(kDegenerateTolerance))
-    {
-        label = "isDegenerated newRoofBoolean.ring2";
-        message = "Roof %s has a degenerated boolean";
-    }
-    else if (area >= -kAlignedArea && area <= kAlignedArea)
-    {
-        label = "isAligned newRoofBoolean.ring2";
-        message = "Roof %s has an aligned boolean";
-    }
-    else if (area < kClockwiseArea)
-    {
-        label = "isClockWise newRoofBoolean.ring2";
-        message = "Roof %s has a clockwise boolean";
-    }
-    if (!label)
+        return {"isDegenerated newRoofBoolean.ring2", "Roof %s has a degenerated boolean"};
+    if (area >= -kAlignedArea && area <= kAlignedArea)
+        return {"isAligned newRoofBoolean.ring2", "Roof %s has an aligned boolean"};
+    if (area < kClockwiseArea)
+        return {"isClockWise newRoofBoolean.ring2", "Roof %s has a clockwise boolean"};
+    return {};
+}
+
+// Logs what is wrong with a pan's plan outline, first fault only; the pan is
+// kept in the records all the same.
+void reportRoofOutline(const math::Ring2<float>& ring, const std::string& catalogueId)
+{
+    const RoofOutlineFault fault = findRoofOutlineFault(ring);
+    if (!fault.label)
         return;
-    ring.print(label);
-    utilities::log(eLogLevelError, __FILE__, __LINE__, message, catalogueId.c_str());
+    ring.print(fault.label);
+    utilities::log(eLogLevelError, __FILE__, __LINE__, fault.message, catalogueId.c_str());
 }
 
 // Whether the two segments join the same points within the tolerance, in
@@ -73,6 +76,11 @@ bool sameEdge(const math::Segment3<float>& a, const math::Segment3<float>& b)
            (a.start.equals(b.end, kEdgeTolerance) && a.end.equals(b.start, kEdgeTolerance));
 }
 } // namespace
+
+bool ObjectEntity::isUsableRoofOutline(const math::Ring2<float>& ring)
+{
+    return findRoofOutlineFault(ring).label == nullptr;
+}
 
 ObjectEntity::RoofBooleans ObjectEntity::roofBooleansBinding()
 {

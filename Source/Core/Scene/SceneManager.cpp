@@ -459,13 +459,7 @@ void SceneManager::saveProject(proto::core::SceneManager* message) const
 
 // Roof clip volumes -----------------------------------------------------------------
 
-void SceneManager::collectRoofClipVolumes(const std::vector<arch::Object*>& /*objects*/, const math::AABB3& /*box*/,
-                                          bool /*horizontalCut*/, bool /*includeLowObjects*/,
-                                          bool /*withSideVolumes*/, std::vector<math::ConvexVolume>& /*cuts*/,
-                                          std::vector<math::ConvexVolume>& /*sides*/) const
-{
-    // No roof object gives cut volumes yet: the lists are left as they are.
-}
+// collectRoofClipVolumes: SceneManagerRoofClipVolumes.cpp.
 
 void SceneManager::collectRoofClipVolumesInBox(const math::AABB3& box, bool horizontalCut, bool includeLowObjects,
                                                bool withSideVolumes, std::vector<math::ConvexVolume>& cuts,

@@ -163,9 +163,19 @@ public:
     // ((0, 0, 0) for an empty storey).
     void updateLitBounds();
 
-    // Roof clip volumes: appends to the cut list (what a roof removes) and
-    // the side list (what it keeps) the convex volumes of the roofs among
-    // the objects whose boxes meet the box. No roof gives a volume yet.
+    // Roof clip volumes (SceneManagerRoofClipVolumes.cpp): appends to the
+    // cut list (what a roof removes) and the side list (what it keeps) the
+    // convex volumes of the Roof objects among the objects whose world boxes
+    // meet the box (touching counts), in the objects' order. Per Roof volume
+    // of an object's model: without horizontalCut, the cut list gets the
+    // pan's plane negated and one plane per edge of its plan outline grown by
+    // 0.001, and the side list, withSideVolumes, the same with the plane as
+    // it is; with horizontalCut, the cut list gets the plane (0, 0, -1, -0)
+    // and the side list the pan's volume when the object reaches below the
+    // box. Without either flag the side list also gets the entity's roof clip
+    // volumes that the box meets. Unless horizontalCut or includeLowObjects
+    // is set, only objects whose bottom lies more than 0.001 above the box's
+    // bottom count. The lists are only appended to.
     void collectRoofClipVolumes(const std::vector<arch::Object*>& objects, const math::AABB3& box, bool horizontalCut,
                                 bool includeLowObjects, bool withSideVolumes, std::vector<math::ConvexVolume>& cuts,
                                 std::vector<math::ConvexVolume>& sides) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EntityTestSupport.h"
+#include "InMemoryModels.h"
 #include "RecordingGL.h"
 
 #include "Architecture/Architecture.h"
@@ -47,28 +48,6 @@ inline math::AABB3 box(float x0, float y0, float z0, float x1, float y1, float z
     return math::AABB3(math::Vector3<float>(x0, y0, z0), math::Vector3<float>(x1, y1, z1));
 }
 
-// Appends a sub-mesh of the name: positions only, indexed triangles, no
-// material.
-inline void addPositionSubMesh(proto::engine3D::Mesh& record, const std::string& name,
-                               const std::vector<float>& vertices, const std::vector<uint16_t>& indices,
-                               const math::AABB3& box)
-{
-    constexpr uint32_t kPositionOnly = 0x2;
-    proto::engine3D::SubMesh& subMesh = *record.add_sub_meshes();
-    subMesh.set_name(name);
-    subMesh.set_default_material("none");
-    proto::engine3D::VertexData& data = *subMesh.mutable_vertexdata();
-    data.set_layout_attributes_mask(kPositionOnly);
-    data.set_vertex_buffer(
-        std::string(reinterpret_cast<const char*>(vertices.data()), vertices.size() * sizeof(float)));
-    data.set_indice_buffer(
-        std::string(reinterpret_cast<const char*>(indices.data()), indices.size() * sizeof(uint16_t)));
-    data.set_gl_vertex_mode(engine3D::kPrimitiveModeTriangles);
-    data.set_auto_uniform_flags(0);
-    data.set_vertex_buffer_shared(false);
-    box.toMessage(*data.mutable_aabb());
-}
-
 // The mesh the record describes, loaded as the mesh manager loads one.
 inline std::unique_ptr<engine3D::Mesh> loadedMesh(const proto::engine3D::Mesh& record)
 {
@@ -94,40 +73,6 @@ inline std::unique_ptr<engine3D::Mesh> modelMesh(const std::string& name, const 
     }
     return loadedMesh(record);
 }
-
-// Serves catalogue models made in memory in place of their ".mod" files, by
-// the catalogue id the path names. Like the mesh manager's cache it keeps
-// the meshes and hands out the same ones at every load; an id without a
-// model does not load.
-class InMemoryModels : public engine3D::IMeshFileHandler
-{
-public:
-    const std::set<std::string>& getExtensions() const override { return mExtensions; }
-    bool load(const std::string& path, std::vector<engine3D::Mesh*>& meshes, engine3D::MaterialsLibrary&) override
-    {
-        const std::string id = utilities::fileNameWithoutExtension(path);
-        ++loads[id];
-        const auto found = models.find(id);
-        if (found == models.end())
-            return false;
-        for (const std::unique_ptr<engine3D::Mesh>& mesh : found->second)
-            meshes.push_back(mesh.get());
-        return true;
-    }
-    // Adds a mesh to the model of the id (an empty model when none is given).
-    void add(const std::string& id, std::unique_ptr<engine3D::Mesh> mesh = nullptr)
-    {
-        std::vector<std::unique_ptr<engine3D::Mesh>>& list = models[id];
-        if (mesh)
-            list.push_back(std::move(mesh));
-    }
-
-    std::map<std::string, std::vector<std::unique_ptr<engine3D::Mesh>>> models;
-    std::map<std::string, int> loads;
-
-private:
-    std::set<std::string> mExtensions{"mod"};
-};
 
 // What an object entity meets in the program, without a GL context: the
 // recording GL table under the meshes' vertex data, an application holding

@@ -16,25 +16,13 @@ using V3 = math::Vector3<float>;
 using Triangles = std::vector<V3>;
 
 // A mesh of the name with one sub-mesh per triangle list; positions only,
-// no material. Its vertex data needs the recording GL table.
-inline std::unique_ptr<engine3D::Mesh> triangleMesh(const std::string& name, const std::vector<Triangles>& subMeshes)
+// no material. Its vertex data needs the recording GL table. The sub-meshes
+// are all named "pan", or "part0", "part1", ... when numbered (the parts an
+// entity makes of a drawn mesh need names of their own).
+inline std::unique_ptr<engine3D::Mesh> triangleMesh(const std::string& name, const std::vector<Triangles>& subMeshes,
+                                                    bool numbered = false)
 {
-    proto::engine3D::Mesh record;
-    record.set_name(name);
-    for (const Triangles& corners : subMeshes)
-    {
-        std::vector<float> vertices;
-        std::vector<uint16_t> indices;
-        math::AABB3 box;
-        for (const V3& corner : corners)
-        {
-            indices.push_back(static_cast<uint16_t>(indices.size()));
-            vertices.insert(vertices.end(), {corner.x, corner.y, corner.z});
-            box.merge(corner);
-        }
-        objecttest::addPositionSubMesh(record, "pan", vertices, indices, box);
-    }
-    return objecttest::loadedMesh(record);
+    return objecttest::loadedMesh(objecttest::triangleMeshRecord(name, subMeshes, numbered));
 }
 
 // The planar quad a, b, c, d as two triangles, wound as given.

@@ -164,9 +164,10 @@ TEST_F(SceneManagerServices, CameraHostAppliesTheRenderingStates)
     EXPECT_FALSE(manager.grid()->hasVisibleSubEntity());
 }
 
-// Both roof entry points leave the caller's lists as they were, whatever the
-// flags; every site's model has a clipper, which keeps a room top whole.
-TEST_F(SceneManagerServices, RoofEntryPointsAddNothingYet)
+// Over a storey without roofs both roof entry points leave the caller's lists
+// as they were, whatever the flags; every site's model has a clipper, which
+// keeps a room top whole.
+TEST_F(SceneManagerServices, RoofEntryPointsAddNothingWithoutRoofs)
 {
     core::SceneManager& manager = harness().sceneManager();
     core::ArchitectureSite& site = harness().createSite();
