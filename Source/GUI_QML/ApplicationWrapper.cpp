@@ -25,6 +25,7 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QQmlContext>
 #include <QQmlError>
 #include <QScreen>
@@ -93,10 +94,16 @@ ApplicationWrapper::ApplicationWrapper(int argc, char** argv) : mArgc(argc), mAr
 ApplicationWrapper::~ApplicationWrapper()
 {
     stopWatchingTerminationSignals();
-    mCameraManagerWrapper.reset();
     // The QML items leave the listeners and the scenes while the application
-    // they use still exists.
-    mView.reset();
+    // they use still exists; the engine is then torn down with the window's
+    // GL context current, so that its GL objects go with the right context.
+    if (mView)
+    {
+        mView->setSource(QUrl());
+        if (QOpenGLContext* context = mView->openglContext())
+            context->makeCurrent(mView.get());
+    }
+    mCameraManagerWrapper.reset();
     if (mApplication)
     {
         if (core::CameraManager* cameraManager = core::CameraManager::instance())
@@ -107,6 +114,7 @@ ApplicationWrapper::~ApplicationWrapper()
         mApplication->shutdown();
         mApplication.reset();
     }
+    mView.reset();
     mPlatformSpecifications.reset();
     mResourcesEngineHandler.reset();
     mPackageManager.reset();
