@@ -85,6 +85,7 @@ int devicePixels(int logical)
 ApplicationWrapper::ApplicationWrapper(int argc, char** argv) : mArgc(argc), mArgv(argv)
 {
     gInstance = this;
+    IApplicationWrapper::install(this);
     QCoreApplication::setApplicationName(QString::fromStdString(core::Application::productTitle()));
     QCoreApplication::setApplicationVersion(QString());
     QCoreApplication::setOrganizationName(QStringLiteral("Velmor Interactive"));
@@ -229,10 +230,10 @@ bool ApplicationWrapper::init()
 void ApplicationWrapper::registerQmlTypes()
 {
 #ifdef HD_HAS_RENDER_ITEM
-    qmlRegisterType<RenderItem>("RenderItem", 1, 0, "Scene3D");
+    RenderItem::registerQmlType();
 #endif
 #ifdef HD_HAS_INPUT_ITEM
-    qmlRegisterType<InputItem>("InputItem", 1, 0, "Scene3DPicking");
+    InputItem::registerQmlType();
 #endif
     ObjectPreviewItem::registerQmlType();
     DeveloperModuleWrapper::registerQmlType();
@@ -296,6 +297,11 @@ void ApplicationWrapper::removeListener(ApplicationWrapperListener* listener)
 bool ApplicationWrapper::hasListener(const ApplicationWrapperListener* listener) const
 {
     return std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end();
+}
+
+QQuickView* ApplicationWrapper::mainView() const
+{
+    return mView.get();
 }
 
 bool ApplicationWrapper::initialized() const

@@ -3,6 +3,7 @@
 #include "Core/Application/ApplicationListener.h"
 #include "Core/CameraManagerListener.h"
 #include "Core/Settings/SettingsListener.h"
+#include "GUI_QML/IApplicationWrapper.h"
 
 #include <QObject>
 
@@ -43,7 +44,8 @@ class ResourcesEngineHandler;
 class ApplicationWrapper : public QObject,
                            public core::ApplicationListener,
                            public core::CameraManagerListener,
-                           public core::SettingsListener
+                           public core::SettingsListener,
+                           public IApplicationWrapper
 {
     Q_OBJECT
     Q_PROPERTY(bool initialized READ initialized NOTIFY initializedChanged)
@@ -73,13 +75,14 @@ public:
     Q_INVOKABLE void killApp();
 
     // Once per frame, from the input item, with the seconds since the last tick.
-    void update(float dt);
+    void update(float dt) override;
 
     // The QML items that draw and take input; not owned, in registration order.
-    void addListener(ApplicationWrapperListener* listener);
+    void addListener(ApplicationWrapperListener* listener) override;
     // Removes the first registration of the listener; an unknown one changes nothing.
-    void removeListener(ApplicationWrapperListener* listener);
+    void removeListener(ApplicationWrapperListener* listener) override;
     bool hasListener(const ApplicationWrapperListener* listener) const;
+    QQuickView* mainView() const override;
 
     bool initialized() const;
     bool isAboutToQuit() const;

@@ -2,20 +2,19 @@
 
 namespace qml
 {
-// What the application wrapper asks of the QML items that draw and take
-// input for the engine. The items register with the wrapper when QML creates
-// them and leave when they are destroyed; every request does nothing unless
-// the item overrides it.
+// What the application wrapper asks of the QML items that draw the view and
+// take its input. Every request does nothing by default, so an item overrides
+// only what it answers.
 class ApplicationWrapperListener
 {
 public:
     virtual ~ApplicationWrapperListener() = default;
 
-    // The wrapper wants another engine tick.
+    // The wrapper wants another engine tick although no frame may come.
     virtual void onTickRequested() {}
-    // The wrapper wants a redraw.
+    // The wrapper wants the view drawn again at the next frame.
     virtual void onUpdateRequested() {}
-    // The wrapper wants an immediate repaint.
+    // The wrapper wants the view drawn now.
     virtual void onForceRepaintRequested() {}
 };
 } // namespace qml
