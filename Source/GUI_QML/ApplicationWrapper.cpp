@@ -36,15 +36,11 @@
 #include <QtQml>
 #include <QtWebEngine/qtwebengineglobal.h>
 
-// The render and input items come with their own sources; they are
-// registered here as soon as they are part of the library.
-#if __has_include("GUI_QML/RenderItem.h")
-#include "GUI_QML/RenderItem.h"
-#define HD_HAS_RENDER_ITEM 1
-#endif
-#if __has_include("GUI_QML/InputItem.h")
+// The render and input items ("Scene3D", "Scene3DPicking") come with sources
+// of their own; the library's build says when they are part of it.
+#ifdef HD_HAS_SCENE_ITEMS
 #include "GUI_QML/InputItem.h"
-#define HD_HAS_INPUT_ITEM 1
+#include "GUI_QML/RenderItem.h"
 #endif
 
 #include <algorithm>
@@ -229,10 +225,8 @@ bool ApplicationWrapper::init()
 
 void ApplicationWrapper::registerQmlTypes()
 {
-#ifdef HD_HAS_RENDER_ITEM
+#ifdef HD_HAS_SCENE_ITEMS
     RenderItem::registerQmlType();
-#endif
-#ifdef HD_HAS_INPUT_ITEM
     InputItem::registerQmlType();
 #endif
     ObjectPreviewItem::registerQmlType();
