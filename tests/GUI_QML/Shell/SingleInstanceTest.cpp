@@ -4,11 +4,14 @@
 #include "ProgramHarness.h"
 
 #include <QCoreApplication>
+#include <QLocalSocket>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -124,4 +127,33 @@ TEST(SingleGuiApplication, OfFiveStartedTogetherOneStays)
     EXPECT_EQ(ended, 4);
     ASSERT_NE(running, nullptr);
     EXPECT_TRUE(running->waitForOutput("received: ", 30s, 4)) << running->output();
+}
+
+TEST(SingleGuiApplication, OnlyItsUserReachesItAndABogusMessageIsDropped)
+{
+    using namespace single_instance_test;
+    testsupport::ProgramHarness harness;
+    std::unique_ptr<testsupport::ChildProcess> first = harness.start(probe());
+    ASSERT_TRUE(first->waitForOutput("first\n", 60s)) << first->output();
+
+    const std::string socketPath = harness.home() + "/runtime/Casabloc-" + std::to_string(::getuid()) + ".socket";
+    struct stat status = {};
+    ASSERT_EQ(::stat(socketPath.c_str(), &status), 0) << socketPath;
+    EXPECT_TRUE(S_ISSOCK(status.st_mode));
+    EXPECT_EQ(status.st_mode & 077, 0u) << "the socket is open to other users";
+
+    // A length no message can have ends the connection without an answer.
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(socketPath));
+    ASSERT_TRUE(socket.waitForConnected(30000));
+    socket.write(QByteArray("\xff\xff\xff\xff", 4));
+    ASSERT_TRUE(socket.waitForBytesWritten(30000));
+    EXPECT_TRUE(socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(30000));
+    EXPECT_EQ(socket.readAll(), QByteArray());
+    EXPECT_EQ(first->countInOutput("received: "), 0);
+
+    // The instance goes on taking messages.
+    std::unique_ptr<testsupport::ChildProcess> later = harness.start(probe({"/p/house.cblk"}));
+    EXPECT_EQ(later->waitForExit(60s), 0) << later->output();
+    EXPECT_TRUE(first->waitForOutput("received: /p/house.cblk\n", 30s)) << first->output();
 }

@@ -124,3 +124,22 @@ TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
     EXPECT_TRUE(wrapper.initialized());
     EXPECT_EQ(wrapper_test::occurrences(testsupport::readText(logFile), "ApplicationWrapper::engineInit"), 1);
 }
+
+// Ended before any frame was drawn (a signal during start-up, say): the
+// engine was never built, and the end tears the application down without
+// touching GL (whose functions are not even loaded then).
+TEST(ApplicationWrapper, EndsCleanlyBeforeItsFirstFrame)
+{
+    HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
+    wrapper_test::PrivateHome home;
+    char program[] = "homedesign";
+    char* argv[] = {program, nullptr};
+    {
+        qml::ApplicationWrapper wrapper(1, argv);
+        ASSERT_TRUE(wrapper.start());
+        wrapper.init();
+        EXPECT_FALSE(wrapper.initialized());
+    }
+    EXPECT_EQ(core::Application::instance(), nullptr);
+    EXPECT_EQ(qml::ApplicationWrapper::getInstance(), nullptr);
+}
