@@ -45,9 +45,9 @@ function view2DBackgroundImage() { return ""; }
 function view2DBackgroundRepeatImage() { return false; }
 function view2DBackgroundColor() { return pick([0.97, 0.97, 0.95, 1], [0.16, 0.17, 0.19, 1]); }
 // From the widest grid step to the finest: each fainter than the last.
-function gridDivision_0() { return pick([0.55, 0.62, 0.72, 1], [0.5, 0.55, 0.62, 1]); }
-function gridDivision_1() { return pick([0.7, 0.76, 0.84, 1], [0.38, 0.41, 0.46, 1]); }
-function gridDivision_2() { return pick([0.84, 0.87, 0.91, 1], [0.27, 0.29, 0.32, 1]); }
+function gridDivision_0() { return pick([0.42, 0.5, 0.62, 1], [0.5, 0.55, 0.62, 1]); }
+function gridDivision_1() { return pick([0.6, 0.67, 0.77, 1], [0.38, 0.41, 0.46, 1]); }
+function gridDivision_2() { return pick([0.78, 0.82, 0.88, 1], [0.27, 0.29, 0.32, 1]); }
 function gridDivision_3() { return pick([0.9, 0.92, 0.94, 1], [0.22, 0.23, 0.26, 1]); }
 function thumbnailRatio() { return 4 / 3; }
 function guiBarHeight() { return pt(44); }

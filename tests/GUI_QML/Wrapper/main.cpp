@@ -7,10 +7,13 @@
 
 #include <dlfcn.h>
 
-// Qt's D-Bus connection keeps a block until the process ends.
+// Qt's D-Bus connection keeps a block until the process ends; a second
+// application in one process (the tests run in one when started by hand)
+// leaves the first one's scene graph context behind.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libdbus-1\n";
+    return "leak:libdbus-1\n"
+           "leak:QSGDefaultRenderContext::initialize\n";
 }
 
 int main(int argc, char** argv)
