@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -142,4 +143,23 @@ TEST(ApplicationWrapper, EndsCleanlyBeforeItsFirstFrame)
     }
     EXPECT_EQ(core::Application::instance(), nullptr);
     EXPECT_EQ(qml::ApplicationWrapper::getInstance(), nullptr);
+}
+
+// The end of the user's session (SIGHUP) and a termination request (SIGTERM)
+// end the run the orderly way, with status 0, instead of killing the process.
+TEST(ApplicationWrapper, TerminationSignalsEndTheRunInOrder)
+{
+    HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
+    for (const int signal : {SIGTERM, SIGHUP})
+    {
+        wrapper_test::PrivateHome home;
+        char program[] = "homedesign";
+        char* argv[] = {program, nullptr};
+        qml::ApplicationWrapper wrapper(1, argv);
+        ASSERT_TRUE(wrapper.start());
+        wrapper.init();
+        QTimer::singleShot(0, [signal] { std::raise(signal); });
+        QTimer::singleShot(300000, [] { QCoreApplication::exit(99); });
+        EXPECT_EQ(QCoreApplication::exec(), 0) << "signal " << signal;
+    }
 }
