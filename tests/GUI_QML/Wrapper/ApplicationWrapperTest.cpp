@@ -55,6 +55,23 @@ public:
     char name;
 };
 
+// The program's wrapper in a private home, its Qt application made and the
+// instance lock taken (start() true), not yet initialised.
+class StartedWrapper
+{
+public:
+    StartedWrapper() : wrapper(1, mArgv) { started = wrapper.start(); }
+
+private:
+    PrivateHome mHome;
+    char mProgram[11] = "homedesign";
+    char* mArgv[2] = {mProgram, nullptr};
+
+public:
+    qml::ApplicationWrapper wrapper;
+    bool started = false;
+};
+
 int occurrences(const std::string& text, const std::string& fragment)
 {
     int count = 0;
@@ -67,11 +84,9 @@ int occurrences(const std::string& text, const std::string& fragment)
 TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
 {
     HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
-    wrapper_test::PrivateHome home;
-    char program[] = "homedesign";
-    char* argv[] = {program, nullptr};
-    qml::ApplicationWrapper wrapper(1, argv);
-    ASSERT_TRUE(wrapper.start());
+    wrapper_test::StartedWrapper started;
+    qml::ApplicationWrapper& wrapper = started.wrapper;
+    ASSERT_TRUE(started.started);
     ASSERT_TRUE(wrapper.init()) << testsupport::readText(Logger::instance()->logFilePath());
     qml::CbxDeclarativeView& view = *wrapper.view();
     const std::string logFile = Logger::instance()->logFilePath();
@@ -132,14 +147,11 @@ TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
 TEST(ApplicationWrapper, EndsCleanlyBeforeItsFirstFrame)
 {
     HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
-    wrapper_test::PrivateHome home;
-    char program[] = "homedesign";
-    char* argv[] = {program, nullptr};
     {
-        qml::ApplicationWrapper wrapper(1, argv);
-        ASSERT_TRUE(wrapper.start());
-        wrapper.init();
-        EXPECT_FALSE(wrapper.initialized());
+        wrapper_test::StartedWrapper started;
+        ASSERT_TRUE(started.started);
+        started.wrapper.init();
+        EXPECT_FALSE(started.wrapper.initialized());
     }
     EXPECT_EQ(core::Application::instance(), nullptr);
     EXPECT_EQ(qml::ApplicationWrapper::getInstance(), nullptr);
@@ -152,12 +164,9 @@ TEST(ApplicationWrapper, TerminationSignalsEndTheRunInOrder)
     HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
     for (const int signal : {SIGTERM, SIGHUP})
     {
-        wrapper_test::PrivateHome home;
-        char program[] = "homedesign";
-        char* argv[] = {program, nullptr};
-        qml::ApplicationWrapper wrapper(1, argv);
-        ASSERT_TRUE(wrapper.start());
-        wrapper.init();
+        wrapper_test::StartedWrapper started;
+        ASSERT_TRUE(started.started);
+        started.wrapper.init();
         QTimer::singleShot(0, [signal] { std::raise(signal); });
         QTimer::singleShot(300000, [] { QCoreApplication::exit(99); });
         EXPECT_EQ(QCoreApplication::exec(), 0) << "signal " << signal;
