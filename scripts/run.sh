@@ -1,7 +1,64 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the program in release mode and runs it.
+# Without a display the program runs on a virtual X server with Mesa's
+# software renderer: once its window shows the first frame, a screenshot is
+# saved (its path is printed), the program is asked to end (SIGTERM), and the
+# script returns the program's exit status.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# The headless run itself, inside the virtual X server (see the end).
+headless_run() {
+  local program="$1" shot="$2"
+  shift 2
+  local log
+  log="$(mktemp)"
+  "$program" -console "$@" >"$log" 2>&1 &
+  local pid=$!
+  # Waits on the program's own signs of life, each bounded.
+  local waited=0
+  until grep -q "ApplicationWrapper::engineInit" "$log"; do
+    if ! kill -0 "$pid" 2>/dev/null || [ "$waited" -ge 1200 ]; then
+      echo "run: the program did not reach its first frame; its output:" >&2
+      tail -n 40 "$log" >&2
+      kill -KILL "$pid" 2>/dev/null || true
+      wait "$pid" || true
+      return 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  local window=""
+  waited=0
+  until [ -n "$window" ] || [ "$waited" -ge 600 ]; do
+    window="$(xdotool search --onlyvisible --name '^Casabloc$' 2>/dev/null | head -n 1 || true)"
+    [ -n "$window" ] || sleep 0.1
+    waited=$((waited + 1))
+  done
+  # The first frames draw the plan: the window is looked at until it shows
+  # more than one colour, then the whole screen is saved.
+  waited=0
+  while [ -n "$window" ] && [ "$waited" -lt 300 ]; do
+    import -window "$window" "$shot"
+    if [ "$(identify -format %k "$shot")" -gt 1 ]; then break; fi
+    sleep 0.2
+    waited=$((waited + 1))
+  done
+  import -window root "$shot"
+  echo "$shot"
+  kill -TERM "$pid"
+  local status=0
+  wait "$pid" || status=$?
+  rm -f "$log"
+  return "$status"
+}
+
+if [ "${1:-}" = "--headless-run" ]; then
+  shift
+  headless_run "$@"
+  exit $?
+fi
+
 cd "$here"
 
 bash scripts/setup.sh
@@ -11,8 +68,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DHD_BUILD_TESTS=OFF -DHD_BUILD_BENCHMARKS=OFF
 cmake --build "$build" -j "$(nproc)"
 
-program="$build/bin/homedesign"
-if [ -x "$program" ]; then
+program="$here/$build/bin/homedesign"
+if [ -n "${DISPLAY:-}" ]; then
   exec "$program" "$@"
 fi
-echo "run: the libraries are built; the program itself is not built yet."
+shot="${HD_SCREENSHOT:-$(mktemp -d)/homedesign.png}"
+export LIBGL_ALWAYS_SOFTWARE=1
+exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$here/scripts/run.sh" --headless-run "$program" "$shot" "$@"

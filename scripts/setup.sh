@@ -38,6 +38,9 @@ PACKAGES=(
   fonts-dejavu-core
   # Headless runs
   xvfb xauth
+  # The program's end-to-end runs: window search and input, screenshots, and
+  # the metric-compatible "Arial" of the user interface
+  xdotool imagemagick fonts-liberation2
 )
 
 missing=()

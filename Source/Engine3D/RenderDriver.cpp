@@ -755,8 +755,9 @@ void RenderDriver::push()
     {
         // The top record mirrors the captured state, so a cached setter never
         // skips a call that GL needs (binding framebuffer 0 while the
-        // caller's framebuffer is bound, say).
-        stack.push_back(capture());
+        // caller's framebuffer is bound, say). Before GL is loaded (a program
+        // that ends before its first frame) there is nothing to capture.
+        stack.push_back(sTable.isEnabled ? capture() : GLState::defaults());
         stack.push_back(stack.back());
         return;
     }
@@ -776,7 +777,8 @@ void RenderDriver::pop()
         // Code inside the bracket may have changed GL directly (texture loads
         // bind textures, listeners enable blending): compare with what GL
         // really holds, so that everything captured comes back.
-        apply(d.stack.front(), capture());
+        if (sTable.isEnabled)
+            apply(d.stack.front(), capture());
         d.outside = d.stack.front();
         d.stack.clear();
         return;

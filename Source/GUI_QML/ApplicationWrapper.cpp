@@ -1,0 +1,494 @@
+#include "GUI_QML/ApplicationWrapper.h"
+
+#include "Core/Application/Application.h"
+#include "Core/CameraManager.h"
+#include "Core/SchemaFiles.h"
+#include "Core/Scene/SceneManager.h"
+#include "Core/Settings/Settings.h"
+#include "Core/Sites/ArchitectureSiteManager.h"
+#include "GUI_QML/ApplicationWrapperListener.h"
+#include "GUI_QML/CameraManagerWrapper.h"
+#include "GUI_QML/CbxDeclarativeView.h"
+#include "GUI_QML/DeveloperModuleWrapper.h"
+#include "GUI_QML/ObjectPreviewItem.h"
+#include "GUI_QML/SingleGuiApplication.h"
+#include "GUI_QML/WindowDecoration.h"
+#include "Platform/CrashHandler.h"
+#include "Platform/DesktopSession.h"
+#include "Platform/GPUDriverCheck.h"
+#include "Platform/PackageManager.h"
+#include "Platform/PlatformSpecificationsQtPlatforms.h"
+#include "Platform/ResourcesEngineHandler.h"
+#include "Utilities/Log.h"
+#include "Utilities/Profiler.h"
+#include "Utilities/ProtobufLogHandler.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QQmlContext>
+#include <QQmlError>
+#include <QScreen>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QSurfaceFormat>
+#include <QThread>
+#include <QtQml>
+#include <QtWebEngine/qtwebengineglobal.h>
+
+// The render and input items ("Scene3D", "Scene3DPicking") come with sources
+// of their own; the library's build says when they are part of it.
+#ifdef HD_HAS_SCENE_ITEMS
+#include "GUI_QML/InputItem.h"
+#include "GUI_QML/RenderItem.h"
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace qml
+{
+namespace
+{
+ApplicationWrapper* gInstance = nullptr;
+
+// The write end is used by the signal handler, the read end by the event loop.
+int gSignalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    // Nothing else is safe in a signal handler; a full pipe already holds a request.
+    [[maybe_unused]] const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+int devicePixels(int logical)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return int(logical * (screen ? screen->devicePixelRatio() : 1.0));
+}
+} // namespace
+
+ApplicationWrapper::ApplicationWrapper(int argc, char** argv) : mArgc(argc), mArgv(argv)
+{
+    gInstance = this;
+    IApplicationWrapper::install(this);
+    QCoreApplication::setApplicationName(QString::fromStdString(core::Application::productTitle()));
+    QCoreApplication::setApplicationVersion(QString());
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmor Interactive"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("velmor-interactive.com"));
+}
+
+ApplicationWrapper::~ApplicationWrapper()
+{
+    stopWatchingTerminationSignals();
+    // The QML items leave the listeners and the scenes while the application
+    // they use still exists; the engine is then torn down with the window's
+    // GL context current, so that its GL objects go with the right context.
+    if (mView)
+    {
+        mView->setSource(QUrl());
+        if (QOpenGLContext* context = mView->openglContext())
+            context->makeCurrent(mView.get());
+    }
+    mCameraManagerWrapper.reset();
+    if (mApplication)
+    {
+        if (core::CameraManager* cameraManager = core::CameraManager::instance())
+            cameraManager->removeListener(this);
+        if (core::Settings* settings = mApplication->settings())
+            settings->removeListener(this);
+        mApplication->removeListener(this);
+        mApplication->shutdown();
+        mApplication.reset();
+    }
+    mView.reset();
+    mPlatformSpecifications.reset();
+    mResourcesEngineHandler.reset();
+    mPackageManager.reset();
+    mSingleApplication.reset();
+    if (gInstance == this)
+        gInstance = nullptr;
+}
+
+ApplicationWrapper* ApplicationWrapper::getInstance()
+{
+    return gInstance;
+}
+
+int ApplicationWrapper::run()
+{
+    if (!start())
+        return 0;
+    if (!init())
+        return 1;
+    QApplication::setFont(QFont(QStringLiteral("Arial"), 12));
+    return mSingleApplication->exec();
+}
+
+bool ApplicationWrapper::start()
+{
+    mPackageManager = std::make_unique<platform::PackageManager>();
+    mResourcesEngineHandler = std::make_unique<ResourcesEngineHandler>();
+    std::setlocale(LC_ALL, "C");
+    qputenv("QT_LOGGING_RULES", "qt.qpa.gl=true");
+    qputenv("QSG_INFO", "1");
+    qputenv("QML_FORCE_THREADED_RENDERER", "0");
+    qputenv("QML_BAD_GUI_RENDER_LOOP", "1");
+    qputenv("QSG_RENDER_LOOP", "basic");
+    qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "0");
+    mGuiThread = QThread::currentThread();
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
+    // No version: asking for one gets a core context from Mesa, and a core
+    // context lacks what the renderer uses.
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    QSurfaceFormat::setDefaultFormat(format);
+    // The web engine shares the GL contexts it needs with the application's
+    // only if it is set up before the application object exists.
+    QtWebEngine::initialize();
+
+    mSingleApplication = std::make_unique<SingleGuiApplication>(QCoreApplication::applicationName(), mArgc, mArgv);
+    if (mSingleApplication->isRunning())
+    {
+        mSingleApplication->sendMessage(SingleGuiApplication::messageForRunningInstance(QCoreApplication::arguments()),
+                                        5000);
+        return false;
+    }
+    mPlatformSpecifications = std::make_unique<platform::PlatformSpecificationsQtPlatforms>();
+    watchTerminationSignals();
+    return true;
+}
+
+bool ApplicationWrapper::init()
+{
+    connect(mSingleApplication.get(), &QGuiApplication::applicationStateChanged, this,
+            &ApplicationWrapper::onApplicationDeviceStateChanged);
+
+    mApplication = std::make_unique<core::Application>();
+    mApplication->addListener(this);
+    // The logger exists now: a crash report goes to its day file.
+    platform::CrashHandler::install();
+
+    // A software renderer asked for through the environment is the user's
+    // choice: a box would only block every start without a screen.
+    if (qEnvironmentVariableIsSet("LIBGL_ALWAYS_SOFTWARE"))
+        setGPUWarningPresenter([](const std::string&, const std::string&) {});
+    checkGPUDriverVersion();
+    mApplication->start();
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "MAIN Current thread = %d\n", int(::syscall(SYS_gettid)));
+    core::registerSchemaFiles();
+    utilities::installProtobufLogHandler();
+
+    mView = std::make_unique<CbxDeclarativeView>();
+    mSingleApplication->setActivationWindow(mView.get(), true);
+    connect(mView.get(), &QQuickWindow::sceneGraphInitialized, this, &ApplicationWrapper::onSceneGraphInitialized);
+    connect(mView.get(), &QWindow::windowStateChanged, this, &ApplicationWrapper::onWindowStateChanged);
+    connect(mView.get(), &QWindow::xChanged, this, &ApplicationWrapper::onXChanged);
+    connect(mView.get(), &QWindow::yChanged, this, &ApplicationWrapper::onYChanged);
+    connect(mView.get(), &QWindow::widthChanged, this, &ApplicationWrapper::onWidthChanged);
+    connect(mView.get(), &QWindow::heightChanged, this, &ApplicationWrapper::onHeightChanged);
+    connect(mSingleApplication.get(), &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { killApp(); });
+
+    registerQmlTypes();
+    updateTitle();
+    mView->rootContext()->setContextProperty(QStringLiteral("application"), this);
+
+    // Loaded straight from the resource package: nothing is copied into the
+    // user's folders, so a full or read-only home does not stop the program.
+    platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
+    mView->setMainQmlFile(QString::fromStdString(platform->resourcePath() + "/qml/MainLoader.qml"));
+    if (mView->status() != QQuickView::Ready)
+    {
+        for (const QQmlError& error : mView->errors())
+            utilities::log(eLogLevelError, __FILE__, __LINE__, "%s", error.toString().toUtf8().constData());
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't load the user interface \"%s\"",
+                       mView->mainQmlFile().toUtf8().constData());
+        return false;
+    }
+    placeWindow();
+    if (mApplication->isHuaweiDisclaimerValidated())
+        platform->initAdManager();
+    return true;
+}
+
+void ApplicationWrapper::registerQmlTypes()
+{
+#ifdef HD_HAS_SCENE_ITEMS
+    RenderItem::registerQmlType();
+    InputItem::registerQmlType();
+#endif
+    ObjectPreviewItem::registerQmlType();
+    DeveloperModuleWrapper::registerQmlType();
+    DeveloperModuleWrapper::installTextDialog();
+    WindowDecoration::registerQmlType();
+}
+
+void ApplicationWrapper::placeWindow()
+{
+    platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
+    if (platform->deviceType() == platform::PlatformSpecifications::DeviceTypePhone)
+        mView->setMinimumSize(QSize(426, 240));
+    else
+        mView->setMinimumSize(QSize(640, 480));
+    const core::Settings& settings = *mApplication->settings();
+    if (settings.getWindowX() != 0)
+        mView->setX(settings.getWindowX());
+    if (settings.getWindowY() != 0)
+        mView->setY(settings.getWindowY());
+    mView->setResizeMode(QQuickView::SizeRootObjectToView);
+    // Read before the first resize writes the setting back.
+    const int width = settings.getWindowWidth();
+    const int height = settings.getWindowHeight();
+    const bool maximized = settings.getWindowMaximized();
+    const bool fullScreen = settings.getWindowFullscreen();
+    mView->resize(width, height);
+    if (fullScreen)
+        mView->showFullScreen();
+    else if (maximized)
+        mView->showMaximized();
+    else
+        mView->show();
+}
+
+void ApplicationWrapper::killApp()
+{
+    if (mApplication)
+        mApplication->killApp();
+    else
+        QCoreApplication::quit();
+}
+
+void ApplicationWrapper::update(float dt)
+{
+    if (mApplication)
+        mApplication->update(dt);
+}
+
+void ApplicationWrapper::addListener(ApplicationWrapperListener* listener)
+{
+    mListeners.push_back(listener);
+}
+
+void ApplicationWrapper::removeListener(ApplicationWrapperListener* listener)
+{
+    const auto found = std::find(mListeners.begin(), mListeners.end(), listener);
+    if (found != mListeners.end())
+        mListeners.erase(found);
+}
+
+bool ApplicationWrapper::hasListener(const ApplicationWrapperListener* listener) const
+{
+    return std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end();
+}
+
+QQuickView* ApplicationWrapper::mainView() const
+{
+    return mView.get();
+}
+
+bool ApplicationWrapper::initialized() const
+{
+    return mApplication && mApplication->isInitialized();
+}
+
+bool ApplicationWrapper::isAboutToQuit() const
+{
+    return mApplication && mApplication->isAboutToQuit();
+}
+
+void ApplicationWrapper::onRepaintRequested(int)
+{
+    for (ApplicationWrapperListener* listener : mListeners)
+        listener->onUpdateRequested();
+}
+
+void ApplicationWrapper::onForceRepaintRequested(int)
+{
+    for (ApplicationWrapperListener* listener : mListeners)
+        listener->onForceRepaintRequested();
+}
+
+void ApplicationWrapper::onSafeZoneMarginsChanged(core::Application*)
+{
+    if (mView)
+        disconnect(mView.get(), &QQuickWindow::beforeRendering, this, &ApplicationWrapper::onBeforeRendering);
+    engineInit();
+    for (ApplicationWrapperListener* listener : mListeners)
+        listener->onTickRequested();
+}
+
+void ApplicationWrapper::onIsAboutToQuitChanged(core::Application*, bool)
+{
+    emit isAboutToQuitChanged();
+}
+
+void ApplicationWrapper::onSceneGraphInitialized()
+{
+    connect(mView.get(), &QQuickWindow::frameSwapped, this, &ApplicationWrapper::frameSwapped);
+}
+
+void ApplicationWrapper::frameSwapped()
+{
+    connect(mView.get(), &QQuickWindow::beforeRendering, this, &ApplicationWrapper::onBeforeRendering);
+    if (mApplication->frameSwappedCount() == 0)
+        mView->update();
+    mApplication->incrementFrameSwappedCount();
+    emit frameSwappedCountChanged();
+}
+
+void ApplicationWrapper::onBeforeRendering()
+{
+    disconnect(mView.get(), &QQuickWindow::beforeRendering, this, &ApplicationWrapper::onBeforeRendering);
+    engineInit();
+}
+
+void ApplicationWrapper::engineInit()
+{
+    if (mEngineInitialized || mEngineInitializing)
+        return;
+    mEngineInitializing = true;
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "ApplicationWrapper::engineInit");
+    mApplication->applyDevicePerformance();
+    mApplication->engineInit(devicePixels(mView->width()), devicePixels(mView->height()));
+    onSizeChanged();
+    if (core::CameraManager* cameraManager = core::CameraManager::instance())
+        cameraManager->addListener(this);
+    if (core::Settings* settings = mApplication->settings())
+        settings->addListener(this);
+
+    QQmlContext* context = mView->rootContext();
+    context->setContextProperty(QStringLiteral("mViewerWidget"), mView.get());
+    context->setContextProperty(QStringLiteral("dpi"), platform::PlatformSpecifications::instance()->dpi());
+    mCameraManagerWrapper = std::make_unique<CameraManagerWrapper>();
+    context->setContextProperty(QStringLiteral("cameraManager"), mCameraManagerWrapper.get());
+    context->setContextProperty(QStringLiteral("application"), this);
+
+    // Until projects can be opened the program starts on an empty plan, as a
+    // new project does.
+    if (core::SceneManager* scenes = core::SceneManager::instance())
+        if (core::ArchitectureSiteManager* sites = scenes->architectureSiteManager(); sites && !sites->architectureSite())
+            sites->createArchitectureSite();
+
+    mEngineInitializing = false;
+    mEngineInitialized = true;
+    utilities::Profiler::begin("GUI Loading");
+    emit initializedChanged(true);
+    utilities::Profiler::end("GUI Loading");
+}
+
+void ApplicationWrapper::onXChanged(int x)
+{
+    if (core::Settings* settings = mApplication ? mApplication->settings() : nullptr)
+        settings->setWindowX(x);
+}
+
+void ApplicationWrapper::onYChanged(int y)
+{
+    if (core::Settings* settings = mApplication ? mApplication->settings() : nullptr)
+        settings->setWindowY(y);
+}
+
+void ApplicationWrapper::onWidthChanged(int)
+{
+    onSizeChanged();
+}
+
+void ApplicationWrapper::onHeightChanged(int)
+{
+    onSizeChanged();
+}
+
+void ApplicationWrapper::onSizeChanged()
+{
+    if (!mApplication || !mView)
+        return;
+    if (core::Settings* settings = mApplication->settings())
+    {
+        settings->setWindowWidth(mView->width());
+        settings->setWindowHeight(mView->height());
+    }
+    mApplication->onSizeChanged(devicePixels(mView->width()), devicePixels(mView->height()));
+}
+
+void ApplicationWrapper::onWindowStateChanged(Qt::WindowState state)
+{
+    if (core::Settings* settings = mApplication ? mApplication->settings() : nullptr)
+        settings->setWindowMaximized((state & Qt::WindowMaximized) != 0);
+}
+
+void ApplicationWrapper::onApplicationDeviceStateChanged(Qt::ApplicationState state)
+{
+    int deviceState = -1;
+    switch (state)
+    {
+    case Qt::ApplicationSuspended:
+        deviceState = 0;
+        break;
+    case Qt::ApplicationHidden:
+        deviceState = 1;
+        break;
+    case Qt::ApplicationInactive:
+        deviceState = 2;
+        break;
+    case Qt::ApplicationActive:
+        deviceState = 3;
+        break;
+    }
+    if (deviceState >= 0 && mApplication)
+        mApplication->setApplicationDeviceState(deviceState);
+}
+
+void ApplicationWrapper::updateTitle()
+{
+    if (mView)
+        mView->setTitle(QString::fromStdString(core::Application::productTitle()));
+}
+
+void ApplicationWrapper::watchTerminationSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't watch the termination signals");
+        return;
+    }
+    ::fcntl(gSignalPipe[1], F_SETFL, O_NONBLOCK);
+    mSignalNotifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, this);
+    connect(mSignalNotifier, &QSocketNotifier::activated, this, [this] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(gSignalPipe[0], &byte, 1);
+        utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Termination requested by a signal");
+        killApp();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+}
+
+void ApplicationWrapper::stopWatchingTerminationSignals()
+{
+    if (!mSignalNotifier)
+        return;
+    ::signal(SIGTERM, SIG_DFL);
+    ::signal(SIGHUP, SIG_DFL);
+    delete mSignalNotifier;
+    mSignalNotifier = nullptr;
+    ::close(gSignalPipe[0]);
+    ::close(gSignalPipe[1]);
+    gSignalPipe[0] = gSignalPipe[1] = -1;
+}
+} // namespace qml

@@ -1,0 +1,46 @@
+#include "GUI_QML/CbxDeclarativeView.h"
+
+#include "Core/Application/Application.h"
+
+#include <QEvent>
+
+namespace qml
+{
+namespace
+{
+CbxDeclarativeView* gMainView = nullptr;
+}
+
+CbxDeclarativeView::CbxDeclarativeView() : QtQuick2ApplicationViewer(nullptr)
+{
+    gMainView = this;
+}
+
+CbxDeclarativeView::~CbxDeclarativeView()
+{
+    if (gMainView == this)
+        gMainView = nullptr;
+}
+
+CbxDeclarativeView* CbxDeclarativeView::mainView()
+{
+    return gMainView;
+}
+
+void CbxDeclarativeView::setMainQmlFile(const QString& file)
+{
+    QtQuick2ApplicationViewer::setMainQmlFile(file);
+}
+
+bool CbxDeclarativeView::event(QEvent* event)
+{
+    if (event->type() == QEvent::Close)
+    {
+        // Refused: the window stays until the user interface ends the run.
+        event->ignore();
+        if (core::Application* application = core::Application::instance())
+            application->setIsAboutToQuit(true);
+    }
+    return QtQuick2ApplicationViewer::event(event);
+}
+} // namespace qml

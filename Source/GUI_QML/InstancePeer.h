@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+class QLockFile;
+
+// Keeps a program to one running instance per user and carries one text
+// message from a later start to the running one. The running instance holds
+// a lock file and listens on a local socket, both named from the id and the
+// user in the user's runtime folder ($XDG_RUNTIME_DIR, else the temporary
+// folder); the socket only lets its owner in. A lock or socket left by an
+// instance that was killed is taken over.
+//
+// A message travels as its UTF-8 length (4 bytes, big-endian) and bytes; the
+// running instance answers "ack" once it has read it whole.
+class InstancePeer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The longest message accepted; a longer announced length drops the connection.
+    static constexpr int kMaxMessageBytes = 1 << 20;
+
+    InstancePeer(QObject* parent, const QString& id);
+    ~InstancePeer() override;
+
+    // Whether another process already runs: asked the first time, it takes
+    // the lock and starts listening when none does; later calls repeat the answer.
+    bool isClient();
+    // Sends the message to the running instance and waits for its answer;
+    // true only when it was acknowledged within the timeout (ms).
+    bool sendMessage(const QString& message, int timeout);
+
+    const QString& socketPath() const { return mSocketPath; }
+
+signals:
+    void messageReceived(const QString& message);
+
+private:
+    void acceptConnections();
+    void readFrom(QLocalSocket* socket);
+
+    QString mSocketPath;
+    std::unique_ptr<QLockFile> mLock;
+    QLocalServer* mServer = nullptr;
+    bool mDecided = false;
+    bool mClient = false;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The steps of the program's entry point, kept apart from main() so that they
+// can be tested.
+namespace qml
+{
+// The exit status of a run that an exception ended.
+constexpr int kCrashExitStatus = 255;
+
+// Scans the arguments after the program name for one that is exactly
+// "-console"; at the first, console output is enabled (log entries also go
+// to standard output). The arguments are left as they are. True when found.
+bool openConsoleIfRequested(int argc, char** argv);
+
+// Replaces "crash.log" in the working folder with the text; nothing when the
+// file cannot be written.
+void writeCrashLog(const std::string& text);
+
+// Runs the body and returns its result. When a std::exception leaves it, its
+// text is logged at ERROR (written as it is, never read as a format), or
+// written to "crash.log" when no logger exists; any other exception writes
+// nothing. Both return kCrashExitStatus.
+int runProtected(const std::function<int()>& body);
+} // namespace qml

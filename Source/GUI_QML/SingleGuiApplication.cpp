@@ -1,0 +1,81 @@
+#include "GUI_QML/SingleGuiApplication.h"
+
+#include "GUI_QML/InstancePeer.h"
+#include "Platform/LinuxSpecifications.h"
+#include "Utilities/Log.h"
+
+#include <QFileInfo>
+#include <QWindow>
+
+#include <memory>
+
+SingleGuiApplication::SingleGuiApplication(const QString& id, int& argc, char** argv) : QApplication(argc, argv)
+{
+    registerFileAssociation(id);
+}
+
+SingleGuiApplication::SingleGuiApplication(int& argc, char** argv, bool gui) : QApplication(argc, argv, gui)
+{
+    registerFileAssociation(QString());
+}
+
+SingleGuiApplication::~SingleGuiApplication() = default;
+
+void SingleGuiApplication::registerFileAssociation(const QString& id)
+{
+    // Before the platform object exists a passing instance of the Linux
+    // layer does the registration; it must not replace one that lives.
+    std::unique_ptr<platform::LinuxSpecifications> own;
+    platform::LinuxSpecifications* desktop = platform::LinuxSpecifications::instance();
+    if (!desktop)
+    {
+        own = std::make_unique<platform::LinuxSpecifications>();
+        desktop = own.get();
+    }
+    if (!desktop->registerFileAssociation(applicationFilePath().toStdString()))
+        utilities::log(eLogLevelWarning, __FILE__, __LINE__, "Can't register the project file type");
+    own.reset();
+
+    mActivationWindow = nullptr;
+    mPeer = new InstancePeer(this, id);
+    connect(mPeer, &InstancePeer::messageReceived, this, &SingleGuiApplication::messageReceived);
+}
+
+bool SingleGuiApplication::isRunning()
+{
+    return mPeer->isClient();
+}
+
+bool SingleGuiApplication::sendMessage(const QString& message, int timeout)
+{
+    return mPeer->sendMessage(message, timeout);
+}
+
+void SingleGuiApplication::setActivationWindow(QWindow* window, bool activateOnMessage)
+{
+    mActivationWindow = window;
+    disconnect(mPeer, &InstancePeer::messageReceived, this, &SingleGuiApplication::receiveMessage);
+    if (activateOnMessage)
+        connect(mPeer, &InstancePeer::messageReceived, this, &SingleGuiApplication::receiveMessage);
+}
+
+void SingleGuiApplication::receiveMessage(const QString& message)
+{
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Message from a later start: \"%s\"",
+                   message.toUtf8().constData());
+    if (!mActivationWindow)
+        return;
+    mActivationWindow->setWindowStates(mActivationWindow->windowStates() & ~Qt::WindowMinimized);
+    mActivationWindow->raise();
+    mActivationWindow->requestActivate();
+}
+
+QString SingleGuiApplication::messageForRunningInstance(const QStringList& arguments)
+{
+    if (arguments.size() < 2)
+        return applicationName();
+    const QString& argument = arguments.at(1);
+    if (argument.contains(QLatin1String(".cblk")))
+        return QFileInfo(argument).absoluteFilePath();
+    return argument;
+}

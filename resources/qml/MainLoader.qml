@@ -1,0 +1,27 @@
+import QtQuick 2.15
+import RenderItem 1.0
+import InputItem 1.0
+
+// The window's content: the engine's view with the item that takes the
+// mouse and the keyboard above it.
+Item {
+    id: root
+
+    Scene3D {
+        anchors.fill: parent
+    }
+
+    Scene3DPicking {
+        anchors.fill: parent
+        focus: true
+    }
+
+    // The window's close request only announces the end; the run ends here.
+    Connections {
+        target: application
+        function onIsAboutToQuitChanged() {
+            if (application.isAboutToQuit)
+                application.killApp()
+        }
+    }
+}

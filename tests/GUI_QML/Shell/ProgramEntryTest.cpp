@@ -1,0 +1,105 @@
+// The entry point's own steps: the console switch and the last line of
+// defence around the run.
+#include "GUI_QML/ProgramEntry.h"
+#include "Platform/Logger.h"
+#include "Platform/PlatformSpecifications.h"
+#include "PlatformTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace program_entry_test
+{
+struct ConsoleCase
+{
+    std::vector<std::string> arguments;
+    bool enabled;
+};
+
+// Runs in the folder for its life time.
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const std::string& folder) : mPrevious(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(mPrevious); }
+
+private:
+    std::filesystem::path mPrevious;
+};
+} // namespace program_entry_test
+
+TEST(ProgramEntry, ConsoleSwitchIsTheExactArgumentAfterTheProgramName)
+{
+    const std::vector<program_entry_test::ConsoleCase> cases = {
+        {{"app"}, false},
+        {{"app", "-console"}, true},
+        {{"app", "x", "-console", "-console"}, true},
+        {{"app", "-CONSOLE"}, false},
+        {{"app", "--console"}, false},
+        {{"app", "-consolex"}, false},
+        {{"app", "console"}, false},
+        // The program name itself is never the switch.
+        {{"-console"}, false},
+    };
+    for (const program_entry_test::ConsoleCase& test : cases)
+    {
+        std::vector<std::string> texts = test.arguments;
+        std::vector<char*> argv;
+        for (std::string& text : texts)
+            argv.push_back(text.data());
+        consoleOutputEnabled = false;
+        EXPECT_EQ(qml::openConsoleIfRequested(int(argv.size()), argv.data()), test.enabled)
+            << ::testing::PrintToString(test.arguments);
+        EXPECT_EQ(consoleOutputEnabled, test.enabled) << ::testing::PrintToString(test.arguments);
+        // The arguments reach the application as they were.
+        EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.end()), test.arguments);
+    }
+    consoleOutputEnabled = false;
+}
+
+TEST(ProgramEntry, EscapingExceptionsAreReportedOnceAndEndTheRunWith255)
+{
+    testsupport::TemporaryFolder folder;
+    program_entry_test::WorkingFolder inside(folder.path());
+    const std::string crashLog = folder / "crash.log";
+
+    // A normal run gives its own result and writes nothing.
+    EXPECT_EQ(qml::runProtected([] { return 7; }), 7);
+    EXPECT_FALSE(std::filesystem::exists(crashLog));
+
+    // Without a logger the text replaces an earlier "crash.log" whole; a
+    // text with format directives is written as it is.
+    for (const std::string text : {"boom", "%s%n at 100%"})
+    {
+        testsupport::writeText(crashLog, "an older and much longer report from an earlier run\n");
+        EXPECT_EQ(qml::runProtected([&text]() -> int { throw std::runtime_error(text); }), 255);
+        EXPECT_EQ(testsupport::readText(crashLog), text);
+    }
+
+    // Anything else that is thrown ends the run the same way, silently.
+    std::filesystem::remove(crashLog);
+    EXPECT_EQ(qml::runProtected([]() -> int { throw 42; }), 255);
+    EXPECT_FALSE(std::filesystem::exists(crashLog));
+
+    // With a logger the text becomes one ERROR entry, literally, and no file.
+    {
+        Logger logger("EntryTest", folder / "logs");
+        EXPECT_EQ(qml::runProtected([]() -> int { throw std::runtime_error("boom %s%n"); }), 255);
+        const std::string log = testsupport::readText(logger.logFilePath());
+        EXPECT_NE(log.find("ERROR"), std::string::npos) << log;
+        EXPECT_NE(log.find("boom %s%n"), std::string::npos) << log;
+        EXPECT_FALSE(std::filesystem::exists(crashLog));
+        EXPECT_EQ(qml::runProtected([]() -> int { throw 42; }), 255);
+        EXPECT_EQ(testsupport::readText(logger.logFilePath()), log);
+        logger.release();
+    }
+}

@@ -1,0 +1,174 @@
+// The application wrapper in this process: the program's start-up up to the
+// event loop, the engine built once on the first frames, and the end of the
+// run through the user interface only.
+#include "Core/Application/Application.h"
+#include "GUI_QML/ApplicationWrapper.h"
+#include "GUI_QML/ApplicationWrapperListener.h"
+#include "GUI_QML/CbxDeclarativeView.h"
+#include "Platform/Logger.h"
+#include "PlatformTestSupport.h"
+#include "TestData.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+namespace wrapper_test
+{
+// The user's folders of one test, set in the environment for its life time.
+class PrivateHome
+{
+public:
+    PrivateHome()
+    {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",
+                                 "XDG_RUNTIME_DIR"})
+        {
+            const std::string folder = mFolder / name;
+            std::filesystem::create_directories(folder);
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+            setenv(name, folder.c_str(), 1);
+        }
+    }
+    const std::string& path() const { return mFolder.path(); }
+
+private:
+    testsupport::TemporaryFolder mFolder;
+};
+
+// Records what the wrapper asks of its items.
+class RecordingItem : public qml::ApplicationWrapperListener
+{
+public:
+    explicit RecordingItem(std::string& journal, char name) : journal(journal), name(name) {}
+    void onTickRequested() override { journal += std::string(1, name) + "t "; }
+    void onUpdateRequested() override { journal += std::string(1, name) + "u "; }
+    void onForceRepaintRequested() override { journal += std::string(1, name) + "f "; }
+    std::string& journal;
+    char name;
+};
+
+// The program's wrapper in a private home, its Qt application made and the
+// instance lock taken (start() true), not yet initialised.
+class StartedWrapper
+{
+public:
+    StartedWrapper() : wrapper(1, mArgv) { started = wrapper.start(); }
+
+private:
+    PrivateHome mHome;
+    char mProgram[11] = "homedesign";
+    char* mArgv[2] = {mProgram, nullptr};
+
+public:
+    qml::ApplicationWrapper wrapper;
+    bool started = false;
+};
+
+int occurrences(const std::string& text, const std::string& fragment)
+{
+    int count = 0;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
+        ++count;
+    return count;
+}
+} // namespace wrapper_test
+
+TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
+{
+    HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
+    wrapper_test::StartedWrapper started;
+    qml::ApplicationWrapper& wrapper = started.wrapper;
+    ASSERT_TRUE(started.started);
+    ASSERT_TRUE(wrapper.init()) << testsupport::readText(Logger::instance()->logFilePath());
+    qml::CbxDeclarativeView& view = *wrapper.view();
+    const std::string logFile = Logger::instance()->logFilePath();
+
+    // The registry calls its items in order; a removed one no more, and
+    // removing an unknown one changes nothing.
+    std::string journal;
+    wrapper_test::RecordingItem first(journal, 'a');
+    wrapper_test::RecordingItem second(journal, 'b');
+    wrapper_test::RecordingItem unknown(journal, 'x');
+    wrapper.addListener(&first);
+    wrapper.addListener(&second);
+    wrapper.removeListener(&unknown);
+    wrapper.application()->requestRepaint();
+    wrapper.application()->forceRepaint();
+    wrapper.removeListener(&first);
+    wrapper.application()->requestRepaint();
+    wrapper.removeListener(&second);
+    EXPECT_EQ(journal, "au bu af bf bu ");
+
+    // A hundred frames, each asking for the next; then two close requests
+    // in one go, before the user interface's end of the run takes effect.
+    QSignalSpy aboutToQuit(&wrapper, &qml::ApplicationWrapper::isAboutToQuitChanged);
+    QSignalSpy initialized(&wrapper, &qml::ApplicationWrapper::initializedChanged);
+    int frames = 0;
+    bool stillShown = true;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        if (++frames < 100)
+        {
+            view.update();
+            return;
+        }
+        if (frames > 100)
+            return;
+        for (int request = 0; request < 2; ++request)
+        {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(&view, &close);
+            stillShown = stillShown && view.isVisible() && !close.isAccepted();
+        }
+    });
+    // Bounded: a run that never ends fails instead of hanging.
+    QTimer::singleShot(300000, &view, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_GE(frames, 100);
+    EXPECT_TRUE(stillShown);
+    EXPECT_EQ(aboutToQuit.count(), 2);
+    EXPECT_TRUE(wrapper.isAboutToQuit());
+    ASSERT_EQ(initialized.count(), 1);
+    EXPECT_TRUE(initialized.at(0).at(0).toBool());
+    EXPECT_TRUE(wrapper.initialized());
+    EXPECT_EQ(wrapper_test::occurrences(testsupport::readText(logFile), "ApplicationWrapper::engineInit"), 1);
+}
+
+// Ended before any frame was drawn (a signal during start-up, say): the
+// engine was never built, and the end tears the application down without
+// touching GL (whose functions are not even loaded then).
+TEST(ApplicationWrapper, EndsCleanlyBeforeItsFirstFrame)
+{
+    HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
+    {
+        wrapper_test::StartedWrapper started;
+        ASSERT_TRUE(started.started);
+        started.wrapper.init();
+        EXPECT_FALSE(started.wrapper.initialized());
+    }
+    EXPECT_EQ(core::Application::instance(), nullptr);
+    EXPECT_EQ(qml::ApplicationWrapper::getInstance(), nullptr);
+}
+
+// The end of the user's session (SIGHUP) and a termination request (SIGTERM)
+// end the run the orderly way, with status 0, instead of killing the process.
+TEST(ApplicationWrapper, TerminationSignalsEndTheRunInOrder)
+{
+    HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
+    for (const int signal : {SIGTERM, SIGHUP})
+    {
+        wrapper_test::StartedWrapper started;
+        ASSERT_TRUE(started.started);
+        started.wrapper.init();
+        QTimer::singleShot(0, [signal] { std::raise(signal); });
+        QTimer::singleShot(300000, [] { QCoreApplication::exit(99); });
+        EXPECT_EQ(QCoreApplication::exec(), 0) << "signal " << signal;
+    }
+}

@@ -1,0 +1,31 @@
+// The application wrapper's tests make the program's own Qt application,
+// one per test, on the display given (Mesa's software renderer); no
+// application object exists before a test makes one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <dlfcn.h>
+
+// Qt's D-Bus connection keeps a block until the process ends; a second
+// application in one process (the tests run in one when started by hand)
+// leaves the first one's scene graph context behind.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1\n"
+           "leak:QSGDefaultRenderContext::initialize\n";
+}
+
+int main(int argc, char** argv)
+{
+    // Mesa unloads its driver when the test's display connection closes;
+    // kept mapped, the leak report still names it for the suppression of
+    // the driver's own blocks.
+    dlopen(SYSTEM_LIBRARY_FOLDER "/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    if (std::getenv("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,356 @@
+#include "ProgramHarness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+extern char** environ;
+
+namespace testsupport
+{
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+int statusOf(int raw)
+{
+    if (WIFEXITED(raw))
+        return WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw))
+        return 128 + WTERMSIG(raw);
+    return -1;
+}
+
+std::vector<std::string> mergedEnvironment(const std::map<std::string, std::string>& extra)
+{
+    std::map<std::string, std::string> all;
+    for (char** entry = environ; entry && *entry; ++entry)
+    {
+        const char* equal = std::strchr(*entry, '=');
+        if (equal)
+            all[std::string(*entry, size_t(equal - *entry))] = equal + 1;
+    }
+    for (const auto& [name, value] : extra)
+        all[name] = value;
+    std::vector<std::string> lines;
+    for (const auto& [name, value] : all)
+        lines.push_back(name + "=" + value);
+    return lines;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> result;
+    for (std::string& text : texts)
+        result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+int msLeft(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
+} // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string>& command, const std::string& folder,
+                           const std::map<std::string, std::string>& environment)
+{
+    int pipeFds[2];
+    if (command.empty() || ::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return;
+    std::vector<std::string> arguments = command;
+    std::vector<std::string> variables = mergedEnvironment(environment);
+    std::vector<char*> argv = pointers(arguments);
+    std::vector<char*> envp = pointers(variables);
+    mPid = ::fork();
+    if (mPid == 0)
+    {
+        ::dup2(pipeFds[1], 1);
+        ::dup2(pipeFds[1], 2);
+        if (!folder.empty() && ::chdir(folder.c_str()) != 0)
+            ::_exit(126);
+        ::execvpe(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    if (mPid < 0)
+    {
+        ::close(pipeFds[0]);
+        return;
+    }
+    mOutput = pipeFds[0];
+    ::fcntl(mOutput, F_SETFL, O_NONBLOCK);
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (running())
+    {
+        ::kill(mPid, SIGKILL);
+        int raw = 0;
+        ::waitpid(mPid, &raw, 0);
+    }
+    if (mOutput >= 0)
+        ::close(mOutput);
+}
+
+bool ChildProcess::running()
+{
+    if (mPid <= 0 || mStatus >= 0)
+        return false;
+    int raw = 0;
+    if (::waitpid(mPid, &raw, WNOHANG) == mPid)
+    {
+        mStatus = statusOf(raw);
+        return false;
+    }
+    return true;
+}
+
+void ChildProcess::pump(std::chrono::milliseconds wait)
+{
+    if (mOutput < 0)
+    {
+        // Nothing more to read: only the end of the process is awaited.
+        ::poll(nullptr, 0, int(wait.count()));
+        return;
+    }
+    pollfd entry{mOutput, POLLIN, 0};
+    if (::poll(&entry, 1, int(wait.count())) <= 0)
+        return;
+    char buffer[65536];
+    for (;;)
+    {
+        const ssize_t got = ::read(mOutput, buffer, sizeof buffer);
+        if (got > 0)
+        {
+            mText.append(buffer, size_t(got));
+            continue;
+        }
+        if (got == 0)
+        {
+            ::close(mOutput);
+            mOutput = -1;
+        }
+        return;
+    }
+}
+
+const std::string& ChildProcess::output()
+{
+    pump(std::chrono::milliseconds(0));
+    return mText;
+}
+
+int ChildProcess::countInOutput(const std::string& fragment)
+{
+    const std::string& text = output();
+    int count = 0;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + fragment.size()))
+        ++count;
+    return count;
+}
+
+bool ChildProcess::waitForOutput(const std::string& fragment, std::chrono::milliseconds timeout, int count)
+{
+    const Clock::time_point deadline = Clock::now() + timeout;
+    for (;;)
+    {
+        if (countInOutput(fragment) >= count)
+            return true;
+        if (!running())
+        {
+            pump(std::chrono::milliseconds(0));
+            return countInOutput(fragment) >= count;
+        }
+        if (Clock::now() >= deadline)
+            return false;
+        pump(std::chrono::milliseconds(std::min(100, msLeft(deadline))));
+    }
+}
+
+int ChildProcess::waitForExit(std::chrono::milliseconds timeout)
+{
+    const Clock::time_point deadline = Clock::now() + timeout;
+    while (running())
+    {
+        if (Clock::now() >= deadline)
+            return -1;
+        pump(std::chrono::milliseconds(std::min(50, msLeft(deadline))));
+    }
+    while (mOutput >= 0)
+        pump(std::chrono::milliseconds(100));
+    return mStatus;
+}
+
+void ChildProcess::signal(int number)
+{
+    if (running())
+        ::kill(mPid, number);
+}
+
+ProgramHarness::ProgramHarness()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "hdprogram_XXXXXX").string();
+    mHome = ::mkdtemp(pattern.data());
+    for (const char* folder : {"/.config", "/.local/share", "/.local/state", "/.cache", "/Documents"})
+        std::filesystem::create_directories(mHome + folder);
+    ::mkdir((mHome + "/runtime").c_str(), 0700);
+}
+
+ProgramHarness::~ProgramHarness()
+{
+    if (mServer > 0)
+    {
+        ::kill(mServer, SIGTERM);
+        int raw = 0;
+        ::waitpid(mServer, &raw, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(mHome, ignored);
+}
+
+bool ProgramHarness::startDisplay(std::string& reason)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+    {
+        reason = "no pipe for the X server";
+        return false;
+    }
+    mServer = ::fork();
+    if (mServer == 0)
+    {
+        ::close(pipeFds[0]);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devnull, 1);
+        ::dup2(devnull, 2);
+        const std::string fd = std::to_string(pipeFds[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string number;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+    while (number.find('\n') == std::string::npos && msLeft(deadline) > 0)
+    {
+        pollfd entry{pipeFds[0], POLLIN, 0};
+        if (::poll(&entry, 1, msLeft(deadline)) <= 0)
+            break;
+        char buffer[32];
+        const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        number.append(buffer, size_t(got));
+    }
+    ::close(pipeFds[0]);
+    if (number.find('\n') == std::string::npos)
+    {
+        reason = "no virtual X server (Xvfb) could be started";
+        if (mServer > 0)
+        {
+            ::kill(mServer, SIGKILL);
+            int raw = 0;
+            ::waitpid(mServer, &raw, 0);
+        }
+        mServer = -1;
+        return false;
+    }
+    mDisplay = ":" + number.substr(0, number.find('\n'));
+    return true;
+}
+
+std::map<std::string, std::string> ProgramHarness::environment() const
+{
+    std::map<std::string, std::string> variables = {
+        {"HOME", mHome},
+        {"XDG_CONFIG_HOME", mHome + "/.config"},
+        {"XDG_DATA_HOME", mHome + "/.local/share"},
+        {"XDG_STATE_HOME", mHome + "/.local/state"},
+        {"XDG_CACHE_HOME", mHome + "/.cache"},
+        {"XDG_RUNTIME_DIR", mHome + "/runtime"},
+        {"LIBGL_ALWAYS_SOFTWARE", "1"},
+        {"MESA_SHADER_CACHE_DISABLE", "true"},
+        {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"},
+    };
+    if (!mDisplay.empty())
+    {
+        variables["DISPLAY"] = mDisplay;
+        variables["QT_QPA_PLATFORM"] = "xcb";
+    }
+    return variables;
+}
+
+std::unique_ptr<ChildProcess> ProgramHarness::start(const std::vector<std::string>& command, const std::string& folder)
+{
+    return std::make_unique<ChildProcess>(command, folder.empty() ? mHome : folder, environment());
+}
+
+int ProgramHarness::runTool(const std::vector<std::string>& command, std::string& output,
+                            std::chrono::milliseconds timeout)
+{
+    ChildProcess tool(command, mHome, environment());
+    const int status = tool.waitForExit(timeout);
+    output = tool.output();
+    return status;
+}
+
+std::string ProgramHarness::waitForWindow(const std::string& title, std::chrono::milliseconds timeout)
+{
+    const Clock::time_point deadline = Clock::now() + timeout;
+    do
+    {
+        std::string found;
+        if (runTool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, found) == 0 &&
+            !found.empty())
+            return found.substr(0, found.find('\n'));
+        // The search has no waiting of its own that ends: ask again shortly.
+        ::poll(nullptr, 0, std::min(200, msLeft(deadline)));
+    } while (msLeft(deadline) > 0);
+    return std::string();
+}
+
+bool ProgramHarness::screenshot(const std::string& window, const std::string& pngPath)
+{
+    std::string output;
+    return runTool({"import", "-window", window, pngPath}, output) == 0 && std::filesystem::exists(pngPath);
+}
+
+int ProgramHarness::colourCount(const std::string& pngPath)
+{
+    std::string output;
+    if (runTool({"identify", "-format", "%k", pngPath}, output) != 0)
+        return -1;
+    return std::atoi(output.c_str());
+}
+
+double ProgramHarness::differingShare(const std::string& first, const std::string& second)
+{
+    std::string size;
+    std::string differing;
+    if (runTool({"identify", "-format", "%w %h", first}, size) != 0)
+        return -1.0;
+    // compare ends with 1 when the pictures differ, 2 on an error.
+    if (runTool({"compare", "-metric", "AE", first, second, "null:"}, differing) > 1)
+        return -1.0;
+    std::istringstream in(size);
+    double width = 0.0;
+    double height = 0.0;
+    in >> width >> height;
+    if (width <= 0.0 || height <= 0.0)
+        return -1.0;
+    return std::atof(differing.c_str()) / (width * height);
+}
+} // namespace testsupport

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+// One child process started by a test, its standard output and error read
+// into one text as they come. The destructor kills a child that still runs.
+class ChildProcess
+{
+public:
+    // Starts `command` (the program first) in `folder` with `environment`
+    // added to (or replacing entries of) the test's own. running() tells
+    // whether the start worked.
+    ChildProcess(const std::vector<std::string>& command, const std::string& folder,
+                 const std::map<std::string, std::string>& environment);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return mPid; }
+    bool running();
+    // Everything the child wrote so far.
+    const std::string& output();
+    // Waits until the output holds `fragment` at least `count` times; false
+    // when the time runs out or the child ends first.
+    bool waitForOutput(const std::string& fragment, std::chrono::milliseconds timeout, int count = 1);
+    // Waits for the end; the exit status (128 + signal for a signal), or -1
+    // when the child still runs after the timeout.
+    int waitForExit(std::chrono::milliseconds timeout);
+    // How many times the output holds `fragment`.
+    int countInOutput(const std::string& fragment);
+    void signal(int number);
+
+private:
+    // Reads what is available, waiting at most `wait` for something.
+    void pump(std::chrono::milliseconds wait);
+
+    pid_t mPid = -1;
+    int mOutput = -1;
+    int mStatus = -1;
+    std::string mText;
+};
+
+// A private world for running the program: a temporary home with its own
+// XDG folders and runtime folder, and (on request) a virtual X server of its
+// own, found through -displayfd so that parallel tests never share one.
+class ProgramHarness
+{
+public:
+    ProgramHarness();
+    ~ProgramHarness();
+    ProgramHarness(const ProgramHarness&) = delete;
+    ProgramHarness& operator=(const ProgramHarness&) = delete;
+
+    // Starts the X server; false, with the reason, when there is none.
+    bool startDisplay(std::string& reason);
+    const std::string& display() const { return mDisplay; }
+    const std::string& home() const { return mHome; }
+    // The variables every child gets: HOME, the XDG folders, the display
+    // when one runs, Mesa's software renderer and no leak check (the GL
+    // driver's and D-Bus's blocks outlive the program's own objects).
+    std::map<std::string, std::string> environment() const;
+
+    // Starts a child in `folder` (the home when empty).
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& command, const std::string& folder = "");
+    // Runs a helper to its end within the timeout; its exit status (-1 on
+    // timeout) and its output.
+    int runTool(const std::vector<std::string>& command, std::string& output,
+                std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+    // The X window id of the first window whose title is exactly `title`,
+    // waited for; empty when none appears in time.
+    std::string waitForWindow(const std::string& title, std::chrono::milliseconds timeout);
+    // Saves the window's picture as a PNG; false when it fails.
+    bool screenshot(const std::string& window, const std::string& pngPath);
+    // Colours of a picture (ImageMagick's count); -1 when it cannot be read.
+    int colourCount(const std::string& pngPath);
+    // Share of pixels (0 to 1) that differ between two pictures of one size; -1 on failure.
+    double differingShare(const std::string& first, const std::string& second);
+
+private:
+    std::string mHome;
+    std::string mDisplay;
+    pid_t mServer = -1;
+};
+} // namespace testsupport
