@@ -195,12 +195,26 @@ function(hd_add_tests folder)
       endif()
     endforeach()
     target_link_libraries(${exe} PRIVATE ${ARG_DEPENDS} TestSupport GTest::gmock ${main})
-    gtest_discover_tests(${exe}
-      TEST_PREFIX "${prefix}"
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 120
-      PROPERTIES LABELS ${folder})
+    hd_register_test_suites(${exe} "${prefix}" ${folder})
   endforeach()
+endfunction()
+
+# hd_register_test_suites(TARGET PREFIX LABEL)
+# Registers one ctest test per GoogleTest suite of TARGET, named PREFIX<Suite>.
+# The suites are listed when ctest starts (cmake/TestSuiteDiscovery.cmake), so the
+# list follows the program without a new configure step.
+function(hd_register_test_suites exe prefix label)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(HD_CMAKE [=[${CMAKE_COMMAND}]=])
+set(HD_TEST_PROGRAM [=[$<TARGET_FILE:${exe}>]=])
+set(HD_TEST_PREFIX [=[${prefix}]=])
+set(HD_TEST_LABEL [=[${label}]=])
+set(HD_TEST_WORKDIR [=[${CMAKE_CURRENT_BINARY_DIR}]=])
+set(HD_TEST_LIST [=[${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake]=])
+include([=[${CMAKE_SOURCE_DIR}/cmake/TestSuiteDiscovery.cmake]=])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # hd_add_benchmarks(FOLDER [DEPENDS lib...])
