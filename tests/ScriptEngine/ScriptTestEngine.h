@@ -73,14 +73,12 @@ public:
     // Runs `work` on a thread of its own (an engine must be made there, since
     // its recursion limit is that of the thread it runs on); a run that does
     // not end within the guard time fails the test program instead of
-    // hanging it.
+    // hanging it. The guard only catches a run that never ends: the deep
+    // recursion rows take over a minute on a loaded machine under the
+    // sanitizers, and the guard must not fail them.
     static void runGuarded(const std::function<void()>& work)
     {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-        const std::chrono::seconds guard(60);
-#else
-        const std::chrono::seconds guard(30);
-#endif
+        const std::chrono::seconds guard(600);
         std::mutex mutex;
         std::condition_variable finished;
         bool done = false;

@@ -32,16 +32,17 @@ using Side = std::pair<const core::WallEntity*, arch::EWallSide>;
 using SideSet = std::set<Side>;
 
 // Ends the test program when a walk does not come back within the limit: a
-// walk that runs for ever would otherwise hang the whole run.
+// walk that runs for ever would otherwise hang the whole run. The limit is
+// wide: it must never fail a slow walk on a loaded machine.
 class WalkWatchdog
 {
 public:
     WalkWatchdog()
         : mThread([this] {
               std::unique_lock<std::mutex> lock(mMutex);
-              if (!mFinished.wait_for(lock, std::chrono::seconds(60), [this] { return mDone; }))
+              if (!mFinished.wait_for(lock, std::chrono::seconds(600), [this] { return mDone; }))
               {
-                  std::fprintf(stderr, "The continuous-surface walk did not end within 60 s\n");
+                  std::fprintf(stderr, "The continuous-surface walk did not end within 600 s\n");
                   std::abort();
               }
           })
