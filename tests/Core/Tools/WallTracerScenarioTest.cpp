@@ -11,7 +11,9 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/CommandGroupController.h"
+#include "Core/Tools/RoomTracer.h"
 #include "Core/Trophies/Trophies.h"
+#include "Engine3D/GUIGestureEvent.h"
 #include "Core/core.pb.h"
 #include "Platform/Logger.h"
 #include "Utilities/UndoStack.h"
@@ -20,6 +22,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -299,8 +302,19 @@ TEST(WallTracer, ShortDragsAndTheSiteBorder)
         SCOPED_TRACE("a 0.15 m drag");
         DrawingScene scene;
         const int before = scene.undoDepth();
+        // The pan begins 30 px out; the drag then ends 0.15 m from the press.
         const Pixel from{500, 400};
-        scene.wall(from, Pixel{from.x + scene.pixels(0.15f), from.y});
+        const Pixel end{from.x + scene.pixels(0.15f), from.y};
+        scene.key(kKeyF6);
+        scene.press(from.x, from.y);
+        scene.frame();
+        scene.move(from.x + 30, from.y);
+        scene.frame();
+        ASSERT_TRUE(scene.application().hasCommandGroup()) << "the drag began";
+        scene.move(end.x, end.y);
+        scene.frame();
+        scene.release(end.x, end.y);
+        scene.frame();
         EXPECT_EQ(scene.storey().walls().size(), 0u);
         EXPECT_EQ(scene.storey().nodeLists().size(), 0u);
         EXPECT_EQ(scene.undoDepth(), before);
@@ -463,5 +477,29 @@ TEST(RoomTracer, AreaTrophies)
             EXPECT_EQ(trophies.trophyCount(trophy), before);
         }
     }
+}
+
+// A room tracer that goes while its rectangle is being drawn takes the
+// drawing back: no group stays open to swallow the next edits.
+TEST(RoomTracer, DestroyedMidDragCancelsTheDrawing)
+{
+    DrawingScene scene;
+    const int before = scene.undoDepth();
+    auto tracer = std::make_unique<core::RoomTracer>(0);
+    engine3D::GUIGestureEvent pan;
+    pan.setStartPosition(engine3D::GUIGestureEvent::Position(kA.x, kA.y));
+    pan.setPosition(engine3D::GUIGestureEvent::Position(kA.x + 12, kA.y));
+    ASSERT_TRUE(tracer->panBegan(&pan));
+    pan.setPosition(engine3D::GUIGestureEvent::Position(kC.x, kC.y));
+    ASSERT_TRUE(tracer->panUpdated(&pan));
+    ASSERT_TRUE(scene.application().hasCommandGroup());
+    ASSERT_EQ(scene.storey().rooms().size(), 1u);
+
+    tracer.reset();
+
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+    EXPECT_EQ(scene.storey().rooms().size(), 0u);
+    EXPECT_EQ(scene.storey().nodeLists().size(), 0u);
+    EXPECT_EQ(scene.undoDepth(), before);
 }
 } // namespace walltracerscenariotest
