@@ -10,10 +10,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace first_window_test
 {
@@ -81,6 +83,76 @@ TEST(Program, FirstWindow)
         colours = harness.colourCount(shot);
     } while (colours <= 1 && std::chrono::steady_clock::now() < deadline);
     EXPECT_GT(colours, 1) << "the window shows a single colour";
+
+    // Four walls around a rectangle, typed as a user does: F6, then each
+    // wall pressed one lead-in before its first corner and dragged with the
+    // button held to the next; the program draws between the moves.
+    std::string typed;
+    ASSERT_EQ(harness.runTool({"xdotool", "windowfocus", "--sync", window}, typed), 0) << typed;
+    const int corners[][2] = {{300, 200}, {700, 200}, {700, 500}, {300, 500}};
+    for (int wall = 0; wall < 4; ++wall)
+    {
+        const int* from = corners[wall];
+        const int* to = corners[(wall + 1) % 4];
+        const int dx = (to[0] > from[0]) - (to[0] < from[0]);
+        const int dy = (to[1] > from[1]) - (to[1] < from[1]);
+        std::vector<std::string> script{"xdotool", "key", "F6", "sleep", "0.5", "mousemove", "--window", window,
+                                        std::to_string(from[0] - 11 * dx), std::to_string(from[1] - 11 * dy),
+                                        "sleep", "0.2", "mousedown", "1", "sleep", "0.2"};
+        // The first move, onto the corner, begins the drag there.
+        for (int k = 0; k <= 10; ++k)
+            script.insert(script.end(), {"mousemove", "--window", window,
+                                         std::to_string(from[0] + (to[0] - from[0]) * k / 10),
+                                         std::to_string(from[1] + (to[1] - from[1]) * k / 10), "sleep", "0.25"});
+        // The wall ends where the last frame saw the pointer: frames run
+        // before the release.
+        script.insert(script.end(), {"sleep", "1", "mouseup", "1"});
+        ASSERT_EQ(harness.runTool(script, typed), 0) << typed;
+        EXPECT_TRUE(program->waitForOutput("Free_wall_Add_new", 30s, wall + 1))
+            << "wall " << wall + 1 << "\n" << lastLines(program->output());
+    }
+    // Pictures are taken until two in a row are the same: the program has
+    // drawn what it was given (or the time is up).
+    const auto settled = [&harness, &window](const std::string& path) {
+        const std::string previous = path + ".previous.png";
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        bool same = false;
+        if (!harness.screenshot(window, previous))
+            return false;
+        do
+        {
+            if (!harness.screenshot(window, path))
+                return false;
+            same = harness.differingShare(previous, path) == 0.0;
+            std::filesystem::copy_file(path, previous, std::filesystem::copy_options::overwrite_existing);
+        } while (!same && std::chrono::steady_clock::now() < deadline);
+        return true;
+    };
+    // The fourth wall closed the other three into a room.
+    EXPECT_TRUE(program->waitForOutput("Create_new_room_from_free_walls", 30s)) << lastLines(program->output());
+    const std::string walls = harness.home() + "/walls.png";
+    ASSERT_TRUE(settled(walls));
+
+    // F10 turns to the 3D view: its picture differs in more than a tenth of
+    // the pixels from the empty plan, and from the plan with the walls too
+    // (the room's fill alone changes a fifth of the first).
+    ASSERT_EQ(harness.runTool({"xdotool", "key", "F10"}, typed), 0) << typed;
+    ASSERT_TRUE(program->waitForOutput("Switch_to_3D_view", 30s)) << lastLines(program->output());
+    const std::string view3D = harness.home() + "/view3d.png";
+    const auto turned = std::chrono::steady_clock::now() + 60s;
+    do
+        ASSERT_TRUE(settled(view3D));
+    while (harness.differingShare(walls, view3D) <= 0.1 && std::chrono::steady_clock::now() < turned);
+    EXPECT_GT(harness.differingShare(shot, view3D), 0.1) << "the 3D view looks like the empty plan";
+    EXPECT_GT(harness.differingShare(walls, view3D), 0.1) << "the 3D view looks like the plan";
+    EXPECT_EQ(program->countInOutput("Free_wall_Add_new"), 4) << lastLines(program->output());
+    // The pictures outlive the test's home in the folder named by
+    // HD_KEEP_SCREENSHOTS, for a look by eye.
+    if (const char* keep = std::getenv("HD_KEEP_SCREENSHOTS"))
+        for (const std::string& picture : {shot, walls, view3D})
+            std::filesystem::copy_file(picture,
+                                       std::string(keep) + "/" + std::filesystem::path(picture).filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
 
     // A later start with a project named from its own folder ends, and the
     // running program gets the absolute path.

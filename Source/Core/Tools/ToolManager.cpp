@@ -7,6 +7,8 @@
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/Tool.h"
 #include "Core/Tools/WireTracer.h"
+#include "Core/Tools/RoomTracer.h"
+#include "Core/Tools/WallTracer.h"
 
 namespace core
 {
@@ -44,6 +46,9 @@ ToolManager::Tools ToolManager::createAvailableTools()
     tools[1] = std::make_unique<SelectionTool>();
     tools[5] = std::make_unique<WireTracer>();
     tools[6] = std::make_unique<CommentTracer>();
+    tools[2] = std::make_unique<RoomTracer>(1);
+    tools[3] = std::make_unique<RoomTracer>(0);
+    tools[4] = std::make_unique<WallTracer>();
     return tools;
 }
 
