@@ -9,7 +9,6 @@
 #include "Core/Application/Application.h"
 #include "Core/CameraManager.h"
 #include "Core/CommandGroupController.h"
-#include "Core/Entities/ObjectEntity.h"
 #include "Core/Scene/BoxSurfaceSnapping.h"
 #include "Core/Scene/ScaleGrip.h"
 #include "Core/Settings/Settings.h"
@@ -204,13 +203,15 @@ void SceneManager::ObjectGrips::scaleGripMoved(ScaleGrip* grip, const math::Vect
         arch::Storey* storey = entry.object ? entry.object->storey() : nullptr;
         if (entry.object && snapOn && storey && scene)
         {
-            const ObjectEntity::SurfaceQuery q = ObjectEntity::surfaceQuery(entry.object->constraintType(), in3D);
+            // The wall sides in the plan as in 3D (a stretched face meets a
+            // wall from either side), the gables, the floors and, for ceiling
+            // objects, the ceilings; a roof only its floors.
+            const arch::EConstraintType type = entry.object->constraintType();
+            const bool notRoof = type != arch::ConstraintTypeRoof;
             std::vector<arch::ConstraintSurface> candidates;
-            storey->collectConstraintSurfaces(q.wallSides, q.wallCenters, q.ceilingSidesOnly, q.roofEdges, q.gables,
-                                              q.objectSidesOut, q.objectCentersOut, q.objectSidesIn,
-                                              q.objectBooleans, q.roofTops, q.roofs, q.otherObjects, q.floors,
-                                              q.ceilings, q.facingWallsOnly, currentCameraPosition(), true,
-                                              entry.object, candidates);
+            storey->collectConstraintSurfaces(notRoof, false, false, false, notRoof, false, false, false, false,
+                                              false, false, false, true, type == arch::ConstraintTypeRoomCeiling,
+                                              false, currentCameraPosition(), true, entry.object, candidates);
             const double directionLength = direction.length();
             const ScaleV3 backwards =
                 directionLength > kShortestNormal ? direction * static_cast<float>(-1.0 / directionLength)
