@@ -294,17 +294,18 @@ void SceneManager::ObjectGrips::rotateGripPressed(RotateGrip* grip)
             box.merge(entry.plan->aabb());
     }
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    mRotationPivot = box.isEmpty() ? GripV3(nan, nan, nan) : box.center();
     if (grip)
-        grip->setPivot(box.isEmpty() ? GripV3(nan, nan, nan) : box.center());
+        grip->setPivot(mRotationPivot);
 }
 
-void SceneManager::ObjectGrips::rotateGripMoved(RotateGrip* grip, float angle)
+void SceneManager::ObjectGrips::rotateGripMoved(RotateGrip*, float angle)
 {
     std::vector<Selected> selected;
     if (!selectedObjectsAndPlans(selected))
         return;
     undoOpenCommandGroup();
-    const GripV3 pivot = grip ? grip->pivot() : GripV3(0.0f, 0.0f, 0.0f);
+    const GripV3 pivot = mRotationPivot;
     const bool gridSnap = isGridSnapOn() && !mSnapSuppressed;
     for (const Selected& entry : selected)
     {

@@ -141,6 +141,9 @@ private:
     // after the handles and lines that hang under them.
     std::vector<std::unique_ptr<engine3D::SceneNode>> mNodes;
     bool mSnapSuppressed = false;
+    // The centre the rotation under way turns about, also for a rotation
+    // driven without a handle (a two-finger gesture).
+    math::Vector3<float> mRotationPivot{0.0f, 0.0f, 0.0f};
 
 public:
     utilities::Property<unsigned int, ObjectGrips, &ObjectGrips::renderingStateDirtyBinding, &ObjectGrips::emptySlot>

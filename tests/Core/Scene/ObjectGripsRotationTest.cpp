@@ -115,6 +115,23 @@ TEST(ObjectGripsRotation, SeveralElementsTurnAboutTheirUnionWithoutSnapping)
     }
 }
 
+// The two-finger gesture drives the rotation without a handle: it turns
+// about the same centre.
+TEST(ObjectGripsRotation, GestureWithoutHandleTurnsAboutTheUnion)
+{
+    ObjectGripsScene scene;
+    scene.settings().setSnap(false);
+    arch::Object* left = scene.addObject(arch::ConstraintTypeWallCollision, unitBox(), placedAt(V3(1, 0, 0)));
+    arch::Object* right = scene.addObject(arch::ConstraintTypeWallCollision, unitBox(), placedAt(V3(3, 0, 0)));
+    scene.select({left, right});
+    scene.beginPan();
+    scene.grips().rotateGripPressed(nullptr);
+    scene.grips().rotateGripMoved(nullptr, 0.5f * kPi);
+    scene.endPan();
+    expectNear(left->transform().position, V3(2, -1, 0), 1e-4f);
+    expectNear(right->transform().position, V3(2, 1, 0), 1e-4f);
+}
+
 // Attached to a wall turned by atan(1/4), the object snaps its yaw relative
 // to the wall's side, not to the world's axes.
 TEST(ObjectGripsRotation, AttachedObjectSnapsRelativeToItsSurface)
