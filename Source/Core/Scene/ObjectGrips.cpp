@@ -349,8 +349,10 @@ void SceneManager::ObjectGrips::rotateGripReleased(RotateGrip*)
     std::vector<Selected> selected;
     if (!hasOpenCommandGroup() || !selectedObjectsAndPlans(selected))
         return;
-    // Several elements are attached anew where they ended; each record
-    // decides that element's validity.
+    // Several elements are attached anew where they ended, and each record
+    // decides that element's validity: it is refused when the object's
+    // surface records no longer give a place it may be left at (off the
+    // site, or an object without any place of its own).
     if (selected.size() > 1)
         for (const Selected& entry : selected)
         {

@@ -185,7 +185,8 @@ void SceneManager::ObjectGrips::scaleGripMoved(ScaleGrip* grip, const math::Vect
         stretched.extent = box.maximum - box.minimum;
         stretched.centre = box.center();
         const ScaleV3 size = stretched.maximum - stretched.minimum;
-        if (coupled)
+        // A flattened width (a zero scale read from a project) couples nothing.
+        if (coupled && size.x > 0.0f)
         {
             const float lead = step.x * signOf(d.x);
             step.y = (size.y / size.x) * lead * signOf(d.y);
