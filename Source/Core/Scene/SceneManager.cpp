@@ -18,6 +18,8 @@
 #include "Core/Lighting/DayTimeManager.h"
 #include "Core/Lighting/LightManager.h"
 #include "Core/Localizer/Localizer.h"
+#include "Core/Scene/ObjectGrips.h"
+#include "Core/Scene/TranslateGrip.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/Sites/ArchitectureSiteManager.h"
 #include "Core/core.pb.h"
@@ -140,6 +142,11 @@ SceneManager::SceneManager(bool withArchitectureScene)
     }
     mCameraManager->setOrthoZoom(kOrthoZoom);
 
+    mObjectGrips = std::make_unique<ObjectGrips>();
+    if (root)
+        root->attachObject(mObjectGrips.get());
+    mObjectGrips->addedToScene();
+
     if (application)
     {
         application->setDayTimeManager(mDayTimeManager.get());
@@ -179,6 +186,9 @@ SceneManager::~SceneManager()
     if (root && mCameraNode && mCameraNode->parent.value() == root)
         mCameraNode->setParent(nullptr);
     mCameraNode = nullptr;
+
+    // Its handles and nodes go while the scene root still holds them.
+    mObjectGrips->removedFromScene();
 
     mGrid.reset();
     mBackground.reset();
@@ -349,6 +359,7 @@ void SceneManager::updateApplicationEditionModeState(EEditionModeState state, fl
     updateSiteEntities(state, dt, flags);
     updateEntity(mBackground.get(), state, dt, flags);
     updateEntity(mGrid.get(), state, dt, flags);
+    updateEntity(mObjectGrips.get(), state, dt, flags);
 }
 
 // Recent lists and constraint surfaces -------------------------------------------
@@ -455,6 +466,18 @@ void SceneManager::saveProject(proto::core::SceneManager* message) const
     message->set_versioncode(runningVersionCode());
     message->set_creationprotoversion(mCreationProtoVersion);
     message->set_creationversioncode(mCreationVersionCode);
+}
+
+// Object grips ----------------------------------------------------------------------
+
+Entity* SceneManager::objectTranslateGrip() const
+{
+    return mObjectGrips ? mObjectGrips->translateGrip() : nullptr;
+}
+
+ObjectCotationEntity* SceneManager::objectCotationEntity(int type) const
+{
+    return mObjectGrips ? mObjectGrips->cotationEntity(type) : nullptr;
 }
 
 // Roof clip volumes -----------------------------------------------------------------

@@ -279,6 +279,15 @@ public:
     void onEditionModeStateChanged();
     void onConstraintSurfacesChanged() {}
 
+    // The decoration of selected objects and plans: contour, rotate, move
+    // and scale handles and dimension lines (ObjectGrips.h).
+    class ObjectGrips;
+    ObjectGrips* objectGrips() const { return mObjectGrips.get(); }
+    // The object grips' move handle; null while they are torn down.
+    Entity* objectTranslateGrip() const override;
+    // The object grips' distance line of the kind (3 to 6), or null.
+    ObjectCotationEntity* objectCotationEntity(int type) const override;
+
 private:
     // Runs the entity's per-frame update when it exists.
     static void updateEntity(Entity* entity, EEditionModeState state, float dt, int flags);
@@ -317,5 +326,6 @@ private:
     std::vector<std::string> mRecentTextures;
     std::vector<std::string> mRecentObjects;
     std::vector<std::string> mRecentJoineries;
+    std::unique_ptr<ObjectGrips> mObjectGrips;
 };
 } // namespace core
