@@ -161,7 +161,8 @@ void ObjectEntity::createMeshParts(const engine3D::Mesh& mesh, int32_t constrain
         const bool joined = existing != subEntities().end();
         if (joined)
             utilities::log(eLogLevelWarning, __FILE__, __LINE__,
-                           "Object model part \"%s\" is named twice: both sub-meshes are drawn by one part", name.c_str());
+                           "Object model part \"%s\" is named twice: both sub-meshes are drawn by one part",
+                           name.c_str());
         SubEntity* part = joined ? existing->second.get() : createSubEntity(name);
         part->addRenderable(renderable);
         slots.push_back(SubMeshPart{part, renderable, {}});
