@@ -372,6 +372,8 @@ SubEntity* ObjectEntity::createOpeningSubEntity(const std::string& name, const e
     renderable->setRenderFlags(kLayerElements);
     SubEntity* part = createSubEntity(name);
     part->addRenderable(renderable);
+    // Lit like the object's other drawn parts, which all carry flag 1.
+    part->setFlag1(true);
     part->setFlag3(true);
     part->setPickable(true);
     mSubEntities3D.push_back(part);
