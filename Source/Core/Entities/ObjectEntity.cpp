@@ -72,6 +72,7 @@ ObjectEntity::~ObjectEntity()
     mBayTopViewSubEntities.clear();
     mBooleanSubEntities.clear();
     mOpeningSubEntities.clear();
+    mSubMeshParts.clear();
     mBayViewSubEntity = nullptr;
     mMeshes.clear();
     mMeshCopies.clear();
@@ -285,10 +286,5 @@ arch::EWallSide ObjectEntity::attachedWallSideSeenBinding()
     float vy = v.y;
     normaliseFlat(vx, vy);
     return vx * nx + vy * ny >= 0.0f ? arch::eWallSideRight : arch::eWallSideLeft;
-}
-
-uint32_t ObjectEntity::meshesDirtyBinding()
-{
-    return nextCount(mMeshesDirty);
 }
 } // namespace core

@@ -43,6 +43,9 @@ class GUIEvent;
 class Light;
 class Mesh;
 class SceneNode;
+class DynamicStorage;
+class Renderable;
+class VertexData;
 } // namespace engine3D
 
 namespace core
@@ -412,6 +415,29 @@ private:
     void appendObjectVolumes(const arch::Object& object, const ObjectEntity& entity, arch::EConstraintType type,
                              RoofClipVolumes& result) const;
 
+    // The part that draws one sub-mesh of the shown meshes: the renderable of
+    // the sub-mesh's own vertex data and, while its rebuilt geometry is too
+    // long for one upload, the renderables of the further runs (owned by the
+    // part, vertex data owned by each).
+    struct SubMeshPart
+    {
+        SubEntity* part = nullptr;
+        engine3D::Renderable* renderable = nullptr;
+        std::vector<engine3D::Renderable*> pieces;
+    };
+    // The mesh rebuild's steps (ObjectEntityMeshRebuild.cpp and
+    // ObjectEntityParts.cpp). Puts the triangle stream on screen in the
+    // sub-mesh's part: the first run in the sub-mesh's own vertex data, each
+    // further run of whole triangles in a piece of its own.
+    void showSubMeshStream(SubMeshPart& slot, engine3D::VertexData& own, const engine3D::DynamicStorage& stream);
+    // Takes the parts made for the cuts of the last rebuild out of the lists
+    // and deletes them.
+    void removeOpeningSubEntities();
+    // A part of the name drawing the triangles of the stream, listed with the
+    // drawn 3D parts and the openings; null, with a WARNING, when the name is
+    // taken by another part.
+    SubEntity* createOpeningSubEntity(const std::string& name, const engine3D::DynamicStorage& stream);
+
     std::unique_ptr<engine3D::SceneNode> mSceneNode;
     std::unique_ptr<engine3D::SceneNode> mPositionNode;
     std::vector<engine3D::Mesh*> mModelMeshes;
@@ -469,5 +495,7 @@ private:
         mRoofBooleansByRoom{this};
     utilities::Property<RoofClipVolumes, ObjectEntity, &ObjectEntity::roofClipVolumesBinding, &ObjectEntity::emptySlot>
         mRoofClipVolumes{this};
+    // Per mesh of mMeshes, per sub-mesh, the part that draws it.
+    std::vector<std::vector<SubMeshPart>> mSubMeshParts;
 };
 } // namespace core

@@ -17,6 +17,9 @@
 #include "Engine3D/SubMesh.h"
 #include "Engine3D/VertexData.h"
 #include "Engine3D/VertexFormat.h"
+#include "Utilities/Log.h"
+
+#include <algorithm>
 
 namespace core
 {
@@ -29,6 +32,9 @@ constexpr uint16_t kLayerOverlay = 0x40;
 constexpr uint32_t kBayViewRenderOrder = 6;
 // The bay view stands this far above the top it covers.
 constexpr float kBayViewLift = 0.01f;
+// Vertices of whole triangles that one upload holds: a longer stream would be
+// refused and leave the previous geometry on screen.
+constexpr uint32_t kRunLength = engine3D::DynamicStorage::kIdentityIndexCount / 3 * 3;
 
 engine3D::Scene* architectureScene()
 {
@@ -59,6 +65,15 @@ void setUpPlanSymbol(SubEntity& part, engine3D::Renderable& renderable, bool bay
     material.setLineWidth(skinLineWidth(bayTopView));
     renderable.setScene(architectureScene());
     renderable.setRenderFlags(kLayerOverlay);
+}
+
+// Puts the stream into the vertex data, in the stream's layout.
+void uploadStream(const engine3D::DynamicStorage& stream, engine3D::VertexData& vertexData)
+{
+    const uint32_t mask = stream.getFormat() ? stream.getFormat()->getMask() : vertexData.getFormat().getMask();
+    if (vertexData.getFormat().getMask() != mask)
+        vertexData.setFormat(mask);
+    stream.updateVertexData(vertexData);
 }
 
 // The y of the first vertex of the part's first renderable; 0 without one.
@@ -128,6 +143,9 @@ void ObjectEntity::createMeshParts(const engine3D::Mesh& mesh, int32_t constrain
     const bool boolean = isBooleanPartKind(kind);
     const bool topView = isTopViewPartKind(kind);
     const bool bayTopView = isBayTopViewPartKind(kind);
+    mSubMeshParts.emplace_back();
+    std::vector<SubMeshPart>& slots = mSubMeshParts.back();
+    slots.reserve(mesh.getSubMeshes().size());
     for (const engine3D::SubMesh* subMesh : mesh.getSubMeshes())
     {
         const std::string name = mesh.getName() + "_" + subMesh->getName();
@@ -136,41 +154,60 @@ void ObjectEntity::createMeshParts(const engine3D::Mesh& mesh, int32_t constrain
         renderable->setVertexData(subMesh->getVertexData(), false);
         if (meshMaterial)
             renderable->setMaterial(meshMaterial);
-        SubEntity* part = createSubEntity(name);
+        // A name made again by a later sub-mesh (or mesh) of the model joins
+        // the part already made: a second part under the name would delete
+        // the first while the part lists still point to it.
+        const auto existing = subEntities().find(name);
+        const bool joined = existing != subEntities().end();
+        if (joined)
+            utilities::log(eLogLevelWarning, __FILE__, __LINE__,
+                           "Object model part \"%s\" is named twice: both sub-meshes are drawn by one part",
+                           name.c_str());
+        SubEntity* part = joined ? existing->second.get() : createSubEntity(name);
         part->addRenderable(renderable);
-        part->setFlag3(true);
-        part->setDefaultMaterial(meshMaterial);
-        if (const std::shared_ptr<engine3D::Material>& defaults = part->defaultMaterial())
-            part->material()->copy(*defaults);
+        slots.push_back(SubMeshPart{part, renderable, {}});
+        if (!joined)
+        {
+            part->setFlag3(true);
+            part->setDefaultMaterial(meshMaterial);
+            if (const std::shared_ptr<engine3D::Material>& defaults = part->defaultMaterial())
+                part->material()->copy(*defaults);
+        }
 
         if (boolean)
         {
+            renderable->setScene(architectureScene());
+            renderable->setRenderFlags(kLayerElements);
+            renderable->setVisible(false);
+            renderable->cullFaceEnabled = false;
+            if (joined)
+                continue;
             part->setPickable(true);
             // Puts the volume's first vertex on the wall's centre plane.
             if (constraintType == arch::ConstraintTypeWall)
                 part->transform.set(math::Transform3(math::Vector3<float>(0.0f, -firstVertexY(*part), 0.0f),
                                                      math::Quaternion::IDENTITY, math::Vector3<float>(1.0f)));
-            renderable->setScene(architectureScene());
-            renderable->setRenderFlags(kLayerElements);
-            renderable->setVisible(false);
-            renderable->cullFaceEnabled = false;
             mSubEntities3D.push_back(part);
             mBooleanSubEntities.push_back(part);
         }
         else if (topView || bayTopView)
         {
+            setUpPlanSymbol(*part, *renderable, bayTopView);
+            if (joined)
+                continue;
             // A bay top view is never picked: the opening's own parts are.
             if (topView)
                 part->setPickable(true);
-            setUpPlanSymbol(*part, *renderable, bayTopView);
             (topView ? mTopViewSubEntities : mBayTopViewSubEntities).push_back(part);
             mDrawnSubEntities.push_back(part);
         }
         else
         {
-            part->setPickable(true);
             renderable->setScene(architectureScene());
             renderable->setRenderFlags(kLayerElements);
+            if (joined)
+                continue;
+            part->setPickable(true);
             mSubEntities3D.push_back(part);
             mDrawnSubEntities.push_back(part);
         }
@@ -250,5 +287,98 @@ uint32_t ObjectEntity::bayViewSubEntityDirtyBinding()
     }
     mBayViewSubEntity->setPickable(true);
     return count;
+}
+
+void ObjectEntity::showSubMeshStream(SubMeshPart& slot, engine3D::VertexData& own,
+                                     const engine3D::DynamicStorage& stream)
+{
+    thread_local engine3D::DynamicStorage run;
+    const uint32_t total = stream.getVertexCount();
+    const size_t runCount = total <= kRunLength ? 1 : (total + kRunLength - 1) / kRunLength;
+    const auto takeRun = [&stream, total](size_t index) -> const engine3D::DynamicStorage& {
+        const uint32_t first = uint32_t(index) * kRunLength;
+        const engine3D::VertexFormat& format = *stream.getFormat();
+        run.setVertexCount(0);
+        run.begin(stream.getMode(), kRunLength, format.hasAttribute(engine3D::eVertexAttributeNormal),
+                  format.hasAttribute(engine3D::eVertexAttributeTexCoord0),
+                  format.hasAttribute(engine3D::eVertexAttributeTangent));
+        stream.copyVerticesTo(first, std::min(kRunLength, total - first), run, 0);
+        return run;
+    };
+
+    uploadStream(runCount == 1 ? stream : takeRun(0), own);
+    if (slot.renderable)
+        slot.renderable->updateAABB();
+    const engine3D::Renderable* base = slot.renderable;
+    for (size_t index = 1; index < runCount; ++index)
+    {
+        const engine3D::DynamicStorage& piece = takeRun(index);
+        if (index - 1 < slot.pieces.size())
+        {
+            engine3D::Renderable* renderable = slot.pieces[index - 1];
+            uploadStream(piece, *renderable->getVertexData());
+            renderable->updateAABB();
+            continue;
+        }
+        auto* renderable = new engine3D::Renderable(slot.part->name());
+        renderable->setVertexData(piece.createVertexData(false, own.hasGL(), true).release(), true);
+        slot.part->addRenderable(renderable);
+        if (base)
+        {
+            renderable->inheritTransform.set(base->inheritTransform.value());
+            renderable->cullFaceEnabled = base->cullFaceEnabled;
+            renderable->renderOrder = base->renderOrder;
+            renderable->setScene(base->getScene());
+            renderable->setRenderFlags(base->getRenderFlags());
+        }
+        slot.pieces.push_back(renderable);
+    }
+    while (slot.pieces.size() + 1 > runCount)
+    {
+        engine3D::Renderable* spare = slot.pieces.back();
+        slot.pieces.pop_back();
+        slot.part->removeRenderable(spare);
+        delete spare;
+    }
+    slot.part->refreshRenderable(0);
+}
+
+void ObjectEntity::removeOpeningSubEntities()
+{
+    for (SubEntity* part : mOpeningSubEntities)
+    {
+        mSubEntities3D.erase(std::remove(mSubEntities3D.begin(), mSubEntities3D.end(), part), mSubEntities3D.end());
+        mDrawnSubEntities.erase(std::remove(mDrawnSubEntities.begin(), mDrawnSubEntities.end(), part),
+                                mDrawnSubEntities.end());
+        part->clearRenderables();
+        destroySubEntity(part);
+    }
+    mOpeningSubEntities.clear();
+}
+
+SubEntity* ObjectEntity::createOpeningSubEntity(const std::string& name, const engine3D::DynamicStorage& stream)
+{
+    if (subEntities().count(name) != 0)
+    {
+        // Made again under the name, the part already there would be deleted
+        // while the part lists still point to it.
+        utilities::log(eLogLevelWarning, __FILE__, __LINE__,
+                       "Object part \"%s\" already exists: the cut it names is left open", name.c_str());
+        return nullptr;
+    }
+    auto* renderable = new engine3D::Renderable(name);
+    renderable->setVertexData(stream.createVertexData(true, true, true).release(), true);
+    renderable->setScene(architectureScene());
+    renderable->setRenderFlags(kLayerElements);
+    SubEntity* part = createSubEntity(name);
+    part->addRenderable(renderable);
+    // Lit like the object's other drawn parts, which all carry flag 1.
+    part->setFlag1(true);
+    part->setFlag3(true);
+    part->setPickable(true);
+    mSubEntities3D.push_back(part);
+    mDrawnSubEntities.push_back(part);
+    mOpeningSubEntities.push_back(part);
+    return part;
 }
 } // namespace core

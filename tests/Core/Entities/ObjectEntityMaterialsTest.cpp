@@ -1,3 +1,4 @@
+#include "MaterialFiles.h"
 #include "ObjectEntityFixture.h"
 #include "OneSiteManager.h"
 
@@ -28,30 +29,7 @@ using objecttest::modelMesh;
 using objecttest::ObjectScene;
 using objecttest::partNamed;
 
-// ".mat" files of the given material names in a user materials folder that
-// the material manager searches.
-class MaterialFiles
-{
-public:
-    explicit MaterialFiles(const std::vector<std::string>& names)
-    {
-        paths.materialsFolder = folder.path();
-        for (const std::string& name : names)
-        {
-            proto::engine3D::Material record;
-            record.set_name(name);
-            proto::engine3D::MaterialUniforms& uniforms = *record.add_uniforms();
-            uniforms.set_shader_program_auto_selection_mask(engine3D::Material::kAuto3DMask);
-            std::string bytes;
-            EXPECT_TRUE(record.SerializeToString(&bytes));
-            EXPECT_TRUE(packagetest::writeFile(folder.file(name + ".mat"), bytes));
-        }
-    }
-
-private:
-    packagetest::TemporaryFolder folder;
-    rendertest::FakeProjectPaths paths;
-};
+using materialfilestest::MaterialFiles;
 
 // A scene whose "chair" has two drawn parts, "seat_wood" (with a default
 // material "seat_default") and "seat_leg" (without one), beside the material

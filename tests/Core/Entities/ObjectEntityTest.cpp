@@ -9,6 +9,7 @@
 #include "Engine3D/Renderable.h"
 #include "Engine3D/SubMesh.h"
 #include "Engine3D/VertexData.h"
+#include "LogCapture.h"
 #include "PlanBuilder.h"
 
 #include <gtest/gtest.h>
@@ -362,6 +363,43 @@ TEST(ObjectEntity, ModelBooleansAndCarriedObjects)
     EXPECT_EQ(carried, expected);
     window->removeLinkedObject(second);
     window->removeLinkedObject(vase);
+}
+
+// A model that names two sub-meshes of a mesh alike (an exporter's split of
+// one part): both are drawn, by one part listed once, for objects that show
+// the shared meshes and for those that show copies.
+TEST(ObjectEntity, SubMeshesNamedAlikeShareOnePart)
+{
+    ObjectScene scene;
+    scene.models.add("split", modelMesh("body", {{"wood", box(0, 0, 0, 1, 1, 1)},
+                                                 {"metal", box(0, 0, 1, 1, 1, 2)},
+                                                 {"wood", box(2, 0, 0, 3, 1, 1)}}));
+    scene.models.add("split", modelMesh("b_o", {{"cut", box(0, 0, 0, 1, 1, 1)}, {"cut", box(2, 0, 0, 3, 1, 1)}}));
+    for (const arch::EConstraintType type : {arch::ConstraintTypeWallCollision, arch::ConstraintTypeRoof})
+    {
+        SCOPED_TRACE(arch::constraintTypeName(type));
+        testing_support::LogCapture log;
+        const ObjectEntity* entity = ObjectScene::entityOf(scene.place("split", type));
+        ASSERT_NE(entity, nullptr);
+        using Names = std::vector<std::string>;
+        EXPECT_EQ(objecttest::namesOf(entity->drawnSubEntities()), (Names{"body_wood", "body_metal"}));
+        EXPECT_EQ(objecttest::namesOf(entity->subEntities3D()), (Names{"body_wood", "body_metal", "b_o_cut"}));
+        EXPECT_EQ(objecttest::namesOf(entity->booleanSubEntities()), Names{"b_o_cut"});
+        for (const auto* list : {&entity->drawnSubEntities(), &entity->subEntities3D()})
+            for (const SubEntity* part : *list)
+                EXPECT_TRUE(entity->hasSubEntity(part)) << part->name();
+        // Each sub-mesh keeps its renderable, in the model's order.
+        const std::vector<engine3D::SubMesh*>& body = entity->meshes().front()->getSubMeshes();
+        const SubEntity& wood = *partNamed(*entity, "body_wood");
+        ASSERT_EQ(wood.renderableCount(), 2u);
+        EXPECT_EQ(wood.vertexData(0), body[0]->getVertexData());
+        EXPECT_EQ(wood.vertexData(1), body[2]->getVertexData());
+        EXPECT_TRUE(wood.renderable(1)->isVisible());
+        EXPECT_EQ(partNamed(*entity, "b_o_cut")->renderableCount(), 2u);
+        EXPECT_FALSE(partNamed(*entity, "b_o_cut")->renderable(1)->isVisible());
+        EXPECT_EQ(log.count(eLogLevelWarning, "\"body_wood\" is named twice"), 1);
+        EXPECT_EQ(log.count(eLogLevelWarning, "\"b_o_cut\" is named twice"), 1);
+    }
 }
 
 // A wall along x from (0, 0) to (4, 0) with a window hung at x = 2, and the
