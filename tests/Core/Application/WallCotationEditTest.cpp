@@ -406,5 +406,14 @@ TEST(WallCotationEdit, WithoutAnEditNothingHappens)
     expectPositions(walls.start(), walls.positions(plan));
     EXPECT_EQ(0.0f, app.editedWallCotationPosition().x);
     EXPECT_EQ(0.0f, app.editedWallCotationPosition().y);
+
+    // Nor is a caller's open group cancelled or closed.
+    utilities::UndoCommandGroup* drag = app.beginCommandGroup("drag", false);
+    plan.draw({{10, 0}, {14, 0}}, false, 0.2f, true);
+    app.cancelWallCotationEdition();
+    app.finishWallCotationEdition();
+    EXPECT_EQ(drag, app.commandGroupController().currentCommandGroup());
+    EXPECT_NE(nullptr, plan.wallBetween({10, 0}, {14, 0}));
+    app.endCommandGroup();
 }
 } // namespace wallcotationedit
