@@ -81,11 +81,15 @@ public:
         {
             const math::Vector3<float>& a = wall->getControlPoint(0)->position();
             const math::Vector3<float>& b = wall->getControlPoint(1)->position();
-            if (a.y == 0.0f && b.y == 0.0f && a.x == 0.0f && b.x == 4.0f)
+            // The chunk may run either way.
+            if (a.y == 0.0f && b.y == 0.0f && a.x + b.x == 4.0f && !wall->isSlab() && !wall->isGable())
                 bottom = wall;
         }
-        const arch::Wall::CotationRunEnd start = bottom->getCotationRunEnd(arch::eWallSideLeft, arch::eControlPointStart);
-        const arch::Wall::CotationRunEnd end = bottom->getCotationRunEnd(arch::eWallSideLeft, arch::eControlPointEnd);
+        // The face inside the U: left when the chunk runs along +x.
+        const arch::EWallSide inside =
+            bottom->getControlPoint(0)->position().x == 0.0f ? arch::eWallSideLeft : arch::eWallSideRight;
+        const arch::Wall::CotationRunEnd start = bottom->getCotationRunEnd(inside, arch::eControlPointStart);
+        const arch::Wall::CotationRunEnd end = bottom->getCotationRunEnd(inside, arch::eControlPointEnd);
         line = new core::WallCotationEntity(site.getWallEntity(start.wall), start.end, start.side,
                                             site.getWallEntity(end.wall), end.end, end.side);
         line->createSubEntities();
