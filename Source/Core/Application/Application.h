@@ -9,6 +9,8 @@
 #include "Core/DatabaseManager/MaterialInformation.h"
 #include "Core/EEditionModeState.h"
 #include "Core/Settings/SettingsListener.h"
+#include "Core/Tools/MergeSolver.h"
+#include "Math/Vector2.h"
 #include "Math/Vector3.h"
 #include "Utilities/BasicProperty.h"
 #include "Utilities/ListenerList.h"
@@ -26,7 +28,8 @@ class Logger;
 namespace arch
 {
 class Architecture;
-}
+class Storey;
+} // namespace arch
 
 namespace engine3D
 {
@@ -242,8 +245,9 @@ public:
     void switchTo2D(bool force);
     void switchTo3D(bool force);
     void activateEditionModePrint3D();
-    // Ends a wall dimension edit in progress; nothing is edited here yet.
-    void finishWallCotationEdition() {}
+    // Ends a wall dimension edit in progress: keeps a good result, reverts
+    // one whose last value was invalid; nothing while no edit runs.
+    void finishWallCotationEdition();
     // The wall dimension line being edited, with its length before the
     // edit, the largest value offered, the label's world position and the
     // shown flag; all zero while no line is edited.
@@ -256,7 +260,8 @@ public:
         bool shown = false;
     };
     // Starts (or, with a null entity, ends) the edit of a wall dimension
-    // line: the application remembers what it is given.
+    // line; the application also remembers what it is given
+    // (ApplicationWallCotations.cpp).
     void editWallCotation(WallCotationEntity* entity, float length, float maximum,
                           const math::Vector3<float>& position, bool shown);
     const EditedWallCotation& editedWallCotation() const { return mEditedWallCotation; }
@@ -272,10 +277,50 @@ public:
         bool shown = false;
     };
     // Shows (or, with a null entity, forgets) the value editor of an object
-    // dimension line: the application remembers what it is given.
+    // dimension line: the application remembers what it is given, with the
+    // label's position in screen pixels, and tells the listeners.
     void showCotation(ObjectCotationEntity* entity, float value, float maximum, const math::Vector3<float>& position,
                       bool shown);
     const ShownCotation& shownCotation() const { return mShownCotation; }
+
+    // Wall dimension editing (ApplicationWallCotations.cpp). An edit moves
+    // the chains of walls behind the two measured faces so that the measured
+    // distance changes by the difference between a typed value and the value
+    // shown at the start; the whole edit is one undo step.
+    // A new value; true when the model is valid and the distance exact.
+    // False, with nothing changed, while no edit runs.
+    bool setEditWallCotationValue(float value);
+    // Keeps the moves of the last value.
+    void acceptWallCotationEdition();
+    // Reverts every move of the edit.
+    void cancelWallCotationEdition();
+    // Where the value editor goes, in device-independent pixels of the main
+    // view; (0, 0) while no edit runs.
+    math::Vector2<float> editedWallCotationPosition() const;
+    // The distance between the two reference control points; 0 when either
+    // is missing.
+    float editedWallCotationDistance() const;
+    bool isEditingWallCotation() const;
+    // The control points moving with each measured face while editing.
+    const std::vector<arch::Id>& editedCotationFirstControlPoints() const
+    {
+        return mEditedCotationFirstControlPoints.value();
+    }
+    const std::vector<arch::Id>& editedCotationSecondControlPoints() const
+    {
+        return mEditedCotationSecondControlPoints.value();
+    }
+    // Forgets the shown object dimension line and tells the listeners.
+    void hideCotation();
+    // Hands the value to the shown object dimension line; nothing when none
+    // is shown.
+    void setShownCotationValue(float value);
+    // The shown line's label in device-independent pixels, its value, the
+    // editor's range and the shown flag.
+    math::Vector2<float> shownCotationPosition() const { return mShownCotationPosition; }
+    float shownCotationValue() const { return mShownCotation.value; }
+    float shownCotationRangeMax() const { return mShownCotation.maximum; }
+    bool shownCotationVisible() const { return mShownCotation.shown; }
     // Asks the tool manager for the 3D-view state 0 and then for the state,
     // so that the state is entered again even when it is already current
     // (0 closes the catalogue browser).
@@ -538,6 +583,18 @@ public:
 
 private:
     engine3D::IPickScene* mPickScene = nullptr;
+    // The current site's current storey, or null.
+    arch::Storey* editedCotationStorey() const;
+    // Device-independent pixels of a world point in the main view.
+    math::Vector2<float> projectToScreen(const math::Vector3<float>& point) const;
+    // Ends the wall dimension edit and tells the listeners.
+    void endWallCotationEdition(float value, float rangeMax, bool visible);
+    // Takes back every move made since the edit started.
+    void revertWallCotationMoves();
+    // One solver frame moving the first and second control points by their offsets.
+    void moveWallCotationSides(const math::Vector2<float>& firstOffset, const math::Vector2<float>& secondOffset);
+    // Whether the model is invalid or the distance misses the expected one.
+    bool checkWallCotationEdition(const char* name, float expected) const;
     // Hands the entry to the life-cycle trace, when one is set.
     static void traceEntry(const std::string& entry);
     // The state file's path in the backup folder, traced as read ('<') or
@@ -603,6 +660,25 @@ private:
     IPrintableObjExporterWrapper* mPrintableObjExporterWrapper = nullptr;
     EditedWallCotation mEditedWallCotation;
     ShownCotation mShownCotation;
+    math::Vector2<float> mShownCotationPosition{0.0f, 0.0f};
+    // The wall dimension edit.
+    utilities::BasicProperty<std::vector<arch::Id>, Application, &Application::emptySlot>
+        mEditedCotationFirstControlPoints{this};
+    utilities::BasicProperty<std::vector<arch::Id>, Application, &Application::emptySlot>
+        mEditedCotationSecondControlPoints{this};
+    std::vector<arch::Id> mEditedCotationFirstNodeLists;
+    std::vector<arch::Id> mEditedCotationSecondNodeLists;
+    float mEditedCotationOriginalDimension = 0.0f;
+    math::Vector2<float> mEditedCotationDirection{0.0f, 0.0f};
+    math::Vector2<float> mEditedCotationLabelOffset{0.0f, 0.0f};
+    bool mEditedCotationInvalid = false;
+    // The group the edit opened (nested in a group that was already open),
+    // null when it opened none: ending or cancelling the edit touches that
+    // group only, never a caller's.
+    utilities::UndoCommandGroup* mEditedCotationGroup = nullptr;
+    // The solver's edition and the storey's validity frame are running.
+    bool mEditedCotationFramesOpen = false;
+    MergeSolver mMergeSolver;
 
     engine3D::Scene* mArchitectureScene = nullptr;
     std::vector<engine3D::Scene*> mScenes;

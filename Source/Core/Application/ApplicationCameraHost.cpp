@@ -141,4 +141,9 @@ CameraManagerHost::ViewportSize ApplicationCameraHost::guiReferenceSize() const
     const math::Vector2<int32_t> size = layer->root()->pixelSize();
     return {size.x, size.y};
 }
+
+void ApplicationCameraHost::hideCotation()
+{
+    mApplication.hideCotation();
+}
 } // namespace core

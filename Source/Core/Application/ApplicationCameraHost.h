@@ -41,6 +41,8 @@ public:
     std::optional<math::Vector3<float>> pickSubEntity(int32_t x, int32_t y) const override;
     // The pixel size of the GUI layer's root; (0, 0) without a layer.
     ViewportSize guiReferenceSize() const override;
+    // The application forgets the shown object dimension line.
+    void hideCotation() override;
 
 private:
     Application& mApplication;

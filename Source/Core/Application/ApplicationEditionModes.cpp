@@ -141,16 +141,4 @@ void Application::setExportFor3DPrintProgressVisibility(bool visible)
     mListeners.notify(
         [visible](ApplicationListener& listener) { listener.onExportFor3DPrintProgressVisibilityChanged(visible); });
 }
-
-void Application::editWallCotation(WallCotationEntity* entity, float length, float maximum,
-                                   const math::Vector3<float>& position, bool shown)
-{
-    mEditedWallCotation = entity ? EditedWallCotation{entity, length, maximum, position, shown} : EditedWallCotation();
-}
-
-void Application::showCotation(ObjectCotationEntity* entity, float value, float maximum,
-                               const math::Vector3<float>& position, bool shown)
-{
-    mShownCotation = entity ? ShownCotation{entity, value, maximum, position, shown} : ShownCotation();
-}
 } // namespace core

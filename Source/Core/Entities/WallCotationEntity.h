@@ -54,6 +54,8 @@ public:
     WallEntity* endWallEntity() const { return mEndWallEntity; }
     arch::EWallSide startSide() const { return mStartSide; }
     arch::EWallSide endSide() const { return mEndSide; }
+    arch::EControlPoint startEnd() const { return mStartEnd; }
+    arch::EControlPoint endEnd() const { return mEndEnd; }
     // The offset of the line from the wall corner, in pixels.
     const math::Vector2<float>& labelOffset() const { return mLabelOffset; }
     SubEntity* editIconSubEntity() const { return mEditIcon; }
