@@ -15,6 +15,12 @@
 #include "Core/Entities/RulerEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/WallEntity.h"
+#include "Core/Application/ISelectionModel.h"
+#include "Core/Scene/RoomGrips.h"
+#include "Core/Scene/TranslateGrip.h"
+#include "Core/Scene/TranslateGripWall.h"
+#include "Core/Scene/WallGrips.h"
+#include "Core/Scene/WireGrips.h"
 #include "Core/Lighting/DayTimeManager.h"
 #include "Core/Lighting/LightManager.h"
 #include "Core/Localizer/Localizer.h"
@@ -140,6 +146,11 @@ SceneManager::SceneManager(bool withArchitectureScene)
     }
     mCameraManager->setOrthoZoom(kOrthoZoom);
 
+    // The handles of a selected wall, room or wire, hidden until selected.
+    mWallGrips = std::make_unique<WallGrips>();
+    mRoomGrips = std::make_unique<RoomGrips>(root);
+    mWireGrips = std::make_unique<WireGrips>();
+
     if (application)
     {
         application->setDayTimeManager(mDayTimeManager.get());
@@ -179,6 +190,11 @@ SceneManager::~SceneManager()
     if (root && mCameraNode && mCameraNode->parent.value() == root)
         mCameraNode->setParent(nullptr);
     mCameraNode = nullptr;
+
+    // The handles leave the scene while it, and the nodes they hang on, exist.
+    mWallGrips.reset();
+    mRoomGrips.reset();
+    mWireGrips.reset();
 
     mGrid.reset();
     mBackground.reset();
@@ -349,6 +365,9 @@ void SceneManager::updateApplicationEditionModeState(EEditionModeState state, fl
     updateSiteEntities(state, dt, flags);
     updateEntity(mBackground.get(), state, dt, flags);
     updateEntity(mGrid.get(), state, dt, flags);
+    mWallGrips->update(state, dt, flags);
+    mRoomGrips->update(state, dt, flags);
+    mWireGrips->update(state, dt, flags);
 }
 
 // Recent lists and constraint surfaces -------------------------------------------
@@ -489,5 +508,23 @@ void SceneManager::computeRoofClipVolumesForObjects(const std::vector<arch::Obje
                                                     std::vector<math::ConvexVolume>& toKeep)
 {
     collectRoofClipVolumes(objects, box, horizontalCut, includeLowObjects, withSideVolumes, toRemove, toKeep);
+}
+// Wall, room and wire handles ---------------------------------------------------
+
+float SceneManager::wallTranslateGripHeight() const
+{
+    return mWallGrips ? mWallGrips->grip(0).gripHeight() : 0.0f;
+}
+
+const Entity* SceneManager::moveGrip() const
+{
+    return mRoomGrips ? &mRoomGrips->grip() : nullptr;
+}
+
+std::vector<ElementEntity*> SceneManager::selectedElementEntities()
+{
+    const Application* application = Application::instance();
+    const ISelectionModel* model = application ? application->selectionModel() : nullptr;
+    return model ? model->elementEntitySelections() : std::vector<ElementEntity*>();
 }
 } // namespace core
