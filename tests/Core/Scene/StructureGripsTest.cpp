@@ -308,6 +308,42 @@ TEST(WallGrips, SelectionDecidesWhichHandlesShow)
     }
 }
 
+// Undoing the drawing of a selected wall or wire deletes its entity, and
+// with it the nodes the handles hang on: the handles come off and hide.
+TEST(WallGrips, HandlesLeaveAnElementThatIsUndone)
+{
+    struct Case
+    {
+        const char* name;
+        bool wall;
+    };
+    for (const Case& c : {Case{"wall", true}, Case{"wire", false}})
+    {
+        SCOPED_TRACE(c.name);
+        GripScene scene;
+        const arch::Element* element = nullptr;
+        if (c.wall)
+            element = scene.wallAlong({{0.0f, 0.0f}, {4.0f, 0.0f}});
+        else
+            element = scene.wire(V3(0.0f, -3.0f, 0.0f), V3(3.0f, -3.0f, 0.0f));
+        ASSERT_NE(element, nullptr);
+        scene.select({element});
+        ASSERT_FALSE(scene.drawnGrips().empty());
+        scene.application().undo();
+        scene.frame();
+        scene.frame();
+        EXPECT_TRUE(scene.drawnGrips().empty());
+        for (int index : {0, 1})
+        {
+            EXPECT_EQ(scene.wallGrip(index).wallEntity(), nullptr);
+            EXPECT_EQ(scene.wallGrip(index).sceneNode.value(), nullptr);
+            EXPECT_EQ(scene.wireGrip(index).wireEntity(), nullptr);
+            EXPECT_EQ(scene.wireGrip(index).sceneNode.value(), nullptr);
+        }
+        EXPECT_FLOAT_EQ(scene.sceneManager().wallTranslateGripHeight(), 0.0f);
+    }
+}
+
 // A capture hides every handle whatever the selection, and its end shows them
 // again; zooming rescales every handle to keep its size on screen.
 TEST(WallGrips, CaptureHidesAndZoomRescalesEveryHandle)
