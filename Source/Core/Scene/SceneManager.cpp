@@ -509,6 +509,7 @@ void SceneManager::computeRoofClipVolumesForObjects(const std::vector<arch::Obje
 {
     collectRoofClipVolumes(objects, box, horizontalCut, includeLowObjects, withSideVolumes, toRemove, toKeep);
 }
+
 // Wall, room and wire handles ---------------------------------------------------
 
 float SceneManager::wallTranslateGripHeight() const

@@ -63,9 +63,11 @@ void TranslateGripWall::updateApplicationEditionModeState(EEditionModeState stat
 
 float TranslateGripWall::gripHeight() const
 {
+    // Both reads are recorded, so that a dimension label placed above the
+    // tab follows it.
     if (!isVisible())
         return 0.0f;
-    return mHeight * mSubEntity->transform.value().scale.y;
+    return mHeight * mSubEntity->transform.get().scale.y;
 }
 
 unsigned int TranslateGripWall::visibleDirtyBinding()
