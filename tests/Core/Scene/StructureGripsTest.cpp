@@ -140,6 +140,11 @@ public:
     }
 
     utilities::UndoStack& undoStack() { return application().commandGroupController().undoStack(); }
+    // The group the selection tool opens for a pan on a handle.
+    utilities::UndoCommandGroup* beginPan()
+    {
+        return application().beginCommandGroup("SelectionTool::panBeganOnSubEntity", false);
+    }
 
     core_test::FakeThumbnailManager thumbnails;
 
@@ -501,7 +506,7 @@ TEST(WireGrips, DraggingAnEnd)
         const int steps = scene.undoStack().count();
 
         core::TranslateGripWire& grip = scene.wireGrip(c.index);
-        utilities::UndoCommandGroup* pan = scene.application().beginCommandGroup("SelectionTool::panBeganOnSubEntity", false);
+        utilities::UndoCommandGroup* pan = scene.beginPan();
         const V3 pressedAt(2.0f, 0.5f, 0.0f);
         grip.pressed(grip.subEntity(), pressedAt, nullptr);
         ASSERT_NE(scene.sceneManager().wireGrips().commandGroup(), nullptr);
@@ -524,7 +529,8 @@ TEST(WireGrips, DraggingAnEnd)
         EXPECT_TRUE(wire->isValid());
         EXPECT_TRUE(wire->getStartPoint().distance(c.start) < 1e-5f)
             << wire->getStartPoint().x << " " << wire->getStartPoint().y;
-        EXPECT_TRUE(wire->getEndPoint().distance(c.end) < 1e-5f) << wire->getEndPoint().x << " " << wire->getEndPoint().y;
+        EXPECT_TRUE(wire->getEndPoint().distance(c.end) < 1e-5f)
+            << wire->getEndPoint().x << " " << wire->getEndPoint().y;
         EXPECT_EQ(scene.undoStack().count(), steps + 1);
         // Undoing the pan puts the wire back.
         scene.application().undo();
@@ -542,7 +548,7 @@ TEST(WireGrips, EventsOutsideADrag)
     arch::Wire* wire = scene.wire(V3(0.0f, 0.0f, 0.0f), V3(4.0f, 0.0f, 0.0f));
     scene.select({wire});
     core::TranslateGripWire& grip = scene.wireGrip(1);
-    utilities::UndoCommandGroup* pan = scene.application().beginCommandGroup("SelectionTool::panBeganOnSubEntity", false);
+    utilities::UndoCommandGroup* pan = scene.beginPan();
 
     EXPECT_TRUE(grip.released(grip.subEntity(), V3(1.0f, 1.0f, 0.0f), nullptr));
     EXPECT_EQ(scene.application().commandGroupController().currentCommandGroup(), pan);
