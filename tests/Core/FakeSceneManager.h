@@ -94,6 +94,7 @@ public:
         shownSurfaces.push_back(surfaces);
     }
     core::Entity* objectTranslateGrip() const override { return translateGrip; }
+    const core::Entity* moveGrip() const override { return structureMoveGrip; }
     // The distance line given for the kind, or null.
     core::ObjectCotationEntity* objectCotationEntity(int type) const override
     {
@@ -131,6 +132,7 @@ public:
     std::vector<math::Vector3<float>> snapPoints;
     std::vector<std::vector<arch::ConstraintSurface>> shownSurfaces;
     core::Entity* translateGrip = nullptr;
+    core::Entity* structureMoveGrip = nullptr;
     std::map<int, core::ObjectCotationEntity*> distanceLines;
     engine3D::SceneNode* sceneRootNode = nullptr;
     // The unit direction the orthographic screen distances look along.

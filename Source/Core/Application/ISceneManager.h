@@ -50,6 +50,10 @@ public:
 
     // The height of the wall translate grip, in metres; 0 while it is hidden.
     virtual float wallTranslateGripHeight() const { return 0.0f; }
+    // The move handle of a selected room (kind move grip), or null while none
+    // exists. Rooms and wall faces compare it with the selection tool's
+    // pressed entity to know the selected structure is being dragged.
+    virtual const Entity* moveGrip() const { return nullptr; }
 
     // Appends to the two lists the convex volumes that the roofs of the
     // current storey whose boxes meet the box cut out of a wall (toRemove)
@@ -87,9 +91,9 @@ public:
     virtual float snapDistance(const math::Vector3<float>& /*point*/) { return 0.0f; }
     // The surfaces shown as snapping feedback; an empty list hides them.
     virtual void setConstraintSurfaces(const std::vector<arch::ConstraintSurface>& /*surfaces*/) {}
-    // The move handle of the selection (selected objects, rooms or control
-    // points), or null while none exists. Entities compare it with the
-    // selection tool's pressed entity to know the selection is being dragged.
+    // The move handle of the selected objects, or null while none exists.
+    // The ground compares it with the selection tool's pressed entity to know
+    // objects are being dragged.
     virtual Entity* objectTranslateGrip() const { return nullptr; }
     // The object grips' distance line of the kind (3 to 6), or null.
     virtual ObjectCotationEntity* objectCotationEntity(int /*type*/) const { return nullptr; }

@@ -268,7 +268,7 @@ bool RoomEntity::isMoveGripPressed()
     const ISelectionTool* tool = application ? application->selectionTool() : nullptr;
     if (!sceneManager || !tool)
         return false;
-    const Entity* grip = sceneManager->objectTranslateGrip();
+    const Entity* grip = sceneManager->moveGrip();
     return grip && tool->pressedEntity() == grip;
 }
 

@@ -74,7 +74,7 @@ bool isControlPointMoving(const Application& application)
 {
     const ISelectionTool* tool = application.selectionTool();
     const ISceneManager* scene = application.sceneManager();
-    const Entity* grip = scene ? scene->objectTranslateGrip() : nullptr;
+    const Entity* grip = scene ? scene->moveGrip() : nullptr;
     return tool && grip && tool->pressedEntity() == grip;
 }
 

@@ -19,15 +19,22 @@ namespace core
 {
 namespace
 {
-// The growth base of the handles' screen-constant world scale.
-constexpr float kWorldScaleBase = 0.98f;
-
 template <typename Apply>
 void forEachRenderable(const SubEntity& part, Apply&& apply)
 {
     for (size_t index = 0; index < part.renderableCount(); ++index)
         if (engine3D::Renderable* renderable = part.renderable(index))
             apply(*renderable);
+}
+
+// Gives the part one renderable of the name over the storage's quad, and
+// makes the part pickable.
+void addQuadRenderable(SubEntity& part, const std::string& renderableName, const engine3D::DynamicStorage& storage)
+{
+    auto* renderable = new engine3D::Renderable(renderableName);
+    renderable->setVertexData(storage.createVertexData(false, entityVertexDataUsesGL(), false).release(), true);
+    part.addRenderable(renderable);
+    part.setPickable(true);
 }
 } // namespace
 
@@ -44,10 +51,18 @@ SubEntity* GripParts::createTexturedPart(Entity& entity, const std::string& part
     engine3D::DynamicStorage storage;
     storage.addTexturedQuad(std::vector<V3>(quad.corners.begin(), quad.corners.end()),
                             std::vector<V2>(quad.texCoords.begin(), quad.texCoords.end()));
-    auto* renderable = new engine3D::Renderable(renderableName);
-    renderable->setVertexData(storage.createVertexData(false, entityVertexDataUsesGL(), false).release(), true);
-    part->addRenderable(renderable);
-    part->setPickable(true);
+    addQuadRenderable(*part, renderableName, storage);
+    return part;
+}
+
+SubEntity* GripParts::createColouredPart(Entity& entity, const std::string& partName,
+                                         const std::string& renderableName, const std::array<V3, 4>& corners)
+{
+    SubEntity* part = entity.createSubEntity(partName);
+    part->material()->setShaderProgram("DiffuseColor");
+    engine3D::DynamicStorage storage;
+    storage.addQuadPoints(corners.data());
+    addQuadRenderable(*part, renderableName, storage);
     return part;
 }
 
@@ -69,22 +84,32 @@ void GripParts::disableFaceCulling(SubEntity& part)
     forEachRenderable(part, [](engine3D::Renderable& renderable) { renderable.cullFaceEnabled = false; });
 }
 
+void GripParts::detach(Entity& handle)
+{
+    if (engine3D::SceneNode* node = handle.sceneNode.value())
+        node->detachObject(&handle);
+}
+
 float GripParts::keepScreenSize(engine3D::SceneNode& node)
 {
-    float s = 1.0f;
-    if (const CameraManager* cameras = CameraManager::instance())
-    {
-        // Read so that a camera move or a zoom evaluates the caller again.
-        cameras->getCameraTransform();
-        cameras->orthoZoom.get();
-        s = cameras->getWorldScale(node.worldTransform.get().position, kWorldScaleBase);
-    }
+    const float s = screenScale(node.worldTransform.get().position, kWorldScaleBase);
     // An unchanged transform tells nobody, so the caller settles once the
     // scale it wrote has come back through the world transform.
     math::Transform3 placed = node.transform.value();
     placed.scale = V3(s, s, s);
     node.transform.set(placed);
     return s;
+}
+
+float GripParts::screenScale(const V3& point, float base)
+{
+    const CameraManager* cameras = CameraManager::instance();
+    if (!cameras)
+        return 1.0f;
+    // Read so that a camera move or a zoom evaluates the caller again.
+    cameras->getCameraTransform();
+    cameras->orthoZoom.get();
+    return cameras->getWorldScale(point, base);
 }
 
 bool GripParts::isShown(bool wanted)

@@ -45,11 +45,20 @@ public:
     static SubEntity* createTexturedPart(Entity& entity, const std::string& partName,
                                          const std::string& renderableName, const std::string& image,
                                          const Quad& quad);
+    // A new pickable part of the entity, shaded "DiffuseColor", drawn by one
+    // renderable of the given name that owns a static vertex data holding the
+    // untextured quad of the four corners.
+    static SubEntity* createColouredPart(Entity& entity, const std::string& partName,
+                                         const std::string& renderableName, const std::array<V3, 4>& corners);
     // Moves the part's renderables into the application's architecture scene,
     // in the overlay layer at the render order.
     static void showInOverlay(SubEntity& part, uint32_t order);
     // Draws the part's renderables from both sides.
     static void disableFaceCulling(SubEntity& part);
+
+    // Takes the handle off the node it hangs on, if any. The node is read
+    // without recording: a binding that calls this writes it.
+    static void detach(Entity& handle);
 
     // Gives the node the uniform local scale that keeps a handle under it at
     // one size on screen at the node's world position, keeping its position
@@ -57,6 +66,12 @@ public:
     // camera and the node's world transform are read with dependency
     // recording, so a binding calling this runs again after a zoom or a move.
     static float keepScreenSize(engine3D::SceneNode& node);
+    // The uniform scale that keeps a handle drawn at the world point at one
+    // size on screen, with the growth base (1 without a camera manager). The
+    // camera is read with dependency recording.
+    static float screenScale(const V3& point, float base);
+    // The growth base of keepScreenSize.
+    static constexpr float kWorldScaleBase = 0.98f;
 
     // Whether a handle its owner wants shown is drawn: not while a scene
     // capture runs. The capture mode is read with dependency recording.

@@ -15,6 +15,12 @@
 #include "Core/Entities/RulerEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/WallEntity.h"
+#include "Core/Application/ISelectionModel.h"
+#include "Core/Scene/RoomGrips.h"
+#include "Core/Scene/TranslateGrip.h"
+#include "Core/Scene/TranslateGripWall.h"
+#include "Core/Scene/WallGrips.h"
+#include "Core/Scene/WireGrips.h"
 #include "Core/Lighting/DayTimeManager.h"
 #include "Core/Lighting/LightManager.h"
 #include "Core/Localizer/Localizer.h"
@@ -146,6 +152,10 @@ SceneManager::SceneManager(bool withArchitectureScene)
     if (root)
         root->attachObject(mObjectGrips.get());
     mObjectGrips->addedToScene();
+    // The handles of a selected wall, room or wire, hidden until selected.
+    mWallGrips = std::make_unique<WallGrips>();
+    mRoomGrips = std::make_unique<RoomGrips>(root);
+    mWireGrips = std::make_unique<WireGrips>();
 
     if (application)
     {
@@ -189,6 +199,10 @@ SceneManager::~SceneManager()
 
     // Its handles and nodes go while the scene root still holds them.
     mObjectGrips->removedFromScene();
+    // The handles leave the scene while it, and the nodes they hang on, exist.
+    mWallGrips.reset();
+    mRoomGrips.reset();
+    mWireGrips.reset();
 
     mGrid.reset();
     mBackground.reset();
@@ -360,6 +374,9 @@ void SceneManager::updateApplicationEditionModeState(EEditionModeState state, fl
     updateEntity(mBackground.get(), state, dt, flags);
     updateEntity(mGrid.get(), state, dt, flags);
     updateEntity(mObjectGrips.get(), state, dt, flags);
+    mWallGrips->update(state, dt, flags);
+    mRoomGrips->update(state, dt, flags);
+    mWireGrips->update(state, dt, flags);
 }
 
 // Recent lists and constraint surfaces -------------------------------------------
@@ -512,5 +529,24 @@ void SceneManager::computeRoofClipVolumesForObjects(const std::vector<arch::Obje
                                                     std::vector<math::ConvexVolume>& toKeep)
 {
     collectRoofClipVolumes(objects, box, horizontalCut, includeLowObjects, withSideVolumes, toRemove, toKeep);
+}
+
+// Wall, room and wire handles ---------------------------------------------------
+
+float SceneManager::wallTranslateGripHeight() const
+{
+    return mWallGrips ? mWallGrips->grip(0).gripHeight() : 0.0f;
+}
+
+const Entity* SceneManager::moveGrip() const
+{
+    return mRoomGrips ? &mRoomGrips->grip() : nullptr;
+}
+
+std::vector<ElementEntity*> SceneManager::selectedElementEntities()
+{
+    const Application* application = Application::instance();
+    const ISelectionModel* model = application ? application->selectionModel() : nullptr;
+    return model ? model->elementEntitySelections() : std::vector<ElementEntity*>();
 }
 } // namespace core

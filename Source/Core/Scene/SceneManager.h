@@ -56,6 +56,7 @@ class DayTimeManager;
 class Grid;
 class LightManager;
 class SubEntity;
+class ElementEntity;
 
 // The owner of the scene side of the application: the architecture scene
 // that is rendered, the camera manager, the architecture site manager, the
@@ -287,6 +288,20 @@ public:
     Entity* objectTranslateGrip() const override;
     // The object grips' distance line of the kind (3 to 6), or null.
     ObjectCotationEntity* objectCotationEntity(int type) const override;
+    // The handles drawn on a selected wall, room or wire.
+    class WallGrips;
+    class RoomGrips;
+    class WireGrips;
+    WallGrips& wallGrips() const { return *mWallGrips; }
+    RoomGrips& roomGrips() const { return *mRoomGrips; }
+    WireGrips& wireGrips() const { return *mWireGrips; }
+    // The wall tab's height on screen, in world units; 0 while it is hidden.
+    float wallTranslateGripHeight() const override;
+    // The room's move handle (kind move grip).
+    const Entity* moveGrip() const override;
+    // The selected element entities in selection order, read with dependency
+    // recording; none without a selection model.
+    static std::vector<ElementEntity*> selectedElementEntities();
 
 private:
     // Runs the entity's per-frame update when it exists.
@@ -327,5 +342,8 @@ private:
     std::vector<std::string> mRecentObjects;
     std::vector<std::string> mRecentJoineries;
     std::unique_ptr<ObjectGrips> mObjectGrips;
+    std::unique_ptr<WallGrips> mWallGrips;
+    std::unique_ptr<RoomGrips> mRoomGrips;
+    std::unique_ptr<WireGrips> mWireGrips;
 };
 } // namespace core

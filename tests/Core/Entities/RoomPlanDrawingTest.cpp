@@ -258,7 +258,7 @@ TEST(RoomPlanDrawing, LabelTable)
     RoomPlanScene scene;
     PlanRoom& entity = scene.entity(scene.floorRoom);
     entitytest::RecordingEntity grip;
-    scene.world.scene.app.sceneManager.translateGrip = &grip;
+    scene.world.scene.app.sceneManager.structureMoveGrip = &grip;
     const arch::Room& room = *scene.floorRoom;
     const math::Vector2<float> centre = room.getGravityCenter();
     for (const Row& row : rows)

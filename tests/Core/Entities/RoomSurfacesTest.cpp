@@ -87,13 +87,13 @@ class SurfacesMoveGrip
 public:
     explicit SurfacesMoveGrip(SurfacesScene& scene) : mScene(scene)
     {
-        scene.world.scene.app.sceneManager.translateGrip = &mGrip;
+        scene.world.scene.app.sceneManager.structureMoveGrip = &mGrip;
         scene.world.application().setSelectionTool(&mTool);
     }
     ~SurfacesMoveGrip()
     {
         mScene.world.application().setSelectionTool(nullptr);
-        mScene.world.scene.app.sceneManager.translateGrip = nullptr;
+        mScene.world.scene.app.sceneManager.structureMoveGrip = nullptr;
     }
     void press(bool pressed) { mTool.pressed.set(pressed ? &mGrip : nullptr); }
 

@@ -321,7 +321,7 @@ TEST(WallFaces, CoveredPartOfASideIsLeftOutUnlessAControlPointMoves)
     scene.world.storey().createRoom(snapshot);
     scene.application().endCommandGroup();
     entitytest::RecordingEntity grip;
-    scene.sceneManager().translateGrip = &grip;
+    scene.sceneManager().structureMoveGrip = &grip;
     // Seen from inside, where the slab above the storey's walls shows.
     core::CameraManager cameras;
     cameras.setPerspectiveCameraState(core::FPSCamera);
@@ -351,12 +351,15 @@ TEST(WallFaces, CoveredPartOfASideIsLeftOutUnlessAControlPointMoves)
     scene.update(core::eEditionModeState3D);
     EXPECT_NEAR(longSides(), wholeSides(), 1e-4f);
 
-    // Another pressed entity is not the move grip.
+    // Another pressed entity is not the move grip, not even the selected
+    // objects' move handle.
     entitytest::RecordingEntity other;
+    scene.sceneManager().translateGrip = &other;
     scene.tool.pressed.set(&other);
     scene.update(core::eEditionModeState3D);
     EXPECT_NEAR(longSides(), covered, 1e-4f);
     scene.tool.pressed.set(nullptr);
+    scene.sceneManager().structureMoveGrip = nullptr;
     scene.sceneManager().translateGrip = nullptr;
 }
 } // namespace wallfacestest
