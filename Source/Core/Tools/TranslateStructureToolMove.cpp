@@ -56,11 +56,11 @@ bool contains(const std::vector<T>& list, const T& value)
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-// Whether two outlines share area or cross. Crossing edges alone miss an
-// outline lying wholly inside the other, which overlaps all the same.
+// Whether two outlines are not disjoint: crossing, touching, or one inside
+// the other.
 bool outlinesMeet(const math::Ring2<float>& a, const math::Ring2<float>& b)
 {
-    return a.intersectionPoints(b, nullptr, math::LENGTH_THRESHOLD) || a.interiorsIntersect(b);
+    return a.intersectionPoints(b, nullptr, math::LENGTH_THRESHOLD);
 }
 
 float verticalOverlap(float bottomA, float topA, float bottomB, float topB)

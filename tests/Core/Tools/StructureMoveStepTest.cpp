@@ -4,6 +4,12 @@
 #include "TranslateStructureScene.h"
 
 #include "Architecture/ObjectConstraint2.h"
+#include "Core/Entities/RoomEntity.h"
+#include "Core/Sites/ArchitectureSite.h"
+#include "Engine3D/Camera.h"
+#include "Engine3D/Frustum.h"
+#include "Engine3D/SceneNode.h"
+#include "Math/Plane.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +126,165 @@ TEST(StructureMoveStep, RoomFurnitureFollowsOnlyAWholeRoom)
         const V3 after = table->transform().position;
         EXPECT_NEAR(after.x, before.x + moved.x, 1e-4f);
         EXPECT_NEAR(after.y, before.y + moved.y, 1e-4f);
+    }
+}
+} // namespace structuremovesteptest
+namespace structuremovesteptest
+{
+// Rooms on the plan and the view from above in 3D, at the highest level, so
+// that the rooms' top slabs are shown.
+class LiftScene : public StructureScene
+{
+public:
+    void showFromAbove(const V3& over)
+    {
+        for (int index = 0; index < 8; ++index)
+        {
+            site().setCurrentStoreyIndex(index);
+            if (site().currentStoreyAltitude() > highest)
+            {
+                highest = site().currentStoreyAltitude();
+                level = index;
+            }
+        }
+        site().setCurrentStoreyIndex(level);
+        setMode(core::eEditionModeState3D);
+        frame();
+        engine3D::Camera* camera = cameraManager().currentCamera();
+        camera->setFrustum(engine3D::Frustum(1.0f, static_cast<float>(kWidth) / static_cast<float>(kHeight), 0.1f,
+                                             200.0f));
+        camera->sceneNode.get()->lookAt(over + V3(0.0f, 0.0f, 40.0f), over, V3(0.0f, 1.0f, 0.0f));
+    }
+    // The pixel whose ray meets the plane z = altitude at the point: the
+    // view looks straight down, so the plane maps affinely onto the pixels.
+    Pixel pixelOn(const V2& p, float altitude)
+    {
+        const math::Plane plane(V3(0.0f, 0.0f, 1.0f), -altitude);
+        V3 origin, right, down;
+        sceneManager().projectScreenPoint(origin, Pixel(500, 400), plane);
+        sceneManager().projectScreenPoint(right, Pixel(600, 400), plane);
+        sceneManager().projectScreenPoint(down, Pixel(500, 500), plane);
+        const float sx = (right.x - origin.x) / 100.0f;
+        const float sy = (down.y - origin.y) / 100.0f;
+        return Pixel(500 + static_cast<int32_t>(std::lround((p.x - origin.x) / sx)),
+                     400 + static_cast<int32_t>(std::lround((p.y - origin.y) / sy)));
+    }
+
+    float highest = -1.0f;
+    int level = 0;
+};
+
+// A structure lifted with the move grip in 3D lands on the nearest surface
+// under the pointer that carries it: the top of the top slab of a room it
+// overlaps, else the ground. A nearer surface at another room's level is
+// refused. A room lying wholly inside the one below is carried too.
+TEST(StructureMoveStep, LiftLandsOnlyWhereItIsCarried)
+{
+    const struct
+    {
+        const char* name;
+        bool movedRoom;
+        V2 to;
+        float altitude;
+    } cases[] = {
+        {"wall over the low room, under the high room's level", false, {1.0f, 2.0f}, 2.25f},
+        {"wall over the high room", false, {11.0f, 2.0f}, 2.75f},
+        {"wall between the rooms", false, {6.5f, 2.0f}, 0.0f},
+        {"small room wholly inside the high room", true, {11.0f, 1.0f}, 2.75f},
+        {"small room wholly inside the low room", true, {1.0f, 1.0f}, 2.25f},
+        {"small room beside the rooms", true, {6.5f, -3.0f}, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LiftScene scene;
+        scene.drawRoom({{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 4.0f}, {0.0f, 4.0f}}, 0.0f, 2.0f);
+        scene.drawRoom({{10.0f, 0.0f}, {14.0f, 0.0f}, {14.0f, 4.0f}, {10.0f, 4.0f}}, 0.0f, 2.5f);
+        std::vector<arch::ControlPoint*> points;
+        std::vector<arch::Structure*> structures;
+        arch::NodeList* moved = nullptr;
+        if (c.movedRoom)
+        {
+            arch::Room* room = scene.drawRoom({{20.0f, 0.0f}, {21.0f, 0.0f}, {21.0f, 1.0f}, {20.0f, 1.0f}});
+            moved = room->contour();
+            structures.push_back(room);
+        }
+        else
+        {
+            moved = scene.draw({{20.0f, 0.0f}, {21.0f, 0.0f}});
+            structures = scene.wallsOf(*moved);
+        }
+        points = StructureScene::controlPointsOf(*moved);
+        scene.showFromAbove(V3(7.0f, 2.0f, 0.0f));
+        ASSERT_NEAR(scene.highest, 2.75f, 1e-4f);
+        scene.press(core::Entity::eKindMoveGrip);
+        auto tool = scene.tool(points, structures);
+        ASSERT_TRUE(tool->isWhole3DMove());
+
+        scene.application().beginCommandGroup("SelectionTool::drag", false);
+        tool->begin(V3(20.0f, 0.0f, 0.0f), Pixel(0, 0));
+        tool->move(V3(), scene.pixelOn(c.to, c.altitude));
+        EXPECT_NEAR(moved->altitude(), c.altitude, 1e-3f);
+        tool->finish();
+        scene.application().cancelCommandGroup();
+        scene.press(0);
+    }
+}
+
+// A room pushed into another room at an overlapping height goes back to
+// where it first touches (within the search's 0.04 along the drag), then
+// slides along the obstacle's edge with what is left of the drag. Clear
+// paths and other heights are left alone; a room wholly inside the
+// obstacle is inside it.
+TEST(StructureMoveStep, CollisionStopsThenSlidesAlongTheEdge)
+{
+    LiftScene scene;
+    scene.drawRoom({{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 4.0f}, {0.0f, 4.0f}});
+    scene.showFromAbove(V3(2.0f, 2.0f, 0.0f));
+    auto tool = scene.tool({}, {});
+    const core::TranslateStructureTool::ObstacleFilter everything = [](const arch::NodeList*) { return true; };
+    auto square = [](const V2& corner, float size, float altitude) {
+        core::TranslateStructureTool::MovedGeometry geometry;
+        math::Ring2<float> ring;
+        ring.push_back(corner);
+        ring.push_back(corner + V2(size, 0.0f));
+        ring.push_back(corner + V2(size, size));
+        ring.push_back(corner + V2(0.0f, size));
+        geometry.polygons.push_back({ring, altitude, 2.5f});
+        return geometry;
+    };
+
+    // From (5..7, 0..2) by (-2, 1): it touches at half the drag, then
+    // slides up the edge x = 4 by the other half of the drag's y.
+    const V2 d(-2.0f, 1.0f);
+    const core::TranslateStructureTool::MovedGeometry pushed = square(V2(3.0f, 1.0f), 2.0f, 0.0f);
+    const V2 correction = tool->resolveCollisions(pushed, d, everything);
+    const V2 travelled = d + correction;
+    EXPECT_GE(5.0f + travelled.x, 4.0f);
+    EXPECT_LE(5.0f + travelled.x, 4.0f + 0.04f);
+    EXPECT_GT(travelled.y, 0.5f + 0.4f);
+    EXPECT_LE(travelled.y, 1.0f + 1e-3f);
+    EXPECT_FALSE(tool->collides(pushed, correction, everything, nullptr));
+
+    const struct
+    {
+        const char* name;
+        core::TranslateStructureTool::MovedGeometry geometry;
+        bool hits;
+    } probes[] = {
+        {"clear of the room", square(V2(5.0f, 0.0f), 2.0f, 0.0f), false},
+        {"overlapping an edge", square(V2(3.0f, 1.0f), 2.0f, 0.0f), true},
+        {"wholly inside", square(V2(1.0f, 1.0f), 1.0f, 0.0f), true},
+        {"above the room's walls", square(V2(1.0f, 1.0f), 1.0f, 2.75f), false},
+    };
+    for (const auto& probe : probes)
+    {
+        SCOPED_TRACE(probe.name);
+        EXPECT_EQ(tool->collides(probe.geometry, V2(0.0f, 0.0f), everything, nullptr), probe.hits);
+        if (!probe.hits)
+        {
+            EXPECT_EQ(tool->resolveCollisions(probe.geometry, V2(1.0f, 0.0f), everything), V2(0.0f, 0.0f));
+        }
     }
 }
 } // namespace structuremovesteptest
