@@ -155,21 +155,6 @@ public:
                                              200.0f));
         camera->sceneNode.get()->lookAt(over + V3(0.0f, 0.0f, 40.0f), over, V3(0.0f, 1.0f, 0.0f));
     }
-    // The pixel whose ray meets the plane z = altitude at the point: the
-    // view looks straight down, so the plane maps affinely onto the pixels.
-    Pixel pixelOn(const V2& p, float altitude)
-    {
-        const math::Plane plane(V3(0.0f, 0.0f, 1.0f), -altitude);
-        V3 origin, right, down;
-        sceneManager().projectScreenPoint(origin, Pixel(500, 400), plane);
-        sceneManager().projectScreenPoint(right, Pixel(600, 400), plane);
-        sceneManager().projectScreenPoint(down, Pixel(500, 500), plane);
-        const float sx = (right.x - origin.x) / 100.0f;
-        const float sy = (down.y - origin.y) / 100.0f;
-        return Pixel(500 + static_cast<int32_t>(std::lround((p.x - origin.x) / sx)),
-                     400 + static_cast<int32_t>(std::lround((p.y - origin.y) / sy)));
-    }
-
     float highest = -1.0f;
     int level = 0;
 };

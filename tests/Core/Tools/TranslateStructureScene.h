@@ -154,18 +154,22 @@ public:
         const V3 b = groundPoint(to.x, to.y);
         return V2(b.x - a.x, b.y - a.y);
     }
-    // The pixel over the ground point, found by the projection's own scale
-    // in the 2D view.
-    Pixel pixelOf(const V2& p)
+    // The pixel whose ray meets the plane z = altitude at the point, for a
+    // view looking straight down (the plan view, or a 3D view from above),
+    // where the plane maps affinely onto the pixels.
+    Pixel pixelOn(const V2& p, float altitude)
     {
-        const V3 origin = groundPoint(500, 400);
-        const V3 right = groundPoint(600, 400);
-        const V3 down = groundPoint(500, 500);
+        const math::Plane plane(V3(0.0f, 0.0f, 1.0f), -altitude);
+        V3 origin, right, down;
+        sceneManager().projectScreenPoint(origin, Pixel(500, 400), plane);
+        sceneManager().projectScreenPoint(right, Pixel(600, 400), plane);
+        sceneManager().projectScreenPoint(down, Pixel(500, 500), plane);
         const float sx = (right.x - origin.x) / 100.0f;
         const float sy = (down.y - origin.y) / 100.0f;
         return Pixel(500 + static_cast<int32_t>(std::lround((p.x - origin.x) / sx)),
                      400 + static_cast<int32_t>(std::lround((p.y - origin.y) / sy)));
     }
+    Pixel pixelOf(const V2& p) { return pixelOn(p, 0.0f); }
 
     int selectionDepth = 0;
 
