@@ -67,7 +67,10 @@ public:
         application->beginCommandGroup("StructureMoveStep::build", false);
         for (int index = 0; index < obstacles; ++index)
         {
-            const float x = -45.0f + 5.0f * static_cast<float>(index % columns);
+            // Rows of up to 20 from the middle outwards: 5, 10, 0, 15, -5 ...
+            const int column = index % columns;
+            const int offset = column % 2 ? (column + 1) / 2 : -(column / 2);
+            const float x = 5.0f + 5.0f * static_cast<float>(offset);
             const float y = 5.0f * static_cast<float>(index / columns);
             room({{x, y}, {x + 3, y}, {x + 3, y + 3}, {x, y + 3}}, builder, storey);
         }
@@ -183,7 +186,7 @@ void StructureMoveStep3D(benchmark::State& state)
     ObstacleScene& scene = *gScene;
     // The grabbed centre of the moved room goes 2.5 m north (into the
     // obstacle's south side) and a little east or west.
-    const Pixel pointers[] = {scene.pixelOver(V2(6.8f, -0.5f)), scene.pixelOver(V2(6.2f, -0.4f))};
+    const Pixel pointers[] = {scene.pixelOver(V2(6.8f, 1.5f)), scene.pixelOver(V2(6.2f, 1.6f))};
     const uint64_t before = scene.tool->collisionTestCount();
     size_t step = 0;
     for (auto _ : state)
