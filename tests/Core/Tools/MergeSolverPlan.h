@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,65 @@ struct Plan
     arch_test::PlanBuilder builder{*storey};
     AlignmentScene scene;
 };
+
+inline std::string point(float x, float y)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "(%.4f,%.4f)", static_cast<double>(x) + 0.0, static_cast<double>(y) + 0.0);
+    return text;
+}
+
+// The positions along the list; a ring from its smallest point, so that the
+// place where its walk starts does not count.
+inline std::string walk(const arch::NodeList& list)
+{
+    std::vector<arch::Node*> nodes;
+    list.nodes(nodes);
+    std::vector<std::string> points;
+    for (const arch::Node* node : nodes)
+        points.push_back(point(node->position().x, node->position().y));
+    if (list.closed() && !points.empty())
+        std::rotate(points.begin(), std::min_element(points.begin(), points.end()), points.end());
+    std::string text = list.closed() ? "ring" : "line";
+    char altitude[32];
+    std::snprintf(altitude, sizeof(altitude), " z%.4f", static_cast<double>(list.altitude()));
+    text += altitude;
+    for (const std::string& p : points)
+        text += p;
+    return text;
+}
+
+// The storey element by element without ids: control points with their
+// node counts, node lists with their node order, walls by their ends and
+// band, rooms by their contour; and every flag the solver raises.
+inline std::multiset<std::string> describe(arch::Storey& storey)
+{
+    std::multiset<std::string> lines;
+    for (const auto& entry : storey.controlPoints())
+    {
+        const arch::ControlPoint& controlPoint = *entry.second;
+        const math::Vector3<float>& p = controlPoint.position();
+        lines.insert("point " + point(p.x, p.y) + " nodes " + std::to_string(controlPoint.nodeCount()) +
+                     (controlPoint.isValid() ? "" : " invalid") +
+                     (controlPoint.snapLineXVisible() || controlPoint.snapLineYVisible() ? " line" : ""));
+    }
+    for (const arch::NodeList* list : storey.nodeLists())
+        lines.insert("list " + walk(*list));
+    for (const arch::Wall* wall : storey.walls())
+    {
+        std::string a = point(wall->getControlPoint(0)->position().x, wall->getControlPoint(0)->position().y);
+        std::string b = point(wall->getControlPoint(1)->position().x, wall->getControlPoint(1)->position().y);
+        if (b < a)
+            std::swap(a, b);
+        char band[64];
+        std::snprintf(band, sizeof(band), " %.4f %.4f", static_cast<double>(wall->getAltitude()),
+                      static_cast<double>(wall->getHeight()));
+        lines.insert("wall " + a + b + band + (wall->isValid() ? "" : " invalid"));
+    }
+    for (const arch::Room* room : storey.rooms())
+        lines.insert("room " + walk(*room->contour()) + (room->isValid() ? "" : " invalid"));
+    return lines;
+}
 
 inline std::vector<arch::Id> controlPointIdsOf(const arch::NodeList& list)
 {
