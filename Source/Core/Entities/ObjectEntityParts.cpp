@@ -6,6 +6,7 @@
 #include "Architecture/Object.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Core/Sites/ArchitectureSite.h"
@@ -30,18 +31,6 @@ constexpr uint32_t kBayViewRenderOrder = 6;
 // The bay view stands this far above the top it covers.
 constexpr float kBayViewLift = 0.01f;
 
-engine3D::Scene* architectureScene()
-{
-    const Application* application = Application::instance();
-    return application ? application->architectureScene() : nullptr;
-}
-
-EEditionModeState editionMode()
-{
-    const Application* application = Application::instance();
-    return application ? application->getEditionModeState() : eEditionModeState2D;
-}
-
 float skinLineWidth(bool bayTopView)
 {
     const SkinManager* skin = SkinManager::instance();
@@ -57,7 +46,7 @@ void setUpPlanSymbol(SubEntity& part, engine3D::Renderable& renderable, bool bay
     engine3D::Material& material = *part.material();
     material.setShaderProgram("DiffuseColor");
     material.setLineWidth(skinLineWidth(bayTopView));
-    renderable.setScene(architectureScene());
+    renderable.setScene(currentArchitectureScene());
     renderable.setRenderFlags(kLayerOverlay);
 }
 
@@ -150,7 +139,7 @@ void ObjectEntity::createMeshParts(const engine3D::Mesh& mesh, int32_t constrain
             if (constraintType == arch::ConstraintTypeWall)
                 part->transform.set(math::Transform3(math::Vector3<float>(0.0f, -firstVertexY(*part), 0.0f),
                                                      math::Quaternion::IDENTITY, math::Vector3<float>(1.0f)));
-            renderable->setScene(architectureScene());
+            renderable->setScene(currentArchitectureScene());
             renderable->setRenderFlags(kLayerElements);
             renderable->setVisible(false);
             renderable->cullFaceEnabled = false;
@@ -169,7 +158,7 @@ void ObjectEntity::createMeshParts(const engine3D::Mesh& mesh, int32_t constrain
         else
         {
             part->setPickable(true);
-            renderable->setScene(architectureScene());
+            renderable->setScene(currentArchitectureScene());
             renderable->setRenderFlags(kLayerElements);
             mSubEntities3D.push_back(part);
             mDrawnSubEntities.push_back(part);
@@ -185,7 +174,7 @@ void ObjectEntity::createBayView()
     material.setDiffuseColor(1.0f, 1.0f, 1.0f, 1.0f);
     mBayViewSubEntity->setPickable(true);
     const arch::Object* object = getObject();
-    const bool shown = object && object->isVisible() && editionMode() == eEditionModeState2D;
+    const bool shown = object && object->isVisible() && currentEditionMode() == eEditionModeState2D;
     for (SubEntity* part : mTopViewSubEntities)
         part->setVisible(shown);
     for (SubEntity* part : mBayTopViewSubEntities)
@@ -196,7 +185,7 @@ void ObjectEntity::createBayView()
 uint32_t ObjectEntity::bayViewSubEntityDirtyBinding()
 {
     const uint32_t count = nextCount(mBayViewSubEntityDirty);
-    const EEditionModeState mode = editionMode();
+    const EEditionModeState mode = currentEditionMode();
     const arch::Object* object = getObject();
     if (mode != eEditionModeState2D || !mBayViewSubEntity || !object ||
         object->constraintType() != arch::ConstraintTypeWall)
@@ -244,7 +233,7 @@ uint32_t ObjectEntity::bayViewSubEntityDirtyBinding()
         renderable = new engine3D::Renderable("bayView");
         renderable->setVertexData(storage.createVertexData(false, true, true).release(), true);
         mBayViewSubEntity->addRenderable(renderable);
-        renderable->setScene(architectureScene());
+        renderable->setScene(currentArchitectureScene());
         renderable->setRenderFlags(kLayerPlan);
         renderable->renderOrder = kBayViewRenderOrder;
     }

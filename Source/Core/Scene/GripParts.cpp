@@ -3,6 +3,7 @@
 #include "Core/Application/Application.h"
 #include "Core/CameraManager.h"
 #include "Core/Entities/Entity.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/StructureEntity.h"
 #include "Core/Entities/SubEntity.h"
@@ -20,7 +21,6 @@ namespace core
 namespace
 {
 // The growth base of the handles' screen-constant world scale.
-constexpr float kWorldScaleBase = 0.98f;
 
 template <typename Apply>
 void forEachRenderable(const SubEntity& part, Apply&& apply)
