@@ -99,6 +99,12 @@ function(hd_unity_sources target batch)
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
+# Libraries are batched too: most of a source's compile time goes to the Qt,
+# Boost and standard headers it shares with its neighbours. A change to one
+# source recompiles its batch; the cold build the test command runs on a fresh
+# machine takes about half as long.
+set(HD_LIBRARY_UNITY_BATCH 8 CACHE STRING "Sources per translation unit in libraries (0: no batching)")
+
 # hd_add_library(NAME [DEPENDS lib...] [SOURCES extra...])
 # One static library per source folder, made of every .cpp/.h file below the
 # folder. A folder without sources yet becomes an interface library so that
@@ -117,6 +123,7 @@ function(hd_add_library name)
   if(has_cpp)
     add_library(${name} STATIC ${srcs})
     hd_target_settings(${name})
+    hd_unity_sources(${name} ${HD_LIBRARY_UNITY_BATCH})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/Source)
     if(ARG_SOURCES)
       target_include_directories(${name} PUBLIC ${HD_GENERATED_DIR})

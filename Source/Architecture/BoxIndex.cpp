@@ -18,12 +18,7 @@ namespace
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 
-using Box = bg::model::box<math::Vector2<float>>;
-
-Box toBox(const math::AABB2& box)
-{
-    return Box(box.minimum, box.maximum);
-}
+using Box = math::BoostBox2;
 } // namespace
 
 template <typename T>
@@ -49,13 +44,13 @@ BoxIndex<T>::~BoxIndex() = default;
 template <typename T>
 void BoxIndex<T>::insert(const math::AABB2& key, T* element)
 {
-    mTree->entries.insert(typename Tree::Entry(toBox(key), element));
+    mTree->entries.insert(typename Tree::Entry(math::toBoostBox(key), element));
 }
 
 template <typename T>
 void BoxIndex<T>::remove(const math::AABB2& key, T* element)
 {
-    mTree->entries.remove(typename Tree::Entry(toBox(key), element));
+    mTree->entries.remove(typename Tree::Entry(math::toBoostBox(key), element));
 }
 
 template <typename T>
@@ -69,7 +64,7 @@ void BoxIndex<T>::query(const math::AABB2& box, std::vector<T*>& out) const
 {
     if (box.isEmpty())
         return;
-    mTree->entries.query(bgi::intersects(toBox(box)), mTree->appender(out));
+    mTree->entries.query(bgi::intersects(math::toBoostBox(box)), mTree->appender(out));
 }
 
 template <typename T>

@@ -88,6 +88,8 @@ public:
     // x, y of the nodes; z the lowest altitude of their lists. Only nodes in a
     // list count; zero without such nodes.
     const math::Vector3<float>& position() const { return mPosition.get(); }
+    // The position seen from above: x and y of position().
+    math::Vector2<float> planPosition() const { return position().xy(); }
     // From z up to the top of the tallest wall side of the nodes, never below 0.
     float height() const { return mHeight.get(); }
     float topAltitude() const { return position().z + height(); }

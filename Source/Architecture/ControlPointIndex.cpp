@@ -15,12 +15,7 @@ namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 
 using Entry = std::pair<math::Vector2<float>, ControlPoint*>;
-using Box = bg::model::box<math::Vector2<float>>;
-
-Box toBox(const math::AABB2& box)
-{
-    return Box(box.minimum, box.maximum);
-}
+using Box = math::BoostBox2;
 } // namespace
 
 struct ControlPointIndex::Tree
@@ -51,7 +46,7 @@ void ControlPointIndex::query(const math::AABB2& box, std::vector<ControlPoint*>
 {
     if (box.isEmpty())
         return;
-    const Box searched = toBox(box);
+    const Box searched = math::toBoostBox(box);
     mTree->entries.query(bgi::covered_by(searched),
                          boost::make_function_output_iterator([&](const Entry& entry) { out.push_back(entry.second); }));
 }
@@ -63,7 +58,7 @@ void ControlPointIndex::queryInRing(const math::Ring2<float>& ring, std::vector<
     math::AABB2 bounds;
     for (const math::Vector2<float>& point : ring)
         bounds.merge(point);
-    const Box searched = toBox(bounds);
+    const Box searched = math::toBoostBox(bounds);
     // The box narrows the candidates; the ring test keeps points inside it
     // or on its boundary, whatever its orientation.
     mTree->entries.query(bgi::covered_by(searched) && bgi::satisfies([&](const Entry& entry) {

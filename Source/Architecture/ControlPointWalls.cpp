@@ -2,6 +2,7 @@
 
 #include "Architecture/ControlPoint.h"
 
+#include "Architecture/LengthTolerance.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Room.h"
@@ -17,9 +18,6 @@ namespace arch
 {
 namespace
 {
-// Altitudes closer than this are one altitude, and bands are matched to
-// slices and chunks within it.
-constexpr float kTolerance = 0.001f;
 
 // Adds the altitude unless one already collected lies within the tolerance;
 // the first one collected stays.

@@ -3,6 +3,7 @@
 #include "Architecture/NodeList.h"
 
 #include "Architecture/ControlPoint.h"
+#include "Architecture/LengthTolerance.h"
 #include "Architecture/Node.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
@@ -18,7 +19,6 @@ namespace arch
 {
 namespace
 {
-constexpr float kTolerance = 0.001f;
 // The area below which a ring counts as turning clockwise.
 constexpr float kClockwiseArea = -1.0000001e-6f;
 

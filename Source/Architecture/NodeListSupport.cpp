@@ -2,6 +2,7 @@
 
 #include "Architecture/NodeList.h"
 
+#include "Architecture/LengthTolerance.h"
 #include "Architecture/Node.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
@@ -14,7 +15,6 @@ namespace arch
 {
 namespace
 {
-constexpr float kTolerance = 0.001f;
 // The last parameter along an edge that still counts: the edge's end point
 // belongs to the next edge.
 constexpr float kEdgeEnd = 0.99999988f;

@@ -3,6 +3,7 @@
 #include "Architecture/Room.h"
 
 #include "Architecture/ConstraintSurface.h"
+#include "Architecture/LengthTolerance.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Storey.h"
@@ -16,7 +17,6 @@ namespace arch
 {
 namespace
 {
-constexpr float kTolerance = 0.001f;
 
 const char* const kFloor = "floor";
 const char* const kCeiling = "ceiling";

@@ -2,6 +2,7 @@
 
 #include "Architecture/Wall.h"
 
+#include "Architecture/LengthTolerance.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
@@ -15,7 +16,6 @@ namespace arch
 {
 namespace
 {
-constexpr float kTolerance = 0.001f;
 constexpr float kUnlimited = 10.0f;
 constexpr float kEnd = 0.99999988f;
 

@@ -17,11 +17,6 @@ namespace arch
 {
 namespace
 {
-math::Vector2<float> planOf(const ControlPoint& point)
-{
-    const math::Vector3<float>& p = point.position();
-    return math::Vector2<float>(p.x, p.y);
-}
 
 // The end of the wall that is not the control point.
 ControlPoint* farEndOf(const Wall& wall, const ControlPoint* point)
@@ -130,8 +125,9 @@ float Wall::getAngleTo(const Wall* other) const
     const ControlPoint* otherFar = farEndOf(*other, shared);
     if (!shared || !start || !end || !otherFar)
         return 0.0f;
-    const math::Vector2<float> away = shared == start ? planOf(*end) - planOf(*start) : planOf(*start) - planOf(*end);
-    return math::Vector2<float>::signedAngle(away, planOf(*otherFar) - planOf(*shared));
+    const math::Vector2<float> away = shared == start ? end->planPosition() - start->planPosition()
+                                                      : start->planPosition() - end->planPosition();
+    return math::Vector2<float>::signedAngle(away, otherFar->planPosition() - shared->planPosition());
 }
 
 float Wall::getOrientedAngleTo(const Wall* other) const

@@ -41,11 +41,6 @@ bool bandsOverlap(float bottomA, float topA, float bottomB, float topB)
     return std::min(topA, topB) - std::max(bottomA, bottomB) > 0.0f;
 }
 
-math::Vector2<float> planOf(const ControlPoint& point)
-{
-    const math::Vector3<float>& p = point.position();
-    return math::Vector2<float>(p.x, p.y);
-}
 
 // A wall going on from the end, with the turn the lists take onto it.
 struct Continuation
@@ -193,8 +188,8 @@ std::vector<Wall::NodeAnchorSideResult> Wall::computeOwnNodeAnchorSides(EControl
 
     // The walls the candidates' lists go on along past this end, with the
     // turn onto each, signed so that a larger value turns towards the side.
-    const math::Vector2<float> hereAt = planOf(*here);
-    const math::Vector2<float> backwards = (hereAt - planOf(*there)).normalized(math::LENGTH_THRESHOLD);
+    const math::Vector2<float> hereAt = here->planPosition();
+    const math::Vector2<float> backwards = (hereAt - there->planPosition()).normalized(math::LENGTH_THRESHOLD);
     const bool negate = (end == eControlPointStart) != !isLeft(side);
     std::vector<Continuation> continuations;
     for (const NodeAnchor* candidate : candidates)
@@ -213,7 +208,7 @@ std::vector<Wall::NodeAnchorSideResult> Wall::computeOwnNodeAnchorSides(EControl
                 std::any_of(continuations.begin(), continuations.end(),
                             [wall](const Continuation& c) { return c.wall == wall; }))
                 continue;
-            const float angle = math::Vector2<float>::signedAngle(backwards, planOf(*beyond) - hereAt);
+            const float angle = math::Vector2<float>::signedAngle(backwards, beyond->planPosition() - hereAt);
             continuations.push_back({wall, negate ? -angle : angle});
         }
     }

@@ -26,11 +26,6 @@ Point unit(const Point& v)
     return v.normalized(math::LENGTH_THRESHOLD);
 }
 
-Point planOf(const ControlPoint& point)
-{
-    const math::Vector3<float>& p = point.position();
-    return Point(p.x, p.y);
-}
 
 // The unsigned angle between two directions, 0 or pi near the ends.
 float angleBetween(const Point& a, const Point& b)
@@ -144,12 +139,12 @@ math::Line2<float> Wall::getBisector(const Wall* other) const
     const ControlPoint* shared = getSharedControlPoint(other);
     if (!shared)
         return line;
-    line.origin = planOf(*shared);
+    line.origin = shared->planPosition();
     auto awayTo = [&line, shared](const Wall& wall) {
         const ControlPoint* far = wall.getControlPoint(eControlPointStart) == shared
                                       ? wall.getControlPoint(eControlPointEnd)
                                       : wall.getControlPoint(eControlPointStart);
-        Point direction = far ? planOf(*far) - line.origin : Point(0.0f, 0.0f);
+        Point direction = far ? far->planPosition() - line.origin : Point(0.0f, 0.0f);
         direction.normalize(math::LENGTH_THRESHOLD);
         return direction;
     };
@@ -259,7 +254,7 @@ void Wall::computeOutline(float extension, int kind, math::Ring2<float>& ring, b
             continue;
 
         // The candidate lying closest to the bisector's direction.
-        const Point origin = planOf(*corner);
+        const Point origin = corner->planPosition();
         const Point bisector = getBisector(c.neighbour).direction;
         const Point* chosen = nullptr;
         float chosenAngle = 0.0f;

@@ -4,6 +4,7 @@
 #include "Architecture/Wall.h"
 
 #include "Architecture/ControlPoint.h"
+#include "Architecture/LengthTolerance.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Room.h"
 
@@ -14,7 +15,6 @@ namespace arch
 {
 namespace
 {
-constexpr float kTolerance = 0.001f;
 
 // Among the stack's chunks that qualify (slabs passed over unless counted),
 // the one `before` ranks first, the first of equal ones; null for none.

@@ -17,7 +17,7 @@ namespace core
 {
 namespace
 {
-CameraManager* gInstance = nullptr;
+CameraManager* gCameraManager = nullptr;
 
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kDegreesToRadians = 0.017453292f;
@@ -53,7 +53,7 @@ float clampLowerFirst(float value, float low, float high)
 
 CameraManager::CameraManager(CameraManagerHost* host) : mHost(host)
 {
-    gInstance = this;
+    gCameraManager = this;
 
     mCameraNode = std::make_unique<engine3D::SceneNode>();
     mOwnedCamera = std::make_unique<engine3D::Camera>();
@@ -95,8 +95,8 @@ CameraManager::~CameraManager()
     engine3D::Camera::setCurrent(nullptr);
     mOwnedCamera.reset();
     camera.set(nullptr);
-    if (gInstance == this)
-        gInstance = nullptr;
+    if (gCameraManager == this)
+        gCameraManager = nullptr;
 }
 
 math::Quaternion CameraManager::rotationAbout(const V3& axis, float angle)
@@ -116,7 +116,7 @@ void CameraManager::headingAxes(float yaw, V3& forward, V3& right)
 
 CameraManager* CameraManager::instance()
 {
-    return gInstance;
+    return gCameraManager;
 }
 
 CameraManagerHost& CameraManager::host() const

@@ -7,7 +7,7 @@ namespace engine3D
 namespace
 {
 IModelBooleanRegistry* gRegistry = nullptr;
-bool gMissingReported = false;
+bool gRegistryMissingReported = false;
 } // namespace
 
 void IModelBooleanRegistry::install(IModelBooleanRegistry* registry)
@@ -22,9 +22,9 @@ IModelBooleanRegistry* IModelBooleanRegistry::installed()
 
 IModelBooleanRegistry* IModelBooleanRegistry::required()
 {
-    if (!gRegistry && !gMissingReported)
+    if (!gRegistry && !gRegistryMissingReported)
     {
-        gMissingReported = true;
+        gRegistryMissingReported = true;
         utilities::log(eLogLevelError, __FILE__, __LINE__,
                        "No model boolean registry installed: the booleans of loaded models are not registered");
     }

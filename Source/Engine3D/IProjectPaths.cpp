@@ -7,7 +7,7 @@ namespace engine3D
 namespace
 {
 IProjectPaths* gPaths = nullptr;
-bool gMissingReported = false;
+bool gPathsMissingReported = false;
 } // namespace
 
 void IProjectPaths::install(IProjectPaths* paths)
@@ -22,9 +22,9 @@ IProjectPaths* IProjectPaths::installed()
 
 IProjectPaths* IProjectPaths::required()
 {
-    if (!gPaths && !gMissingReported)
+    if (!gPaths && !gPathsMissingReported)
     {
-        gMissingReported = true;
+        gPathsMissingReported = true;
         utilities::log(eLogLevelError, __FILE__, __LINE__,
                        "No project paths installed: user materials, imported textures and the open project are "
                        "not searched");

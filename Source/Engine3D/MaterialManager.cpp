@@ -15,7 +15,7 @@ namespace engine3D
 {
 namespace
 {
-MaterialManager* gInstance = nullptr;
+MaterialManager* gMaterialManager = nullptr;
 
 const char* const kMaterialsFolder = "Materials";
 const char* const kOverlayTag = "_ovcol";
@@ -25,14 +25,14 @@ constexpr size_t kOverlaySuffixLength = 29;
 
 MaterialManager* MaterialManager::getInstance()
 {
-    if (!gInstance)
-        gInstance = new MaterialManager();
-    return gInstance;
+    if (!gMaterialManager)
+        gMaterialManager = new MaterialManager();
+    return gMaterialManager;
 }
 
 MaterialManager* MaterialManager::existingInstance()
 {
-    return gInstance;
+    return gMaterialManager;
 }
 
 void MaterialManager::registerMaterial(const std::shared_ptr<Material>& material)

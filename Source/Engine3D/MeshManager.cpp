@@ -16,7 +16,7 @@ namespace engine3D
 {
 namespace
 {
-MeshManager* gInstance = nullptr;
+MeshManager* gMeshManager = nullptr;
 
 void appendMeshes(const std::vector<Mesh*>& cached, std::vector<Mesh*>& meshes)
 {
@@ -27,19 +27,19 @@ void appendMeshes(const std::vector<Mesh*>& cached, std::vector<Mesh*>& meshes)
 
 MeshManager::MeshManager()
 {
-    gInstance = this;
+    gMeshManager = this;
 }
 
 MeshManager::~MeshManager()
 {
-    if (gInstance == this)
-        gInstance = nullptr;
+    if (gMeshManager == this)
+        gMeshManager = nullptr;
     clearAll();
 }
 
 MeshManager* MeshManager::getInstance()
 {
-    return gInstance;
+    return gMeshManager;
 }
 
 bool MeshManager::load(const std::string& group, const std::string& path, std::vector<Mesh*>& meshes, bool)

@@ -1,5 +1,6 @@
 #include "Engine3D/OffscreenBuffers.h"
 
+#include "Engine3D/EShaderUniform.h"
 #include "Engine3D/GLFunctions.h"
 #include "Engine3D/PostEffect.h"
 #include "Engine3D/RenderDriver.h"
@@ -20,9 +21,6 @@ namespace engine3D
 {
 namespace
 {
-// Index of "u_texture0" in a program's location table.
-constexpr int32_t kTexture0 = 0;
-
 bool depthTextures()
 {
     return RenderDriver::hasExtension(RenderDriver::eDepthTexture);
@@ -403,8 +401,8 @@ void OffscreenBuffers::drawPicture()
     mBlitProgram->bind();
     f.activeTexture(GL_TEXTURE0);
     f.bindTexture(GL_TEXTURE_2D, mColorTextures[mPictureIndex]);
-    if (mBlitProgram->getUniformLocation(kTexture0) != ShaderProgram::kNoLocation)
-        f.uniform1i(mBlitProgram->getUniformLocation(kTexture0), 0);
+    if (mBlitProgram->getUniformLocation(eShaderUniformTexture0) != ShaderProgram::kNoLocation)
+        f.uniform1i(mBlitProgram->getUniformLocation(eShaderUniformTexture0), 0);
     mQuad->draw();
     f.bindTexture(GL_TEXTURE_2D, 0);
 }

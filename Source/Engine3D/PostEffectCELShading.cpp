@@ -1,5 +1,6 @@
 #include "Engine3D/PostEffectCELShading.h"
 
+#include "Engine3D/EShaderUniform.h"
 #include "Engine3D/GLFunctions.h"
 #include "Engine3D/ShaderProgram.h"
 #include "Engine3D/ShaderProgramManager.h"
@@ -9,8 +10,6 @@ namespace engine3D
 namespace
 {
 // Indices into a program's location table.
-constexpr int32_t kTexture0 = 0;
-constexpr int32_t kTexture1 = 1;
 constexpr int32_t kCustom0 = 11;
 constexpr int32_t kCustom1 = 12;
 } // namespace
@@ -40,8 +39,8 @@ void PostEffectCELShading::apply(uint32_t colour, uint32_t, uint32_t objectId, u
         f.uniform2fv(mProgram->getUniformLocation(kCustom0), 1, width);
     if (mProgram->getUniformLocation(kCustom1) != ShaderProgram::kNoLocation)
         f.uniform2fv(mProgram->getUniformLocation(kCustom1), 1, size);
-    bindTexture(0, colour, mProgram->getUniformLocation(kTexture0));
-    bindTexture(1, objectId, mProgram->getUniformLocation(kTexture1));
+    bindTexture(0, colour, mProgram->getUniformLocation(eShaderUniformTexture0));
+    bindTexture(1, objectId, mProgram->getUniformLocation(eShaderUniformTexture1));
 }
 
 int32_t PostEffectCELShading::getRequiredBuffers() const

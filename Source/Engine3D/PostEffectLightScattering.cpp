@@ -1,6 +1,7 @@
 #include "Engine3D/PostEffectLightScattering.h"
 
 #include "Engine3D/Camera.h"
+#include "Engine3D/EShaderUniform.h"
 #include "Engine3D/Frustum.h"
 #include "Engine3D/GLFunctions.h"
 #include "Engine3D/Light.h"
@@ -16,8 +17,6 @@ namespace engine3D
 {
 namespace
 {
-constexpr int32_t kTexture0 = 0;
-constexpr int32_t kTexture1 = 1;
 
 void send1f(int32_t location, float value)
 {
@@ -54,8 +53,8 @@ void PostEffectLightScattering::apply(uint32_t colour, uint32_t depth, uint32_t,
         return;
     const GLFunctions& f = gl();
     mProgram->bind();
-    bindTexture(0, colour, mProgram->getUniformLocation(kTexture0));
-    bindTexture(1, depth, mProgram->getUniformLocation(kTexture1));
+    bindTexture(0, colour, mProgram->getUniformLocation(eShaderUniformTexture0));
+    bindTexture(1, depth, mProgram->getUniformLocation(eShaderUniformTexture1));
     send1f(mExposure, 0.0034f);
     send1f(mDecay, 1.0f);
     send1f(mDensity, 0.84f);

@@ -18,14 +18,14 @@ namespace engine3D
 {
 namespace
 {
-RenderEngine* gInstance = nullptr;
+RenderEngine* gRenderEngine = nullptr;
 ShaderProgram* gShadowCasterProgram = nullptr;
 ShaderProgram* gTranslucentShadowCasterProgram = nullptr;
 } // namespace
 
 RenderEngine::RenderEngine() : mMeshManager(std::make_unique<MeshManager>()), mIds(1)
 {
-    gInstance = this;
+    gRenderEngine = this;
     // The resources reach the material manager through the locator, which
     // lives in a lower layer; the manager is made on first request.
     platform::ResourceLocator::setMaterialManagerAccess([] { return MaterialManager::getInstance(); });
@@ -36,9 +36,9 @@ RenderEngine::RenderEngine() : mMeshManager(std::make_unique<MeshManager>()), mI
 
 RenderEngine::~RenderEngine()
 {
-    if (gInstance == this)
+    if (gRenderEngine == this)
     {
-        gInstance = nullptr;
+        gRenderEngine = nullptr;
         platform::ResourceLocator::setMaterialManagerAccess(nullptr);
         platform::ResourceLocator::setMeshManagerAccess(nullptr);
     }
@@ -47,7 +47,7 @@ RenderEngine::~RenderEngine()
 
 RenderEngine* RenderEngine::instance()
 {
-    return gInstance;
+    return gRenderEngine;
 }
 
 bool RenderEngine::init()

@@ -7,7 +7,7 @@ namespace qml
 {
 namespace
 {
-CameraManagerWrapper* gInstance = nullptr;
+CameraManagerWrapper* gCameraManagerWrapper = nullptr;
 
 // The manager, or null with one ERROR line per call that finds none.
 core::CameraManager* manager(const char* operation)
@@ -22,22 +22,22 @@ core::CameraManager* manager(const char* operation)
 
 CameraManagerWrapper::CameraManagerWrapper() : QObject(nullptr)
 {
-    gInstance = this;
+    gCameraManagerWrapper = this;
     if (core::CameraManager* m = manager("CameraManagerWrapper"))
         m->addListener(this);
 }
 
 CameraManagerWrapper::~CameraManagerWrapper()
 {
-    if (gInstance == this)
-        gInstance = nullptr;
+    if (gCameraManagerWrapper == this)
+        gCameraManagerWrapper = nullptr;
     if (core::CameraManager* m = core::CameraManager::instance())
         m->removeListener(this);
 }
 
 CameraManagerWrapper* CameraManagerWrapper::instance()
 {
-    return gInstance;
+    return gCameraManagerWrapper;
 }
 
 bool CameraManagerWrapper::isTransiting() const

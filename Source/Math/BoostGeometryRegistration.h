@@ -7,6 +7,7 @@
 // ring. Polygon<Ring2<float>>: outer ring and clockwise holes.
 // MultiPolygon, LineString2 and MultiLineString2: their geometry kinds.
 
+#include "Math/AABB2.h"
 #include "Math/Polygon.h"
 #include "Math/Ring2.h"
 #include "Math/Vector2.h"
@@ -156,4 +157,11 @@ inline bool isMereTouch(const std::string& matrix)
     return matchesMask(matrix, "FT*******") || matchesMask(matrix, "F**T*****") || matchesMask(matrix, "F***T****");
 }
 } // namespace detail
+
+// A box of the library's spatial indexes from a plan box.
+using BoostBox2 = boost::geometry::model::box<Vector2<float>>;
+inline BoostBox2 toBoostBox(const AABB2& box)
+{
+    return BoostBox2(box.minimum, box.maximum);
+}
 } // namespace math

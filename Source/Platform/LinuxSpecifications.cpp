@@ -20,7 +20,7 @@ namespace platform
 {
 namespace
 {
-LinuxSpecifications* gInstance = nullptr;
+LinuxSpecifications* gLinuxSpecifications = nullptr;
 
 const char kProjectMimeType[] = "application/x-cblk";
 
@@ -80,18 +80,18 @@ std::string singleLine(std::string text)
 
 LinuxSpecifications::LinuxSpecifications()
 {
-    gInstance = this;
+    gLinuxSpecifications = this;
 }
 
 LinuxSpecifications::~LinuxSpecifications()
 {
-    if (gInstance == this)
-        gInstance = nullptr;
+    if (gLinuxSpecifications == this)
+        gLinuxSpecifications = nullptr;
 }
 
 LinuxSpecifications* LinuxSpecifications::instance()
 {
-    return gInstance;
+    return gLinuxSpecifications;
 }
 
 std::string LinuxSpecifications::documentsAppPath() const

@@ -23,7 +23,7 @@ using platform::PlatformSpecifications;
 
 namespace
 {
-std::atomic<Logger*> gInstance{nullptr};
+std::atomic<Logger*> gLogger{nullptr};
 
 const char* const kLevelNames[] = {"DEBUG", "TRACE",  "INFO",  "DUMP",
                                    "WARNING", "ASSERT", "ERROR", "FATAL"};
@@ -84,7 +84,7 @@ Logger::Logger(const std::string& editionName, const std::string& baseFolder, Cl
       mClock(clock ? std::move(clock) : Clock(localNow))
 {
     // Log calls made while the folder is set up already reach this logger.
-    gInstance = this;
+    gLogger = this;
     utilities::setLogSink(&sinkToLogger);
     openLogFile();
     qInstallMessageHandler(&forwardQtMessage);
@@ -107,7 +107,7 @@ void Logger::release()
         std::lock_guard<std::mutex> lock(mMutex);
         mReleased = true;
         Logger* self = this;
-        gInstance.compare_exchange_strong(self, nullptr);
+        gLogger.compare_exchange_strong(self, nullptr);
         if (utilities::logSink() == &sinkToLogger)
             utilities::setLogSink(nullptr);
         mLogFile->close();
@@ -117,7 +117,7 @@ void Logger::release()
 
 Logger* Logger::instance()
 {
-    return gInstance.load();
+    return gLogger.load();
 }
 
 void Logger::log(Logger* logger, int32_t level, const char* file, int32_t line,

@@ -12,7 +12,7 @@ namespace platform
 {
 namespace
 {
-PackageManager* gInstance = nullptr;
+PackageManager* gPackageManager = nullptr;
 
 const char kMagic[6] = {'R', 'e', 'v', 'I', 'v', 'a'};
 const uint8_t kVersion = 3;
@@ -107,18 +107,18 @@ int kindOf(const PackageEntry& entry)
 
 PackageManager::PackageManager()
 {
-    gInstance = this;
+    gPackageManager = this;
 }
 
 PackageManager::~PackageManager()
 {
-    if (gInstance == this)
-        gInstance = nullptr;
+    if (gPackageManager == this)
+        gPackageManager = nullptr;
 }
 
 PackageManager* PackageManager::instance()
 {
-    return gInstance;
+    return gPackageManager;
 }
 
 std::string PackageManager::mount(const std::string& path, bool verify)

@@ -28,7 +28,7 @@ namespace platform
 {
 namespace
 {
-PlatformSpecifications* gInstance = nullptr;
+PlatformSpecifications* gSpecifications = nullptr;
 PlatformSpecifications::PlatformCallback gPlatformCallback = nullptr;
 
 const char kPackageName[] = "resources.obb";
@@ -94,20 +94,20 @@ void showMessageBox(const std::string& title, const std::string& message)
 
 PlatformSpecifications::PlatformSpecifications()
 {
-    gInstance = this;
+    gSpecifications = this;
     mLinuxSpecifications = std::make_unique<LinuxSpecifications>();
 }
 
 PlatformSpecifications::~PlatformSpecifications()
 {
     mLinuxSpecifications.reset();
-    if (gInstance == this)
-        gInstance = nullptr;
+    if (gSpecifications == this)
+        gSpecifications = nullptr;
 }
 
 PlatformSpecifications* PlatformSpecifications::instance()
 {
-    return gInstance;
+    return gSpecifications;
 }
 
 PlatformSpecifications::PlatformCallback PlatformSpecifications::platformCallback()

@@ -3,6 +3,7 @@
 // constructor's compilation of text.
 
 #include "ScriptEngine/CTinyJS.h"
+#include "ScriptEngine/ScriptNativeData.h"
 
 #include "ScriptEngine/CScriptException.h"
 #include "ScriptEngine/CScriptResult.h"
@@ -11,11 +12,6 @@
 
 namespace
 {
-
-CScriptVarEntryRef temporary(const CScriptVarPtr& value)
-{
-    return CScriptVarEntryRef(CScriptVarEntryPtr(value, std::string(), SCRIPTVARENTRY_DEFAULT), CScriptVarPtr());
-}
 
 // Takes the function scope off the scope stack on every way out of a call.
 class ScopeOnStack
@@ -183,7 +179,7 @@ CScriptVarEntryRef CTinyJS::evaluateNew(CScriptResult& execute)
     if (execute.isAbrupt())
     {
         skipByLink();
-        return temporary(undefinedValue);
+        return scriptengine::temporaryEntry(undefinedValue);
     }
     tokenReader->consumeToken(LEX_R_NEW);
     CScriptVarEntryRef parent;
@@ -198,7 +194,7 @@ CScriptVarEntryRef CTinyJS::evaluateNew(CScriptResult& execute)
     {
         if (tokenReader->token == '(')
             skipByLink();
-        return temporary(undefinedValue);
+        return scriptengine::temporaryEntry(undefinedValue);
     }
 
     CScriptVarFunctionPtr function(value);
@@ -216,10 +212,10 @@ CScriptVarEntryRef CTinyJS::evaluateNew(CScriptResult& execute)
     if (tokenReader->token == '(')
         readArguments(execute, arguments);
     if (execute.isAbrupt())
-        return temporary(undefinedValue);
+        return scriptengine::temporaryEntry(undefinedValue);
     CScriptVarPtr constructed = object;
     CScriptVarPtr returned = callFunction(execute, function, arguments, object, &constructed);
-    return temporary(returned && returned->isObject() ? returned : constructed);
+    return scriptengine::temporaryEntry(returned && returned->isObject() ? returned : constructed);
 }
 
 CScriptVarEntryPtr CTinyJS::newFunction(const CScriptToken& token)

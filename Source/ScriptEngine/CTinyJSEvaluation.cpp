@@ -4,6 +4,7 @@
 // construct, by the skip links the token parser stored where it could.
 
 #include "ScriptEngine/CTinyJS.h"
+#include "ScriptEngine/ScriptNativeData.h"
 
 #include "ScriptEngine/CScriptException.h"
 #include "ScriptEngine/CScriptResult.h"
@@ -18,12 +19,6 @@ namespace
 {
 
 const std::string kNoName;
-
-// A detached entry holding a computed value.
-CScriptVarEntryRef temporary(const CScriptVarPtr& value)
-{
-    return CScriptVarEntryRef(CScriptVarEntryPtr(value, kNoName, SCRIPTVARENTRY_DEFAULT), CScriptVarPtr());
-}
 
 // An identifier that no scope resolves: no owner, no this and a name.
 bool namesNothing(const CScriptVarEntryRef& reference)
@@ -296,7 +291,7 @@ CScriptVarEntryRef CTinyJS::storeAssignment(CScriptResult& execute, CScriptVarEn
                                             const CScriptVarPtr& value)
 {
     if (!(target->flags & SCRIPTVARENTRY_WRITABLE))
-        return temporary(value);
+        return scriptengine::temporaryEntry(value);
     if (!target->owner)
     {
         if (target.object)
@@ -305,10 +300,10 @@ CScriptVarEntryRef CTinyJS::storeAssignment(CScriptResult& execute, CScriptVarEn
             if (target->value->isAccessor())
             {
                 target.setValue(execute, value);
-                return temporary(value);
+                return scriptengine::temporaryEntry(value);
             }
             if (!target.object->isExtensible())
-                return temporary(value);
+                return scriptengine::temporaryEntry(value);
             CScriptVarEntryPtr own = target.object->addChildOrReplace(target->name, undefinedValue);
             target.entry = own;
         }
@@ -320,7 +315,7 @@ CScriptVarEntryRef CTinyJS::storeAssignment(CScriptResult& execute, CScriptVarEn
         }
     }
     target.setValue(execute, value);
-    return temporary(value);
+    return scriptengine::temporaryEntry(value);
 }
 
 CScriptVarEntryRef CTinyJS::evaluateConditional(CScriptResult& execute)
@@ -380,7 +375,7 @@ CScriptVarEntryRef CTinyJS::evaluateLogical(CScriptResult& execute, int op, int 
         else
             skipByLink();
     }
-    return temporary(value);
+    return scriptengine::temporaryEntry(value);
 }
 
 CScriptVarEntryRef CTinyJS::evaluateBinary(CScriptResult& execute, int level)
@@ -413,7 +408,7 @@ CScriptVarEntryRef CTinyJS::evaluateBinary(CScriptResult& execute, int level)
         if (execute.isNormal())
             value = result;
     }
-    return temporary(value ? value : undefinedValue);
+    return scriptengine::temporaryEntry(value ? value : undefinedValue);
 }
 
 CScriptVarPtr CTinyJS::relationalOperation(CScriptResult& execute, const CScriptVarPtr& left,
@@ -489,24 +484,24 @@ CScriptVarEntryRef CTinyJS::evaluateUnary(CScriptResult& execute)
         CScriptVarPtr value = operand.getValue(execute)->value;
         checkDefined(execute, operand);
         if (execute.isAbrupt())
-            return temporary(undefinedValue);
+            return scriptengine::temporaryEntry(undefinedValue);
         switch (op)
         {
         case '!':
-            return temporary(value->toBoolean() ? falseValue : trueValue);
+            return scriptengine::temporaryEntry(value->toBoolean() ? falseValue : trueValue);
         case '~':
         {
             const CScriptNumber number = value->toScriptNumber(execute);
-            return temporary(newNumberVar(this, number.complement()));
+            return scriptengine::temporaryEntry(newNumberVar(this, number.complement()));
         }
         case '+':
-            return temporary(newNumberVar(this, value->toScriptNumber(execute)));
+            return scriptengine::temporaryEntry(newNumberVar(this, value->toScriptNumber(execute)));
         case '-':
-            return temporary(newNumberVar(this, value->toScriptNumber(execute).negate()));
+            return scriptengine::temporaryEntry(newNumberVar(this, value->toScriptNumber(execute).negate()));
         case LEX_R_TYPEOF:
-            return temporary(newStringVar(this, value->getVarType()));
+            return scriptengine::temporaryEntry(newStringVar(this, value->getVarType()));
         default:
-            return temporary(undefinedValue);
+            return scriptengine::temporaryEntry(undefinedValue);
         }
     }
     case LEX_R_DELETE:
@@ -514,13 +509,13 @@ CScriptVarEntryRef CTinyJS::evaluateUnary(CScriptResult& execute)
         tokenReader->consumeToken(op);
         CScriptVarEntryRef operand = evaluateUnary(execute);
         if (execute.isAbrupt())
-            return temporary(undefinedValue);
+            return scriptengine::temporaryEntry(undefinedValue);
         CScriptVar* owner = operand.entry ? operand->owner : nullptr;
         if (!owner || !(operand->flags & SCRIPTVARENTRY_CONFIGURABLE) || operand->name == "this")
-            return temporary(falseValue);
+            return scriptengine::temporaryEntry(falseValue);
         CScriptVarPtr keepOwner(owner);
         owner->removeChild(operand.entry);
-        return temporary(trueValue);
+        return scriptengine::temporaryEntry(trueValue);
     }
     case LEX_PLUSPLUS:
     case LEX_MINUSMINUS:
@@ -551,22 +546,22 @@ CScriptVarEntryRef CTinyJS::increment(CScriptResult& execute, CScriptVarEntryRef
                                       int column, bool postfix)
 {
     if (execute.isAbrupt())
-        return temporary(undefinedValue);
+        return scriptengine::temporaryEntry(undefinedValue);
     if (operand->name.empty())
     {
         throwError(execute, SyntaxError,
                    std::string("invalid ") + (op == LEX_PLUSPLUS ? "increment" : "decrement") + " operand", line,
                    column);
-        return temporary(undefinedValue);
+        return scriptengine::temporaryEntry(undefinedValue);
     }
     if (namesNothing(operand))
     {
         throwError(execute, ReferenceError, operand->name + " is not defined", line, column);
-        return temporary(undefinedValue);
+        return scriptengine::temporaryEntry(undefinedValue);
     }
     const CScriptNumber old = operand.getValue(execute)->value->toScriptNumber(execute);
     if (execute.isAbrupt())
-        return temporary(undefinedValue);
+        return scriptengine::temporaryEntry(undefinedValue);
     CScriptVarPtr updated = newNumberVar(this, old.add(CScriptNumber(op == LEX_PLUSPLUS ? 1 : -1)));
     if (operand->flags & SCRIPTVARENTRY_WRITABLE)
     {
@@ -575,7 +570,7 @@ CScriptVarEntryRef CTinyJS::increment(CScriptResult& execute, CScriptVarEntryRef
         else
             operand.setValue(execute, updated);
     }
-    return temporary(postfix ? newNumberVar(this, old) : updated);
+    return scriptengine::temporaryEntry(postfix ? newNumberVar(this, old) : updated);
 }
 
 // ---------------------------------------------------------------------------
@@ -606,7 +601,7 @@ CScriptVarEntryRef CTinyJS::evaluateCall(CScriptResult& execute)
         if (execute.isAbrupt())
         {
             skipByLink();
-            reference = temporary(undefinedValue);
+            reference = scriptengine::temporaryEntry(undefinedValue);
             parent = CScriptVarEntryRef();
             evaluateMember(execute, reference, parent);
             continue;
@@ -623,10 +618,10 @@ CScriptVarEntryRef CTinyJS::evaluateCall(CScriptResult& execute)
             else
                 thisValue = rootScope;
             CScriptVarPtr returned = callFunction(execute, CScriptVarFunctionPtr(callee), arguments, thisValue);
-            reference = temporary(returned ? returned : undefinedValue);
+            reference = scriptengine::temporaryEntry(returned ? returned : undefinedValue);
         }
         else
-            reference = temporary(undefinedValue);
+            reference = scriptengine::temporaryEntry(undefinedValue);
         parent = CScriptVarEntryRef();
         evaluateMember(execute, reference, parent);
     }
@@ -682,7 +677,7 @@ void CTinyJS::evaluateMember(CScriptResult& execute, CScriptVarEntryRef& current
         }
         if (execute.isAbrupt())
         {
-            current = temporary(undefinedValue);
+            current = scriptengine::temporaryEntry(undefinedValue);
             continue;
         }
         CScriptVarEntryRef own = object->findOwnProperty(key);
@@ -708,7 +703,7 @@ CScriptVarEntryRef CTinyJS::evaluatePrimary(CScriptResult& execute)
         if (execute.isAbrupt() || checkStackDepth(execute))
         {
             skipByLink();
-            return temporary(undefinedValue);
+            return scriptengine::temporaryEntry(undefinedValue);
         }
         tokenReader->consumeToken('(');
         CScriptVarEntryRef inner = evaluateExpression(execute);
@@ -721,36 +716,36 @@ CScriptVarEntryRef CTinyJS::evaluatePrimary(CScriptResult& execute)
         if (execute.isNormal())
             number->setExtensible(false);
         tokenReader->consumeToken(LEX_INT);
-        return temporary(number);
+        return scriptengine::temporaryEntry(number);
     }
     case LEX_FLOAT:
     {
         CScriptVarPtr number =
             execute.isNormal() ? newNumberVar(this, CScriptNumber(token.floatData())) : undefinedValue;
         tokenReader->consumeToken(LEX_FLOAT);
-        return temporary(number);
+        return scriptengine::temporaryEntry(number);
     }
     case LEX_STRING:
     {
         CScriptVarPtr text = execute.isNormal() ? newStringVar(this, token.string().text) : undefinedValue;
         tokenReader->consumeToken(LEX_STRING);
-        return temporary(text);
+        return scriptengine::temporaryEntry(text);
     }
     case LEX_R_TRUE:
         tokenReader->consumeToken(LEX_R_TRUE);
-        return temporary(trueValue);
+        return scriptengine::temporaryEntry(trueValue);
     case LEX_R_FALSE:
         tokenReader->consumeToken(LEX_R_FALSE);
-        return temporary(falseValue);
+        return scriptengine::temporaryEntry(falseValue);
     case LEX_R_NULL:
         tokenReader->consumeToken(LEX_R_NULL);
-        return temporary(nullValue);
+        return scriptengine::temporaryEntry(nullValue);
     case LEX_ID:
     {
         if (execute.isAbrupt())
         {
             tokenReader->consumeToken(LEX_ID);
-            return temporary(undefinedValue);
+            return scriptengine::temporaryEntry(undefinedValue);
         }
         const std::string& name = token.string().text;
         CScriptVarEntryRef found = findInScopes(name);
@@ -758,7 +753,7 @@ CScriptVarEntryRef CTinyJS::evaluatePrimary(CScriptResult& execute)
         if (found.entry)
             return found;
         if (name == "this")
-            return temporary(rootScope);
+            return scriptengine::temporaryEntry(rootScope);
         return CScriptVarEntryRef(CScriptVarEntryPtr(undefinedValue, name, SCRIPTVARENTRY_DEFAULT), CScriptVarPtr());
     }
     case LEX_R_LET:
@@ -771,18 +766,18 @@ CScriptVarEntryRef CTinyJS::evaluatePrimary(CScriptResult& execute)
         // inside its own body.
         CScriptVarPtr function = execute.isNormal() ? newFunction(token)->value : undefinedValue;
         tokenReader->consumeToken(LEX_FUNCTION_EXPRESSION);
-        return temporary(function);
+        return scriptengine::temporaryEntry(function);
     }
     case LEX_OBJECT_LITERAL:
         return evaluateLiteral(execute);
     case LEX_T_EXCEPTION_VAR:
         tokenReader->consumeToken(LEX_T_EXCEPTION_VAR);
-        return temporary(execute.value ? execute.value : undefinedValue);
+        return scriptengine::temporaryEntry(execute.value ? execute.value : undefinedValue);
     case LEX_R_YIELD:
         return evaluateYield(execute);
     default:
         tokenReader->expectToken(LEX_EOF);
-        return temporary(undefinedValue);
+        return scriptengine::temporaryEntry(undefinedValue);
     }
 }
 
@@ -791,7 +786,7 @@ CScriptVarEntryRef CTinyJS::evaluateLet(CScriptResult& execute)
     if (execute.isAbrupt())
     {
         skipByLink();
-        return temporary(undefinedValue);
+        return scriptengine::temporaryEntry(undefinedValue);
     }
     tokenReader->consumeToken(LEX_R_LET);
     tokenReader->consumeToken('(');
@@ -802,7 +797,7 @@ CScriptVarEntryRef CTinyJS::evaluateLet(CScriptResult& execute)
     runDeclarations(execute, true);
     tokenReader->consumeToken(')');
     CScriptVarEntryRef result = evaluateAssignment(execute);
-    return temporary(result->value);
+    return scriptengine::temporaryEntry(result->value);
 }
 
 CScriptVarEntryRef CTinyJS::evaluateLiteral(CScriptResult& execute)
@@ -817,7 +812,7 @@ CScriptVarEntryRef CTinyJS::evaluateLiteral(CScriptResult& execute)
             tokenReader->consumeToken('=');
             evaluateAssignment(execute);
         }
-        return temporary(undefinedValue);
+        return scriptengine::temporaryEntry(undefinedValue);
     }
     if (literal.destructuring)
     {
@@ -825,10 +820,10 @@ CScriptVarEntryRef CTinyJS::evaluateLiteral(CScriptResult& execute)
         CScriptVarPtr value = evaluateAssignment(execute)->value;
         if (execute.isNormal())
             assignPattern(execute, literal, value);
-        return temporary(value);
+        return scriptengine::temporaryEntry(value);
     }
     if (checkStackDepth(execute))
-        return temporary(undefinedValue);
+        return scriptengine::temporaryEntry(undefinedValue);
 
     CScriptVarPtr object =
         literal.kind == CScriptTokenDataObjectLiteral::OBJECT ? newObjectVar(this) : newArrayVar(this);
@@ -866,7 +861,7 @@ CScriptVarEntryRef CTinyJS::evaluateLiteral(CScriptResult& execute)
         if (execute.isNormal())
             object->addChildOrReplace(element.key, value->value);
     }
-    return temporary(object);
+    return scriptengine::temporaryEntry(object);
 }
 
 void CTinyJS::assignPattern(CScriptResult& execute, const CScriptTokenDataObjectLiteral& pattern,

@@ -2,6 +2,7 @@
 // iterator lookup and the for-in, for-each and for-of loops.
 
 #include "ScriptEngine/CTinyJS.h"
+#include "ScriptEngine/ScriptNativeData.h"
 
 #include "ScriptEngine/CScriptException.h"
 #include "ScriptEngine/CScriptResult.h"
@@ -13,16 +14,6 @@
 #include <algorithm>
 #include <exception>
 #include <system_error>
-
-namespace
-{
-
-CScriptVarEntryRef temporary(const CScriptVarPtr& value)
-{
-    return CScriptVarEntryRef(CScriptVarEntryPtr(value, std::string(), SCRIPTVARENTRY_DEFAULT), CScriptVarPtr());
-}
-
-}  // namespace
 
 CScriptVarPtr CScriptVar::toIterator(CScriptResult& execute, int mode)
 {
@@ -153,8 +144,8 @@ CScriptVarEntryRef CTinyJS::evaluateYield(CScriptResult& execute)
     if (next != ';' && next != '}' && next != LEX_EOF)
         value = evaluateExpression(execute)->value;
     if (execute.isAbrupt())
-        return temporary(undefinedValue);
-    return temporary(yieldFromGenerator(execute, value));
+        return scriptengine::temporaryEntry(undefinedValue);
+    return scriptengine::temporaryEntry(yieldFromGenerator(execute, value));
 }
 
 void CTinyJS::nativeGeneratorMethod(const CScriptVarScopeFncPtr& scope, void* userData)

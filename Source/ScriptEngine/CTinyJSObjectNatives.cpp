@@ -3,6 +3,7 @@
 
 #include "ScriptEngine/CScriptException.h"
 #include "ScriptEngine/CTinyJS.h"
+#include "ScriptEngine/ScriptNativeData.h"
 #include "ScriptEngine/ScriptVar.h"
 
 #include <cstdint>
@@ -20,16 +21,6 @@ enum Restriction
     SEALED = 1,
     FROZEN = 2,
 };
-
-int restrictionOf(void* userData)
-{
-    return static_cast<int>(reinterpret_cast<intptr_t>(userData));
-}
-
-void* userDataOf(int value)
-{
-    return reinterpret_cast<void*>(static_cast<intptr_t>(value));
-}
 
 // Argument `index`, which must be an object, else a TypeError.
 CScriptVarPtr objectArgument(const CScriptVarScopeFncPtr& scope, int index)
@@ -121,7 +112,7 @@ void CTinyJS::addObjectNatives()
         {"function Object.prototype.toString(radix)", &CTinyJS::nativeObjectToString, 0},
     };
     for (const Declaration& d : declarations)
-        addNativeMember(d.signature, this, d.native, userDataOf(d.userData), SCRIPTVARENTRY_NATIVEDEFAULT);
+        addNativeMember(d.signature, this, d.native, scriptengine::userDataOf(d.userData), SCRIPTVARENTRY_NATIVEDEFAULT);
 }
 
 void CTinyJS::nativeObjectGetPrototypeOf(const CScriptVarScopeFncPtr& scope, void*)
@@ -135,7 +126,7 @@ void CTinyJS::nativeObjectRestrict(const CScriptVarScopeFncPtr& scope, void* use
 {
     CScriptVarPtr object = objectArgument(scope, 0);
     object->setExtensible(false);
-    const int cleared = clearedFlags(restrictionOf(userData));
+    const int cleared = clearedFlags(scriptengine::userDataValue(userData));
     for (const CScriptVarEntryPtr& child : object->getChildren())
         child->flags &= ~cleared;
     scope->setResult(object);
@@ -144,7 +135,7 @@ void CTinyJS::nativeObjectRestrict(const CScriptVarScopeFncPtr& scope, void* use
 void CTinyJS::nativeObjectIsRestricted(const CScriptVarScopeFncPtr& scope, void* userData)
 {
     CScriptVarPtr object = objectArgument(scope, 0);
-    const int restriction = restrictionOf(userData);
+    const int restriction = scriptengine::userDataValue(userData);
     bool restricted = !object->isExtensible();
     if (restriction != NO_EXTENSIONS)
         for (const CScriptVarEntryPtr& child : object->getChildren())

@@ -6,6 +6,7 @@
 
 #include "ScriptEngine/CScriptException.h"
 #include "ScriptEngine/CTinyJS.h"
+#include "ScriptEngine/ScriptNativeData.h"
 #include "ScriptEngine/ScriptText.h"
 #include "ScriptEngine/ScriptVar.h"
 
@@ -17,16 +18,6 @@
 
 namespace
 {
-
-int userDataValue(void* userData)
-{
-    return static_cast<int>(reinterpret_cast<intptr_t>(userData));
-}
-
-void* userDataOf(int value)
-{
-    return reinterpret_cast<void*>(static_cast<intptr_t>(value));
-}
 
 // Case mapping of the ASCII letters only, whatever the process locale: the
 // C library's toupper and tolower follow the locale and take no plain char
@@ -187,7 +178,7 @@ void nativeConcat(const CScriptVarScopeFncPtr& scope, void* userData)
 {
     std::string s = textOf(thisString(scope));
     const int count = scope->argumentCount();
-    for (int i = userDataValue(userData); i < count; ++i)
+    for (int i = scriptengine::userDataValue(userData); i < count; ++i)
         s += scope->argumentAt(i)->toText();
     setStringResult(scope, s);
 }
@@ -200,7 +191,7 @@ void nativeIndexOf(const CScriptVarScopeFncPtr& scope, void* userData)
     CScriptVarPtr holder = thisString(scope);
     const std::string& s = textOf(holder);
     const std::string search = scope->parameter("search")->toText();
-    const bool backward = userDataValue(userData) != 0;
+    const bool backward = scriptengine::userDataValue(userData) != 0;
     std::size_t position = backward ? s.size() : 0;
     const CScriptNumber pos = scope->parameter("pos")->toScriptNumber();
     if (!pos.isNaN())
@@ -297,7 +288,7 @@ int argumentsAfterString(const CScriptVarScopeFncPtr& scope, int mode)
 
 void nativeSlice(const CScriptVarScopeFncPtr& scope, void* userData)
 {
-    const int mode = userDataValue(userData);
+    const int mode = scriptengine::userDataValue(userData);
     const bool substring = (mode & SUBSTRING) != 0;
     CScriptVarPtr holder = thisString(scope);
     const std::string& s = textOf(holder);
@@ -330,7 +321,7 @@ void nativeSubstr(const CScriptVarScopeFncPtr& scope, void* userData)
     const int64_t start = integerParameter(scope, "start");
     if (start < 0 || start >= static_cast<int64_t>(s.size()))
         return setStringResult(scope, std::string());
-    if (argumentsAfterString(scope, userDataValue(userData)) < 2)
+    if (argumentsAfterString(scope, scriptengine::userDataValue(userData)) < 2)
         return setStringResult(scope, s.substr(start));
     const int64_t length = integerParameter(scope, "length");
     setStringResult(scope, s.substr(start, length < 0 ? std::string::npos : static_cast<std::size_t>(length)));
@@ -390,7 +381,7 @@ enum TrimMode
 void nativeTrim(const CScriptVarScopeFncPtr& scope, void* userData)
 {
     static const char* const kBlanks = " \t\r\n";
-    const int mode = userDataValue(userData);
+    const int mode = scriptengine::userDataValue(userData);
     CScriptVarPtr holder = thisString(scope);
     const std::string& s = textOf(holder);
     std::size_t start = 0;
@@ -472,9 +463,9 @@ void CTinyJS::registerStringFunctions(CTinyJS* engine)
 {
     for (const StringMethod& method : kStringMethods)
     {
-        engine->addNative(method.prototypeSignature, method.callback, userDataOf(method.prototypeData),
+        engine->addNative(method.prototypeSignature, method.callback, scriptengine::userDataOf(method.prototypeData),
                           SCRIPTVARENTRY_NATIVEDEFAULT);
-        engine->addNative(method.staticSignature, method.callback, userDataOf(method.staticData),
+        engine->addNative(method.staticSignature, method.callback, scriptengine::userDataOf(method.staticData),
                           SCRIPTVARENTRY_NATIVEDEFAULT);
     }
     engine->addNative("function charToInt(ch)", nativeCharToInt, nullptr, SCRIPTVARENTRY_NATIVEDEFAULT);

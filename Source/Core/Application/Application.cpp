@@ -55,7 +55,7 @@ namespace core
 {
 namespace
 {
-Application* gInstance = nullptr;
+Application* gApplication = nullptr;
 
 Application::LifecycleTrace& lifecycleTrace()
 {
@@ -117,7 +117,7 @@ platform::PlatformSpecifications* platformObject()
 
 Application::Application()
 {
-    gInstance = this;
+    gApplication = this;
     create(mLogger, "Logger", productName());
     Logger* log = mLogger.get();
     platform::PlatformSpecifications* platform = platformObject();
@@ -179,13 +179,13 @@ Application::~Application()
     if (mLogger)
         mLogger->release();
     destroy(mLogger, "Logger");
-    if (gInstance == this)
-        gInstance = nullptr;
+    if (gApplication == this)
+        gApplication = nullptr;
 }
 
 Application* Application::instance()
 {
-    return gInstance;
+    return gApplication;
 }
 
 void Application::setLifecycleTrace(LifecycleTrace trace)

@@ -4,6 +4,7 @@
 #include "Architecture/StoreyDesc.h"
 #include "Core/Application/IArchitectureSiteManager.h"
 #include "Core/Application/ISelectionTool.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Utilities/Log.h"
 
 #include <vector>
@@ -13,7 +14,6 @@ namespace core
 namespace
 {
 // Two altitudes name the same level when they differ by no more than this.
-constexpr float kAltitudeTolerance = 0.001f;
 
 // The manager of the application's current site, or null when there is no
 // application, no manager or no current site. Reads the site with dependency

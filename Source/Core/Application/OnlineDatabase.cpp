@@ -10,7 +10,7 @@ namespace core
 {
 namespace
 {
-OnlineDatabase* gInstance = nullptr;
+OnlineDatabase* gOnlineDatabase = nullptr;
 } // namespace
 
 OnlineDatabase::OnlineDatabase()
@@ -18,7 +18,7 @@ OnlineDatabase::OnlineDatabase()
       mAssetsManifestName(std::string("assets-") + std::string() + ".json"),
       mNetworkManager(platform::NetworkManager::create())
 {
-    gInstance = this;
+    gOnlineDatabase = this;
     platform::ResourceLocator::setOverrideProbe([] {
         const OnlineDatabase* database = OnlineDatabase::instance();
         return database && database->isAvailable();
@@ -31,16 +31,16 @@ OnlineDatabase::~OnlineDatabase()
 {
     if (Application* application = Application::instance())
         removeListener(application);
-    if (gInstance == this)
+    if (gOnlineDatabase == this)
     {
-        gInstance = nullptr;
+        gOnlineDatabase = nullptr;
         platform::ResourceLocator::setOverrideProbe(nullptr);
     }
 }
 
 OnlineDatabase* OnlineDatabase::instance()
 {
-    return gInstance;
+    return gOnlineDatabase;
 }
 
 void OnlineDatabase::addListener(OnlineDatabaseListener* listener)

@@ -13,6 +13,7 @@
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
 #include "Core/AutoRoomCreation/Context.h"
+#include "Core/AutoRoomCreation/PlanPoints.h"
 #include "Core/AutoRoomCreation/RoomPathSearch.h"
 #include "Math/Polygon.h"
 #include "Math/Ring2.h"
@@ -28,16 +29,9 @@ namespace
 {
 Context* gContext = nullptr;
 
-// Two plan points coincide below this squared distance (0.001 apart).
-const float kCoincidentSquaredDistance = 1.0000001e-6f;
 // How far from a taken-over segment's end the new list's node may lie.
 const float kNodeMatchTolerance = 0.001f;
 const char* const kAnalyticsEvent = "Create_new_room_from_free_walls";
-
-bool coincide(const math::Vector2<float>& a, const math::Vector2<float>& b)
-{
-    return (a - b).squaredLength() < kCoincidentSquaredDistance;
-}
 
 bool liesAt(const arch::Node* node, const math::Vector2<float>& position)
 {

@@ -9,6 +9,7 @@
 #include "Architecture/Wall.h"
 #include "Core/AutoRoomCreation/GraphNode.h"
 #include "Core/AutoRoomCreation/HierarchyNode.h"
+#include "Core/AutoRoomCreation/PlanPoints.h"
 #include "Math/PolygonBooleans.h"
 #include "Math/Ring2.h"
 #include "Utilities/Log.h"
@@ -27,24 +28,12 @@ namespace
 {
 // Altitudes match within this, both ends included.
 const float kAltitudeTolerance = 0.001f;
-// Two plan points coincide below this squared distance (0.001 apart).
-const float kCoincidentSquaredDistance = 1.0000001e-6f;
 // Cycles of a smaller area are slivers, not rooms.
 const float kMinimumArea = 0.001f;
 
 bool isAtAltitude(float value, float altitude)
 {
     return std::fabs(value - altitude) <= kAltitudeTolerance;
-}
-
-bool coincide(const math::Vector2<float>& a, const math::Vector2<float>& b)
-{
-    return (a - b).squaredLength() < kCoincidentSquaredDistance;
-}
-
-math::Vector2<float> planPosition(const arch::ControlPoint& controlPoint)
-{
-    return controlPoint.position().xy();
 }
 
 template <typename T, typename U>
@@ -78,14 +67,14 @@ math::Ring2<float> polygonOf(const std::vector<GraphNode*>& path)
     math::Ring2<float> polygon;
     polygon.reserve(path.size());
     for (const GraphNode* graphNode : path)
-        polygon.push_back(planPosition(*graphNode->controlPoint));
+        polygon.push_back(graphNode->controlPoint->planPosition());
     return polygon;
 }
 
 bool pathPassesThrough(const std::vector<GraphNode*>& path, const math::Vector2<float>& point)
 {
     return std::any_of(path.begin(), path.end(), [&point](const GraphNode* graphNode) {
-        return coincide(planPosition(*graphNode->controlPoint), point);
+        return coincide(graphNode->controlPoint->planPosition(), point);
     });
 }
 
@@ -99,7 +88,7 @@ bool acceptsRequestedControlPoints(const arch::Storey& storey, const std::vector
         const arch::ControlPoint* requested = storey.controlPoint(id);
         if (!requested)
             continue;
-        const math::Vector2<float> point = planPosition(*requested);
+        const math::Vector2<float> point = requested->planPosition();
         if (pathPassesThrough(path, point))
             continue;
         if (strict || polygon.size() < 2 || !polygon.containsPoint(point))
@@ -372,7 +361,7 @@ GraphNode* findGraphNodeByControlPoint(const std::vector<GraphNode*>& graph, con
 GraphNode* findGraphNodeAtPosition(const std::vector<GraphNode*>& graph, const math::Vector2<float>& position)
 {
     auto found = std::find_if(graph.begin(), graph.end(), [&position](const GraphNode* graphNode) {
-        return graphNode->controlPoint && coincide(planPosition(*graphNode->controlPoint), position);
+        return graphNode->controlPoint && coincide(graphNode->controlPoint->planPosition(), position);
     });
     return found == graph.end() ? nullptr : *found;
 }

@@ -26,7 +26,7 @@ namespace core
 {
 namespace
 {
-DatabaseManager* gInstance = nullptr;
+DatabaseManager* gDatabaseManager = nullptr;
 
 // An optional sign and the decimal digits after it, up to the first other
 // character; 0 without digits. Values past the 32-bit range are clamped.
@@ -200,18 +200,18 @@ DatabaseManager::DatabaseManager(NewStatusStore& store, CatalogueUserLists* list
       mLists(lists),
       mImportedPictures(std::make_unique<FolderListingCache>(std::vector<std::string>{"png", "webp", "jpg", "jpeg"}))
 {
-    gInstance = this;
+    gDatabaseManager = this;
 }
 
 DatabaseManager::~DatabaseManager()
 {
-    if (gInstance == this)
-        gInstance = nullptr;
+    if (gDatabaseManager == this)
+        gDatabaseManager = nullptr;
 }
 
 DatabaseManager* DatabaseManager::instance()
 {
-    return gInstance;
+    return gDatabaseManager;
 }
 
 void DatabaseManager::init(const std::string& folder, const std::string& language)

@@ -3,6 +3,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/IThumbnailManager.h"
 #include "Core/CameraManager.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/RebuildCount.h"
 #include "Core/Entities/SubEntity.h"
@@ -40,16 +41,6 @@ constexpr int kCaptureHidingBackground2 = 2;
 
 using V2 = math::Vector2<float>;
 using V3 = math::Vector3<float>;
-
-const Application* application()
-{
-    return Application::instance();
-}
-
-EEditionModeState editionMode()
-{
-    return application() ? application()->getEditionModeState() : eEditionModeState2D;
-}
 
 // The larger side of the plan view in world units, read from the frustum's
 // properties so that a zoom or a resize is followed; 0 without a camera.
@@ -91,9 +82,9 @@ void Background::updateApplicationEditionModeState(EEditionModeState state, floa
 
 bool Background::visibleBinding()
 {
-    const IThumbnailManager* thumbnails = application() ? application()->thumbnailManager() : nullptr;
+    const IThumbnailManager* thumbnails = Application::instance() ? Application::instance()->thumbnailManager() : nullptr;
     const int capture = thumbnails ? thumbnails->getCapturingMode() : 0;
-    return editionMode() == eEditionModeState2D && capture != kCaptureHidingBackground1 &&
+    return currentEditionMode() == eEditionModeState2D && capture != kCaptureHidingBackground1 &&
            capture != kCaptureHidingBackground2;
 }
 
@@ -126,7 +117,7 @@ void Background::rebuildQuad()
     engine3D::DynamicStorage storage;
     if (mTiled)
     {
-        const engine3D::RenderTarget* target = application() ? application()->renderTarget() : nullptr;
+        const engine3D::RenderTarget* target = Application::instance() ? Application::instance()->renderTarget() : nullptr;
         const float width = target ? float(target->getWidth()) : 0.0f;
         const float height = target ? float(target->getHeight()) : 0.0f;
         const float a = width / (float(texture->getWidth()) * kTileScale) * 100.0f;
@@ -154,14 +145,14 @@ void Background::rebuildQuad()
     mImage->isVisible();
     mImage->clearRenderables();
     mImage->addRenderable(renderable);
-    renderable->setScene(application() ? application()->architectureScene() : nullptr);
+    renderable->setScene(Application::instance() ? Application::instance()->architectureScene() : nullptr);
     renderable->setRenderFlags(kLayerBackground);
     mImage->setFlag7(false);
 }
 
 void Background::updateImageOffset()
 {
-    if (editionMode() != eEditionModeState2D)
+    if (currentEditionMode() != eEditionModeState2D)
         return;
     math::Transform3 transform = mImage->transform.get();
     V3 offset(0.0f, 0.0f, 0.0f);

@@ -4,6 +4,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/ISelectionTool.h"
 #include "Core/CameraManager.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/RebuildCount.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
@@ -30,8 +31,6 @@ using V4 = math::Vector4<float>;
 
 const char* const kIconName = "comment";
 const char* const kIconFile = "tool_comment_white.svg";
-constexpr uint16_t kOverlayLayer = 64;
-constexpr float kWorldScaleBase = 0.98f;
 constexpr float kPaletteTolerance = 0.01f;
 const std::array<V4, 4> kPalette{{
     {0.0f, 0.34f, 0.78f, 1.0f}, // blue
@@ -51,11 +50,6 @@ bool withinTolerance(const V4& a, const V4& b)
            std::fabs(a.z - b.z) <= kPaletteTolerance && std::fabs(a.w - b.w) <= kPaletteTolerance;
 }
 
-engine3D::Scene* architectureScene()
-{
-    const Application* application = Application::instance();
-    return application ? application->architectureScene() : nullptr;
-}
 } // namespace
 
 CommentEntity::CommentEntity(arch::Comment* comment, StoreyNode* storeyNode)
@@ -113,7 +107,7 @@ void CommentEntity::buildMeshes()
     material.setShaderProgram("DiffuseColorTexture");
     SkinManager* skin = SkinManager::instance();
     material.setDiffuseTexture(skin ? skin->resolvePath(kIconFile, true) : std::string(), true, false);
-    renderable->setScene(architectureScene());
+    renderable->setScene(currentArchitectureScene());
     renderable->setRenderFlags(kOverlayLayer);
     renderable->cullFaceEnabled = false;
 
@@ -127,7 +121,7 @@ void CommentEntity::buildMeshes()
     mLabel->setConstantScreenSize(false);
     mLabel->addedToScene();
     mLabel->setSubEntitiesVisible(true);
-    mLabel->setScene(architectureScene());
+    mLabel->setScene(currentArchitectureScene());
     mLabel->setRenderFlags(kOverlayLayer);
     mLabel->setSceneNode(mLabelNode.get());
     mLabelNode->transform.set(

@@ -9,6 +9,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/ISelectionModel.h"
 #include "Core/CameraManager.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/RebuildCount.h"
 #include "Core/Entities/RoomEntity.h"
@@ -39,23 +40,15 @@ const char* const kGripImage = "controlPoint.webp";
 constexpr float kGrip2DHeight = 3.0f;
 constexpr float kGrip3DLineWidth = 4.0f;
 constexpr float kSnapLineWidth = 2.0f;
-constexpr float kWorldScaleBase = 0.98f;
 constexpr float kGrip3DAlpha = 0.3f;
-constexpr uint16_t kOverlayLayer = 64;
 constexpr uint32_t kGrip3DOrder = 6;
 constexpr uint32_t kGrip2DOrder = 8;
 constexpr uint32_t kSnapLineOrder = 10;
 
-engine3D::Scene* architectureScene()
-{
-    const Application* application = Application::instance();
-    return application ? application->architectureScene() : nullptr;
-}
-
 // Puts the renderable into the architecture scene's overlay layer.
 void showInOverlay(engine3D::Renderable& renderable, uint32_t order)
 {
-    renderable.setScene(architectureScene());
+    renderable.setScene(currentArchitectureScene());
     renderable.setRenderFlags(kOverlayLayer);
     renderable.renderOrder = order;
 }

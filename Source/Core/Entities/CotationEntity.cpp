@@ -2,6 +2,7 @@
 
 #include "Core/Application/Application.h"
 #include "Core/CameraManager.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/RebuildCount.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
@@ -32,12 +33,6 @@ constexpr uint32_t kArrowsOrder = 1;
 constexpr uint32_t kFrameFillOrder = 2;
 constexpr uint32_t kLabelOrder = 4;
 constexpr uint32_t kFrameBorderOrder = 5;
-
-engine3D::Scene* architectureScene()
-{
-    const Application* application = Application::instance();
-    return application ? application->architectureScene() : nullptr;
-}
 
 SubEntity* createPlainPart(Entity& entity, const char* name)
 {
@@ -90,7 +85,7 @@ void CotationEntity::createSubEntities()
     mFrameBorder = createPlainPart(*this, "frameBorder");
 
     mLabelText = std::make_unique<TextEntity>();
-    mLabelText->setScene(architectureScene());
+    mLabelText->setScene(currentArchitectureScene());
     mLabelText->setRenderFlags(kOverlayLayer);
     mLabelText->setRenderOrder(kLabelOrder);
     mLabelText->addedToScene();
@@ -150,7 +145,7 @@ void CotationEntity::addDimensionRenderable(const char* name, SubEntity* subEnti
     auto* renderable = new engine3D::Renderable(name);
     renderable->setVertexData(vertexData, true);
     subEntity->setRenderable(0, renderable);
-    renderable->setScene(architectureScene());
+    renderable->setScene(currentArchitectureScene());
     renderable->setRenderFlags(renderFlags);
     renderable->renderOrder = renderOrder;
     renderable->cullFaceEnabled = cullFaces;

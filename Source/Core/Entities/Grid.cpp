@@ -8,6 +8,7 @@
 #include "Core/Application/ISelectionModel.h"
 #include "Core/Application/IThumbnailManager.h"
 #include "Core/CameraManager.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/FootprintUnion.h"
 #include "Core/Entities/SubEntity.h"
@@ -37,7 +38,6 @@ constexpr uint32_t kPositionsOnly = 0x2;
 constexpr float kLineDepth = -10.0f;
 // The lines of a non-plan camera cover this square around the origin.
 constexpr float kDefaultViewSize = 100.0f;
-constexpr float kAltitudeTolerance = 0.001f;
 constexpr float kContourAlpha = 0.3f;
 constexpr float kLineWidths[Grid::kLevelCount] = {2.5f, 2.0f, 1.5f, 1.0f};
 constexpr float kContourLineWidth = 3.0f;
@@ -49,37 +49,16 @@ constexpr const char* kContourName = "3dGridInternalContour";
 constexpr float kMetricSteps[] = {1000.0f, 10.0f, 5.0f, 1.0f, 0.5f, 0.1f};
 constexpr float kImperialSteps[] = {1000.0f, 6.096f, 3.048f, 1.524f, 0.3048f, 0.1524f};
 
-template <typename Counter>
-uint32_t nextCount(const Counter& counter)
-{
-    return counter.isNeverEvaluated() ? 0u : counter.cachedValue() + 1u;
-}
-
-const Application* application()
-{
-    return Application::instance();
-}
-
-EEditionModeState editionMode()
-{
-    return application() ? application()->getEditionModeState() : eEditionModeState2D;
-}
-
 ArchitectureSite* currentSite()
 {
-    const Application* app = application();
+    const Application* app = Application::instance();
     IArchitectureSiteManager* manager = app ? app->architectureSiteManager() : nullptr;
     return manager ? manager->architectureSite() : nullptr;
 }
 
-engine3D::Scene* architectureScene()
-{
-    return application() ? application()->architectureScene() : nullptr;
-}
-
 int capturingMode()
 {
-    const IThumbnailManager* thumbnails = application() ? application()->thumbnailManager() : nullptr;
+    const IThumbnailManager* thumbnails = Application::instance() ? Application::instance()->thumbnailManager() : nullptr;
     return thumbnails ? thumbnails->getCapturingMode() : 0;
 }
 
@@ -108,7 +87,7 @@ void setLines(SubEntity& part, const char* name, const std::vector<math::Vector3
     renderable->setVertexData(data, true);
     renderable->renderOrder = renderOrder;
     part.addRenderable(renderable);
-    renderable->setScene(architectureScene());
+    renderable->setScene(currentArchitectureScene());
     renderable->setRenderFlags(renderFlags);
 }
 
@@ -244,7 +223,7 @@ Grid::PlanView Grid::planView() const
 
 uint32_t Grid::subEntity2DDirtyBinding()
 {
-    if (editionMode() == eEditionModeState2D && currentSite())
+    if (currentEditionMode() == eEditionModeState2D && currentSite())
         rebuildLines();
     return nextCount(subEntity2DDirty);
 }
@@ -287,7 +266,7 @@ math::MultiPolygon2 Grid::floorWithoutSelectionMultiPolygonsBinding()
     const arch::Architecture::StoreyDesc* level = site ? site->currentStoreyDesc() : nullptr;
     if (!level)
         return floors;
-    const ISelectionModel* selection = application() ? application()->selectionModel() : nullptr;
+    const ISelectionModel* selection = Application::instance() ? Application::instance()->selectionModel() : nullptr;
     const std::vector<arch::Element*> selected = selection ? selection->selectedElements() : std::vector<arch::Element*>();
     const std::vector<arch::NodeList*>& below = level->mNodeListsBelow.get();
     const std::vector<arch::NodeList*>& own = level->mNodeListsAt.get();
@@ -307,9 +286,9 @@ math::MultiPolygon2 Grid::floorWithoutSelectionMultiPolygonsBinding()
 
 uint32_t Grid::subEntity3DDirtyBinding()
 {
-    const Application* app = application();
+    const Application* app = Application::instance();
     ArchitectureSite* site = currentSite();
-    if (editionMode() != eEditionModeState2D && site && !(app && app->hasCommandGroup()))
+    if (currentEditionMode() != eEditionModeState2D && site && !(app && app->hasCommandGroup()))
         rebuildContour(*site);
     return nextCount(subEntity3DDirty);
 }
@@ -339,8 +318,8 @@ void Grid::rebuildContour(const ArchitectureSite& site)
 
 uint32_t Grid::visibleDirtyBinding()
 {
-    const Application* app = application();
-    const EEditionModeState mode = editionMode();
+    const Application* app = Application::instance();
+    const EEditionModeState mode = currentEditionMode();
     const ArchitectureSite* site = currentSite();
     const float altitude = site ? site->currentStoreyAltitude() : 0.0f;
     const bool aboveOrBelowGround = altitude + kAltitudeTolerance < 0.0f || altitude - kAltitudeTolerance > 0.0f;

@@ -13,6 +13,7 @@
 #include "Core/CameraManager.h"
 #include "Core/CommandGroupController.h"
 #include "Core/Entities/Boolean3D.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/FootprintUnion.h"
 #include "Core/Entities/ObjectEntity.h"
@@ -44,23 +45,10 @@ constexpr uint16_t kLayerPlan = 0x08;
 constexpr uint16_t kLayerElements = 0x20;
 constexpr int32_t kModeTriangles = 4;
 // A level is at the ground when its altitude is within a millimetre of 0.
-constexpr float kAltitudeTolerance = 0.001f;
 // The limit frame floats this far above the ground.
 constexpr float kLimitHeight = 0.06f;
 constexpr float kLimitWidth = 0.5f;
 constexpr const char* kDragGroupLabel = "GroundEntity::dragEntered eDraggedDataTypeMaterial";
-
-template <typename Counter>
-uint32_t nextCount(const Counter& counter)
-{
-    return counter.isNeverEvaluated() ? 0u : counter.cachedValue() + 1u;
-}
-
-EEditionModeState editionMode()
-{
-    const Application* application = Application::instance();
-    return application ? application->getEditionModeState() : eEditionModeState2D;
-}
 
 bool isPrintState(EEditionModeState mode)
 {
@@ -120,11 +108,6 @@ void appendFloorVolumes(const ArchitectureSite& site, const arch::Storey& storey
     }
 }
 
-engine3D::Scene* architectureScene()
-{
-    const Application* application = Application::instance();
-    return application ? application->architectureScene() : nullptr;
-}
 } // namespace
 
 GroundEntity::GroundEntity(ArchitectureSite* site) : Entity(eKindGround), mSite(site)
@@ -180,7 +163,7 @@ void GroundEntity::buildGroundLimit()
     auto* renderable = new engine3D::Renderable("GroundLimit");
     renderable->setVertexData(storage.createVertexData(false, entityVertexDataUsesGL(), true).release(), true);
     mGroundLimit->addRenderable(renderable);
-    renderable->setScene(architectureScene());
+    renderable->setScene(currentArchitectureScene());
     renderable->setRenderFlags(kLayerPlan);
 }
 
@@ -293,7 +276,7 @@ void GroundEntity::computeGroundPolygons(const ArchitectureSite& site, const arc
 
 uint32_t GroundEntity::groundSubEntityDirtyBinding()
 {
-    if (editionMode() != eEditionModeState2D)
+    if (currentEditionMode() != eEditionModeState2D)
         rebuildGroundMesh();
     return nextCount(groundSubEntityDirty);
 }
@@ -356,7 +339,7 @@ void GroundEntity::uploadGround(const std::vector<math::Vector3<float>>& triangl
         renderable = new engine3D::Renderable("Ground");
         renderable->setVertexData(storage.createVertexData(true, entityVertexDataUsesGL(), true).release(), true);
         mGroundMesh->setRenderable(run, renderable);
-        renderable->setScene(architectureScene());
+        renderable->setScene(currentArchitectureScene());
         renderable->setRenderFlags(kLayerGround);
     }
     while (mGroundMesh->renderableCount() > runs)
@@ -387,7 +370,7 @@ void GroundEntity::setUpLighting()
 uint32_t GroundEntity::subEntititesVisibleDirtyBinding()
 {
     const Application* application = Application::instance();
-    const EEditionModeState mode = editionMode();
+    const EEditionModeState mode = currentEditionMode();
     const bool visitor = application && application->isInVisitorMode();
     const CameraManager* camera = CameraManager::instance();
     const bool firstPerson =
@@ -401,7 +384,7 @@ uint32_t GroundEntity::subEntititesVisibleDirtyBinding()
 
 uint32_t GroundEntity::renderingStateDirtyBinding()
 {
-    const bool plan = editionMode() == eEditionModeState2D;
+    const bool plan = currentEditionMode() == eEditionModeState2D;
     if (engine3D::Renderable* renderable = mGroundLimit->renderable(0))
     {
         renderable->setRenderFlags(plan ? kLayerPlan : kLayerElements);

@@ -11,7 +11,7 @@ namespace core
 {
 namespace
 {
-ObjectBooleanManager* gInstance = nullptr;
+ObjectBooleanManager* gObjectBooleanManager = nullptr;
 
 // The volume type that a boolean mesh kind gives.
 Boolean3D::Type volumeType(int kind)
@@ -54,18 +54,18 @@ void logSubMeshFound(int kind)
 
 ObjectBooleanManager::ObjectBooleanManager()
 {
-    gInstance = this;
+    gObjectBooleanManager = this;
 }
 
 ObjectBooleanManager::~ObjectBooleanManager()
 {
-    if (gInstance == this)
-        gInstance = nullptr;
+    if (gObjectBooleanManager == this)
+        gObjectBooleanManager = nullptr;
 }
 
 ObjectBooleanManager* ObjectBooleanManager::instance()
 {
-    return gInstance;
+    return gObjectBooleanManager;
 }
 
 const ObjectBooleanManager::BooleanList& ObjectBooleanManager::getBooleans(const std::string& modelPath)

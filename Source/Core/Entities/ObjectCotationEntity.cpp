@@ -5,6 +5,7 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
@@ -40,17 +41,11 @@ constexpr float kParallelTolerance = 0.001f;
 constexpr float kHitSlack = 0.001f;
 // Footprints thinner than this are widened to it for the exit point.
 constexpr float kMinimumFootprint = 0.01f;
-constexpr float kAltitudeTolerance = 0.001f;
 constexpr float kRayReach = 100000.0f;
 constexpr float kLabelTextSize = 20.0f;
 // Where the wall-mounted measuring point sits, in wall thicknesses from the
 // object's axis.
 constexpr float kWallMeasureOffset = 0.8f;
-
-Application* application()
-{
-    return Application::instance();
-}
 
 float dot2(const V2& a, const V2& b)
 {
@@ -165,10 +160,6 @@ V2 scaledHalfSizes(const arch::Object& object)
               std::abs((box.maximum.y - box.minimum.y) * scale.y) / 2.0f);
 }
 
-void setDiffuse(SubEntity& part, const Colour& colour)
-{
-    part.material()->setDiffuseColor(colour.x, colour.y, colour.z, colour.w);
-}
 } // namespace
 
 // What every measurement reads of the object.
@@ -192,7 +183,7 @@ ObjectCotationEntity::ObjectCotationEntity()
 ObjectCotationEntity::~ObjectCotationEntity()
 {
     // The application would otherwise keep a deleted line in its editor.
-    Application* app = application();
+    Application* app = Application::instance();
     if (app && app->shownCotation().entity == this)
         app->showCotation(nullptr, 0.0f, 0.0f, V3(0.0f, 0.0f, 0.0f), false);
 }
@@ -226,7 +217,7 @@ void ObjectCotationEntity::setSubEntitiesVisible(bool on)
         label->setSubEntitiesVisible(on);
     if (!on)
     {
-        if (Application* app = application())
+        if (Application* app = Application::instance())
             app->showCotation(this, length(), 0.0f, V3(0.0f, 0.0f, 0.0f), false);
     }
 }
@@ -478,7 +469,7 @@ void ObjectCotationEntity::buildMeshes(const V2& p1, const V2& p2)
 
 bool ObjectCotationEntity::released(SubEntity*, const V3&, engine3D::GUIEvent*)
 {
-    Application* app = application();
+    Application* app = Application::instance();
     if (!app)
         return true;
     app->showCotation(nullptr, 0.0f, 0.0f, V3(0.0f, 0.0f, 0.0f), false);
@@ -497,7 +488,7 @@ bool ObjectCotationEntity::released(SubEntity*, const V3&, engine3D::GUIEvent*)
 
 void ObjectCotationEntity::cotationEdited(float value)
 {
-    Application* app = application();
+    Application* app = Application::instance();
     ObjectEntity* entity = measuredEntity.value();
     arch::Object* object = entity ? entity->getObject() : nullptr;
     // A size line has nothing to move: setting the same transform again
@@ -565,11 +556,11 @@ void ObjectCotationEntity::applyRenderingState()
         const Colour line = selected ? skin->dimensionLineSelectedColor.get() : skin->distanceLineColor.get();
         const Colour text = selected ? skin->dimensionTextSelectedColor.get() : skin->distanceTextColor.get();
         const Colour frame = selected ? skin->dimensionFrameSelectedColor.get() : skin->distanceFrameColor.get();
-        setDiffuse(*mArrow, line);
-        setDiffuse(*mLine, line);
+        mArrow->setDiffuseColour(line);
+        mLine->setDiffuseColour(line);
         label->setColor(text);
-        setDiffuse(*mFrameFill, frame);
-        setDiffuse(*mFrameBorder, frame);
+        mFrameFill->setDiffuseColour(frame);
+        mFrameBorder->setDiffuseColour(frame);
     }
     label->setFont(skin->guiFont.get(), kLabelTextSize);
 }

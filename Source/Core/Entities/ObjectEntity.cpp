@@ -5,6 +5,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/ISceneManager.h"
 #include "Core/CameraManager.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
@@ -14,6 +15,7 @@
 #include "Engine3D/MeshManager.h"
 #include "Engine3D/Renderable.h"
 #include "Engine3D/SceneNode.h"
+#include "Math/Constants.h"
 #include "Platform/ResourceLocator.h"
 #include "Utilities/Log.h"
 #include "Utilities/Profiler.h"
@@ -28,14 +30,13 @@ namespace
 {
 constexpr const char* kModelGroup = "default";
 // Below this length a vector does not normalise.
-constexpr float kUnitLengthEpsilon = 1.1920929e-7f;
 
 // Divides the 2D vector by its length; a vector too short becomes zero.
 void normaliseFlat(float& x, float& y)
 {
     const float length = std::sqrt(x * x + y * y);
-    x = length > kUnitLengthEpsilon ? x / length : 0.0f;
-    y = length > kUnitLengthEpsilon ? y / length : 0.0f;
+    x = length > math::LENGTH_THRESHOLD ? x / length : 0.0f;
+    y = length > math::LENGTH_THRESHOLD ? y / length : 0.0f;
 }
 } // namespace
 
@@ -281,7 +282,7 @@ arch::EWallSide ObjectEntity::attachedWallSideSeenBinding()
     const math::Vector3<float> eye = camera ? camera->worldTransform.get().position : math::Vector3<float>(0.0f);
     math::Vector3<float> v = position - eye;
     const float distance = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    v = distance >= kUnitLengthEpsilon ? v * (1.0f / distance) : math::Vector3<float>(0.0f);
+    v = distance >= math::LENGTH_THRESHOLD ? v * (1.0f / distance) : math::Vector3<float>(0.0f);
     float vx = v.x;
     float vy = v.y;
     normaliseFlat(vx, vy);

@@ -391,14 +391,6 @@ private:
     void cancelMaterialDrag();
     template <typename Call>
     void forEachDrawnSubEntity(Call&& call) const;
-    // The counter rule of the rebuild steps: 0 at the first evaluation, then
-    // one more each time.
-    template <typename Counter>
-    static uint32_t nextCount(const Counter& counter)
-    {
-        return counter.isNeverEvaluated() ? 0u : counter.cachedValue() + 1u;
-    }
-
     // The roof clip volumes' steps (ObjectEntityRoofClipVolumes.cpp). The
     // candidate volumes of one room entry of the object's entity (this
     // entity: its own rooms, under their ceilings; another roof: under that

@@ -6,6 +6,7 @@
 #include "Architecture/Object.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Core/Sites/ArchitectureSite.h"
@@ -36,18 +37,6 @@ constexpr float kBayViewLift = 0.01f;
 // refused and leave the previous geometry on screen.
 constexpr uint32_t kRunLength = engine3D::DynamicStorage::kIdentityIndexCount / 3 * 3;
 
-engine3D::Scene* architectureScene()
-{
-    const Application* application = Application::instance();
-    return application ? application->architectureScene() : nullptr;
-}
-
-EEditionModeState editionMode()
-{
-    const Application* application = Application::instance();
-    return application ? application->getEditionModeState() : eEditionModeState2D;
-}
-
 float skinLineWidth(bool bayTopView)
 {
     const SkinManager* skin = SkinManager::instance();
@@ -63,7 +52,7 @@ void setUpPlanSymbol(SubEntity& part, engine3D::Renderable& renderable, bool bay
     engine3D::Material& material = *part.material();
     material.setShaderProgram("DiffuseColor");
     material.setLineWidth(skinLineWidth(bayTopView));
-    renderable.setScene(architectureScene());
+    renderable.setScene(currentArchitectureScene());
     renderable.setRenderFlags(kLayerOverlay);
 }
 
@@ -176,7 +165,7 @@ void ObjectEntity::createMeshParts(const engine3D::Mesh& mesh, int32_t constrain
 
         if (boolean)
         {
-            renderable->setScene(architectureScene());
+            renderable->setScene(currentArchitectureScene());
             renderable->setRenderFlags(kLayerElements);
             renderable->setVisible(false);
             renderable->cullFaceEnabled = false;
@@ -203,7 +192,7 @@ void ObjectEntity::createMeshParts(const engine3D::Mesh& mesh, int32_t constrain
         }
         else
         {
-            renderable->setScene(architectureScene());
+            renderable->setScene(currentArchitectureScene());
             renderable->setRenderFlags(kLayerElements);
             if (joined)
                 continue;
@@ -222,7 +211,7 @@ void ObjectEntity::createBayView()
     material.setDiffuseColor(1.0f, 1.0f, 1.0f, 1.0f);
     mBayViewSubEntity->setPickable(true);
     const arch::Object* object = getObject();
-    const bool shown = object && object->isVisible() && editionMode() == eEditionModeState2D;
+    const bool shown = object && object->isVisible() && currentEditionMode() == eEditionModeState2D;
     for (SubEntity* part : mTopViewSubEntities)
         part->setVisible(shown);
     for (SubEntity* part : mBayTopViewSubEntities)
@@ -233,7 +222,7 @@ void ObjectEntity::createBayView()
 uint32_t ObjectEntity::bayViewSubEntityDirtyBinding()
 {
     const uint32_t count = nextCount(mBayViewSubEntityDirty);
-    const EEditionModeState mode = editionMode();
+    const EEditionModeState mode = currentEditionMode();
     const arch::Object* object = getObject();
     if (mode != eEditionModeState2D || !mBayViewSubEntity || !object ||
         object->constraintType() != arch::ConstraintTypeWall)
@@ -281,7 +270,7 @@ uint32_t ObjectEntity::bayViewSubEntityDirtyBinding()
         renderable = new engine3D::Renderable("bayView");
         renderable->setVertexData(storage.createVertexData(false, true, true).release(), true);
         mBayViewSubEntity->addRenderable(renderable);
-        renderable->setScene(architectureScene());
+        renderable->setScene(currentArchitectureScene());
         renderable->setRenderFlags(kLayerPlan);
         renderable->renderOrder = kBayViewRenderOrder;
     }
@@ -368,7 +357,7 @@ SubEntity* ObjectEntity::createOpeningSubEntity(const std::string& name, const e
     }
     auto* renderable = new engine3D::Renderable(name);
     renderable->setVertexData(stream.createVertexData(true, true, true).release(), true);
-    renderable->setScene(architectureScene());
+    renderable->setScene(currentArchitectureScene());
     renderable->setRenderFlags(kLayerElements);
     SubEntity* part = createSubEntity(name);
     part->addRenderable(renderable);

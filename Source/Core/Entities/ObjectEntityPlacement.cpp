@@ -37,7 +37,7 @@ bool isLiftedWhenFlat(arch::EConstraintType type)
            type != arch::ConstraintTypeFlyingAllowed;
 }
 
-EEditionModeState currentEditionMode()
+EEditionModeState placementEditionMode()
 {
     const Application* application = Application::instance();
     return StructureEntity::visibilityEditionMode(application ? application->getEditionModeState()
@@ -77,7 +77,7 @@ math::Transform3 ObjectEntity::transformBinding()
         mPositionNode->setPosition(t.position);
 
     float symbolZ = object->getWorldBottom(t);
-    if (currentEditionMode() == eEditionModeState2D)
+    if (placementEditionMode() == eEditionModeState2D)
     {
         const arch::Wall* wall = object->getAttachedWall();
         const arch::Wall* top = wall ? wall->getTopMostWallChunk(true) : nullptr;

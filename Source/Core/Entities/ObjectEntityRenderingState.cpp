@@ -3,6 +3,7 @@
 #include "Architecture/Object.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/ISceneManager.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/StructureEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/SkinManager/SkinManager.h"
@@ -22,11 +23,6 @@ constexpr int32_t kFilterNone = 0;
 const Colour kOpaqueWhite(1.0f, 1.0f, 1.0f, 1.0f);
 const Colour kGhostWhite(1.0f, 1.0f, 1.0f, 0.5f);
 const Colour kBayViewWhite(1.0f, 1.0f, 1.0f, 0.7f);
-
-void setDiffuse(SubEntity& part, const Colour& colour)
-{
-    part.material()->setDiffuseColor(colour.x, colour.y, colour.z, colour.w);
-}
 
 void setHighlight(SubEntity& part, bool on, const Colour& colour)
 {
@@ -66,23 +62,23 @@ uint32_t ObjectEntity::renderingStateDirtyBinding()
     {
         if (!selectedShown && valid)
         {
-            setDiffuse(*part, kOpaqueWhite);
+            part->setDiffuseColour(kOpaqueWhite);
             part->material()->setFilter(kFilterNone);
             continue;
         }
         // The volumes show as a pale ghost of what the object cuts away.
         part->material()->setShaderProgram("auto 3D");
-        setDiffuse(*part, kGhostWhite);
+        part->setDiffuseColour(kGhostWhite);
         setHighlight(*part, true, highlight);
     }
     if (mBayViewSubEntity)
-        setDiffuse(*mBayViewSubEntity, valid ? kBayViewWhite : invalid);
+        mBayViewSubEntity->setDiffuseColour(valid ? kBayViewWhite : invalid);
     if (skin)
     {
         for (SubEntity* part : mTopViewSubEntities)
-            setDiffuse(*part, skin->objectTopViewColor.get());
+            part->setDiffuseColour(skin->objectTopViewColor.get());
         for (SubEntity* part : mBayTopViewSubEntities)
-            setDiffuse(*part, skin->objectBayTopViewColor.get());
+            part->setDiffuseColour(skin->objectBayTopViewColor.get());
     }
     return count;
 }

@@ -7,6 +7,7 @@
 #include "Architecture/Object.h"
 #include "Core/Entities/Boolean3D.h"
 #include "Engine3D/PolygonTessellation.h"
+#include "Math/Constants.h"
 #include "Math/GeometryTransforms.h"
 #include "Math/PolygonBooleans.h"
 #include "Utilities/Log.h"
@@ -30,7 +31,6 @@ constexpr float kClockwiseArea = -0.000001f;
 constexpr float kTriangleGrowth = 0.1f;
 constexpr float kRoofOutlineShrink = 0.1f;
 constexpr float kEdgeTolerance = 0.001f;
-constexpr float kUnitLengthEpsilon = 1.1920929e-7f;
 
 std::string catalogueIdOf(const arch::Object* object)
 {
@@ -173,7 +173,7 @@ ObjectEntity::TriangleLists ObjectEntity::roofBooleans3DTrianglesWorldBinding()
                                                       world.transformPoint(volume.points[k + 2])};
             const math::Vector3<float> centroid = (triangle[0] + triangle[1] + triangle[2]) * 0.33333334f;
             for (const math::Vector3<float>& corner : triangle)
-                corners.push_back(corner + (corner - centroid).normalized(kUnitLengthEpsilon) * kTriangleGrowth);
+                corners.push_back(corner + (corner - centroid).normalized(math::LENGTH_THRESHOLD) * kTriangleGrowth);
         }
     }
     return lists;

@@ -10,10 +10,12 @@
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Core/Entities/Boolean3D.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Engine3D/DynamicStorage.h"
 #include "Math/AABB3.h"
+#include "Math/Constants.h"
 #include "Math/GeometryQueries.h"
 #include "Math/PlaneClipping.h"
 #include "Math/PolygonBooleans.h"
@@ -37,8 +39,6 @@ constexpr float kPlanCleanTolerance = 0.001f;
 constexpr float kSmallestPieceArea = 0.01f;
 // Pan pieces grow by 0.002 (a negative offset grows a counter-clockwise ring).
 constexpr float kPieceGrowth = -0.002f;
-constexpr float kAltitudeTolerance = 0.001f;
-constexpr float kUnitLengthEpsilon = 1.1920929e-7f;
 // The determinant threshold of the overhang crossing test, (float)cos(1.0).
 constexpr float kCrossingEpsilon = 0.5403023f;
 // A crossing this close to the roof's own free edges is where the two roofs
@@ -78,14 +78,14 @@ void appendRingEdgePlanes(const std::vector<Vector3>& ring, EdgeNormal&& edgeNor
     for (size_t i = 0; i < ring.size(); ++i)
     {
         const Vector3& p = ring[(i + ring.size() - 1) % ring.size()];
-        const Vector3 normal = edgeNormal((ring[i] - p).normalized(kUnitLengthEpsilon));
+        const Vector3 normal = edgeNormal((ring[i] - p).normalized(math::LENGTH_THRESHOLD));
         planes.emplace_back(normal, -normal.dot(p));
     }
 }
 
 Vector3 besideUp(const Vector3& e)
 {
-    return e.cross(Vector3(0.0f, 0.0f, 1.0f)).normalized(kUnitLengthEpsilon);
+    return e.cross(Vector3(0.0f, 0.0f, 1.0f)).normalized(math::LENGTH_THRESHOLD);
 }
 
 // The convex rings of the volume carried by the transform, turned back to
@@ -141,7 +141,7 @@ void appendPanPieces(const ObjectEntity::RoofBooleans& records, const math::Mult
 
 math::Plane ObjectEntity::outwardEdgePlane(const math::Vector2<float>& p, const math::Vector2<float>& q)
 {
-    const Vector3 u = Vector3(q.x - p.x, q.y - p.y, 0.0f).normalized(kUnitLengthEpsilon);
+    const Vector3 u = Vector3(q.x - p.x, q.y - p.y, 0.0f).normalized(math::LENGTH_THRESHOLD);
     const Vector3 normal(u.y, -u.x, 0.0f);
     return math::Plane(normal, -(normal.x * p.x + normal.y * p.y));
 }

@@ -9,6 +9,7 @@
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/IPrintExporter.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/StructureEntity.h"
 #include "Core/Entities/SubEntity.h"
@@ -25,7 +26,6 @@ namespace
 {
 using Visibility = StructureEntity::VisibilityByCurrentStoreyAltitude;
 
-constexpr float kAltitudeTolerance = 0.001f;
 const char* const kTopSlabTopSurface = "topSlabTop";
 
 Visibility wallVisibility(const arch::Wall* wall)

@@ -10,6 +10,7 @@
 #include "Core/Application/IArchitectureSiteManager.h"
 #include "Core/Application/IPrintExporter.h"
 #include "Core/Application/ISceneManager.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/RebuildCount.h"
 #include "Core/Entities/SubEntity.h"
@@ -38,9 +39,7 @@ namespace core
 {
 namespace
 {
-constexpr uint16_t kPlanLayer = 8;
 constexpr uint16_t kElementLayer = 32;
-constexpr uint16_t kOverlayLayer = 64;
 // The lighting constants shared with the other entities.
 constexpr float kIndoorShadowIntensityFactor = 0.6666667f;
 constexpr float kIndoorAmbientRatio = 0.3f;

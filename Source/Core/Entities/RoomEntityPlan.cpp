@@ -9,6 +9,7 @@
 #include "Core/Application/IContextualMenuInterface.h"
 #include "Core/Application/IPrintExporter.h"
 #include "Core/CameraManager.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/RebuildCount.h"
 #include "Core/Entities/SubEntity.h"
@@ -36,9 +37,7 @@ namespace
 using V3 = math::Vector3<float>;
 using Colour = math::Vector4<float>;
 
-constexpr uint16_t kPlanLayer = 8;
 constexpr uint32_t kOutlineRenderOrder = 5;
-constexpr float kAltitudeTolerance = 0.001f;
 constexpr float kLabelWorldScaleBase = 0.96f;
 constexpr float kLabelFontSize = 40.0f;
 constexpr float kOutlineWidth = 2.0f;
@@ -77,10 +76,6 @@ void setFilterAndHighlight(SubEntity& part, bool on, const Colour& highlight)
     material.setHighlightColor(highlight.x, highlight.y, highlight.z, highlight.w);
 }
 
-void setDiffuse(SubEntity& part, const Colour& colour)
-{
-    part.material()->setDiffuseColor(colour.x, colour.y, colour.z, colour.w);
-}
 } // namespace
 
 std::string RoomEntity::areaText() const
@@ -258,8 +253,8 @@ unsigned int RoomEntity::renderingStateDirtyBinding()
     if (editionModeState.get() == eEditionModeStatePrint3D)
     {
         mLabel->setColor(kPrintLabelColour);
-        setDiffuse(*part(ePartFill), kPrintFillColour);
-        setDiffuse(*part(ePartFillOpeningsStrokes), kPrintFillColour);
+        part(ePartFill)->setDiffuseColour(kPrintFillColour);
+        part(ePartFillOpeningsStrokes)->setDiffuseColour(kPrintFillColour);
         return nextRebuildCount(renderingStateDirty);
     }
     mLabel->setColor(skin->roomNameColor.get());
@@ -272,9 +267,9 @@ unsigned int RoomEntity::renderingStateDirtyBinding()
         fill = skin->roomFillInvalidColor.get();
     else if (below)
         fill = skin->roomBelowFillColor.get();
-    setDiffuse(*part(ePartFill), fill);
-    setDiffuse(*part(ePartFillOpeningsStrokes),
-               below ? skin->wallBelowStrokeColor.get() : skin->wallStrokeColor.get());
+    part(ePartFill)->setDiffuseColour(fill);
+    part(ePartFillOpeningsStrokes)
+        ->setDiffuseColour(below ? skin->wallBelowStrokeColor.get() : skin->wallStrokeColor.get());
     return nextRebuildCount(renderingStateDirty);
 }
 } // namespace core

@@ -2,6 +2,7 @@
 // above and the bottom face of the slab below, cut by the floor and ceiling
 // volumes of nearby objects and by the rooms that share the slabs.
 #include "Core/Entities/RoomEntity.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/RoomEntitySurfaces.h"
 
 #include "Architecture/NodeList.h"
@@ -32,7 +33,6 @@ namespace core
 {
 namespace
 {
-constexpr float kAltitudeTolerance = 0.001f;
 constexpr float kCornerOnEdgeTolerance = 1.1920929e-07f;
 constexpr float kMinimumArea = 1.0000001e-06f;
 constexpr float kMovingLift = 0.01f;

@@ -6,6 +6,7 @@
 #include "Core/Application/ISceneManager.h"
 #include "Core/Application/IThumbnailManager.h"
 #include "Core/CameraManager.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/RebuildCount.h"
 #include "Core/Entities/SubEntity.h"
@@ -52,17 +53,6 @@ constexpr const char* kLengthPlaceholder = "TestTextLength";
 using V2 = math::Vector2<float>;
 using V3 = math::Vector3<float>;
 
-Application* application()
-{
-    return Application::instance();
-}
-
-EEditionModeState editionMode()
-{
-    const Application* app = application();
-    return app ? app->getEditionModeState() : eEditionModeState2D;
-}
-
 bool isEnteringPreview()
 {
     const CameraManager* camera = CameraManager::instance();
@@ -71,7 +61,7 @@ bool isEnteringPreview()
 
 IPrintExporter* printExporter()
 {
-    const Application* app = application();
+    const Application* app = Application::instance();
     return app ? app->printExporter() : nullptr;
 }
 
@@ -115,7 +105,7 @@ void RulerEntity::createSubEntities()
     mMesh = createSubEntity("mesh");
     mMesh->material()->setShaderProgram("DiffuseTexture");
 
-    engine3D::Scene* scene = application() ? application()->architectureScene() : nullptr;
+    engine3D::Scene* scene = Application::instance() ? Application::instance()->architectureScene() : nullptr;
     for (size_t index = 0; index < mLabels.size(); ++index)
     {
         auto* label = new TextEntity();
@@ -164,7 +154,7 @@ bool RulerEntity::createLabelNodes()
 
 uint32_t RulerEntity::rulerSubEntityDirtyBinding()
 {
-    if (createLabelNodes() && editionMode() == eEditionModeStatePrint3D && !isEnteringPreview())
+    if (createLabelNodes() && currentEditionMode() == eEditionModeStatePrint3D && !isEnteringPreview())
         rebuild();
     return nextRebuildCount(rulerSubEntityDirty);
 }
@@ -256,7 +246,7 @@ void RulerEntity::rebuild()
         renderable = new engine3D::Renderable("Ruler");
         renderable->setVertexData(storage.createVertexData(true, entityVertexDataUsesGL(), true).release(), true);
         mMesh->addRenderable(renderable);
-        renderable->setScene(application() ? application()->architectureScene() : nullptr);
+        renderable->setScene(Application::instance() ? Application::instance()->architectureScene() : nullptr);
         renderable->setRenderFlags(kLayerStrips);
         renderable->renderOrder = kStripOrder;
     }
@@ -266,7 +256,7 @@ void RulerEntity::rebuild()
     mMesh->setFlag1(false);
     mMesh->setSunLightEnabled(true);
     mMesh->setFlag7(false);
-    const Application* app = application();
+    const Application* app = Application::instance();
     engine3D::Light* sun = app && app->sceneManager() ? app->sceneManager()->sunLight() : nullptr;
     if (sun && !mMesh->hasLight(sun))
         mMesh->addLight(sun);
@@ -274,11 +264,11 @@ void RulerEntity::rebuild()
 
 uint32_t RulerEntity::subEntititesVisibleDirtyBinding()
 {
-    const Application* app = application();
+    const Application* app = Application::instance();
     const IPrintableObjExporterWrapper* wrapper = app ? app->printableObjExporterWrapper() : nullptr;
     const IThumbnailManager* thumbnails = app ? app->thumbnailManager() : nullptr;
     const IPrintExporter* exporter = printExporter();
-    const bool visible = editionMode() == eEditionModeStatePrint3D && !isEnteringPreview() && wrapper &&
+    const bool visible = currentEditionMode() == eEditionModeStatePrint3D && !isEnteringPreview() && wrapper &&
                          wrapper->scaleVisible() &&
                          (thumbnails ? thumbnails->getCapturingMode() : 0) != kCaptureHidingRuler && exporter &&
                          exporter->countIncludedRooms() > 0;

@@ -12,6 +12,7 @@
 #include "Core/Application/ISelectionTool.h"
 #include "Core/Application/IThumbnailManager.h"
 #include "Core/CameraManager.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Engine3D/SceneNode.h"
@@ -23,7 +24,6 @@ namespace core
 {
 namespace
 {
-constexpr float kAltitudeTolerance = 0.001f;
 } // namespace
 
 StructureEntity::VisibilityByCurrentStoreyAltitude

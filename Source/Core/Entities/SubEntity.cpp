@@ -309,4 +309,9 @@ bool SubEntity::hasLight(const engine3D::Light* light) const
 {
     return std::find(mShadowLights.begin(), mShadowLights.end(), light) != mShadowLights.end();
 }
+
+void SubEntity::setDiffuseColour(const math::Vector4<float>& colour)
+{
+    mMaterial->setDiffuseColor(colour.x, colour.y, colour.z, colour.w);
+}
 } // namespace core

@@ -3,6 +3,7 @@
 #include "Engine3D/ISubEntity.h"
 #include "Math/AABB3.h"
 #include "Math/Transform3.h"
+#include "Math/Vector4.h"
 #include "Utilities/BasicProperty.h"
 #include "Utilities/Flags.h"
 
@@ -90,6 +91,8 @@ public:
 
     // Materials. The material is created once and never replaced.
     const std::shared_ptr<engine3D::Material>& material() const { return mMaterial; }
+    // Sets the diffuse colour (r, g, b, a) of the part's material.
+    void setDiffuseColour(const math::Vector4<float>& colour);
     const std::shared_ptr<engine3D::Material>& defaultMaterial() const { return mDefaultMaterial; }
     // Keeps a private copy of the material; null drops the copy.
     void setDefaultMaterial(const std::shared_ptr<engine3D::Material>& material);

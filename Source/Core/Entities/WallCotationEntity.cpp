@@ -56,11 +56,6 @@ struct CotationColours
     std::string icon;
 };
 
-Application* application()
-{
-    return Application::instance();
-}
-
 // The run end (wall, side) belongs to the run measured from startWall's
 // startSide to endWall's endSide.
 bool runEndMatches(const arch::Wall::CotationRunEnd& runEnd, const arch::Wall* startWall, arch::EWallSide startSide,
@@ -69,10 +64,6 @@ bool runEndMatches(const arch::Wall::CotationRunEnd& runEnd, const arch::Wall* s
     return (runEnd.wall == startWall && runEnd.side == startSide) || (runEnd.wall == endWall && runEnd.side == endSide);
 }
 
-void setDiffuse(SubEntity& part, const Colour& colour)
-{
-    part.material()->setDiffuseColor(colour.x, colour.y, colour.z, colour.w);
-}
 } // namespace
 
 WallCotationEntity::WallCotationEntity(WallEntity* startWallEntity, arch::EControlPoint startEnd,
@@ -97,7 +88,7 @@ WallCotationEntity::WallCotationEntity(WallEntity* startWallEntity, arch::EContr
 WallCotationEntity::~WallCotationEntity()
 {
     // The application would otherwise keep editing a deleted line.
-    Application* app = application();
+    Application* app = Application::instance();
     if (app && app->editedWallCotation().entity == this)
         app->editWallCotation(nullptr, 0.0f, 0.0f, V3(0.0f, 0.0f, 0.0f), false);
 }
@@ -168,7 +159,7 @@ void WallCotationEntity::setSubEntitiesVisible(bool on)
 
 bool WallCotationEntity::released(SubEntity*, const math::Vector3<float>&, engine3D::GUIEvent*)
 {
-    if (Application* app = application())
+    if (Application* app = Application::instance())
     {
         const V3 at = labelNode() ? labelNode()->worldTransform.get().position : V3(0.0f, 0.0f, 0.0f);
         app->editWallCotation(this, length(), kEditMaximum, at, true);
@@ -183,7 +174,7 @@ V3 WallCotationEntity::scaleDirtyBinding()
 
 bool WallCotationEntity::selectedBinding()
 {
-    const Application* app = application();
+    const Application* app = Application::instance();
     const ISelectionModel* model = app ? app->selectionModel() : nullptr;
     if (!model)
         return false;
@@ -273,7 +264,7 @@ void WallCotationEntity::updateGeometry()
     float offset = halfLabelHeight;
     if (selected.get())
     {
-        const Application* app = application();
+        const Application* app = Application::instance();
         const ISceneManager* scene = app ? app->sceneManager() : nullptr;
         const IContextualMenuInterface* menu = app ? app->contextualMenuInterface() : nullptr;
         offset += scene ? scene->wallTranslateGripHeight() : 0.0f;
@@ -303,7 +294,7 @@ void WallCotationEntity::updateGeometry()
     node.transform.set(placed);
 
     placeEditIcon(middle, rotation, halfLabelHeight, geometry.halfLabelLength, pixelSize);
-    if (Application* app = application())
+    if (Application* app = Application::instance())
         app->requestRepaint();
 }
 
@@ -331,7 +322,7 @@ void WallCotationEntity::placeEditIcon(const V2& middle, const math::Quaternion&
 
 void WallCotationEntity::applyRenderingState()
 {
-    const Application* app = application();
+    const Application* app = Application::instance();
     const IThumbnailManager* thumbnails = app ? app->thumbnailManager() : nullptr;
     const IContextualMenuInterface* menu = app ? app->contextualMenuInterface() : nullptr;
     SkinManager* skin = SkinManager::instance();
@@ -369,12 +360,12 @@ void WallCotationEntity::applyRenderingState()
 
     const bool shown = visible.get();
     const bool withIcon = shown && !colours.icon.empty();
-    setDiffuse(*mArrow, colours.line);
-    setDiffuse(*mLine, colours.line);
+    mArrow->setDiffuseColour(colours.line);
+    mLine->setDiffuseColour(colours.line);
     TextEntity& label = *labelText();
     label.setColor(colours.text);
-    setDiffuse(*mFrameFill, colours.fill);
-    setDiffuse(*mFrameBorder, colours.border);
+    mFrameFill->setDiffuseColour(colours.fill);
+    mFrameBorder->setDiffuseColour(colours.border);
     mFrameFill->setPickable(withIcon);
     if (skin)
         label.setFont(skin->guiFont.get(), colours.textSize);
@@ -386,7 +377,7 @@ void WallCotationEntity::applyRenderingState()
         mEditIcon->material()->setTexture(0, nullptr);
     else
         mEditIcon->material()->setDiffuseTexture(colours.icon, false, false);
-    if (Application* repaint = application())
+    if (Application* repaint = Application::instance())
         repaint->requestRepaint();
 }
 } // namespace core

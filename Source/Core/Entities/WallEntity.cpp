@@ -9,6 +9,7 @@
 #include "Core/Application/IPrintExporter.h"
 #include "Core/Application/ISceneManager.h"
 #include "Core/Entities/ControlPointEntity.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/RebuildCount.h"
 #include "Core/Entities/RoomEntity.h"
@@ -36,9 +37,7 @@ namespace
 constexpr const char* kTopAndBottomMaterial = "enduit_004.mat";
 
 // A plain-colour part: the "DiffuseColor" program and the line width.
-constexpr float kAltitudeTolerance = 0.001f;
 // The render layer of the selection lines: the overlay.
-constexpr uint16_t kOverlayLayer = 64;
 
 // The altitude of the room's ceiling: its contour's altitude plus its height.
 float roomTopAltitude(const arch::Room& room)

@@ -9,6 +9,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/ISceneManager.h"
 #include "Core/CameraManager.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
@@ -40,7 +41,6 @@ constexpr float kPaintLineInset = 40.0f;
 constexpr float kPaintLineLift = 0.1f;
 constexpr float kTinyLength = 1.1920929e-7f;
 constexpr uint32_t kPositionsOnly = 0x2;
-constexpr uint16_t kOverlayLayer = 64;
 
 arch::EWallSide oppositeSide(arch::EWallSide side)
 {

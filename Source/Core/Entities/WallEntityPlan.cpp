@@ -9,6 +9,7 @@
 #include "Core/Application/IContextualMenuInterface.h"
 #include "Core/Application/ISceneManager.h"
 #include "Core/CameraManager.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/RebuildCount.h"
@@ -34,8 +35,6 @@ using V2 = math::Vector2<float>;
 using V3 = math::Vector3<float>;
 using Colour = math::Vector4<float>;
 
-constexpr uint16_t kPlanLayer = 8;
-constexpr float kAltitudeTolerance = 0.001f;
 constexpr float kUnitLengthMinimum = 1.1920929e-7f;
 // The dash sits just above the floor so that the fills below do not hide it.
 constexpr float kDashLift = 0.02f;

@@ -4,6 +4,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/IThumbnailManager.h"
 #include "Core/CameraManager.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/RebuildCount.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/SkinManager/SkinManager.h"
@@ -24,16 +25,10 @@ namespace
 {
 using V3 = math::Vector3<float>;
 
-constexpr uint16_t kOverlayLayer = 64;
 constexpr float kLineWidth = 2.0f;
 // The line lies this far above the plan.
 constexpr float kLift = 10.0f;
 
-engine3D::Scene* architectureScene()
-{
-    const Application* application = Application::instance();
-    return application ? application->architectureScene() : nullptr;
-}
 } // namespace
 
 WireEntity::WireEntity(arch::Wire* wire, StoreyNode* storeyNode) : ElementEntity(wire, storeyNode)
@@ -154,13 +149,13 @@ unsigned int WireEntity::lineEntityDirtyBinding()
         lineRenderable = new engine3D::Renderable("WireLine");
         lineRenderable->setVertexData(lineData.release(), true);
         mLine->setRenderable(0, lineRenderable);
-        lineRenderable->setScene(architectureScene());
+        lineRenderable->setScene(currentArchitectureScene());
         lineRenderable->setRenderFlags(kOverlayLayer);
 
         pickingRenderable = new engine3D::Renderable("WireLinePicking");
         pickingRenderable->setVertexData(quad.createVertexData(false, withGL, true).release(), true);
         mPickingLine->setRenderable(0, pickingRenderable);
-        pickingRenderable->setScene(architectureScene());
+        pickingRenderable->setScene(currentArchitectureScene());
         pickingRenderable->setRenderFlags(kOverlayLayer);
         pickingRenderable->cullFaceEnabled = false;
     }

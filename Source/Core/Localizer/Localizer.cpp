@@ -10,7 +10,7 @@ namespace core
 {
 namespace
 {
-Localizer* gInstance = nullptr;
+Localizer* gLocalizer = nullptr;
 
 const std::string kNoBreakSpace = "\xC2\xA0";
 
@@ -59,18 +59,18 @@ bool firstLineIsBlank(const std::string& text)
 
 Localizer::Localizer()
 {
-    gInstance = this;
+    gLocalizer = this;
 }
 
 Localizer::~Localizer()
 {
-    if (gInstance == this)
-        gInstance = nullptr;
+    if (gLocalizer == this)
+        gLocalizer = nullptr;
 }
 
 Localizer* Localizer::instance()
 {
-    return gInstance;
+    return gLocalizer;
 }
 
 void Localizer::load(const std::string& folder, std::string language)

@@ -3,6 +3,7 @@
 #include "Core/Application/Application.h"
 #include "Core/CameraManager.h"
 #include "Core/Entities/Entity.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/StructureEntity.h"
 #include "Core/Entities/SubEntity.h"

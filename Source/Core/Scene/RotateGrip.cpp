@@ -16,9 +16,9 @@ using V3 = math::Vector3<float>;
 
 const char* const kGripName = "rotateGrip";
 const char* const kOverlayName = "rotateGripOverlay";
-const char* const kImage = "controlPoint_arrowCircle.webp";
+const char* const kRotateGripImage = "controlPoint_arrowCircle.webp";
 // Lengths at or below this count as zero.
-constexpr double kLengthEpsilon = 1.1920929e-7;
+constexpr double kTurnLengthEpsilon = 1.1920929e-7;
 // Cosines this close to 1 or -1 are taken as exactly 0 or pi turned.
 constexpr double kCosineSnap = 0.9999999;
 constexpr double kPi = 3.14159265358979323846;
@@ -27,7 +27,7 @@ constexpr double kPi = 3.14159265358979323846;
 template <typename Vector>
 Vector unitOrZero(const Vector& v, double length)
 {
-    return length > kLengthEpsilon ? v * (1.0 / length) : v * 0.0;
+    return length > kTurnLengthEpsilon ? v * (1.0 / length) : v * 0.0;
 }
 
 struct Flat
@@ -84,8 +84,8 @@ RotateGrip::RotateGrip(IObjectGrips* owner) : GripHandle(owner)
     adoptEntity(gripEntity);
 
     const GripParts::Quad quad = rotateQuad();
-    mGripSubEntity = GripParts::createTexturedPart(*gripEntity, kGripName, kGripName, kImage, quad);
-    mOverlaySubEntity = GripParts::createTexturedPart(*gripEntity, kOverlayName, kOverlayName, kImage, quad);
+    mGripSubEntity = GripParts::createTexturedPart(*gripEntity, kGripName, kGripName, kRotateGripImage, quad);
+    mOverlaySubEntity = GripParts::createTexturedPart(*gripEntity, kOverlayName, kOverlayName, kRotateGripImage, quad);
     GripParts::disableFaceCulling(*mGripSubEntity);
     GripParts::showInOverlay(*mOverlaySubEntity, kOverlayOrder);
     // The selection tool hands pans on highlighted entities to their

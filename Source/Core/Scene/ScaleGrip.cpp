@@ -6,6 +6,7 @@
 #include "Core/Scene/IObjectGrips.h"
 #include "Engine3D/GUILocatedEvent.h"
 #include "Engine3D/SceneNode.h"
+#include "Math/Constants.h"
 #include "Utilities/Log.h"
 
 namespace core
@@ -15,10 +16,8 @@ namespace
 using V2 = math::Vector2<float>;
 using V3 = math::Vector3<float>;
 
-const char* const kImage = "gripWall.webp";
+const char* const kScaleGripImage = "gripWall.webp";
 const char* const kRenderablePrefix = "scaleGrip2D_";
-// Axes shorter than this count as vanished.
-constexpr float kLengthEpsilon = 1.1920929e-7f;
 
 GripParts::Quad scaleQuad()
 {
@@ -69,7 +68,7 @@ ScaleGrip::ScaleGrip(int index, IObjectGrips* owner) : GripHandle(owner), mIndex
     adoptEntity(gripEntity);
 
     const std::string name = directionName(index);
-    mHandleSubEntity = GripParts::createTexturedPart(*gripEntity, name, kRenderablePrefix + name, kImage, scaleQuad());
+    mHandleSubEntity = GripParts::createTexturedPart(*gripEntity, name, kRenderablePrefix + name, kScaleGripImage, scaleQuad());
     mHandleSubEntity->setVisible(false);
     GripParts::disableFaceCulling(*mHandleSubEntity);
     GripParts::showInOverlay(*mHandleSubEntity, kOverlayOrder);
@@ -107,7 +106,7 @@ V3 ScaleGrip::worldAxis(const V3& localAxis) const
     const math::Matrix4 m = sceneNode()->worldTransform.get().toMatrix();
     V3 axis = m.transformPoint(localAxis) - m.transformPoint(V3(0.0f, 0.0f, 0.0f));
     const float length = axis.length();
-    return length < kLengthEpsilon ? V3(0.0f, 0.0f, 1.0f) : axis * (1.0f / length);
+    return length < math::LENGTH_THRESHOLD ? V3(0.0f, 0.0f, 1.0f) : axis * (1.0f / length);
 }
 
 V3 ScaleGrip::computeScaleDirection() const

@@ -49,7 +49,7 @@ namespace core
 {
 namespace
 {
-SceneManager* gInstance = nullptr;
+SceneManager* gSceneManager = nullptr;
 
 // The running build's version code; "0" without a platform object.
 std::string runningVersionCode()
@@ -86,7 +86,7 @@ void setSkyVisible(DayTimeManager& dayTime, bool visible)
 SceneManager::SceneManager(bool withArchitectureScene)
     : Entity(eKindElement), mCreationVersionCode(runningVersionCode())
 {
-    gInstance = this;
+    gSceneManager = this;
     Application* application = Application::instance();
 
     if (withArchitectureScene)
@@ -213,13 +213,13 @@ SceneManager::~SceneManager()
     mDayTimeManager.reset();
     mArchitectureSiteManager.reset();
     mArchitectureScene.reset();
-    if (gInstance == this)
-        gInstance = nullptr;
+    if (gSceneManager == this)
+        gSceneManager = nullptr;
 }
 
 SceneManager* SceneManager::instance()
 {
-    return gInstance;
+    return gSceneManager;
 }
 
 void SceneManager::clear()

@@ -14,6 +14,7 @@
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
 #include "Core/CameraManager.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/Grid.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/RoomEntity.h"
@@ -49,7 +50,6 @@ constexpr float kNoHit = FLT_MAX;
 // Half the side of the square a site's plan may use.
 constexpr float kSiteHalfSide = 50.0f;
 // Tolerance of the altitude and polygon tests.
-constexpr float kAltitudeTolerance = 0.001f;
 
 struct TargetSize
 {
@@ -65,12 +65,6 @@ TargetSize renderTargetSize()
     if (!target)
         return {};
     return {target->getWidth(), target->getHeight()};
-}
-
-EEditionModeState currentEditionMode()
-{
-    const Application* application = Application::instance();
-    return application ? application->getEditionModeState() : eEditionModeState2D;
 }
 
 // The skin's points-to-pixels factor; 1 until the skin has measured it.

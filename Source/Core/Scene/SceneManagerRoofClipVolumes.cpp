@@ -5,9 +5,11 @@
 
 #include "Architecture/Object.h"
 #include "Core/Entities/Boolean3D.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/Sites/ArchitectureSiteManager.h"
+#include "Math/Constants.h"
 #include "Math/GeometryQueries.h"
 #include "Math/Quaternion.h"
 
@@ -17,11 +19,9 @@ namespace core
 {
 namespace
 {
-constexpr float kAltitudeTolerance = 0.001f;
 // Pan outlines grow by 0.001 (a negative offset grows a counter-clockwise
 // ring), so that pans sharing an edge leave no gap between their volumes.
 constexpr float kOutlineGrowth = -0.001f;
-constexpr float kUnitLengthEpsilon = 1.1920929e-7f;
 
 // One outward plane per edge of every polygon's grown outer ring, from the
 // last point to the first and then between consecutive points.
@@ -76,7 +76,7 @@ void SceneManager::collectRoofClipVolumes(const std::vector<arch::Object*>& obje
             const math::Plane plane = volume.getTransformedPlane(transform);
             // A flattened object (a zero scale) leaves the pan no plane: a
             // volume bounded by a zero normal would hold everything or nothing.
-            const bool hasPlane = plane.normal.length() > kUnitLengthEpsilon;
+            const bool hasPlane = plane.normal.length() > math::LENGTH_THRESHOLD;
             if (!hasPlane && !horizontalCut)
                 continue;
             cutPlanes.clear();

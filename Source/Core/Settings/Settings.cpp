@@ -21,7 +21,7 @@ namespace core
 {
 namespace
 {
-Settings* gInstance = nullptr;
+Settings* gSettings = nullptr;
 
 const char* const kDefaultSkin = "AlderThemeMilli";
 
@@ -105,7 +105,7 @@ Settings::NewStatusMap mapOf(const Entries& entries)
 
 Settings::Settings(SettingsServices services) : mFov(this, initialFov()), mServices(std::move(services))
 {
-    gInstance = this;
+    gSettings = this;
     const DevicePerformanceType type = computeGraphicsClass();
     const bool high = type == DevicePerformanceType::Medium || type == DevicePerformanceType::High;
     applyQualityPreset(high ? 1 : 0, false);
@@ -114,13 +114,13 @@ Settings::Settings(SettingsServices services) : mFov(this, initialFov()), mServi
 
 Settings::~Settings()
 {
-    if (gInstance == this)
-        gInstance = nullptr;
+    if (gSettings == this)
+        gSettings = nullptr;
 }
 
 Settings* Settings::instance()
 {
-    return gInstance;
+    return gSettings;
 }
 
 const char* Settings::devicePerformanceTypeName(DevicePerformanceType type)

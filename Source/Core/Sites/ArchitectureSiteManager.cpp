@@ -11,12 +11,12 @@ namespace core
 {
 namespace
 {
-ArchitectureSiteManager* gInstance = nullptr;
+ArchitectureSiteManager* gArchitectureSiteManager = nullptr;
 } // namespace
 
 ArchitectureSiteManager::ArchitectureSiteManager()
 {
-    gInstance = this;
+    gArchitectureSiteManager = this;
     mRootNode = std::make_unique<engine3D::SceneNode>("ArchitectureRootNode");
     Application* application = Application::instance();
     if (!application)
@@ -37,15 +37,15 @@ ArchitectureSiteManager::~ArchitectureSiteManager()
     Application* application = Application::instance();
     if (application && application->architectureSiteManager() == this)
         application->setArchitectureSiteManager(nullptr);
-    if (gInstance == this)
-        gInstance = nullptr;
+    if (gArchitectureSiteManager == this)
+        gArchitectureSiteManager = nullptr;
     // Leaves the scene's root node as it goes.
     mRootNode.reset();
 }
 
 ArchitectureSiteManager* ArchitectureSiteManager::instance()
 {
-    return gInstance;
+    return gArchitectureSiteManager;
 }
 
 void ArchitectureSiteManager::setArchitectureCommandGroup(utilities::UndoCommandGroup* group)

@@ -1,6 +1,7 @@
 #include "Core/Trophies/Trophies.h"
 
 #include "Core/DatabaseManager/CatalogueResources.h"
+#include "Core/Trophies/TrophyPoints.h"
 #include "Core/core.pb.h"
 #include "Platform/CSV.h"
 #include "Platform/FileHelper.h"
@@ -16,7 +17,7 @@ namespace core
 {
 namespace
 {
-Trophies* gInstance = nullptr;
+Trophies* gTrophies = nullptr;
 
 const char* const kSummaryTrophies[] = {"grand_aventurier", "pluie_de_medailles", "je_suis_une_legende"};
 const size_t kColumns = 38;
@@ -32,11 +33,6 @@ int32_t integerCell(const std::string& cell)
 {
     const long value = std::strtol(cell.c_str(), nullptr, 10);
     return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
-}
-
-int32_t clampToInt(int64_t value)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 TrophyInformation recordFromRow(const utilities::CSVRow& row)
@@ -99,18 +95,18 @@ Trophies::Trophies(std::function<bool()> isApplicationInitialized,
                              : std::unique_ptr<platform::NetworkManager>(platform::NetworkManager::create())),
       mIsApplicationInitialized(std::move(isApplicationInitialized))
 {
-    gInstance = this;
+    gTrophies = this;
 }
 
 Trophies::~Trophies()
 {
-    if (gInstance == this)
-        gInstance = nullptr;
+    if (gTrophies == this)
+        gTrophies = nullptr;
 }
 
 Trophies* Trophies::instance()
 {
-    return gInstance;
+    return gTrophies;
 }
 
 bool Trophies::load(const std::string& language)

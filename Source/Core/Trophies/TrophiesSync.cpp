@@ -4,6 +4,7 @@
 // the next step; a failure is logged and ends the synchronisation.
 #include "Core/Trophies/Trophies.h"
 
+#include "Core/Trophies/TrophyPoints.h"
 #include "Platform/NetworkManager.h"
 #include "Utilities/Log.h"
 #include "Utilities/StringUtils.h"
@@ -76,10 +77,6 @@ bool readJsonReply(NetworkStatusCode status, const std::string& statusName, int 
     }
 }
 
-int32_t clampToInt(int64_t value)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 } // namespace
 
 void Trophies::sync(const std::string& baseUrl, int userId, const std::string& token)
