@@ -15,10 +15,14 @@ class Scene;
 namespace core
 {
 
-// Render layers of the architecture scene: the plan's fills and strokes, and
-// the overlay drawn over everything (grips, selection, dimension lines).
+// Render layers of the architecture scene: the plan's fills and strokes, the
+// overlay drawn over everything (grips, selection, dimension lines), and the
+// 3D faces.
 constexpr uint16_t kPlanLayer = 8;
 constexpr uint16_t kOverlayLayer = 64;
+// The 3D layers of opaque and of transparent faces.
+constexpr uint16_t kOpaqueLayer = 16;
+constexpr uint16_t kTransparentLayer = 32;
 
 // Altitudes closer than this (a millimetre) are one altitude.
 constexpr float kAltitudeTolerance = 0.001f;

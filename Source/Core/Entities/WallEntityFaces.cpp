@@ -9,6 +9,7 @@
 #include "Core/Application/ISceneManager.h"
 #include "Core/Application/ISelectionTool.h"
 #include "Core/Entities/Boolean3D.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/RebuildCount.h"
 #include "Core/Entities/SubEntity.h"
@@ -22,6 +23,7 @@
 #include "Engine3D/Renderable.h"
 #include "Engine3D/VertexData.h"
 #include "Engine3D/VertexFormat.h"
+#include "Math/Constants.h"
 #include "Math/Ring3.h"
 #include "Math/Transform3.h"
 #include "Utilities/Profiler.h"
@@ -41,9 +43,6 @@ using Contours = std::vector<std::vector<Point3>>;
 constexpr const char* kFaceRenderableNames[WallEntity::kFaceCount] = {
     "WallFaceFrontRight", "WallFaceRight", "WallFaceBackRight", "WallFaceBackLeft",
     "WallFaceLeft",       "WallFaceFrontLeft", "WallFaceTop",    "WallFaceBottom"};
-constexpr uint16_t kOpaqueLayer = 16;
-constexpr uint16_t kTransparentLayer = 32;
-constexpr float kTinyLength = 1.1920929e-7f;
 // Duplicate ring points closer than this are merged.
 constexpr float kRingPointTolerance = 0.002f;
 // Openings are cut 1 mm wider than the boolean on every side.
@@ -86,7 +85,7 @@ Point3 ringNormal(const std::vector<Point3>& ring)
     {
         const Point3 c = (ring[k] - ring[0]).cross(ring[k + 1] - ring[0]);
         if (c.squaredLength() > 1.0000001e-6f)
-            return c.normalized(kTinyLength);
+            return c.normalized(math::LENGTH_THRESHOLD);
     }
     return Point3::ZERO;
 }
@@ -102,8 +101,8 @@ std::vector<Point3> grownRing(const std::vector<Point3>& ring, const Point3& nor
         const Point3& a = ring[(i + n - 1) % n];
         const Point3& p = ring[i];
         const Point3& b = ring[(i + 1) % n];
-        const Point3 u1 = (p - a).normalized(kTinyLength).cross(normal);
-        const Point3 u2 = (b - p).normalized(kTinyLength).cross(normal);
+        const Point3 u1 = (p - a).normalized(math::LENGTH_THRESHOLD).cross(normal);
+        const Point3 u2 = (b - p).normalized(math::LENGTH_THRESHOLD).cross(normal);
         grown[i] = p + (u1 + u2) * kOpeningGrowth;
     }
     return grown;
@@ -127,10 +126,10 @@ math::ConvexVolume edgePlanes(const std::vector<Point3>& ring, const Point3& n)
     {
         const Point3& start = ring[(i + count - 1) % count];
         const Point3& end = ring[i];
-        Point3 normal = (end - start).normalized(kTinyLength).cross(n);
-        if (normal.squaredLength() <= kTinyLength)
+        Point3 normal = (end - start).normalized(math::LENGTH_THRESHOLD).cross(n);
+        if (normal.squaredLength() <= math::LENGTH_THRESHOLD)
             continue;
-        normal = normal.normalized(kTinyLength);
+        normal = normal.normalized(math::LENGTH_THRESHOLD);
         float d = -normal.dot(start);
         if (normal.dot(centre) + d > 0.0f)
         {
@@ -163,7 +162,7 @@ void collectOpeningVolumes(const arch::Wall& wall, const ArchitectureSite* site,
         for (const Boolean3D& boolean : entity->getModelBooleans())
         {
             const Point3 n = boolean.getTransformedPlane(transform).normal;
-            if (n.squaredLength() <= kTinyLength)
+            if (n.squaredLength() <= math::LENGTH_THRESHOLD)
                 continue;
             rings.clear();
             boolean.getTransformedRings(transform, rings);
@@ -202,7 +201,7 @@ void addReveals(const math::Plane& axisPlane, const std::vector<math::ConvexVolu
                 const Point3 b2 = project(b);
                 quad = {a, b, b2, a, b2, a2};
                 // The reveal faces into the opening, against its plane's normal.
-                const Point3 normal = (b - a).cross(b2 - a).normalized(kTinyLength);
+                const Point3 normal = (b - a).cross(b2 - a).normalized(math::LENGTH_THRESHOLD);
                 if (normal.equals(volumes[v][k].normal, 0.001f))
                     std::reverse(quad.begin(), quad.end());
                 triangles.insert(triangles.end(), quad.begin(), quad.end());
@@ -214,7 +213,7 @@ math::Plane axisPlaneOf(const arch::Wall& wall)
     const math::Segment2<float> axis = wall.getSegment();
     const math::Vector2<float> delta = axis.end - axis.start;
     const float length = delta.length();
-    const math::Vector2<float> d = length > kTinyLength ? delta * (1.0f / length) : math::Vector2<float>(0.0f, 0.0f);
+    const math::Vector2<float> d = length > math::LENGTH_THRESHOLD ? delta * (1.0f / length) : math::Vector2<float>(0.0f, 0.0f);
     const Point3 normal(d.y, -d.x, 0.0f);
     return math::Plane(normal, -normal.dot(Point3(axis.start.x, axis.start.y, 0.0f)));
 }

@@ -19,6 +19,7 @@
 #include "Engine3D/Renderable.h"
 #include "Engine3D/VertexData.h"
 #include "Engine3D/VertexFormat.h"
+#include "Math/Constants.h"
 #include "Math/Transform3.h"
 #include "Utilities/Profiler.h"
 
@@ -39,7 +40,6 @@ using Point3 = math::Vector3<float>;
 constexpr float kPaintLineInset = 40.0f;
 // And this much nearer the camera than the face, in metres.
 constexpr float kPaintLineLift = 0.1f;
-constexpr float kTinyLength = 1.1920929e-7f;
 constexpr uint32_t kPositionsOnly = 0x2;
 
 arch::EWallSide oppositeSide(arch::EWallSide side)
@@ -70,7 +70,7 @@ Point2 towardsCamera(const Point2& point)
     if (!cameras)
         return point;
     const Point3& eye = cameras->getCameraTransform().position;
-    return point + (Point2(eye.x, eye.y) - point).normalized(kTinyLength) * kPaintLineLift;
+    return point + (Point2(eye.x, eye.y) - point).normalized(math::LENGTH_THRESHOLD) * kPaintLineLift;
 }
 
 // A step of the walk: continue the side of the entity from the given end.
@@ -198,7 +198,7 @@ void WallEntity::previewMaterial(SubEntity* subEntity, const Point2& pointer, co
     const float toEnd = screenDistance(pointer, end);
     const float length = screenDistance(start, end);
     // A side seen end-on has no screen length to place the lines along.
-    if (threshold > 0.0f && std::isfinite(threshold) && toStart + toEnd > 3.0f * threshold && length > kTinyLength)
+    if (threshold > 0.0f && std::isfinite(threshold) && toStart + toEnd > 3.0f * threshold && length > math::LENGTH_THRESHOLD)
     {
         const float k = threshold / length;
         const Point2 along = end - start;

@@ -7,6 +7,7 @@
 #include "Core/Application/IPrintExporter.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/MaterialInformation.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
 #include "Engine3D/Material.h"
@@ -27,8 +28,6 @@ constexpr const char* kDefaultTopMaterial = "enduit_004.mat";
 constexpr const char* kWhitePrintMaterial = "blanc_001";
 // The catalogue category of railings, whose material also covers the top.
 constexpr const char* kRailingCategory = "Grillages";
-constexpr uint16_t kOpaqueLayer = 16;
-constexpr uint16_t kTransparentLayer = 32;
 } // namespace
 
 bool WallEntity::isRailingMaterial(const std::string& materialId)

@@ -20,7 +20,7 @@ using V2 = math::Vector2<float>;
 using V3 = math::Vector3<float>;
 
 const char* const kImage = "gripWall.webp";
-const char* const kRenderableName = "TranslateGripWall";
+const char* const kWallTabName = "TranslateGripWall";
 
 // The tab of index 0 rises towards +y from the grip node's x axis, the tab of
 // index 1 hangs towards -y with its image mirrored, so that both read the same
@@ -39,7 +39,7 @@ GripParts::Quad tabQuad(int index)
 
 TranslateGripWall::TranslateGripWall(int index) : Entity(eKindTranslateGrip), mIndex(uint8_t(index))
 {
-    mSubEntity = GripParts::createTexturedPart(*this, "TranslateGripWall_" + std::to_string(index), kRenderableName,
+    mSubEntity = GripParts::createTexturedPart(*this, "TranslateGripWall_" + std::to_string(index), kWallTabName,
                                                kImage, tabQuad(index));
     GripParts::showInOverlay(*mSubEntity, kRenderOrder);
     // Not highlighted: the selection tool then takes a pan on the tab as a

@@ -18,7 +18,7 @@ namespace
 {
 using V3 = math::Vector3<float>;
 
-const char* const kRenderableName = "TranslateGripWire";
+const char* const kWireSquareName = "TranslateGripWire";
 
 SceneManager::WireGrips* wireGrips()
 {
@@ -30,7 +30,7 @@ SceneManager::WireGrips* wireGrips()
 TranslateGripWire::TranslateGripWire(int index) : Entity(eKindTranslateGrip), mIndex(uint8_t(index))
 {
     const float h = kHalfSide;
-    mSubEntity = GripParts::createColouredPart(*this, "TranslateGripWire_" + std::to_string(index), kRenderableName,
+    mSubEntity = GripParts::createColouredPart(*this, "TranslateGripWire_" + std::to_string(index), kWireSquareName,
                                                {V3(-h, -h, 0.0f), V3(h, -h, 0.0f), V3(h, h, 0.0f), V3(-h, h, 0.0f)});
     GripParts::disableFaceCulling(*mSubEntity);
     GripParts::showInOverlay(*mSubEntity, 0);

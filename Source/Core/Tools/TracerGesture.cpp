@@ -35,6 +35,11 @@ bool TracerGesture::isDeclined(const engine3D::GUILocatedEvent& event)
     return (gesture && gesture->pointerCount() > 1) || hasButtonsWithoutLeft(event);
 }
 
+bool TracerGesture::isLongEnough(float length, float snapDistance)
+{
+    return length > 1.5f * snapDistance && length > 0.2f;
+}
+
 math::Vector3<float> TracerGesture::groundPoint(const engine3D::GUILocatedEvent& event)
 {
     math::Vector3<float> point(0.0f, 0.0f, 0.0f);

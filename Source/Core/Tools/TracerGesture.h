@@ -29,6 +29,10 @@ public:
     // The site's half extent: traced points stay within [-50, 50] on x and y.
     static constexpr float kSiteHalfExtent = 50.0f;
 
+    // A drag draws once it is longer than 1.5 snap distances at its start and
+    // than 0.2 m, whatever the snap distance.
+    static bool isLongEnough(float length, float snapDistance);
+
     // A gesture that carries mouse buttons without the left one is not for
     // drawing.
     static bool hasButtonsWithoutLeft(const engine3D::GUILocatedEvent& event);

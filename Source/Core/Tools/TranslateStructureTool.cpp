@@ -25,6 +25,7 @@
 #include "Engine3D/Camera.h"
 #include "Math/Constants.h"
 #include "Utilities/Log.h"
+#include "Utilities/VectorSearch.h"
 
 #include <algorithm>
 #include <set>
@@ -40,11 +41,6 @@ ArchitectureSite* currentSite()
     return sites ? sites->architectureSite() : nullptr;
 }
 
-template <typename T>
-bool contains(const std::vector<T>& list, const T& value)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
 } // namespace
 
 TranslateStructureTool::TranslateStructureTool(ISelectionTool* owner,
@@ -63,7 +59,7 @@ TranslateStructureTool::TranslateStructureTool(ISelectionTool* owner,
         lists.clear();
         structure->getNodeLists(lists);
         for (const arch::NodeList* list : lists)
-            if (list && !contains(mNodeListIds, list->getId()))
+            if (list && !utilities::contains(mNodeListIds, list->getId()))
                 mNodeListIds.push_back(list->getId());
     }
 }
@@ -125,7 +121,7 @@ bool TranslateStructureTool::end(const math::Vector3<float>& /*point*/)
     mMergeSolver->close();
     if (current)
         for (arch::Object* object : current->objects())
-            if (!contains(mInvalidObjectsAtBegin, object->getId()))
+            if (!utilities::contains(mInvalidObjectsAtBegin, object->getId()))
                 object->setValid(true);
 
     createRoomIfClosed();

@@ -21,6 +21,7 @@
 #include "Math/AABB2.h"
 #include "Math/Constants.h"
 #include "Math/Plane.h"
+#include "Utilities/VectorSearch.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -48,12 +49,6 @@ RoomEntity* roomEntityOf(const arch::Room* room)
     IArchitectureSiteManager* sites = application ? application->architectureSiteManager() : nullptr;
     ArchitectureSite* site = sites ? sites->architectureSite() : nullptr;
     return site ? site->getRoomEntity(room) : nullptr;
-}
-
-template <typename T>
-bool contains(const std::vector<T>& list, const T& value)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
 }
 
 // Whether two outlines are not disjoint: crossing, touching, or one inside
@@ -169,7 +164,7 @@ bool TranslateStructureTool::move(const math::Vector3<float>& /*point*/, const m
         const MovedGeometry geometry = gatherGeometry();
         const std::vector<arch::NodeList*> moved = movedNodeLists();
         const ObstacleFilter notMoved = [&moved](const arch::NodeList* list) {
-            return !contains(moved, const_cast<arch::NodeList*>(list));
+            return !utilities::contains(moved, const_cast<arch::NodeList*>(list));
         };
         const V2 d(target.x - mTranslation.x, target.y - mTranslation.y);
         const V2 correction = resolveCollisions(geometry, d, notMoved);
@@ -222,7 +217,7 @@ math::Vector3<float> TranslateStructureTool::candidateTranslation(const math::Ve
             std::fabs(surface.normal.z - 1.0f) > kLevelTolerance)
             continue;
         // The moved structure's own faces never carry it.
-        if (surface.wall && contains(movedWalls, surface.wall))
+        if (surface.wall && utilities::contains(movedWalls, surface.wall))
             continue;
         V3 p(0.0f, 0.0f, 0.0f);
         scene->projectScreenPoint(p, position, math::Plane(surface.normal, surface.d));
@@ -287,7 +282,7 @@ bool TranslateStructureTool::isSupported(const math::Vector3<float>& k, float su
                 found.clear();
                 current->queryNodeLists(box, found);
                 for (const arch::NodeList* other : found)
-                    if (!supported && !contains(moved, const_cast<arch::NodeList*>(other)) &&
+                    if (!supported && !utilities::contains(moved, const_cast<arch::NodeList*>(other)) &&
                         other->polygon().size() > 1 &&
                         arch::NodeList::segmentReachesInto(other->polygon(), a, b) && supportsAt(*other, altitude))
                         supported = true;
@@ -302,7 +297,7 @@ bool TranslateStructureTool::isSupported(const math::Vector3<float>& k, float su
         found.clear();
         current->queryNodeLists(boxOf(ring), found);
         for (const arch::NodeList* other : found)
-            if (!contains(moved, const_cast<arch::NodeList*>(other)) && outlinesMeet(ring, other->polygon()) &&
+            if (!utilities::contains(moved, const_cast<arch::NodeList*>(other)) && outlinesMeet(ring, other->polygon()) &&
                 supportsAt(*other, altitude))
                 return true;
     }
@@ -361,7 +356,7 @@ bool TranslateStructureTool::collides(const MovedGeometry& geometry, const math:
     bool any = false;
     for (arch::NodeList* other : candidates)
     {
-        if (contains(examined, static_cast<const arch::NodeList*>(other)))
+        if (utilities::contains(examined, static_cast<const arch::NodeList*>(other)))
             continue;
         examined.push_back(other);
         if (filter && !filter(other))
@@ -503,7 +498,7 @@ void TranslateStructureTool::keepOpeningsOnStretchedWalls(const MoveStart& start
         for (arch::Node* node : nodes)
         {
             const arch::Node* next = node->nextNode();
-            if (!next || !next->controlPoint() || contains(mControlPointIds, next->controlPoint()->getId()))
+            if (!next || !next->controlPoint() || utilities::contains(mControlPointIds, next->controlPoint()->getId()))
                 continue;
             const V2 fixed = next->position();
             if (std::fabs(fixed.x - node->position().x) <= kLevelTolerance &&
@@ -547,7 +542,7 @@ void TranslateStructureTool::keepRoomFurniture(const MoveStart& start)
         points.clear();
         list->collectControlPoints(points);
         const bool wholeRoom = std::all_of(points.begin(), points.end(), [this](const arch::ControlPoint* point) {
-            return contains(mControlPointIds, point->getId());
+            return utilities::contains(mControlPointIds, point->getId());
         });
         // A moved room carries its furniture; a reshaped one leaves it where
         // it stands in the world, although the floor's frame follows the

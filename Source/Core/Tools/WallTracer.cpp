@@ -27,10 +27,6 @@ namespace core
 {
 namespace
 {
-// Shorter drags than this, in metres, draw nothing whatever the snap distance.
-constexpr float kMinimumLength = 0.2f;
-// Shorter drags than this many snap distances draw nothing.
-constexpr float kSnapDistanceFactor = 1.5f;
 
 // The control points of the list's nodes, in list order.
 std::vector<arch::Id> controlPointIdsOf(const arch::NodeList& list)
@@ -140,7 +136,7 @@ bool WallTracer::update(engine3D::GUILocatedEvent* event)
     const math::Vector3<float> end = TracerGesture::clampToSite(
         TracerGesture::pointAtAltitude(event->position(), mStartPoint.z) + mGrabOffset);
     const float length = mStartPoint.distance(end);
-    if (length > kSnapDistanceFactor * scene->snapDistance(mStartPoint) && length > kMinimumLength)
+    if (TracerGesture::isLongEnough(length, scene->snapDistance(mStartPoint)))
     {
         arch::NodeList* list = createFreeWall(mStartPoint, end, TracerGesture::defaultWallHeight(*drawing),
                                               TracerGesture::defaultWallThickness(*drawing));

@@ -13,14 +13,6 @@
 
 namespace core
 {
-namespace
-{
-// Shorter drags than this, in metres, draw nothing whatever the snap distance.
-constexpr float kMinimumLength = 0.2f;
-// Shorter drags than this many snap distances draw nothing.
-constexpr float kSnapDistanceFactor = 1.5f;
-} // namespace
-
 WireTracer::WireTracer() = default;
 
 WireTracer::~WireTracer()
@@ -100,7 +92,7 @@ bool WireTracer::panUpdated(engine3D::GUILocatedEvent* event)
         return true;
     }
     const float length = mStartPoint.distance(end);
-    if (length <= kSnapDistanceFactor * scene->snapDistance(mStartPoint) || length <= kMinimumLength)
+    if (!TracerGesture::isLongEnough(length, scene->snapDistance(mStartPoint)))
         return true;
 
     Application* application = Application::instance();
