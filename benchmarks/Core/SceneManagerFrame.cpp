@@ -9,8 +9,7 @@
 // on the program's resource package beside the program, on a 96 dpi screen,
 // its engine built on the recording GL table (a frame draws nothing here).
 
-#include "BenchmarkHome.h"
-#include "BenchmarkScreen.h"
+#include "BenchmarkSite.h"
 #include "GuiBenchmarkMain.h"
 #include "RecordingGL.h"
 
@@ -45,16 +44,12 @@ constexpr int kObjectCount = 10000;
 constexpr int kWallCount = 5000;
 
 // The furnished storey, built once for both figures.
-class FurnishedScene
+class FurnishedScene : public benchsupport::BenchmarkSite
 {
 public:
     FurnishedScene()
     {
-        application = std::make_unique<core::Application>();
-        application->start();
-        application->engineInit(1000, 800);
-        manager = core::SceneManager::instance();
-        core::ArchitectureSite& site = *manager->architectureSiteManager()->createArchitectureSite();
+        core::ArchitectureSite& site = *BenchmarkSite::site;
         arch::Storey& storey = *site.currentStoreyNode()->storey();
         const core::DatabaseManager& catalogue = *application->databaseManager();
         const std::string id = catalogue.objects().empty() ? std::string("box") : catalogue.objects().front()->id;
@@ -96,13 +91,6 @@ public:
         application.reset();
     }
 
-    benchsupport::BenchmarkHome home;
-    benchsupport::BenchmarkScreen platform;
-    platform::PackageManager packages;
-    qml::ResourcesEngineHandler handler;
-    rendertest::RecordingGL gl;
-    std::unique_ptr<core::Application> application;
-    core::SceneManager* manager = nullptr;
 };
 
 // Built at the first figure, deleted before the GUI application goes.

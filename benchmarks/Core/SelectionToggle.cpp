@@ -7,8 +7,7 @@
 // home on the program's resource package beside the program, its engine
 // built on the recording GL table.
 
-#include "BenchmarkHome.h"
-#include "BenchmarkScreen.h"
+#include "BenchmarkSite.h"
 #include "GuiBenchmarkMain.h"
 #include "RecordingGL.h"
 
@@ -39,16 +38,12 @@ using V2 = math::Vector2<float>;
 
 constexpr int kWallCount = 2000;
 
-class SelectedWalls
+class SelectedWalls : public benchsupport::BenchmarkSite
 {
 public:
     SelectedWalls()
     {
-        application = std::make_unique<core::Application>();
-        application->start();
-        application->engineInit(1000, 800);
-        core::SceneManager* manager = core::SceneManager::instance();
-        core::ArchitectureSite& site = *manager->architectureSiteManager()->createArchitectureSite();
+        core::ArchitectureSite& site = *BenchmarkSite::site;
         arch::Storey& storey = *site.currentStoreyNode()->storey();
         application->beginCommandGroup("SelectionToggle::build", false);
         // One wall per node list, on a 40 m square.
@@ -83,12 +78,6 @@ public:
         application.reset();
     }
 
-    benchsupport::BenchmarkHome home;
-    benchsupport::BenchmarkScreen platform;
-    platform::PackageManager packages;
-    qml::ResourcesEngineHandler handler;
-    rendertest::RecordingGL gl;
-    std::unique_ptr<core::Application> application;
     core::SelectionModel* model = nullptr;
     core::SelectionModel::Selections all;
     std::vector<core::WallEntity*> walls;

@@ -9,8 +9,7 @@
 // on the program's resource package beside the program, its engine built on
 // the recording GL table.
 
-#include "BenchmarkHome.h"
-#include "BenchmarkScreen.h"
+#include "BenchmarkSite.h"
 #include "GuiBenchmarkMain.h"
 #include "PlanBuilder.h"
 #include "RecordingGL.h"
@@ -50,16 +49,11 @@ using V2 = math::Vector2<float>;
 using V3 = math::Vector3<float>;
 using Pixel = math::Vector2<int32_t>;
 
-class ObstacleScene
+class ObstacleScene : public benchsupport::BenchmarkSite
 {
 public:
     explicit ObstacleScene(int obstacles)
     {
-        application = std::make_unique<core::Application>();
-        application->start();
-        application->engineInit(1000, 800);
-        manager = core::SceneManager::instance();
-        site = manager->architectureSiteManager()->createArchitectureSite();
         arch::Storey& storey = *site->currentStoreyNode()->storey();
         arch_test::PlanBuilder builder(storey);
         builder.shareControlPoints = true;
@@ -163,14 +157,6 @@ public:
         return Pixel(static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y)));
     }
 
-    benchsupport::BenchmarkHome home;
-    benchsupport::BenchmarkScreen platform;
-    platform::PackageManager packages;
-    qml::ResourcesEngineHandler handler;
-    rendertest::RecordingGL gl;
-    std::unique_ptr<core::Application> application;
-    core::SceneManager* manager = nullptr;
-    core::ArchitectureSite* site = nullptr;
     arch::Room* moved = nullptr;
     core::SelectionTool* selection = nullptr;
     std::unique_ptr<core::Entity> grip;

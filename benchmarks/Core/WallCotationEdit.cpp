@@ -9,8 +9,7 @@
 // home on the program's resource package beside the program, its engine
 // built on the recording GL table.
 
-#include "BenchmarkHome.h"
-#include "BenchmarkScreen.h"
+#include "BenchmarkSite.h"
 #include "GuiBenchmarkMain.h"
 #include "PlanBuilder.h"
 #include "RecordingGL.h"
@@ -42,16 +41,12 @@ using V2 = math::Vector2<float>;
 constexpr int kWallCount = 500;
 constexpr int kChainWallsPerSide = 10;
 
-class EditedPlan
+class EditedPlan : public benchsupport::BenchmarkSite
 {
 public:
     EditedPlan()
     {
-        application = std::make_unique<core::Application>();
-        application->start();
-        application->engineInit(1000, 800);
-        core::SceneManager* manager = core::SceneManager::instance();
-        core::ArchitectureSite& site = *manager->architectureSiteManager()->createArchitectureSite();
+        core::ArchitectureSite& site = *BenchmarkSite::site;
         arch::Storey& storey = *site.currentStoreyNode()->storey();
         application->beginCommandGroup("WallCotationEdit::build", false);
         arch_test::PlanBuilder builder(storey);
@@ -107,12 +102,6 @@ public:
         application.reset();
     }
 
-    benchsupport::BenchmarkHome home;
-    benchsupport::BenchmarkScreen platform;
-    platform::PackageManager packages;
-    qml::ResourcesEngineHandler handler;
-    rendertest::RecordingGL gl;
-    std::unique_ptr<core::Application> application;
     core::WallCotationEntity* line = nullptr;
     size_t walls = 0;
     size_t moving = 0;

@@ -180,23 +180,25 @@ TEST(WallCotationEdit, ValuesOnFreeParallelWalls)
 
 // Accepting keeps the moves as one undo step; cancelling, and finishing
 // after an invalid value, leave the history and the walls as they were.
+// A value set on the line, how the edit ends, and whether the moves stay.
+struct EndCase
+{
+    const char* name;
+    float value;
+    EditEnd end;
+    bool keeps;
+};
+
 TEST(WallCotationEdit, EndingTheEdit)
 {
-    struct Case
-    {
-        const char* name;
-        float value;
-        EditEnd end;
-        bool keeps;
-    };
-    const Case cases[] = {
+    const EndCase cases[] = {
         {"accept keeps a valid value", 3.5f, EditEnd::Accept, true},
         {"finish keeps a valid value", 3.5f, EditEnd::Finish, true},
         {"the line let go keeps a valid value", 3.5f, EditEnd::NullLine, true},
         {"cancel reverts a valid value", 3.5f, EditEnd::Cancel, false},
         {"finish reverts an invalid value", 0.2f, EditEnd::Finish, false},
     };
-    for (const Case& c : cases)
+    for (const EndCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         CotationPlan plan;
@@ -347,20 +349,13 @@ TEST(WallCotationEdit, TappingASecondLineEndsTheFirstEdit)
 // its own commands, and closing it makes one undo step of both.
 TEST(WallCotationEdit, AnEditInsideADragLeavesTheDragGroupOpen)
 {
-    struct Case
-    {
-        const char* name;
-        float value;
-        EditEnd end;
-        bool keeps;
-    };
-    const Case cases[] = {
+    const EndCase cases[] = {
         {"accept", 3.5f, EditEnd::Accept, true},
         {"cancel", 3.5f, EditEnd::Cancel, false},
         {"finish after an invalid value", 0.2f, EditEnd::Finish, false},
         {"the line let go", 3.5f, EditEnd::NullLine, true},
     };
-    for (const Case& c : cases)
+    for (const EndCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         CotationPlan plan;

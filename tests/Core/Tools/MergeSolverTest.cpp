@@ -2,9 +2,9 @@
 #include "MergeSolverPlan.h"
 
 #include "Core/Tools/MergeSolver.h"
+#include "Math/BoostGeometryRegistration.h"
 #include "Math/Ring2.h"
 
-#include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/ring.hpp>
 #include <gtest/gtest.h>
