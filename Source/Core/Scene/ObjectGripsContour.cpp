@@ -156,8 +156,9 @@ void collectBlockedSides(const arch::Object& object, std::set<int>& blocked)
 {
     if (object.constraintType() == arch::ConstraintTypeWall)
         return;
-    static const std::vector<arch::EObjectSide> kAxes = {arch::eObjectSideLeft,  arch::eObjectSideRight,  arch::eObjectSideFront,
-                                                   arch::eObjectSideBack,  arch::eObjectSideBottom, arch::eObjectSideTop};
+    static const std::vector<arch::EObjectSide> kAxes = {
+        arch::eObjectSideLeft, arch::eObjectSideRight,  arch::eObjectSideFront,
+        arch::eObjectSideBack, arch::eObjectSideBottom, arch::eObjectSideTop};
     for (const arch::ObjectConstraint2& record : object.constraints2())
     {
         const std::string& id = record.surfaceId;

@@ -203,7 +203,7 @@ TEST(GripPlacement, MoveHandleTakesTheLowerRightCorner)
     }
 }
 
-TEST(GripPlacement, HandlesHideWhileTheCameraMoves)
+TEST(GripPlacement, HandlesHideWhileTheCameraMovesOrTheRotationRuns)
 {
     ContourScene scene;
     arch::Object* object =
@@ -221,6 +221,18 @@ TEST(GripPlacement, HandlesHideWhileTheCameraMoves)
     scene.cameras().moving.set(false);
     scene.grips().dirty.get();
     EXPECT_TRUE(scene.grips().rotateGrip()->wantsVisible());
+    EXPECT_TRUE(scene.translateShown());
+
+    // The move handle gives way while the rotate handle is dragged.
+    core::RotateGrip& rotate = *scene.grips().rotateGrip();
+    scene.beginPan();
+    rotate.pressed(scene.rotateGripPosition());
+    scene.grips().dirty.get();
+    EXPECT_FALSE(scene.translateShown());
+    EXPECT_TRUE(rotate.wantsVisible());
+    rotate.released();
+    scene.endPan();
+    scene.grips().dirty.get();
     EXPECT_TRUE(scene.translateShown());
 }
 
