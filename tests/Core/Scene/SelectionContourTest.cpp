@@ -189,6 +189,9 @@ TEST(SelectionContour, ContourMeshesAreUpdatedInPlace)
     EXPECT_EQ(stroke->getName(), "SelectionContourStrokeOverlay");
     EXPECT_EQ(fill->getName(), "SelectionContourFillOverlay");
     EXPECT_EQ(fill->getVertexData()->getVertexCount(), 24u);
+    // The overlays draw before the handles' overlays, which lie on top.
+    EXPECT_EQ(stroke->renderOrder, 9u);
+    EXPECT_EQ(fill->renderOrder, 9u);
     const float before = scene.strokeRing(false)[0].x;
 
     object->setTransformValue(placedAt(V3(5.0f, 3.0f, 0.0f)));
