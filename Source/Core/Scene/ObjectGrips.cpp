@@ -186,6 +186,7 @@ void SceneManager::ObjectGrips::tearDown()
 void SceneManager::ObjectGrips::updateApplicationEditionModeState(EEditionModeState state, float dt, int flags)
 {
     renderingStateDirty.get();
+    dirty.get();
     if (mRotateGrip)
         mRotateGrip->update(state, dt, flags);
     for (const std::unique_ptr<ScaleGrip>& grip : mScaleGrips)

@@ -148,5 +148,11 @@ private:
 public:
     utilities::Property<unsigned int, ObjectGrips, &ObjectGrips::renderingStateDirtyBinding, &ObjectGrips::emptySlot>
         renderingStateDirty{this};
+
+    // Rebuilds the selection contour and places the handles and the
+    // dimension lines around the selected objects and plans; returns the
+    // rebuild counter.
+    unsigned int dirtyBinding();
+    utilities::Property<unsigned int, ObjectGrips, &ObjectGrips::dirtyBinding, &ObjectGrips::emptySlot> dirty{this};
 };
 } // namespace core
