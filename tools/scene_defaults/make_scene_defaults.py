@@ -17,6 +17,9 @@ resource folder:
   3D/sun_gradient.webp   glow around the sun and the disk's colour per height
   3D/sun_disk.webp       the sun's disk (red channel: its shape)
   3D/stars2.webp         a sparse star field
+  3D/flareHalo2.webp, 3D/flarePlainCircle.webp, 3D/flareHexagone.webp
+                         the lens flare's ring, disk and hexagon (grey
+                         levels, alpha alike)
 
 Usage: make_scene_defaults.py RESOURCES  (needs cwebp from Debian's webp
 package). The same run gives the same files.
@@ -164,6 +167,32 @@ def sun_disk_image():
     return image(size, size, colour)
 
 
+def flare_image(shape):
+    """A 64 x 64 grey shape whose level is also its alpha; shape(x, y) gives
+    the level in [0, 1] at centred coordinates in [-1, 1]."""
+    size = 64
+
+    def colour(x, y):
+        v = 255.0 * min(max(shape((x + 0.5) / (size / 2) - 1.0, (y + 0.5) / (size / 2) - 1.0), 0.0), 1.0)
+        return (v, v, v, v)
+
+    return image(size, size, colour)
+
+
+def halo(x, y):
+    return 1.0 - abs(math.hypot(x, y) - 0.8) * 8.0
+
+
+def plain_circle(x, y):
+    return (1.0 - math.hypot(x, y)) * 6.0
+
+
+def hexagon(x, y):
+    # The largest of the distances to the three pairs of sides.
+    reach = max(abs(x), abs(0.5 * x + 0.8660254 * y), abs(0.5 * x - 0.8660254 * y))
+    return (0.9 - reach) * 10.0
+
+
 def stars_image():
     size = 256
     generator = random.Random(20261213)
@@ -204,6 +233,9 @@ def main():
         "sun_gradient.webp": sun_gradient_image(),
         "sun_disk.webp": sun_disk_image(),
         "stars2.webp": stars_image(),
+        "flareHalo2.webp": flare_image(halo),
+        "flarePlainCircle.webp": flare_image(plain_circle),
+        "flareHexagone.webp": flare_image(hexagon),
     }
     for name, picture in images.items():
         write_webp(picture, os.path.join(root, "3D", name))
