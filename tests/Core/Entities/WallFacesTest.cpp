@@ -81,7 +81,7 @@ TEST(WallFaces, PlainWallFacesMatchTheirContours)
         // and draws nothing of a renderable without one.
         const engine3D::Renderable* renderable = entity->face(face)->renderable(0);
         ASSERT_NE(renderable, nullptr);
-        ASSERT_TRUE(renderable->usesDynamicStorage());
+        ASSERT_TRUE(renderable->hasDynamicStorage());
         EXPECT_GT(renderable->getDynamicStorage()->getVertexCount(), 0u);
         EXPECT_EQ(renderable->getDynamicStorage()->getVertexCount(), renderable->getVertexData()->getVertexCount());
     }
