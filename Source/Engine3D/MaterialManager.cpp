@@ -62,14 +62,20 @@ bool MaterialManager::getMaterial(const std::string& name, const std::shared_ptr
     const size_t overlay = fileName.find(kOverlayTag);
     if (overlay == std::string::npos)
     {
-        utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't load material : \"%s\"", name.c_str());
+        reportMissing(name);
         return false;
     }
     // The base material under the full name; the overlay colour goes to a
-    // registered variant that later requests of the name find.
+    // registered variant that later requests of the name find. A missing
+    // base leaves a stand-in rather than an emptied material that nothing
+    // would draw.
     const std::string full = utilities::fileBaseName(name);
     const std::string base = std::string(fileName).erase(overlay, kOverlaySuffixLength);
-    findMaterialFile(base, *material, false);
+    if (!findMaterialFile(base, *material, false))
+    {
+        reportMissing(base);
+        fillStandIn(base, *material);
+    }
     material->setName(full);
     if (mMaterials.find(full) == mMaterials.end())
     {
@@ -83,6 +89,31 @@ bool MaterialManager::getMaterial(const std::string& name, const std::shared_ptr
         registerMaterial(variant);
     }
     return true;
+}
+
+bool MaterialManager::getMaterialOrStandIn(const std::string& name, const std::shared_ptr<Material>& material)
+{
+    if (getMaterial(name, material))
+        return true;
+    if (material)
+        fillStandIn(name, *material);
+    return false;
+}
+
+void MaterialManager::fillStandIn(const std::string& name, Material& material)
+{
+    material.reset();
+    material.setName(utilities::fileBaseName(name));
+    material.setDiffuseColor(0.8f, 0.8f, 0.8f, 1.0f);
+    material.setSpecularColor(0.1f, 0.1f, 0.1f);
+    material.setShininess(8.0f);
+    material.setShaderProgramAutoSelectionMask(Material::kAuto3DMask);
+}
+
+void MaterialManager::reportMissing(const std::string& name)
+{
+    if (mReportedMissing.insert(name).second)
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't load material : \"%s\"", name.c_str());
 }
 
 bool MaterialManager::findMaterialFile(const std::string& name, Material& material, bool preferResources)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace engine3D
 {
@@ -31,6 +32,13 @@ public:
     // registering that name's overlay-colour variant. False, with an ERROR
     // line, when nothing was found.
     bool getMaterial(const std::string& name, const std::shared_ptr<Material>& material) override;
+    // As getMaterial; when nothing was found the material becomes a plain
+    // light-grey stand-in under the requested name (fillStandIn), so that a
+    // surface whose material is missing stays drawn. False for the stand-in.
+    bool getMaterialOrStandIn(const std::string& name, const std::shared_ptr<Material>& material);
+    // A plain light-grey material drawn by the automatically chosen 3D
+    // program, named after the file name without its ".mat".
+    static void fillStandIn(const std::string& name, Material& material);
     // Searches the resources and the user's materials folder in the order
     // asked, then the open project's archive; registers what it loads only
     // when the resources come first.
@@ -52,6 +60,11 @@ public:
 private:
     MaterialManager() = default;
 
+    // Logs the ERROR line of a name that loads nothing, once per name: the
+    // entities ask again on every rebuild.
+    void reportMissing(const std::string& name);
+
     std::unordered_map<std::string, std::shared_ptr<Material>> mMaterials;
+    std::unordered_set<std::string> mReportedMissing;
 };
 } // namespace engine3D

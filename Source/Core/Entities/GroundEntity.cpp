@@ -191,7 +191,7 @@ void GroundEntity::onMaterialNameChanged()
     const std::shared_ptr<engine3D::Material>& material = mGroundMesh->material();
     if (!name.empty())
     {
-        engine3D::MaterialManager::getInstance()->getMaterial(name + ".mat", material);
+        engine3D::MaterialManager::getInstance()->getMaterialOrStandIn(name + ".mat", material);
         return;
     }
     SkinManager* skin = SkinManager::instance();
@@ -200,7 +200,7 @@ void GroundEntity::onMaterialNameChanged()
     material->setOverlayColor(-1.0f, -1.0f, -1.0f);
     if (utilities::fileExtension(skinMaterial) == "mat")
     {
-        engine3D::MaterialManager::getInstance()->getMaterial(skinMaterial, material);
+        engine3D::MaterialManager::getInstance()->getMaterialOrStandIn(skinMaterial, material);
         return;
     }
     material->setShaderProgram("auto 3D");

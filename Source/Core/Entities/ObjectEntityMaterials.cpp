@@ -207,7 +207,7 @@ void ObjectEntity::onMaterialNamesChanged()
         if (const std::shared_ptr<engine3D::Material>& defaults = part->defaultMaterial())
             material->copy(*defaults);
         else
-            engine3D::MaterialManager::getInstance()->getMaterial(kLastResortMaterial, material);
+            engine3D::MaterialManager::getInstance()->getMaterialOrStandIn(kLastResortMaterial, material);
     }
     mRenderingStateDirty.setDirty();
 }

@@ -121,7 +121,7 @@ void RoomEntity::createSubEntities()
         if (index == ePartFill || index == ePartFillOpeningsStrokes)
             mParts[size_t(index)]->material()->setShaderProgram("DiffuseColor");
     }
-    engine3D::MaterialManager::getInstance()->getMaterial("gris_001.mat", part(ePartFloorThickness)->material());
+    engine3D::MaterialManager::getInstance()->getMaterialOrStandIn("gris_001.mat", part(ePartFloorThickness)->material());
 
     engine3D::Renderable* fill = newTriangleRenderable("RoomFill", false);
     fill->setScene(applicationScene());

@@ -78,7 +78,7 @@ std::string RoomEntity::bottomSlabOpeningsMaterialBinding()
 
 void RoomEntity::applyMaterial(Part which, const std::string& name) const
 {
-    engine3D::MaterialManager::getInstance()->getMaterial(name + ".mat", part(which)->material());
+    engine3D::MaterialManager::getInstance()->getMaterialOrStandIn(name + ".mat", part(which)->material());
 }
 
 void RoomEntity::onFloorMaterialChanged()

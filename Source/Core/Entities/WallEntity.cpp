@@ -80,8 +80,8 @@ WallEntity::WallEntity(arch::Wall* wall, StoreyNode* storeyNode) : StructureEnti
     mFaces[kFaceTop] = createSubEntity("wall_top");
     mFaces[kFaceBottom] = createSubEntity("wall_bottom");
     engine3D::MaterialManager* materials = engine3D::MaterialManager::getInstance();
-    materials->getMaterial(kTopAndBottomMaterial, mFaces[kFaceTop]->material());
-    materials->getMaterial(kTopAndBottomMaterial, mFaces[kFaceBottom]->material());
+    materials->getMaterialOrStandIn(kTopAndBottomMaterial, mFaces[kFaceTop]->material());
+    materials->getMaterialOrStandIn(kTopAndBottomMaterial, mFaces[kFaceBottom]->material());
 
     mStroke = createSubEntity("wall_stroke");
     useDiffuseColor(*mStroke, 0.0f);

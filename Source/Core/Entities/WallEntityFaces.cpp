@@ -293,10 +293,13 @@ void WallEntity::updateFaceRenderables(bool printing)
         }
         if (face.renderable(0))
             continue;
-        engine3D::DynamicStorage storage;
-        beginFaceStorage(storage);
+        // The face keeps its geometry in its own storage: the scene batches
+        // opaque faces from the renderables' storages, not from their vertex
+        // data, and leaves out a renderable without one.
         const bool withGL = engine3D::RenderEngine::instance() != nullptr;
         auto* renderable = new engine3D::Renderable(kFaceRenderableNames[index]);
+        engine3D::DynamicStorage& storage = *renderable->createDynamicStorage();
+        beginFaceStorage(storage);
         renderable->setVertexData(storage.createVertexData(true, withGL, true).release(), true);
         face.addRenderable(renderable);
         renderable->setScene(application ? application->architectureScene() : nullptr);
@@ -391,11 +394,16 @@ void WallEntity::rebuildFaces()
         engine3D::Renderable* renderable = face.isVisible() ? face.renderable(0) : nullptr;
         if (!renderable)
             continue;
-        engine3D::DynamicStorage storage;
-        beginFaceStorage(storage);
-        addPositions(storage, faces[index]);
+        engine3D::DynamicStorage* storage = renderable->getDynamicStorage();
+        if (!storage)
+        {
+            storage = renderable->createDynamicStorage();
+            beginFaceStorage(*storage);
+        }
+        storage->setVertexCount(0);
+        addPositions(*storage, faces[index]);
         if (engine3D::VertexData* vertexData = renderable->getVertexData())
-            storage.updateVertexData(*vertexData);
+            storage->updateVertexData(*vertexData);
         renderable->updateAABB();
         face.refreshRenderable(0);
     }

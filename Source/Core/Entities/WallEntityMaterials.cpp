@@ -94,11 +94,17 @@ void WallEntity::applyFaceMaterial(std::initializer_list<int> faces, const std::
     }
     // Loaded aside first: the manager empties the material it fills before
     // it knows whether the file exists, and a material that cannot be loaded
-    // must leave the faces as they were.
+    // must leave the faces as they were. Faces that hold no material yet
+    // take the manager's plain stand-in instead, so that they are drawn.
     const auto loaded = std::make_shared<engine3D::Material>();
     const std::string file = name.empty() ? std::string(fallback) : name + ".mat";
+    const bool facesHoldOne = !mFaces[size_t(*faces.begin())]->material()->getName().empty();
     if (!engine3D::MaterialManager::getInstance()->getMaterial(file, loaded))
-        return;
+    {
+        if (facesHoldOne)
+            return;
+        engine3D::MaterialManager::fillStandIn(file, *loaded);
+    }
     for (const int index : faces)
         mFaces[size_t(index)]->material()->copy(*loaded);
     for (const auto& entry : renderables)

@@ -16,6 +16,7 @@
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
+#include "Engine3D/DynamicStorage.h"
 #include "Engine3D/Renderable.h"
 #include "Engine3D/VertexData.h"
 #include "Utilities/Property.h"
@@ -76,6 +77,13 @@ TEST(WallFaces, PlainWallFacesMatchTheirContours)
         EXPECT_NEAR(entity->faceArea(face), expected, 1e-4f);
         if (face < 6)
             sides += expected;
+        // The scene batches opaque faces from the renderables' own storages
+        // and draws nothing of a renderable without one.
+        const engine3D::Renderable* renderable = entity->face(face)->renderable(0);
+        ASSERT_NE(renderable, nullptr);
+        ASSERT_TRUE(renderable->hasDynamicStorage());
+        EXPECT_GT(renderable->getDynamicStorage()->getVertexCount(), 0u);
+        EXPECT_EQ(renderable->getDynamicStorage()->getVertexCount(), renderable->getVertexData()->getVertexCount());
     }
     // Two long sides of 4 x 2.5 and two ends of 0.2 x 2.5; top and bottom
     // are the 4 x 0.2 outline.

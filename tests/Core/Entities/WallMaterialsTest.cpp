@@ -1,6 +1,7 @@
 // The materials of a wall's faces: the side names follow the model outside
 // the plan only, a railing side covers the top, the white print preview, the
 // layers of transparent materials and materials that cannot be loaded.
+#include "LogCapture.h"
 #include "WallPaintFixture.h"
 
 #include "Architecture/Architecture.h"
@@ -8,6 +9,7 @@
 #include "Architecture/Storey.h"
 #include "Engine3D/DynamicStorage.h"
 #include "Engine3D/Light.h"
+#include "Engine3D/MaterialManager.h"
 #include "Engine3D/Renderable.h"
 
 #include <gtest/gtest.h>
@@ -217,4 +219,37 @@ TEST_F(WallMaterials, UnloadableMaterialLeavesTheFace)
     scene.update(core::eEditionModeState3D);
     EXPECT_EQ(entity->faceLeftMaterialName.get(), "absent_404");
     expectFaces(wallmaterialstest::kLeftFaces, "brique_003");
+}
+
+// Without the default side and top materials anywhere, a new wall's faces
+// take a plain stand-in that is drawn rather than staying empty and unseen;
+// the missing file is reported once, not again for the next wall.
+TEST_F(WallMaterials, MissingDefaultMaterialsStillDrawTheFaces)
+{
+    engine3D::MaterialManager* manager = engine3D::MaterialManager::getInstance();
+    for (const char* name : {"beige_006", "enduit_004"})
+        if (const std::shared_ptr<engine3D::Material> prototype = manager->findMaterial(name))
+            manager->unregisterMaterial(prototype);
+    testing_support::LogCapture log;
+    const float rows[] = {10.0f, 20.0f};
+    int reported = 0;
+    for (const float y : rows)
+    {
+        SCOPED_TRACE(y);
+        scene.draw({{0.0f, y}, {4.0f, y}});
+        core::WallEntity* wall = scene.wallAt(2.0f, y);
+        ASSERT_NE(wall, nullptr);
+        scene.update(core::eEditionModeState3D);
+        for (int face = 0; face < core::WallEntity::kFaceCount; ++face)
+        {
+            const engine3D::Material& material = *wall->face(face)->material();
+            EXPECT_FALSE(material.getName().empty()) << face;
+            EXPECT_EQ(material.getShaderProgramAutoSelectionMask(), engine3D::Material::kAuto3DMask) << face;
+            EXPECT_EQ(material.getDiffuseColor()[3], 1.0f) << face;
+        }
+        if (y == rows[0])
+            reported = log.count(eLogLevelError, "Can't load material : \"beige_006.mat\"");
+        EXPECT_LE(reported, 1);
+        EXPECT_EQ(log.count(eLogLevelError, "Can't load material : \"beige_006.mat\""), reported);
+    }
 }

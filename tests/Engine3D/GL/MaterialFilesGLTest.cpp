@@ -20,6 +20,7 @@
 #include "Engine3D/TextureManager.h"
 #include "Engine3D/engine3D.pb.h"
 #include "LzhamPackedFiles.h"
+#include "Platform/CSV.h"
 #include "Platform/FileHelper.h"
 #include "Platform/PackageManager.h"
 #include "Platform/ResourceLocator.h"
@@ -36,6 +37,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -484,6 +486,42 @@ TEST_F(MaterialManager, FilesAreReadOnceAndSearchedInOrder)
     EXPECT_EQ(log.problems(), 1);
 }
 
+// A name that loads nothing leaves a plain stand-in that is drawn, not an
+// emptied material that no program draws, and is reported once however often
+// the entities ask again; so is the missing base of a colour variant.
+TEST_F(MaterialManager, MissingMaterialsStandInAndAreReportedOnce)
+{
+    engine3D::MaterialManager* manager = engine3D::MaterialManager::getInstance();
+    LogCapture log;
+    struct Case
+    {
+        std::string name;
+        std::string reported;
+        std::string standInName;
+    };
+    const Case cases[] = {
+        {"vanished.mat", "vanished.mat", "vanished"},
+        {"faded_ovcolff8000colpic01contpic02.mat", "faded.mat", "faded_ovcolff8000colpic01contpic02"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (int request = 0; request < 3; ++request)
+        {
+            auto material = std::make_shared<Material>();
+            manager->getMaterialOrStandIn(c.name, material);
+            EXPECT_EQ(material->getName(), c.standInName);
+            EXPECT_EQ(material->getShaderProgramAutoSelectionMask(), Material::kAuto3DMask);
+            EXPECT_GT(material->getDiffuseColor()[0], 0.5f);
+            EXPECT_EQ(material->getDiffuseColor()[3], 1.0f);
+            EXPECT_FALSE(material->isTransparent());
+        }
+        EXPECT_EQ(log.count(eLogLevelError, "Can't load material : \"" + c.reported + "\""), 1);
+    }
+    EXPECT_EQ(log.problems(), 2);
+    EXPECT_FALSE(manager->findMaterial("vanished"));
+}
+
 TEST_F(MaterialManager, OverlayNamesRegisterAColouredVariant)
 {
     engine3D::MaterialManager* manager = engine3D::MaterialManager::getInstance();
@@ -601,15 +639,29 @@ TEST_F(MaterialManager, SampleCatalogueMaterialsLoad)
     const std::vector<std::string> files =
         platform::FileHelper::listFilesWithExtensions(HD_PROGRAM_RESOURCES "/Materials", {"mat"});
     ASSERT_FALSE(files.empty());
+    // The catalogue's materials show their generated textures; the scene's
+    // plain default materials (walls, rooms, ground) are drawn in colour.
+    utilities::CSVTable catalogue;
+    ASSERT_TRUE(utilities::readCSV(root + "/Database/materials.csv", catalogue));
+    std::set<std::string> catalogueIds;
+    for (const utilities::CSVRow& row : catalogue)
+        if (row.size() > 1)
+            catalogueIds.insert(row[1]);
     LogCapture log;
     for (const std::string& file : files)
     {
         SCOPED_TRACE(file);
         auto material = std::make_shared<Material>();
         ASSERT_TRUE(engine3D::MaterialManager::getInstance()->getMaterial(file, material));
+        EXPECT_EQ(material->getShaderProgramAutoSelectionMask(), Material::kAuto3DMask);
+        EXPECT_EQ(material->getDiffuseColor()[3], 1.0f);
+        if (!catalogueIds.count(material->getName()))
+            continue;
         ASSERT_TRUE(material->getDiffuseTexture());
         EXPECT_EQ(material->getDiffuseTexture()->getName(), "/Database/Textures/" + material->getName() + ".webp");
     }
+    for (const char* sceneDefault : {"beige_006", "enduit_004", "blanc_001", "gris_001", "ground_herbe_2"})
+        EXPECT_TRUE(engine3D::MaterialManager::getInstance()->findMaterial(sceneDefault)) << sceneDefault;
     EXPECT_EQ(log.count(eLogLevelError, ""), 0);
     engine3D::TextureManager::getInstance()->clear();
 }
