@@ -14,6 +14,7 @@
 #include "Engine3D/Material.h"
 #include "Engine3D/SceneNode.h"
 #include "Math/AABB2.h"
+#include "Math/Constants.h"
 #include "Math/Segment2.h"
 #include "Math/Transform3.h"
 #include "Math/Vector4.h"
@@ -31,7 +32,6 @@ using V2 = math::Vector2<float>;
 using V3 = math::Vector3<float>;
 using Colour = math::Vector4<float>;
 
-constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
 // Directions shorter than this have no direction at all (2^-23).
 constexpr float kDirectionEpsilon = 1.1920929e-7f;
@@ -215,9 +215,13 @@ void ObjectCotationEntity::setSubEntitiesVisible(bool on)
     CotationEntity::setSubEntitiesVisible(on);
     if (TextEntity* label = labelText())
         label->setSubEntitiesVisible(on);
+    // A hidden line closes its own editor. Only its own: every hidden line
+    // taking the application's shown line would leave the editor of the line
+    // the user opened pointing at another, hidden one.
     if (!on)
     {
-        if (Application* app = Application::instance())
+        Application* app = Application::instance();
+        if (app && app->shownCotation().entity == this)
             app->showCotation(this, length(), 0.0f, V3(0.0f, 0.0f, 0.0f), false);
     }
 }
@@ -515,7 +519,7 @@ void ObjectCotationEntity::cotationEdited(float value)
         if (q.x >= 0.9999999f)
             theta = 0.0f;
         else if (q.x <= -0.9999999f)
-            theta = kPi;
+            theta = math::Constants<float>::PI;
         else
             theta = std::acos(q.x);
         if (q.y > 0.0f)

@@ -674,6 +674,11 @@ engine3D::Light* RoomEntity::assignedLightBinding()
         lightIndoors(*part(openings), kIndoorAmbientRatio);
         addMainLight(*part(openings));
     }
+    // The setters above pass a value on only when it changes: a surface whose
+    // flags were already right would keep its material's first ambient colour
+    // (black) and light counts, and a ceiling seen in 3D would stay black.
+    for (const Part surface : kSurfaces)
+        part(surface)->refreshMaterial();
     return ceiling ? light : nullptr;
 }
 } // namespace core

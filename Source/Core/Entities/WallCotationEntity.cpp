@@ -16,6 +16,7 @@
 #include "Engine3D/Material.h"
 #include "Engine3D/SceneNode.h"
 #include "Engine3D/VertexFormat.h"
+#include "Math/Constants.h"
 #include "Math/Transform3.h"
 #include "Math/Vector4.h"
 
@@ -31,7 +32,6 @@ using V2 = math::Vector2<float>;
 using V3 = math::Vector3<float>;
 using Colour = math::Vector4<float>;
 
-constexpr float kPi = 3.1415927f;
 constexpr double kHalfPi = 1.5707963267948966;
 // Measures the label before any text was laid out; replaced by the length.
 constexpr const char* kPlaceholderText = "1,0 m";
@@ -227,7 +227,7 @@ math::Quaternion WallCotationEntity::labelRotation(const V2& direction)
     if (c >= 0.9999999f)
         theta = 0.0f;
     else if (c <= -0.9999999f)
-        theta = kPi;
+        theta = math::Constants<float>::PI;
     else
         theta = static_cast<float>(std::acos(static_cast<double>(c)));
     // Upwards directions turn the other way.
@@ -236,9 +236,9 @@ math::Quaternion WallCotationEntity::labelRotation(const V2& direction)
     // Folded into a quarter turn either way, so that no label reads upside
     // down; the single-precision quarter turn lies just past the bound.
     if (static_cast<double>(theta) > kHalfPi)
-        theta -= kPi;
+        theta -= math::Constants<float>::PI;
     else if (static_cast<double>(theta) < -kHalfPi)
-        theta += kPi;
+        theta += math::Constants<float>::PI;
     return math::Quaternion(std::cos(theta / 2.0f), 0.0f, 0.0f, -std::sin(theta / 2.0f));
 }
 

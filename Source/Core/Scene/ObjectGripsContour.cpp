@@ -24,6 +24,7 @@
 #include "Engine3D/VertexData.h"
 #include "Engine3D/VertexFormat.h"
 #include "Math/AABB3.h"
+#include "Math/Constants.h"
 #include "Math/Matrix4.h"
 #include "Math/Quaternion.h"
 #include "Math/Transform3.h"
@@ -60,7 +61,6 @@ constexpr uint16_t kOverlayRenderFlags = 64;
 constexpr uint32_t kOverlayRenderOrder = 9;
 constexpr float kHalfPi = 1.5707963f;
 constexpr float kQuarterPi = 0.7853982f;
-constexpr float kPi = 3.1415927f;
 
 // Corner order: (-,-), (+,-), (+,+), (-,+).
 enum ContourCorner
@@ -404,7 +404,7 @@ unsigned int SceneManager::ObjectGrips::dirtyBinding()
             turnAbout(Z, -kQuarterPi) * turnAbout(X, kHalfPi),
             turnAbout(Z, kQuarterPi) * turnAbout(X, kHalfPi),
             math::Quaternion::IDENTITY,
-            turnAbout(Y, kPi)};
+            turnAbout(Y, math::Constants<float>::PI)};
         for (size_t i = 0; i < kScaleGripCount; ++i)
         {
             mScaleGripNodes[i]->setPosition(positions[i]);

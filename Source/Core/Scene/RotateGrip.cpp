@@ -4,6 +4,7 @@
 #include "Core/Entities/SubEntity.h"
 #include "Core/Scene/IObjectGrips.h"
 #include "Engine3D/SceneNode.h"
+#include "Math/Constants.h"
 
 #include <cmath>
 
@@ -21,7 +22,6 @@ const char* const kRotateGripImage = "controlPoint_arrowCircle.webp";
 constexpr double kTurnLengthEpsilon = 1.1920929e-7;
 // Cosines this close to 1 or -1 are taken as exactly 0 or pi turned.
 constexpr double kCosineSnap = 0.9999999;
-constexpr double kPi = 3.14159265358979323846;
 
 // The vector at unit length, or zero when it is not longer than the epsilon.
 template <typename Vector>
@@ -156,7 +156,7 @@ float RotateGrip::turnAngle(const math::Vector3<float>& start, const math::Vecto
     const Flat a = groundDirection(start - pivot);
     const Flat b = groundDirection(point - pivot);
     const double d = a.x * b.x + a.y * b.y;
-    double angle = d >= kCosineSnap ? 0.0 : d <= -kCosineSnap ? kPi : std::acos(d);
+    double angle = d >= kCosineSnap ? 0.0 : d <= -kCosineSnap ? math::Constants<double>::PI : std::acos(d);
     if (a.x * b.y - a.y * b.x < 0.0)
         angle = -angle;
     return static_cast<float>(angle);

@@ -348,6 +348,12 @@ TEST(RoomLight, DistributionWithTheCeilingShownAndHidden)
             EXPECT_TRUE(lists(ceiling.pointLights(), own));
             EXPECT_TRUE(lists(ceiling.shadowLights(), &sun));
             EXPECT_FLOAT_EQ(ceiling.ambientRatio(), 0.75f);
+            // What the surfaces hold has reached their materials, which draw.
+            for (const SubEntity* surface : {&floor, &ceiling})
+            {
+                EXPECT_EQ(surface->material()->getAmbientColor()[0], 1.0f);
+                EXPECT_EQ(surface->material()->getPointLightCount(), int32_t(surface->pointLights().size()));
+            }
             EXPECT_TRUE(sunLit(slabTop));
             EXPECT_TRUE(flag1(slabTop));
             EXPECT_FLOAT_EQ(slabTop.sunLightAmbientRatio(), 0.7f);
