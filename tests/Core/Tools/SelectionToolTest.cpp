@@ -12,6 +12,8 @@
 #include "Architecture/Wire.h"
 #include "Architecture/WireSnapshot.h"
 #include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/NodeListEntity.h"
+#include "Core/Sites/ArchitectureSite.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Scene/TranslateGripWall.h"
 #include "Core/Scene/WallGrips.h"
@@ -491,6 +493,28 @@ TEST_F(SelectionToolDeletion, EachKindGoes)
     EXPECT_EQ(scene.linesWith(eLogLevelInfo, "Error - Cant find category for object 'nowhere-in-the-catalogue'"), 1);
     EXPECT_EQ(scene.linesWith(eLogLevelInfo, "\"Room_Delete\""), 1);
     EXPECT_EQ(scene.linesWith(eLogLevelInfo, "\"Object_Delete\""), 0);
+    EXPECT_TRUE(scene.selected().empty());
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+}
+
+// An element the deletion does not know (a bare node list) is logged, left
+// in place and dropped from the work; the rest of the selection goes and the
+// deletion ends.
+TEST_F(SelectionToolDeletion, UnknownKindIsLoggedAndPassedOver)
+{
+    SelectionScene scene;
+    arch::NodeList* list = scene.draw({{0, 0}, {3, 0}});
+    arch::Object* chair = scene.object(V2(6.0f, 6.0f));
+    core::NodeListEntity listEntity(list, scene.site().currentStoreyNode());
+    scene.select({list, chair});
+    ASSERT_EQ(scene.selected().size(), 2u);
+
+    scene.selectionTool().destroySelection();
+    scene.frame();
+
+    EXPECT_EQ(scene.linesWith(eLogLevelError, "Can't destroy Entity of type 1"), 1);
+    EXPECT_TRUE(scene.storey().objects().empty());
+    EXPECT_NE(scene.storey().nodeList(list->getId()), nullptr);
     EXPECT_TRUE(scene.selected().empty());
     EXPECT_FALSE(scene.application().hasCommandGroup());
 }
