@@ -249,6 +249,32 @@ TEST_F(SelectionToolTaps, TapsThatDoNotSelect)
     scene.picks.hits.clear();
 }
 
+// Walking through the rooms in the 3D view, a tap on a wall selects nothing
+// and clears the selection; objects can still be picked out.
+TEST_F(SelectionToolTaps, FirstPersonViewPicksOnlyObjects)
+{
+    scene.draw({{-4, 2}, {4, 2}});
+    arch::Wall* wall = scene.storey().wallBetween(scene.at(-4, 2), scene.at(4, 2), 0.0f);
+    ASSERT_NE(wall, nullptr);
+    arch::Object* chair = scene.object(V2(0.0f, 0.0f));
+    engine3D::Renderable* wallPart = scene.partOf(wall);
+    engine3D::Renderable* chairPart = scene.partOf(chair);
+    scene.setMode(core::eEditionModeState3D);
+    scene.cameraManager().cameraState.set(core::CameraState3D);
+    scene.cameraManager().setPerspectiveCameraState(core::FPSCamera);
+    scene.frame();
+
+    scene.picks.hits = {{chairPart, V3()}};
+    scene.tap(500, 400);
+    ASSERT_EQ(scene.selected().size(), 1u);
+    EXPECT_EQ(scene.selected().front()->element(), chair);
+
+    scene.picks.hits = {{wallPart, V3()}};
+    scene.tap(300, 200);
+    EXPECT_TRUE(scene.selected().empty());
+    scene.picks.hits.clear();
+}
+
 // With the multi-selection setting on, taps add and remove elements; walls
 // and rooms are not added, empty space and model-less objects keep the
 // selection. Changing the setting, even to its current value, clears.
@@ -294,6 +320,17 @@ TEST_F(SelectionToolTaps, MultiSelection)
             got.push_back(entity->element());
         EXPECT_EQ(got, c.expected);
     }
+
+    // Control held in the view counts as the setting while it is held.
+    scene.selectionTool().setMultiSelection(false);
+    scene.select({first});
+    scene.layer().keyPressed(0x1000021, 0, 0, false);
+    EXPECT_TRUE(scene.selectionTool().isMultiSelectionActive());
+    scene.picks.hits = {{secondPart, V3()}};
+    scene.tap(500, 400);
+    EXPECT_EQ(scene.selected().size(), 2u);
+    scene.layer().keyReleased(0x1000021, 0, 0, false);
+    EXPECT_FALSE(scene.selectionTool().isMultiSelectionActive());
 
     scene.selectionTool().setMultiSelection(true);
     EXPECT_TRUE(scene.selected().empty());
