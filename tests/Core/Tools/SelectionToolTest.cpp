@@ -13,6 +13,7 @@
 #include "Architecture/WireSnapshot.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/NodeListEntity.h"
+#include "Core/Entities/ObjectEntity.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Scene/TranslateGripWall.h"
@@ -401,6 +402,30 @@ TEST_F(SelectionToolDrags, PanOnAnUnselectedObjectMovesTheCamera)
     EXPECT_EQ(scene.undoStack().count(), undoBefore);
     EXPECT_GT(scene.groundPoint(500, 400).distance(groundBefore), 0.5f);
     scene.picks.hits.clear();
+}
+
+// A pan on a selected object is the object's drag: it is held from the
+// press to the end, the end closes the drag's group, and nothing of the
+// drag is left open.
+TEST_F(SelectionToolDrags, PanOnASelectedObjectDragsIt)
+{
+    arch::Object* chair = scene.object(V2(0.0f, 0.0f));
+    scene.select({chair});
+    auto* entity = static_cast<core::ObjectEntity*>(SelectionScene::entityOf(chair));
+    scene.picks.hits = {{scene.partOf(chair), V3(0.0f, 0.0f, 0.5f)}};
+    const int undoBefore = scene.undoStack().count();
+    const Pixel from = scene.pixelOf(V2(0.0f, 0.0f));
+    int heldSteps = 0;
+    scene.dragFromTo(from, Pixel(from.x + 100, from.y), [&](int) {
+        heldSteps += entity->isBeingDragged() && scene.selectionTool().pressedEntity() == entity ? 1 : 0;
+    });
+    scene.picks.hits.clear();
+
+    EXPECT_EQ(heldSteps, 6);
+    EXPECT_FALSE(entity->isBeingDragged());
+    EXPECT_LE(scene.undoStack().count(), undoBefore + 1);
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+    EXPECT_EQ(scene.selectionTool().pressedEntity(), nullptr);
 }
 
 // A pan on a selected wall's tab moves the wall through the structure tool:
