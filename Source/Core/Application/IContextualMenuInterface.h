@@ -24,5 +24,7 @@ public:
     virtual float wallTopAltitude() const { return std::numeric_limits<float>::lowest(); }
     // Copies the selected object for a later paste (the copy shortcut).
     virtual void copyObject() {}
+    // The selection changed by a tap in the view.
+    virtual void onSelectionsChanged() {}
 };
 } // namespace core

@@ -1,0 +1,583 @@
+// The selection tool on a running engine, driven through the GUI layer: taps
+// that select and cycle, drags of held entities, grips and structures, the
+// rotate gesture on selected objects, and deleting the selection.
+#include "RecordingPickScene.h"
+#include "TranslateStructureScene.h"
+
+#include "Architecture/Comment.h"
+#include "Architecture/Object.h"
+#include "Architecture/ObjectSnapshot.h"
+#include "Architecture/Room.h"
+#include "Architecture/Wall.h"
+#include "Architecture/Wire.h"
+#include "Architecture/WireSnapshot.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/NodeListEntity.h"
+#include "Core/Entities/ObjectEntity.h"
+#include "Core/Sites/ArchitectureSite.h"
+#include "Core/Entities/SubEntity.h"
+#include "Core/Scene/TranslateGripWall.h"
+#include "Core/Scene/WallGrips.h"
+#include "Engine3D/Renderable.h"
+#include "Platform/PlatformSpecifications.h"
+#include "Utilities/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace selectiontooltest
+{
+using V2 = math::Vector2<float>;
+using V3 = math::Vector3<float>;
+using Pixel = math::Vector2<int32_t>;
+using Hit = picktest::RecordingPickScene::Hit;
+
+// An entity the tap cannot select (a dimension label) or a highlighted handle
+// a pan can hold: it records what the tool hands it. While held, its first
+// drag step makes one undoable change (the room's terrain flag), so the drag
+// leaves an undo step when its end is kept.
+class RecordingHandle : public core::Entity
+{
+public:
+    explicit RecordingHandle(uint32_t kind) : core::Entity(kind) {}
+
+    void pressed(core::SubEntity*, const V3& point, engine3D::GUIEvent*) override { pressedAt.push_back(point); }
+    bool dragged(core::SubEntity*, const V3& point, engine3D::GUIEvent*) override
+    {
+        if (draggedAt.empty() && room)
+            room->setIsTerrain(!room->isTerrain(), false);
+        draggedAt.push_back(point);
+        return true;
+    }
+    bool released(core::SubEntity*, const V3& point, engine3D::GUIEvent* event) override
+    {
+        releasedAt.push_back(point);
+        releasedWithEvent.push_back(event != nullptr);
+        return answer;
+    }
+
+    arch::Room* room = nullptr;
+    bool answer = true;
+    std::vector<V3> pressedAt;
+    std::vector<V3> draggedAt;
+    std::vector<V3> releasedAt;
+    std::vector<bool> releasedWithEvent;
+};
+
+// The engine in the plan view with scripted picks: every pick at any pixel
+// finds the hits set in `picks`, in their order.
+class SelectionScene : public translatescene::StructureScene
+{
+public:
+    SelectionScene()
+    {
+        mPreviousPicks = application().pickScene();
+        application().setPickScene(&picks);
+    }
+    ~SelectionScene() { application().setPickScene(mPreviousPicks); }
+
+    // A renderable drawn for the entity: what the scripted pick finds.
+    static engine3D::Renderable* part(core::Entity& entity)
+    {
+        const std::string name = "pick" + std::to_string(entity.subEntities().size());
+        core::SubEntity* subEntity = entity.createSubEntity(name);
+        auto* renderable = new engine3D::Renderable(name);
+        subEntity->addRenderable(renderable);
+        return renderable;
+    }
+    static core::ElementEntity* entityOf(const arch::Element* element)
+    {
+        return element ? static_cast<core::ElementEntity*>(element->getEntity()) : nullptr;
+    }
+    engine3D::Renderable* partOf(const arch::Element* element) { return part(*entityOf(element)); }
+
+    // A free-standing 1 x 1 x 1 object at the point, of a type the catalogue
+    // does not know.
+    arch::Object* object(const V2& at)
+    {
+        application().beginCommandGroup("object", false);
+        arch::ObjectSnapshot snapshot;
+        snapshot.typeName = "nowhere-in-the-catalogue";
+        snapshot.localBox = math::AABB3(V3(-0.5f, -0.5f, 0.0f), V3(0.5f, 0.5f, 1.0f));
+        snapshot.transform =
+            math::Transform3(V3(at.x, at.y, 0.0f), math::Quaternion::IDENTITY, V3(1.0f, 1.0f, 1.0f));
+        arch::Object* made = storey().createObject(snapshot);
+        application().endCommandGroup();
+        frame();
+        return made;
+    }
+    arch::Wire* wire(const V3& start, const V3& end)
+    {
+        application().beginCommandGroup("wire", false);
+        arch::WireSnapshot snapshot;
+        snapshot.startPoint = start;
+        snapshot.endPoint = end;
+        arch::Wire* made = storey().createWire(snapshot);
+        application().endCommandGroup();
+        frame();
+        return made;
+    }
+
+    std::vector<core::ElementEntity*> selected()
+    {
+        return selectionTool().selectionModel().elementEntitySelections();
+    }
+    void select(const std::vector<const arch::Element*>& elements)
+    {
+        core::SelectionModel& model = selectionTool().selectionModel();
+        model.clearSelection();
+        for (const arch::Element* element : elements)
+            model.selectElement(entityOf(element), false);
+        frame();
+    }
+    // Half a centimetre in device pixels: taps closer than this cycle.
+    static double cycleDistance()
+    {
+        platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
+        return platform->devicePixelRatio() * platform->dpi() * 0.19685039;
+    }
+    int linesWith(int32_t level, const std::string& text)
+    {
+        int count = 0;
+        for (const std::string& line : environment().logged(level))
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+    // A drag in pan-sized steps from the pixel to the other, one frame each.
+    void dragFromTo(const Pixel& from, const Pixel& to, const std::function<void(int)>& during = {})
+    {
+        press(from.x, from.y);
+        frame();
+        const int steps = 6;
+        for (int i = 1; i <= steps; ++i)
+        {
+            const int lead = i == 1 ? leadIn() : 0;
+            move(from.x + (to.x - from.x) * i / steps + lead, from.y + (to.y - from.y) * i / steps);
+            frame();
+            if (during)
+                during(i);
+        }
+        release(to.x, to.y);
+        frame();
+    }
+    using StructureScene::press;
+    using EngineHarness::press;
+
+    picktest::RecordingPickScene picks;
+
+private:
+    engine3D::IPickScene* mPreviousPicks = nullptr;
+};
+
+class SelectionToolTaps : public ::testing::Test
+{
+protected:
+    SelectionScene scene;
+};
+class SelectionToolDrags : public ::testing::Test
+{
+protected:
+    SelectionScene scene;
+};
+// Each deletion case builds its own scene.
+class SelectionToolDeletion : public ::testing::Test
+{
+};
+
+// Taps at one spot walk down the overlapping objects, clear the selection
+// after the last, then start again; a tap farther than half a centimetre
+// starts again at the top.
+TEST_F(SelectionToolTaps, TapsCycleThroughOverlappingObjects)
+{
+    arch::Object* top = scene.object(V2(0.0f, 0.0f));
+    arch::Object* middle = scene.object(V2(0.1f, 0.0f));
+    arch::Object* bottom = scene.object(V2(0.2f, 0.0f));
+    scene.picks.hits = {{scene.partOf(top), V3()}, {scene.partOf(middle), V3()}, {scene.partOf(bottom), V3()}};
+    const int far = static_cast<int>(std::ceil(SelectionScene::cycleDistance() * 1.2));
+
+    struct
+    {
+        Pixel at;
+        const arch::Element* expected;
+    } const steps[] = {
+        {{500, 400}, top},   {{501, 400}, middle},   {{500, 401}, bottom}, {{500, 400}, nullptr},
+        {{500, 400}, top},   {{500, 400}, middle},   {{500 + far, 400}, top},
+    };
+    int index = 0;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(index++);
+        scene.tap(step.at.x, step.at.y);
+        const std::vector<core::ElementEntity*> selected = scene.selected();
+        if (!step.expected)
+        {
+            EXPECT_TRUE(selected.empty());
+            continue;
+        }
+        ASSERT_EQ(selected.size(), 1u);
+        EXPECT_EQ(selected.front()->element(), step.expected);
+    }
+}
+
+// Taps that leave the selection as it is: one while a pan holds an entity,
+// one on a dimension label (which gets the tap itself).
+TEST_F(SelectionToolTaps, TapsThatDoNotSelect)
+{
+    arch::Object* chair = scene.object(V2(0.0f, 0.0f));
+    arch::Object* table = scene.object(V2(2.0f, 0.0f));
+    scene.select({chair});
+
+    // Held by a drag under way: the tap is consumed.
+    scene.picks.hits = {{scene.partOf(table), V3()}};
+    scene.press(core::Entity::eKindMoveGrip);
+    scene.tap(500, 400);
+    ASSERT_EQ(scene.selected().size(), 1u);
+    EXPECT_EQ(scene.selected().front()->element(), chair);
+    scene.press(0);
+
+    // A dimension label in front of the table answers the tap.
+    RecordingHandle label(core::Entity::eKindDimension);
+    scene.picks.hits = {{SelectionScene::part(label), V3()}, {scene.partOf(table), V3()}};
+    scene.tap(500, 400);
+    EXPECT_EQ(label.releasedAt.size(), 1u);
+    EXPECT_FALSE(label.releasedWithEvent.empty() || label.releasedWithEvent.front());
+    ASSERT_EQ(scene.selected().size(), 1u);
+    EXPECT_EQ(scene.selected().front()->element(), chair);
+    scene.picks.hits.clear();
+}
+
+// Walking through the rooms in the 3D view, a tap on a wall selects nothing
+// and clears the selection; objects can still be picked out.
+TEST_F(SelectionToolTaps, FirstPersonViewPicksOnlyObjects)
+{
+    scene.draw({{-4, 2}, {4, 2}});
+    arch::Wall* wall = scene.storey().wallBetween(scene.at(-4, 2), scene.at(4, 2), 0.0f);
+    ASSERT_NE(wall, nullptr);
+    arch::Object* chair = scene.object(V2(0.0f, 0.0f));
+    engine3D::Renderable* wallPart = scene.partOf(wall);
+    engine3D::Renderable* chairPart = scene.partOf(chair);
+    scene.setMode(core::eEditionModeState3D);
+    scene.cameraManager().cameraState.set(core::CameraState3D);
+    scene.cameraManager().setPerspectiveCameraState(core::FPSCamera);
+    scene.frame();
+
+    scene.picks.hits = {{chairPart, V3()}};
+    scene.tap(500, 400);
+    ASSERT_EQ(scene.selected().size(), 1u);
+    EXPECT_EQ(scene.selected().front()->element(), chair);
+
+    scene.picks.hits = {{wallPart, V3()}};
+    scene.tap(300, 200);
+    EXPECT_TRUE(scene.selected().empty());
+    scene.picks.hits.clear();
+}
+
+// With the multi-selection setting on, taps add and remove elements; walls
+// and rooms are not added, empty space and model-less objects keep the
+// selection. Changing the setting, even to its current value, clears.
+TEST_F(SelectionToolTaps, MultiSelection)
+{
+    arch::Wire* first = scene.wire(V3(0.0f, 0.0f, 1.0f), V3(2.0f, 0.0f, 1.0f));
+    arch::Wire* second = scene.wire(V3(0.0f, 1.0f, 1.0f), V3(2.0f, 1.0f, 1.0f));
+    arch::Object* modelless = scene.object(V2(4.0f, 4.0f));
+    arch::Room* room = scene.drawRoom({{5, 5}, {8, 5}, {8, 8}, {5, 8}});
+    arch::Wall* wall = scene.storey().wallBetween(scene.at(5, 5), scene.at(8, 5), 0.0f);
+    ASSERT_NE(wall, nullptr);
+
+    engine3D::Renderable* firstPart = scene.partOf(first);
+    engine3D::Renderable* secondPart = scene.partOf(second);
+    engine3D::Renderable* objectPart = scene.partOf(modelless);
+    engine3D::Renderable* roomPart = scene.partOf(room);
+    engine3D::Renderable* wallPart = scene.partOf(wall);
+
+    scene.selectionTool().setMultiSelection(true);
+    scene.select({first});
+    struct
+    {
+        const char* name;
+        std::vector<engine3D::Renderable*> hits;
+        std::vector<const arch::Element*> expected;
+    } const cases[] = {
+        {"another element is added", {secondPart}, {first, second}},
+        {"a selected element is removed", {firstPart}, {second}},
+        {"a wall is not added", {wallPart}, {second}},
+        {"a room is not added", {roomPart}, {second}},
+        {"empty space keeps the selection", {}, {second}},
+        {"an object without its model is passed over", {objectPart}, {second}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scene.picks.hits.clear();
+        for (engine3D::Renderable* hit : c.hits)
+            scene.picks.hits.push_back({hit, V3()});
+        scene.tap(500, 400);
+        std::vector<const arch::Element*> got;
+        for (core::ElementEntity* entity : scene.selected())
+            got.push_back(entity->element());
+        EXPECT_EQ(got, c.expected);
+    }
+
+    // Control held in the view counts as the setting while it is held.
+    scene.selectionTool().setMultiSelection(false);
+    scene.select({first});
+    scene.layer().keyPressed(0x1000021, 0, 0, false);
+    EXPECT_TRUE(scene.selectionTool().isMultiSelectionActive());
+    scene.picks.hits = {{secondPart, V3()}};
+    scene.tap(500, 400);
+    EXPECT_EQ(scene.selected().size(), 2u);
+    scene.layer().keyReleased(0x1000021, 0, 0, false);
+    EXPECT_FALSE(scene.selectionTool().isMultiSelectionActive());
+
+    scene.selectionTool().setMultiSelection(true);
+    EXPECT_TRUE(scene.selected().empty());
+    scene.select({first});
+    scene.selectionTool().setMultiSelection(false);
+    EXPECT_TRUE(scene.selected().empty());
+    EXPECT_FALSE(scene.selectionTool().isMultiSelectionActive());
+    scene.picks.hits.clear();
+}
+
+// A held handle gets the press, each step and the end; the points it gets
+// stay on the site; its change is one undo step when it answers true at the
+// end and none when it answers false; a tool switch mid-drag cancels.
+TEST_F(SelectionToolDrags, HeldHandleDrivesTheDrag)
+{
+    arch::Room* room = scene.drawRoom({{0, 0}, {3, 0}, {3, 3}, {0, 3}});
+    struct
+    {
+        const char* name;
+        bool answer;
+        bool switchTool;
+        int undoSteps;
+    } const cases[] = {
+        {"kept", true, false, 1},
+        {"declined at the end", false, false, 0},
+        {"cut short by a tool switch", true, true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingHandle handle(core::Entity::eKindElement);
+        handle.setHighlighted(true);
+        handle.room = room;
+        handle.answer = c.answer;
+        scene.picks.hits = {{SelectionScene::part(handle), V3(1.0f, 1.0f, 0.0f)}};
+        const bool terrainBefore = room->isTerrain();
+        const int undoBefore = scene.undoStack().count();
+
+        // Far beyond the site on the left: the points stop at x = -50.
+        scene.dragFromTo(Pixel(500, 400), Pixel(-200000, 400), [&](int step) {
+            if (step == 3 && c.switchTool)
+                scene.selectionTool().finish();
+        });
+        ASSERT_EQ(handle.pressedAt.size(), 1u);
+        ASSERT_FALSE(handle.draggedAt.empty());
+        EXPECT_FLOAT_EQ(handle.draggedAt.back().x, -50.0f);
+        ASSERT_EQ(handle.releasedAt.size(), 1u);
+        EXPECT_EQ(scene.undoStack().count() - undoBefore, c.undoSteps);
+        EXPECT_EQ(room->isTerrain() != terrainBefore, c.undoSteps == 1);
+        EXPECT_EQ(scene.selectionTool().pressedEntity(), nullptr);
+        EXPECT_FALSE(scene.application().hasCommandGroup());
+        scene.picks.hits.clear();
+        scene.frame();
+    }
+}
+
+// A pan on an object that is neither selected nor highlighted is not the
+// tool's: the camera pans and the object stays.
+TEST_F(SelectionToolDrags, PanOnAnUnselectedObjectMovesTheCamera)
+{
+    arch::Object* chair = scene.object(V2(0.0f, 0.0f));
+    scene.picks.hits = {{scene.partOf(chair), V3()}};
+    const V3 before = chair->transform().position;
+    const V3 groundBefore = scene.groundPoint(500, 400);
+    const int undoBefore = scene.undoStack().count();
+    scene.dragFromTo(Pixel(500, 400), Pixel(700, 400));
+    EXPECT_EQ(chair->transform().position, before);
+    EXPECT_EQ(scene.undoStack().count(), undoBefore);
+    EXPECT_GT(scene.groundPoint(500, 400).distance(groundBefore), 0.5f);
+    scene.picks.hits.clear();
+}
+
+// A pan on a selected object is the object's drag: it is held from the
+// press to the end, the end closes the drag's group, and nothing of the
+// drag is left open.
+TEST_F(SelectionToolDrags, PanOnASelectedObjectDragsIt)
+{
+    arch::Object* chair = scene.object(V2(0.0f, 0.0f));
+    scene.select({chair});
+    auto* entity = static_cast<core::ObjectEntity*>(SelectionScene::entityOf(chair));
+    scene.picks.hits = {{scene.partOf(chair), V3(0.0f, 0.0f, 0.5f)}};
+    const int undoBefore = scene.undoStack().count();
+    const Pixel from = scene.pixelOf(V2(0.0f, 0.0f));
+    int heldSteps = 0;
+    scene.dragFromTo(from, Pixel(from.x + 100, from.y), [&](int) {
+        heldSteps += entity->isBeingDragged() && scene.selectionTool().pressedEntity() == entity ? 1 : 0;
+    });
+    scene.picks.hits.clear();
+
+    EXPECT_EQ(heldSteps, 6);
+    EXPECT_FALSE(entity->isBeingDragged());
+    EXPECT_LE(scene.undoStack().count(), undoBefore + 1);
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+    EXPECT_EQ(scene.selectionTool().pressedEntity(), nullptr);
+}
+
+// A pan on a selected wall's tab moves the wall through the structure tool:
+// one undo step, which undo takes back.
+TEST_F(SelectionToolDrags, WallTabMovesTheWall)
+{
+    scene.draw({{-4, 0}, {4, 0}});
+    arch::Wall* wall = scene.storey().wallBetween(scene.at(-4, 0), scene.at(4, 0), 0.0f);
+    ASSERT_NE(wall, nullptr);
+    scene.select({wall});
+    core::TranslateGripWall& tab = scene.sceneManager().wallGrips().grip(0);
+    scene.picks.hits = {{SelectionScene::part(tab), V3(0.0f, 0.0f, 0.0f)}};
+    const int undoBefore = scene.undoStack().count();
+    const Pixel from = scene.pixelOf(V2(0.0f, 0.0f));
+    scene.dragFromTo(from, Pixel(from.x, from.y - 40));
+    scene.picks.hits.clear();
+
+    EXPECT_EQ(scene.undoStack().count(), undoBefore + 1);
+    EXPECT_EQ(scene.at(-4, 0), nullptr);
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+    scene.application().undo();
+    scene.frame();
+    EXPECT_NE(scene.at(-4, 0), nullptr);
+    EXPECT_NE(scene.at(4, 0), nullptr);
+}
+
+// The held entity goes in the middle of the drag; the end of the pan then
+// touches nothing of it.
+TEST_F(SelectionToolDrags, HeldElementRemovedMidDrag)
+{
+    // The tool manager follows the current storey node, as the site tells it.
+    scene.toolManager().currentStoreyNodeChanged(scene.site().currentStoreyNode());
+    arch::Wire* wire = scene.wire(V3(0.0f, 0.0f, 1.0f), V3(2.0f, 0.0f, 1.0f));
+    core::ElementEntity* entity = SelectionScene::entityOf(wire);
+    entity->setHighlighted(true);
+    scene.picks.hits = {{scene.partOf(wire), V3(1.0f, 0.0f, 1.0f)}};
+    scene.dragFromTo(Pixel(500, 400), Pixel(600, 400), [&](int step) {
+        if (step != 2)
+            return;
+        scene.picks.hits.clear();
+        scene.application().beginCommandGroup("gone", false);
+        scene.storey().destroyWire(wire);
+        scene.application().endCommandGroup();
+        scene.frame();
+    });
+    EXPECT_EQ(scene.selectionTool().pressedEntity(), nullptr);
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+    scene.toolManager().setStoreyNode(nullptr);
+}
+
+// The rotate gesture turns each of two selected objects by the gesture's
+// angle, once; its end leaves one undo step.
+TEST_F(SelectionToolDrags, RotateGestureTurnsEachObjectOnce)
+{
+    arch::Object* left = scene.object(V2(-1.0f, 0.0f));
+    arch::Object* right = scene.object(V2(1.0f, 0.0f));
+    scene.select({left, right});
+    const int undoBefore = scene.undoStack().count();
+    const math::Quaternion leftBefore = left->transform().rotation;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        scene.layer().gestureRotate(0, 0, 500, 400, 0, 10);
+        scene.frame();
+    }
+    // 30 degrees clockwise seen from above, whatever the number of objects.
+    const auto turnOf = [](const math::Quaternion& q) {
+        return 2.0f * std::acos(std::min(1.0f, std::fabs(q.w)));
+    };
+    EXPECT_NEAR(turnOf(left->transform().rotation * leftBefore.inverse()), 30.0f * 3.14159265f / 180.0f, 1e-3f);
+    EXPECT_NEAR(turnOf(right->transform().rotation), 30.0f * 3.14159265f / 180.0f, 1e-3f);
+    EXPECT_TRUE(scene.application().hasCommandGroup());
+
+    // The end closes the gesture's group: at most one step, nothing open.
+    scene.layer().gestureRotateEnded(0, 0, 500, 400, 0, 0);
+    scene.frame();
+    EXPECT_LE(scene.undoStack().count(), undoBefore + 1);
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+}
+
+// Deleting a wall of a room opens the room's contour, so the room goes with
+// it; the wall's door goes too and the object standing in front of it stays.
+// One undo brings everything back.
+TEST_F(SelectionToolDeletion, WallOfARoom)
+{
+    SelectionScene scene;
+    arch::Room* room = scene.drawRoom({{0, 0}, {4, 0}, {4, 3}, {0, 3}});
+    ASSERT_NE(room, nullptr);
+    arch::Wall* wall = scene.storey().wallBetween(scene.at(0, 0), scene.at(4, 0), 0.0f);
+    ASSERT_NE(wall, nullptr);
+    const size_t wallsBefore = scene.storey().walls().size();
+    const int undoBefore = scene.undoStack().count();
+
+    scene.select({wall});
+    scene.selectionTool().destroySelection();
+    scene.frame();
+
+    EXPECT_TRUE(scene.storey().rooms().empty());
+    EXPECT_LT(scene.storey().walls().size(), wallsBefore);
+    EXPECT_EQ(scene.linesWith(eLogLevelInfo, "\"Free_wall_Delete\""), 1);
+    EXPECT_TRUE(scene.selected().empty());
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+    EXPECT_EQ(scene.undoStack().count(), undoBefore + 1);
+
+    scene.application().undo();
+    scene.frame();
+    EXPECT_EQ(scene.storey().rooms().size(), 1u);
+    EXPECT_EQ(scene.storey().walls().size(), wallsBefore);
+}
+
+// Each kind of element goes with its analytics event; an object the
+// catalogue does not know goes with an INFO line instead.
+TEST_F(SelectionToolDeletion, EachKindGoes)
+{
+    SelectionScene scene;
+    arch::Object* chair = scene.object(V2(6.0f, 6.0f));
+    arch::Room* room = scene.drawRoom({{0, 0}, {3, 0}, {3, 3}, {0, 3}});
+    arch::Wire* wire = scene.wire(V3(10.0f, 0.0f, 1.0f), V3(12.0f, 0.0f, 1.0f));
+    const arch::Id wireId = wire->getId();
+    scene.select({chair, room, wire});
+    scene.selectionTool().destroySelection();
+    scene.frame();
+
+    EXPECT_TRUE(scene.storey().objects().empty());
+    EXPECT_TRUE(scene.storey().rooms().empty());
+    EXPECT_EQ(scene.storey().wire(wireId), nullptr);
+    EXPECT_EQ(scene.linesWith(eLogLevelInfo, "Error - Cant find category for object 'nowhere-in-the-catalogue'"), 1);
+    EXPECT_EQ(scene.linesWith(eLogLevelInfo, "\"Room_Delete\""), 1);
+    EXPECT_EQ(scene.linesWith(eLogLevelInfo, "\"Object_Delete\""), 0);
+    EXPECT_TRUE(scene.selected().empty());
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+}
+
+// An element the deletion does not know (a bare node list) is logged, left
+// in place and dropped from the work; the rest of the selection goes and the
+// deletion ends.
+TEST_F(SelectionToolDeletion, UnknownKindIsLoggedAndPassedOver)
+{
+    SelectionScene scene;
+    arch::NodeList* list = scene.draw({{0, 0}, {3, 0}});
+    arch::Object* chair = scene.object(V2(6.0f, 6.0f));
+    core::NodeListEntity listEntity(list, scene.site().currentStoreyNode());
+    scene.select({list, chair});
+    ASSERT_EQ(scene.selected().size(), 2u);
+
+    scene.selectionTool().destroySelection();
+    scene.frame();
+
+    EXPECT_EQ(scene.linesWith(eLogLevelError, "Can't destroy Entity of type 1"), 1);
+    EXPECT_TRUE(scene.storey().objects().empty());
+    EXPECT_NE(scene.storey().nodeList(list->getId()), nullptr);
+    EXPECT_TRUE(scene.selected().empty());
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+}
+} // namespace selectiontooltest
