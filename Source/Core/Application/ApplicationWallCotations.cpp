@@ -17,6 +17,7 @@
 #include "Engine3D/Camera.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Viewport.h"
+#include "Math/Constants.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
 
@@ -38,7 +39,6 @@ constexpr float kCotationTolerance = 0.001f;
 // Below this distance between the reference control points a failed edit
 // leaves the walls where they were instead of piling them together.
 constexpr float kCotationCollapseDistance = 0.4f;
-constexpr float kDirectionEpsilon = 1.1920929e-7f;
 
 const char* wallSideName(arch::EWallSide side)
 {
@@ -163,7 +163,7 @@ V2 unitPlanDirection(const V3& from, const V3& to)
 {
     const V2 d(to.x - from.x, to.y - from.y);
     const float length = d.length();
-    return length > kDirectionEpsilon ? d / length : V2(0.0f, 0.0f);
+    return length > math::LENGTH_THRESHOLD ? d / length : V2(0.0f, 0.0f);
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "Core/Application/IThumbnailManager.h"
 #include "Core/CameraManager.h"
 #include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/ObjectCotationEntity.h"
 #include "Core/Entities/ObjectEntity.h"
@@ -53,8 +54,6 @@ constexpr float kCapOffset = 9.0f;
 // The rotate handle moves this many scale-handle sizes away from the corner
 // scale handle while scaling.
 constexpr float kRotateGripClearance = 130.0f;
-constexpr float kWorldScaleBase = 0.98f;
-constexpr float kTinyLength = 1.1920929e-7f;
 // Below this side (world units) the move handle takes the (+,-) corner.
 constexpr float kSmallContourSide = 0.3f;
 constexpr uint16_t kOverlayRenderFlags = 64;
@@ -89,7 +88,7 @@ void widenEdge(Corners& f, ContourCorner from, ContourCorner to, ContourCorner f
     const float length = edge.length();
     if (length >= minimum)
         return;
-    const ContourV3 unit = length > kTinyLength ? edge * (1.0f / length) : ContourV3(0.0f, 0.0f, 0.0f);
+    const ContourV3 unit = length > math::LENGTH_THRESHOLD ? edge * (1.0f / length) : ContourV3(0.0f, 0.0f, 0.0f);
     const ContourV3 e = unit * ((minimum - length) * 0.5f);
     f[from] = f[from] - e;
     f[fromTwin] = f[fromTwin] - e;
@@ -201,7 +200,7 @@ ContourCorner lowerRightCorner(const ContourV3& element, const Corners& band)
         float dx = p.x - origin.x;
         float dy = p.y - origin.y;
         const float length = std::sqrt(dx * dx + dy * dy);
-        if (length > kTinyLength)
+        if (length > math::LENGTH_THRESHOLD)
         {
             dx /= length;
             dy /= length;
@@ -441,7 +440,7 @@ unsigned int SceneManager::ObjectGrips::dirtyBinding()
         const ContourV3 xAxis = t.rotation.rotate(ContourV3(1.0f, 0.0f, 0.0f));
         const float planar = std::sqrt(xAxis.x * xAxis.x + xAxis.y * xAxis.y);
         float yaw = 0.0f;
-        if (planar > kTinyLength)
+        if (planar > math::LENGTH_THRESHOLD)
         {
             yaw = std::acos(std::max(-1.0f, std::min(1.0f, xAxis.x / planar)));
             if (xAxis.y < 0.0f)

@@ -15,6 +15,7 @@
 #include "Engine3D/Camera.h"
 #include "Engine3D/SceneNode.h"
 #include "Math/AABB3.h"
+#include "Math/Constants.h"
 #include "Math/Quaternion.h"
 #include "Math/Transform3.h"
 
@@ -40,7 +41,6 @@ constexpr float kCornerHeight = 0.33333334f;
 // direction for the surface to take part in snapping.
 constexpr double kCornerSnapAngle = 1.3962634;
 constexpr double kAxisSnapAngle = 0.001;
-constexpr float kShortestNormal = 1.1920929e-7f;
 
 bool isCornerGrip(int index)
 {
@@ -118,7 +118,7 @@ math::AABB3 widenedBox(math::AABB3 box)
 double angleBetween(const ScaleV3& normal, const ScaleV3& direction)
 {
     const double length = normal.length();
-    if (length <= kShortestNormal)
+    if (length <= math::LENGTH_THRESHOLD)
         return 1.5707963267948966;
     const double cosine = normal.dot(direction) / length;
     return std::acos(std::min(1.0, std::max(-1.0, cosine)));
@@ -215,7 +215,7 @@ void SceneManager::ObjectGrips::scaleGripMoved(ScaleGrip* grip, const math::Vect
                                               false, currentCameraPosition(), true, entry.object, candidates);
             const double directionLength = direction.length();
             const ScaleV3 backwards =
-                directionLength > kShortestNormal ? direction * static_cast<float>(-1.0 / directionLength)
+                directionLength > math::LENGTH_THRESHOLD ? direction * static_cast<float>(-1.0 / directionLength)
                                                   : ScaleV3(0.0f);
             const double limit = corner ? kCornerSnapAngle : kAxisSnapAngle;
             std::vector<arch::ConstraintSurface> facing;
