@@ -160,7 +160,8 @@ public:
     }
     // A free-standing object with a box of the size, of a type the catalogue
     // does not know.
-    arch::Object* object(const V2& position, const V3& size, arch::EConstraintType type = arch::ConstraintTypeWallCollision)
+    arch::Object* object(const V2& position, const V3& size,
+                         arch::EConstraintType type = arch::ConstraintTypeWallCollision)
     {
         application().beginCommandGroup("object", false);
         arch::ObjectSnapshot snapshot;
@@ -179,8 +180,9 @@ public:
     {
         arch::Object* made = object(V2(0.0f, 0.0f), size);
         application().beginCommandGroup("carry", false);
-        made->setConstraints2(std::vector<arch::ObjectConstraint2>{arch::ObjectConstraint2(
-            carrier, "Top_sideOut", math::Transform3(V3(0.0f, 0.0f, 0.0f), math::Quaternion::IDENTITY, V3(1.0f, 1.0f, 1.0f)))});
+        const math::Transform3 onTop(V3(0.0f, 0.0f, 0.0f), math::Quaternion::IDENTITY, V3(1.0f, 1.0f, 1.0f));
+        made->setConstraints2(
+            std::vector<arch::ObjectConstraint2>{arch::ObjectConstraint2(carrier, "Top_sideOut", onTop)});
         application().endCommandGroup();
         frame();
         return made;
