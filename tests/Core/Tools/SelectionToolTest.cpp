@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -120,6 +121,29 @@ public:
         application().endCommandGroup();
         frame();
         return made;
+    }
+
+    // Rooms on closed contours drawn by one builder, so that contours
+    // meeting at a corner share its control point and the walls along a
+    // common side are the same chunks.
+    std::vector<arch::Room*> roomsSharingCorners(const std::vector<std::vector<V2>>& contours)
+    {
+        application().beginCommandGroup("rooms", false);
+        arch_test::PlanBuilder builder(storey());
+        builder.shareControlPoints = true;
+        std::vector<arch::Room*> rooms;
+        for (const std::vector<V2>& points : contours)
+        {
+            arch_test::PlanBuilder::Line line;
+            line.points = points;
+            line.closed = true;
+            arch::RoomSnapshot snapshot;
+            snapshot.contourId = builder.draw(line)->getId();
+            rooms.push_back(storey().createRoom(snapshot));
+        }
+        application().endCommandGroup();
+        frame();
+        return rooms;
     }
 
     std::vector<core::ElementEntity*> selected()
@@ -534,6 +558,80 @@ TEST_F(SelectionToolDeletion, WallOfARoom)
     scene.frame();
     EXPECT_EQ(scene.storey().rooms().size(), 1u);
     EXPECT_EQ(scene.storey().walls().size(), wallsBefore);
+}
+
+// Deleting the wall two rooms share: rooms of one kind become one room over
+// both floors, keeping the floor and ceiling materials they had in common;
+// a room and a terrain stay apart, and both go with their shared wall. One
+// undo brings the two rooms back as they were.
+TEST_F(SelectionToolDeletion, WallBetweenTwoRooms)
+{
+    struct
+    {
+        const char* name;
+        const char* eastFloor;
+        bool eastTerrain;
+        size_t roomsAfter;
+        const char* floorAfter;
+    } const cases[] = {
+        {"same floor, both rooms", "oak", false, 1u, "oak"},
+        {"different floors", "tiles", false, 1u, ""},
+        {"a room beside a terrain", "oak", true, 0u, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SelectionScene scene;
+        const std::vector<arch::Room*> rooms =
+            scene.roomsSharingCorners({{{0, 0}, {4, 0}, {4, 3}, {0, 3}}, {{4, 0}, {8, 0}, {8, 3}, {4, 3}}});
+        arch::Room* west = rooms[0];
+        arch::Room* east = rooms[1];
+        ASSERT_TRUE(west && east);
+        scene.application().beginCommandGroup("materials", false);
+        west->setFloorMaterial("oak", false);
+        west->setCeilingMaterial("plaster", false);
+        east->setFloorMaterial(c.eastFloor, false);
+        east->setCeilingMaterial("plaster", false);
+        east->setIsTerrain(c.eastTerrain, false);
+        scene.application().endCommandGroup();
+        scene.frame();
+        arch::Wall* shared = scene.storey().wallBetween(scene.at(4, 0), scene.at(4, 3), 0.0f);
+        ASSERT_NE(shared, nullptr);
+        ASSERT_TRUE(shared->hasTwoRooms());
+        const float bothAreas = west->getIndoorAreaSize() + east->getIndoorAreaSize();
+        const int undoBefore = scene.undoStack().count();
+
+        scene.select({shared});
+        scene.selectionTool().destroySelection();
+        scene.frame();
+
+        EXPECT_EQ(scene.storey().wallBetween(scene.at(4, 0), scene.at(4, 3), 0.0f), nullptr);
+        ASSERT_EQ(scene.storey().rooms().size(), c.roomsAfter);
+        if (c.roomsAfter == 1u)
+        {
+            const arch::Room* merged = scene.storey().rooms().front();
+            EXPECT_EQ(merged->floorMaterial(), c.floorAfter);
+            EXPECT_EQ(merged->ceilingMaterial(), "plaster");
+            EXPECT_FALSE(merged->isTerrain());
+            // The merged room covers both floors and the wall's place.
+            EXPECT_GT(merged->getIndoorAreaSize(), bothAreas);
+        }
+        EXPECT_EQ(scene.linesWith(eLogLevelInfo, "\"Free_wall_Delete\""), 1);
+        EXPECT_EQ(scene.undoStack().count(), undoBefore + 1);
+        EXPECT_FALSE(scene.application().hasCommandGroup());
+
+        scene.application().undo();
+        scene.frame();
+        ASSERT_EQ(scene.storey().rooms().size(), 2u);
+        std::vector<std::string> floors;
+        for (const arch::Room* room : scene.storey().rooms())
+            floors.push_back(room->floorMaterial());
+        std::sort(floors.begin(), floors.end());
+        std::vector<std::string> expected{"oak", c.eastFloor};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(floors, expected);
+        EXPECT_NE(scene.storey().wallBetween(scene.at(4, 0), scene.at(4, 3), 0.0f), nullptr);
+    }
 }
 
 // Each kind of element goes with its analytics event; an object the
