@@ -4,8 +4,12 @@
 #include "RecordingPickScene.h"
 #include "TranslateStructureScene.h"
 
+#include "Architecture/Architecture.h"
 #include "Architecture/Comment.h"
+#include "Architecture/ObjectConstraint2.h"
 #include "Architecture/Object.h"
+#include "Architecture/Plan.h"
+#include "Architecture/PlanSnapshot.h"
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
@@ -96,8 +100,8 @@ public:
     }
     engine3D::Renderable* partOf(const arch::Element* element) { return part(*entityOf(element)); }
 
-    // A free-standing 1 x 1 x 1 object at the point, of a type the catalogue
-    // does not know.
+    // A 1 x 1 x 1 object standing on the ground at the point, of a type the
+    // catalogue does not know.
     arch::Object* object(const V2& at)
     {
         application().beginCommandGroup("object", false);
@@ -107,6 +111,21 @@ public:
         snapshot.transform =
             math::Transform3(V3(at.x, at.y, 0.0f), math::Quaternion::IDENTITY, V3(1.0f, 1.0f, 1.0f));
         arch::Object* made = storey().createObject(snapshot);
+        made->setConstraints2({arch::ObjectConstraint2(nullptr, "Ground", snapshot.transform)});
+        application().endCommandGroup();
+        frame();
+        return made;
+    }
+    // The storey's background plan, 8 x 6, centred on the point.
+    arch::Plan* plan(const V2& at)
+    {
+        application().beginCommandGroup("plan", false);
+        arch::PlanSnapshot snapshot;
+        snapshot.id = site().architecture()->newId();
+        snapshot.echelle = V2(16.0f, 12.0f);
+        snapshot.transform =
+            math::Transform3(V3(at.x, at.y, 0.0f), math::Quaternion::IDENTITY, V3(1.0f, 1.0f, 1.0f));
+        arch::Plan* made = site().currentStoreyNode()->createPlan(snapshot, true);
         application().endCommandGroup();
         frame();
         return made;
@@ -450,6 +469,95 @@ TEST_F(SelectionToolDrags, PanOnASelectedObjectDragsIt)
     EXPECT_LE(scene.undoStack().count(), undoBefore + 1);
     EXPECT_FALSE(scene.application().hasCommandGroup());
     EXPECT_EQ(scene.selectionTool().pressedEntity(), nullptr);
+}
+
+// A pan on one of the selected objects moves every selected object and the
+// selected background plan with the pointer, whatever the order they were
+// selected in; the whole drag is one undo step, which undo takes back.
+TEST_F(SelectionToolDrags, ObjectDragMovesTheSelectedObjectsAndPlan)
+{
+    // The objects stand against a wall, which holds them as they slide
+    // along it.
+    scene.draw({{-10, 0}, {10, 0}});
+    arch::Object* chair = scene.object(V2(0.0f, -0.6f));
+    arch::Object* table = scene.object(V2(3.0f, -0.6f));
+    arch::Plan* plan = scene.plan(V2(1.0f, 1.0f));
+    ASSERT_TRUE(chair && table && plan);
+    struct
+    {
+        const char* name;
+        std::vector<const arch::Element*> selection;
+    } const cases[] = {
+        {"one object", {chair}},
+        {"two objects", {chair, table}},
+        {"object, then plan", {chair, plan}},
+        {"plan, then object", {plan, chair}},
+        {"plan and two objects", {plan, table, chair}},
+    };
+    engine3D::Renderable* chairPart = scene.partOf(chair);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scene.select(c.selection);
+        ASSERT_EQ(scene.selected().size(), c.selection.size());
+        const auto isMoved = [&c](const arch::Element* element) {
+            return std::find(c.selection.begin(), c.selection.end(), element) != c.selection.end();
+        };
+        const V3 chairBefore = chair->transform().position;
+        const V3 tableBefore = table->transform().position;
+        const V3 planBefore = plan->transform().position;
+        const int undoBefore = scene.undoStack().index();
+
+        scene.picks.hits = {{chairPart, chairBefore}};
+        const Pixel from = scene.pixelOf(V2(chairBefore.x, chairBefore.y));
+        const Pixel to(from.x + 60, from.y);
+        const V2 shift = scene.shift(from, to);
+        scene.dragFromTo(from, to);
+        scene.picks.hits.clear();
+
+        const auto expectShifted = [&shift](const V3& before, const V3& after) {
+            EXPECT_NEAR(after.x - before.x, shift.x, 0.05f);
+            EXPECT_NEAR(after.y - before.y, shift.y, 0.05f);
+            EXPECT_NEAR(after.z, before.z, 1e-4f);
+        };
+        expectShifted(chairBefore, chair->transform().position);
+        if (isMoved(table))
+            expectShifted(tableBefore, table->transform().position);
+        else
+            EXPECT_EQ(table->transform().position, tableBefore);
+        if (isMoved(plan))
+            expectShifted(planBefore, plan->transform().position);
+        else
+            EXPECT_EQ(plan->transform().position, planBefore);
+        EXPECT_FALSE(scene.application().hasCommandGroup());
+        EXPECT_EQ(scene.selectionTool().pressedEntity(), nullptr);
+        ASSERT_EQ(scene.undoStack().index(), undoBefore + 1);
+
+        scene.application().undo();
+        scene.frame();
+        EXPECT_LT(chair->transform().position.distance(chairBefore), 1e-4f);
+        EXPECT_LT(table->transform().position.distance(tableBefore), 1e-4f);
+        EXPECT_LT(plan->transform().position.distance(planBefore), 1e-4f);
+    }
+
+    // A tool switch in the middle takes the whole drag back and leaves no
+    // group open, though every moved entity opened one of its own.
+    scene.select({plan, chair, table});
+    const V3 chairBefore = chair->transform().position;
+    const V3 planBefore = plan->transform().position;
+    const int undoBefore = scene.undoStack().index();
+    scene.picks.hits = {{chairPart, chairBefore}};
+    const Pixel from = scene.pixelOf(V2(chairBefore.x, chairBefore.y));
+    scene.dragFromTo(from, Pixel(from.x + 60, from.y), [&](int step) {
+        if (step == 4)
+            scene.selectionTool().finish();
+    });
+    scene.picks.hits.clear();
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+    EXPECT_EQ(scene.undoStack().index(), undoBefore);
+    EXPECT_LT(chair->transform().position.distance(chairBefore), 1e-4f);
+    EXPECT_LT(plan->transform().position.distance(planBefore), 1e-4f);
+    EXPECT_FALSE(SelectionScene::entityOf(chair)->asObjectEntity()->isBeingDragged());
 }
 
 // A pan on a selected wall's tab moves the wall through the structure tool:
