@@ -633,12 +633,12 @@ bool SelectionTool::panEnded(engine3D::GUILocatedEvent* event)
         handled = mActiveElementTool->end(point);
         mActiveElementTool = nullptr;
     }
-    // A drag that did nothing leaves no undo step.
-    closeCommandGroup(handled);
-    // Pressed entities the drag could not reach at its end (its held
-    // entity went) let go all the same.
+    // Pressed entities the drag could not reach at its end (its held entity
+    // went) let go all the same, inside the drag's group.
     if (!mPressedEntities.empty())
         releasePressedEntities(point, event);
+    // A drag that did nothing leaves no undo step.
+    closeCommandGroup(handled);
     pressedSubEntity.set(nullptr);
     deleteElementTool();
     mDragging = false;

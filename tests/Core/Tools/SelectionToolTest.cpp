@@ -6,11 +6,11 @@
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Comment.h"
-#include "Architecture/ObjectConstraint2.h"
 #include "Architecture/Object.h"
+#include "Architecture/ObjectConstraint2.h"
+#include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Plan.h"
 #include "Architecture/PlanSnapshot.h"
-#include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
@@ -560,6 +560,33 @@ TEST_F(SelectionToolDrags, ObjectDragMovesTheSelectedObjectsAndPlan)
     EXPECT_FALSE(SelectionScene::entityOf(chair)->asObjectEntity()->isBeingDragged());
 }
 
+// An object selected while a drag is under way was not pressed by it: the
+// drag's steps leave its attachments and its place alone.
+TEST_F(SelectionToolDrags, ObjectSelectedMidDragKeepsItsAttachments)
+{
+    scene.draw({{-10, 0}, {10, 0}});
+    arch::Object* chair = scene.object(V2(0.0f, -0.6f));
+    arch::Object* lamp = scene.object(V2(5.0f, -3.0f));
+    scene.select({chair});
+    const std::vector<arch::ObjectConstraint2> lampRecords = lamp->constraints2();
+    ASSERT_FALSE(lampRecords.empty());
+    const V3 lampBefore = lamp->transform().position;
+    const V3 chairBefore = chair->transform().position;
+    scene.picks.hits = {{scene.partOf(chair), chairBefore}};
+    const Pixel from = scene.pixelOf(V2(chairBefore.x, chairBefore.y));
+    const Pixel to(from.x + 60, from.y);
+    scene.dragFromTo(from, to, [&](int step) {
+        if (step == 2)
+            scene.selectionTool().selectionModel().selectElement(SelectionScene::entityOf(lamp), false);
+    });
+    scene.picks.hits.clear();
+
+    EXPECT_NEAR(chair->transform().position.x - chairBefore.x, scene.shift(from, to).x, 0.05f);
+    EXPECT_TRUE(lamp->constraints2() == lampRecords);
+    EXPECT_LT(lamp->transform().position.distance(lampBefore), 1e-4f);
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+}
+
 // A pan on a selected wall's tab moves the wall through the structure tool:
 // one undo step, which undo takes back.
 TEST_F(SelectionToolDrags, WallTabMovesTheWall)
@@ -588,8 +615,6 @@ TEST_F(SelectionToolDrags, WallTabMovesTheWall)
 // touches nothing of it.
 TEST_F(SelectionToolDrags, HeldElementRemovedMidDrag)
 {
-    // The tool manager follows the current storey node, as the site tells it.
-    scene.toolManager().currentStoreyNodeChanged(scene.site().currentStoreyNode());
     arch::Wire* wire = scene.wire(V3(0.0f, 0.0f, 1.0f), V3(2.0f, 0.0f, 1.0f));
     core::ElementEntity* entity = SelectionScene::entityOf(wire);
     entity->setHighlighted(true);
@@ -605,7 +630,6 @@ TEST_F(SelectionToolDrags, HeldElementRemovedMidDrag)
     });
     EXPECT_EQ(scene.selectionTool().pressedEntity(), nullptr);
     EXPECT_FALSE(scene.application().hasCommandGroup());
-    scene.toolManager().setStoreyNode(nullptr);
 }
 
 // The rotate gesture turns each of two selected objects by the gesture's
