@@ -775,6 +775,7 @@ void SelectionTool::destroyWall(ElementEntity* entity)
     // Doors and windows hung on the wall go with it; the other objects on it
     // find their place again.
     const std::vector<arch::Object*> constrained = wall->getConstrainedObjects();
+    std::vector<arch::Object*> kept;
     for (arch::Object* object : constrained)
     {
         const arch::ObjectConstraint constraint = object->constraint();
@@ -782,9 +783,11 @@ void SelectionTool::destroyWall(ElementEntity* entity)
         {
             const arch::EConstraintType type = object->constraintType();
             if (type == arch::ConstraintTypeWall || type == arch::ConstraintTypeWallAttached)
+            {
                 storey->destroyObject(object);
-            else
-                object->updateConstraintFromTransform(true, false);
+                continue;
+            }
+            object->updateConstraintFromTransform(true, false);
         }
         else if (constraint.secondaryPrevNode)
         {
@@ -793,6 +796,7 @@ void SelectionTool::destroyWall(ElementEntity* entity)
             changed.secondaryPrevNode = nullptr;
             object->setConstraint(changed);
         }
+        kept.push_back(object);
     }
 
     std::vector<arch::Node*> nodes;
@@ -816,11 +820,15 @@ void SelectionTool::destroyWall(ElementEntity* entity)
         if (arch::ControlPoint* point = wall->getControlPoint(end))
             controlPointIds.push_back(point->getId());
 
+    // The objects kept above still name the wall's nodes: they would go with
+    // them here. The nodes' removal detaches them instead, and they find
+    // their place again at the end.
     for (arch::Node* node : nodes)
     {
         const std::vector<arch::Object*> attached = node->objects();
         for (arch::Object* object : attached)
-            storey->destroyObject(object);
+            if (std::find(kept.begin(), kept.end(), object) == kept.end())
+                storey->destroyObject(object);
     }
     storey->destroyNodes(nodes);
     if (merge)

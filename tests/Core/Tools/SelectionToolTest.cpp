@@ -7,6 +7,7 @@
 #include "Architecture/Architecture.h"
 #include "Architecture/Comment.h"
 #include "Architecture/Object.h"
+#include "Architecture/ObjectConstraint.h"
 #include "Architecture/ObjectConstraint2.h"
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Plan.h"
@@ -764,6 +765,64 @@ TEST_F(SelectionToolDeletion, WallBetweenTwoRooms)
         EXPECT_EQ(floors, expected);
         EXPECT_NE(scene.storey().wallBetween(scene.at(4, 0), scene.at(4, 3), 0.0f), nullptr);
     }
+}
+
+// Deleting a wall takes the door hung on it (a wall object) with it; an
+// object of another kind standing at the wall stays and finds its place
+// again. One undo brings back both and the wall.
+TEST_F(SelectionToolDeletion, ObjectsOnTheWall)
+{
+    SelectionScene scene;
+    scene.draw({{-4, 0}, {4, 0}});
+    arch::Wall* wall = scene.storey().wallBetween(scene.at(-4, 0), scene.at(4, 0), 0.0f);
+    ASSERT_NE(wall, nullptr);
+    std::vector<arch::Node*> nodes;
+    wall->getStructureNodes(nodes);
+    ASSERT_FALSE(nodes.empty());
+    arch::Node* start = nodes.front();
+    // An object of the type hung on the wall's segment from its start node.
+    const auto hung = [&](arch::EConstraintType type, float x) {
+        scene.application().beginCommandGroup("hung", false);
+        arch::ObjectSnapshot snapshot;
+        snapshot.typeName = "nowhere-in-the-catalogue";
+        snapshot.constraintType = type;
+        snapshot.localBox = math::AABB3(V3(-0.5f, -0.1f, 0.0f), V3(0.5f, 0.1f, 1.0f));
+        snapshot.transform = math::Transform3(V3(x, -0.2f, 0.0f), math::Quaternion::IDENTITY, V3(1.0f, 1.0f, 1.0f));
+        arch::Object* object = scene.storey().createObject(snapshot);
+        object->setConstraints2({arch::ObjectConstraint2(start, "side", snapshot.transform)});
+        arch::ObjectConstraint constraint;
+        constraint.nodeList = start->nodeList();
+        constraint.prevNode = start;
+        object->setConstraint(constraint);
+        scene.application().endCommandGroup();
+        scene.frame();
+        return object->getId();
+    };
+    const arch::Id door = hung(arch::ConstraintTypeWall, -2.0f);
+    const arch::Id shelf = hung(arch::ConstraintTypeWallCollision, 2.0f);
+    ASSERT_EQ(wall->getConstrainedObjects().size(), 2u);
+    const int undoBefore = scene.undoStack().index();
+
+    scene.select({wall});
+    scene.selectionTool().destroySelection();
+    scene.frame();
+
+    EXPECT_EQ(scene.storey().wallBetween(scene.at(-4, 0), scene.at(4, 0), 0.0f), nullptr);
+    EXPECT_EQ(scene.storey().object(door), nullptr);
+    const arch::Object* standing = scene.storey().object(shelf);
+    ASSERT_NE(standing, nullptr);
+    // Attached again, to nothing of the deleted wall.
+    for (const arch::ObjectConstraint2& record : standing->constraints2())
+        EXPECT_EQ(std::find(nodes.begin(), nodes.end(), record.element), nodes.end()) << record.surfaceId;
+    EXPECT_NEAR(standing->transform().position.x, 2.0f, 1e-3f);
+    EXPECT_EQ(scene.undoStack().index(), undoBefore + 1);
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+
+    scene.application().undo();
+    scene.frame();
+    EXPECT_NE(scene.storey().object(door), nullptr);
+    EXPECT_NE(scene.storey().object(shelf), nullptr);
+    EXPECT_NE(scene.storey().wallBetween(scene.at(-4, 0), scene.at(4, 0), 0.0f), nullptr);
 }
 
 // Each kind of element goes with its analytics event; an object the
