@@ -21,6 +21,8 @@
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/Entities/SubEntity.h"
+#include "Core/Scene/RoomGrips.h"
+#include "Core/Scene/TranslateGrip.h"
 #include "Core/Scene/TranslateGripWall.h"
 #include "Core/Scene/WallGrips.h"
 #include "Engine3D/Renderable.h"
@@ -320,8 +322,8 @@ TEST_F(SelectionToolTaps, FirstPersonViewPicksOnlyObjects)
     scene.picks.hits.clear();
 }
 
-// With the multi-selection setting on, taps add and remove elements; walls
-// and rooms are not added, empty space and model-less objects keep the
+// With the multi-selection setting on, taps add and remove elements; walls,
+// rooms and plans are not added, empty space and model-less objects keep the
 // selection. Changing the setting, even to its current value, clears.
 TEST_F(SelectionToolTaps, MultiSelection)
 {
@@ -337,6 +339,7 @@ TEST_F(SelectionToolTaps, MultiSelection)
     engine3D::Renderable* objectPart = scene.partOf(modelless);
     engine3D::Renderable* roomPart = scene.partOf(room);
     engine3D::Renderable* wallPart = scene.partOf(wall);
+    engine3D::Renderable* planPart = scene.partOf(scene.plan(V2(20.0f, 20.0f)));
 
     scene.selectionTool().setMultiSelection(true);
     scene.select({first});
@@ -350,6 +353,7 @@ TEST_F(SelectionToolTaps, MultiSelection)
         {"a selected element is removed", {firstPart}, {second}},
         {"a wall is not added", {wallPart}, {second}},
         {"a room is not added", {roomPart}, {second}},
+        {"a plan is not added", {planPart}, {second}},
         {"empty space keeps the selection", {}, {second}},
         {"an object without its model is passed over", {objectPart}, {second}},
     };
@@ -610,6 +614,42 @@ TEST_F(SelectionToolDrags, WallTabMovesTheWall)
     scene.frame();
     EXPECT_NE(scene.at(-4, 0), nullptr);
     EXPECT_NE(scene.at(4, 0), nullptr);
+}
+
+// A pan on the selected room's move grip moves the whole room through the
+// structure tool: every corner by the pointer's displacement, one undo step.
+TEST_F(SelectionToolDrags, RoomMoveGripMovesTheRoom)
+{
+    arch::Room* room = scene.drawRoom({{0, 0}, {4, 0}, {4, 3}, {0, 3}});
+    ASSERT_NE(room, nullptr);
+    scene.select({room});
+    core::TranslateGrip& grip = scene.sceneManager().roomGrips().grip();
+    scene.picks.hits = {{SelectionScene::part(grip), V3(2.0f, 1.5f, 0.0f)}};
+    std::vector<V3> before;
+    for (const arch::ControlPoint* point : SelectionScene::controlPointsOf(*room->contour()))
+        before.push_back(point->position());
+    const int undoBefore = scene.undoStack().index();
+    const Pixel from = scene.pixelOf(V2(2.0f, 1.5f));
+    const Pixel to(from.x + 40, from.y);
+    const V2 shift = scene.shift(from, to);
+    scene.dragFromTo(from, to);
+    scene.picks.hits.clear();
+
+    EXPECT_EQ(scene.undoStack().index(), undoBefore + 1);
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+    ASSERT_EQ(scene.storey().rooms().size(), 1u);
+    const std::vector<arch::ControlPoint*> after = SelectionScene::controlPointsOf(*room->contour());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        EXPECT_NEAR(after[i]->position().x - before[i].x, shift.x, 0.1f);
+        EXPECT_NEAR(after[i]->position().y, before[i].y, 1e-3f);
+    }
+
+    scene.application().undo();
+    scene.frame();
+    for (const V3& corner : before)
+        EXPECT_NE(scene.at(corner.x, corner.y), nullptr);
 }
 
 // The held entity goes in the middle of the drag; the end of the pan then
