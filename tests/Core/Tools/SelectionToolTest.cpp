@@ -16,6 +16,7 @@
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
 #include "Architecture/WireSnapshot.h"
+#include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/NodeListEntity.h"
 #include "Core/Entities/ObjectEntity.h"
@@ -103,13 +104,13 @@ public:
     }
     engine3D::Renderable* partOf(const arch::Element* element) { return part(*entityOf(element)); }
 
-    // A 1 x 1 x 1 object standing on the ground at the point, of a type the
-    // catalogue does not know.
-    arch::Object* object(const V2& at)
+    // A 1 x 1 x 1 object standing on the ground at the point, by default of
+    // a type the catalogue does not know.
+    arch::Object* object(const V2& at, const char* typeName = "nowhere-in-the-catalogue")
     {
         application().beginCommandGroup("object", false);
         arch::ObjectSnapshot snapshot;
-        snapshot.typeName = "nowhere-in-the-catalogue";
+        snapshot.typeName = typeName;
         snapshot.localBox = math::AABB3(V3(-0.5f, -0.5f, 0.0f), V3(0.5f, 0.5f, 1.0f));
         snapshot.transform =
             math::Transform3(V3(at.x, at.y, 0.0f), math::Quaternion::IDENTITY, V3(1.0f, 1.0f, 1.0f));
@@ -886,6 +887,34 @@ TEST_F(SelectionToolDeletion, EachKindGoes)
     EXPECT_EQ(scene.linesWith(eLogLevelInfo, "\"Object_Delete\""), 0);
     EXPECT_TRUE(scene.selected().empty());
     EXPECT_FALSE(scene.application().hasCommandGroup());
+}
+
+// A deleted object is reported by what the catalogue says it is: a joinery
+// as architecture, anything else as an object.
+TEST_F(SelectionToolDeletion, ObjectEventByCatalogueEntry)
+{
+    struct
+    {
+        const char* typeName;
+        const char* event;
+    } const cases[] = {
+        {"door_01", "\"Architecture_Delete\""},
+        {"sofa_01", "\"Object_Delete\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typeName);
+        SelectionScene scene;
+        ASSERT_NE(scene.application().databaseManager(), nullptr);
+        ASSERT_NE(scene.application().databaseManager()->getObjectById(c.typeName), nullptr);
+        scene.select({scene.object(V2(0.0f, 0.0f), c.typeName)});
+        scene.selectionTool().destroySelection();
+        scene.frame();
+
+        EXPECT_TRUE(scene.storey().objects().empty());
+        EXPECT_EQ(scene.linesWith(eLogLevelInfo, c.event), 1);
+        EXPECT_EQ(scene.linesWith(eLogLevelInfo, "Error - Cant find category"), 0);
+    }
 }
 
 // An element the deletion does not know (a bare node list) is logged, left
