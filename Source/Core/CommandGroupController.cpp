@@ -63,6 +63,32 @@ void CommandGroupController::endCommandGroup()
     notifyUndoStackChanged();
 }
 
+bool CommandGroupController::isCommandGroupOpen(const utilities::UndoCommandGroup* group) const
+{
+    if (!group)
+        return false;
+    for (const utilities::UndoCommandGroup* open = mCurrentCommandGroup.value(); open; open = enclosingGroup(open))
+        if (open == group)
+            return true;
+    return false;
+}
+
+bool CommandGroupController::closeCommandGroupsThrough(const utilities::UndoCommandGroup* group, bool keep)
+{
+    if (!isCommandGroupOpen(group))
+        return false;
+    for (;;)
+    {
+        const bool last = mCurrentCommandGroup.value() == group;
+        if (keep)
+            endCommandGroup();
+        else
+            cancelCommandGroup();
+        if (last)
+            return true;
+    }
+}
+
 void CommandGroupController::cancelCommandGroup()
 {
     utilities::UndoCommandGroup* group = mCurrentCommandGroup.value();

@@ -43,6 +43,12 @@ public:
     void undoCurrentCommandGroup();
 
     bool hasCommandGroup() const;
+    // Whether the group is the innermost open group or encloses it.
+    bool isCommandGroupOpen(const utilities::UndoCommandGroup* group) const;
+    // Closes every group opened inside the group, innermost first, then the
+    // group itself: each ended when `keep`, otherwise cancelled. False, with
+    // nothing closed, when the group is not open.
+    bool closeCommandGroupsThrough(const utilities::UndoCommandGroup* group, bool keep);
     bool isUndoable() const;
     bool isRedoable() const;
 

@@ -276,6 +276,9 @@ void Application::engineInit(int width, int height)
     create(mDeveloperModule, "DeveloperModule");
     ToolManager& tools = create(mOwnedToolManager, "ToolManager", &ToolManager::createAvailableTools);
     setToolManager(&tools);
+    // The tools hear of every entity that joins or leaves the current storey.
+    if (mArchitectureSiteManager)
+        mArchitectureSiteManager->addSiteListener(&tools);
     if (SelectionTool* selection = tools.selectionTool())
     {
         setSelectionTool(selection);
@@ -380,6 +383,8 @@ void Application::destroyEngine()
     destroy(mOwnedContextualMenu, "ContextualMenuInterface");
     if (mOwnedToolManager)
     {
+        if (mArchitectureSiteManager)
+            mArchitectureSiteManager->removeSiteListener(mOwnedToolManager.get());
         const SelectionTool* selection = mOwnedToolManager->selectionTool();
         if (mToolManager == mOwnedToolManager.get())
             setToolManager(nullptr);

@@ -13,6 +13,7 @@ class UndoCommandGroup;
 namespace core
 {
 class ArchitectureSite;
+class ArchitectureSiteListener;
 
 // What the application asks of the architecture-site manager. Each default
 // gives the "nothing known" answer: no site is current, so no architecture
@@ -28,6 +29,12 @@ public:
 
     // The current site, or null.
     virtual ArchitectureSite* architectureSite() const { return nullptr; }
+    // Keeps the listener registered with the current site and with every
+    // site made current later, telling it each site's current storey node
+    // as it joins; removing it leaves the current site and tells it there
+    // is no storey node any more.
+    virtual void addSiteListener(ArchitectureSiteListener* /*listener*/) {}
+    virtual void removeSiteListener(ArchitectureSiteListener* /*listener*/) {}
     // Makes the current site's architecture record its changes into the group
     // (null: into none).
     virtual void setArchitectureCommandGroup(utilities::UndoCommandGroup* /*group*/) {}

@@ -2,6 +2,7 @@
 
 #include "Architecture/EConstraintType.h"
 #include "Architecture/EWallSide.h"
+#include "Architecture/ObjectConstraint2.h"
 #include "Architecture/ObjectListener.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNodeListener.h"
@@ -357,6 +358,9 @@ public:
     // after the last drag step.
     math::Transform3 pressTransform;
     math::Transform3 dragTransform;
+    // The object's surface attachments at the press that started a move; a
+    // drag of several objects puts them back before each step.
+    std::vector<arch::ObjectConstraint2> pressConstraints2;
     // Object position minus the pressed point during a move; FLT_MAX on each
     // axis otherwise.
     utilities::BasicProperty<math::Vector3<float>, ObjectEntity, &ObjectEntity::emptySlot> dragOffset{

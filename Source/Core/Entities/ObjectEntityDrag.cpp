@@ -44,16 +44,6 @@ V3 currentCameraPosition()
     return camera ? camera->worldTransform.get().position : V3(0.0f);
 }
 
-// Whether the group is the innermost open group or encloses it.
-bool isOpenCommandGroup(const Application& application, const utilities::UndoCommandGroup* group)
-{
-    for (const utilities::UndoCommand* open = application.commandGroupController().currentCommandGroup(); open;
-         open = open->parent())
-        if (open == group)
-            return true;
-    return false;
-}
-
 // How far the box, turned by rotation after scale, reaches behind its origin
 // against the normal: the largest -(corner . normal) over its eight corners.
 float depthAgainst(const math::AABB3& box, const V3& scale, const math::Quaternion& rotation, const V3& normal)
@@ -108,6 +98,7 @@ void ObjectEntity::pressed(SubEntity*, const math::Vector3<float>& point, engine
     const math::Transform3 transform = object->transform();
     pressTransform = transform;
     dragTransform = transform;
+    pressConstraints2 = object->constraints2();
     dragOffset.set(transform.position - point);
     Application* application = Application::instance();
     if (application && isSelected())
@@ -244,6 +235,8 @@ bool ObjectEntity::released(SubEntity*, const math::Vector3<float>&, engine3D::G
     }
     if (object)
         object->setValid(true);
+    // The records name elements that may go once the move is over.
+    pressConstraints2.clear();
     dragOffset.set(V3(FLT_MAX, FLT_MAX, FLT_MAX));
     if (ISceneManager* scene = application ? application->sceneManager() : nullptr)
         scene->setConstraintSurfaces({});
@@ -257,21 +250,12 @@ bool ObjectEntity::closeMoveCommandGroup(bool keep)
     if (!group)
         return false;
     Application* application = Application::instance();
-    if (!application || !isOpenCommandGroup(*application, group))
+    // Groups still open inside the move's belong to it: they close with it.
+    if (!application || !application->commandGroupController().closeCommandGroupsThrough(group, keep))
     {
         utilities::log(eLogLevelWarning, __FILE__, __LINE__, "the move's command group is no longer open");
         return false;
     }
-    // Groups still open inside the move's belong to it: they close with it.
-    for (;;)
-    {
-        const bool last = application->commandGroupController().currentCommandGroup() == group;
-        if (keep)
-            application->endCommandGroup();
-        else
-            application->cancelCommandGroup();
-        if (last)
-            return true;
-    }
+    return true;
 }
 } // namespace core

@@ -1,11 +1,14 @@
 #include "Core/Sites/ArchitectureSiteManager.h"
 
 #include "Core/Application/Application.h"
+#include "Core/Entities/ArchitectureSiteListener.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/core.pb.h"
 #include "Engine3D/IDayTimeScene.h"
 #include "Engine3D/Scene.h"
 #include "Engine3D/SceneNode.h"
+
+#include <algorithm>
 
 namespace core
 {
@@ -60,7 +63,40 @@ ArchitectureSite* ArchitectureSiteManager::createArchitectureSite()
     clear();
     mSite = std::make_unique<ArchitectureSite>(mRootNode.get());
     mArchitectureSite.set(mSite.get());
+    // The new site made its first storey node current before anyone could
+    // listen: the listeners learn it as they join.
+    const std::vector<ArchitectureSiteListener*> listeners = mSiteListeners;
+    for (ArchitectureSiteListener* listener : listeners)
+    {
+        mSite->addListener(listener);
+        listener->currentStoreyNodeChanged(mSite->currentStoreyNode());
+    }
     return mSite.get();
+}
+
+void ArchitectureSiteManager::addSiteListener(ArchitectureSiteListener* listener)
+{
+    if (!listener || std::find(mSiteListeners.begin(), mSiteListeners.end(), listener) != mSiteListeners.end())
+        return;
+    mSiteListeners.push_back(listener);
+    if (ArchitectureSite* site = mArchitectureSite.value())
+    {
+        site->addListener(listener);
+        listener->currentStoreyNodeChanged(site->currentStoreyNode());
+    }
+}
+
+void ArchitectureSiteManager::removeSiteListener(ArchitectureSiteListener* listener)
+{
+    const auto found = std::find(mSiteListeners.begin(), mSiteListeners.end(), listener);
+    if (found == mSiteListeners.end())
+        return;
+    mSiteListeners.erase(found);
+    if (ArchitectureSite* site = mArchitectureSite.value())
+    {
+        site->removeListener(listener);
+        listener->currentStoreyNodeChanged(nullptr);
+    }
 }
 
 void ArchitectureSiteManager::clear()

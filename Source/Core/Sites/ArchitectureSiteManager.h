@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace engine3D
 {
@@ -22,6 +23,7 @@ class ArchitectureSiteManager;
 namespace core
 {
 class ArchitectureSite;
+class ArchitectureSiteListener;
 
 // Holds the current architecture site and the root scene node every site
 // hangs under ("ArchitectureRootNode"), and creates, loads, saves and deletes
@@ -47,6 +49,8 @@ public:
 
     // The current site or null, read with dependency recording.
     ArchitectureSite* architectureSite() const override { return mArchitectureSite.get(); }
+    void addSiteListener(ArchitectureSiteListener* listener) override;
+    void removeSiteListener(ArchitectureSiteListener* listener) override;
     void setArchitectureCommandGroup(utilities::UndoCommandGroup* group) override;
 
     // The current site's model and levels; the application calls these only
@@ -81,5 +85,7 @@ private:
         mArchitectureSite{this, nullptr};
     std::unique_ptr<engine3D::SceneNode> mRootNode;
     std::unique_ptr<ArchitectureSite> mSite;
+    // Registered with every site this manager makes current; not owned.
+    std::vector<ArchitectureSiteListener*> mSiteListeners;
 };
 } // namespace core

@@ -15,6 +15,7 @@
 #include "Core/Application/IContextualMenuInterface.h"
 #include "Core/AutoRoomCreation/AutoRoomCreation.h"
 #include "Core/CameraManager.h"
+#include "Core/CommandGroupController.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
 #include "Core/Entities/ElementEntity.h"
@@ -125,21 +126,56 @@ void SelectionTool::finish()
         deleteElementTool();
     }
     mActiveElementTool = nullptr;
-    if (mCommandGroup)
+    const math::Vector3<float> origin(0.0f, 0.0f, 0.0f);
+    // The objects and plans of an object drag close their own groups first,
+    // inside the drag's group, whose cancel then takes the whole drag back.
+    if (!mPressedEntities.empty())
     {
-        if (Application* application = Application::instance())
-            application->cancelCommandGroup();
-        mCommandGroup = nullptr;
+        releasePressedEntities(origin, nullptr);
+        mDragSubEntity = nullptr;
     }
+    closeCommandGroup(false);
     pressedSubEntity.set(nullptr);
     if (SubEntity* drag = mDragSubEntity)
     {
         mDragSubEntity = nullptr;
         if (Entity* entity = entityOf(drag))
-            entity->released(drag, math::Vector3<float>(0.0f, 0.0f, 0.0f), nullptr);
+            entity->released(drag, origin, nullptr);
     }
     mDragging = false;
     mDraggedEntity = nullptr;
+}
+
+void SelectionTool::closeCommandGroup(bool keep)
+{
+    utilities::UndoCommandGroup* group = mCommandGroup;
+    mCommandGroup = nullptr;
+    Application* application = Application::instance();
+    if (!group || !application)
+        return;
+    // A group a held entity left open inside the drag's would otherwise stay
+    // open, and with it the drag's.
+    if (!application->commandGroupController().closeCommandGroupsThrough(group, keep))
+        utilities::log(eLogLevelWarning, __FILE__, __LINE__, "the drag's command group is no longer open");
+}
+
+void SelectionTool::pressForObjectDrag(ElementEntity* entity, const math::Vector3<float>& point,
+                                       engine3D::GUIEvent* event)
+{
+    entity->pressed(mDragSubEntity, point, event);
+    mPressedEntities.push_back(entity);
+}
+
+bool SelectionTool::releasePressedEntities(const math::Vector3<float>& point, engine3D::GUIEvent* event)
+{
+    // Each press opened its group inside the previous one's: released the
+    // other way round, every entity closes its own group as the innermost.
+    const std::vector<ElementEntity*> pressed = std::move(mPressedEntities);
+    mPressedEntities.clear();
+    bool kept = !pressed.empty();
+    for (auto entity = pressed.rbegin(); entity != pressed.rend(); ++entity)
+        kept = (*entity)->released(nullptr, point, event) && kept;
+    return kept;
 }
 
 void SelectionTool::entityRemoved(ElementEntity* entity)
@@ -159,6 +195,8 @@ void SelectionTool::entityRemoved(ElementEntity* entity)
         mDragSubEntity = nullptr;
         removed->pressCancelled();
     }
+    mPressedEntities.erase(std::remove(mPressedEntities.begin(), mPressedEntities.end(), entity),
+                           mPressedEntities.end());
     if (mDraggedEntity == entity)
         mDraggedEntity = nullptr;
 }
@@ -410,9 +448,10 @@ bool SelectionTool::panBegan(engine3D::GUILocatedEvent* event)
             {
                 const std::vector<ElementEntity*> selected = mSelectionModel->elementEntitySelections();
                 mDraggedEntity = selected.empty() ? nullptr : selected.front();
+                mPressedEntities.clear();
                 for (ElementEntity* element : selected)
                     if (element->asObjectEntity() || element->asPlanEntity())
-                        element->pressed(mDragSubEntity, point, event);
+                        pressForObjectDrag(element, point, event);
             }
             mDragSubEntity = pressed;
         }
@@ -543,13 +582,7 @@ bool SelectionTool::panUpdated(engine3D::GUILocatedEvent* event)
         }
         else if (mDraggedEntity)
         {
-            const std::vector<ElementEntity*> selected = mSelectionModel->elementEntitySelections();
-            for (ElementEntity* entity : selected)
-                if (entity->asObjectEntity())
-                    entity->dragged(nullptr, math::Vector3<float>(0.0f, 0.0f, 0.0f), event);
-            for (ElementEntity* entity : selected)
-                if (entity->asPlanEntity())
-                    entity->dragged(nullptr, point, event);
+            dragObjects(point, event);
         }
     }
     else if (mActiveElementTool)
@@ -587,9 +620,9 @@ bool SelectionTool::panEnded(engine3D::GUILocatedEvent* event)
         }
         else if (mDraggedEntity)
         {
-            for (ElementEntity* entity : mSelectionModel->elementEntitySelections())
-                if (entity->asObjectEntity() || entity->asPlanEntity())
-                    handled = entity->released(nullptr, point, event);
+            // The drag is one step for all it moved: an object that may not
+            // stay where it was dropped takes the others back with it.
+            handled = releasePressedEntities(point, event);
         }
         mDragSubEntity = nullptr;
     }
@@ -600,18 +633,12 @@ bool SelectionTool::panEnded(engine3D::GUILocatedEvent* event)
         handled = mActiveElementTool->end(point);
         mActiveElementTool = nullptr;
     }
-    if (mCommandGroup)
-    {
-        mCommandGroup = nullptr;
-        if (Application* application = Application::instance())
-        {
-            // A drag that did nothing leaves no undo step.
-            if (handled)
-                application->endCommandGroup();
-            else
-                application->cancelCommandGroup();
-        }
-    }
+    // Pressed entities the drag could not reach at its end (its held entity
+    // went) let go all the same, inside the drag's group.
+    if (!mPressedEntities.empty())
+        releasePressedEntities(point, event);
+    // A drag that did nothing leaves no undo step.
+    closeCommandGroup(handled);
     pressedSubEntity.set(nullptr);
     deleteElementTool();
     mDragging = false;
@@ -627,15 +654,39 @@ void SelectionTool::startObjectDrag(engine3D::GUILocatedEvent* event, SubEntity*
     engine3D::SceneNode* node = owner ? owner->sceneNode.get() : nullptr;
     const math::Vector3<float> point =
         node ? node->worldTransform.get().position : math::Vector3<float>(0.0f, 0.0f, 0.0f);
+    mPressedEntities.clear();
     for (ElementEntity* entity : mSelectionModel->elementEntitySelections())
     {
         mDraggedEntity = entity;
         if (entity->asObjectEntity())
         {
             startTranslate();
-            entity->pressed(mDragSubEntity, point, event);
+            pressForObjectDrag(entity, point, event);
         }
     }
+}
+
+void SelectionTool::dragObjects(const math::Vector3<float>& point, engine3D::GUILocatedEvent* event)
+{
+    // A plan's step takes back what the drag's innermost group recorded so
+    // far, the objects' last step included: the plans go first, and the
+    // objects then step from their press again.
+    for (ElementEntity* entity : mPressedEntities)
+        if (entity->asPlanEntity())
+            entity->dragged(nullptr, point, event);
+    std::vector<ObjectEntity*> objects;
+    for (ElementEntity* entity : mPressedEntities)
+        if (ObjectEntity* object = entity->asObjectEntity(); object && object->getObject())
+            objects.push_back(object);
+    // Every step starts from the attachments the objects had at the press:
+    // all let go first, then each takes its own back, so that none is left
+    // resting on the place another had in the last step.
+    for (ObjectEntity* object : objects)
+        object->getObject()->setConstraints2(std::vector<arch::ObjectConstraint2>());
+    for (ObjectEntity* object : objects)
+        object->getObject()->setConstraints2(object->pressConstraints2);
+    for (ObjectEntity* object : objects)
+        object->dragged(nullptr, math::Vector3<float>(0.0f, 0.0f, 0.0f), event);
 }
 
 bool SelectionTool::gestureRotate(engine3D::GUIGestureRotateEvent* event)
@@ -724,6 +775,7 @@ void SelectionTool::destroyWall(ElementEntity* entity)
     // Doors and windows hung on the wall go with it; the other objects on it
     // find their place again.
     const std::vector<arch::Object*> constrained = wall->getConstrainedObjects();
+    std::vector<arch::Object*> kept;
     for (arch::Object* object : constrained)
     {
         const arch::ObjectConstraint constraint = object->constraint();
@@ -731,9 +783,11 @@ void SelectionTool::destroyWall(ElementEntity* entity)
         {
             const arch::EConstraintType type = object->constraintType();
             if (type == arch::ConstraintTypeWall || type == arch::ConstraintTypeWallAttached)
+            {
                 storey->destroyObject(object);
-            else
-                object->updateConstraintFromTransform(true, false);
+                continue;
+            }
+            object->updateConstraintFromTransform(true, false);
         }
         else if (constraint.secondaryPrevNode)
         {
@@ -742,6 +796,7 @@ void SelectionTool::destroyWall(ElementEntity* entity)
             changed.secondaryPrevNode = nullptr;
             object->setConstraint(changed);
         }
+        kept.push_back(object);
     }
 
     std::vector<arch::Node*> nodes;
@@ -765,11 +820,15 @@ void SelectionTool::destroyWall(ElementEntity* entity)
         if (arch::ControlPoint* point = wall->getControlPoint(end))
             controlPointIds.push_back(point->getId());
 
+    // The objects kept above still name the wall's nodes: they would go with
+    // them here. The nodes' removal detaches them instead, and they find
+    // their place again at the end.
     for (arch::Node* node : nodes)
     {
         const std::vector<arch::Object*> attached = node->objects();
         for (arch::Object* object : attached)
-            storey->destroyObject(object);
+            if (std::find(kept.begin(), kept.end(), object) == kept.end())
+                storey->destroyObject(object);
     }
     storey->destroyNodes(nodes);
     if (merge)

@@ -13,6 +13,11 @@
 #include <memory>
 #include <vector>
 
+namespace engine3D
+{
+class GUIEvent;
+}
+
 namespace utilities
 {
 class UndoCommandGroup;
@@ -112,6 +117,15 @@ private:
     // true when it took the tap.
     bool releaseUnselectable(const PickedSubEntity& candidate, const math::Vector2<int32_t>& position);
     void selectTapped(ElementEntity* tapped, bool multi);
+    // Presses an object or plan entity for the object drag and records it.
+    void pressForObjectDrag(ElementEntity* entity, const math::Vector3<float>& point, engine3D::GUIEvent* event);
+    // One step of the object drag: the plans, then the objects' passes.
+    void dragObjects(const math::Vector3<float>& point, engine3D::GUILocatedEvent* event);
+    // Releases the entities the object drag pressed, the last pressed first,
+    // and forgets them; true when every one kept its move.
+    bool releasePressedEntities(const math::Vector3<float>& point, engine3D::GUIEvent* event);
+    // Closes the drag's command group with every group opened inside it.
+    void closeCommandGroup(bool keep);
     void deleteElementTool();
     // Deletes one selected element; false for a kind it cannot delete.
     bool destroyElementOf(ElementEntity* entity);
@@ -124,6 +138,10 @@ private:
     math::Plane mDragPlane{math::Vector3<float>(0.0f, 0.0f, -1.0f), 0.0f};
     SubEntity* mDragSubEntity = nullptr;
     ElementEntity* mDraggedEntity = nullptr;
+    // The object and plan entities the current object drag pressed, in the
+    // order of their presses: each opened its move's group inside the
+    // previous one's.
+    std::vector<ElementEntity*> mPressedEntities;
     std::unique_ptr<ElementTool> mElementTool;
     ElementTool* mActiveElementTool = nullptr;
     math::Vector2<int32_t> mLastTapPosition{2147483647, 2147483647};

@@ -4,18 +4,26 @@
 #include "RecordingPickScene.h"
 #include "TranslateStructureScene.h"
 
+#include "Architecture/Architecture.h"
 #include "Architecture/Comment.h"
 #include "Architecture/Object.h"
+#include "Architecture/ObjectConstraint.h"
+#include "Architecture/ObjectConstraint2.h"
 #include "Architecture/ObjectSnapshot.h"
+#include "Architecture/Plan.h"
+#include "Architecture/PlanSnapshot.h"
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
 #include "Architecture/WireSnapshot.h"
+#include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/NodeListEntity.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/Entities/SubEntity.h"
+#include "Core/Scene/RoomGrips.h"
+#include "Core/Scene/TranslateGrip.h"
 #include "Core/Scene/TranslateGripWall.h"
 #include "Core/Scene/WallGrips.h"
 #include "Engine3D/Renderable.h"
@@ -24,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -95,17 +104,32 @@ public:
     }
     engine3D::Renderable* partOf(const arch::Element* element) { return part(*entityOf(element)); }
 
-    // A free-standing 1 x 1 x 1 object at the point, of a type the catalogue
-    // does not know.
-    arch::Object* object(const V2& at)
+    // A 1 x 1 x 1 object standing on the ground at the point, by default of
+    // a type the catalogue does not know.
+    arch::Object* object(const V2& at, const char* typeName = "nowhere-in-the-catalogue")
     {
         application().beginCommandGroup("object", false);
         arch::ObjectSnapshot snapshot;
-        snapshot.typeName = "nowhere-in-the-catalogue";
+        snapshot.typeName = typeName;
         snapshot.localBox = math::AABB3(V3(-0.5f, -0.5f, 0.0f), V3(0.5f, 0.5f, 1.0f));
         snapshot.transform =
             math::Transform3(V3(at.x, at.y, 0.0f), math::Quaternion::IDENTITY, V3(1.0f, 1.0f, 1.0f));
         arch::Object* made = storey().createObject(snapshot);
+        made->setConstraints2({arch::ObjectConstraint2(nullptr, "Ground", snapshot.transform)});
+        application().endCommandGroup();
+        frame();
+        return made;
+    }
+    // The storey's background plan, 8 x 6, centred on the point.
+    arch::Plan* plan(const V2& at)
+    {
+        application().beginCommandGroup("plan", false);
+        arch::PlanSnapshot snapshot;
+        snapshot.id = site().architecture()->newId();
+        snapshot.echelle = V2(16.0f, 12.0f);
+        snapshot.transform =
+            math::Transform3(V3(at.x, at.y, 0.0f), math::Quaternion::IDENTITY, V3(1.0f, 1.0f, 1.0f));
+        arch::Plan* made = site().currentStoreyNode()->createPlan(snapshot, true);
         application().endCommandGroup();
         frame();
         return made;
@@ -120,6 +144,29 @@ public:
         application().endCommandGroup();
         frame();
         return made;
+    }
+
+    // Rooms on closed contours drawn by one builder, so that contours
+    // meeting at a corner share its control point and the walls along a
+    // common side are the same chunks.
+    std::vector<arch::Room*> roomsSharingCorners(const std::vector<std::vector<V2>>& contours)
+    {
+        application().beginCommandGroup("rooms", false);
+        arch_test::PlanBuilder builder(storey());
+        builder.shareControlPoints = true;
+        std::vector<arch::Room*> rooms;
+        for (const std::vector<V2>& points : contours)
+        {
+            arch_test::PlanBuilder::Line line;
+            line.points = points;
+            line.closed = true;
+            arch::RoomSnapshot snapshot;
+            snapshot.contourId = builder.draw(line)->getId();
+            rooms.push_back(storey().createRoom(snapshot));
+        }
+        application().endCommandGroup();
+        frame();
+        return rooms;
     }
 
     std::vector<core::ElementEntity*> selected()
@@ -276,8 +323,8 @@ TEST_F(SelectionToolTaps, FirstPersonViewPicksOnlyObjects)
     scene.picks.hits.clear();
 }
 
-// With the multi-selection setting on, taps add and remove elements; walls
-// and rooms are not added, empty space and model-less objects keep the
+// With the multi-selection setting on, taps add and remove elements; walls,
+// rooms and plans are not added, empty space and model-less objects keep the
 // selection. Changing the setting, even to its current value, clears.
 TEST_F(SelectionToolTaps, MultiSelection)
 {
@@ -293,6 +340,7 @@ TEST_F(SelectionToolTaps, MultiSelection)
     engine3D::Renderable* objectPart = scene.partOf(modelless);
     engine3D::Renderable* roomPart = scene.partOf(room);
     engine3D::Renderable* wallPart = scene.partOf(wall);
+    engine3D::Renderable* planPart = scene.partOf(scene.plan(V2(20.0f, 20.0f)));
 
     scene.selectionTool().setMultiSelection(true);
     scene.select({first});
@@ -306,6 +354,7 @@ TEST_F(SelectionToolTaps, MultiSelection)
         {"a selected element is removed", {firstPart}, {second}},
         {"a wall is not added", {wallPart}, {second}},
         {"a room is not added", {roomPart}, {second}},
+        {"a plan is not added", {planPart}, {second}},
         {"empty space keeps the selection", {}, {second}},
         {"an object without its model is passed over", {objectPart}, {second}},
     };
@@ -428,6 +477,122 @@ TEST_F(SelectionToolDrags, PanOnASelectedObjectDragsIt)
     EXPECT_EQ(scene.selectionTool().pressedEntity(), nullptr);
 }
 
+// A pan on one of the selected objects moves every selected object and the
+// selected background plan with the pointer, whatever the order they were
+// selected in; the whole drag is one undo step, which undo takes back.
+TEST_F(SelectionToolDrags, ObjectDragMovesTheSelectedObjectsAndPlan)
+{
+    // The objects stand against a wall, which holds them as they slide
+    // along it.
+    scene.draw({{-10, 0}, {10, 0}});
+    arch::Object* chair = scene.object(V2(0.0f, -0.6f));
+    arch::Object* table = scene.object(V2(3.0f, -0.6f));
+    arch::Plan* plan = scene.plan(V2(1.0f, 1.0f));
+    ASSERT_TRUE(chair && table && plan);
+    struct
+    {
+        const char* name;
+        std::vector<const arch::Element*> selection;
+    } const cases[] = {
+        {"one object", {chair}},
+        {"two objects", {chair, table}},
+        {"object, then plan", {chair, plan}},
+        {"plan, then object", {plan, chair}},
+        {"plan and two objects", {plan, table, chair}},
+    };
+    engine3D::Renderable* chairPart = scene.partOf(chair);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scene.select(c.selection);
+        ASSERT_EQ(scene.selected().size(), c.selection.size());
+        const auto isMoved = [&c](const arch::Element* element) {
+            return std::find(c.selection.begin(), c.selection.end(), element) != c.selection.end();
+        };
+        const V3 chairBefore = chair->transform().position;
+        const V3 tableBefore = table->transform().position;
+        const V3 planBefore = plan->transform().position;
+        const int undoBefore = scene.undoStack().index();
+
+        scene.picks.hits = {{chairPart, chairBefore}};
+        const Pixel from = scene.pixelOf(V2(chairBefore.x, chairBefore.y));
+        const Pixel to(from.x + 60, from.y);
+        const V2 shift = scene.shift(from, to);
+        scene.dragFromTo(from, to);
+        scene.picks.hits.clear();
+
+        const auto expectShifted = [&shift](const V3& before, const V3& after) {
+            EXPECT_NEAR(after.x - before.x, shift.x, 0.05f);
+            EXPECT_NEAR(after.y - before.y, shift.y, 0.05f);
+            EXPECT_NEAR(after.z, before.z, 1e-4f);
+        };
+        expectShifted(chairBefore, chair->transform().position);
+        if (isMoved(table))
+            expectShifted(tableBefore, table->transform().position);
+        else
+            EXPECT_EQ(table->transform().position, tableBefore);
+        if (isMoved(plan))
+            expectShifted(planBefore, plan->transform().position);
+        else
+            EXPECT_EQ(plan->transform().position, planBefore);
+        EXPECT_FALSE(scene.application().hasCommandGroup());
+        EXPECT_EQ(scene.selectionTool().pressedEntity(), nullptr);
+        ASSERT_EQ(scene.undoStack().index(), undoBefore + 1);
+
+        scene.application().undo();
+        scene.frame();
+        EXPECT_LT(chair->transform().position.distance(chairBefore), 1e-4f);
+        EXPECT_LT(table->transform().position.distance(tableBefore), 1e-4f);
+        EXPECT_LT(plan->transform().position.distance(planBefore), 1e-4f);
+    }
+
+    // A tool switch in the middle takes the whole drag back and leaves no
+    // group open, though every moved entity opened one of its own.
+    scene.select({plan, chair, table});
+    const V3 chairBefore = chair->transform().position;
+    const V3 planBefore = plan->transform().position;
+    const int undoBefore = scene.undoStack().index();
+    scene.picks.hits = {{chairPart, chairBefore}};
+    const Pixel from = scene.pixelOf(V2(chairBefore.x, chairBefore.y));
+    scene.dragFromTo(from, Pixel(from.x + 60, from.y), [&](int step) {
+        if (step == 4)
+            scene.selectionTool().finish();
+    });
+    scene.picks.hits.clear();
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+    EXPECT_EQ(scene.undoStack().index(), undoBefore);
+    EXPECT_LT(chair->transform().position.distance(chairBefore), 1e-4f);
+    EXPECT_LT(plan->transform().position.distance(planBefore), 1e-4f);
+    EXPECT_FALSE(SelectionScene::entityOf(chair)->asObjectEntity()->isBeingDragged());
+}
+
+// An object selected while a drag is under way was not pressed by it: the
+// drag's steps leave its attachments and its place alone.
+TEST_F(SelectionToolDrags, ObjectSelectedMidDragKeepsItsAttachments)
+{
+    scene.draw({{-10, 0}, {10, 0}});
+    arch::Object* chair = scene.object(V2(0.0f, -0.6f));
+    arch::Object* lamp = scene.object(V2(5.0f, -3.0f));
+    scene.select({chair});
+    const std::vector<arch::ObjectConstraint2> lampRecords = lamp->constraints2();
+    ASSERT_FALSE(lampRecords.empty());
+    const V3 lampBefore = lamp->transform().position;
+    const V3 chairBefore = chair->transform().position;
+    scene.picks.hits = {{scene.partOf(chair), chairBefore}};
+    const Pixel from = scene.pixelOf(V2(chairBefore.x, chairBefore.y));
+    const Pixel to(from.x + 60, from.y);
+    scene.dragFromTo(from, to, [&](int step) {
+        if (step == 2)
+            scene.selectionTool().selectionModel().selectElement(SelectionScene::entityOf(lamp), false);
+    });
+    scene.picks.hits.clear();
+
+    EXPECT_NEAR(chair->transform().position.x - chairBefore.x, scene.shift(from, to).x, 0.05f);
+    EXPECT_TRUE(lamp->constraints2() == lampRecords);
+    EXPECT_LT(lamp->transform().position.distance(lampBefore), 1e-4f);
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+}
+
 // A pan on a selected wall's tab moves the wall through the structure tool:
 // one undo step, which undo takes back.
 TEST_F(SelectionToolDrags, WallTabMovesTheWall)
@@ -452,12 +617,46 @@ TEST_F(SelectionToolDrags, WallTabMovesTheWall)
     EXPECT_NE(scene.at(4, 0), nullptr);
 }
 
+// A pan on the selected room's move grip moves the whole room through the
+// structure tool: every corner by the pointer's displacement, one undo step.
+TEST_F(SelectionToolDrags, RoomMoveGripMovesTheRoom)
+{
+    arch::Room* room = scene.drawRoom({{0, 0}, {4, 0}, {4, 3}, {0, 3}});
+    ASSERT_NE(room, nullptr);
+    scene.select({room});
+    core::TranslateGrip& grip = scene.sceneManager().roomGrips().grip();
+    scene.picks.hits = {{SelectionScene::part(grip), V3(2.0f, 1.5f, 0.0f)}};
+    std::vector<V3> before;
+    for (const arch::ControlPoint* point : SelectionScene::controlPointsOf(*room->contour()))
+        before.push_back(point->position());
+    const int undoBefore = scene.undoStack().index();
+    const Pixel from = scene.pixelOf(V2(2.0f, 1.5f));
+    const Pixel to(from.x + 40, from.y);
+    const V2 shift = scene.shift(from, to);
+    scene.dragFromTo(from, to);
+    scene.picks.hits.clear();
+
+    EXPECT_EQ(scene.undoStack().index(), undoBefore + 1);
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+    ASSERT_EQ(scene.storey().rooms().size(), 1u);
+    const std::vector<arch::ControlPoint*> after = SelectionScene::controlPointsOf(*room->contour());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        EXPECT_NEAR(after[i]->position().x - before[i].x, shift.x, 0.1f);
+        EXPECT_NEAR(after[i]->position().y, before[i].y, 1e-3f);
+    }
+
+    scene.application().undo();
+    scene.frame();
+    for (const V3& corner : before)
+        EXPECT_NE(scene.at(corner.x, corner.y), nullptr);
+}
+
 // The held entity goes in the middle of the drag; the end of the pan then
 // touches nothing of it.
 TEST_F(SelectionToolDrags, HeldElementRemovedMidDrag)
 {
-    // The tool manager follows the current storey node, as the site tells it.
-    scene.toolManager().currentStoreyNodeChanged(scene.site().currentStoreyNode());
     arch::Wire* wire = scene.wire(V3(0.0f, 0.0f, 1.0f), V3(2.0f, 0.0f, 1.0f));
     core::ElementEntity* entity = SelectionScene::entityOf(wire);
     entity->setHighlighted(true);
@@ -473,7 +672,6 @@ TEST_F(SelectionToolDrags, HeldElementRemovedMidDrag)
     });
     EXPECT_EQ(scene.selectionTool().pressedEntity(), nullptr);
     EXPECT_FALSE(scene.application().hasCommandGroup());
-    scene.toolManager().setStoreyNode(nullptr);
 }
 
 // The rotate gesture turns each of two selected objects by the gesture's
@@ -536,6 +734,138 @@ TEST_F(SelectionToolDeletion, WallOfARoom)
     EXPECT_EQ(scene.storey().walls().size(), wallsBefore);
 }
 
+// Deleting the wall two rooms share: rooms of one kind become one room over
+// both floors, keeping the floor and ceiling materials they had in common;
+// a room and a terrain stay apart, and both go with their shared wall. One
+// undo brings the two rooms back as they were.
+TEST_F(SelectionToolDeletion, WallBetweenTwoRooms)
+{
+    struct
+    {
+        const char* name;
+        const char* eastFloor;
+        bool eastTerrain;
+        size_t roomsAfter;
+        const char* floorAfter;
+    } const cases[] = {
+        {"same floor, both rooms", "oak", false, 1u, "oak"},
+        {"different floors", "tiles", false, 1u, ""},
+        {"a room beside a terrain", "oak", true, 0u, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SelectionScene scene;
+        const std::vector<arch::Room*> rooms =
+            scene.roomsSharingCorners({{{0, 0}, {4, 0}, {4, 3}, {0, 3}}, {{4, 0}, {8, 0}, {8, 3}, {4, 3}}});
+        arch::Room* west = rooms[0];
+        arch::Room* east = rooms[1];
+        ASSERT_TRUE(west && east);
+        scene.application().beginCommandGroup("materials", false);
+        west->setFloorMaterial("oak", false);
+        west->setCeilingMaterial("plaster", false);
+        east->setFloorMaterial(c.eastFloor, false);
+        east->setCeilingMaterial("plaster", false);
+        east->setIsTerrain(c.eastTerrain, false);
+        scene.application().endCommandGroup();
+        scene.frame();
+        arch::Wall* shared = scene.storey().wallBetween(scene.at(4, 0), scene.at(4, 3), 0.0f);
+        ASSERT_NE(shared, nullptr);
+        ASSERT_TRUE(shared->hasTwoRooms());
+        const float bothAreas = west->getIndoorAreaSize() + east->getIndoorAreaSize();
+        const int undoBefore = scene.undoStack().count();
+
+        scene.select({shared});
+        scene.selectionTool().destroySelection();
+        scene.frame();
+
+        EXPECT_EQ(scene.storey().wallBetween(scene.at(4, 0), scene.at(4, 3), 0.0f), nullptr);
+        ASSERT_EQ(scene.storey().rooms().size(), c.roomsAfter);
+        if (c.roomsAfter == 1u)
+        {
+            const arch::Room* merged = scene.storey().rooms().front();
+            EXPECT_EQ(merged->floorMaterial(), c.floorAfter);
+            EXPECT_EQ(merged->ceilingMaterial(), "plaster");
+            EXPECT_FALSE(merged->isTerrain());
+            // The merged room covers both floors and the wall's place.
+            EXPECT_GT(merged->getIndoorAreaSize(), bothAreas);
+        }
+        EXPECT_EQ(scene.linesWith(eLogLevelInfo, "\"Free_wall_Delete\""), 1);
+        EXPECT_EQ(scene.undoStack().count(), undoBefore + 1);
+        EXPECT_FALSE(scene.application().hasCommandGroup());
+
+        scene.application().undo();
+        scene.frame();
+        ASSERT_EQ(scene.storey().rooms().size(), 2u);
+        std::vector<std::string> floors;
+        for (const arch::Room* room : scene.storey().rooms())
+            floors.push_back(room->floorMaterial());
+        std::sort(floors.begin(), floors.end());
+        std::vector<std::string> expected{"oak", c.eastFloor};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(floors, expected);
+        EXPECT_NE(scene.storey().wallBetween(scene.at(4, 0), scene.at(4, 3), 0.0f), nullptr);
+    }
+}
+
+// Deleting a wall takes the door hung on it (a wall object) with it; an
+// object of another kind standing at the wall stays and finds its place
+// again. One undo brings back both and the wall.
+TEST_F(SelectionToolDeletion, ObjectsOnTheWall)
+{
+    SelectionScene scene;
+    scene.draw({{-4, 0}, {4, 0}});
+    arch::Wall* wall = scene.storey().wallBetween(scene.at(-4, 0), scene.at(4, 0), 0.0f);
+    ASSERT_NE(wall, nullptr);
+    std::vector<arch::Node*> nodes;
+    wall->getStructureNodes(nodes);
+    ASSERT_FALSE(nodes.empty());
+    arch::Node* start = nodes.front();
+    // An object of the type hung on the wall's segment from its start node.
+    const auto hung = [&](arch::EConstraintType type, float x) {
+        scene.application().beginCommandGroup("hung", false);
+        arch::ObjectSnapshot snapshot;
+        snapshot.typeName = "nowhere-in-the-catalogue";
+        snapshot.constraintType = type;
+        snapshot.localBox = math::AABB3(V3(-0.5f, -0.1f, 0.0f), V3(0.5f, 0.1f, 1.0f));
+        snapshot.transform = math::Transform3(V3(x, -0.2f, 0.0f), math::Quaternion::IDENTITY, V3(1.0f, 1.0f, 1.0f));
+        arch::Object* object = scene.storey().createObject(snapshot);
+        object->setConstraints2({arch::ObjectConstraint2(start, "side", snapshot.transform)});
+        arch::ObjectConstraint constraint;
+        constraint.nodeList = start->nodeList();
+        constraint.prevNode = start;
+        object->setConstraint(constraint);
+        scene.application().endCommandGroup();
+        scene.frame();
+        return object->getId();
+    };
+    const arch::Id door = hung(arch::ConstraintTypeWall, -2.0f);
+    const arch::Id shelf = hung(arch::ConstraintTypeWallCollision, 2.0f);
+    ASSERT_EQ(wall->getConstrainedObjects().size(), 2u);
+    const int undoBefore = scene.undoStack().index();
+
+    scene.select({wall});
+    scene.selectionTool().destroySelection();
+    scene.frame();
+
+    EXPECT_EQ(scene.storey().wallBetween(scene.at(-4, 0), scene.at(4, 0), 0.0f), nullptr);
+    EXPECT_EQ(scene.storey().object(door), nullptr);
+    const arch::Object* standing = scene.storey().object(shelf);
+    ASSERT_NE(standing, nullptr);
+    // Attached again, to nothing of the deleted wall.
+    for (const arch::ObjectConstraint2& record : standing->constraints2())
+        EXPECT_EQ(std::find(nodes.begin(), nodes.end(), record.element), nodes.end()) << record.surfaceId;
+    EXPECT_NEAR(standing->transform().position.x, 2.0f, 1e-3f);
+    EXPECT_EQ(scene.undoStack().index(), undoBefore + 1);
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+
+    scene.application().undo();
+    scene.frame();
+    EXPECT_NE(scene.storey().object(door), nullptr);
+    EXPECT_NE(scene.storey().object(shelf), nullptr);
+    EXPECT_NE(scene.storey().wallBetween(scene.at(-4, 0), scene.at(4, 0), 0.0f), nullptr);
+}
+
 // Each kind of element goes with its analytics event; an object the
 // catalogue does not know goes with an INFO line instead.
 TEST_F(SelectionToolDeletion, EachKindGoes)
@@ -557,6 +887,34 @@ TEST_F(SelectionToolDeletion, EachKindGoes)
     EXPECT_EQ(scene.linesWith(eLogLevelInfo, "\"Object_Delete\""), 0);
     EXPECT_TRUE(scene.selected().empty());
     EXPECT_FALSE(scene.application().hasCommandGroup());
+}
+
+// A deleted object is reported by what the catalogue says it is: a joinery
+// as architecture, anything else as an object.
+TEST_F(SelectionToolDeletion, ObjectEventByCatalogueEntry)
+{
+    struct
+    {
+        const char* typeName;
+        const char* event;
+    } const cases[] = {
+        {"door_01", "\"Architecture_Delete\""},
+        {"sofa_01", "\"Object_Delete\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typeName);
+        SelectionScene scene;
+        ASSERT_NE(scene.application().databaseManager(), nullptr);
+        ASSERT_NE(scene.application().databaseManager()->getObjectById(c.typeName), nullptr);
+        scene.select({scene.object(V2(0.0f, 0.0f), c.typeName)});
+        scene.selectionTool().destroySelection();
+        scene.frame();
+
+        EXPECT_TRUE(scene.storey().objects().empty());
+        EXPECT_EQ(scene.linesWith(eLogLevelInfo, c.event), 1);
+        EXPECT_EQ(scene.linesWith(eLogLevelInfo, "Error - Cant find category"), 0);
+    }
 }
 
 // An element the deletion does not know (a bare node list) is logged, left

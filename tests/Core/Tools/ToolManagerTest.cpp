@@ -1,12 +1,19 @@
 // The tool manager's two machines as the application drives them, the
 // entities it hands to its tools on a storey switch, and the selection tool
 // it gives to the application, the settings and the camera.
+#include "EngineHarness.h"
 #include "Scene/SelectionSceneFixture.h"
 
 #include "Architecture/Architecture.h"
+#include "Architecture/Object.h"
+#include "Architecture/ObjectSnapshot.h"
+#include "Architecture/Storey.h"
 #include "Core/Application/ApplicationListener.h"
 #include "Core/CameraManager.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/StoreyNode.h"
 #include "Core/Settings/Settings.h"
+#include "Core/Sites/ArchitectureSite.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolManager.h"
 
@@ -271,4 +278,43 @@ TEST(ToolManager, ApplicationSelectionToolIsReached)
     camera->cameraState.set(core::CameraState3D);
     camera->setPerspectiveCameraState(core::FPSCamera);
     EXPECT_TRUE(model.selections().empty());
+}
+
+// In a started application the tool manager follows the current storey node
+// of the site, and of a site made later: an entity leaving the storey
+// reaches the current tool, which lets go of it.
+TEST(ToolManager, EntitiesLeavingTheSiteReachTheCurrentTool)
+{
+    enginetest::EngineHarness engine;
+    core::ToolManager& manager = engine.toolManager();
+    core::SelectionTool& tool = engine.selectionTool();
+    ASSERT_EQ(manager.currentTool(), &tool);
+    for (const char* site : {"the first site", "a site made later"})
+    {
+        SCOPED_TRACE(site);
+        if (std::string(site) != "the first site")
+        {
+            engine.scene.createSite();
+            engine.frame();
+        }
+        EXPECT_EQ(manager.storeyNode(), engine.site().currentStoreyNode());
+
+        engine.application().beginCommandGroup("object", false);
+        arch::ObjectSnapshot snapshot;
+        snapshot.typeName = "held";
+        snapshot.localBox = math::AABB3(math::Vector3<float>(-0.5f), math::Vector3<float>(0.5f));
+        arch::Object* object = engine.storey().createObject(snapshot);
+        engine.application().endCommandGroup();
+        engine.frame();
+        auto* entity = object ? static_cast<core::ElementEntity*>(object->getEntity()) : nullptr;
+        ASSERT_NE(entity, nullptr);
+        tool.pressedSubEntity.set(entity->createSubEntity("held"));
+        ASSERT_EQ(tool.pressedEntity(), entity);
+
+        engine.application().beginCommandGroup("gone", false);
+        engine.storey().destroyObject(object);
+        engine.application().endCommandGroup();
+        engine.frame();
+        EXPECT_EQ(tool.pressedEntity(), nullptr);
+    }
 }
