@@ -189,6 +189,29 @@ private:
     std::vector<float> mAltitudes;
 };
 
+// Where a wall chunk stands: undoing a slider step may rebuild the chunks
+// of its control points, so the chunk is found again from its place
+// instead of being held across the undo.
+class ChunkPlace
+{
+public:
+    explicit ChunkPlace(const arch::Wall& chunk)
+        : mStorey(chunk.storey()),
+          mStart(chunk.getControlPoint(0)),
+          mEnd(chunk.getControlPoint(1)),
+          mAltitude(chunk.getAltitude())
+    {
+    }
+    // The chunk standing there now; null when there is none.
+    arch::Wall* find() const { return mStorey ? mStorey->wallBetween(mStart, mEnd, mAltitude) : nullptr; }
+
+private:
+    arch::Storey* mStorey;
+    const arch::ControlPoint* mStart;
+    const arch::ControlPoint* mEnd;
+    float mAltitude;
+};
+
 // The height within [kMenuMinimumWallHeight, limit]; the limit wins when it is
 // the lower one, so that the result never passes it.
 float clampWallHeight(float height, float limit)
@@ -557,8 +580,10 @@ bool ContextualMenuInterface::setWallThickness(float thickness)
             return false;
         if (wall->getThickness() != thickness)
         {
+            const ChunkPlace place(*wall);
             undoOpenGroup(mCommandGroup);
-            wall->setWallThickness(thickness);
+            if (arch::Wall* chunk = place.find())
+                chunk->setWallThickness(thickness);
         }
         return true;
     }
@@ -602,8 +627,10 @@ bool ContextualMenuInterface::setWallHeight(float height, bool snap)
             height = altitudes.snap(chunk->getAltitude() + height) - chunk->getAltitude();
         }
         height = clampWallHeight(height, limit);
+        const ChunkPlace place(*chunk);
         undoOpenGroup(mCommandGroup);
-        chunk->setWallHeight(height);
+        if (arch::Wall* top = place.find())
+            top->setWallHeight(height);
         mergeAroundSelection();
         return true;
     }
