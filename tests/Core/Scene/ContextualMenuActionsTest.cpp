@@ -1,7 +1,7 @@
 // The actions of the contextual menu: a control point added in the middle of
 // a wall, the copy buffer, the resets of dimensions and materials, deleting
 // and deselecting, and renaming a room.
-#include "ContextualMenuFixture.h"
+#include "ContextualMenuEditingFixture.h"
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Room.h"
@@ -10,54 +10,12 @@
 
 #include <string>
 
-namespace contextualmenuactionstest
-{
-using contextualmenutest::MenuScene;
-using contextualmenutest::V2;
-using contextualmenutest::V3;
-using Menu = core::ContextualMenuInterface;
+using contextualmenuediting::EditingScene;
+using contextualmenuediting::nearlyEqual;
+using contextualmenuediting::V2;
+using contextualmenuediting::V3;
+using ActionScene = EditingScene;
 
-class ActionScene : public MenuScene
-{
-public:
-    int undoSteps() { return undoStack().count(); }
-    int linesWith(int32_t level, const std::string& text)
-    {
-        int count = 0;
-        for (const std::string& line : environment().logged(level))
-            count += line.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
-    // A free object of a catalogue type (or none), 1 x 1 x 1, at the place
-    // with the scale.
-    arch::Object* catalogueObject(const std::string& typeName, const V3& position,
-                                  const V3& scale = V3(1.0f, 1.0f, 1.0f))
-    {
-        application().beginCommandGroup("object", false);
-        arch::ObjectSnapshot snapshot;
-        snapshot.typeName = typeName;
-        snapshot.localBox = math::AABB3(V3(-0.5f, -0.5f, 0.0f), V3(0.5f, 0.5f, 1.0f));
-        snapshot.transform = math::Transform3(position, math::Quaternion::IDENTITY, scale);
-        arch::Object* made = storey().createObject(snapshot);
-        application().endCommandGroup();
-        frame();
-        return made;
-    }
-    static std::vector<arch::Node*> nodesOf(const arch::NodeList& list)
-    {
-        std::vector<arch::Node*> nodes;
-        list.nodes(nodes);
-        return nodes;
-    }
-};
-
-bool near(const V3& a, const V3& b)
-{
-    return (a - b).length() < 1e-4f;
-}
-} // namespace contextualmenuactionstest
-
-using namespace contextualmenuactionstest;
 
 // The new control point lies exactly halfway; each node list along the wall
 // (here two stacked lists) gets one node on it; an object standing on the
@@ -66,19 +24,8 @@ using namespace contextualmenuactionstest;
 TEST(ContextualMenuActions, AddControlPointSplitsTheWallInItsMiddle)
 {
     ActionScene scene;
-    Menu& menu = scene.menu();
-    // Two lists stacked on the same two control points.
-    scene.application().beginCommandGroup("stack", false);
-    arch_test::PlanBuilder builder(scene.storey());
-    builder.shareControlPoints = true;
-    arch_test::PlanBuilder::Line line;
-    line.points = {{0.0f, 0.0f}, {3.0f, 1.0f}};
-    arch::NodeList* lower = builder.draw(line);
-    line.altitude = 2.5f;
-    line.height = 2.0f;
-    arch::NodeList* upper = builder.draw(line);
-    scene.application().endCommandGroup();
-    scene.frame();
+    core::ContextualMenuInterface& menu = scene.menu();
+    const auto [lower, upper] = scene.stackedLists(V2(0.0f, 0.0f), V2(3.0f, 1.0f));
     arch::Object* window = scene.attach(lower->firstNode(), "eNodeAnchorSideLeft_center", V3(-0.8f, 0.0f, 1.0f));
     const V3 windowPlace = window->transform().position;
     ASSERT_EQ(scene.at(3.0f, 1.0f), upper->firstNode()->nextNode()->controlPoint());
@@ -99,7 +46,7 @@ TEST(ContextualMenuActions, AddControlPointSplitsTheWallInItsMiddle)
         ASSERT_EQ(nodes.size(), 3u);
         EXPECT_EQ(nodes[1]->controlPoint(), middle);
     }
-    EXPECT_TRUE(near(window->transform().position, windowPlace))
+    EXPECT_TRUE(nearlyEqual(window->transform().position, windowPlace))
         << window->transform().position.x << ", " << window->transform().position.y;
     EXPECT_EQ(scene.undoSteps(), stepsBefore + 1);
     EXPECT_FALSE(scene.application().hasCommandGroup());
@@ -122,7 +69,7 @@ TEST(ContextualMenuActions, AddControlPointSplitsTheWallInItsMiddle)
 TEST(ContextualMenuActions, AddControlPointNeedsALongEnoughWall)
 {
     ActionScene scene;
-    Menu& menu = scene.menu();
+    core::ContextualMenuInterface& menu = scene.menu();
     arch::NodeList* list = scene.draw({{0.0f, 0.0f}, {0.8f, 0.0f}});
     scene.select({scene.storey().wallBetween(scene.at(0.0f, 0.0f), scene.at(0.8f, 0.0f), 0.0f)});
     const int stepsBefore = scene.undoSteps();
@@ -141,7 +88,7 @@ TEST(ContextualMenuActions, AddControlPointNeedsALongEnoughWall)
 TEST(ContextualMenuActions, CopyObjectFillsTheBuffer)
 {
     ActionScene scene;
-    Menu& menu = scene.menu();
+    core::ContextualMenuInterface& menu = scene.menu();
     scene.inMode(core::eEditionModeState3D);
     // A room whose top is at 3 makes a storey there.
     arch::Room* room = scene.drawRoom({{0.0f, 0.0f}, {6.0f, 0.0f}, {6.0f, 6.0f}, {0.0f, 6.0f}}, 0.0f, 2.75f);
@@ -165,8 +112,8 @@ TEST(ContextualMenuActions, CopyObjectFillsTheBuffer)
     ASSERT_EQ(copied.size(), 2u);
     EXPECT_EQ(copied[0].typeName, "door_01");
     EXPECT_EQ(copied[1].typeName, "sofa_01");
-    EXPECT_TRUE(near(copied[0].transform.position, doorPlace - V3(0.0f, 0.0f, 3.0f)));
-    EXPECT_TRUE(near(copied[1].transform.position, sofaPlace - V3(0.0f, 0.0f, 3.0f)));
+    EXPECT_TRUE(nearlyEqual(copied[0].transform.position, doorPlace - V3(0.0f, 0.0f, 3.0f)));
+    EXPECT_TRUE(nearlyEqual(copied[1].transform.position, sofaPlace - V3(0.0f, 0.0f, 3.0f)));
     EXPECT_FALSE(copied[0].id.isValid());
     EXPECT_EQ(copied[0].storey, nullptr);
     EXPECT_EQ(menu.getCopiedMaterialNames().size(), 2u);
@@ -190,7 +137,7 @@ TEST(ContextualMenuActions, CopyObjectFillsTheBuffer)
 TEST(ContextualMenuActions, ResetDimensionsKeepsEachObjectsMirroring)
 {
     ActionScene scene;
-    Menu& menu = scene.menu();
+    core::ContextualMenuInterface& menu = scene.menu();
     arch::Object* plain = scene.catalogueObject("sofa_01", V3(0.0f, 0.0f, 0.0f), V3(2.0f, 1.5f, 1.0f));
     arch::Object* mirrored = scene.catalogueObject("table_01", V3(5.0f, 0.0f, 0.0f), V3(-2.0f, 1.0f, 3.0f));
     // Asked off the site: the model holds every object inside it, at its
@@ -207,9 +154,9 @@ TEST(ContextualMenuActions, ResetDimensionsKeepsEachObjectsMirroring)
     menu.resetDimensions();
     scene.frame();
 
-    EXPECT_TRUE(near(plain->transform().position, V3(50.0f, -50.0f, 0.0f)));
-    EXPECT_TRUE(near(plain->transform().scale, V3(1.0f, 1.0f, 1.0f)));
-    EXPECT_TRUE(near(mirrored->transform().scale, V3(-1.0f, 1.0f, 1.0f)));
+    EXPECT_TRUE(nearlyEqual(plain->transform().position, V3(50.0f, -50.0f, 0.0f)));
+    EXPECT_TRUE(nearlyEqual(plain->transform().scale, V3(1.0f, 1.0f, 1.0f)));
+    EXPECT_TRUE(nearlyEqual(mirrored->transform().scale, V3(-1.0f, 1.0f, 1.0f)));
     EXPECT_EQ(scene.undoSteps(), stepsBefore + 1);
     EXPECT_EQ(scene.linesWith(eLogLevelInfo, "\"Object_Scale_reset\""), 2);
 }
@@ -220,7 +167,7 @@ TEST(ContextualMenuActions, ResetDimensionsKeepsEachObjectsMirroring)
 TEST(ContextualMenuActions, ResetsActOnEachKindInOneStep)
 {
     ActionScene scene;
-    Menu& menu = scene.menu();
+    core::ContextualMenuInterface& menu = scene.menu();
     const arch::Architecture& architecture = *scene.site().architecture();
     arch::Room* room = scene.drawRoom({{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 4.0f}, {0.0f, 4.0f}}, 0.0f, 3.2f);
     scene.draw({{10.0f, 0.0f}, {14.0f, 0.0f}});
@@ -240,7 +187,7 @@ TEST(ContextualMenuActions, ResetsActOnEachKindInOneStep)
     scene.frame();
     EXPECT_NEAR(freeWall()->getThickness(), architecture.defaultWallThickness(), 1e-5f);
     EXPECT_NEAR(room->getHeight(), architecture.defaultHeight(), 1e-5f);
-    EXPECT_TRUE(near(chair->transform().scale, V3(1.0f, 1.0f, 1.0f)));
+    EXPECT_TRUE(nearlyEqual(chair->transform().scale, V3(1.0f, 1.0f, 1.0f)));
     EXPECT_EQ(chair->metaData().at("seat"), "leather");
     EXPECT_EQ(scene.undoSteps(), stepsBefore + 1);
 
@@ -248,7 +195,7 @@ TEST(ContextualMenuActions, ResetsActOnEachKindInOneStep)
     scene.frame();
     EXPECT_NEAR(freeWall()->getThickness(), 0.45f, 1e-5f);
     EXPECT_NEAR(room->getHeight(), 3.2f, 1e-5f);
-    EXPECT_TRUE(near(chair->transform().scale, V3(1.5f, 1.5f, 1.5f)));
+    EXPECT_TRUE(nearlyEqual(chair->transform().scale, V3(1.5f, 1.5f, 1.5f)));
 
     scene.select({freeWall(), room, chair});
     menu.resetMaterials();
@@ -256,7 +203,7 @@ TEST(ContextualMenuActions, ResetsActOnEachKindInOneStep)
     EXPECT_EQ(chair->metaData().at("seat"), "");
     EXPECT_NEAR(freeWall()->getThickness(), 0.45f, 1e-5f);
     EXPECT_NEAR(room->getHeight(), 3.2f, 1e-5f);
-    EXPECT_TRUE(near(chair->transform().scale, V3(1.5f, 1.5f, 1.5f)));
+    EXPECT_TRUE(nearlyEqual(chair->transform().scale, V3(1.5f, 1.5f, 1.5f)));
     EXPECT_EQ(scene.undoSteps(), stepsBefore + 1);
     EXPECT_EQ(scene.linesWith(eLogLevelInfo, "\"Object_Material_reset\""), 1);
 }
@@ -266,7 +213,7 @@ TEST(ContextualMenuActions, ResetsActOnEachKindInOneStep)
 TEST(ContextualMenuActions, DeleteAndDeselectWaitForOtherTools)
 {
     ActionScene scene;
-    Menu& menu = scene.menu();
+    core::ContextualMenuInterface& menu = scene.menu();
     arch::Object* chair = scene.object(V2(0.0f, 0.0f), V3(1.0f, 1.0f, 1.0f));
     scene.select({chair});
 
@@ -295,7 +242,7 @@ TEST(ContextualMenuActions, DeleteAndDeselectWaitForOtherTools)
 TEST(ContextualMenuActions, RenameIsOneStep)
 {
     ActionScene scene;
-    Menu& menu = scene.menu();
+    core::ContextualMenuInterface& menu = scene.menu();
     arch::Room* room = scene.drawRoom({{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 4.0f}, {0.0f, 4.0f}});
     scene.select({room});
     const std::string before = room->name();

@@ -2,10 +2,9 @@
 // step holding only its latest value, a drag that breaks the model undone as
 // a whole, the guards of the setters and begins, and the clamping and
 // snapping of the values they take.
-#include "ContextualMenuFixture.h"
+#include "ContextualMenuEditingFixture.h"
 
 #include "Architecture/Room.h"
-#include "Utilities/UndoCommandGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -13,30 +12,16 @@
 
 namespace contextualmenuediststest
 {
-using contextualmenutest::MenuScene;
-using contextualmenutest::V2;
-using contextualmenutest::V3;
+using contextualmenuediting::V2;
+using contextualmenuediting::V3;
 using Menu = core::ContextualMenuInterface;
 
 // The menu's scene in the 3D view, where every editor of a wall, a room and
 // an object is offered.
-class EditScene : public MenuScene
+class EditScene : public contextualmenuediting::EditingScene
 {
 public:
     EditScene() { inMode(core::eEditionModeState3D); }
-
-    int undoSteps() { return undoStack().count(); }
-    // What the open group holds.
-    size_t commandsInOpenGroup()
-    {
-        const utilities::UndoCommandGroup* group = groups().currentCommandGroup();
-        return group ? group->commands().size() : 0u;
-    }
-    // Chunks are rebuilt when their heights change: a wall is found again
-    // from its two control points.
-    arch::Wall* wallAt(const V2& from, const V2& to) { return storey().wallBetween(at(from.x, from.y), at(to.x, to.y), 0.0f); }
-    // The height of a wall as a height drag changes it: its topmost chunk.
-    float topHeight(const V2& from, const V2& to) { return wallAt(from, to)->getTopMostWallChunk(true)->getHeight(); }
 };
 
 // One continuous edit: its begin and end, its setter with a value, and the
