@@ -182,6 +182,11 @@ TEST(ContextualMenuEdits, ValuesAreClamped)
     const auto wallNow = [&]() -> const arch::Element* { return scene.wallAt(a, b); };
     const auto chairNow = [&]() -> const arch::Element* { return chair; };
     const auto planNow = [&]() -> const arch::Element* { return plan; };
+    // A cup on a box 1 high: its altitude counts from the box's top.
+    arch::Object* box = scene.object(V2(12.0f, 0.0f), V3(1.0f, 1.0f, 1.0f));
+    arch::Object* cup = scene.objectOn(box, V3(0.2f, 0.2f, 0.2f));
+    ASSERT_NEAR(cup->getWorldBottom(), 1.0f, 1e-4f);
+    const auto cupNow = [&]() -> const arch::Element* { return cup; };
 
     const struct
     {
@@ -196,6 +201,7 @@ TEST(ContextualMenuEdits, ValuesAreClamped)
         {"thin", kWallThicknessDrag, wallNow, 0.01f, 0.05f, [&] { return scene.wallAt(a, b)->getThickness(); }},
         {"in between", kWallThicknessDrag, wallNow, 0.3f, 0.3f, [&] { return scene.wallAt(a, b)->getThickness(); }},
         {"below the support", kObjectAltitudeDrag, chairNow, -1.0f, 0.0f, [&] { return chair->getWorldBottom(); }},
+        {"into its carrier", kObjectAltitudeDrag, cupNow, -1.0f, 1.0f, [&] { return cup->getWorldBottom(); }},
         {"lifted", kObjectAltitudeDrag, chairNow, 1.0f, 1.0f, [&] { return chair->getWorldBottom(); }},
         {"past the limit", kObjectAltitudeDrag, chairNow, highest + 5.0f, highest,
          [&] { return chair->getWorldBottom(); }},
