@@ -384,10 +384,13 @@ void ContextualMenuInterface::addControlPoint()
         snapshot.position = middle;
         snapshot.flags = arch::eNodeFlagCustomized;
         snapshot.controlPointId = middleControlPointId;
-        snapshot.prevLeft = arch::NodeAnchorSideSnapshot(*before->anchorSide(arch::eNodeAnchorNext, arch::eNodeAnchorSideLeft));
-        snapshot.prevRight = arch::NodeAnchorSideSnapshot(*before->anchorSide(arch::eNodeAnchorNext, arch::eNodeAnchorSideRight));
-        snapshot.nextLeft = arch::NodeAnchorSideSnapshot(*after->anchorSide(arch::eNodeAnchorPrev, arch::eNodeAnchorSideLeft));
-        snapshot.nextRight = arch::NodeAnchorSideSnapshot(*after->anchorSide(arch::eNodeAnchorPrev, arch::eNodeAnchorSideRight));
+        const auto side = [](const arch::Node* of, arch::ENodeAnchor anchor, arch::ENodeAnchorSide which) {
+            return arch::NodeAnchorSideSnapshot(*of->anchorSide(anchor, which));
+        };
+        snapshot.prevLeft = side(before, arch::eNodeAnchorNext, arch::eNodeAnchorSideLeft);
+        snapshot.prevRight = side(before, arch::eNodeAnchorNext, arch::eNodeAnchorSideRight);
+        snapshot.nextLeft = side(after, arch::eNodeAnchorPrev, arch::eNodeAnchorSideLeft);
+        snapshot.nextRight = side(after, arch::eNodeAnchorPrev, arch::eNodeAnchorSideRight);
         arch::Node* inserted = storey->createNode(snapshot);
         if (!inserted)
             continue;
@@ -542,7 +545,8 @@ void ContextualMenuInterface::resetMaterials()
     for (ElementEntity* entity : std::vector<ElementEntity*>(selectedElementEntities()))
     {
         const arch::Element* element = entity ? entity->element() : nullptr;
-        arch::Object* object = element && element->type() == arch::eElementTypeObject ? selectedObjectOf(entity) : nullptr;
+        const bool isObject = element && element->type() == arch::eElementTypeObject;
+        arch::Object* object = isObject ? selectedObjectOf(entity) : nullptr;
         if (!object)
             continue;
         object->clearStoredMaterials();

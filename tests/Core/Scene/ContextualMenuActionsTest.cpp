@@ -172,7 +172,7 @@ TEST(ContextualMenuActions, ResetsActOnEachKindInOneStep)
     arch::Room* room = scene.drawRoom({{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 4.0f}, {0.0f, 4.0f}}, 0.0f, 3.2f);
     scene.draw({{10.0f, 0.0f}, {14.0f, 0.0f}});
     arch::Object* chair = scene.catalogueObject("armchair_01", V3(2.0f, 2.0f, 0.0f), V3(1.5f, 1.5f, 1.5f));
-    const auto freeWall = [&] { return scene.storey().wallBetween(scene.at(10.0f, 0.0f), scene.at(14.0f, 0.0f), 0.0f); };
+    const auto freeWall = [&] { return scene.wallAt(V2(10.0f, 0.0f), V2(14.0f, 0.0f)); };
     scene.application().beginCommandGroup("shape", false);
     freeWall()->setWallThickness(0.45f);
     chair->setMetaData({{"seat", "leather"}}, true);
