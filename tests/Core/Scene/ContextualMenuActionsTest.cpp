@@ -264,3 +264,16 @@ TEST(ContextualMenuActions, RenameIsOneStep)
     scene.frame();
     EXPECT_EQ(room->name(), before);
 }
+
+// Ctrl+C in the view copies the selected objects into the engine's menu.
+TEST(ContextualMenuActions, CopyShortcutFillsTheBuffer)
+{
+    ActionScene scene;
+    core::ContextualMenuInterface& menu = scene.menu();
+    arch::Object* sofa = scene.catalogueObject("sofa_01", V3(2.0f, 3.0f, 0.0f));
+    scene.select({sofa});
+    constexpr int kKeyCode = 0x43; // C
+    scene.key(kKeyCode, engine3D::eGUIModifierControl);
+    ASSERT_EQ(menu.getCopiedObjects().size(), 1u);
+    EXPECT_EQ(menu.getCopyObjectTypeName(), "sofa_01");
+}

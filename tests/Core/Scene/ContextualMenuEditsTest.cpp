@@ -322,3 +322,29 @@ TEST(ContextualMenuEdits, SnappedHeightKeepsItsBounds)
     scene.frame();
     EXPECT_NEAR(room->getHeight(), 10.0f, 1e-4f);
 }
+
+// An altitude drag ends once: its end closes the group and drops the
+// surfaces shown while dragging; a second end does nothing.
+TEST(ContextualMenuEdits, AltitudeDragEndsOnce)
+{
+    EditScene scene;
+    Menu& menu = scene.menu();
+    arch::Object* chair = scene.object(V2(8.0f, 0.0f), V3(1.0f, 1.0f, 1.0f));
+    scene.select({chair});
+    const int stepsBefore = scene.undoSteps();
+    menu.beginObjectAltitudeModification();
+    ASSERT_TRUE(menu.setObjectAltitude(0.5f));
+    scene.frame();
+    EXPECT_NEAR(menu.objectAltitude(), 0.5f, 1e-4f);
+    menu.endObjectAltitudeModification();
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+    EXPECT_TRUE(scene.sceneManager().constraintSurfaces().empty());
+    EXPECT_EQ(scene.undoSteps(), stepsBefore + 1);
+
+    scene.application().beginCommandGroup("another tool", false);
+    menu.endObjectAltitudeModification();
+    EXPECT_TRUE(scene.application().hasCommandGroup());
+    scene.application().endCommandGroup();
+    EXPECT_FALSE(menu.setObjectAltitude(1.0f));
+    EXPECT_NEAR(chair->getWorldBottom(), 0.5f, 1e-4f);
+}
