@@ -337,8 +337,7 @@ private:
     // Opens the group of a continuous edit when something is selected and
     // nobody records; whether it did.
     bool beginModification(const char* label);
-    // Clears the flag of a running continuous edit when something is
-    // selected; whether it did.
+    // Clears the flag of a running continuous edit; whether it was set.
     bool endModification(bool& modifying);
     // The start of an edit of the whole selection: ends the running edits and
     // opens the menu's group; false, with nothing done, when nothing is

@@ -234,9 +234,13 @@ bool ContextualMenuInterface::beginModification(const char* label)
     return true;
 }
 
+// Only a begin that found a selection sets the flag, so the flag alone says
+// the group is the drag's. The selection is not asked again: a slider let go
+// right after a step that rebuilt a wall chunk finds it empty until the next
+// frame gives the chunk its entity, and the drag's group would stay open.
 bool ContextualMenuInterface::endModification(bool& modifying)
 {
-    if (hasSelection() == 0 || !modifying)
+    if (!modifying)
         return false;
     modifying = false;
     return true;
@@ -262,7 +266,8 @@ void ContextualMenuInterface::beginWallHeightModification()
 
 void ContextualMenuInterface::endWallHeightModification()
 {
-    if (hasSelection() == 0 || !mIsModifyingWallHeight.get())
+    bool modifying = mIsModifyingWallHeight.get();
+    if (!endModification(modifying))
         return;
     mIsModifyingWallHeight.set(false);
     // A drag that left an element invalid is undone as a whole.

@@ -348,3 +348,32 @@ TEST(ContextualMenuEdits, AltitudeDragEndsOnce)
     EXPECT_FALSE(menu.setObjectAltitude(1.0f));
     EXPECT_NEAR(chair->getWorldBottom(), 0.5f, 1e-4f);
 }
+
+// A slider let go right after its last step ends the drag before the next
+// frame, while the rebuilt chunk has no entity yet and the selection reads
+// empty: the drag is still closed as one undo step, not left open.
+TEST(ContextualMenuEdits, DragEndedBeforeTheNextFrameCloses)
+{
+    EditScene scene;
+    Menu& menu = scene.menu();
+    const V2 a(0.0f, 0.0f), b(4.0f, 0.0f);
+    scene.select({scene.wall(a, b)});
+    const int stepsBefore = scene.undoSteps();
+    menu.setIsChangingWallHeight(true);
+    menu.beginWallHeightModification();
+    ASSERT_TRUE(menu.setWallHeight(3.0f, false));
+    menu.endWallHeightModification();
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+    scene.frame();
+    EXPECT_EQ(scene.undoSteps(), stepsBefore + 1);
+    EXPECT_NEAR(scene.topHeight(a, b), 3.0f, 1e-5f);
+    // The next drag is a drag of its own.
+    menu.beginWallHeightModification();
+    ASSERT_TRUE(menu.setWallHeight(3.5f, false));
+    scene.frame();
+    menu.endWallHeightModification();
+    menu.setIsChangingWallHeight(false);
+    scene.application().undo();
+    scene.frame();
+    EXPECT_NEAR(scene.topHeight(a, b), 3.0f, 1e-5f);
+}
