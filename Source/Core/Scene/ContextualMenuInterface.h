@@ -22,6 +22,7 @@ class Storey;
 namespace arch
 {
 class Object;
+class Wall;
 }
 
 namespace utilities
@@ -347,6 +348,9 @@ private:
     // is open; otherwise ends the running edits.
     bool beginSwitch();
     void resetRoomDimensions(const RoomEntity& entity);
+    // The wall a height drag changes: the first selected entity's, else the
+    // one the drag began on; null when neither stands.
+    arch::Wall* heightDragWall() const;
     void resetObjectDimensions(arch::Object& object);
 
     template <typename T, auto Binding, auto ChangeSlot>
@@ -475,5 +479,13 @@ private:
     // Copied objects in selection order, and each one's material names.
     std::vector<arch::ObjectSnapshot> mCopiedObjects;
     std::vector<std::map<std::string, std::string>> mCopiedMaterialNames;
+
+    // Members of the actions.
+    // The wall chunk a height drag began on, by its control points and its
+    // foot: each step rebuilds the chunk, whose new entity (and with it the
+    // selection) only comes with the next frame, while steps may come faster.
+    arch::Id mHeightDragStart;
+    arch::Id mHeightDragEnd;
+    float mHeightDragAltitude = 0.0f;
 };
 } // namespace core

@@ -260,8 +260,32 @@ void ContextualMenuInterface::endWallThicknessModification()
 
 void ContextualMenuInterface::beginWallHeightModification()
 {
-    if (beginModification("ContextualMenuInterface::beginWallHeightModification"))
-        mIsModifyingWallHeight.set(true);
+    if (!beginModification("ContextualMenuInterface::beginWallHeightModification"))
+        return;
+    mIsModifyingWallHeight.set(true);
+    const WallEntity* entity = firstSelectedEntity()->asWallEntity();
+    const arch::Wall* wall = entity ? entity->wall() : nullptr;
+    const arch::ControlPoint* start = wall ? wall->getControlPoint(0) : nullptr;
+    const arch::ControlPoint* end = wall ? wall->getControlPoint(1) : nullptr;
+    mHeightDragStart = start && end ? start->getId() : arch::Id();
+    mHeightDragEnd = start && end ? end->getId() : arch::Id();
+    mHeightDragAltitude = wall ? wall->getAltitude() : 0.0f;
+}
+
+arch::Wall* ContextualMenuInterface::heightDragWall() const
+{
+    const ElementEntity* first = firstSelectedEntity();
+    if (first)
+    {
+        const WallEntity* entity = first->asWallEntity();
+        return entity ? entity->wall() : nullptr;
+    }
+    arch::Storey* storey = currentStorey();
+    if (!storey || !mHeightDragStart.isValid())
+        return nullptr;
+    const arch::ControlPoint* start = storey->controlPoint(mHeightDragStart);
+    const arch::ControlPoint* end = storey->controlPoint(mHeightDragEnd);
+    return start && end ? storey->wallBetween(start, end, mHeightDragAltitude) : nullptr;
 }
 
 void ContextualMenuInterface::endWallHeightModification()
@@ -625,14 +649,13 @@ bool ContextualMenuInterface::setWallThickness(float thickness)
 bool ContextualMenuInterface::setWallHeight(float height, bool snap)
 {
     requestMenuRepaint();
-    if (hasSelection() == 0 || !mIsModifyingWallHeight.get() || std::isnan(height))
+    if (!mIsModifyingWallHeight.get() || std::isnan(height))
         return false;
     height = std::clamp(height, kMenuMinimumWallHeight, kMaximumWallHeight);
     arch::Storey* storey = currentStorey();
     ElementEntity* first = firstSelectedEntity();
 
-    const WallEntity* wallEntity = first->asWallEntity();
-    if (arch::Wall* wall = wallEntity ? wallEntity->wall() : nullptr)
+    if (arch::Wall* wall = heightDragWall())
     {
         arch::Wall* chunk = wall->getTopMostWallChunk(true);
         if (!chunk)
@@ -655,7 +678,7 @@ bool ContextualMenuInterface::setWallHeight(float height, bool snap)
         return true;
     }
 
-    const RoomEntity* roomEntity = first->asRoomEntity();
+    const RoomEntity* roomEntity = first ? first->asRoomEntity() : nullptr;
     arch::Room* room = roomEntity ? roomEntity->room() : nullptr;
     const arch::NodeList* contour = room ? room->contour() : nullptr;
     if (!contour)

@@ -349,10 +349,11 @@ TEST(ContextualMenuEdits, AltitudeDragEndsOnce)
     EXPECT_NEAR(chair->getWorldBottom(), 0.5f, 1e-4f);
 }
 
-// A slider let go right after its last step ends the drag before the next
-// frame, while the rebuilt chunk has no entity yet and the selection reads
-// empty: the drag is still closed as one undo step, not left open.
-TEST(ContextualMenuEdits, DragEndedBeforeTheNextFrameCloses)
+// Slider steps may come faster than frames, and a slider is let go right
+// after its last step, while the chunk rebuilt by the step before has no
+// entity yet and the selection reads empty: every step still lands, and the
+// drag is closed as one undo step, not left open.
+TEST(ContextualMenuEdits, StepsBetweenFramesLand)
 {
     EditScene scene;
     Menu& menu = scene.menu();
@@ -361,7 +362,8 @@ TEST(ContextualMenuEdits, DragEndedBeforeTheNextFrameCloses)
     const int stepsBefore = scene.undoSteps();
     menu.setIsChangingWallHeight(true);
     menu.beginWallHeightModification();
-    ASSERT_TRUE(menu.setWallHeight(3.0f, false));
+    for (const float height : {2.6f, 2.8f, 3.0f})
+        ASSERT_TRUE(menu.setWallHeight(height, false)) << height;
     menu.endWallHeightModification();
     EXPECT_FALSE(scene.application().hasCommandGroup());
     scene.frame();
