@@ -18,6 +18,13 @@ namespace arch
 class Storey;
 }
 
+// Used by the actions.
+namespace arch
+{
+class Object;
+class Wall;
+}
+
 namespace utilities
 {
 class UndoCommandGroup;
@@ -28,6 +35,7 @@ namespace core
 class Application;
 class ContextualMenuInterfaceListener;
 class ElementEntity;
+class RoomEntity;
 
 // The model behind the contextual menu of the current selection: one
 // observable property per piece of menu state (whether an entry is available,
@@ -326,6 +334,25 @@ private:
     void setTextEditorFlag(bool& flag, bool changing, ListenerOperation operation, const char* label,
                            bool yieldsToOtherGroups);
 
+    // Helpers of the actions, setters and switches.
+    // Opens the group of a continuous edit when something is selected and
+    // nobody records; whether it did.
+    bool beginModification(const char* label);
+    // Clears the flag of a running continuous edit; whether it was set.
+    bool endModification(bool& modifying);
+    // The start of an edit of the whole selection: ends the running edits and
+    // opens the menu's group; false, with nothing done, when nothing is
+    // selected or another group is open.
+    bool beginSelectionEdit(const char* label);
+    // The start of a switch: false when nothing is selected or another group
+    // is open; otherwise ends the running edits.
+    bool beginSwitch();
+    void resetRoomDimensions(const RoomEntity& entity);
+    // The wall a height drag changes: the first selected entity's, else the
+    // one the drag began on; null when neither stands.
+    arch::Wall* heightDragWall() const;
+    void resetObjectDimensions(arch::Object& object);
+
     template <typename T, auto Binding, auto ChangeSlot>
     using MenuProperty = utilities::Property<T, ContextualMenuInterface, Binding, ChangeSlot>;
 
@@ -452,5 +479,13 @@ private:
     // Copied objects in selection order, and each one's material names.
     std::vector<arch::ObjectSnapshot> mCopiedObjects;
     std::vector<std::map<std::string, std::string>> mCopiedMaterialNames;
+
+    // Members of the actions.
+    // The wall chunk a height drag began on, by its control points and its
+    // foot: each step rebuilds the chunk, whose new entity (and with it the
+    // selection) only comes with the next frame, while steps may come faster.
+    arch::Id mHeightDragStart;
+    arch::Id mHeightDragEnd;
+    float mHeightDragAltitude = 0.0f;
 };
 } // namespace core
