@@ -25,6 +25,7 @@ class UndoCommandGroup;
 
 namespace core
 {
+class Application;
 class ContextualMenuInterfaceListener;
 class ElementEntity;
 
@@ -350,6 +351,9 @@ private:
     void notify(ListenerOperation operation);
     // The first selected entity; null with nothing selected.
     ElementEntity* firstSelectedEntity() const;
+    // Closes the menu's group the given way (end or cancel) and ends the
+    // storey's validity frame; nothing without a group.
+    void closeCommandGroup(void (Application::*close)());
     // The current storey of the current site's architecture; null when none.
     arch::Storey* currentStorey() const;
     // The scaling state as isScaling() reads it.
