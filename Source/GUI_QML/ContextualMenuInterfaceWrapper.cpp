@@ -91,12 +91,18 @@ void ContextualMenuInterfaceWrapper::registerQmlType()
     qmlRegisterType<ContextualMenuInterfaceWrapper>("ContextualMenuInterface", 1, 0, "ContextualMenuInterface");
 }
 
-QColor ContextualMenuInterfaceWrapper::toQColor(float red, float green, float blue, float alpha)
+QColor ContextualMenuInterfaceWrapper::toQColor(const math::Vector4<float>& color)
 {
-    QColor color;
-    color.setRgb(menu_wrapper::colorChannel(red), menu_wrapper::colorChannel(green), menu_wrapper::colorChannel(blue),
-                 menu_wrapper::colorChannel(alpha));
-    return color;
+    QColor converted;
+    converted.setRgb(menu_wrapper::colorChannel(color.x), menu_wrapper::colorChannel(color.y),
+                     menu_wrapper::colorChannel(color.z), menu_wrapper::colorChannel(color.w));
+    return converted;
+}
+
+math::Vector4<float> ContextualMenuInterfaceWrapper::fromQColor(const QColor& color)
+{
+    return math::Vector4<float>(color.red() / 255.0f, color.green() / 255.0f, color.blue() / 255.0f,
+                                color.alpha() / 255.0f);
 }
 
 int ContextualMenuInterfaceWrapper::hasSelection() const
@@ -293,14 +299,12 @@ void ContextualMenuInterfaceWrapper::setIsChangingCommentColor(bool changing)
 
 QColor ContextualMenuInterfaceWrapper::commentColor() const
 {
-    const math::Vector4<float> color = storedOr(&Menu::storedCommentColor, math::Vector4<float>(1.0f));
-    return toQColor(color.x, color.y, color.z, color.w);
+    return toQColor(storedOr(&Menu::storedCommentColor, math::Vector4<float>(1.0f)));
 }
 
 void ContextualMenuInterfaceWrapper::setCommentColor(const QColor& color)
 {
-    const math::Vector4<float> value(color.red() / 255.0f, color.green() / 255.0f, color.blue() / 255.0f,
-                                     color.alpha() / 255.0f);
+    const math::Vector4<float> value = fromQColor(color);
     onMenu("setCommentColor", [&value](Menu& menu) { menu.setCommentColor(value); });
 }
 

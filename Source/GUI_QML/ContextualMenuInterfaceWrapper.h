@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Scene/ContextualMenuInterfaceListener.h"
+#include "Math/Vector4.h"
 
 #include <QColor>
 #include <QObject>
@@ -98,7 +99,8 @@ public:
 
     // The menu's colours (red, green, blue, alpha in 0..1) and QML's: each
     // channel times 255, truncated; back as the channel over 255.
-    static QColor toQColor(float red, float green, float blue, float alpha);
+    static QColor toQColor(const math::Vector4<float>& color);
+    static math::Vector4<float> fromQColor(const QColor& color);
 
     int hasSelection() const;
     QString selectionDebugText() const;
