@@ -50,6 +50,14 @@ QString readingComponent(const Wrapper& wrapper)
     return text + "}\n";
 }
 
+// The answer of the QML object's count function for the key.
+int qmlCount(QObject& object, const char* key)
+{
+    QVariant answer;
+    QMetaObject::invokeMethod(&object, "count", Q_RETURN_ARG(QVariant, answer), Q_ARG(QVariant, QString(key)));
+    return answer.toInt();
+}
+
 // The listener operations, each under the signal's name.
 struct NamedOperation
 {
@@ -301,10 +309,13 @@ TEST(ContextualMenuWrapper, WallHeightWritesNotifyBothHeightProperties)
     QQmlEngine engine;
     engine.rootContext()->setContextProperty("menu", &wrapper);
     QQmlComponent component(&engine);
+    // Counts the evaluations of a binding on each property.
     component.setData("import QtQml 2.15\nQtObject {\n"
-                      "    property int snappedReads: 0\n    property int notSnappedReads: 0\n"
-                      "    property real snapped: { snappedReads += 1; return menu.wallHeight }\n"
-                      "    property real notSnapped: { notSnappedReads += 1; return menu.wallHeightNotSnapped }\n"
+                      "    property var reads: ({snapped: 0, notSnapped: 0})\n"
+                      "    function seen(key, value) { reads[key] += 1; return value }\n"
+                      "    function count(key) { return reads[key] }\n"
+                      "    property real snapped: seen('snapped', menu.wallHeight)\n"
+                      "    property real notSnapped: seen('notSnapped', menu.wallHeightNotSnapped)\n"
                       "}\n",
                       QUrl());
     std::unique_ptr<QObject> read(component.create());
@@ -312,15 +323,15 @@ TEST(ContextualMenuWrapper, WallHeightWritesNotifyBothHeightProperties)
     for (const char* written : {"wallHeight", "wallHeightNotSnapped"})
     {
         SCOPED_TRACE(written);
-        const int snappedBefore = read->property("snappedReads").toInt();
-        const int notSnappedBefore = read->property("notSnappedReads").toInt();
+        const int snappedBefore = qmlCount(*read, "snapped");
+        const int notSnappedBefore = qmlCount(*read, "notSnapped");
         QSignalSpy height(&wrapper, SIGNAL(wallHeightChanged()));
         QSignalSpy notSnapped(&wrapper, SIGNAL(wallHeightNotSnappedChanged()));
         wrapper.setProperty(written, 2.5);
         EXPECT_EQ(height.count(), 1);
         EXPECT_EQ(notSnapped.count(), 1);
-        EXPECT_EQ(read->property("snappedReads").toInt(), snappedBefore + 1);
-        EXPECT_EQ(read->property("notSnappedReads").toInt(), notSnappedBefore + 1);
+        EXPECT_EQ(qmlCount(*read, "snapped"), snappedBefore + 1);
+        EXPECT_EQ(qmlCount(*read, "notSnapped"), notSnappedBefore + 1);
         EXPECT_EQ(wrapper.wallHeightNotSnapped(), wrapper.wallHeight());
     }
 }
@@ -385,11 +396,15 @@ TEST(ContextualMenuWrapper, MenuDestroyedBeforeTheFaceIsHarmless)
     }
     EXPECT_GT(log.count(eLogLevelError, "no contextual menu"), 0);
 
-    // A later menu never knew this face: destroying it leaves that one alone.
-    Menu later;
+    // Without any menu the face goes quietly; a later menu never knew
+    // another face, which leaves that menu's listeners alone.
     read.reset();
     wrapper.reset();
-    EXPECT_EQ(Menu::instance(), &later);
+    auto orphan = std::make_unique<Wrapper>();
+    Menu later;
+    Wrapper follower;
+    orphan.reset();
+    EXPECT_TRUE(later.hasListener(&follower));
 }
 
 // QML makes its own instances of the registered type; each one follows the
