@@ -286,7 +286,8 @@ TEST(ContextualMenuWrapper, EditorSwitchWritesReachTheMenu)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.property);
-        const QMetaProperty property = wrapper.metaObject()->property(wrapper.metaObject()->indexOfProperty(c.property));
+        const QMetaObject* meta = wrapper.metaObject();
+        const QMetaProperty property = meta->property(meta->indexOfProperty(c.property));
         QSignalSpy notified(&wrapper, property.notifySignal());
         ASSERT_TRUE(wrapper.setProperty(c.property, true));
         EXPECT_EQ((menu.*c.read)(), c.opensWithoutSelection);

@@ -16,7 +16,6 @@
 #include "Core/DatabaseManager/ObjectInformation.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/RoomEntity.h"
-#include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
 #include "Math/PolygonBooleans.h"
 #include "Utilities/StringUtils.h"
@@ -307,13 +306,9 @@ std::string objectText(const ObjectEntity& entity)
     for (const auto& [key, value] : object->metaData())
         text += utilities::format("    materialName: \"%s\" = \"%s\"\n", key.c_str(), value.c_str());
 
-    std::vector<std::string> subEntityNames;
-    for (const SubEntity* subEntity : entity.subEntityList())
-        if (subEntity)
-            subEntityNames.push_back(subEntity->name());
-    std::sort(subEntityNames.begin(), subEntityNames.end());
-    for (const std::string& name : subEntityNames)
-        text += utilities::format("    subEntity: \"%s\"\n", name.c_str());
+    // The entity's parts are kept by name.
+    for (const auto& subEntity : entity.subEntities())
+        text += utilities::format("    subEntity: \"%s\"\n", subEntity.first.c_str());
     return text;
 }
 } // namespace selection_debug_text
