@@ -246,12 +246,18 @@ public:
     const bool* storedIsMirrored() const { return storedValue(mIsMirrored); }
     const bool* storedIsVisibleAvailable() const { return storedValue(mIsVisibleAvailable); }
     const bool* storedIsVisible2() const { return storedValue(mIsVisible2); }
-    const bool* storedIsChangingWallThicknessAvailable() const { return storedValue(mIsChangingWallThicknessAvailable); }
+    const bool* storedIsChangingWallThicknessAvailable() const
+    {
+        return storedValue(mIsChangingWallThicknessAvailable);
+    }
     const float* storedWallThickness() const { return storedValue(mWallThickness); }
     const bool* storedIsWallHeightAvailable() const { return storedValue(mIsWallHeightAvailable); }
     const float* storedWallHeight() const { return storedValue(mWallHeight); }
     const float* storedMaximumWallHeight() const { return storedValue(mMaximumWallHeight); }
-    const bool* storedIsChangingObjectAltitudeAvailable() const { return storedValue(mIsChangingObjectAltitudeAvailable); }
+    const bool* storedIsChangingObjectAltitudeAvailable() const
+    {
+        return storedValue(mIsChangingObjectAltitudeAvailable);
+    }
     const float* storedObjectAltitude() const { return storedValue(mObjectAltitude); }
     const float* storedMaximumObjectAltitude() const { return storedValue(mMaximumObjectAltitude); }
     const bool* storedIsResetDimensionsAvailable() const { return storedValue(mIsResetDimensionsAvailable); }
