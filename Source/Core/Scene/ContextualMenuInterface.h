@@ -364,6 +364,8 @@ private:
     void notify(ListenerOperation operation);
     // The first selected entity; null with nothing selected.
     ElementEntity* firstSelectedEntity() const;
+    // Asks the application, if any, for a new frame.
+    static void requestRepaint();
     // Closes the menu's group the given way (end or cancel) and ends the
     // storey's validity frame; nothing without a group.
     void closeCommandGroup(void (Application::*close)());

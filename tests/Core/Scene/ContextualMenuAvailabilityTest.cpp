@@ -3,14 +3,19 @@
 // and the values its editors show.
 #include "ContextualMenuFixture.h"
 
+#include "Entities/InMemoryModels.h"
+
 #include "Architecture/Room.h"
+#include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/PlanEntity.h"
+#include "Engine3D/MeshManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -204,3 +209,50 @@ TEST(ContextualMenuAvailability, CommentScreenPositionInIndependentPixels)
     scene.environment().platform.pixelRatio = 1.0;
 }
 
+
+// An object whose model made drawn parts may be mirrored (unless it goes on a
+// roof) and, in the 3D view, have its materials reset; a negative x scale
+// reads as mirrored.
+TEST(ContextualMenuAvailability, ObjectsWithAModel)
+{
+    objecttest::InMemoryModels models;
+    MenuScene scene;
+    engine3D::MeshManager* meshes = engine3D::MeshManager::getInstance();
+    ASSERT_NE(meshes, nullptr);
+    meshes->addFileHandler(&models);
+    proto::engine3D::Mesh record;
+    record.set_name("menu-lamp");
+    objecttest::addPositionSubMesh(record, "shade", {0, 0, 0, 1, 0, 0, 1, 1, 1, 0, 1, 1}, {0, 1, 2, 0, 2, 3},
+                                   math::AABB3(V3(0.0f, 0.0f, 0.0f), V3(1.0f, 1.0f, 1.0f)));
+    auto mesh = std::make_unique<engine3D::Mesh>();
+    const engine3D::MaterialsLibrary library;
+    ASSERT_TRUE(mesh->load(record, "test", library));
+    models.add("menu-lamp", std::move(mesh));
+
+    arch::Object* lamp = scene.object(V2(0.0f, 0.0f), V3(1.0f, 1.0f, 1.0f), arch::ConstraintTypeWallCollision,
+                                      "menu-lamp");
+    arch::Object* vent = scene.object(V2(5.0f, 0.0f), V3(1.0f, 1.0f, 1.0f), arch::ConstraintTypeRoof, "menu-lamp");
+    ASSERT_FALSE(MenuScene::entityOf(lamp)->asObjectEntity()->drawnSubEntities().empty());
+    core::ContextualMenuInterface& menu = scene.menu();
+
+    scene.select({lamp});
+    EXPECT_TRUE(menu.isMirroringAvailable());
+    EXPECT_FALSE(menu.isResetMaterialsAvailable());
+    EXPECT_FALSE(menu.isMirrored());
+    scene.select({vent});
+    EXPECT_FALSE(menu.isMirroringAvailable());
+    // A roof object is lifted in any view.
+    EXPECT_TRUE(menu.isChangingObjectAltitudeAvailable());
+
+    scene.inMode(core::eEditionModeState3D);
+    scene.select({lamp});
+    EXPECT_TRUE(menu.isResetMaterialsAvailable());
+    math::Transform3 mirrored = lamp->transform();
+    mirrored.scale.x = -1.0f;
+    scene.application().beginCommandGroup("mirror", false);
+    lamp->setTransformWithConstraints(mirrored);
+    scene.application().endCommandGroup();
+    scene.frame();
+    EXPECT_TRUE(menu.isMirrored());
+    scene.inMode(core::eEditionModeState2D);
+}

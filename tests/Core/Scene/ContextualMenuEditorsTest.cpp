@@ -154,6 +154,17 @@ TEST(ContextualMenuEditors, NameEditorAndItsCommandGroup)
     EXPECT_TRUE(scene.listener.heard.empty());
     scene.application().endCommandGroup();
     EXPECT_FALSE(scene.application().hasCommandGroup());
+
+    // The menu's group, closed behind its back and followed by another
+    // tool's: closing the editor leaves the other tool's group open.
+    menu.setChangingName(true);
+    ASSERT_TRUE(menu.isChangingName());
+    scene.application().endCommandGroup();
+    scene.application().beginCommandGroup("another tool", false);
+    menu.setChangingName(false);
+    EXPECT_FALSE(menu.isChangingName());
+    EXPECT_TRUE(scene.application().hasCommandGroup());
+    scene.application().endCommandGroup();
 }
 
 // The scale grips follow the selected objects; a second request for the

@@ -158,13 +158,15 @@ public:
         draw({from, to});
         return storey().wallBetween(at(from.x, from.y), at(to.x, to.y), 0.0f);
     }
-    // A free-standing object with a box of the size, of a type the catalogue
-    // does not know.
-    arch::Object* object(const V2& position, const V3& size, arch::EConstraintType type = arch::ConstraintTypeWallCollision)
+    // A free-standing object with a box of the size, of the model (by default
+    // one that does not load).
+    arch::Object* object(const V2& position, const V3& size,
+                         arch::EConstraintType type = arch::ConstraintTypeWallCollision,
+                         const std::string& model = "nowhere-in-the-catalogue")
     {
         application().beginCommandGroup("object", false);
         arch::ObjectSnapshot snapshot;
-        snapshot.typeName = "nowhere-in-the-catalogue";
+        snapshot.typeName = model;
         snapshot.constraintType = type;
         snapshot.localBox = math::AABB3(V3(-size.x / 2, -size.y / 2, 0.0f), V3(size.x / 2, size.y / 2, size.z));
         snapshot.transform = math::Transform3(V3(position.x, position.y, 0.0f), math::Quaternion::IDENTITY,
@@ -179,8 +181,9 @@ public:
     {
         arch::Object* made = object(V2(0.0f, 0.0f), size);
         application().beginCommandGroup("carry", false);
-        made->setConstraints2(std::vector<arch::ObjectConstraint2>{arch::ObjectConstraint2(
-            carrier, "Top_sideOut", math::Transform3(V3(0.0f, 0.0f, 0.0f), math::Quaternion::IDENTITY, V3(1.0f, 1.0f, 1.0f)))});
+        const math::Transform3 onTop(V3(0.0f, 0.0f, 0.0f), math::Quaternion::IDENTITY, V3(1.0f, 1.0f, 1.0f));
+        made->setConstraints2(
+            std::vector<arch::ObjectConstraint2>{arch::ObjectConstraint2(carrier, "Top_sideOut", onTop)});
         application().endCommandGroup();
         frame();
         return made;
