@@ -8,6 +8,7 @@
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeAnchorSide.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/NodeSnapshot.h"
 #include "Architecture/Object.h"
 #include "Architecture/ObjectConstraint.h"
 #include "Architecture/ObjectConstraint2.h"
@@ -189,6 +190,29 @@ private:
     std::vector<float> mAltitudes;
 };
 
+// Where a wall chunk stands: undoing a slider step may rebuild the chunks
+// of its control points, so the chunk is found again from its place
+// instead of being held across the undo.
+class ChunkPlace
+{
+public:
+    explicit ChunkPlace(const arch::Wall& chunk)
+        : mStorey(chunk.storey()),
+          mStart(chunk.getControlPoint(0)),
+          mEnd(chunk.getControlPoint(1)),
+          mAltitude(chunk.getAltitude())
+    {
+    }
+    // The chunk standing there now; null when there is none.
+    arch::Wall* find() const { return mStorey ? mStorey->wallBetween(mStart, mEnd, mAltitude) : nullptr; }
+
+private:
+    arch::Storey* mStorey;
+    const arch::ControlPoint* mStart;
+    const arch::ControlPoint* mEnd;
+    float mAltitude;
+};
+
 // The height within [kMenuMinimumWallHeight, limit]; the limit wins when it is
 // the lower one, so that the result never passes it.
 float clampWallHeight(float height, float limit)
@@ -330,6 +354,7 @@ void ContextualMenuInterface::addControlPoint()
     std::vector<arch::Node*> nodes;
     start->collectNodes(nodes);
     arch::Id segmentStartId;
+    arch::Id middleControlPointId;
     for (arch::Node* node : nodes)
     {
         // The list runs from the start to the end (the new node goes after
@@ -349,15 +374,24 @@ void ContextualMenuInterface::addControlPoint()
         else
             continue;
         arch::NodeList* list = node->nodeList();
-        arch::Node* inserted = list ? storey->createNodeAt(middle, arch::eNodeFlagCustomized) : nullptr;
+        if (!list)
+            continue;
+        // Both halves carry the sides of the segment they split. Every list
+        // along the wall gets its node on one new control point: the merge
+        // that follows leaves two control points that were both moved where
+        // they are, so separate ones would stay apart.
+        arch::NodeSnapshot snapshot;
+        snapshot.position = middle;
+        snapshot.flags = arch::eNodeFlagCustomized;
+        snapshot.controlPointId = middleControlPointId;
+        snapshot.prevLeft = arch::NodeAnchorSideSnapshot(*before->anchorSide(arch::eNodeAnchorNext, arch::eNodeAnchorSideLeft));
+        snapshot.prevRight = arch::NodeAnchorSideSnapshot(*before->anchorSide(arch::eNodeAnchorNext, arch::eNodeAnchorSideRight));
+        snapshot.nextLeft = arch::NodeAnchorSideSnapshot(*after->anchorSide(arch::eNodeAnchorPrev, arch::eNodeAnchorSideLeft));
+        snapshot.nextRight = arch::NodeAnchorSideSnapshot(*after->anchorSide(arch::eNodeAnchorPrev, arch::eNodeAnchorSideRight));
+        arch::Node* inserted = storey->createNode(snapshot);
         if (!inserted)
             continue;
-        // Both halves carry the sides of the segment they split.
-        for (const arch::ENodeAnchorSide side : {arch::eNodeAnchorSideLeft, arch::eNodeAnchorSideRight})
-        {
-            inserted->anchorSide(arch::eNodeAnchorPrev, side)->copyFrom(*before->anchorSide(arch::eNodeAnchorNext, side));
-            inserted->anchorSide(arch::eNodeAnchorNext, side)->copyFrom(*after->anchorSide(arch::eNodeAnchorPrev, side));
-        }
+        middleControlPointId = snapshot.controlPointId;
         list->addNodeAfter(inserted, before);
         arch::Node::updateConstrainedObjectsAfterInsert(inserted);
         segmentStartId = before->getId();
@@ -557,8 +591,10 @@ bool ContextualMenuInterface::setWallThickness(float thickness)
             return false;
         if (wall->getThickness() != thickness)
         {
+            const ChunkPlace place(*wall);
             undoOpenGroup(mCommandGroup);
-            wall->setWallThickness(thickness);
+            if (arch::Wall* chunk = place.find())
+                chunk->setWallThickness(thickness);
         }
         return true;
     }
@@ -602,8 +638,10 @@ bool ContextualMenuInterface::setWallHeight(float height, bool snap)
             height = altitudes.snap(chunk->getAltitude() + height) - chunk->getAltitude();
         }
         height = clampWallHeight(height, limit);
+        const ChunkPlace place(*chunk);
         undoOpenGroup(mCommandGroup);
-        chunk->setWallHeight(height);
+        if (arch::Wall* top = place.find())
+            top->setWallHeight(height);
         mergeAroundSelection();
         return true;
     }
