@@ -9,6 +9,7 @@
 #include "GUI_QML/ApplicationWrapperListener.h"
 #include "GUI_QML/CameraManagerWrapper.h"
 #include "GUI_QML/CbxDeclarativeView.h"
+#include "GUI_QML/ContextualMenuInterfaceWrapper.h"
 #include "GUI_QML/DeveloperModuleWrapper.h"
 #include "GUI_QML/ObjectPreviewItem.h"
 #include "GUI_QML/SingleGuiApplication.h"
@@ -101,6 +102,7 @@ ApplicationWrapper::~ApplicationWrapper()
             context->makeCurrent(mView.get());
     }
     mCameraManagerWrapper.reset();
+    mContextualMenuInterfaceWrapper.reset();
     if (mApplication)
     {
         if (core::CameraManager* cameraManager = core::CameraManager::instance())
@@ -230,6 +232,7 @@ void ApplicationWrapper::registerQmlTypes()
     InputItem::registerQmlType();
 #endif
     ObjectPreviewItem::registerQmlType();
+    ContextualMenuInterfaceWrapper::registerQmlType();
     DeveloperModuleWrapper::registerQmlType();
     DeveloperModuleWrapper::installTextDialog();
     WindowDecoration::registerQmlType();
@@ -373,6 +376,9 @@ void ApplicationWrapper::engineInit()
     context->setContextProperty(QStringLiteral("dpi"), platform::PlatformSpecifications::instance()->dpi());
     mCameraManagerWrapper = std::make_unique<CameraManagerWrapper>();
     context->setContextProperty(QStringLiteral("cameraManager"), mCameraManagerWrapper.get());
+    // The engine set-up has made the contextual menu that this face follows.
+    mContextualMenuInterfaceWrapper = std::make_unique<ContextualMenuInterfaceWrapper>();
+    context->setContextProperty(QStringLiteral("contextualMenuInterface"), mContextualMenuInterfaceWrapper.get());
     context->setContextProperty(QStringLiteral("application"), this);
 
     // Until projects can be opened the program starts on an empty plan, as a

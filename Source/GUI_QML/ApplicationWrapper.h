@@ -29,6 +29,7 @@ namespace qml
 {
 class ApplicationWrapperListener;
 class CameraManagerWrapper;
+class ContextualMenuInterfaceWrapper;
 class CbxDeclarativeView;
 class ResourcesEngineHandler;
 
@@ -135,6 +136,7 @@ private:
     std::unique_ptr<core::Application> mApplication;
     std::unique_ptr<CbxDeclarativeView> mView;
     std::unique_ptr<CameraManagerWrapper> mCameraManagerWrapper;
+    std::unique_ptr<ContextualMenuInterfaceWrapper> mContextualMenuInterfaceWrapper;
     QSocketNotifier* mSignalNotifier = nullptr;
 
     std::vector<ApplicationWrapperListener*> mListeners;

@@ -21,7 +21,7 @@ namespace qml
 {
 namespace
 {
-RenderItem* sInstance = nullptr;
+RenderItem* gRenderItemInstance = nullptr;
 
 const std::string kPaintLabel = "RenderItem::paint";
 const std::string kForceRepaintLabel = "RenderItem::forceRepaint";
@@ -42,7 +42,7 @@ void updateEngine()
 RenderItem::RenderItem(QQuickItem* parent) : QQuickItem(parent)
 {
     utilities::log(eLogLevelDebug, __FILE__, __LINE__, "Init render item");
-    sInstance = this;
+    gRenderItemInstance = this;
     setFlag(ItemHasContents);
     if (QQuickView* view = mainView())
         view->rootContext()->setContextProperty("fpsAsString", QStringLiteral("0"));
@@ -54,13 +54,13 @@ RenderItem::~RenderItem()
 {
     if (IApplicationWrapper* wrapper = IApplicationWrapper::instance())
         wrapper->removeListener(this);
-    if (sInstance == this)
-        sInstance = nullptr;
+    if (gRenderItemInstance == this)
+        gRenderItemInstance = nullptr;
 }
 
 RenderItem* RenderItem::instance()
 {
-    return sInstance;
+    return gRenderItemInstance;
 }
 
 void RenderItem::registerQmlType()

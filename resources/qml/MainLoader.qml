@@ -17,8 +17,13 @@ Item {
     }
 
     // The window's close request only announces the end; the run ends here.
+    // The engine's set-up publishes the contextual menu; the log line says
+    // the menu's face answers before anything is selected.
     Connections {
         target: application
+        function onInitializedChanged() {
+            console.log("Contextual menu ready, isVisible: " + contextualMenuInterface.isVisible)
+        }
         function onIsAboutToQuitChanged() {
             if (application.isAboutToQuit)
                 application.killApp()

@@ -69,6 +69,10 @@ TEST(Program, FirstWindow)
                                                                                    started);
     RecordProperty("startToFirstFrameMs", int(firstFrame.count()));
     std::printf("start to the first frame: %d ms\n", int(firstFrame.count()));
+    // The user interface reads the contextual menu's face as soon as the
+    // engine exists, before anything is selected: the switch shows "visible".
+    EXPECT_TRUE(program->waitForOutput("Contextual menu ready, isVisible: true", 30s))
+        << lastLines(program->output());
 
     const std::string window = harness.waitForWindow("Casabloc", 60s);
     ASSERT_FALSE(window.empty()) << lastLines(program->output());

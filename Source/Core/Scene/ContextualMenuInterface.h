@@ -237,6 +237,53 @@ public:
 
     void emptySlot() {}
 
+    // Stored values, for the QML face: what the property's last evaluation
+    // (normally the per-frame update) left, without evaluating the binding
+    // nor recording the read; null while the property was never evaluated.
+    const std::string* storedSelectionDebugText() const { return storedValue(mSelectionDebugText); }
+    const bool* storedIsScalingAvailable() const { return storedValue(mIsScalingAvailable); }
+    const bool* storedIsWallDimensionAvailable() const { return storedValue(mIsWallDimensionAvailable); }
+    const bool* storedIsMirroringAvailable() const { return storedValue(mIsMirroringAvailable); }
+    const bool* storedIsMirrored() const { return storedValue(mIsMirrored); }
+    const bool* storedIsVisibleAvailable() const { return storedValue(mIsVisibleAvailable); }
+    const bool* storedIsVisible2() const { return storedValue(mIsVisible2); }
+    const bool* storedIsChangingWallThicknessAvailable() const
+    {
+        return storedValue(mIsChangingWallThicknessAvailable);
+    }
+    const float* storedWallThickness() const { return storedValue(mWallThickness); }
+    const bool* storedIsWallHeightAvailable() const { return storedValue(mIsWallHeightAvailable); }
+    const float* storedWallHeight() const { return storedValue(mWallHeight); }
+    const float* storedMaximumWallHeight() const { return storedValue(mMaximumWallHeight); }
+    const bool* storedIsChangingObjectAltitudeAvailable() const
+    {
+        return storedValue(mIsChangingObjectAltitudeAvailable);
+    }
+    const float* storedObjectAltitude() const { return storedValue(mObjectAltitude); }
+    const float* storedMaximumObjectAltitude() const { return storedValue(mMaximumObjectAltitude); }
+    const bool* storedIsResetDimensionsAvailable() const { return storedValue(mIsResetDimensionsAvailable); }
+    const bool* storedIsResetMaterialsAvailable() const { return storedValue(mIsResetMaterialsAvailable); }
+    const bool* storedIsRenameAvailable() const { return storedValue(mIsRenameAvailable); }
+    const std::string* storedName() const { return storedValue(mName); }
+    const bool* storedIsChangingCommentTextAvailable() const { return storedValue(mIsChangingCommentTextAvailable); }
+    const std::string* storedCommentText() const { return storedValue(mCommentText); }
+    const math::Vector2<float>* storedCommentScreenPosition() const { return storedValue(mCommentScreenPosition); }
+    const bool* storedIsChangingCommentColorAvailable() const { return storedValue(mIsChangingCommentColorAvailable); }
+    const math::Vector4<float>* storedCommentColor() const { return storedValue(mCommentColor); }
+    const bool* storedIsCeilingVisibleAvailable() const { return storedValue(mIsCeilingVisibleAvailable); }
+    const bool* storedIsCeilingVisible2() const { return storedValue(mIsCeilingVisible2); }
+    const bool* storedIsAddControlPointAvailable() const { return storedValue(mIsAddControlPointAvailable); }
+    const bool* storedIsAddControlPointEnabled() const { return storedValue(mIsAddControlPointEnabled); }
+    const bool* storedIsOpacityAvailable() const { return storedValue(mIsOpacityAvailable); }
+    const float* storedOpacity() const { return storedValue(mOpacity); }
+    const bool* storedIsCopyObjectAvailable() const { return storedValue(mIsCopyObjectAvailable); }
+
+    template <typename StoredProperty>
+    static auto storedValue(const StoredProperty& property) -> decltype(&property.cachedValue())
+    {
+        return property.isNeverEvaluated() ? nullptr : &property.cachedValue();
+    }
+
 private:
     // Bindings.
     std::string selectionDebugTextBinding() const;

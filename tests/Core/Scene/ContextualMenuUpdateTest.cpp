@@ -92,8 +92,11 @@ TEST(ContextualMenuUpdate, UnchangedValuesTellNothing)
         std::vector<std::string> heard;
     } const cases[] = {
         {"the same entities", {a, b}, {}},
-        {"the other order", {b, a}, {"isChangingWallDimensionChanged"}},
-        {"an entity alike", {c}, {"isChangingWallDimensionChanged", "hasSelectionChanged"}},
+        // The debug text lists the walls in selection order, so it changes.
+        {"the other order", {b, a}, {"isChangingWallDimensionChanged", "selectionDebugTextChanged"}},
+        {"an entity alike",
+         {c},
+         {"isChangingWallDimensionChanged", "hasSelectionChanged", "selectionDebugTextChanged"}},
     };
     for (const auto& step : cases)
     {
