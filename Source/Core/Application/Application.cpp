@@ -273,7 +273,7 @@ void Application::engineInit(int width, int height)
     create(mProfiler, "Profiler");
     create(mOwnedSceneManager, "SceneManager");
     create(mDeveloperModule, "DeveloperModule");
-    ToolManager& tools = create(mOwnedToolManager, "ToolManager", &ToolManager::createAvailableTools);
+    ToolManager& tools = create(mOwnedToolManager, "ToolManager", &ToolManager::createTools);
     setToolManager(&tools);
     if (SelectionTool* selection = tools.selectionTool())
     {

@@ -22,6 +22,7 @@
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Tools/MergeSolver.h"
+#include "Core/Tools/TracerGesture.h"
 #include "Engine3D/Camera.h"
 #include "Math/Constants.h"
 #include "Utilities/Log.h"
@@ -32,17 +33,6 @@
 
 namespace core
 {
-namespace
-{
-ArchitectureSite* currentSite()
-{
-    Application* application = Application::instance();
-    IArchitectureSiteManager* sites = application ? application->architectureSiteManager() : nullptr;
-    return sites ? sites->architectureSite() : nullptr;
-}
-
-} // namespace
-
 TranslateStructureTool::TranslateStructureTool(ISelectionTool* owner,
                                                const std::vector<arch::ControlPoint*>& controlPoints,
                                                const std::vector<arch::Structure*>& structures)
@@ -70,7 +60,7 @@ arch::Storey* TranslateStructureTool::storey() const
 {
     if (mStorey)
         return mStorey;
-    ArchitectureSite* site = currentSite();
+    ArchitectureSite* site = TracerGesture::currentSite();
     StoreyNode* node = site ? site->currentStoreyNode() : nullptr;
     return node ? node->storey() : nullptr;
 }
