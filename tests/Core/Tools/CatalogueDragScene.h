@@ -10,7 +10,7 @@
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/MaterialInformation.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
-#include "Core/Entities/Entity.h"
+#include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Trophies/Trophies.h"
 #include "Engine3D/GUIDragAndDropEvent.h"
@@ -25,17 +25,29 @@
 #include <string>
 #include <vector>
 
+namespace core
+{
+// Reaches the private state of the trophies (the trophy tests' peer, of
+// which the drags need the switch only): reports count once counting is on.
+class TrophiesTestPeer
+{
+public:
+    static void enable(Trophies& trophies) { trophies.mEnabled = true; }
+};
+} // namespace core
+
 namespace cataloguedragscene
 {
 // A surface that takes a dragged material or not, and records what the
 // interaction component asks of it: "entered <part> <material>", "moved
 // <part>", "exited <part>", "dropped <part> <material>".
-class RecordingSurface : public core::Entity
+//
+// It is an element entity of no element: the storey node can hold it, so
+// that removing it during a drag reaches the interaction component.
+class RecordingSurface : public core::ElementEntity
 {
 public:
-    explicit RecordingSurface(bool takesMaterials) : core::Entity(core::Entity::eKindElement), accepts(takesMaterials)
-    {
-    }
+    explicit RecordingSurface(bool takesMaterials) : core::ElementEntity(nullptr, nullptr), accepts(takesMaterials) {}
 
     bool acceptsInteraction(core::SubEntity*, const float*, const std::shared_ptr<engine3D::Material>&,
                             int32_t) override
@@ -106,6 +118,7 @@ public:
         paths.importedTexturesFolder = folder / "user/ImportedTextures";
         paths.openProjectArchive = folder / "project.cblk";
         application().addListener(&recorder);
+        core::TrophiesTestPeer::enable(trophies());
     }
     ~CatalogueDragScene()
     {
