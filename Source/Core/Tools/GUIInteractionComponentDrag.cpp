@@ -9,6 +9,7 @@
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
 #include "Core/CameraManager.h"
+#include "Core/CommandGroupController.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/MaterialInformation.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
@@ -36,6 +37,7 @@
 #include "Platform/FileHelper.h"
 #include "Utilities/Log.h"
 #include "Utilities/PathUtils.h"
+#include "Utilities/UndoCommandGroup.h"
 
 #include <cmath>
 #include <map>
@@ -532,7 +534,8 @@ void GUIInteractionComponent::abortDrag()
 
 void GUIInteractionComponent::closeDragCommandGroup(bool keep)
 {
-    if (!mDragCommandGroup)
+    utilities::UndoCommandGroup* group = mDragCommandGroup;
+    if (!group)
         return;
     mDragCommandGroup = nullptr;
     SceneManager* scene = SceneManager::instance();
@@ -540,12 +543,30 @@ void GUIInteractionComponent::closeDragCommandGroup(bool keep)
         if (TranslateGrip* grip = grips->translateGrip())
             grip->setDraggedIn(false);
     Application* application = Application::instance();
-    if (!application || !application->hasCommandGroup())
+    if (!application)
         return;
-    if (keep)
-        application->endCommandGroup();
-    else
-        application->cancelCommandGroup();
+    const CommandGroupController& groups = application->commandGroupController();
+    bool open = false;
+    for (utilities::UndoCommandGroup* enclosing = groups.currentCommandGroup(); enclosing && !open;
+         enclosing = enclosing->parent())
+        open = enclosing == group;
+    if (!open)
+    {
+        utilities::log(eLogLevelWarning, __FILE__, __LINE__, "The drag's command group is no longer open");
+        return;
+    }
+    // A group still open inside the drag's (the move of an object the
+    // selection tool let go of) belongs to the drag and closes with it;
+    // otherwise the drag's own group would stay open.
+    bool closed = false;
+    while (!closed)
+    {
+        closed = groups.currentCommandGroup() == group;
+        if (keep)
+            application->endCommandGroup();
+        else
+            application->cancelCommandGroup();
+    }
 }
 
 void GUIInteractionComponent::entityAdded(ElementEntity* /*entity*/) {}

@@ -4,6 +4,7 @@
 #include "FakeProjectPaths.h"
 #include "PlatformTestSupport.h"
 #include "RecordingPickScene.h"
+#include "TrophiesTestPeer.h"
 
 #include "Core/Application/ApplicationListener.h"
 #include "Core/CommandGroupController.h"
@@ -24,17 +25,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace core
-{
-// Reaches the private state of the trophies (the trophy tests' peer, of
-// which the drags need the switch only): reports count once counting is on.
-class TrophiesTestPeer
-{
-public:
-    static void enable(Trophies& trophies) { trophies.mEnabled = true; }
-};
-} // namespace core
 
 namespace cataloguedragscene
 {
