@@ -11,8 +11,10 @@
 #include "Core/Entities/WallEntity.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/Tools/GUIInteractionComponent.h"
+#include "Engine3D/engine3D.pb.h"
 #include "PlanBuilder.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -213,5 +215,53 @@ TEST_F(MaterialDrag, AbortEndsThePreview)
     EXPECT_EQ(scene.interaction().hoveredSubEntity(), nullptr);
     EXPECT_EQ(scene.interaction().dragMaterial()->getName(), "");
     EXPECT_FALSE(scene.application().hasCommandGroup());
+}
+// An overlay material dragged in carries what the project needs into its
+// archive (made by libzip, read back by unzip and protoc): its imported
+// picture under "Textures/" and the tinted material under "Materials/". A
+// record whose name is no plain file name adds nothing.
+TEST_F(MaterialDrag, OverlayMaterialIsCopiedIntoTheProjectArchive)
+{
+    const std::string archive = scene.paths.openProjectArchive;
+    ASSERT_TRUE(platform::FileHelper::addStringToArchive(archive, "mimetype", "project", false, true));
+    const std::string picture = scene.paths.importedTexturesFolder + "/photo_001.png";
+    ASSERT_TRUE(platform::FileHelper::mkPath(scene.paths.importedTexturesFolder));
+    QImage pixels(4, 4, QImage::Format_RGB888);
+    pixels.fill(Qt::darkGreen);
+    ASSERT_TRUE(pixels.save(QString::fromStdString(picture), "PNG"));
+    engine3D::Material photo;
+    photo.setName("photo_001");
+    photo.setDiffuseTexture(picture, false, true);
+    proto::engine3D::Material message;
+    photo.save(message);
+    std::string bytes;
+    ASSERT_TRUE(message.SerializeToString(&bytes));
+    ASSERT_TRUE(platform::FileHelper::writeFile(scene.paths.materialsFolder + "/photo_001.mat", bytes));
+
+    scene.application().setLastPickedOverlayColorValue(26.0f, 43.0f, 60.0f);
+    scene.application().setLastPickedOverlayColor(5, 2);
+    core::MaterialInformation imported;
+    imported.id = "photo_001";
+    imported.imported = true;
+    scene.dragEnter("MaterialOverlay", &imported, 500, 400);
+    scene.dragExit("MaterialOverlay", &imported, 500, 400);
+    EXPECT_EQ(scene.interaction().dragMaterialName(), "photo_001_ovcol1a2b3ccolpic05contpic02");
+
+    const std::string listing = CatalogueDragScene::run("unzip -l '" + archive + "'");
+    EXPECT_NE(listing.find("Textures/photo_001.png"), std::string::npos) << listing;
+    const std::string entry = "Materials/photo_001_ovcol1a2b3ccolpic05contpic02.mat";
+    EXPECT_NE(listing.find(entry), std::string::npos) << listing;
+    const std::string decoded = CatalogueDragScene::run(
+        "unzip -p '" + archive + "' '" + entry + "' | '" + HD_PROTOC + "' --proto_path='" + HD_SCHEMA_ROOT +
+        "' --decode=proto.engine3D.Material Engine3D/engine3D.proto");
+    EXPECT_NE(decoded.find("name: \"photo_001_ovcol1a2b3ccolpic05contpic02\""), std::string::npos) << decoded;
+
+    core::MaterialInformation hostile;
+    hostile.id = "../photo_001";
+    hostile.imported = true;
+    scene.dragEnter("MaterialOverlay", &hostile, 500, 400);
+    scene.dragExit("MaterialOverlay", &hostile, 500, 400);
+    EXPECT_GE(scene.logged(eLogLevelError, "Refused material file name \"../photo_001_ovcol"), 1);
+    EXPECT_EQ(CatalogueDragScene::run("unzip -l '" + archive + "'").find(".."), std::string::npos);
 }
 } // namespace materialdragtest
