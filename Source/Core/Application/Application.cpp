@@ -17,6 +17,7 @@
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Lighting/DayTimeManager.h"
+#include "Core/Scene/ContextualMenuInterface.h"
 #include "Core/Localizer/Localizer.h"
 #include "Core/Scene/SceneManager.h"
 #include "Core/Settings/Settings.h"
@@ -280,6 +281,7 @@ void Application::engineInit(int width, int height)
         setSelectionTool(selection);
         setSelectionModel(&selection->selectionModel());
     }
+    setContextualMenuInterface(&create(mOwnedContextualMenu, "ContextualMenuInterface"));
     GUIManager& gui = create(mGUIManager, "GUIManager");
     gui.createLayer(mPickLayer.get());
     addListener(&gui);
@@ -373,6 +375,9 @@ void Application::destroyEngine()
         removeListener(mGUIManager.get());
     // The layer routes input to the tools and the camera: it goes first.
     destroy(mGUIManager, "GUIManager");
+    // The menu reads the selection tool's model: it goes before the tools.
+    // It leaves the contextual-menu slot itself.
+    destroy(mOwnedContextualMenu, "ContextualMenuInterface");
     if (mOwnedToolManager)
     {
         const SelectionTool* selection = mOwnedToolManager->selectionTool();

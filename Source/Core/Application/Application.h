@@ -63,6 +63,7 @@ class ApplicationUserLists;
 class CameraManagerHost;
 class CatalogueUserLists;
 class CommandGroupController;
+class ContextualMenuInterface;
 class DatabaseManager;
 class DayTimeManager;
 class DeveloperModule;
@@ -587,12 +588,15 @@ public:
     // result per sub-entity hit (renderables of no sub-entity under null).
     void pickFiltered(int x, int y, const engine3D::ViewportRect& viewport, AreaPickResults& results);
 
+    // Device-independent pixels (y down) of a world point in the main view,
+    // read with a dependency on the camera; (0, 0) without a camera or a
+    // render target.
+    math::Vector2<float> projectToScreen(const math::Vector3<float>& point) const;
+
 private:
     engine3D::IPickScene* mPickScene = nullptr;
     // The current site's current storey, or null.
     arch::Storey* editedCotationStorey() const;
-    // Device-independent pixels of a world point in the main view.
-    math::Vector2<float> projectToScreen(const math::Vector3<float>& point) const;
     // Ends the wall dimension edit and tells the listeners.
     void endWallCotationEdition(float value, float rangeMax, bool visible);
     // Takes back every move made since the edit started.
@@ -649,6 +653,9 @@ private:
     // Made by the engine set-up after the developer module; installs itself
     // and its selection tool and model in their slots.
     std::unique_ptr<ToolManager> mOwnedToolManager;
+    // Made by the engine set-up after the tool manager, whose selection it
+    // reads; installs itself in the contextual-menu slot.
+    std::unique_ptr<ContextualMenuInterface> mOwnedContextualMenu;
     // Made by the engine set-up after the tool manager: the GUI layer of the
     // pick layer, which receives the view's input.
     std::unique_ptr<GUIManager> mGUIManager;

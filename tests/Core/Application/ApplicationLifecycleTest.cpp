@@ -93,12 +93,12 @@ TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
         "+ObjectBooleanManager", "+SkinManager", "<application.data",
         // engine set-up
         "+RenderTarget", "+Viewport", "+PickLayer", "push", "+Profiler", "+SceneManager", "+DeveloperModule",
-        "+ToolManager", "+GUIManager", "pop", "+DatabaseManager",
+        "+ToolManager", "+ContextualMenuInterface", "+GUIManager", "pop", "+DatabaseManager",
         "<favorites-objets.data", "<whatsnew.dat",
         // leaving: the seen "What's New" versions are written
         ">whatsnew.dat",
         // shutdown
-        "push", "-ResourceLocator", "-Localizer", "-DatabaseManager", "-OnlineDatabase", "-GUIManager", "-ToolManager", "-DeveloperModule", "-SceneManager",
+        "push", "-ResourceLocator", "-Localizer", "-DatabaseManager", "-OnlineDatabase", "-GUIManager", "-ContextualMenuInterface", "-ToolManager", "-DeveloperModule", "-SceneManager",
         "-SkinManager",
         "-Profiler", "-ObjectBooleanManager", "-RenderEngine", "-Settings", "pop",
         // destructor

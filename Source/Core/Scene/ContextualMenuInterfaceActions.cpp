@@ -1,0 +1,9 @@
+#include "Core/Scene/ContextualMenuInterface.h"
+
+namespace core
+{
+void ContextualMenuInterface::copyObject()
+{
+    // filled by the actions
+}
+} // namespace core
