@@ -18,6 +18,12 @@ namespace arch
 class Storey;
 }
 
+// Used by the actions.
+namespace arch
+{
+class Object;
+}
+
 namespace utilities
 {
 class UndoCommandGroup;
@@ -28,6 +34,7 @@ namespace core
 class Application;
 class ContextualMenuInterfaceListener;
 class ElementEntity;
+class RoomEntity;
 
 // The model behind the contextual menu of the current selection: one
 // observable property per piece of menu state (whether an entry is available,
@@ -325,6 +332,23 @@ private:
     // The two text editors: a group held open while the text is typed.
     void setTextEditorFlag(bool& flag, bool changing, ListenerOperation operation, const char* label,
                            bool yieldsToOtherGroups);
+
+    // Helpers of the actions, setters and switches.
+    // Opens the group of a continuous edit when something is selected and
+    // nobody records; whether it did.
+    bool beginModification(const char* label);
+    // Clears the flag of a running continuous edit when something is
+    // selected; whether it did.
+    bool endModification(bool& modifying);
+    // The start of an edit of the whole selection: ends the running edits and
+    // opens the menu's group; false, with nothing done, when nothing is
+    // selected or another group is open.
+    bool beginSelectionEdit(const char* label);
+    // The start of a switch: false when nothing is selected or another group
+    // is open; otherwise ends the running edits.
+    bool beginSwitch();
+    void resetRoomDimensions(const RoomEntity& entity);
+    void resetObjectDimensions(arch::Object& object);
 
     template <typename T, auto Binding, auto ChangeSlot>
     using MenuProperty = utilities::Property<T, ContextualMenuInterface, Binding, ChangeSlot>;
