@@ -50,7 +50,8 @@ struct MaterialInformation;
 //   current storey inside a command group as the drag enters and moved by
 //   the selection tool as if its move grip were held; a valid drop keeps it
 //   as one undo step, leaving the view or an invalid drop removes it.
-// - "ObjectCopy": no record; the objects the contextual menu copied.
+// - "ObjectCopy": no record; the objects the contextual menu copied, made
+//   with their material names and dragged together.
 // - "Material" and "MaterialOverlay": a core::MaterialInformation, previewed
 //   on the surface under the pointer and applied on drop; an overlay
 //   material is tinted with the application's current overlay colour.
@@ -134,9 +135,10 @@ private:
     // Drag steps by kind (GUIInteractionComponentDrag.cpp).
     void objectDragEntered(engine3D::GUIDragAndDropEvent* event);
     void copyDragEntered(engine3D::GUIDragAndDropEvent* event);
-    // Creates the object in the current storey and makes it the dragged
-    // entity; the move grip's handle becomes the picked sub-entity. Null
-    // when the storey refused the object.
+    // Creates the object in the current storey with the snapshot's records
+    // and makes it the dragged entity, selected (alone when asked); the move
+    // grip's handle becomes the picked sub-entity. Null when the storey
+    // refused the object.
     ObjectEntity* createDraggedObject(arch::ObjectSnapshot& snapshot, bool clearSelection);
     // Loads the dragged material and copies an overlay-coloured one into the
     // open project.

@@ -4,8 +4,6 @@
 
 #include "Architecture/Object.h"
 #include "Architecture/ObjectSnapshot.h"
-#include "Architecture/ShallowObjectConstraint.h"
-#include "Architecture/ShallowObjectConstraint2.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
 #include "Core/CameraManager.h"
@@ -16,6 +14,7 @@
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
+#include "Core/Scene/ContextualMenuInterface.h"
 #include "Core/Scene/ObjectGrips.h"
 #include "Core/Scene/SceneManager.h"
 #include "Core/Scene/SelectionModel.h"
@@ -186,10 +185,31 @@ void GUIInteractionComponent::objectDragEntered(engine3D::GUIDragAndDropEvent* e
     }
 }
 
-void GUIInteractionComponent::copyDragEntered(engine3D::GUIDragAndDropEvent* /*event*/)
+void GUIInteractionComponent::copyDragEntered(engine3D::GUIDragAndDropEvent* event)
 {
-    // The objects of the contextual menu's copy buffer are not reachable
-    // from here yet: the drag is taken and nothing is created.
+    Application* application = Application::instance();
+    const ContextualMenuInterface* menu = ContextualMenuInterface::instance();
+    SelectionTool* selection = dragSelectionTool();
+    if (!application || !menu)
+        return;
+    mDragCommandGroup = application->beginCommandGroup(kDragGroupLabel, false);
+    if (selection)
+        selection->clearSelection();
+    std::vector<arch::ObjectSnapshot> copies = menu->getCopiedObjects();
+    const std::vector<arch::Object::MetaData> materialNames = menu->getCopiedMaterialNames();
+    for (size_t index = 0; index < copies.size(); ++index)
+    {
+        ObjectEntity* entity = createDraggedObject(copies[index], false);
+        arch::Object* object = entity ? entity->getObject() : nullptr;
+        if (object && index < materialNames.size())
+            object->setMetaData(materialNames[index], false);
+    }
+    // The selection tool drags the copies, whatever tool is current.
+    if (selection && mDraggedEntity)
+    {
+        mDragTool = selection;
+        selection->startObjectDrag(event, mPickedSubEntity);
+    }
 }
 
 ObjectEntity* GUIInteractionComponent::createDraggedObject(arch::ObjectSnapshot& snapshot, bool clearSelection)
@@ -199,8 +219,10 @@ ObjectEntity* GUIInteractionComponent::createDraggedObject(arch::ObjectSnapshot&
     arch::Object* object = node ? node->createObject(snapshot, true) : nullptr;
     if (!object)
         return nullptr;
-    object->setConstraint(arch::ShallowObjectConstraint());
-    object->setConstraints2(std::vector<arch::ShallowObjectConstraint2>());
+    // The snapshot's own records: a catalogue object's are the defaults, a
+    // copy's those of the copied object.
+    object->setConstraint(snapshot.constraint);
+    object->setConstraints2(snapshot.constraints2);
     mDraggedEntity = site->getObjectEntity(object);
     mHasCameraOffset = false;
     if (!mDraggedEntity)

@@ -9,9 +9,11 @@
 #include "Architecture/Storey.h"
 #include "Core/EEditionModeState.h"
 #include "Core/Entities/ObjectEntity.h"
+#include "Core/Scene/ContextualMenuInterface.h"
 #include "Core/Scene/SceneManager.h"
 #include "Core/Scene/SelectionModel.h"
 #include "Core/Tools/GUIInteractionComponent.h"
+#include "Core/Sites/ArchitectureSite.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Math/Quaternion.h"
 
@@ -307,5 +309,60 @@ TEST_F(CatalogueDrag, MovesAndEndGoToTheToolThatStartedTheDrag)
     EXPECT_FALSE(scene.application().hasCommandGroup());
     // The selection tool saw the end: it holds nothing any more.
     EXPECT_EQ(scene.selectionTool().pressedSubEntity.get(), nullptr);
+}
+// A copy drag makes the objects the contextual menu copied, with their
+// material names, and drags them together: a drop keeps them as one undo
+// step, leaving the view takes them away again.
+TEST_F(CatalogueDrag, CopyDragRecreatesTheCopiedObjectsWithTheirMaterialNames)
+{
+    ObjectDragScene scene;
+    scene.place("sofa_01");
+    scene.place("table_01");
+    ASSERT_EQ(scene.objectCount(), 2u);
+    const std::vector<arch::Object*> originals = scene.storey().objects();
+    const std::map<std::string, std::string> names[] = {{{"seat", "beige_006"}}, {{"top", "gris_001"}}};
+    scene.application().beginCommandGroup("names", false);
+    for (size_t i = 0; i < 2; ++i)
+        originals[i]->setMetaData(names[i], false);
+    scene.application().endCommandGroup();
+    scene.frame();
+    core::SelectionModel& selection = scene.selectionTool().selectionModel();
+    for (arch::Object* object : originals)
+        selection.selectElement(scene.site().getObjectEntity(object), false);
+    scene.frame();
+    core::ContextualMenuInterface* menu = core::ContextualMenuInterface::instance();
+    ASSERT_NE(menu, nullptr);
+    menu->copyObject();
+    ASSERT_EQ(menu->getCopiedObjects().size(), 2u);
+
+    for (const bool keep : {false, true})
+    {
+        SCOPED_TRACE(keep ? "dropped" : "out of the view");
+        const int steps = scene.undoSteps();
+        scene.dragEnter("ObjectCopy", nullptr, 500, 400);
+        scene.dragMove("ObjectCopy", nullptr, 520, 400);
+        ASSERT_EQ(scene.objectCount(), 4u);
+        EXPECT_EQ(selection.elementEntitySelections().size(), 2u);
+        if (keep)
+        {
+            for (size_t i = 2; i < 4; ++i)
+                scene.storey().objects()[i]->setValid(true);
+            scene.dragDrop("ObjectCopy", nullptr, 520, 400);
+        }
+        else
+        {
+            scene.dragExit("ObjectCopy", nullptr, 520, 400);
+        }
+        scene.frame();
+        EXPECT_FALSE(scene.application().hasCommandGroup());
+        EXPECT_EQ(scene.undoSteps(), steps + (keep ? 1 : 0));
+        ASSERT_EQ(scene.objectCount(), keep ? 4u : 2u);
+    }
+    const std::vector<arch::Object*>& all = scene.storey().objects();
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(all[i + 2]->typeName(), originals[i]->typeName());
+        EXPECT_EQ(all[i + 2]->metaData(), names[i]);
+    }
 }
 } // namespace cataloguedragtest
