@@ -137,6 +137,10 @@ void GUIInteractionComponent::dragEntered(engine3D::GUIDragAndDropEvent* event)
 {
     if (!event)
         return;
+    // A drag that never ended (no exit, no drop) goes first: its objects
+    // and its group must not outlive it.
+    if (mDragCommandGroup || mDraggedEntity || mHoveredSubEntity)
+        abortDrag();
     followCurrentStorey();
     if (CameraManager* camera = CameraManager::instance())
     {

@@ -365,4 +365,20 @@ TEST_F(CatalogueDrag, CopyDragRecreatesTheCopiedObjectsWithTheirMaterialNames)
         EXPECT_EQ(all[i + 2]->metaData(), names[i]);
     }
 }
+// A drag that enters again without having ended first (no exit, no drop)
+// takes its object and its group away before the new one begins.
+TEST_F(CatalogueDrag, EnteringAgainEndsTheUnfinishedDrag)
+{
+    ObjectDragScene scene;
+    const core::ObjectInformation* sofa = scene.record("sofa_01");
+    const int steps = scene.undoSteps();
+    scene.dragEnter("Object", sofa, 500, 400);
+    scene.dragEnter("Object", sofa, 500, 400);
+    EXPECT_EQ(scene.objectCount(), 1u);
+    scene.dragExit("Object", sofa, 500, 400);
+    scene.frame();
+    EXPECT_EQ(scene.objectCount(), 0u);
+    EXPECT_EQ(scene.undoSteps(), steps);
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+}
 } // namespace cataloguedragtest

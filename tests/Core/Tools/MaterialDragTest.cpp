@@ -13,6 +13,7 @@
 #include "Core/Tools/GUIInteractionComponent.h"
 #include "Engine3D/engine3D.pb.h"
 #include "PlanBuilder.h"
+#include "TestData.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -222,6 +223,12 @@ TEST_F(MaterialDrag, AbortEndsThePreview)
 // record whose name is no plain file name adds nothing.
 TEST_F(MaterialDrag, OverlayMaterialIsCopiedIntoTheProjectArchive)
 {
+    if (CatalogueDragScene::run("command -v unzip").empty())
+    {
+        if (testsupport::testDataRequired())
+            FAIL() << "unzip is not installed (required in CI)";
+        GTEST_SKIP() << "unzip is not installed";
+    }
     const std::string archive = scene.paths.openProjectArchive;
     ASSERT_TRUE(platform::FileHelper::addStringToArchive(archive, "mimetype", "project", false, true));
     const std::string picture = scene.paths.importedTexturesFolder + "/photo_001.png";
