@@ -381,4 +381,30 @@ TEST_F(CatalogueDrag, EnteringAgainEndsTheUnfinishedDrag)
     EXPECT_EQ(scene.undoSteps(), steps);
     EXPECT_FALSE(scene.application().hasCommandGroup());
 }
+// While an object is dragged, a camera that pans moves the object with it,
+// so that it stays under the pointer; once the drag ended it stays put.
+TEST_F(CatalogueDrag, DraggedObjectFollowsTheCamera)
+{
+    ObjectDragScene scene;
+    const core::ObjectInformation* sofa = scene.record("sofa_01");
+    scene.dragIn(sofa);
+    const arch::Object* object = scene.interaction().draggedEntity()->getObject();
+    const math::Vector3<float> start = object->transform().position;
+    math::Transform3 camera = scene.cameraManager().getCameraTransform();
+    const math::Vector3<float> pan(1.5f, -2.0f, 0.0f);
+    camera.position = camera.position + pan;
+    scene.cameraManager().setCameraTransform(camera);
+    const math::Vector3<float> moved = object->transform().position;
+    EXPECT_NEAR(moved.x, start.x + pan.x, 1e-4f);
+    EXPECT_NEAR(moved.y, start.y + pan.y, 1e-4f);
+    EXPECT_NEAR(moved.z, start.z, 1e-4f);
+
+    scene.drop(sofa);
+    scene.frame();
+    ASSERT_EQ(scene.objectCount(), 1u);
+    const math::Vector3<float> kept = scene.storey().objects().front()->transform().position;
+    camera.position = camera.position + pan;
+    scene.cameraManager().setCameraTransform(camera);
+    EXPECT_NEAR(scene.storey().objects().front()->transform().position.x, kept.x, 1e-4f);
+}
 } // namespace cataloguedragtest
