@@ -2,13 +2,13 @@
 
 #include "Engine3D/IProjectPaths.h"
 #include "Engine3D/Material.h"
+#include "Engine3D/MaterialOverlaySuffix.h"
 #include "Engine3D/Texture.h"
 #include "Engine3D/TextureManager.h"
 #include "Platform/FileHelper.h"
 #include "Utilities/Log.h"
 #include "Utilities/PathUtils.h"
 
-#include <cstdio>
 #include <vector>
 
 namespace engine3D
@@ -79,13 +79,15 @@ bool MaterialManager::getMaterial(const std::string& name, const std::shared_ptr
     material->setName(full);
     if (mMaterials.find(full) == mMaterials.end())
     {
-        unsigned int red = 0;
-        unsigned int green = 0;
-        unsigned int blue = 0;
-        std::sscanf(fileName.c_str() + overlay, "_ovcol%2x%2x%2x", &red, &green, &blue);
+        // Read field by field: "%2x" in a scan would skip the blank that pads
+        // a colour below 16 and take the next field's first digit.
+        const MaterialOverlaySuffix::Values values = MaterialOverlaySuffix::parse(fileName);
+        const float red = values.red < 0.0f ? 0.0f : values.red;
+        const float green = values.green < 0.0f ? 0.0f : values.green;
+        const float blue = values.blue < 0.0f ? 0.0f : values.blue;
         auto variant = std::make_shared<Material>();
         variant->copy(*material);
-        variant->setOverlayColor(float(red) / 255.0f, float(green) / 255.0f, float(blue) / 255.0f);
+        variant->setOverlayColor(red / 255.0f, green / 255.0f, blue / 255.0f);
         registerMaterial(variant);
     }
     return true;

@@ -274,7 +274,7 @@ void Application::engineInit(int width, int height)
     create(mProfiler, "Profiler");
     create(mOwnedSceneManager, "SceneManager");
     create(mDeveloperModule, "DeveloperModule");
-    ToolManager& tools = create(mOwnedToolManager, "ToolManager", &ToolManager::createAvailableTools);
+    ToolManager& tools = create(mOwnedToolManager, "ToolManager", &ToolManager::createTools);
     setToolManager(&tools);
     // The tools hear of every entity that joins or leaves the current storey.
     if (mArchitectureSiteManager)

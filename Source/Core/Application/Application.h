@@ -504,10 +504,16 @@ public:
     // otherwise.
     std::string lastPickedMaterial() const;
     std::array<float, 2> lastPickedOverlayColor() const;
-    // The pipette's reports, passed to every listener unchanged.
+    // The pipette's reports, passed to every listener unchanged. The last
+    // overlay colour and pictures reported are the current overlay, which
+    // tints a material dragged as an overlay material.
     void setLastPickedMaterial(const std::string& id);
     void setLastPickedOverlayColor(int colorIndex, int contourIndex);
     void setLastPickedOverlayColorValue(float red, float green, float blue);
+    // Red, green and blue (0 to 255; -1 for none), and the colour and
+    // contrast picture indices (-1 for none).
+    const std::array<float, 3>& overlayColorValue() const { return mOverlayColorValue; }
+    const std::array<int, 2>& overlayColorPictures() const { return mOverlayColorPictures; }
 
     // Command groups, forwarded to the controller.
     utilities::UndoCommandGroup* beginCommandGroup(const char* label, bool nested);
@@ -693,6 +699,8 @@ private:
     std::vector<MaterialInformation> mFavoriteMaterials;
     std::vector<std::string> mWhatsNewSeenVersions;
     std::vector<std::string> mChipsToHide;
+    std::array<float, 3> mOverlayColorValue{{-1.0f, -1.0f, -1.0f}};
+    std::array<int, 2> mOverlayColorPictures{{-1, -1}};
 
     std::string mFeedbackText;
     std::string mStartupProjectPath;

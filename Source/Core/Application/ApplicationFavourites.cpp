@@ -96,6 +96,7 @@ void Application::setLastPickedMaterial(const std::string& id)
 
 void Application::setLastPickedOverlayColor(int colorIndex, int contourIndex)
 {
+    mOverlayColorPictures = {{colorIndex, contourIndex}};
     mListeners.notify([this, colorIndex, contourIndex](ApplicationListener& listener) {
         listener.onLastPickedOverlayColorChanged(this, colorIndex, contourIndex);
     });
@@ -103,6 +104,7 @@ void Application::setLastPickedOverlayColor(int colorIndex, int contourIndex)
 
 void Application::setLastPickedOverlayColorValue(float red, float green, float blue)
 {
+    mOverlayColorValue = {{red, green, blue}};
     mListeners.notify([this, red, green, blue](ApplicationListener& listener) {
         listener.onLastPickedOverlayColorValueChanged(this, red, green, blue);
     });

@@ -16,6 +16,7 @@
 #include "Engine3D/GUIMouseEvent.h"
 #include "Engine3D/GUITouchEvent.h"
 #include "Engine3D/GUIWheelEvent.h"
+#include "Engine3D/Material.h"
 #include "Utilities/Profiler.h"
 
 namespace core
@@ -48,7 +49,8 @@ constexpr int kToolStateWallTracer = 4;
 } // namespace
 
 GUIInteractionComponent::GUIInteractionComponent()
-    : mGestureRecognizer(std::make_unique<engine3D::GUIGestureRecognizer>())
+    : mGestureRecognizer(std::make_unique<engine3D::GUIGestureRecognizer>()),
+      mDragMaterial(std::make_shared<engine3D::Material>())
 {
     setName("GUIInteractionComponent");
     mGestureRecognizer->addListener(this);
@@ -61,6 +63,7 @@ GUIInteractionComponent::GUIInteractionComponent()
 
 GUIInteractionComponent::~GUIInteractionComponent()
 {
+    stopFollowingStorey();
     mGestureRecognizer->removeListener(this);
     if (CameraManager* cameraManager = CameraManager::instance(); cameraManager && mListensToCamera)
         cameraManager->removeListener(this);

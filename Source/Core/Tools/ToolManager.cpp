@@ -4,6 +4,7 @@
 #include "Core/Scene/SelectionModel.h"
 #include "Core/Tools/CommentTracer.h"
 #include "Core/Tools/InactiveTool.h"
+#include "Core/Tools/PipetteTool.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/Tool.h"
 #include "Core/Tools/WireTracer.h"
@@ -38,17 +39,17 @@ ToolManager::~ToolManager()
     mToolState3DMachine.stop();
 }
 
-ToolManager::Tools ToolManager::createAvailableTools()
+ToolManager::Tools ToolManager::createTools()
 {
     Tools tools;
-    for (std::unique_ptr<Tool>& slot : tools)
-        slot = std::make_unique<InactiveTool>();
+    tools[0] = std::make_unique<InactiveTool>();
     tools[1] = std::make_unique<SelectionTool>();
-    tools[5] = std::make_unique<WireTracer>();
-    tools[6] = std::make_unique<CommentTracer>();
     tools[2] = std::make_unique<RoomTracer>(1);
     tools[3] = std::make_unique<RoomTracer>(0);
-    tools[4] = std::make_unique<WallTracer>();
+    tools[4] = std::make_unique<WallTracer>(0);
+    tools[5] = std::make_unique<WireTracer>();
+    tools[6] = std::make_unique<CommentTracer>();
+    tools[7] = std::make_unique<PipetteTool>();
     return tools;
 }
 
@@ -107,6 +108,29 @@ Tool* ToolManager::currentTool() const
 SelectionTool* ToolManager::selectionTool() const
 {
     return dynamic_cast<SelectionTool*>(tool(1));
+}
+
+PipetteTool* ToolManager::pipetteTool() const
+{
+    return dynamic_cast<PipetteTool*>(tool(kToolStatePipette));
+}
+
+std::string ToolManager::pipetteMaterial() const
+{
+    const PipetteTool* pipette = pipetteTool();
+    return pipette ? pipette->lastPickedMaterial() : std::string();
+}
+
+std::array<float, 2> ToolManager::pipetteOverlayColorIndexes() const
+{
+    const PipetteTool* pipette = pipetteTool();
+    return pipette ? pipette->lastPickedPictures() : IToolManager::pipetteOverlayColorIndexes();
+}
+
+std::array<float, 3> ToolManager::pipetteOverlayColorValue() const
+{
+    const PipetteTool* pipette = pipetteTool();
+    return pipette ? pipette->lastPickedOverlayColor() : IToolManager::pipetteOverlayColorValue();
 }
 
 void ToolManager::setToolState(int state)

@@ -10,6 +10,7 @@
 
 namespace core
 {
+class PipetteTool;
 class SelectionTool;
 class Tool;
 
@@ -30,10 +31,10 @@ public:
     using ToolsCreator = std::function<Tools()>;
 
     explicit ToolManager(const ToolsCreator& createTools);
-    // The tools built so far: the inactive tool, the selection tool, the wire
-    // and comment tracers, and an inactive tool in each state whose tool is
-    // not built yet.
-    static Tools createAvailableTools();
+    // The eight tools in state order: the inactive tool, the selection tool,
+    // the room tracer drawing terrains, the room tracer drawing rooms, the
+    // wall tracer, the wire and comment tracers and the pipette.
+    static Tools createTools();
     ~ToolManager() override;
     ToolManager(const ToolManager&) = delete;
     ToolManager& operator=(const ToolManager&) = delete;
@@ -56,6 +57,13 @@ public:
     Tool* tool(int state) const;
     // The tool of state 1, when it is a selection tool.
     SelectionTool* selectionTool() const;
+    // The tool of state 7, when it is a pipette.
+    PipetteTool* pipetteTool() const;
+
+    // The pipette's last pick; nothing without a pipette.
+    std::string pipetteMaterial() const override;
+    std::array<float, 2> pipetteOverlayColorIndexes() const override;
+    std::array<float, 3> pipetteOverlayColorValue() const override;
 
     void entityAdded(ElementEntity* entity) override { onEntityAdded(entity); }
     void entityRemoved(ElementEntity* entity) override { onEntityRemoved(entity); }

@@ -75,7 +75,7 @@ class RoutingScene : public enginetest::EngineHarness
 public:
     RoutingScene()
         : enginetest::EngineHarness([this] {
-              core::ToolManager::Tools tools = core::ToolManager::createAvailableTools();
+              core::ToolManager::Tools tools = core::ToolManager::createTools();
               tools[kRecordingState] = std::make_unique<RoutingRecordingTool>(toolJournal, takesPans);
               return tools;
           })

@@ -14,8 +14,14 @@
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/ArchitectureSite.h"
+#include "Core/Tools/CommentTracer.h"
+#include "Core/Tools/InactiveTool.h"
+#include "Core/Tools/PipetteTool.h"
+#include "Core/Tools/RoomTracer.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolManager.h"
+#include "Core/Tools/WallTracer.h"
+#include "Core/Tools/WireTracer.h"
 
 #include <gtest/gtest.h>
 
@@ -317,4 +323,28 @@ TEST(ToolManager, EntitiesLeavingTheSiteReachTheCurrentTool)
         engine.frame();
         EXPECT_EQ(tool.pressedEntity(), nullptr);
     }
+}
+
+// The application's engine set-up builds the eight tools in state order and
+// starts on the selection tool.
+TEST(ToolManager, ApplicationBuildsTheEightToolsInStateOrder)
+{
+    selectiontest::SelectionScene scene;
+    core::ToolManager* manager = core::ToolManager::instance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_NE(dynamic_cast<core::InactiveTool*>(manager->tool(0)), nullptr);
+    EXPECT_NE(dynamic_cast<core::SelectionTool*>(manager->tool(1)), nullptr);
+    const auto* terrains = dynamic_cast<core::RoomTracer*>(manager->tool(2));
+    ASSERT_NE(terrains, nullptr);
+    EXPECT_TRUE(terrains->isTerrainTracer());
+    const auto* rooms = dynamic_cast<core::RoomTracer*>(manager->tool(3));
+    ASSERT_NE(rooms, nullptr);
+    EXPECT_FALSE(rooms->isTerrainTracer());
+    EXPECT_NE(dynamic_cast<core::WallTracer*>(manager->tool(4)), nullptr);
+    EXPECT_NE(dynamic_cast<core::WireTracer*>(manager->tool(5)), nullptr);
+    EXPECT_NE(dynamic_cast<core::CommentTracer*>(manager->tool(6)), nullptr);
+    EXPECT_NE(dynamic_cast<core::PipetteTool*>(manager->tool(7)), nullptr);
+    EXPECT_EQ(manager->pipetteTool(), manager->tool(7));
+    EXPECT_EQ(manager->toolState(), 1);
+    EXPECT_EQ(manager->toolState3D(), 0);
 }

@@ -2,6 +2,7 @@
 // as a user draws with the mouse: four walls around a rectangle close into a
 // room, and the drags that must leave nothing behind.
 #include "EngineHarness.h"
+#include "TrophiesTestPeer.h"
 
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
@@ -25,16 +26,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace core
-{
-// Lets the trophies count without an account.
-class TrophiesTestPeer
-{
-public:
-    static void enable(Trophies& trophies) { trophies.mEnabled = true; }
-};
-} // namespace core
 
 namespace walltracerscenariotest
 {

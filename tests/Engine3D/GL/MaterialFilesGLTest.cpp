@@ -546,6 +546,17 @@ TEST_F(MaterialManager, OverlayNamesRegisterAColouredVariant)
     EXPECT_TRUE(second->hasOverlayColor());
     EXPECT_NEAR(second->getOverlayColor()[1], 0.50196f, 1e-5);
     EXPECT_EQ(manager->findMaterial(full), variant);
+
+    // A colour below 16 is padded with a blank, as overlay names are written:
+    // each field still reads as two characters.
+    const std::string padded = "tinted_ovcol a 5ffcolpic01contpic02";
+    auto third = std::make_shared<Material>();
+    ASSERT_TRUE(manager->getMaterial(padded + ".mat", third));
+    const std::shared_ptr<Material> paddedVariant = manager->findMaterial(padded);
+    ASSERT_TRUE(paddedVariant);
+    EXPECT_NEAR(paddedVariant->getOverlayColor()[0], 10.0f / 255.0f, 1e-5);
+    EXPECT_NEAR(paddedVariant->getOverlayColor()[1], 5.0f / 255.0f, 1e-5);
+    EXPECT_NEAR(paddedVariant->getOverlayColor()[2], 1.0f, 1e-5);
 }
 
 TEST_F(MaterialManager, ImportedImagesListingAndUnregistration)
