@@ -5,6 +5,7 @@
 #include "Architecture/Storey.h"
 #include "Math/Plane.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace arch
@@ -65,6 +66,19 @@ bool isInsideSite(const math::Vector3<float>& p)
     return p.x >= -SITE_HALF_WIDTH && p.x <= SITE_HALF_WIDTH && p.y >= -SITE_HALF_WIDTH && p.y <= SITE_HALF_WIDTH &&
            p.z <= SITE_HEIGHT;
 }
+
+// Whether an object whose lowest point is at the altitude stands on the
+// surface: an upward-facing plane not above that point.
+bool standsOn(const ConstraintSurface& surface, float bottom)
+{
+    constexpr float kFacingUp = 0.999f;
+    constexpr float kTouching = 0.001f;
+    const math::Vector3<float>& normal = surface.plane.normal;
+    if (surface.id.empty() || !(normal.z >= kFacingUp))
+        return false;
+    const float planeAltitude = -surface.plane.d / normal.z;
+    return bottom >= planeAltitude - kTouching;
+}
 } // namespace
 
 bool Object::isPlacementValid(const std::vector<ObjectConstraint2>& constraints) const
@@ -120,6 +134,16 @@ void Object::computeConstraints2ForTransform(math::Transform3& result, const mat
     result = Storey::placeObjectOnSurfaces(whenFree, whenAttached, &previous, &proposed, preferred, ignored,
                                            searchDistance, oneSidedWhenFree, oneSidedWhenAttached, requireOverlap,
                                            mConstraintType, orientToWalls, true, candidates, contacts);
+
+    // The solver never approaches a surface straight up, so an object
+    // standing in the open (in the middle of a room, on the bare ground)
+    // would be held by nothing and could never be placed there. The surface
+    // it was placed on holds it when that surface faces up, the object does
+    // not reach below it and its owner is not one of those to leave.
+    const bool preferredLeft = preferred.element && std::find(ignored.begin(), ignored.end(),
+                                                              preferred.element) != ignored.end();
+    if (contacts.empty() && !preferredLeft && standsOn(preferred, getWorldBottom(result)))
+        contacts.push_back(preferred);
 
     for (const ConstraintSurface& contact : contacts)
     {

@@ -3,6 +3,7 @@
 #include "WallFixture.h"
 
 #include "Architecture/ConstraintSurface.h"
+#include "Architecture/Environment.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
@@ -130,6 +131,54 @@ TEST_F(PlacementValidity, ComputeConstraints2ForTransformAgainstAWall)
                                             math::AABB3(V3(-0.5f, -0.4f, 0), V3(0.5f, 0.4f, 0.75f)));
     contacts.clear();
     EXPECT_TRUE(arch_test::attachmentsWhereItStands(*table, result, contacts).empty());
+}
+
+// In the open nothing is in reach, but the surface an object was placed on
+// holds it when that surface faces up: a table in the middle of the room stands on the floor or the ground,
+// also raised above it, and its record keeps it there.
+TEST_F(PlacementValidity, ThePreferredUpwardSurfaceHoldsAnObjectInTheOpen)
+{
+    ASSERT_NE(nullptr, room);
+    const math::AABB3 tableBox(V3(-0.5f, -0.4f, 0), V3(0.5f, 0.4f, 0.75f));
+    struct Case
+    {
+        const char* what;
+        ConstraintSurface preferred;
+        float z;
+        const char* recorded; // nullptr: no record
+    };
+    const Case cases[] = {
+        {"on the floor", room->getFloorConstraintSurface(), 0.0f, "floor"},
+        {"raised above the floor", room->getFloorConstraintSurface(), 0.8f, "floor"},
+        {"on the ground", arch::Environment::groundConstraintSurface(), 0.0f, "Ground"},
+        {"under the ceiling, which faces down", room->getCeilingConstraintSurface(), 0.0f, nullptr},
+        {"nothing preferred", ConstraintSurface(), 0.0f, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Object* table =
+            arch_test::createObject(storey, arch::ConstraintTypeWallCollision, validityAt(2, 1.5f, c.z), tableBox);
+        const Transform3 current = table->transform();
+        Transform3 result;
+        std::vector<ConstraintSurface> contacts;
+        std::vector<ObjectConstraint2> records;
+        table->computeConstraints2ForTransform(result, current, current, c.preferred, {}, 0.001f, false, false, true,
+                                               false, current.position, false, true, false, contacts, records);
+        if (!c.recorded)
+        {
+            EXPECT_TRUE(records.empty());
+        }
+        else
+        {
+            ASSERT_EQ(1u, records.size());
+            EXPECT_EQ(c.recorded, records[0].surfaceId);
+            EXPECT_TRUE(table->isPlacementValid(records));
+            table->setConstraints2WithoutCommand(records);
+            arch_test::expectSamePlace(current, table->transform(), 1e-5f);
+        }
+        storey.destroyObjectWithoutCommand(table);
+    }
 }
 
 // 0.0002 beside the right face of a neighbour: a cupboard is attached to a

@@ -381,7 +381,9 @@ void GUIInteractionComponent::onCameraMoved(const math::Transform3& /*transform*
         return;
     math::Transform3 transform = object->transform();
     transform.position = camera->getCameraTransform().position - mCameraOffset;
-    object->setTransformValue(transform);
+    // An object held by a surface takes its place from its records: they
+    // are moved with it, inside the drag's group.
+    object->setTransformWithConstraints(transform);
 }
 
 void GUIInteractionComponent::dropped(engine3D::GUIDragAndDropEvent* event)

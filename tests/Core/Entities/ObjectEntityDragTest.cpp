@@ -528,11 +528,11 @@ TEST(ObjectMoveUndo, TheReleaseKeepsAValidMoveAndUndoesAnInvalidOne)
     scene.application().redo();
     expectNear(moved.position, object->transform().position, "redone");
 
-    // A good step, then one away from the wall, where nothing holds the box.
+    // A good step, then one off the site, where nothing may hold the box.
     entity.pressed(nullptr, moved.position, nullptr);
     EXPECT_TRUE(scene.drag(entity, 100, -20));
     expectNear(V3(3.0f, againstWall, 0.0f), object->transform().position, "good step");
-    EXPECT_TRUE(scene.drag(entity, 0, 50));
+    EXPECT_TRUE(scene.drag(entity, 6000, 50));
     EXPECT_FALSE(object->isValid());
     EXPECT_FALSE(entity.released(nullptr, V3(0.0f), nullptr));
     EXPECT_EQ(steps + 1, scene.undoSteps());
@@ -540,6 +540,28 @@ TEST(ObjectMoveUndo, TheReleaseKeepsAValidMoveAndUndoesAnInvalidOne)
     EXPECT_FALSE(scene.application().hasCommandGroup());
     EXPECT_TRUE(object->isValid());
     expectNear(moved.position, object->transform().position, "undone to the press");
+}
+
+// Away from every wall the box stands on the open ground: held by it, valid,
+// and kept where it was let go.
+TEST(ObjectMoveUndo, TheOpenGroundHoldsTheObject)
+{
+    DragScene scene;
+    arch::Object* object = scene.boxBeforeWall(2.0f, 0.2f);
+    ObjectEntity& entity = scene.entity(object);
+    scene.selection.select(&entity);
+    const math::Transform3 start = object->transform();
+    const int steps = scene.undoSteps();
+    entity.pressed(nullptr, start.position, nullptr);
+    EXPECT_TRUE(scene.drag(entity, 0, 150));
+    EXPECT_TRUE(object->isValid());
+    ASSERT_EQ(1u, object->constraints2().size());
+    EXPECT_EQ("Ground", object->constraints2().front().surfaceId);
+    EXPECT_TRUE(entity.released(nullptr, V3(0.0f), nullptr));
+    EXPECT_EQ(steps + 1, scene.undoSteps());
+    const V3 kept = object->transform().position;
+    EXPECT_LT(kept.y, start.position.y - 1.0f);
+    EXPECT_NEAR(0.0f, object->getWorldBottom(), 1e-4f);
 }
 
 // An unselected object's press opens no group: its release ends nothing.

@@ -49,16 +49,13 @@ public:
         EXPECT_NE(found, nullptr) << id;
         return found;
     }
-    // An object drag at the pixel through two moves; the drag is left open.
-    // Where an object may stand is the object entity's own rule: here the
-    // dragged object is declared placed validly after the moves.
+    // An object drag at the pixel through two moves; the drag is left open
+    // with the object standing on the open ground under the pointer.
     void dragIn(const core::ObjectInformation* object, int x = 500, int y = 400)
     {
         dragEnter("Object", object, x, y);
         dragMove("Object", object, x + 10, y);
         dragMove("Object", object, x, y);
-        if (core::ObjectEntity* dragged = interaction().draggedEntity())
-            dragged->getObject()->setValid(true);
     }
     void drop(const core::ObjectInformation* object, int x = 500, int y = 400) { dragDrop("Object", object, x, y); }
     // A whole drag and drop of the catalogue object.
@@ -219,7 +216,20 @@ TEST_F(CatalogueDrag, RecentListsTrophiesAndNotificationsOfADrop)
         SCOPED_TRACE(row.id);
         const std::map<std::string, int> before = scene.objectTrophies();
         scene.recorder.notifications.clear();
-        scene.place(row.id);
+        if (row.joinery)
+        {
+            // No wall here takes the door: it is declared placed validly.
+            const core::ObjectInformation* record = scene.record(row.id);
+            scene.dragIn(record);
+            ASSERT_NE(scene.interaction().draggedEntity(), nullptr);
+            scene.interaction().draggedEntity()->getObject()->setValid(true);
+            scene.drop(record);
+            scene.frame();
+        }
+        else
+        {
+            scene.place(row.id);
+        }
         std::map<std::string, int> expected = before;
         if (!row.joinery)
             for (auto& entry : expected)
@@ -301,7 +311,6 @@ TEST_F(CatalogueDrag, MovesAndEndGoToTheToolThatStartedTheDrag)
     scene.dragMove("Object", sofa, 600, 400);
     scene.dragMove("Object", sofa, 700, 400);
     ASSERT_NE(scene.interaction().draggedEntity(), nullptr);
-    scene.interaction().draggedEntity()->getObject()->setValid(true);
     scene.drop(sofa, 700, 400);
     scene.frame();
     EXPECT_TRUE(scene.storey().walls().empty());
@@ -345,8 +354,6 @@ TEST_F(CatalogueDrag, CopyDragRecreatesTheCopiedObjectsWithTheirMaterialNames)
         EXPECT_EQ(selection.elementEntitySelections().size(), 2u);
         if (keep)
         {
-            for (size_t i = 2; i < 4; ++i)
-                scene.storey().objects()[i]->setValid(true);
             scene.dragDrop("ObjectCopy", nullptr, 520, 400);
         }
         else
