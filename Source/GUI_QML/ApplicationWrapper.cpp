@@ -1,6 +1,7 @@
 #include "GUI_QML/ApplicationWrapper.h"
 
 #include "Core/Application/Application.h"
+#include "Core/Application/IToolManager.h"
 #include "Core/CameraManager.h"
 #include "Core/SchemaFiles.h"
 #include "Core/Scene/SceneManager.h"
@@ -301,6 +302,18 @@ QQuickView* ApplicationWrapper::mainView() const
     return mView.get();
 }
 
+int ApplicationWrapper::selectedTool() const
+{
+    const core::IToolManager* tools = mApplication ? mApplication->toolManager() : nullptr;
+    return tools ? tools->toolState() : 0;
+}
+
+void ApplicationWrapper::setSelectedTool(int tool)
+{
+    if (mApplication)
+        mApplication->setSelectedTool(tool);
+}
+
 bool ApplicationWrapper::initialized() const
 {
     return mApplication && mApplication->isInitialized();
@@ -335,6 +348,11 @@ void ApplicationWrapper::onSafeZoneMarginsChanged(core::Application*)
 void ApplicationWrapper::onIsAboutToQuitChanged(core::Application*, bool)
 {
     emit isAboutToQuitChanged();
+}
+
+void ApplicationWrapper::onSelectedToolChanged(core::Application*, int tool)
+{
+    emit selectedToolChanged(tool);
 }
 
 void ApplicationWrapper::onSceneGraphInitialized()

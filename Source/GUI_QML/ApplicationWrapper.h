@@ -49,6 +49,7 @@ class ApplicationWrapper : public QObject,
                            public IApplicationWrapper
 {
     Q_OBJECT
+    Q_PROPERTY(int selectedTool READ selectedTool WRITE setSelectedTool NOTIFY selectedToolChanged)
     Q_PROPERTY(bool initialized READ initialized NOTIFY initializedChanged)
     Q_PROPERTY(bool isAboutToQuit READ isAboutToQuit NOTIFY isAboutToQuitChanged)
 
@@ -85,6 +86,9 @@ public:
     bool hasListener(const ApplicationWrapperListener* listener) const;
     QQuickView* mainView() const override;
 
+    // The current editing tool's state; 0 before the engine has tools.
+    int selectedTool() const;
+    void setSelectedTool(int tool);
     bool initialized() const;
     bool isAboutToQuit() const;
 
@@ -97,8 +101,10 @@ public:
     void onForceRepaintRequested(int) override;
     void onSafeZoneMarginsChanged(core::Application*) override;
     void onIsAboutToQuitChanged(core::Application*, bool) override;
+    void onSelectedToolChanged(core::Application*, int tool) override;
 
 signals:
+    void selectedToolChanged(int selectedTool);
     void initializedChanged(bool initialized);
     void isAboutToQuitChanged();
     void frameSwappedCountChanged();

@@ -17,12 +17,14 @@ Item {
     }
 
     // The window's close request only announces the end; the run ends here.
-    // The engine's set-up publishes the contextual menu; the log line says
-    // the menu's face answers before anything is selected.
+    // The engine's set-up publishes the contextual menu and the tools; the
+    // log line says the menu's face answers before anything is selected and
+    // which tool the user starts with.
     Connections {
         target: application
         function onInitializedChanged() {
-            console.log("Contextual menu ready, isVisible: " + contextualMenuInterface.isVisible)
+            console.log("Contextual menu ready, isVisible: " + contextualMenuInterface.isVisible
+                        + ", selected tool: " + application.selectedTool)
         }
         function onIsAboutToQuitChanged() {
             if (application.isAboutToQuit)

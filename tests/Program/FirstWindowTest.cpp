@@ -70,8 +70,9 @@ TEST(Program, FirstWindow)
     RecordProperty("startToFirstFrameMs", int(firstFrame.count()));
     std::printf("start to the first frame: %d ms\n", int(firstFrame.count()));
     // The user interface reads the contextual menu's face as soon as the
-    // engine exists, before anything is selected: the switch shows "visible".
-    EXPECT_TRUE(program->waitForOutput("Contextual menu ready, isVisible: true", 30s))
+    // engine exists, before anything is selected: the switch shows "visible";
+    // the user starts with the selection tool (state 1).
+    EXPECT_TRUE(program->waitForOutput("Contextual menu ready, isVisible: true, selected tool: 1", 30s))
         << lastLines(program->output());
 
     const std::string window = harness.waitForWindow("Casabloc", 60s);
