@@ -2,6 +2,9 @@
 
 #include "Scene/SceneManagerFixture.h"
 
+#include "Architecture/Storey.h"
+#include "Architecture/Wire.h"
+#include "Architecture/WireSnapshot.h"
 #include "Core/Application/Application.h"
 #include "Core/CameraManager.h"
 #include "Core/Scene/SceneManager.h"
@@ -128,6 +131,20 @@ public:
     {
         application().incrementFrameSwappedCount();
         application().update(kFrameSeconds);
+    }
+
+    // A wire on the current storey, made in its own command group, and a
+    // frame so that its entity exists.
+    arch::Wire* wire(const math::Vector3<float>& start, const math::Vector3<float>& end)
+    {
+        application().beginCommandGroup("EngineHarness::wire", false);
+        arch::WireSnapshot snapshot;
+        snapshot.startPoint = start;
+        snapshot.endPoint = end;
+        arch::Wire* made = storey().createWire(snapshot);
+        application().endCommandGroup();
+        frame();
+        return made;
     }
 
     // A drag through the pixels with the button: pressed at the first, one

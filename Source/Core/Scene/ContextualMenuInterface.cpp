@@ -171,6 +171,11 @@ int ContextualMenuInterface::commonElementType() const
     return kNoCommonElementType;
 }
 
+bool ContextualMenuInterface::selectionIsAll(int elementType) const
+{
+    return hasSelection() != 0 && commonElementType() == elementType;
+}
+
 arch::Storey* ContextualMenuInterface::currentStorey() const
 {
     const Application* application = Application::instance();
@@ -223,17 +228,17 @@ bool ContextualMenuInterface::isChangingOpacity() const
 
 bool ContextualMenuInterface::isScalingAvailableBinding() const
 {
-    return hasSelection() != 0 && commonElementType() == arch::eElementTypeObject;
+    return selectionIsAll(arch::eElementTypeObject);
 }
 
 bool ContextualMenuInterface::isResetDimensionsAvailableBinding() const
 {
-    return hasSelection() != 0 && commonElementType() == arch::eElementTypeObject;
+    return selectionIsAll(arch::eElementTypeObject);
 }
 
 bool ContextualMenuInterface::isCopyObjectAvailableBinding() const
 {
-    return hasSelection() != 0 && commonElementType() == arch::eElementTypeObject;
+    return selectionIsAll(arch::eElementTypeObject);
 }
 
 bool ContextualMenuInterface::isResetMaterialsAvailableBinding() const
@@ -287,12 +292,12 @@ bool ContextualMenuInterface::isRenameAvailableBinding() const
 
 bool ContextualMenuInterface::isVisibleAvailableBinding() const
 {
-    return hasSelection() != 0 && commonElementType() == arch::eElementTypeWall;
+    return selectionIsAll(arch::eElementTypeWall);
 }
 
 bool ContextualMenuInterface::isAddControlPointAvailableBinding() const
 {
-    return hasSelection() != 0 && commonElementType() == arch::eElementTypeWall;
+    return selectionIsAll(arch::eElementTypeWall);
 }
 
 bool ContextualMenuInterface::isAddControlPointEnabledBinding() const
@@ -356,22 +361,22 @@ bool ContextualMenuInterface::isWallHeightAvailableBinding() const
 
 bool ContextualMenuInterface::isCeilingVisibleAvailableBinding() const
 {
-    return hasSelection() != 0 && commonElementType() == arch::eElementTypeRoom;
+    return selectionIsAll(arch::eElementTypeRoom);
 }
 
 bool ContextualMenuInterface::isChangingCommentTextAvailableBinding() const
 {
-    return hasSelection() != 0 && commonElementType() == arch::eElementTypeComment;
+    return selectionIsAll(arch::eElementTypeComment);
 }
 
 bool ContextualMenuInterface::isChangingCommentColorAvailableBinding() const
 {
-    return hasSelection() != 0 && commonElementType() == arch::eElementTypeComment;
+    return selectionIsAll(arch::eElementTypeComment);
 }
 
 bool ContextualMenuInterface::isOpacityAvailableBinding() const
 {
-    return hasSelection() != 0 && commonElementType() == arch::eElementTypePlan;
+    return selectionIsAll(arch::eElementTypePlan);
 }
 
 // Switch states --------------------------------------------------------------

@@ -163,6 +163,8 @@ public:
     // kNoCommonElementType when a selected entity is no element entity or the
     // masks share no bit. Meaningful when something is selected.
     int commonElementType() const;
+    // Something is selected and every selected element is of the type.
+    bool selectionIsAll(int elementType) const;
 
     // Re-reads every property in the update order; once per frame.
     void update() override;

@@ -210,17 +210,6 @@ public:
         frame();
         return made;
     }
-    arch::Wire* wire(const V3& start, const V3& end)
-    {
-        application().beginCommandGroup("wire", false);
-        arch::WireSnapshot snapshot;
-        snapshot.startPoint = start;
-        snapshot.endPoint = end;
-        arch::Wire* made = storey().createWire(snapshot);
-        application().endCommandGroup();
-        frame();
-        return made;
-    }
 
     // Replaces the selection through the selection tool's model, without a
     // frame: the menu hears of it at the next frame.

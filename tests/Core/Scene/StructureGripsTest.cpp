@@ -86,17 +86,6 @@ public:
         frame();
         return room;
     }
-    arch::Wire* wire(const V3& start, const V3& end)
-    {
-        application().beginCommandGroup("GripScene::wire", false);
-        arch::WireSnapshot snapshot;
-        snapshot.startPoint = start;
-        snapshot.endPoint = end;
-        arch::Wire* made = storey().createWire(snapshot);
-        application().endCommandGroup();
-        frame();
-        return made;
-    }
 
     static core::ElementEntity* entityOf(const arch::Element* element)
     {

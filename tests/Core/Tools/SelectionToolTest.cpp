@@ -134,17 +134,6 @@ public:
         frame();
         return made;
     }
-    arch::Wire* wire(const V3& start, const V3& end)
-    {
-        application().beginCommandGroup("wire", false);
-        arch::WireSnapshot snapshot;
-        snapshot.startPoint = start;
-        snapshot.endPoint = end;
-        arch::Wire* made = storey().createWire(snapshot);
-        application().endCommandGroup();
-        frame();
-        return made;
-    }
 
     // Rooms on closed contours drawn by one builder, so that contours
     // meeting at a corner share its control point and the walls along a
