@@ -39,7 +39,7 @@ function objectTopViewLineWidth() { return 0.1; }
 function objectBayTopViewColor() { return pick(grey(0.3, 1), grey(0.85, 1)); }
 function objectBayTopViewLineWidth() { return 1; }
 function snapLineColor() { return [0.0, 0.55, 0.85, 0.8]; }
-function groundMaterial() { return "tile_slate"; }
+function groundMaterial() { return "ground_herbe_2.mat"; }
 function guiFont() { return "Arial"; }
 function view2DBackgroundImage() { return ""; }
 function view2DBackgroundRepeatImage() { return false; }
