@@ -10,6 +10,7 @@
 #include "Core/Application/ISceneManager.h"
 #include "Core/Application/OnlineDatabase.h"
 #include "Core/CameraManager.h"
+#include "Core/Lighting/LightManager.h"
 #include "Core/CommandGroupController.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
@@ -279,6 +280,9 @@ void Application::engineInit(int width, int height)
     // The tools hear of every entity that joins or leaves the current storey.
     if (mArchitectureSiteManager)
         mArchitectureSiteManager->addSiteListener(&tools);
+    // So do the lights, which lend shadow maps to the objects' lights.
+    if (LightManager* lights = LightManager::instance(); lights && mArchitectureSiteManager)
+        mArchitectureSiteManager->addSiteListener(lights);
     if (SelectionTool* selection = tools.selectionTool())
     {
         setSelectionTool(selection);
@@ -396,7 +400,9 @@ void Application::destroyEngine()
     destroy(mOwnedToolManager, "ToolManager");
     destroy(mDeveloperModule, "DeveloperModule");
     // The scene side goes while the settings, the catalogue's models and
-    // the render engine it uses still exist.
+    // the render engine it uses still exist; its lights leave the site first.
+    if (LightManager* lights = LightManager::instance(); lights && mArchitectureSiteManager)
+        mArchitectureSiteManager->removeSiteListener(lights);
     destroy(mOwnedSceneManager, "SceneManager");
     destroy(mSkinManager, "SkinManager");
     destroy(mProfiler, "Profiler");

@@ -13,6 +13,8 @@
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Settings/Settings.h"
+#include "Core/Entities/ObjectEntity.h"
+#include "Core/Lighting/LightManager.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/Tools/CommentTracer.h"
 #include "Core/Tools/InactiveTool.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -316,12 +319,21 @@ TEST(ToolManager, EntitiesLeavingTheSiteReachTheCurrentTool)
         ASSERT_NE(entity, nullptr);
         tool.pressedSubEntity.set(entity->createSubEntity("held"));
         ASSERT_EQ(tool.pressedEntity(), entity);
+        // The lights follow the same storey's objects.
+        const core::LightManager* lights = core::LightManager::instance();
+        ASSERT_NE(lights, nullptr);
+        const auto lit = [lights, entity] {
+            const std::vector<core::ObjectEntity*>& objects = lights->objectEntities();
+            return std::find(objects.begin(), objects.end(), entity) != objects.end();
+        };
+        EXPECT_TRUE(lit());
 
         engine.application().beginCommandGroup("gone", false);
         engine.storey().destroyObject(object);
         engine.application().endCommandGroup();
         engine.frame();
         EXPECT_EQ(tool.pressedEntity(), nullptr);
+        EXPECT_FALSE(lit());
     }
 }
 
