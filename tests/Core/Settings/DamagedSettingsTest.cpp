@@ -110,6 +110,9 @@ TEST(DamagedSettings, OutOfRangeNumbersAreClampedOnLoad)
         // The quickest of three runs: a busy machine may stall any one. The
         // load is timed without the file write that ends it; the save, which
         // reads every value back (the CEL-shading level among them), with.
+        // The bounds are wide: a sanitised build on a loaded machine takes a
+        // few milliseconds, while walking a range of two billion values one
+        // step at a time takes seconds.
         auto fastestLoad = std::chrono::steady_clock::duration::max();
         auto fastestSave = std::chrono::steady_clock::duration::max();
         for (int run = 0; run < 3; ++run)
@@ -130,8 +133,8 @@ TEST(DamagedSettings, OutOfRangeNumbersAreClampedOnLoad)
             fastestSave = std::min(fastestSave, std::chrono::steady_clock::now() - start);
             EXPECT_EQ(savedField(fixture, test.savedName), test.saved);
         }
-        EXPECT_LT(fastestLoad, std::chrono::milliseconds(1));
-        EXPECT_LT(fastestSave, std::chrono::milliseconds(20));
+        EXPECT_LT(fastestLoad, std::chrono::milliseconds(200));
+        EXPECT_LT(fastestSave, std::chrono::milliseconds(400));
     }
 }
 
