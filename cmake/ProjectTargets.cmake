@@ -30,6 +30,8 @@ endif()
 # tests' compile time by three. -Og keeps the test code itself cheap to
 # compile; the libraries it exercises keep the build type's optimisation.
 set(HD_TEST_UNITY_BATCH 8 CACHE STRING "Sources per translation unit in test programs (0: no batching)")
+# The exit code of a test program whose every test skipped (tests/support/RunTests.h).
+set(HD_TEST_SKIP_EXIT_CODE 77)
 function(hd_test_program_settings target)
   target_compile_options(${target} PRIVATE -Og)
   hd_unity_sources(${target} ${HD_TEST_UNITY_BATCH})
@@ -167,7 +169,8 @@ endfunction()
 # hd_add_tests(FOLDER [DEPENDS lib...])
 # Builds the tests of tests/<FOLDER>: the .cpp files at its top level form
 # <FOLDER>Tests, and each subfolder holding .cpp files forms <FOLDER><Sub>Tests.
-# A test program that brings its own main.cpp links GTest without gtest_main.
+# A test program that brings its own main.cpp runs its tests with
+# testsupport::runAllTests() (tests/support/RunTests.h); the others get TestMain.
 # Test names are prefixed with the folder so that ctest lists them grouped.
 function(hd_add_tests folder)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
@@ -195,10 +198,10 @@ function(hd_add_tests folder)
     hd_target_settings(${exe})
     hd_test_program_settings(${exe})
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-    set(main GTest::gtest_main)
+    set(main TestMain)
     foreach(s ${srcs})
       if(s MATCHES "/main\\.cpp$")
-        set(main GTest::gtest)
+        set(main TestRunner)
       endif()
     endforeach()
     target_link_libraries(${exe} PRIVATE ${ARG_DEPENDS} TestSupport GTest::gmock ${main})
@@ -219,6 +222,7 @@ set(HD_TEST_PREFIX [=[${prefix}]=])
 set(HD_TEST_LABEL [=[${label}]=])
 set(HD_TEST_WORKDIR [=[${CMAKE_CURRENT_BINARY_DIR}]=])
 set(HD_TEST_LIST [=[${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake]=])
+set(HD_TEST_SKIP_EXIT_CODE [=[${HD_TEST_SKIP_EXIT_CODE}]=])
 include([=[${CMAKE_SOURCE_DIR}/cmake/TestSuiteDiscovery.cmake]=])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})

@@ -4,7 +4,7 @@
 # most tests do, so a process per test would spend most of the run starting up.
 #
 # Inputs: HD_TEST_PROGRAM, HD_TEST_PREFIX, HD_TEST_LABEL, HD_TEST_WORKDIR,
-#         HD_CMAKE, HD_TEST_LIST (the generated file of add_test lines, cached until the
+#         HD_CMAKE, HD_TEST_SKIP_EXIT_CODE, HD_TEST_LIST (the generated file of add_test lines, cached until the
 #         program is rebuilt).
 
 if(NOT EXISTS "${HD_TEST_PROGRAM}")
@@ -49,9 +49,10 @@ if(NOT EXISTS "${HD_TEST_LIST}" OR "${HD_TEST_PROGRAM}" IS_NEWER_THAN "${HD_TEST
         "add_test([=[${name}]=] [=[${HD_TEST_PROGRAM}]=] [=[--gtest_filter=${suite}.*]=])\n"
         "set_tests_properties([=[${name}]=] PROPERTIES WORKING_DIRECTORY [=[${HD_TEST_WORKDIR}]=]"
         " LABELS [=[${HD_TEST_LABEL}]=]"
-        # A suite whose every test skipped (no display, no shared data) is reported
-        # as skipped; one passing test makes it pass.
-        " SKIP_REGULAR_EXPRESSION [=[\\[  PASSED  \\] 0 tests]=])\n")
+        # A suite whose every test skipped (no display, no shared data) exits with
+        # this code and is reported as skipped; one passing test makes it pass,
+        # one failing test makes it fail.
+        " SKIP_RETURN_CODE ${HD_TEST_SKIP_EXIT_CODE})\n")
     endif()
   endforeach()
   file(WRITE "${HD_TEST_LIST}.tmp" "${content}")

@@ -89,6 +89,24 @@ TEST(Program, FirstWindow)
     } while (colours <= 1 && std::chrono::steady_clock::now() < deadline);
     EXPECT_GT(colours, 1) << "the window shows a single colour";
 
+    // Pictures are taken until two in a row are the same: the program has
+    // drawn what it was given (or the time is up).
+    const auto settled = [&harness, &window](const std::string& path) {
+        const std::string previous = path + ".previous.png";
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        bool same = false;
+        if (!harness.screenshot(window, previous))
+            return false;
+        do
+        {
+            if (!harness.screenshot(window, path))
+                return false;
+            same = harness.differingShare(previous, path) == 0.0;
+            std::filesystem::copy_file(path, previous, std::filesystem::copy_options::overwrite_existing);
+        } while (!same && std::chrono::steady_clock::now() < deadline);
+        return true;
+    };
+
     // Four walls around a rectangle, typed as a user does: F6, then each
     // wall pressed one lead-in before its first corner and dragged with the
     // button held to the next; the program draws between the moves.
@@ -109,30 +127,15 @@ TEST(Program, FirstWindow)
             script.insert(script.end(), {"mousemove", "--window", window,
                                          std::to_string(from[0] + (to[0] - from[0]) * k / 10),
                                          std::to_string(from[1] + (to[1] - from[1]) * k / 10), "sleep", "0.25"});
-        // The wall ends where the last frame saw the pointer: frames run
-        // before the release.
-        script.insert(script.end(), {"sleep", "1", "mouseup", "1"});
         ASSERT_EQ(harness.runTool(script, typed), 0) << typed;
+        // The wall ends where the last frame saw the pointer: the button is
+        // released once the window has drawn the last move (a busy machine
+        // may take far longer than the pauses between the moves).
+        ASSERT_TRUE(settled(harness.home() + "/drawing.png"));
+        ASSERT_EQ(harness.runTool({"xdotool", "sleep", "0.5", "mouseup", "1"}, typed), 0) << typed;
         EXPECT_TRUE(program->waitForOutput("Free_wall_Add_new", 30s, wall + 1))
             << "wall " << wall + 1 << "\n" << lastLines(program->output());
     }
-    // Pictures are taken until two in a row are the same: the program has
-    // drawn what it was given (or the time is up).
-    const auto settled = [&harness, &window](const std::string& path) {
-        const std::string previous = path + ".previous.png";
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        bool same = false;
-        if (!harness.screenshot(window, previous))
-            return false;
-        do
-        {
-            if (!harness.screenshot(window, path))
-                return false;
-            same = harness.differingShare(previous, path) == 0.0;
-            std::filesystem::copy_file(path, previous, std::filesystem::copy_options::overwrite_existing);
-        } while (!same && std::chrono::steady_clock::now() < deadline);
-        return true;
-    };
     // The fourth wall closed the other three into a room.
     EXPECT_TRUE(program->waitForOutput("Create_new_room_from_free_walls", 30s)) << lastLines(program->output());
     const std::string walls = harness.home() + "/walls.png";

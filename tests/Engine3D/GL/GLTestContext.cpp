@@ -1,6 +1,7 @@
 #include "GLTestContext.h"
 
 #include "Engine3D/RenderDriver.h"
+#include "RunTests.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -161,7 +162,7 @@ int runGLTestProgram(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
+    const int result = testsupport::runAllTests();
 #if defined(__SANITIZE_ADDRESS__)
     // Checked while the GL driver is still loaded: at exit its blocks would
     // come from an unloaded library that no suppression can name.

@@ -126,7 +126,8 @@ protected:
     void TearDown() override
     {
         locator.reset();
-        engine3D::TextureManager::getInstance()->clear();
+        if (hasContext())
+            engine3D::TextureManager::getInstance()->clear();
         gltest::GLFixture::TearDown();
     }
 

@@ -26,7 +26,10 @@ void MeshWorld::TearDown()
     locator.reset();
     handler.reset();
     packages.reset();
-    engine3D::TextureManager::getInstance()->clear();
+    // Without a context (a skipped test) nothing was loaded, and making the
+    // texture manager would ask the driver for limits it cannot give.
+    if (hasContext())
+        engine3D::TextureManager::getInstance()->clear();
     GLFixture::TearDown();
 }
 

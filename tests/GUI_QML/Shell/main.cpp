@@ -1,3 +1,5 @@
+#include "RunTests.h"
+
 // The shell tests run in a widget application on Qt's offscreen platform.
 // Started with "--instance-probe" the program is instead a minimal instance
 // of the single-instance application, which the single-instance tests start
@@ -49,5 +51,5 @@ int main(int argc, char** argv)
     setenv("QT_QUICK_BACKEND", "software", 1);
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return testsupport::runAllTests();
 }

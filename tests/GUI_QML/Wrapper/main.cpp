@@ -1,3 +1,5 @@
+#include "RunTests.h"
+
 // The application wrapper's tests make the program's own Qt application,
 // one per test, on the display given (Mesa's software renderer); no
 // application object exists before a test makes one.
@@ -27,5 +29,5 @@ int main(int argc, char** argv)
     if (std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return testsupport::runAllTests();
 }

@@ -1,3 +1,5 @@
+#include "RunTests.h"
+
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -21,5 +23,5 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return testsupport::runAllTests();
 }
