@@ -12,6 +12,8 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/CommandGroupController.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/WallEntity.h"
 #include "Core/Tools/RoomTracer.h"
 #include "Core/Trophies/Trophies.h"
 #include "Engine3D/GUIGestureEvent.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -211,6 +214,58 @@ TEST(WallTracerScenario, FourWallsCloseIntoOneRoom)
     const std::vector<math::Vector2<float>> loadedCorners = cornersOf(*loaded.rooms().front()->contour());
     for (const math::Vector3<float>& corner : {a, b, c, d})
         EXPECT_TRUE(hasCornerNear(loadedCorners, corner, 1e-4f));
+}
+
+// Undoing walls takes them off the plan: the entities of the undone walls
+// wait for reuse and draw nothing meanwhile, their dimension lines included;
+// redoing brings every wall back on screen.
+TEST(WallTracerScenario, UndoneWallsLeaveThePlan)
+{
+    DrawingScene scene;
+    scene.wall(kA, kB);
+    scene.wall(kB, kC);
+    scene.wall(kC, kD);
+    scene.wall(kD, kA);
+    scene.frame();
+    core::StoreyNode& node = *scene.site().currentStoreyNode();
+    // The entities of the wall chunks the plan draws.
+    const auto shown = [&node]() {
+        std::vector<core::WallEntity*> found;
+        for (core::WallEntity* entity : node.wallEntities())
+            if (entity->hasVisibleSubEntity())
+                found.push_back(entity);
+        return found;
+    };
+    const std::vector<core::WallEntity*> all = node.wallEntities();
+    const std::vector<core::WallEntity*> drawn = shown();
+    ASSERT_EQ(drawn.size(), 4u);
+    for (const core::WallEntity* entity : drawn)
+        EXPECT_TRUE(entity->leftDimensionEntity() || entity->rightDimensionEntity());
+
+    scene.application().undo();
+    scene.application().undo();
+    scene.frame();
+    const std::vector<core::WallEntity*> listed = node.wallEntities();
+    ASSERT_LT(listed.size(), all.size());
+    EXPECT_EQ(shown().size(), 2u);
+    for (const core::WallEntity* entity : all)
+    {
+        if (std::find(listed.begin(), listed.end(), entity) != listed.end())
+            continue;
+        EXPECT_FALSE(entity->hasVisibleSubEntity());
+        EXPECT_EQ(entity->leftDimensionEntity(), nullptr);
+        EXPECT_EQ(entity->rightDimensionEntity(), nullptr);
+    }
+
+    scene.application().redo();
+    scene.application().redo();
+    scene.frame();
+    EXPECT_EQ(node.wallEntities().size(), all.size());
+    const std::vector<core::WallEntity*> back = shown();
+    EXPECT_EQ(back.size(), 4u);
+    for (const core::WallEntity* entity : back)
+        EXPECT_TRUE(entity->leftDimensionEntity() || entity->rightDimensionEntity());
+    EXPECT_EQ(scene.storey().rooms().size(), 1u);
 }
 
 // Variants of the fourth wall on the same three walls.
