@@ -84,6 +84,14 @@ public:
         key(kKeyF6);
         dragInSteps(from, to, engine3D::eGUIMouseButtonLeft, during);
     }
+    // The four walls A-B, B-C, C-D and D-A.
+    void closedRectangle()
+    {
+        wall(kA, kB);
+        wall(kB, kC);
+        wall(kC, kD);
+        wall(kD, kA);
+    }
     int linesWith(int32_t level, const std::string& text)
     {
         int count = 0;
@@ -172,10 +180,7 @@ bool hasCornerNear(const std::vector<math::Vector2<float>>& corners, const math:
 TEST(WallTracerScenario, FourWallsCloseIntoOneRoom)
 {
     DrawingScene scene;
-    scene.wall(kA, kB);
-    scene.wall(kB, kC);
-    scene.wall(kC, kD);
-    scene.wall(kD, kA);
+    scene.closedRectangle();
 
     const math::Vector3<float> a = scene.groundPoint(kA.x, kA.y);
     const math::Vector3<float> b = scene.groundPoint(kB.x, kB.y);
@@ -222,10 +227,7 @@ TEST(WallTracerScenario, FourWallsCloseIntoOneRoom)
 TEST(WallTracerScenario, UndoneWallsLeaveThePlan)
 {
     DrawingScene scene;
-    scene.wall(kA, kB);
-    scene.wall(kB, kC);
-    scene.wall(kC, kD);
-    scene.wall(kD, kA);
+    scene.closedRectangle();
     scene.frame();
     core::StoreyNode& node = *scene.site().currentStoreyNode();
     // The entities of the wall chunks the plan draws.
