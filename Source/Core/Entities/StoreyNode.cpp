@@ -91,6 +91,18 @@ EntityType* StoreyNode::reuseOrCreate(std::vector<EntityType*>& pool, arch::Elem
     return entity;
 }
 
+template <typename EntityType>
+void StoreyNode::park(EntityType* entity, std::vector<EntityType*>& pool)
+{
+    removeEntity(entity);
+    entity->setElement(nullptr);
+    // Nothing updates a parked entity, so nothing would hide what it drew
+    // last (an undone wall, the grips of an undone room's corners). Reused,
+    // its new element makes its bindings show it again.
+    entity->setSubEntitiesVisible(false);
+    pool.push_back(entity);
+}
+
 StoreyNode::StoreyNode(arch::Storey* storey, ArchitectureSite* site) : mSite(site), mStorey(storey)
 {
     mState = eStateNotCurrent;
@@ -292,10 +304,8 @@ std::vector<WallEntity*> StoreyNode::wallEntitiesBinding()
         {
             if (std::find(mEntities.begin(), mEntities.end(), entity) == mEntities.end())
                 continue;
-            removeEntity(entity);
             eraseOne(result, entity);
-            entity->setElement(nullptr);
-            mWallEntityPool.push_back(entity);
+            park(entity, mWallEntityPool);
         }
         std::vector<arch::Wall*> walls;
         walls.swap(mPendingWalls);
@@ -329,9 +339,7 @@ std::vector<ElementEntity*> StoreyNode::controlPointEntitiesBinding()
             result.push_back(entity);
             continue;
         }
-        removeEntity(entity);
-        entity->setElement(nullptr);
-        mControlPointEntityPool.push_back(entity);
+        park(entity, mControlPointEntityPool);
     }
     for (const auto& entry : points)
     {

@@ -144,6 +144,9 @@ private:
     // pool's class.
     template <typename EntityType>
     EntityType* reuseOrCreate(std::vector<EntityType*>& pool, arch::Element* element);
+    // Takes the entity out of the scene into the pool, drawing nothing.
+    template <typename EntityType>
+    void park(EntityType* entity, std::vector<EntityType*>& pool);
     // For the kinds made at once: builds and adds the entity.
     void elementCreated(arch::Element* element);
     // Removes and deletes the element's entity, if it has one.

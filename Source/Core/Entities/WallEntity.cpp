@@ -196,9 +196,7 @@ void WallEntity::removedFromScene()
     abandonDrag();
     registerWithSettings(false);
     // A removed wall entity waits in its storey's pool, where nothing updates
-    // it: it stops drawing now, and its dimension lines go with it. Reused,
-    // its new wall makes its bindings draw it again.
-    setSubEntitiesVisible(false);
+    // it: its dimension lines go now. Reused, its new wall makes them again.
     destroyDimensionEntity(arch::eWallSideLeft);
     destroyDimensionEntity(arch::eWallSideRight);
     StructureEntity::removedFromScene();

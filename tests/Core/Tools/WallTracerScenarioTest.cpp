@@ -439,6 +439,38 @@ TEST(RoomTracer, SnappedCornerKeepsTheRectangleSquare)
     EXPECT_FALSE(scene.anythingInvalid());
 }
 
+// A drawn room is selected and shows its corners' grips; undoing it takes
+// the grips off the plan with the corners, and redoing shows them again.
+TEST(RoomTracer, UndoneRoomTakesItsCornerGrips)
+{
+    DrawingScene scene;
+    scene.application().setSelectedTool(kRoomTool);
+    scene.dragInSteps(kA, kC);
+    scene.frame();
+    ASSERT_EQ(scene.storey().rooms().size(), 1u);
+    core::StoreyNode& node = *scene.site().currentStoreyNode();
+    const auto gripsShown = [&node]() {
+        size_t shown = 0;
+        for (const core::ElementEntity* entity : node.controlPointEntities())
+            shown += entity->hasVisibleSubEntity() ? 1 : 0;
+        return shown;
+    };
+    const std::vector<core::ElementEntity*> corners = node.controlPointEntities();
+    ASSERT_EQ(gripsShown(), 4u);
+
+    scene.application().undo();
+    scene.frame();
+    EXPECT_EQ(scene.storey().rooms().size(), 0u);
+    EXPECT_TRUE(node.controlPointEntities().empty());
+    for (const core::ElementEntity* entity : corners)
+        EXPECT_FALSE(entity->hasVisibleSubEntity());
+
+    scene.application().redo();
+    scene.frame();
+    EXPECT_EQ(scene.storey().rooms().size(), 1u);
+    EXPECT_EQ(gripsShown(), 4u);
+}
+
 // The terrain tracer's rectangle and the room tracer's differ in the flags,
 // the anchors' visibility and the analytics id.
 TEST(RoomTracer, TerrainAndRoom)
