@@ -107,9 +107,38 @@ TEST(Program, FirstWindow)
         return true;
     };
 
+    // Whether the window shows a wall across the point: a run of at least
+    // four dark pixels on the line across the wall's direction (dx, dy)
+    // within 14 pixels of it (the ends snap to the grid; a dimension line is
+    // one pixel thick). Pictures are taken until it does.
+    const auto wallDrawnAt = [&harness, &window](int x, int y, int dx, int dy) {
+        const std::string shot = harness.home() + "/drawing.png";
+        std::vector<std::array<int, 2>> across;
+        for (int offset = -14; offset <= 14; ++offset)
+            across.push_back({x + offset * dy, y + offset * dx});
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        do
+        {
+            if (!harness.screenshot(window, shot))
+                return false;
+            int run = 0;
+            for (const std::array<int, 3>& colour : harness.pixels(shot, across))
+            {
+                run = colour[0] + colour[1] + colour[2] < 3 * 170 ? run + 1 : 0;
+                if (run >= 4)
+                    return true;
+            }
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    };
+
     // Four walls around a rectangle, typed as a user does: F6, then each
     // wall pressed one lead-in before its first corner and dragged with the
-    // button held to the next; the program draws between the moves.
+    // button held to the next. A busy program merges the moves it finds
+    // waiting: the move onto the corner, which begins the drawing there, is
+    // left alone for a second, and the button is released once the picture
+    // shows the wall up to its end (it ends where the last frame saw the
+    // pointer), however long that takes.
     std::string typed;
     ASSERT_EQ(harness.runTool({"xdotool", "windowfocus", "--sync", window}, typed), 0) << typed;
     const int corners[][2] = {{300, 200}, {700, 200}, {700, 500}, {300, 500}};
@@ -122,16 +151,13 @@ TEST(Program, FirstWindow)
         std::vector<std::string> script{"xdotool", "key", "F6", "sleep", "0.5", "mousemove", "--window", window,
                                         std::to_string(from[0] - 11 * dx), std::to_string(from[1] - 11 * dy),
                                         "sleep", "0.2", "mousedown", "1", "sleep", "0.2"};
-        // The first move, onto the corner, begins the drag there.
         for (int k = 0; k <= 10; ++k)
             script.insert(script.end(), {"mousemove", "--window", window,
                                          std::to_string(from[0] + (to[0] - from[0]) * k / 10),
-                                         std::to_string(from[1] + (to[1] - from[1]) * k / 10), "sleep", "0.25"});
+                                         std::to_string(from[1] + (to[1] - from[1]) * k / 10), "sleep",
+                                         k == 0 ? "1" : "0.25"});
         ASSERT_EQ(harness.runTool(script, typed), 0) << typed;
-        // The wall ends where the last frame saw the pointer: the button is
-        // released once the window has drawn the last move (a busy machine
-        // may take far longer than the pauses between the moves).
-        ASSERT_TRUE(settled(harness.home() + "/drawing.png"));
+        ASSERT_TRUE(wallDrawnAt(to[0] - 25 * dx, to[1] - 25 * dy, dx, dy)) << "wall " << wall + 1;
         ASSERT_EQ(harness.runTool({"xdotool", "sleep", "0.5", "mouseup", "1"}, typed), 0) << typed;
         EXPECT_TRUE(program->waitForOutput("Free_wall_Add_new", 30s, wall + 1))
             << "wall " << wall + 1 << "\n" << lastLines(program->output());

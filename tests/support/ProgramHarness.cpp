@@ -353,4 +353,27 @@ double ProgramHarness::differingShare(const std::string& first, const std::strin
         return -1.0;
     return std::atof(differing.c_str()) / (width * height);
 }
+
+std::vector<std::array<int, 3>> ProgramHarness::pixels(const std::string& pngPath,
+                                                       const std::vector<std::array<int, 2>>& points)
+{
+    // Numbers rather than ImageMagick's colour names ("white"), one point a line.
+    std::string format;
+    for (const std::array<int, 2>& point : points)
+    {
+        const std::string at = "p{" + std::to_string(point[0]) + "," + std::to_string(point[1]) + "}";
+        format += "%[fx:round(255*" + at + ".r)] %[fx:round(255*" + at + ".g)] %[fx:round(255*" + at + ".b)]\n";
+    }
+    std::string output;
+    if (runTool({"convert", pngPath, "-format", format, "info:"}, output) != 0)
+        return {};
+    std::vector<std::array<int, 3>> colours;
+    std::istringstream in(output);
+    std::array<int, 3> colour{};
+    while (in >> colour[0] >> colour[1] >> colour[2])
+        colours.push_back(colour);
+    if (colours.size() != points.size())
+        return {};
+    return colours;
+}
 } // namespace testsupport

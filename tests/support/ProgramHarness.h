@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -84,6 +85,9 @@ public:
     int colourCount(const std::string& pngPath);
     // Share of pixels (0 to 1) that differ between two pictures of one size; -1 on failure.
     double differingShare(const std::string& first, const std::string& second);
+    // The red, green and blue values (0 to 255) of the picture's pixels at
+    // the points (x, y); empty when the picture cannot be read.
+    std::vector<std::array<int, 3>> pixels(const std::string& pngPath, const std::vector<std::array<int, 2>>& points);
 
 private:
     std::string mHome;
