@@ -4,8 +4,8 @@
 # most tests do, so a process per test would spend most of the run starting up.
 #
 # Inputs: HD_TEST_PROGRAM, HD_TEST_PREFIX, HD_TEST_LABEL, HD_TEST_WORKDIR,
-#         HD_CMAKE, HD_TEST_SKIP_EXIT_CODE, HD_TEST_LIST (the generated file of add_test lines, cached until the
-#         program is rebuilt).
+#         HD_CMAKE, HD_TEST_SKIP_EXIT_CODE, HD_TEST_LIST (the generated file of
+#         add_test lines, cached until the program is rebuilt).
 
 if(NOT EXISTS "${HD_TEST_PROGRAM}")
   # Not built (a partial build): name it as a failing test rather than hide it.
