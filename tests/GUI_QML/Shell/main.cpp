@@ -1,10 +1,9 @@
-#include "RunTests.h"
-
 // The shell tests run in a widget application on Qt's offscreen platform.
 // Started with "--instance-probe" the program is instead a minimal instance
 // of the single-instance application, which the single-instance tests start
 // several times as separate processes.
 #include "GUI_QML/SingleGuiApplication.h"
+#include "RunTests.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
-#include "RunTests.h"
-
 // The application wrapper's tests make the program's own Qt application,
 // one per test, on the display given (Mesa's software renderer); no
 // application object exists before a test makes one.
+#include "RunTests.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
