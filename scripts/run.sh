@@ -74,4 +74,4 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 shot="${HD_SCREENSHOT:-$(mktemp -d)/homedesign.png}"
 export LIBGL_ALWAYS_SOFTWARE=1
-exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$here/scripts/run.sh" --headless-run "$program" "$shot" "$@"
+exec xvfb-run -a -s "-noreset -screen 0 1280x1024x24" bash "$here/scripts/run.sh" --headless-run "$program" "$shot" "$@"

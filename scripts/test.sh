@@ -31,10 +31,13 @@ cmake --build "$build" -j "$jobs"
 echo "test: build took $(( $(date +%s) - start )) s"
 
 # Tests that need a GL context or a window get one from a virtual X server.
+# -noreset: by default the server resets whenever its last client leaves, and
+# a test process that connects during the reset loses its connection (under
+# load about one connection in a hundred), failing a GL or window test.
 run_ctest=(ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900)
 start=$(date +%s)
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" "${run_ctest[@]}"
+  xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "${run_ctest[@]}"
 else
   "${run_ctest[@]}"
 fi
