@@ -68,8 +68,9 @@ bool make(Context& c)
     c.surface = std::make_unique<QOffscreenSurface>();
     c.surface->setFormat(format);
     c.surface->create();
-    // A loaded X server now and then refuses one context; the next attempt
-    // gets one, so a test program does not fail on a single refusal.
+    // A busy X server may refuse one context and give the next. (A process
+    // whose connection was dropped, as by a server reset, gets none however
+    // often it asks: the test scripts start their servers with -noreset.)
     for (int attempt = 1;; ++attempt)
     {
         c.context = std::make_unique<QOpenGLContext>();
