@@ -132,6 +132,10 @@ TEST(PictureImport, ProcessImageWritesTheFittedCopy)
     ASSERT_NE(scene.importer, nullptr) << scene.creationErrors;
     const std::string house = scene.picture("scans/house.jpeg", 3000, 1500);
     const std::string small = scene.picture("My pictures/petit plan.v2.png", 300, 150, "PNG");
+    // The format comes from the contents: PNG bytes under a JPEG name, and
+    // a name without a suffix, which gets ".png" added.
+    const std::string misnamed = scene.picture("scans/photo.jpg", 200, 400, "PNG");
+    const std::string bare = scene.picture("scans/scan", 200, 400, "PNG");
     struct Case
     {
         std::string path;
@@ -146,6 +150,8 @@ TEST(PictureImport, ProcessImageWritesTheFittedCopy)
         {house, Case::eUrlText, 90.0, QSize(512, 1024), 0.5f, "house.png"},
         {house, Case::eUrl, 0.0, QSize(1024, 512), 2.0f, "house.png"},
         {small, Case::eUrlText, 0.0, QSize(1024, 512), 2.0f, "petit plan.v2.png"},
+        {misnamed, Case::ePlain, 0.0, QSize(512, 1024), 0.5f, "photo.png"},
+        {bare, Case::ePlain, 0.0, QSize(512, 1024), 0.5f, "scan.png"},
     };
     for (const Case& c : cases)
     {
