@@ -11,8 +11,14 @@
 #include "GUI_QML/CameraManagerWrapper.h"
 #include "GUI_QML/CbxDeclarativeView.h"
 #include "GUI_QML/ContextualMenuInterfaceWrapper.h"
+#include "GUI_QML/CotationWrapper.h"
 #include "GUI_QML/DeveloperModuleWrapper.h"
+#include "GUI_QML/FileDialogWrapper.h"
+#include "GUI_QML/ImageSelectionWrapper.h"
+#include "GUI_QML/LocalizerWrapper.h"
 #include "GUI_QML/ObjectPreviewItem.h"
+#include "GUI_QML/OnlineDatabaseWrapper.h"
+#include "GUI_QML/PlatformWrapper.h"
 #include "GUI_QML/SingleGuiApplication.h"
 #include "GUI_QML/WindowDecoration.h"
 #include "Platform/CrashHandler.h"
@@ -104,6 +110,8 @@ ApplicationWrapper::~ApplicationWrapper()
     }
     mCameraManagerWrapper.reset();
     mContextualMenuInterfaceWrapper.reset();
+    mOnlineDatabaseWrapper.reset();
+    mLocalizerWrapper.reset();
     if (mApplication)
     {
         if (core::CameraManager* cameraManager = core::CameraManager::instance())
@@ -207,6 +215,9 @@ bool ApplicationWrapper::init()
     registerQmlTypes();
     updateTitle();
     mView->rootContext()->setContextProperty(QStringLiteral("application"), this);
+    mOnlineDatabaseWrapper = std::make_unique<OnlineDatabaseWrapper>();
+    mLocalizerWrapper = std::make_unique<LocalizerWrapper>();
+    mView->rootContext()->setContextProperty(QStringLiteral("onlineDatabase"), mOnlineDatabaseWrapper.get());
 
     // Loaded straight from the resource package: nothing is copied into the
     // user's folders, so a full or read-only home does not stop the program.
@@ -237,6 +248,10 @@ void ApplicationWrapper::registerQmlTypes()
     DeveloperModuleWrapper::registerQmlType();
     DeveloperModuleWrapper::installTextDialog();
     WindowDecoration::registerQmlType();
+    ImageSelectionWrapper::registerQmlType();
+    CotationWrapper::registerQmlType();
+    PlatformWrapper::registerQmlType();
+    FileDialogWrapper::registerQmlType();
 }
 
 void ApplicationWrapper::placeWindow()
@@ -392,6 +407,7 @@ void ApplicationWrapper::engineInit()
     QQmlContext* context = mView->rootContext();
     context->setContextProperty(QStringLiteral("mViewerWidget"), mView.get());
     context->setContextProperty(QStringLiteral("dpi"), platform::PlatformSpecifications::instance()->dpi());
+    context->setContextProperty(QStringLiteral("localizer"), mLocalizerWrapper.get());
     mCameraManagerWrapper = std::make_unique<CameraManagerWrapper>();
     context->setContextProperty(QStringLiteral("cameraManager"), mCameraManagerWrapper.get());
     // The engine set-up has made the contextual menu that this face follows.

@@ -30,6 +30,8 @@ namespace qml
 class ApplicationWrapperListener;
 class CameraManagerWrapper;
 class ContextualMenuInterfaceWrapper;
+class LocalizerWrapper;
+class OnlineDatabaseWrapper;
 class CbxDeclarativeView;
 class ResourcesEngineHandler;
 
@@ -143,6 +145,8 @@ private:
     std::unique_ptr<CbxDeclarativeView> mView;
     std::unique_ptr<CameraManagerWrapper> mCameraManagerWrapper;
     std::unique_ptr<ContextualMenuInterfaceWrapper> mContextualMenuInterfaceWrapper;
+    std::unique_ptr<OnlineDatabaseWrapper> mOnlineDatabaseWrapper;
+    std::unique_ptr<LocalizerWrapper> mLocalizerWrapper;
     QSocketNotifier* mSignalNotifier = nullptr;
 
     std::vector<ApplicationWrapperListener*> mListeners;

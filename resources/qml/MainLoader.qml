@@ -7,6 +7,10 @@ import InputItem 1.0
 Item {
     id: root
 
+    // The catalogue updater's face exists from the start; it answers that
+    // the online catalogue is not available.
+    Component.onCompleted: console.log("Online database ready, available: " + onlineDatabase.isAvailable())
+
     Scene3D {
         anchors.fill: parent
     }
@@ -17,14 +21,16 @@ Item {
     }
 
     // The window's close request only announces the end; the run ends here.
-    // The engine's set-up publishes the contextual menu and the tools; the
-    // log line says the menu's face answers before anything is selected and
-    // which tool the user starts with.
+    // The engine's set-up publishes the contextual menu, the tools and the
+    // localizer; the log lines say the menu's face answers before anything
+    // is selected, which tool the user starts with, and that the localizer
+    // is there.
     Connections {
         target: application
         function onInitializedChanged() {
             console.log("Contextual menu ready, isVisible: " + contextualMenuInterface.isVisible
                         + ", selected tool: " + application.selectedTool)
+            console.log("Localizer ready: " + typeof localizer)
         }
         function onIsAboutToQuitChanged() {
             if (application.isAboutToQuit)

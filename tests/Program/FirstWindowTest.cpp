@@ -74,6 +74,11 @@ TEST(Program, FirstWindow)
     // the user starts with the selection tool (state 1).
     EXPECT_TRUE(program->waitForOutput("Contextual menu ready, isVisible: true, selected tool: 1", 30s))
         << lastLines(program->output());
+    // The catalogue updater's face answers from the start, the localizer once
+    // the engine exists.
+    EXPECT_TRUE(program->waitForOutput("Online database ready, available: false", 30s))
+        << lastLines(program->output());
+    EXPECT_TRUE(program->waitForOutput("Localizer ready: object", 30s)) << lastLines(program->output());
 
     const std::string window = harness.waitForWindow("Casabloc", 60s);
     ASSERT_FALSE(window.empty()) << lastLines(program->output());

@@ -7,7 +7,10 @@
 
 namespace testing_support
 {
-// Collects the lines logged through utilities::log while it lives.
+// Collects the lines logged through utilities::log while it lives. Passing
+// them on hands each line also to the sink installed before (an
+// application's logger), which is put back at the end; otherwise no sink is
+// left installed.
 class LogCapture
 {
 public:
@@ -17,14 +20,24 @@ public:
         std::string text;
     };
 
+    enum EPassOn
+    {
+        ePassOn
+    };
+
     LogCapture()
+    {
+        instance() = this;
+        utilities::setLogSink(&record);
+    }
+    explicit LogCapture(EPassOn) : mPassedOn(utilities::logSink())
     {
         instance() = this;
         utilities::setLogSink(&record);
     }
     ~LogCapture()
     {
-        utilities::setLogSink(nullptr);
+        utilities::setLogSink(mPassedOn);
         instance() = nullptr;
     }
     LogCapture(const LogCapture&) = delete;
@@ -55,10 +68,17 @@ private:
         static LogCapture* current = nullptr;
         return current;
     }
-    static void record(int32_t level, const char*, int32_t, const std::string& text)
+
+    static void record(int32_t level, const char* file, int32_t line, const std::string& text)
     {
-        if (LogCapture* capture = instance())
-            capture->entries.push_back({level, text});
+        LogCapture* capture = instance();
+        if (!capture)
+            return;
+        capture->entries.push_back({level, text});
+        if (capture->mPassedOn)
+            capture->mPassedOn(level, file, line, text);
     }
+
+    utilities::LogSink mPassedOn = nullptr;
 };
 } // namespace testing_support

@@ -11,6 +11,9 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlError>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -18,6 +21,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace wrapper_test
@@ -155,6 +159,49 @@ TEST(ApplicationWrapper, EndsCleanlyBeforeItsFirstFrame)
     }
     EXPECT_EQ(core::Application::instance(), nullptr);
     EXPECT_EQ(qml::ApplicationWrapper::getInstance(), nullptr);
+}
+
+// The types of the dimension editor, the picture import, the platform and
+// the file picker load on the view's engine, each element made, without a
+// warning; the user interface found "onlineDatabase" when it loaded.
+TEST(ApplicationWrapper, RegistersTheEditorImporterPlatformAndPickerTypes)
+{
+    HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
+    wrapper_test::StartedWrapper started;
+    ASSERT_TRUE(started.started);
+    ASSERT_TRUE(started.wrapper.init()) << testsupport::readText(Logger::instance()->logFilePath());
+    QQmlEngine& engine = *started.wrapper.view()->engine();
+    QStringList warnings;
+    QObject::connect(&engine, &QQmlEngine::warnings, &engine, [&warnings](const QList<QQmlError>& list) {
+        for (const QQmlError& warning : list)
+            warnings << warning.toString();
+    });
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.15\n"
+                      "import ImageSelector 1.0\n"
+                      "import CotationEditor 1.0\n"
+                      "import PlatformWrapper 1.0\n"
+                      "import CbxFileDialog 1.0\n"
+                      "QtObject {\n"
+                      "    property ImageSelector importer: ImageSelector {}\n"
+                      "    property CotationEditor editor: CotationEditor {}\n"
+                      "    property PlatformWrapper platform: PlatformWrapper {}\n"
+                      "    property CbxFileDialog picker: CbxFileDialog {}\n"
+                      "    property bool ready: !editor.visible && platform.contact === null\n"
+                      "                         && picker.nameFilters.length === 1\n"
+                      "}\n",
+                      QUrl());
+    std::unique_ptr<QObject> made(component.create());
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    EXPECT_TRUE(made->property("ready").toBool());
+    for (const char* name : {"importer", "editor", "platform", "picker"})
+        ASSERT_NE(made->property(name).value<QObject*>(), nullptr) << name;
+    EXPECT_EQ(made->property("importer").value<QObject*>()->property("imgSize").toSize(), QSize(0, 0));
+    made.reset();
+    EXPECT_EQ(warnings.join('\n').toStdString(), "");
+    EXPECT_GE(wrapper_test::occurrences(testsupport::readText(Logger::instance()->logFilePath()),
+                                        "Online database ready, available: false"),
+              1);
 }
 
 // The end of the user's session (SIGHUP) and a termination request (SIGTERM)
