@@ -7,6 +7,11 @@ import InputItem 1.0
 Item {
     id: root
 
+    // The settings, the skin and the translations exist before this file
+    // loads; the log line says each answers.
+    Component.onCompleted: console.log("Settings ready, skin: " + settings.skin + ", skin manager: "
+                                       + typeof skinManager + ", translated: " + qsTr("TEXT_ERROR"))
+
     Scene3D {
         anchors.fill: parent
     }
@@ -17,14 +22,16 @@ Item {
     }
 
     // The window's close request only announces the end; the run ends here.
-    // The engine's set-up publishes the contextual menu and the tools; the
-    // log line says the menu's face answers before anything is selected and
-    // which tool the user starts with.
+    // The engine's set-up publishes the contextual menu, the tools and the
+    // texture importer; the log lines say the menu's face answers before
+    // anything is selected, which tool the user starts with, and that the
+    // importer answers.
     Connections {
         target: application
         function onInitializedChanged() {
             console.log("Contextual menu ready, isVisible: " + contextualMenuInterface.isVisible
                         + ", selected tool: " + application.selectedTool)
+            console.log("Texture importer ready: " + textureImporter.importedMaterialsChanged)
         }
         function onIsAboutToQuitChanged() {
             if (application.isAboutToQuit)
