@@ -2,14 +2,11 @@
 // every change, whoever made it, comes back as the property's signal, the
 // quality preset announces what it changed before the quality itself, and
 // the gallery login cannot be written from QML.
-#include "Core/Trophies/Trophies.h"
 #include "GUI_QML/SettingsWrapper.h"
-#include "Platform/ResourceLocator.h"
 
-#include "MountedPackage.h"
 #include "QmlContextEngine.h"
+#include "Settings/CountingTrophies.h"
 #include "Settings/SettingsFixture.h"
-#include "SilentNetworkClient.h"
 
 #include <QMetaMethod>
 #include <QQmlComponent>
@@ -19,16 +16,6 @@
 
 #include <memory>
 #include <string>
-
-namespace core
-{
-// Turns counting on, as the account synchronisation does.
-class TrophiesTestPeer
-{
-public:
-    static void enable(Trophies& trophies) { trophies.mEnabled = true; }
-};
-} // namespace core
 
 namespace settingswrappertest
 {
@@ -65,27 +52,6 @@ struct PublishedSettings : settingstest::SettingsFixture
     std::unique_ptr<core::Settings> settings = make();
     qml::SettingsWrapper wrapper;
     qmltest::QmlContextEngine qml;
-};
-
-// The trophies of the user's quality and cel-shading choices, counting, from
-// a table in a mounted package.
-struct CountingTrophies
-{
-    static std::string row(const std::string& id)
-    {
-        return id + ";10;1;;;100" + std::string(32, ';') + "\n";
-    }
-    CountingTrophies()
-        : package({packagetest::fileRecord("Database/trophies.csv", "id;reward;order;u3;u4;threshold\n" +
-                                                                        row("perfectionniste") + row("innovateur"))}),
-          trophies([] { return false; }, std::make_unique<testsupport::SilentNetworkClient>())
-    {
-        trophies.load("en");
-        core::TrophiesTestPeer::enable(trophies);
-    }
-    packagetest::MountedPackage package;
-    platform::ResourceLocator locator{"/resources.obb", "/home/tester", "/nonexistent"};
-    core::Trophies trophies;
 };
 
 std::string journalOf(QObject& object)
@@ -165,7 +131,7 @@ TEST(SettingsWrapper, QualityWriteAnnouncesThePresetThenTheQuality)
 TEST(SettingsWrapper, QmlWritesCountAsTheUsersChoices)
 {
     settingswrappertest::PublishedSettings f;
-    settingswrappertest::CountingTrophies counting;
+    settingstest::CountingTrophies counting;
     f.qml.evaluate("settings.graphicalQuality = 1");
     f.qml.evaluate("settings.CELShading = 1");
     EXPECT_EQ(f.qml.error, "");
