@@ -5,19 +5,10 @@
 
 #include "MountedPackage.h"
 #include "SilentNetworkClient.h"
+#include "Tools/TrophiesTestPeer.h"
 
 #include <memory>
 #include <string>
-
-namespace core
-{
-// Turns counting on, as the account synchronisation does.
-class TrophiesTestPeer
-{
-public:
-    static void enable(Trophies& trophies) { trophies.mEnabled = true; }
-};
-} // namespace core
 
 namespace settingstest
 {
