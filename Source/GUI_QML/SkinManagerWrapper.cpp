@@ -35,10 +35,10 @@ struct SkinFile
     bool existsAsIs = false;
 };
 
-SkinFile lookUpSkinFile(const QString& path)
+SkinFile lookUpSkinFile(const QString& path, const char* operation)
 {
     SkinFile file;
-    if (core::SkinManager* manager = currentSkinManager("SkinManagerWrapper::resolvePath"))
+    if (core::SkinManager* manager = currentSkinManager(operation))
         file.path = manager->resolvePath(path.toStdString(), true);
     file.existsAsIs = !file.path.empty() && platform::FileHelper::fileExists(file.path);
     return file;
@@ -95,7 +95,7 @@ float SkinManagerWrapper::cornerRightSafeZoneMargin() const
 
 QString SkinManagerWrapper::resolvePath(const QString& path, const QString&)
 {
-    const SkinFile file = lookUpSkinFile(path);
+    const SkinFile file = lookUpSkinFile(path, "SkinManagerWrapper::resolvePath");
     if (file.existsAsIs)
         return QString::fromStdString(file.path);
     if (!file.path.empty())
@@ -108,7 +108,7 @@ QString SkinManagerWrapper::resolveURL(const QString& path, const QString&)
     // Project thumbnails come from the view's image provider.
     if (path.contains(QStringLiteral("image://buffer-image/")))
         return path;
-    const SkinFile file = lookUpSkinFile(path);
+    const SkinFile file = lookUpSkinFile(path, "SkinManagerWrapper::resolveURL");
     if (file.existsAsIs)
         return fileUrl(file.path);
     if (file.path.empty())
