@@ -19,7 +19,11 @@
 #include "GUI_QML/ObjectPreviewItem.h"
 #include "GUI_QML/OnlineDatabaseWrapper.h"
 #include "GUI_QML/PlatformWrapper.h"
+#include "GUI_QML/SettingsWrapper.h"
 #include "GUI_QML/SingleGuiApplication.h"
+#include "GUI_QML/SkinManagerWrapper.h"
+#include "GUI_QML/TextureImportWrapper.h"
+#include "GUI_QML/Translator.h"
 #include "GUI_QML/WindowDecoration.h"
 #include "Platform/CrashHandler.h"
 #include "Platform/DesktopSession.h"
@@ -108,10 +112,15 @@ ApplicationWrapper::~ApplicationWrapper()
         if (QOpenGLContext* context = mView->openglContext())
             context->makeCurrent(mView.get());
     }
+    mSettingsWrapper.reset();
+    mSkinManagerWrapper.reset();
     mCameraManagerWrapper.reset();
     mContextualMenuInterfaceWrapper.reset();
     mOnlineDatabaseWrapper.reset();
     mLocalizerWrapper.reset();
+    mTextureImportWrapper.reset();
+    // Deleting it also takes it off the Qt application.
+    mTranslator.reset();
     if (mApplication)
     {
         if (core::CameraManager* cameraManager = core::CameraManager::instance())
@@ -213,11 +222,19 @@ bool ApplicationWrapper::init()
             [this](QSessionManager&) { killApp(); });
 
     registerQmlTypes();
+    // Every text of the user interface goes through the localizer.
+    mTranslator = std::make_unique<Translator>();
+    QCoreApplication::installTranslator(mTranslator.get());
     updateTitle();
-    mView->rootContext()->setContextProperty(QStringLiteral("application"), this);
+    QQmlContext* context = mView->rootContext();
+    context->setContextProperty(QStringLiteral("application"), this);
     mOnlineDatabaseWrapper = std::make_unique<OnlineDatabaseWrapper>();
     mLocalizerWrapper = std::make_unique<LocalizerWrapper>();
-    mView->rootContext()->setContextProperty(QStringLiteral("onlineDatabase"), mOnlineDatabaseWrapper.get());
+    context->setContextProperty(QStringLiteral("onlineDatabase"), mOnlineDatabaseWrapper.get());
+    mSkinManagerWrapper = std::make_unique<SkinManagerWrapper>();
+    context->setContextProperty(QStringLiteral("skinManager"), mSkinManagerWrapper.get());
+    mSettingsWrapper = std::make_unique<SettingsWrapper>();
+    context->setContextProperty(QStringLiteral("settings"), mSettingsWrapper.get());
 
     // Loaded straight from the resource package: nothing is copied into the
     // user's folders, so a full or read-only home does not stop the program.
@@ -410,6 +427,8 @@ void ApplicationWrapper::engineInit()
     context->setContextProperty(QStringLiteral("localizer"), mLocalizerWrapper.get());
     mCameraManagerWrapper = std::make_unique<CameraManagerWrapper>();
     context->setContextProperty(QStringLiteral("cameraManager"), mCameraManagerWrapper.get());
+    mTextureImportWrapper = std::make_unique<TextureImportWrapper>();
+    context->setContextProperty(QStringLiteral("textureImporter"), mTextureImportWrapper.get());
     // The engine set-up has made the contextual menu that this face follows.
     mContextualMenuInterfaceWrapper = std::make_unique<ContextualMenuInterfaceWrapper>();
     context->setContextProperty(QStringLiteral("contextualMenuInterface"), mContextualMenuInterfaceWrapper.get());

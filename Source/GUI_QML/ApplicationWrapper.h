@@ -34,6 +34,10 @@ class LocalizerWrapper;
 class OnlineDatabaseWrapper;
 class CbxDeclarativeView;
 class ResourcesEngineHandler;
+class SettingsWrapper;
+class SkinManagerWrapper;
+class TextureImportWrapper;
+class Translator;
 
 // The object that starts the native side of the program: it creates the Qt
 // application (one instance per user), the platform services, the core
@@ -147,6 +151,10 @@ private:
     std::unique_ptr<ContextualMenuInterfaceWrapper> mContextualMenuInterfaceWrapper;
     std::unique_ptr<OnlineDatabaseWrapper> mOnlineDatabaseWrapper;
     std::unique_ptr<LocalizerWrapper> mLocalizerWrapper;
+    std::unique_ptr<Translator> mTranslator;
+    std::unique_ptr<SettingsWrapper> mSettingsWrapper;
+    std::unique_ptr<SkinManagerWrapper> mSkinManagerWrapper;
+    std::unique_ptr<TextureImportWrapper> mTextureImportWrapper;
     QSocketNotifier* mSignalNotifier = nullptr;
 
     std::vector<ApplicationWrapperListener*> mListeners;

@@ -7,9 +7,14 @@ import InputItem 1.0
 Item {
     id: root
 
-    // The catalogue updater's face exists from the start; it answers that
-    // the online catalogue is not available.
-    Component.onCompleted: console.log("Online database ready, available: " + onlineDatabase.isAvailable())
+    // The settings, the skin and the translations exist before this file
+    // loads, and so does the catalogue updater's face, which answers that the
+    // online catalogue is not available; the log lines say each answers.
+    Component.onCompleted: {
+        console.log("Online database ready, available: " + onlineDatabase.isAvailable())
+        console.log("Settings ready, skin: " + settings.skin + ", skin manager: "
+                    + typeof skinManager + ", translated: " + qsTr("TEXT_ERROR"))
+    }
 
     Scene3D {
         anchors.fill: parent
@@ -22,15 +27,16 @@ Item {
 
     // The window's close request only announces the end; the run ends here.
     // The engine's set-up publishes the contextual menu, the tools and the
-    // localizer; the log lines say the menu's face answers before anything
-    // is selected, which tool the user starts with, and that the localizer
-    // is there.
+    // localizer and the texture importer; the log lines say the menu's face
+    // answers before anything is selected, which tool the user starts with,
+    // and that the localizer and the importer are there.
     Connections {
         target: application
         function onInitializedChanged() {
             console.log("Contextual menu ready, isVisible: " + contextualMenuInterface.isVisible
                         + ", selected tool: " + application.selectedTool)
             console.log("Localizer ready: " + typeof localizer)
+            console.log("Texture importer ready: " + textureImporter.importedMaterialsChanged)
         }
         function onIsAboutToQuitChanged() {
             if (application.isAboutToQuit)

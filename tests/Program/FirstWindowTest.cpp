@@ -63,7 +63,10 @@ TEST(Program, FirstWindow)
     HD_REQUIRE_PROGRAM_DISPLAY(tools, "xdotool or ImageMagick is not installed");
 
     const auto started = std::chrono::steady_clock::now();
-    std::unique_ptr<testsupport::ChildProcess> program = harness.start({HD_PROGRAM_PATH, "-console"});
+    // In English, whatever the machine's language: the user interface's
+    // first line shows a translated text.
+    std::unique_ptr<testsupport::ChildProcess> program =
+        harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
     ASSERT_TRUE(program->waitForOutput("ApplicationWrapper::engineInit", 60s)) << lastLines(program->output());
     const auto firstFrame = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                                    started);
@@ -74,11 +77,17 @@ TEST(Program, FirstWindow)
     // the user starts with the selection tool (state 1).
     EXPECT_TRUE(program->waitForOutput("Contextual menu ready, isVisible: true, selected tool: 1", 30s))
         << lastLines(program->output());
-    // The catalogue updater's face answers from the start, the localizer once
-    // the engine exists.
+    // The catalogue updater's face, the settings, the skin and the
+    // translations answer as soon as the user interface loads; the localizer
+    // and the texture importer once the engine exists.
     EXPECT_TRUE(program->waitForOutput("Online database ready, available: false", 30s))
         << lastLines(program->output());
+    const std::string output = program->output();
+    const size_t ready = output.find("Settings ready, skin: AlderThemeMilli, skin manager: object, translated: Error");
+    EXPECT_NE(ready, std::string::npos) << lastLines(output);
     EXPECT_TRUE(program->waitForOutput("Localizer ready: object", 30s)) << lastLines(program->output());
+    EXPECT_TRUE(program->waitForOutput("Texture importer ready: true", 30s)) << lastLines(program->output());
+    EXPECT_LT(ready, program->output().find("Texture importer ready: true"));
 
     const std::string window = harness.waitForWindow("Casabloc", 60s);
     ASSERT_FALSE(window.empty()) << lastLines(program->output());

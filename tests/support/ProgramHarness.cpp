@@ -295,9 +295,13 @@ std::map<std::string, std::string> ProgramHarness::environment() const
     return variables;
 }
 
-std::unique_ptr<ChildProcess> ProgramHarness::start(const std::vector<std::string>& command, const std::string& folder)
+std::unique_ptr<ChildProcess> ProgramHarness::start(const std::vector<std::string>& command, const std::string& folder,
+                                                    const std::map<std::string, std::string>& extra)
 {
-    return std::make_unique<ChildProcess>(command, folder.empty() ? mHome : folder, environment());
+    std::map<std::string, std::string> variables = environment();
+    for (const auto& [name, value] : extra)
+        variables[name] = value;
+    return std::make_unique<ChildProcess>(command, folder.empty() ? mHome : folder, variables);
 }
 
 int ProgramHarness::runTool(const std::vector<std::string>& command, std::string& output,

@@ -69,8 +69,10 @@ public:
     // driver's and D-Bus's blocks outlive the program's own objects).
     std::map<std::string, std::string> environment() const;
 
-    // Starts a child in `folder` (the home when empty).
-    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& command, const std::string& folder = "");
+    // Starts a child in `folder` (the home when empty), with `extra` added
+    // to (or replacing entries of) the variables of environment().
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& command, const std::string& folder = "",
+                                        const std::map<std::string, std::string>& extra = {});
     // Runs a helper to its end within the timeout; its exit status (-1 on
     // timeout) and its output.
     int runTool(const std::vector<std::string>& command, std::string& output,

@@ -1,23 +1,9 @@
-#include "Core/Trophies/Trophies.h"
-#include "Platform/ResourceLocator.h"
-
-#include "MountedPackage.h"
+#include "CountingTrophies.h"
 #include "SettingsFixture.h"
-#include "SilentNetworkClient.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-
-namespace core
-{
-// Turns counting on, as the account synchronisation does.
-class TrophiesTestPeer
-{
-public:
-    static void enable(Trophies& trophies) { trophies.mEnabled = true; }
-};
-} // namespace core
 
 using core::Settings;
 using settingstest::RecordingListener;
@@ -40,32 +26,6 @@ struct NotifiedSettings : SettingsFixture
 
     std::unique_ptr<Settings> settings = make();
     RecordingListener listener{journal};
-};
-
-// A trophy table (ids with a high threshold) in a mounted package, counting on.
-struct CountingTrophies
-{
-    static std::string row(const std::string& id)
-    {
-        std::string text = id + ";10;1;;;100";
-        for (int i = 6; i < 38; ++i)
-            text += ";";
-        return text + "\n";
-    }
-    CountingTrophies()
-        : package({packagetest::fileRecord("Database/trophies.csv", "id;reward;order;u3;u4;threshold\n" +
-                                                                        row("perfectionniste") + row("innovateur") +
-                                                                        row("grand_aventurier") +
-                                                                        row("pluie_de_medailles") +
-                                                                        row("je_suis_une_legende"))}),
-          trophies([] { return false; }, std::make_unique<testsupport::SilentNetworkClient>())
-    {
-        trophies.load("en");
-        core::TrophiesTestPeer::enable(trophies);
-    }
-    packagetest::MountedPackage package;
-    platform::ResourceLocator locator{"/resources.obb", "/home/tester", "/nonexistent"};
-    core::Trophies trophies;
 };
 } // namespace
 
@@ -139,7 +99,7 @@ TEST(SettingsNotifications, MSAAUnavailableStoresZero)
 TEST(SettingsNotifications, TrophiesOfTheUsersChoices)
 {
     NotifiedSettings fixture;
-    CountingTrophies counting;
+    settingstest::CountingTrophies counting;
     fixture.settings->applyQualityPreset(1, true);
     EXPECT_EQ(fixture.journal, (Strings{"graphicalQuality:1"}));
     EXPECT_EQ(counting.trophies.trophyCount("perfectionniste"), 1);

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QSignalSpy>
@@ -95,6 +96,13 @@ TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
     qml::CbxDeclarativeView& view = *wrapper.view();
     const std::string logFile = Logger::instance()->logFilePath();
 
+    // The settings and the skin exist for the user interface's first line;
+    // the texture importer comes with the engine, on the first frames.
+    QQmlContext& context = *view.rootContext();
+    EXPECT_NE(context.contextProperty("settings").value<QObject*>(), nullptr);
+    EXPECT_NE(context.contextProperty("skinManager").value<QObject*>(), nullptr);
+    EXPECT_FALSE(context.contextProperty("textureImporter").isValid());
+
     // The registry calls its items in order; a removed one no more, and
     // removing an unknown one changes nothing.
     std::string journal;
@@ -143,6 +151,7 @@ TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
     EXPECT_TRUE(initialized.at(0).at(0).toBool());
     EXPECT_TRUE(wrapper.initialized());
     EXPECT_EQ(wrapper_test::occurrences(testsupport::readText(logFile), "ApplicationWrapper::engineInit"), 1);
+    EXPECT_NE(context.contextProperty("textureImporter").value<QObject*>(), nullptr);
 }
 
 // Ended before any frame was drawn (a signal during start-up, say): the
