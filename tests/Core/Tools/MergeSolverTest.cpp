@@ -169,7 +169,7 @@ TEST(MergeSolver, AlignmentTakesOnlyTheRightAngledCornersOfTheMovedList)
         {"3 degrees short of a right angle", 87.0f, true},
         {"7 degrees past a right angle", 97.0f, false},
         {"7 degrees short of a right angle", 83.0f, false},
-        {"straight on", 0.0f, false},
+        {"nearly straight on", 2.0f, false},
         {"45 degrees", 45.0f, false},
     };
     for (const Case& c : cases)
