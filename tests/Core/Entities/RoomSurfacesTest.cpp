@@ -215,6 +215,67 @@ TEST(RoomSurfaces, LevelSlabOfAnotherRoomCutsTheSlabTop)
 
 namespace roomsurfacestest
 {
+struct BelowRow
+{
+    const char* name;
+    // The bottom of the upper room's slab against the lower room's ceiling.
+    float aboveCeiling;
+    bool lowerCeilingShown;
+    bool cuts;
+};
+
+// Marks the row whose upper room stands at the lower room's level, the two
+// slab bottoms level.
+constexpr float kSlabBottomsLevel = -1000.0f;
+
+// A room whose slab bottom rests on the ceiling of a room below (within the
+// altitude tolerance), or lies level with that room's slab bottom, leaves the
+// lower room's outline out of its slab bottom; a hidden ceiling, or a gap,
+// leaves it whole.
+TEST(RoomSurfaces, RoomBelowCutsTheSlabBottom)
+{
+    const BelowRow rows[] = {
+        {"resting on the ceiling", 0.0f, true, true},
+        {"within half a millimetre of the ceiling", 0.0005f, true, true},
+        {"resting on a hidden ceiling", 0.0f, false, false},
+        {"half a metre above the ceiling", 0.5f, true, false},
+        {"slab bottoms level", kSlabBottomsLevel, true, true},
+    };
+    for (const BelowRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        SurfacesScene scene;
+        ASSERT_NE(scene.entity, nullptr);
+        arch::Room& lower = *scene.room;
+        lower.setIsCeilingVisibleWithoutCommand(row.lowerCeilingShown);
+        // Rooms of one storey share the slab thickness.
+        const float altitude = row.aboveCeiling == kSlabBottomsLevel
+                                   ? 0.0f
+                                   : lower.getHeight() + lower.bottomSlabThickness() + row.aboveCeiling;
+        // A metre wider on every side than the room below.
+        const arch::Room* upper = scene.world.drawRoom(-1.0f, 6.0f, altitude);
+        ASSERT_NE(upper, nullptr);
+        ASSERT_FLOAT_EQ(upper->bottomSlabThickness(), lower.bottomSlabThickness());
+        SurfacedRoom* entity = roomtest::RoomScene::entityOf(upper);
+        ASSERT_NE(entity, nullptr);
+        scene.update(core::eEditionModeState3D);
+        entity->updateApplicationEditionModeState(core::eEditionModeState3D, 0.0f, 0);
+        ASSERT_TRUE(entity->part(SurfacedRoom::ePartBottomSlabBottom)->isVisible());
+
+        math::Ring2<float> outline;
+        lower.getContour(outline);
+        const double whole = polygonsArea(math::MultiPolygon2{upper->getBottomSlabGeometry()});
+        const double expected = row.cuts ? whole - std::fabs(math::signedArea(outline)) : whole;
+        ASSERT_GT(whole, 30.0);
+        // The slab bottom faces down: its triangles turn clockwise.
+        EXPECT_NEAR(-signedPlanArea(surfaceMesh(*entity, SurfacedRoom::ePartBottomSlabBottom)), expected,
+                    1e-4 * whole);
+    }
+}
+} // namespace roomsurfacestest
+
+namespace roomsurfacestest
+{
 // The roofs are asked for the volumes that cut the room's surfaces with the
 // side volumes only while the application holds an open command group.
 TEST(RoomSurfaces, RoofQueryAddsSideVolumesInsideACommandGroup)

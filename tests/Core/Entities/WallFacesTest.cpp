@@ -215,18 +215,23 @@ TEST(WallFaces, RoofBoxCutIsRemovedAndCapped)
 
 // A long face split into the triangles on its plane and the reveal
 // triangles across it, with the reveals' distances to the axis plane
-// (through the origin, normal `across`).
+// (through the origin, normal `across`) and the reveal triangles whose
+// winding turns them away from the opening (toward the wall's material).
 struct LongFaceParts
 {
     float planeArea = 0.0f;
     float revealArea = 0.0f;
     float revealNearestAxis = 1e9f;
     float revealFarthestFromAxis = 0.0f;
+    int revealsFacingAway = 0;
 };
 
 LongFaceParts longFaceParts(const std::vector<Point>& triangles, const Point& across)
 {
     LongFaceParts parts;
+    std::vector<size_t> reveals;
+    Point low(1e9f, 1e9f, 1e9f);
+    Point high(-1e9f, -1e9f, -1e9f);
     for (size_t t = 0; t + 2 < triangles.size(); t += 3)
     {
         const Point cross = (triangles[t + 1] - triangles[t]).cross(triangles[t + 2] - triangles[t]);
@@ -243,6 +248,28 @@ LongFaceParts longFaceParts(const std::vector<Point>& triangles, const Point& ac
             parts.revealNearestAxis = std::min(parts.revealNearestAxis, distance);
             parts.revealFarthestFromAxis = std::max(parts.revealFarthestFromAxis, distance);
         }
+        // The splits leave triangles of no area along the edges, which face
+        // no way.
+        if (area <= 1e-7f)
+            continue;
+        reveals.push_back(t);
+        for (size_t k = t; k < t + 3; ++k)
+        {
+            low = Point(std::min(low.x, triangles[k].x), std::min(low.y, triangles[k].y), std::min(low.z, triangles[k].z));
+            high = Point(std::max(high.x, triangles[k].x), std::max(high.y, triangles[k].y),
+                         std::max(high.z, triangles[k].z));
+        }
+    }
+    // The reveals line a rectangular hole: its centre is their box's, and a
+    // reveal seen from the hole turns counter-clockwise, its normal pointing
+    // at the centre.
+    const Point centre = (low + high) * 0.5f;
+    for (const size_t t : reveals)
+    {
+        const Point normal = (triangles[t + 1] - triangles[t]).cross(triangles[t + 2] - triangles[t]);
+        const Point toCentre = centre - (triangles[t] + triangles[t + 1] + triangles[t + 2]) * (1.0f / 3.0f);
+        if (normal.dot(toCentre) <= 0.0f)
+            ++parts.revealsFacingAway;
     }
     return parts;
 }
@@ -304,6 +331,7 @@ TEST(WallFaces, WindowOpeningsAndReveals)
                 EXPECT_NEAR(parts.revealNearestAxis, 0.0f, 1e-5f);
                 EXPECT_NEAR(parts.revealFarthestFromAxis, 0.5f * t, 1e-5f);
             }
+            EXPECT_EQ(parts.revealsFacingAway, 0);
         }
         EXPECT_NEAR(reveals, row.cuts ? 2.0f * (row.w + row.h + 0.004f) * t : 0.0f, 1e-4f);
         for (int face : {0, 2, 3, 5})

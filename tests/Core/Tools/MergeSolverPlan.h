@@ -24,8 +24,8 @@
 
 namespace mergeplan
 {
-// The alignment answers of the scene manager with the grid's snap on: every
-// control point of the storey (and every candidate) attracts x and y
+// The alignment answers of the scene manager: every candidate, and with the
+// grid's snap on every control point of the storey, attracts x and y
 // separately within the distance, the ignored ones never; altitudes are not
 // looked at.
 class AlignmentScene : public core::ISceneManager
@@ -40,7 +40,7 @@ public:
         snap.x = point.x;
         snap.y = point.y;
         std::vector<arch::ControlPoint*> points = candidates;
-        if (storey)
+        if (storey && gridSnap)
             for (const auto& entry : storey->controlPoints())
                 points.push_back(entry.second);
         float gapX = within;
@@ -67,6 +67,7 @@ public:
     }
 
     float distance = 0.25f;
+    bool gridSnap = true;
 };
 
 using Points = std::vector<math::Vector2<float>>;

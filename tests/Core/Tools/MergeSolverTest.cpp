@@ -149,6 +149,58 @@ TEST(MergeSolver, AlignmentMovesByTheSmallestOffsetAndShowsOnlyItsOwnLine)
     }
 }
 
+// With the grid's snap off, the corners of the moved list that stay put are
+// what the moved points align with, and only those turning within 5 degrees
+// of a right angle, either way. The list runs from a moved point 0.1 above
+// the corner's level, through the corner at (4, 0), to a moved end 3 further
+// on at the turn given.
+TEST(MergeSolver, AlignmentTakesOnlyTheRightAngledCornersOfTheMovedList)
+{
+    struct Case
+    {
+        const char* what;
+        float turnDegrees;
+        bool aligns;
+    };
+    const Case cases[] = {
+        {"a left turn by a right angle", 90.0f, true},
+        {"a right turn by a right angle", -90.0f, true},
+        {"3 degrees past a right angle", 93.0f, true},
+        {"3 degrees short of a right angle", 87.0f, true},
+        {"7 degrees past a right angle", 97.0f, false},
+        {"7 degrees short of a right angle", 83.0f, false},
+        {"nearly straight on", 2.0f, false},
+        {"45 degrees", 45.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Plan plan;
+        plan.scene.gridSnap = false;
+        const float turn = c.turnDegrees * 3.14159265f / 180.0f;
+        const V2 first(-6.0f, 0.1f);
+        const V2 corner(4.0f, 0.0f);
+        const V2 last = corner + V2(3.0f * std::cos(turn), 3.0f * std::sin(turn));
+        arch::NodeList* moved = plan.draw({first, corner, last});
+        arch::ControlPoint* a = plan.at(first.x, first.y);
+        arch::ControlPoint* b = plan.at(last.x, last.y);
+        ASSERT_TRUE(a && b);
+
+        core::MergeSolver solver(plan.storey, &plan.scene);
+        plan.controller.beginCommandGroup("drag", false);
+        ASSERT_TRUE(solver.open());
+        solver.undoFrame();
+        solver.beginFrame();
+        solver.beginMove({a->getId(), b->getId()}, {moved->getId()});
+        const V2 common = solver.snapControlPoints({}, false);
+        EXPECT_NEAR(c.aligns ? -0.1f : 0.0f, common.y, 1e-6f);
+        EXPECT_NEAR(c.aligns ? 0.0f : 0.1f, a->position().y, 1e-6f);
+        EXPECT_NEAR(last.y + common.y, b->position().y, 1e-6f);
+        solver.close();
+        plan.controller.endCommandGroup();
+    }
+}
+
 TEST(MergeSolver, TheStoreyValidityFrameSeesWhatATrialBreaks)
 {
     Plan plan;
@@ -321,6 +373,51 @@ TEST(MergeSolver, ValidityRules)
         core::MergeSolver solver(plan.storey, &plan.scene);
         solver.solve(walls, plan.storey->rooms(), plan.storey->nodeLists());
         c.check(plan, lists);
+    }
+}
+
+// The room rule alone (no wall or list is looked at): rooms overlap when
+// their insides meet, so rooms sharing a side, drawn either way round, stand,
+// and rooms overlapping by as little as a centimetre do not.
+TEST(MergeSolver, RoomsSharingASideStandAndRoomsOverlappingInPartDoNot)
+{
+    struct Case
+    {
+        const char* what;
+        mergeplan::Points first;
+        mergeplan::Points second;
+        float secondAltitude;
+        bool valid;
+    };
+    const mergeplan::Points square{{0, 0}, {3, 0}, {3, 3}, {0, 3}};
+    const Case cases[] = {
+        {"sharing a side", square, {{3, 0}, {6, 0}, {6, 3}, {3, 3}}, 0.0f, true},
+        {"sharing a side, drawn clockwise", square, {{3, 0}, {3, 3}, {6, 3}, {6, 0}}, 0.0f, true},
+        {"sharing a slanted side",
+         {{0, 0}, {3, 0}, {4.3f, 3.1f}, {0, 3.1f}},
+         {{3, 0}, {7, 0}, {7, 3.1f}, {4.3f, 3.1f}},
+         0.0f,
+         true},
+        {"a centimetre apart", square, {{3.01f, 0}, {6, 0}, {6, 3}, {3.01f, 3}}, 0.0f, true},
+        {"overlapping by a centimetre", square, {{2.99f, 0}, {6, 0}, {6, 3}, {2.99f, 3}}, 0.0f, false},
+        {"overlapping in part", square, {{1.5f, 1.5f}, {4.5f, 1.5f}, {4.5f, 4.5f}, {1.5f, 4.5f}}, 0.0f, false},
+        {"overlapping in part, one above the other",
+         square,
+         {{1.5f, 1.5f}, {4.5f, 1.5f}, {4.5f, 4.5f}, {1.5f, 4.5f}},
+         2.5f,
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Plan plan;
+        arch::Room* first = plan.drawRoom(c.first);
+        arch::Room* second = plan.drawRoom(c.second, c.secondAltitude);
+        ASSERT_TRUE(first && second);
+        core::MergeSolver solver(plan.storey, &plan.scene);
+        solver.solve({}, plan.storey->rooms(), {});
+        EXPECT_EQ(c.valid, first->isValid());
+        EXPECT_EQ(c.valid, second->isValid());
     }
 }
 

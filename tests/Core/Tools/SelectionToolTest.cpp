@@ -426,6 +426,104 @@ TEST_F(SelectionToolDrags, HeldHandleDrivesTheDrag)
     }
 }
 
+// The drag runs on the level plane through the pressed point: a handle
+// pressed at any height gets each step and the end where the pointer's ray
+// meets that plane, in the plan view as in the 3D view.
+TEST_F(SelectionToolDrags, DragPlaneIsLevelWithThePressedPoint)
+{
+    struct
+    {
+        const char* name;
+        core::EEditionModeState mode;
+        float height;
+    } const cases[] = {
+        {"on the ground", core::eEditionModeState2D, 0.0f},
+        {"on a table top", core::eEditionModeState2D, 0.9f},
+        {"in the basement", core::eEditionModeState2D, -2.6f},
+        {"on a table top in 3D", core::eEditionModeState3D, 0.9f},
+        {"on an upper floor in 3D", core::eEditionModeState3D, 5.5f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scene.setMode(c.mode);
+        RecordingHandle handle(core::Entity::eKindElement);
+        handle.setHighlighted(true);
+        const V3 pressed(1.0f, 1.0f, c.height);
+        scene.picks.hits = {{SelectionScene::part(handle), pressed}};
+        const Pixel to(560, 430);
+        scene.dragFromTo(Pixel(500, 400), to);
+        scene.picks.hits.clear();
+
+        V3 expected;
+        scene.sceneManager().projectScreenPoint(expected, to, math::Plane(V3(0.0f, 0.0f, 1.0f), -c.height));
+        ASSERT_EQ(handle.pressedAt.size(), 1u);
+        EXPECT_EQ(handle.pressedAt.front(), pressed);
+        ASSERT_FALSE(handle.draggedAt.empty());
+        for (const V3& point : handle.draggedAt)
+            EXPECT_NEAR(point.z, c.height, 1e-4f);
+        ASSERT_EQ(handle.releasedAt.size(), 1u);
+        for (const V3& point : {handle.draggedAt.back(), handle.releasedAt.front()})
+        {
+            EXPECT_NEAR(point.x, expected.x, 1e-4f);
+            EXPECT_NEAR(point.y, expected.y, 1e-4f);
+            EXPECT_NEAR(point.z, c.height, 1e-4f);
+        }
+        scene.frame();
+    }
+    scene.setMode(core::eEditionModeState2D);
+}
+
+// A pan on a control point of the selected wall moves that point through the
+// structure tool, and with it every wall it ends: one undo step, which undo
+// takes back.
+TEST_F(SelectionToolDrags, PanOnASelectedWallsControlPointMovesIt)
+{
+    struct
+    {
+        const char* name;
+        V2 held;
+        int wallsEnding;
+    } const cases[] = {
+        {"the wall's free end", {-4.0f, 0.0f}, 1},
+        {"the corner it shares with the next wall", {4.0f, 0.0f}, 2},
+    };
+    scene.draw({{-4, 0}, {4, 0}, {4, 3}});
+    arch::Wall* wall = scene.storey().wallBetween(scene.at(-4, 0), scene.at(4, 0), 0.0f);
+    ASSERT_NE(wall, nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        arch::ControlPoint* held = scene.at(c.held.x, c.held.y);
+        ASSERT_NE(held, nullptr);
+        scene.select({wall});
+        scene.picks.hits = {{scene.partOf(held), V3(c.held.x, c.held.y, 0.0f)}};
+        const int undoBefore = scene.undoStack().index();
+        const Pixel from = scene.pixelOf(c.held);
+        const Pixel to(from.x + 30, from.y - 50);
+        const V2 shift = scene.shift(from, to);
+        scene.dragFromTo(from, to);
+        scene.picks.hits.clear();
+
+        EXPECT_EQ(scene.undoStack().index(), undoBefore + 1);
+        EXPECT_FALSE(scene.application().hasCommandGroup());
+        EXPECT_EQ(scene.at(c.held.x, c.held.y), nullptr);
+        EXPECT_NEAR(held->position().x, c.held.x + shift.x, 0.05f);
+        EXPECT_NEAR(held->position().y, c.held.y + shift.y, 0.05f);
+        // Every wall ending at the point followed it.
+        int wallsEnding = 0;
+        for (const arch::Wall* each : scene.storey().walls())
+            wallsEnding += each->getControlPoint(0) == held || each->getControlPoint(1) == held ? 1 : 0;
+        EXPECT_EQ(wallsEnding, c.wallsEnding);
+        for (const V2& other : {V2(-4, 0), V2(4, 0), V2(4, 3)})
+            EXPECT_TRUE(other == c.held || scene.at(other.x, other.y) != nullptr) << other.x << ", " << other.y;
+
+        scene.application().undo();
+        scene.frame();
+        EXPECT_EQ(scene.at(c.held.x, c.held.y), held);
+    }
+}
+
 // A pan on an object that is neither selected nor highlighted is not the
 // tool's: the camera pans and the object stays.
 TEST_F(SelectionToolDrags, PanOnAnUnselectedObjectMovesTheCamera)
@@ -443,8 +541,8 @@ TEST_F(SelectionToolDrags, PanOnAnUnselectedObjectMovesTheCamera)
 }
 
 // A pan on a selected object is the object's drag: it is held from the
-// press to the end, the end closes the drag's group, and nothing of the
-// drag is left open.
+// press to the end, the end closes the drag's group as one undo step, and
+// nothing of the drag is left open.
 TEST_F(SelectionToolDrags, PanOnASelectedObjectDragsIt)
 {
     arch::Object* chair = scene.object(V2(0.0f, 0.0f));
@@ -461,7 +559,7 @@ TEST_F(SelectionToolDrags, PanOnASelectedObjectDragsIt)
 
     EXPECT_EQ(heldSteps, 6);
     EXPECT_FALSE(entity->isBeingDragged());
-    EXPECT_LE(scene.undoStack().count(), undoBefore + 1);
+    EXPECT_EQ(scene.undoStack().count(), undoBefore + 1);
     EXPECT_FALSE(scene.application().hasCommandGroup());
     EXPECT_EQ(scene.selectionTool().pressedEntity(), nullptr);
 }
@@ -686,10 +784,10 @@ TEST_F(SelectionToolDrags, RotateGestureTurnsEachObjectOnce)
     EXPECT_NEAR(turnOf(right->transform().rotation), 30.0f * 3.14159265f / 180.0f, 1e-3f);
     EXPECT_TRUE(scene.application().hasCommandGroup());
 
-    // The end closes the gesture's group: at most one step, nothing open.
+    // The end closes the gesture's group: one step, nothing open.
     scene.layer().gestureRotateEnded(0, 0, 500, 400, 0, 0);
     scene.frame();
-    EXPECT_LE(scene.undoStack().count(), undoBefore + 1);
+    EXPECT_EQ(scene.undoStack().count(), undoBefore + 1);
     EXPECT_FALSE(scene.application().hasCommandGroup());
 }
 

@@ -5,6 +5,7 @@
 
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeAnchorSide.h"
+#include "Core/Settings/Settings.h"
 #include "Utilities/UndoCommandGroup.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,63 @@ TEST(TranslateStructureTool, ClosingFreeWallsCreatesARoomInTheSameStep)
     auto tool = scene.tool(side, {room});
     EXPECT_TRUE(scene.dragTool(*tool, scene.pixelOf({4.0f, 2.0f}), {scene.pixelOf({5.0f, 2.0f})}));
     EXPECT_EQ(scene.storey().rooms().size(), 1u);
+}
+
+// The user's grid snap off while it lives.
+class GridSnapOff
+{
+public:
+    explicit GridSnapOff(core::Settings& settings) : mSettings(settings), mBefore(settings.getSnap())
+    {
+        mSettings.setSnap(false);
+    }
+    ~GridSnapOff() { mSettings.setSnap(mBefore); }
+    GridSnapOff(const GridSnapOff&) = delete;
+    GridSnapOff& operator=(const GridSnapOff&) = delete;
+
+private:
+    core::Settings& mSettings;
+    bool mBefore;
+};
+
+// A free wall dragged whole so that its start stops within reach (0.2) of
+// another wall's end merge-snaps: the whole wall moves by the start's offset
+// to that end, keeping its shape, and the two ends are one. Out of reach it
+// stays where it was dropped. The grid's snap is off, so no alignment brings
+// the start there first.
+TEST(TranslateStructureTool, AWallDroppedNearAPointMergeSnapsWhole)
+{
+    const struct
+    {
+        const char* name;
+        V2 offCorner;
+        bool snaps;
+    } cases[] = {
+        {"within reach", {0.1f, 0.08f}, true},
+        {"within reach from the other side", {-0.12f, 0.06f}, true},
+        {"out of reach", {0.3f, 0.25f}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StructureScene scene;
+        GridSnapOff snapOff(*scene.application().settings());
+        scene.draw({{3.0f, 0.0f}, {3.0f, -2.0f}});
+        arch::NodeList* moved = scene.draw({{3.0f, 2.0f}, {5.0f, 2.0f}});
+        auto tool = scene.tool(StructureScene::controlPointsOf(*moved), scene.wallsOf(*moved));
+        const Pixel from = scene.pixelOf({4.0f, 2.0f});
+        const Pixel to = scene.pixelOf({4.0f + c.offCorner.x, c.offCorner.y});
+        const V2 shift = scene.shift(from, to);
+        ASSERT_TRUE(scene.dragTool(*tool, from, {scene.pixelOf({4.0f, 1.0f}), to}));
+
+        const V2 dropped(3.0f + shift.x, 2.0f + shift.y);
+        const V2 start = c.snaps ? V2(3.0f, 0.0f) : dropped;
+        arch::ControlPoint* startPoint = scene.at(start.x, start.y);
+        ASSERT_NE(startPoint, nullptr);
+        EXPECT_EQ(startPoint->nodeCount(), c.snaps ? 2u : 1u);
+        EXPECT_NE(scene.at(start.x + 2.0f, start.y), nullptr);
+        EXPECT_EQ(scene.storey().controlPoints().size(), c.snaps ? 3u : 4u);
+    }
 }
 
 // Which drags lift whole structures: never in 2D; from the move grip in
