@@ -20,6 +20,7 @@
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/core.pb.h"
+#include "Platform/DesktopSession.h"
 #include "Platform/FileHelper.h"
 
 #include <benchmark/benchmark.h>

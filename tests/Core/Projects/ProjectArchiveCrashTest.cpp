@@ -78,7 +78,7 @@ TEST(ProjectArchive, AKilledSaveLeavesThePreviousOrTheNewArchive)
     const auto began = std::chrono::steady_clock::now();
     ASSERT_TRUE(record.saveArchive(false, path));
     const auto saveTime = std::chrono::steady_clock::now() - began;
-    const auto range = std::chrono::duration_cast<std::chrono::microseconds>(saveTime * 3) +
+    const auto range = std::chrono::duration_cast<std::chrono::microseconds>(saveTime * 2) +
                        std::chrono::microseconds(500);
 
     std::string onDisk = marker(0, 0);
