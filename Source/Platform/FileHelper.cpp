@@ -10,9 +10,15 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // Every message names the calling routine's own source line.
 #define FILE_LOG(level, ...) Logger::log(Logger::instance(), level, __FILE__, __LINE__, __VA_ARGS__)
@@ -207,6 +213,40 @@ bool FileHelper::rename(const std::string& source, const std::string& target)
              target.c_str());
     logQtError(file);
     return false;
+}
+
+bool FileHelper::replaceFile(const std::string& source, const std::string& target)
+{
+    // Without the flush the rename could reach the disk before the bytes, and
+    // a power cut would leave an empty or partial file under the target's name.
+    const int file = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0 || ::fsync(file) != 0)
+    {
+        FILE_LOG(eLogLevelError, "FileHelper::replaceFile can't flush \"%s\": %s", source.c_str(),
+                 std::strerror(errno));
+        if (file >= 0)
+            ::close(file);
+        return false;
+    }
+    ::close(file);
+    if (std::rename(source.c_str(), target.c_str()) != 0)
+    {
+        FILE_LOG(eLogLevelError, "FileHelper::replaceFile can't rename \"%s\" to \"%s\": %s", source.c_str(),
+                 target.c_str(), std::strerror(errno));
+        return false;
+    }
+    // The new file is in place from here on; a folder that cannot be flushed
+    // only leaves the rename less certain to survive a power cut.
+    std::string folder = utilities::directoryName(target);
+    if (folder.empty())
+        folder = target.compare(0, 1, "/") == 0 ? "/" : ".";
+    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0 || ::fsync(directory) != 0)
+        FILE_LOG(eLogLevelError, "FileHelper::replaceFile can't flush the folder \"%s\": %s", folder.c_str(),
+                 std::strerror(errno));
+    if (directory >= 0)
+        ::close(directory);
+    return true;
 }
 
 bool FileHelper::deleteFile(const std::string& path)

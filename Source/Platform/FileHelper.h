@@ -50,6 +50,13 @@ public:
     static bool moveFile(const std::string& source, const std::string& target);
     // Renames a file or a directory.
     static bool rename(const std::string& source, const std::string& target);
+    // Puts the source file in the target's place in one step: the source's
+    // bytes are flushed to the disk, the source is renamed over the target
+    // (which may exist), then the folder is flushed so that the new name is
+    // kept too. At every moment the target path holds either the old file or
+    // the complete new one. False with an ERROR line when the source cannot be
+    // flushed or renamed; the target is then untouched.
+    static bool replaceFile(const std::string& source, const std::string& target);
     // Renames the file or tree to a free name first and removes it from there,
     // so that nothing half-deleted remains under the original name. True when
     // nothing existed.

@@ -256,3 +256,49 @@ TEST(FileHelper, FailedWritesReportFalseAndKeepThePreviousFile)
     }
     EXPECT_FALSE(FileHelper::writeFile(dir.path(), "a folder is no file"));
 }
+
+TEST(FileHelper, ReplaceFilePutsTheSourceInPlaceOrLeavesTheTarget)
+{
+    TemporaryFolder dir;
+    // Replaces an existing target, unlike rename and moveFile.
+    writeText(dir / "new", "new bytes");
+    writeText(dir / "target", "old bytes");
+    {
+        LogCapture log;
+        EXPECT_TRUE(FileHelper::replaceFile(dir / "new", dir / "target"));
+        EXPECT_TRUE(log.lines().empty());
+    }
+    EXPECT_EQ(readText(dir / "target"), "new bytes");
+    EXPECT_EQ(folderContent(dir.path()), Names{"target"});
+    // A missing target is simply created.
+    writeText(dir / "second", "second");
+    EXPECT_TRUE(FileHelper::replaceFile(dir / "second", dir / "fresh"));
+    EXPECT_EQ(readText(dir / "fresh"), "second");
+
+    // Failures leave the target as it was and say why.
+    fs::create_directories(dir / "folder");
+    writeText(dir / "source", "source");
+    const struct
+    {
+        std::string source;
+        std::string target;
+        std::string line;
+    } failures[] = {
+        {dir / "absent", dir / "target", "FileHelper::replaceFile can't flush \"" + dir / "absent" + "\""},
+        {dir / "source", dir / "folder", "FileHelper::replaceFile can't rename \"" + dir / "source" + "\" to \"" +
+                                             dir / "folder" + "\""},
+        {dir / "source", dir / "missing/target",
+         "FileHelper::replaceFile can't rename \"" + dir / "source" + "\" to \"" + dir / "missing/target" + "\""},
+    };
+    for (const auto& failure : failures)
+    {
+        LogCapture log;
+        EXPECT_FALSE(FileHelper::replaceFile(failure.source, failure.target)) << failure.target;
+        ASSERT_EQ(log.lines().size(), 1u) << failure.target;
+        EXPECT_EQ(log.lines()[0].level, eLogLevelError);
+        EXPECT_EQ(log.lines()[0].text.rfind(failure.line, 0), 0u) << log.lines()[0].text;
+    }
+    EXPECT_EQ(readText(dir / "target"), "new bytes");
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    EXPECT_EQ(readText(dir / "source"), "source");
+}

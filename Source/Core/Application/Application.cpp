@@ -18,6 +18,7 @@
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Lighting/DayTimeManager.h"
+#include "Core/Projects/ProjectManager.h"
 #include "Core/Scene/ContextualMenuInterface.h"
 #include "Core/Localizer/Localizer.h"
 #include "Core/Scene/SceneManager.h"
@@ -250,6 +251,7 @@ void Application::start()
     create(mRenderEngine, "RenderEngine");
     create(mObjectBooleanManager, "ObjectBooleanManager");
     engine3D::IModelBooleanRegistry::install(mObjectBooleanManager.get());
+    setProjectManager(&create(mOwnedProjectManager, "ProjectManager"));
     // The catalogue's size texts are measured on the models' meshes.
     ObjectInformation::setLocatedDimensionsFunction(
         [](const ObjectInformation& object) { return ObjectEntity::computeLocatedDimensions(object.id); });
@@ -364,6 +366,9 @@ void Application::destroyEngine()
     // The site's model must not keep asking the deleted catalogue.
     setSiteCatalogue(mArchitectureSiteManager, nullptr);
     destroy(mOnlineDatabase, "OnlineDatabase");
+    if (mProjectManager == mOwnedProjectManager.get())
+        setProjectManager(nullptr);
+    destroy(mOwnedProjectManager, "ProjectManager");
     if (CameraManager* cameraManager = CameraManager::instance())
     {
         cameraManager->removeListener(this);
@@ -523,7 +528,7 @@ void Application::saveCurrentProject()
 {
     if (!mProjectManager || !mProjectManager->getCurrentProject() || mProjectLoading)
         return;
-    mProjectManager->saveCurrentProject();
+    mProjectManager->saveCurrentProject(false);
     mProjectModified = false;
 }
 

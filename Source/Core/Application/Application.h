@@ -86,6 +86,7 @@ class ToolManager;
 class GUIManager;
 class ObjectInformation;
 class OnlineDatabase;
+class ProjectManager;
 class Settings;
 class SkinManager;
 class Trophies;
@@ -660,6 +661,8 @@ private:
     // pick layer, which receives the view's input.
     std::unique_ptr<GUIManager> mGUIManager;
 
+    // Made by start; sits in the project-manager slot while it lives.
+    std::unique_ptr<ProjectManager> mOwnedProjectManager;
     IProjectManager* mProjectManager = nullptr;
     ISceneManager* mSceneManager = nullptr;
     DayTimeManager* mDayTimeManager = nullptr;

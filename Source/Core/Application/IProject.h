@@ -1,15 +1,22 @@
 #pragma once
 
+#include <string>
+
 namespace core
 {
-// What the application asks of the current project before the project class
-// exists here. Each default gives the "nothing known" answer.
+// What the application and the exports ask of the current project. Each
+// default gives the "nothing known" answer.
 class IProject
 {
 public:
     virtual ~IProject() = default;
 
-    // Renders the scene thumbnail again and stores it in the project's archive.
-    virtual void saveThumbnail() {}
+    // Renders the scene thumbnail again and stores it in the project's
+    // archive; true when it was stored.
+    virtual bool saveThumbnail() { return false; }
+    // The project's display name.
+    virtual std::string getName() const { return std::string(); }
+    // The path of the project's archive; empty while it has none.
+    virtual std::string getFilePath() const { return std::string(); }
 };
 } // namespace core

@@ -13,7 +13,8 @@ public:
 
     // The open project, or null.
     virtual IProject* getCurrentProject() const { return nullptr; }
-    // Writes the open project's archive.
-    virtual void saveCurrentProject() {}
+    // Writes the open project's archive; false when none is open or the
+    // write failed. The flag is handed on to the project's save.
+    virtual bool saveCurrentProject(bool /*flag*/) { return false; }
 };
 } // namespace core

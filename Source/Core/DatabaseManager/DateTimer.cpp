@@ -6,8 +6,24 @@
 
 namespace core
 {
+namespace
+{
+std::function<int64_t()>& timeMsSource()
+{
+    static std::function<int64_t()> sSource;
+    return sSource;
+}
+} // namespace
+
+void setCurrentTimeMsSource(std::function<int64_t()> source)
+{
+    timeMsSource() = std::move(source);
+}
+
 int64_t currentTimeMs()
 {
+    if (timeMsSource())
+        return timeMsSource()();
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }

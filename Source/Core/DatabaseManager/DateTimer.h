@@ -12,6 +12,10 @@ class DateTimerListener;
 // Milliseconds and seconds of calendar time since 1970-01-01 UTC.
 int64_t currentTimeMs();
 int64_t currentTimeS();
+// Makes currentTimeMs answer from the source instead of the system clock, so
+// that a test can tell what time the records it saves carry; null restores
+// the system clock.
+void setCurrentTimeMsSource(std::function<int64_t()> source);
 
 // A timer of whole calendar seconds: it keeps counting while the program is
 // idle. It can start with an offset, pause, resume and stop, and, polled by

@@ -8,6 +8,7 @@
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
 #include "Core/Localizer/Localizer.h"
+#include "Core/Projects/ProjectManager.h"
 #include "Core/Settings/Settings.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Core/Trophies/Trophies.h"
@@ -67,6 +68,9 @@ TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
     EXPECT_FALSE(application->onlineDatabase()->isAvailable());
     EXPECT_EQ(engine3D::ShadowMapPool::instance().getMaxShadowMaps(), 8);
     EXPECT_FALSE(application->isInitialized());
+    // The project manager sits in the slot while it lives.
+    ASSERT_NE(core::ProjectManager::instance(), nullptr);
+    EXPECT_EQ(application->projectManager(), core::ProjectManager::instance());
 
     application->engineInit(320, 240);
     EXPECT_TRUE(application->isInitialized());
@@ -82,6 +86,8 @@ TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
     application->killApp();
     application->shutdown();
     EXPECT_FALSE(application->isInitialized());
+    EXPECT_EQ(application->projectManager(), nullptr);
+    EXPECT_EQ(core::ProjectManager::instance(), nullptr);
     application.reset();
     EXPECT_EQ(Application::instance(), nullptr);
 
@@ -90,7 +96,7 @@ TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
         "+Logger", "+UndoStack",
         // start
         "+OnlineDatabase", "+ResourceLocator", "+Localizer", "+Settings", "+Trophies", "+RenderEngine",
-        "+ObjectBooleanManager", "+SkinManager", "<application.data",
+        "+ObjectBooleanManager", "+ProjectManager", "+SkinManager", "<application.data",
         // engine set-up
         "+RenderTarget", "+Viewport", "+PickLayer", "push", "+Profiler", "+SceneManager", "+DeveloperModule",
         "+ToolManager", "+ContextualMenuInterface", "+GUIManager", "pop", "+DatabaseManager",
@@ -98,7 +104,7 @@ TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
         // leaving: the seen "What's New" versions are written
         ">whatsnew.dat",
         // shutdown
-        "push", "-ResourceLocator", "-Localizer", "-DatabaseManager", "-OnlineDatabase", "-GUIManager", "-ContextualMenuInterface", "-ToolManager", "-DeveloperModule", "-SceneManager",
+        "push", "-ResourceLocator", "-Localizer", "-DatabaseManager", "-OnlineDatabase", "-ProjectManager", "-GUIManager", "-ContextualMenuInterface", "-ToolManager", "-DeveloperModule", "-SceneManager",
         "-SkinManager",
         "-Profiler", "-ObjectBooleanManager", "-RenderEngine", "-Settings", "pop",
         // destructor

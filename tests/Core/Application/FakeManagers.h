@@ -17,8 +17,16 @@ namespace apptest
 class FakeProject : public core::IProject
 {
 public:
-    void saveThumbnail() override { ++thumbnails; }
+    bool saveThumbnail() override
+    {
+        ++thumbnails;
+        return true;
+    }
+    std::string getName() const override { return name; }
+    std::string getFilePath() const override { return filePath; }
     int thumbnails = 0;
+    std::string name;
+    std::string filePath;
 };
 
 class FakeProjectManager : public core::IProjectManager
@@ -29,7 +37,11 @@ public:
         ++currentQueries;
         return current;
     }
-    void saveCurrentProject() override { ++saves; }
+    bool saveCurrentProject(bool) override
+    {
+        ++saves;
+        return true;
+    }
 
     core::IProject* current = nullptr;
     mutable int currentQueries = 0;

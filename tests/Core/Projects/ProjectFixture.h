@@ -1,0 +1,213 @@
+#pragma once
+
+#include "SceneManagerFixture.h"
+#include "StateFileTools.h"
+
+#include "Architecture/NodeList.h"
+#include "Architecture/RoomSnapshot.h"
+#include "Core/DatabaseManager/DateTimer.h"
+#include "Core/Projects/Project.h"
+#include "Core/Projects/ProjectManager.h"
+#include "Core/Projects/ProjectManagerListener.h"
+#include "Core/core.pb.h"
+#include "Platform/FileHelper.h"
+#include "Utilities/PathUtils.h"
+#include "PlatformTestSupport.h"
+#include "TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace core
+{
+// Sets the current project directly: opening one (loading its scene) is not
+// what these tests are about.
+class ProjectManagerTestPeer
+{
+public:
+    static void setCurrentProject(ProjectManager& manager, Project* project) { manager.mCurrentProject.set(project); }
+};
+} // namespace core
+
+namespace projecttest
+{
+// One entry of an archive as `zipinfo -v` describes it.
+struct ZipEntry
+{
+    std::string name;
+    std::string method;
+    std::string crc;
+    uint64_t size = 0;
+};
+
+// Whether the outside zip reader is there; without it a test skips, except
+// in CI, where it fails.
+inline bool haveZipinfo()
+{
+    return std::string(HD_ZIPINFO).size() > 0;
+}
+
+#define HD_REQUIRE_ZIPINFO()                                                       \
+    if (!::projecttest::haveZipinfo())                                             \
+    {                                                                              \
+        if (::testsupport::testDataRequired())                                     \
+            FAIL() << "zipinfo not found (required in CI)";                        \
+        else                                                                       \
+            GTEST_SKIP() << "zipinfo not found";                                   \
+    }
+
+// The central directory in its order, read by Info-ZIP's zipinfo.
+inline std::vector<ZipEntry> zipEntries(const std::string& archive)
+{
+    std::vector<ZipEntry> entries;
+    const std::string command = std::string("'") + HD_ZIPINFO + "' -v '" + archive + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return entries;
+    std::string output;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    pclose(pipe);
+
+    std::istringstream lines(output);
+    std::string line;
+    bool nameNext = false;
+    const auto valueOf = [&line](const char* key) -> std::string {
+        const size_t at = line.find(key);
+        if (at == std::string::npos)
+            return std::string();
+        const size_t start = line.find_first_not_of(' ', at + std::string(key).size());
+        return start == std::string::npos ? std::string() : line.substr(start);
+    };
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("Central directory entry #", 0) == 0)
+        {
+            entries.emplace_back();
+            nameNext = true;
+            continue;
+        }
+        if (entries.empty())
+            continue;
+        if (nameNext)
+        {
+            if (line.empty() || line[0] == '-')
+                continue;
+            entries.back().name = line.substr(line.find_first_not_of(' '));
+            nameNext = false;
+        }
+        else if (const std::string method = valueOf("compression method:"); !method.empty())
+            entries.back().method = method;
+        else if (const std::string crc = valueOf("32-bit CRC value (hex):"); !crc.empty())
+            entries.back().crc = crc;
+        else if (const std::string size = valueOf("uncompressed size:"); !size.empty())
+            entries.back().size = std::stoull(size);
+    }
+    return entries;
+}
+
+inline std::vector<std::string> entryNames(const std::vector<ZipEntry>& entries)
+{
+    std::vector<std::string> names;
+    for (const ZipEntry& entry : entries)
+        names.push_back(entry.name);
+    return names;
+}
+
+// The bytes of an entry; empty when it cannot be read.
+inline std::string entryBytes(const std::string& archive, const std::string& name)
+{
+    std::string bytes;
+    platform::FileHelper::readFileFromArchive(archive, name, bytes, false);
+    return bytes;
+}
+
+// The metadata entry of an archive, parsed; the parse result in `parsed`.
+inline proto::core::ProjectMetaData metaDataOf(const std::string& archive, bool* parsed = nullptr)
+{
+    proto::core::ProjectMetaData message;
+    const bool ok = message.ParseFromString(entryBytes(archive, core::Project::kMetaDataEntry));
+    if (parsed)
+        *parsed = ok;
+    return message;
+}
+
+// Answers currentTimeMs from `now` while it lives.
+class InjectedClock
+{
+public:
+    explicit InjectedClock(int64_t start) : now(start)
+    {
+        core::setCurrentTimeMsSource([this] { return now; });
+    }
+    ~InjectedClock() { core::setCurrentTimeMsSource(nullptr); }
+    int64_t now;
+};
+
+// Writes down each projects-list refresh and whether the manager was
+// resetting while it was heard.
+class ResetListener : public core::ProjectManagerListener
+{
+public:
+    void projectsReset(core::ProjectManager* manager) override { resetting.push_back(manager->isResetting()); }
+    std::vector<bool> resetting;
+};
+
+// The scene tests' harness with the application's project manager and a
+// current site to save.
+class ProjectHarness : public scenetest::SceneManagerHarness
+{
+public:
+    // The projects folder exists, as the start-up scan leaves it.
+    ProjectHarness() : site(&createSite()) { platform::FileHelper::mkPath(projectsPath()); }
+    ~ProjectHarness()
+    {
+        if (core::ProjectManager* projects = core::ProjectManager::instance())
+        {
+            core::ProjectManagerTestPeer::setCurrentProject(*projects, nullptr);
+            projects->setListener(nullptr);
+        }
+    }
+
+    core::ProjectManager& manager() { return *core::ProjectManager::instance(); }
+    std::string projectsPath() { return manager().getProjectsPath(); }
+    std::string archivePath(const std::string& relative) { return projectsPath() + "/" + relative + ".cblk"; }
+    // A record named after the archive path projects/<relative>.cblk and
+    // registered there; the manager owns it.
+    core::Project& addProject(const std::string& relative)
+    {
+        core::Project* project = new core::Project;
+        const std::string path = archivePath(relative);
+        project->setName(utilities::fileNameWithoutExtension(path));
+        manager().setProjectPath(project, path);
+        return *project;
+    }
+    void makeCurrent(core::Project* project) { core::ProjectManagerTestPeer::setCurrentProject(manager(), project); }
+    // A 4 x 4 m closed square on the current storey, with a room when asked.
+    void drawSquare(float x0, bool withRoom)
+    {
+        arch::Storey& storey = *site->currentStoreyNode()->storey();
+        application().beginCommandGroup("ProjectHarness::square", false);
+        arch_test::PlanBuilder::Line line;
+        line.points = {{x0, 0.0f}, {x0 + 4.0f, 0.0f}, {x0 + 4.0f, 4.0f}, {x0, 4.0f}};
+        line.closed = true;
+        arch::NodeList* list = arch_test::PlanBuilder(storey).draw(line);
+        if (withRoom)
+        {
+            arch::RoomSnapshot snapshot;
+            snapshot.contourId = list->getId();
+            storey.createRoom(snapshot);
+        }
+        application().endCommandGroup();
+    }
+
+    core::ArchitectureSite* site;
+};
+} // namespace projecttest
