@@ -13,6 +13,7 @@
 #include "GUI_QML/ContextualMenuInterfaceWrapper.h"
 #include "GUI_QML/DeveloperModuleWrapper.h"
 #include "GUI_QML/ObjectPreviewItem.h"
+#include "GUI_QML/ObjectsDBWrapper.h"
 #include "GUI_QML/SingleGuiApplication.h"
 #include "GUI_QML/WindowDecoration.h"
 #include "Platform/CrashHandler.h"
@@ -236,6 +237,7 @@ void ApplicationWrapper::registerQmlTypes()
     ContextualMenuInterfaceWrapper::registerQmlType();
     DeveloperModuleWrapper::registerQmlType();
     DeveloperModuleWrapper::installTextDialog();
+    ObjectsDBWrapper::registerQmlType();
     WindowDecoration::registerQmlType();
 }
 

@@ -25,6 +25,11 @@ Item {
         function onInitializedChanged() {
             console.log("Contextual menu ready, isVisible: " + contextualMenuInterface.isVisible
                         + ", selected tool: " + application.selectedTool)
+            // The catalogue is loaded with the engine: its root categories.
+            var catalogue = Qt.createQmlObject("import ObjectsDB 1.0\nObjectsDB {}", root, "Catalogue")
+            console.log("Catalogue ready, root categories: "
+                        + catalogue.getSubCategories("").map(function(category) { return category.id }).join(","))
+            catalogue.destroy()
         }
         function onIsAboutToQuitChanged() {
             if (application.isAboutToQuit)

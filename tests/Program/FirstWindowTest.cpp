@@ -74,6 +74,10 @@ TEST(Program, FirstWindow)
     // the user starts with the selection tool (state 1).
     EXPECT_TRUE(program->waitForOutput("Contextual menu ready, isVisible: true, selected tool: 1", 30s))
         << lastLines(program->output());
+    // The same handler browses the catalogue through an "ObjectsDB" of its
+    // own: the sample catalogue's three roots, in their order.
+    EXPECT_TRUE(program->waitForOutput("Catalogue ready, root categories: objects,materials,furnishings", 30s))
+        << lastLines(program->output());
 
     const std::string window = harness.waitForWindow("Casabloc", 60s);
     ASSERT_FALSE(window.empty()) << lastLines(program->output());
