@@ -69,9 +69,6 @@ CatalogueRecordWatch<Record>::~CatalogueRecordWatch()
     else
         pending.entries.erase(std::remove(pending.entries.begin(), pending.entries.end(), this),
                               pending.entries.end());
-    // The values that follow the record and the map go before the queue could
-    // hear of them again.
-    mChanged = nullptr;
 }
 
 template <typename Record>
