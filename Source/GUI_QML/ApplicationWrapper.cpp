@@ -17,6 +17,7 @@
 #include "GUI_QML/ImageSelectionWrapper.h"
 #include "GUI_QML/LocalizerWrapper.h"
 #include "GUI_QML/ObjectPreviewItem.h"
+#include "GUI_QML/ObjectsDBWrapper.h"
 #include "GUI_QML/OnlineDatabaseWrapper.h"
 #include "GUI_QML/PlatformWrapper.h"
 #include "GUI_QML/SettingsWrapper.h"
@@ -264,6 +265,7 @@ void ApplicationWrapper::registerQmlTypes()
     ContextualMenuInterfaceWrapper::registerQmlType();
     DeveloperModuleWrapper::registerQmlType();
     DeveloperModuleWrapper::installTextDialog();
+    ObjectsDBWrapper::registerQmlType();
     WindowDecoration::registerQmlType();
     ImageSelectionWrapper::registerQmlType();
     CotationWrapper::registerQmlType();

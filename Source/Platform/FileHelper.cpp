@@ -398,13 +398,16 @@ std::vector<std::string> FileHelper::listDirectoryRecursively(const std::string&
 }
 
 std::vector<std::string> FileHelper::listFilesWithExtensions(
-    const std::string& directory, const std::vector<std::string>& extensions)
+    const std::string& directory, const std::vector<std::string>& extensions, bool ignoreCase)
 {
     std::vector<std::string> names;
     for (const std::string& name : listDirectory(directory, eListAll))
+    {
+        const std::string compared = ignoreCase ? utilities::toLower(name) : name;
         for (const std::string& extension : extensions)
-            if (utilities::endsWith(name, extension))
+            if (utilities::endsWith(compared, ignoreCase ? utilities::toLower(extension) : extension))
                 names.push_back(name);
+    }
     return names;
 }
 } // namespace platform

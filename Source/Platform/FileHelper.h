@@ -73,9 +73,10 @@ public:
     static std::vector<std::string> listDirectoryRecursively(const std::string& directory,
                                                              int flags);
     // The entry names that end with one of the extensions ("png" or ".png"),
-    // once per matching extension.
+    // once per matching extension. With ignoreCase the ends are compared
+    // without regard to ASCII case ("SCAN.JPG" ends with "jpg").
     static std::vector<std::string> listFilesWithExtensions(
-        const std::string& directory, const std::vector<std::string>& extensions);
+        const std::string& directory, const std::vector<std::string>& extensions, bool ignoreCase = false);
 
     // Zip archive routines. Each call opens the archive, does its work and
     // closes it, so a change is on disk when the call returns; a call that

@@ -37,6 +37,11 @@ Item {
                         + ", selected tool: " + application.selectedTool)
             console.log("Localizer ready: " + typeof localizer)
             console.log("Texture importer ready: " + textureImporter.importedMaterialsChanged)
+            // The catalogue is loaded with the engine: its root categories.
+            var catalogue = Qt.createQmlObject("import ObjectsDB 1.0\nObjectsDB {}", root, "Catalogue")
+            console.log("Catalogue ready, root categories: "
+                        + catalogue.getSubCategories("").map(function(category) { return category.id }).join(","))
+            catalogue.destroy()
         }
         function onIsAboutToQuitChanged() {
             if (application.isAboutToQuit)

@@ -174,6 +174,8 @@ TEST(FileHelper, Listings)
     const std::vector<std::string> pngs =
         FileHelper::listFilesWithExtensions(dir.path(), {"png", ".png"});
     EXPECT_EQ(pngs, (std::vector<std::string>{"a.png", "a.png"}));
+    // Without regard to case, on either side.
+    EXPECT_EQ(asSet(FileHelper::listFilesWithExtensions(dir.path(), {".Png"}, true)), (Names{"a.png", "C.PNG"}));
 }
 
 TEST(FileHelper, ReadsWritesAndFolders)

@@ -88,6 +88,10 @@ TEST(Program, FirstWindow)
     EXPECT_TRUE(program->waitForOutput("Localizer ready: object", 30s)) << lastLines(program->output());
     EXPECT_TRUE(program->waitForOutput("Texture importer ready: true", 30s)) << lastLines(program->output());
     EXPECT_LT(ready, program->output().find("Texture importer ready: true"));
+    // The same handler browses the catalogue through an "ObjectsDB" of its
+    // own: the sample catalogue's three roots, in their order.
+    EXPECT_TRUE(program->waitForOutput("Catalogue ready, root categories: objects,materials,furnishings", 30s))
+        << lastLines(program->output());
 
     const std::string window = harness.waitForWindow("Casabloc", 60s);
     ASSERT_FALSE(window.empty()) << lastLines(program->output());

@@ -92,14 +92,15 @@ bool saveWebP(const QImage& image, const std::string& path)
 }
 
 // Deletes the folder's files with one of the extensions whose id is the
-// given one; answers the names it deleted.
+// given one; answers the names it deleted. Pictures are matched in any case,
+// as the imported list shows them.
 std::set<std::string> deleteFilesOfId(const std::string& folder, const std::vector<std::string>& extensions,
-                                      const std::string& id)
+                                      const std::string& id, bool ignoreCase)
 {
     std::set<std::string> deleted;
     if (folder.empty() || !platform::FileHelper::fileExists(folder))
         return deleted;
-    for (const std::string& file : platform::FileHelper::listFilesWithExtensions(folder, extensions))
+    for (const std::string& file : platform::FileHelper::listFilesWithExtensions(folder, extensions, ignoreCase))
     {
         const std::string path = folder + "/" + file;
         if (utilities::fileBaseName(file) != id || !platform::FileHelper::fileExists(path))
@@ -156,21 +157,15 @@ bool Application::importTexture(const std::string& path, float orientation)
 
 std::vector<MaterialInformation> Application::importedMaterials() const
 {
-    std::vector<MaterialInformation> materials;
     const engine3D::IProjectPaths* paths = engine3D::IProjectPaths::installed();
-    const std::string folder = paths ? paths->getImportedTexturesFolder() : std::string();
-    if (folder.empty() || !platform::FileHelper::fileExists(folder))
-        return materials;
-    for (const std::string& file : platform::FileHelper::listFilesWithExtensions(folder, kPictureExtensions))
-        materials.push_back(MaterialInformation::importedPicture(folder, file, int32_t(materials.size())));
-    return materials;
+    return MaterialInformation::importedPictures(paths ? paths->getImportedTexturesFolder() : std::string());
 }
 
 void Application::deleteImportedTexture(const std::string& id)
 {
     const ImportFolders folders = importFolders();
-    const std::set<std::string> pictures = deleteFilesOfId(folders.pictures, kPictureExtensions, id);
-    deleteFilesOfId(folders.materials, {"mat"}, id);
+    const std::set<std::string> pictures = deleteFilesOfId(folders.pictures, kPictureExtensions, id, true);
+    deleteFilesOfId(folders.materials, {"mat"}, id, false);
 
     const std::vector<MaterialInformation> favorites = mFavoriteMaterials;
     for (const MaterialInformation& favorite : favorites)

@@ -72,7 +72,7 @@ FolderListingCache::Listing FolderListingCache::list(const std::string& folder, 
     ++mListingCount;
     Listing listing;
     listing.stamp = stamp;
-    for (std::string& file : platform::FileHelper::listFilesWithExtensions(folder, mExtensions))
+    for (std::string& file : platform::FileHelper::listFilesWithExtensions(folder, mExtensions, true))
     {
         std::string base = utilities::fileBaseName(file);
         listing.byBaseName.emplace(std::move(base), std::move(file));

@@ -24,7 +24,8 @@ class FolderListingCache
 public:
     static constexpr int64_t kSettleNs = 2000000000;
 
-    // Files count when their names end with one of the extensions. A listing
+    // Files count when their names end with one of the extensions, in any
+    // case (as the imported pictures are listed). A listing
     // is kept once the folder has not changed for settleNs.
     explicit FolderListingCache(std::vector<std::string> extensions, int64_t settleNs = kSettleNs);
 

@@ -2,8 +2,12 @@
 
 #include "Core/DatabaseManager/CatalogueResources.h"
 #include "Core/DatabaseManager/TagText.h"
+#include "Platform/FileHelper.h"
 #include "Utilities/Log.h"
 #include "Utilities/PathUtils.h"
+#include "Utilities/StringUtils.h"
+
+#include <algorithm>
 
 namespace core
 {
@@ -19,6 +23,32 @@ MaterialInformation MaterialInformation::importedPicture(const std::string& fold
     material.imported = true;
     material.picturePath = folder + "/" + fileName;
     return material;
+}
+
+std::vector<MaterialInformation> MaterialInformation::importedPictures(const std::string& folder)
+{
+    std::vector<MaterialInformation> pictures;
+    if (folder.empty() || !platform::FileHelper::isDirectory(folder))
+        return pictures;
+    // A picture is matched by its extension in any case: pictures copied from
+    // cameras and other systems often carry "JPG" or "PNG".
+    std::vector<std::string> files =
+        platform::FileHelper::listFilesWithExtensions(folder, {".png", ".webp", ".jpg", ".jpeg"}, true);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&folder](const std::string& file) {
+                                   return platform::FileHelper::isDirectory(folder + "/" + file);
+                               }),
+                files.end());
+    // The file system's own order is not stable; names that differ only in
+    // case keep a fixed order between them.
+    std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+        const std::string lowerA = utilities::toLower(a);
+        const std::string lowerB = utilities::toLower(b);
+        return lowerA != lowerB ? lowerA < lowerB : a < b;
+    });
+    for (const std::string& file : files)
+        pictures.push_back(importedPicture(folder, file, int32_t(pictures.size())));
+    return pictures;
 }
 
 std::string MaterialInformation::materialFileName() const

@@ -31,6 +31,10 @@ struct MaterialInformation
     // to its first ".", the category "ImportedMaterials", the order the given one.
     static MaterialInformation importedPicture(const std::string& folder, const std::string& fileName,
                                                int32_t order);
+    // The records of the folder's pictures: its files ending with ".png",
+    // ".webp", ".jpg" or ".jpeg" in any case, sorted by name without regard
+    // to case, each with its position as order. Empty for a missing folder.
+    static std::vector<MaterialInformation> importedPictures(const std::string& folder);
 
     const std::string& categoryId() const { return mCategoryId; }
     int32_t order() const { return alderOrder; }

@@ -225,6 +225,26 @@ TEST(ImportedTextures, AFavouriteGoesWithItsPictures)
     EXPECT_EQ(trace, (std::vector<std::string>{">application.data", ">application.data"})) << "once per removal";
 }
 
+// Pictures copied from cameras often carry upper-case extensions: they are
+// listed (by name, without regard to case), found by the catalogue and
+// deleted like the others.
+TEST(ImportedTextures, ExtensionsInAnyCase)
+{
+    ImportingApplication importing;
+    Application& application = importing.application;
+    for (const char* name : {"SCAN.JPG", "b.Png", "a.webp", "c.TXT"})
+        writeText(importing.picture(name), "bytes");
+    std::vector<std::string> listed;
+    for (const core::MaterialInformation& material : application.importedMaterials())
+        listed.push_back(material.id + " " + std::to_string(material.order()));
+    EXPECT_EQ(listed, (std::vector<std::string>{"a 0", "b 1", "SCAN 2"}));
+
+    application.engineInit(320, 240);
+    EXPECT_EQ(application.databaseManager()->getImportedMaterialById("SCAN").picturePath, importing.picture("SCAN.JPG"));
+    application.deleteImportedTexture("SCAN");
+    EXPECT_EQ(importing.pictureFiles(), (std::vector<std::string>{"a.webp", "b.Png", "c.TXT"}));
+}
+
 // The imports themselves need the renderer: the material loads its picture.
 TEST(ImportedTextures, APictureBecomesASquareTextureAndItsMaterial)
 {
