@@ -376,7 +376,7 @@ void ObjectEntity::appendObjectVolumes(const arch::Object& other, const ObjectEn
         for (const Boolean3D& opening : entity.getModelBooleans())
         {
             const Vector3 n = opening.getTransformedPlane(world).normal;
-            Vector3 onPan;
+            Vector3 onPan(0.0f, 0.0f, 0.0f);
             float farthest = -1.0f;
             for (const Boolean3D& pan : getModelBooleans())
             {
