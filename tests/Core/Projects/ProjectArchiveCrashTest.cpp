@@ -1,6 +1,6 @@
 #include "ProjectFixture.h"
 
-#include "ChildProcess.h"
+#include "ForkedProcess.h"
 
 #include <csignal>
 #include <filesystem>
@@ -85,11 +85,11 @@ TEST(ProjectArchive, AKilledSaveLeavesThePreviousOrTheNewArchive)
     int killedWhileSaving = 0;
     for (int round = 1; round <= kKills; ++round)
     {
-        testsupport::ChildProcess child([&](int report) {
+        testsupport::ForkedProcess child([&](int report) {
             // The scene grows before each save, so that the kill moments,
             // counted from "ready", fall on the saves.
             harness.drawSquare(0.0f, false);
-            testsupport::ChildProcess::report(report, "ready\n");
+            testsupport::ForkedProcess::report(report, "ready\n");
             for (int save = 0; save < 100000; ++save)
             {
                 if (save > 0)
@@ -98,10 +98,10 @@ TEST(ProjectArchive, AKilledSaveLeavesThePreviousOrTheNewArchive)
                 scene.addRecentObject(marker(round, save));
                 if (!record.saveArchive(false, path))
                 {
-                    testsupport::ChildProcess::report(report, "failed\n");
+                    testsupport::ForkedProcess::report(report, "failed\n");
                     return 1;
                 }
-                testsupport::ChildProcess::report(report, marker(round, save) + "\n");
+                testsupport::ForkedProcess::report(report, marker(round, save) + "\n");
             }
             return 0;
         });

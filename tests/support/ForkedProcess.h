@@ -13,13 +13,13 @@ namespace testsupport
 // shutdown (test runner, leak check) runs twice. The parent reads the reports,
 // may signal the child and waits for its end; a child still running when the
 // object goes is killed and reaped. Free of GoogleTest.
-class ChildProcess
+class ForkedProcess
 {
 public:
-    explicit ChildProcess(const std::function<int(int reportFd)>& body);
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
+    explicit ForkedProcess(const std::function<int(int reportFd)>& body);
+    ~ForkedProcess();
+    ForkedProcess(const ForkedProcess&) = delete;
+    ForkedProcess& operator=(const ForkedProcess&) = delete;
 
     bool started() const { return mPid > 0; }
     pid_t pid() const { return mPid; }

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "ForkedProcess.h"
 
 #include <cerrno>
 #include <csignal>
@@ -9,7 +9,7 @@
 
 namespace testsupport
 {
-ChildProcess::ChildProcess(const std::function<int(int reportFd)>& body)
+ForkedProcess::ForkedProcess(const std::function<int(int reportFd)>& body)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
@@ -30,7 +30,7 @@ ChildProcess::ChildProcess(const std::function<int(int reportFd)>& body)
     mReportFd = fds[0];
 }
 
-ChildProcess::~ChildProcess()
+ForkedProcess::~ForkedProcess()
 {
     if (mPid > 0 && !mReaped)
     {
@@ -41,7 +41,7 @@ ChildProcess::~ChildProcess()
         ::close(mReportFd);
 }
 
-void ChildProcess::report(int reportFd, const std::string& text)
+void ForkedProcess::report(int reportFd, const std::string& text)
 {
     size_t written = 0;
     while (written < text.size())
@@ -55,7 +55,7 @@ void ChildProcess::report(int reportFd, const std::string& text)
     }
 }
 
-bool ChildProcess::readReports(std::chrono::milliseconds timeout)
+bool ForkedProcess::readReports(std::chrono::milliseconds timeout)
 {
     if (mReportFd < 0)
         return false;
@@ -79,7 +79,7 @@ bool ChildProcess::readReports(std::chrono::milliseconds timeout)
     return false;
 }
 
-bool ChildProcess::waitForReport(const std::string& text, std::chrono::milliseconds timeout)
+bool ForkedProcess::waitForReport(const std::string& text, std::chrono::milliseconds timeout)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (mReports.find(text) == std::string::npos)
@@ -91,12 +91,12 @@ bool ChildProcess::waitForReport(const std::string& text, std::chrono::milliseco
     return true;
 }
 
-bool ChildProcess::kill(int signal)
+bool ForkedProcess::kill(int signal)
 {
     return mPid > 0 && !mReaped && ::kill(mPid, signal) == 0;
 }
 
-int ChildProcess::wait()
+int ForkedProcess::wait()
 {
     if (mPid <= 0 || mReaped)
         return mStatus;
@@ -112,17 +112,17 @@ int ChildProcess::wait()
     return mStatus;
 }
 
-bool ChildProcess::exitedNormally() const
+bool ForkedProcess::exitedNormally() const
 {
     return mReaped && WIFEXITED(mStatus);
 }
 
-int ChildProcess::exitCode() const
+int ForkedProcess::exitCode() const
 {
     return exitedNormally() ? WEXITSTATUS(mStatus) : -1;
 }
 
-int ChildProcess::termSignal() const
+int ForkedProcess::termSignal() const
 {
     return mReaped && WIFSIGNALED(mStatus) ? WTERMSIG(mStatus) : 0;
 }
