@@ -21,6 +21,12 @@ MaterialInformation MaterialInformation::importedPicture(const std::string& fold
     return material;
 }
 
+bool MaterialInformation::isOverlayColorComponent(float value)
+{
+    // Also false for NaN, which fails every comparison.
+    return value >= 0.0f && value <= 255.0f;
+}
+
 std::string MaterialInformation::materialFileName() const
 {
     return id + ".mat";

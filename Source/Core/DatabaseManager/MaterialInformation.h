@@ -31,6 +31,9 @@ struct MaterialInformation
     // to its first ".", the category "ImportedMaterials", the order the given one.
     static MaterialInformation importedPicture(const std::string& folder, const std::string& fileName,
                                                int32_t order);
+    // The value is a finite number from 0 to 255: a component of an overlay
+    // colour that can be compared as an integer.
+    static bool isOverlayColorComponent(float value);
 
     const std::string& categoryId() const { return mCategoryId; }
     int32_t order() const { return alderOrder; }
