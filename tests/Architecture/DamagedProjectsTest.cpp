@@ -317,9 +317,9 @@ TEST_F(DamagedProjects, EachOpensLogsItsRepairAndSavesAFixedPoint)
          [](arch::Storey& storey) {
              const arch::Node* node = storey.node(arch::Id(12));
              ASSERT_NE(node, nullptr);
-             // The model's default height when the storey was read.
-             EXPECT_FLOAT_EQ(node->anchorSide(arch::eNodeAnchorNext, arch::eNodeAnchorSideLeft)->height(), 2.7f);
-             EXPECT_FLOAT_EQ(node->anchorSide(arch::eNodeAnchorNext, arch::eNodeAnchorSideRight)->height(), 2.7f);
+             // The project's default height.
+             EXPECT_FLOAT_EQ(node->anchorSide(arch::eNodeAnchorNext, arch::eNodeAnchorSideLeft)->height(), 2.5f);
+             EXPECT_FLOAT_EQ(node->anchorSide(arch::eNodeAnchorNext, arch::eNodeAnchorSideRight)->height(), 2.5f);
          }},
         {"a wire and an object far away",
          [] {

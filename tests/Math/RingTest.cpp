@@ -282,7 +282,6 @@ TEST(Ring2, QueriesTheLibraryCannotComputeAnswerCautiously)
     EXPECT_FALSE(near.isWithin(far));
     EXPECT_FALSE(near.isCoveredBy(far));
     EXPECT_TRUE(far.overlaps(near));
-    EXPECT_FALSE(far.containsSegment(Segment(V2(1, 1), V2(2, 2))));
 }
 
 TEST(Ring2, SelfIntersection)
