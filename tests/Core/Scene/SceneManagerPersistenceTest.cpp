@@ -169,7 +169,9 @@ TEST_F(SceneManagerPersistence, LoadTable)
         EXPECT_FLOAT_EQ(manager.cameraManager()->getPerspectiveYaw(), c.yaw);
         EXPECT_EQ(watch.replaced, c.loads);
         if (!watch.replaced)
+        {
             EXPECT_EQ(manager.architectureSiteManager()->architectureSite(), site);
+        }
         EXPECT_EQ(manager.protoVersion(), c.loads ? c.protoVersion.value_or(0u) : 0u);
         const int refusals =
             fresh.environment().countLogged(eLogLevelError, "Can't parse project created with a newer version.");
