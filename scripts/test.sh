@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs the whole test suite.
+#
+# HD_TEST_OPTIMISED=1 instead builds the tests the way the program is built,
+# optimised and without sanitizers, into build/rel, and runs the same suite
+# there: the sanitizers delay the reuse of freed memory and so can hide a
+# test that compares the address of a destroyed object.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
 bash scripts/setup.sh
 
-build="${HD_BUILD_DIR:-build/test}"
+optimised=0
+case "${HD_TEST_OPTIMISED:-0}" in 0 | false | "") ;; *) optimised=1 ;; esac
+if [ "$optimised" = 1 ]; then
+  build="${HD_BUILD_DIR:-build/rel}"
+else
+  build="${HD_BUILD_DIR:-build/test}"
+fi
 jobs="${HD_JOBS:-$(nproc)}"
 werror=OFF
 if [ -n "${CI:-}" ] && [ "${CI}" != "false" ] && [ "${CI}" != "0" ]; then werror=ON; fi
@@ -19,14 +30,24 @@ export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 start=$(date +%s)
-# -O1 with line tables only: a third of the compile time of -O2 -g, and the
-# sanitizers' stack traces still name the file and line of every frame.
-cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-  -DHD_SANITIZE=ON -DHD_WERROR="$werror" \
-  -DHD_BUILD_TESTS=ON -DHD_BUILD_BENCHMARKS=ON
+if [ "$optimised" = 1 ]; then
+  # The build type's own flags (-O2 -g), no sanitizer, no benchmarks. The
+  # sanitized build is the one that holds warnings as errors: -O2's flow
+  # analysis adds false alarms of its own inside inlined code.
+  cmake -S . -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DHD_SANITIZE=OFF -DHD_WERROR=OFF \
+    -DHD_BUILD_TESTS=ON -DHD_BUILD_BENCHMARKS=OFF
+else
+  # -O1 with line tables only: a third of the compile time of -O2 -g, and the
+  # sanitizers' stack traces still name the file and line of every frame.
+  cmake -S . -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DHD_SANITIZE=ON -DHD_WERROR="$werror" \
+    -DHD_BUILD_TESTS=ON -DHD_BUILD_BENCHMARKS=ON
+fi
 cmake --build "$build" -j "$jobs"
 echo "test: build took $(( $(date +%s) - start )) s"
 

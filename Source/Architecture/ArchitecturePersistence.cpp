@@ -2,6 +2,7 @@
 
 #include "Architecture/ArchitectureListener.h"
 #include "Architecture/Environment.h"
+#include "Architecture/FiniteNumbersRepair.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Storey.h"
 #include "Architecture/StoreyDesc.h"
@@ -73,11 +74,11 @@ void Architecture::load(const proto::arch::Architecture& message, int32_t versio
         descs.reserve(static_cast<size_t>(message.storeydescs_size()));
         for (const proto::arch::StoreyDesc& entry : message.storeydescs())
         {
-            if (!std::isfinite(entry.altitude()))
+            if (!FiniteNumbersRepair::usableCoordinate(entry.altitude()))
             {
-                utilities::log(eLogLevelError, __FILE__, __LINE__,
-                               "Level \"%s\" at an altitude that is not a finite number: dropped",
-                               entry.name().c_str());
+                utilities::log(eLogLevelError, __FILE__, __LINE__, "Level \"%s\" at an altitude %s: dropped",
+                               entry.name().c_str(),
+                               std::isfinite(entry.altitude()) ? "out of the model's range" : "that is not a finite number");
                 continue;
             }
             descs.push_back(new StoreyDesc(entry.altitude(), entry.name(),
@@ -91,16 +92,19 @@ void Architecture::load(const proto::arch::Architecture& message, int32_t versio
     }
 
     // A message read partially may lack the settings: the current ones stay.
-    // So may a damaged one, or hold values that are not finite numbers.
-    for (auto [present, value, setting, name] :
-         {std::make_tuple(message.has_default_height(), message.default_height(), &mDefaultHeight, "default height"),
+    // So may a damaged one, or hold values that are not finite numbers or out
+    // of the model's range.
+    for (auto [present, value, setting, name, usable] :
+         {std::make_tuple(message.has_default_height(), message.default_height(), &mDefaultHeight, "default height",
+                          &FiniteNumbersRepair::usableHeight),
           std::make_tuple(message.has_default_wall_thickness(), message.default_wall_thickness(),
-                          &mDefaultWallThickness, "default wall thickness")})
+                          &mDefaultWallThickness, "default wall thickness", &FiniteNumbersRepair::usableThickness)})
     {
-        if (present && std::isfinite(value))
+        if (present && usable(value))
             setting->set(value);
         else if (present)
-            utilities::log(eLogLevelError, __FILE__, __LINE__, "The %s is not a finite number: ignored", name);
+            utilities::log(eLogLevelError, __FILE__, __LINE__, "The %s is %s: ignored", name,
+                           std::isfinite(value) ? "out of the model's range" : "not a finite number");
     }
     mLoadedVersion = mVersion;
 }

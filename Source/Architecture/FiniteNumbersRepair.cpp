@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,43 +27,114 @@ bool isMetaData(const FieldDescriptor* field)
     return field->message_type() && field->message_type()->full_name() == "proto.arch.MetaData";
 }
 
-// Every float and double set in the message and its sub-messages is finite.
-bool allFinite(const Message& message)
+bool endsWith(const std::string& text, const char* suffix)
+{
+    const size_t length = std::strlen(suffix);
+    return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
+}
+
+// A message field whose numbers are coordinates: a place in the plan or in
+// space (a transform's position is one).
+bool holdsCoordinates(const FieldDescriptor* field)
+{
+    const std::string& name = field->name();
+    return endsWith(name, "position") || endsWith(name, "_point") || name == "position_from_center";
+}
+
+// The largest magnitude a number of the field may take: thicknesses, heights
+// and coordinates (altitudes included) are bounded, other numbers need only
+// be finite.
+double limitOf(const FieldDescriptor* field, bool coordinate)
+{
+    const std::string& name = field->name();
+    if (endsWith(name, "thickness"))
+        return FiniteNumbersRepair::kMaxThickness;
+    if (endsWith(name, "height"))
+        return FiniteNumbersRepair::kMaxHeight;
+    if (coordinate || endsWith(name, "altitude"))
+        return FiniteNumbersRepair::kMaxCoordinate;
+    return std::numeric_limits<double>::infinity();
+}
+
+// The numbers found unusable: not finite, or beyond their field's limit.
+struct Unusable
+{
+    int notFinite = 0;
+    int outOfRange = 0;
+
+    bool any() const { return notFinite + outOfRange != 0; }
+    int total() const { return notFinite + outOfRange; }
+    void add(const Unusable& other)
+    {
+        notFinite += other.notFinite;
+        outOfRange += other.outOfRange;
+    }
+    // Counts the value when unusable; true when it was.
+    bool count(double value, double limit)
+    {
+        if (!std::isfinite(value))
+            ++notFinite;
+        else if (std::fabs(value) > limit)
+            ++outOfRange;
+        else
+            return false;
+        return true;
+    }
+    // How a log line names the problem.
+    const char* what() const
+    {
+        if (outOfRange == 0)
+            return "that are not finite numbers";
+        return notFinite == 0 ? "out of the model's range" : "that are not finite numbers or out of the model's range";
+    }
+    const char* whatOne() const
+    {
+        return notFinite != 0 ? "that is not a finite number" : "out of the model's range";
+    }
+};
+
+double numberAt(const Message& message, const FieldDescriptor* field, int index)
+{
+    const Reflection* reflection = message.GetReflection();
+    const bool isFloat = field->cpp_type() == FieldDescriptor::CPPTYPE_FLOAT;
+    if (field->is_repeated())
+        return isFloat ? reflection->GetRepeatedFloat(message, field, index)
+                       : reflection->GetRepeatedDouble(message, field, index);
+    return isFloat ? reflection->GetFloat(message, field) : reflection->GetDouble(message, field);
+}
+
+bool isNumber(const FieldDescriptor* field)
+{
+    return field->cpp_type() == FieldDescriptor::CPPTYPE_FLOAT || field->cpp_type() == FieldDescriptor::CPPTYPE_DOUBLE;
+}
+
+// The unusable floats and doubles set in the message and its sub-messages;
+// coordinate tells that the message's own numbers are coordinates.
+Unusable unusableIn(const Message& message, bool coordinate = false)
 {
     const Reflection* reflection = message.GetReflection();
     std::vector<const FieldDescriptor*> fields;
     reflection->ListFields(message, &fields);
+    Unusable found;
     for (const FieldDescriptor* field : fields)
     {
         const int count = field->is_repeated() ? reflection->FieldSize(message, field) : 1;
         for (int i = 0; i < count; ++i)
         {
-            const bool repeated = field->is_repeated();
-            switch (field->cpp_type())
-            {
-            case FieldDescriptor::CPPTYPE_FLOAT:
-                if (!std::isfinite(repeated ? reflection->GetRepeatedFloat(message, field, i)
-                                            : reflection->GetFloat(message, field)))
-                    return false;
-                break;
-            case FieldDescriptor::CPPTYPE_DOUBLE:
-                if (!std::isfinite(repeated ? reflection->GetRepeatedDouble(message, field, i)
-                                            : reflection->GetDouble(message, field)))
-                    return false;
-                break;
-            case FieldDescriptor::CPPTYPE_MESSAGE:
-                if (isMetaData(field))
-                    break;
-                if (!allFinite(repeated ? reflection->GetRepeatedMessage(message, field, i)
-                                        : reflection->GetMessage(message, field)))
-                    return false;
-                break;
-            default:
-                break;
-            }
+            if (isNumber(field))
+                found.count(numberAt(message, field, i), limitOf(field, coordinate));
+            else if (field->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE && !isMetaData(field))
+                found.add(unusableIn(field->is_repeated() ? reflection->GetRepeatedMessage(message, field, i)
+                                                          : reflection->GetMessage(message, field),
+                                     coordinate || holdsCoordinates(field)));
         }
     }
-    return true;
+    return found;
+}
+
+bool usable(const Message& message, bool coordinate = false)
+{
+    return !unusableIn(message, coordinate).any();
 }
 
 bool isTransform(const Message& message)
@@ -70,82 +143,82 @@ bool isTransform(const Message& message)
     return name == "proto.math.Transform3f" || name == "proto.math.Transform2f";
 }
 
-// A part of a transform (position, orientation or scale) holding values that
-// are not finite takes the identity's there: 0 for a coordinate, 1 for a
-// scale, no rotation for the whole orientation. The count of values replaced.
-int resetTransformPart(Message& part, const std::string& partName)
+// A part of a transform (position, orientation or scale) holding unusable
+// values takes the identity's there: 0 for a coordinate, 1 for a scale, no
+// rotation for the whole orientation (counted as one value).
+Unusable resetTransformPart(Message& part, const FieldDescriptor* partField)
 {
     const Reflection* reflection = part.GetReflection();
     const google::protobuf::Descriptor* descriptor = part.GetDescriptor();
+    const std::string& partName = partField->name();
     const bool orientation = partName == "orientation";
-    int replaced = 0;
+    const bool coordinate = holdsCoordinates(partField);
+    Unusable replaced;
     for (int i = 0; i < descriptor->field_count(); ++i)
     {
         const FieldDescriptor* field = descriptor->field(i);
-        const bool isFloat = field->cpp_type() == FieldDescriptor::CPPTYPE_FLOAT;
-        if (!isFloat && field->cpp_type() != FieldDescriptor::CPPTYPE_DOUBLE)
+        if (!isNumber(field))
             continue;
-        const double current = isFloat ? reflection->GetFloat(part, field) : reflection->GetDouble(part, field);
-        if (!orientation && std::isfinite(current))
+        if (!orientation && !replaced.count(numberAt(part, field, 0), limitOf(field, coordinate)))
             continue;
         float value = 0.0f;
         if (partName == "scale" || (orientation && (field->name() == "w" || field->name() == "c")))
             value = 1.0f;
-        if (isFloat)
+        if (field->cpp_type() == FieldDescriptor::CPPTYPE_FLOAT)
             reflection->SetFloat(&part, field, value);
         else
             reflection->SetDouble(&part, field, value);
-        replaced += orientation ? 0 : 1;
     }
-    return orientation ? 1 : replaced;
+    if (orientation)
+        replaced.notFinite = 1;
+    return replaced;
 }
 
-// Repairs every value of the message that is not finite, as the class
-// tells; the count of values repaired.
-int repairValues(Message& message, float defaultHeight, float defaultThickness)
+// Repairs every unusable value of the message, as the class tells; the
+// values repaired.
+Unusable repairValues(Message& message, float defaultHeight, float defaultThickness, bool coordinate = false)
 {
     const Reflection* reflection = message.GetReflection();
     const bool side = message.GetDescriptor()->full_name() == "proto.arch.NodeAnchorSide";
     const bool transform = isTransform(message);
     std::vector<const FieldDescriptor*> fields;
     reflection->ListFields(message, &fields);
-    int repaired = 0;
+    Unusable repaired;
     for (const FieldDescriptor* field : fields)
     {
         if (field->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE)
         {
             if (isMetaData(field))
                 continue;
+            const bool inner = coordinate || holdsCoordinates(field);
             if (field->is_repeated())
             {
                 for (int i = 0; i < reflection->FieldSize(message, field); ++i)
-                    repaired += repairValues(*reflection->MutableRepeatedMessage(&message, field, i), defaultHeight,
-                                             defaultThickness);
+                    repaired.add(repairValues(*reflection->MutableRepeatedMessage(&message, field, i), defaultHeight,
+                                              defaultThickness, inner));
             }
             else if (transform)
             {
-                if (!allFinite(reflection->GetMessage(message, field)))
-                    repaired += resetTransformPart(*reflection->MutableMessage(&message, field), field->name());
+                if (!usable(reflection->GetMessage(message, field), inner))
+                    repaired.add(resetTransformPart(*reflection->MutableMessage(&message, field), field));
             }
             else
             {
-                repaired += repairValues(*reflection->MutableMessage(&message, field), defaultHeight,
-                                         defaultThickness);
+                repaired.add(repairValues(*reflection->MutableMessage(&message, field), defaultHeight,
+                                          defaultThickness, inner));
             }
             continue;
         }
-        const bool isFloat = field->cpp_type() == FieldDescriptor::CPPTYPE_FLOAT;
-        if (!isFloat && field->cpp_type() != FieldDescriptor::CPPTYPE_DOUBLE)
+        if (!isNumber(field))
             continue;
+        const bool isFloat = field->cpp_type() == FieldDescriptor::CPPTYPE_FLOAT;
+        const double limit = limitOf(field, coordinate);
         if (field->is_repeated())
         {
             for (int i = 0; i < reflection->FieldSize(message, field); ++i)
             {
-                const double value = isFloat ? reflection->GetRepeatedFloat(message, field, i)
-                                             : reflection->GetRepeatedDouble(message, field, i);
-                if (std::isfinite(value))
+                if (!repaired.count(numberAt(message, field, i), limit))
                     continue;
-                ++repaired;
                 if (isFloat)
                     reflection->SetRepeatedFloat(&message, field, i, 0.0f);
                 else
@@ -153,10 +226,8 @@ int repairValues(Message& message, float defaultHeight, float defaultThickness)
             }
             continue;
         }
-        const double value = isFloat ? reflection->GetFloat(message, field) : reflection->GetDouble(message, field);
-        if (std::isfinite(value))
+        if (!repaired.count(numberAt(message, field, 0), limit))
             continue;
-        ++repaired;
         float replacement = 0.0f;
         if (side && field->name() == "height")
             replacement = defaultHeight;
@@ -212,10 +283,10 @@ void forgetIds(Entry& entry, const std::set<uint32_t>& gone)
                 older.end());
 }
 
-void logDropped(const char* kind, uint32_t id, const char* what)
+void logDropped(const char* kind, uint32_t id, const char* what, const Unusable& unusable)
 {
-    utilities::log(eLogLevelError, __FILE__, __LINE__, "%s %u holds %s that is not a finite number: dropped", kind,
-                   id, what);
+    utilities::log(eLogLevelError, __FILE__, __LINE__, "%s %u holds %s %s: dropped", kind, id, what,
+                   unusable.whatOne());
 }
 
 // Repairs each entry in place, one ERROR line for each entry repaired.
@@ -225,43 +296,59 @@ void repairEntries(const char* kind, google::protobuf::RepeatedPtrField<Entry>& 
 {
     for (Entry& entry : entries)
     {
-        const int repaired = repairValues(entry, defaultHeight, defaultThickness);
-        if (repaired != 0)
-            utilities::log(eLogLevelError, __FILE__, __LINE__,
-                           "%s %u holds %d values that are not finite numbers: repaired", kind, idOf(entry),
-                           repaired);
+        const Unusable repaired = repairValues(entry, defaultHeight, defaultThickness);
+        if (repaired.any())
+            utilities::log(eLogLevelError, __FILE__, __LINE__, "%s %u holds %d values %s: repaired", kind,
+                           idOf(entry), repaired.total(), repaired.what());
     }
 }
 
-// Drops the entries holding a value that is not finite.
+// Drops the entries holding an unusable value.
 template <typename Entry>
-void dropNonFinite(const char* kind, google::protobuf::RepeatedPtrField<Entry>& entries)
+void dropUnusable(const char* kind, google::protobuf::RepeatedPtrField<Entry>& entries)
 {
     dropEntries(entries, [kind](const Entry& entry) {
-        if (allFinite(entry))
+        const Unusable unusable = unusableIn(entry);
+        if (!unusable.any())
             return false;
-        logDropped(kind, idOf(entry), "a value");
+        logDropped(kind, idOf(entry), "a value", unusable);
         return true;
     });
 }
 } // namespace
 
+bool FiniteNumbersRepair::usableHeight(float value)
+{
+    return std::isfinite(value) && std::fabs(value) <= kMaxHeight;
+}
+
+bool FiniteNumbersRepair::usableThickness(float value)
+{
+    return std::isfinite(value) && std::fabs(value) <= kMaxThickness;
+}
+
+bool FiniteNumbersRepair::usableCoordinate(float value)
+{
+    return std::isfinite(value) && std::fabs(value) <= kMaxCoordinate;
+}
+
 bool FiniteNumbersRepair::repair(const proto::arch::Storey& message, float defaultHeight, float defaultThickness,
                                  proto::arch::Storey& repaired)
 {
-    if (allFinite(message))
+    if (usable(message))
         return false;
     repaired = message;
-    if (!std::isfinite(defaultHeight))
+    if (!usableHeight(defaultHeight))
         defaultHeight = 0.0f;
-    if (!std::isfinite(defaultThickness))
+    if (!usableThickness(defaultThickness))
         defaultThickness = 0.0f;
 
     std::set<uint32_t> goneNodes;
     dropEntries(*repaired.mutable_nodes(), [&goneNodes](const proto::arch::Node& node) {
-        if (allFinite(node.position()))
+        const Unusable unusable = unusableIn(node.position(), true);
+        if (!unusable.any())
             return false;
-        logDropped("Node", idOf(node), "a position");
+        logDropped("Node", idOf(node), "a position", unusable);
         goneNodes.insert(idOf(node));
         return true;
     });
@@ -270,22 +357,25 @@ bool FiniteNumbersRepair::repair(const proto::arch::Storey& message, float defau
     for (proto::arch::ControlPoint& point : *repaired.mutable_control_points())
         forgetIds(point, goneNodes);
 
-    dropNonFinite("Wire", *repaired.mutable_wires());
-    dropNonFinite("Comment", *repaired.mutable_comments());
-    dropNonFinite("Plan", *repaired.mutable_plans());
+    dropUnusable("Wire", *repaired.mutable_wires());
+    dropUnusable("Comment", *repaired.mutable_comments());
+    dropUnusable("Plan", *repaired.mutable_plans());
     // A record places its object against the element it names: one that is
-    // not finite cannot be repaired, and the object keeps its transform.
+    // unusable cannot be repaired, and the object keeps its transform.
     for (proto::arch::Object& object : *repaired.mutable_objects())
     {
         const int before = object.constraints2_size();
-        dropEntries(*object.mutable_constraints2(),
-                    [](const proto::arch::ObjectConstraint2& record) { return !allFinite(record); });
-        if (object.has_constraint() && !allFinite(object.constraint()))
+        Unusable dropped;
+        dropEntries(*object.mutable_constraints2(), [&dropped](const proto::arch::ObjectConstraint2& record) {
+            const Unusable unusable = unusableIn(record);
+            dropped.add(unusable);
+            return unusable.any();
+        });
+        if (object.has_constraint() && !usable(object.constraint()))
             object.clear_constraint();
         if (object.constraints2_size() != before)
-            utilities::log(eLogLevelError, __FILE__, __LINE__,
-                           "Object %u: %d records holding values that are not finite numbers dropped",
-                           idOf(object), before - object.constraints2_size());
+            utilities::log(eLogLevelError, __FILE__, __LINE__, "Object %u: %d records holding values %s dropped",
+                           idOf(object), before - object.constraints2_size(), dropped.what());
     }
 
     repairEntries("Node", *repaired.mutable_nodes(), defaultHeight, defaultThickness);
@@ -299,13 +389,14 @@ bool FiniteNumbersRepair::repair(const proto::arch::Storey& message, float defau
     for (int i = 0; i < descriptor->field_count(); ++i)
     {
         const FieldDescriptor* field = descriptor->field(i);
-        if (field->cpp_type() == FieldDescriptor::CPPTYPE_FLOAT && reflection->HasField(repaired, field) &&
-            !std::isfinite(reflection->GetFloat(repaired, field)))
-        {
-            utilities::log(eLogLevelError, __FILE__, __LINE__, "Storey: %s is not a finite number: ignored",
-                           field->name().c_str());
-            reflection->ClearField(&repaired, field);
-        }
+        if (field->cpp_type() != FieldDescriptor::CPPTYPE_FLOAT || !reflection->HasField(repaired, field))
+            continue;
+        Unusable unusable;
+        if (!unusable.count(reflection->GetFloat(repaired, field), limitOf(field, false)))
+            continue;
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Storey: %s is %s: ignored", field->name().c_str(),
+                       unusable.notFinite != 0 ? "not a finite number" : "out of the model's range");
+        reflection->ClearField(&repaired, field);
     }
     return true;
 }

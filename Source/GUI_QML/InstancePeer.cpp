@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -12,21 +13,49 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace
 {
 // How long the running instance waits for a message that has begun to arrive.
 constexpr int kReceiveTimeoutMs = 5000;
 
-QString runtimeFolder()
+// The folder of the lock and the socket: the user's runtime folder, else a
+// folder of this user alone in the temporary folder. The temporary folder is
+// shared: a lock or socket another user made there first would make every
+// start hand over to that user's process. Empty, logged, when the folder is
+// not this user's alone.
+QString runtimeFolder(const QString& stem)
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
         return runtime;
-    return QDir::tempPath();
+    const QString folder = QDir::tempPath() + QLatin1Char('/') + stem;
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't create the instance folder \"%s\": %s",
+                       path.constData(), std::strerror(errno));
+        return QString();
+    }
+    // Not followed if a link: the folder itself must be a folder of this
+    // user that no one else may enter.
+    struct stat status = {};
+    if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid() ||
+        (status.st_mode & 077) != 0)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "The instance folder \"%s\" is not a folder of this user alone (mode 0700): "
+                       "running without the single instance",
+                       path.constData());
+        return QString();
+    }
+    return folder;
 }
 
 // The id's letters and digits only: it becomes part of a file name.
@@ -47,7 +76,11 @@ int remaining(const QElapsedTimer& clock, int timeout)
 
 InstancePeer::InstancePeer(QObject* parent, const QString& id) : QObject(parent)
 {
-    const QString base = runtimeFolder() + QLatin1Char('/') + fileStem(id);
+    const QString stem = fileStem(id);
+    const QString folder = runtimeFolder(stem);
+    if (folder.isEmpty())
+        return;
+    const QString base = folder + QLatin1Char('/') + stem;
     mSocketPath = base + QStringLiteral(".socket");
     mLock = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
     // Only a lock whose process is gone counts as stale, however old it is.
@@ -65,6 +98,9 @@ bool InstancePeer::isClient()
     if (mDecided)
         return mClient;
     mDecided = true;
+    // Without a folder of its own (logged) the program runs alone.
+    if (!mLock)
+        return false;
     if (!mLock->tryLock(0))
     {
         // Held by a live process: QLockFile itself takes over a lock whose
@@ -123,6 +159,18 @@ void InstancePeer::acceptConnections()
 {
     while (QLocalSocket* socket = mServer->nextPendingConnection())
     {
+        // Each connection may hold up to a whole message for the receive
+        // timeout: beyond the cap, a connection is closed at once.
+        if (mConnections >= kMaxConnections)
+        {
+            utilities::log(eLogLevelWarning, __FILE__, __LINE__,
+                           "Instance connection refused: %d connections are open", mConnections);
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++mConnections;
+        connect(socket, &QObject::destroyed, this, [this] { --mConnections; });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         // A sender that stops half-way is dropped rather than kept forever.

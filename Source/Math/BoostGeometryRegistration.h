@@ -11,6 +11,7 @@
 #include "Math/Polygon.h"
 #include "Math/Ring2.h"
 #include "Math/Vector2.h"
+#include "Utilities/Log.h"
 
 // The library's rescaling policy trips GCC's maybe-uninitialized analysis
 // in optimised builds (a false positive inside the library).
@@ -25,6 +26,7 @@
 #pragma GCC diagnostic pop
 
 #include <cstddef>
+#include <exception>
 
 namespace boost
 {
@@ -155,6 +157,25 @@ inline bool matchesMask(const std::string& matrix, const char* mask)
 inline bool isMereTouch(const std::string& matrix)
 {
     return matchesMask(matrix, "FT*******") || matchesMask(matrix, "F**T*****") || matchesMask(matrix, "F***T****");
+}
+
+// Runs a query of the library. On input it cannot compute (coordinates so
+// far apart that its integer arithmetic overflows) the library throws: the
+// query then answers `failed`, logged at ERROR, instead of ending the
+// program. Callers choose `failed` to be the cautious answer: invalid, or
+// meeting rather than apart.
+template <typename Query>
+bool guardedQuery(const char* name, bool failed, Query query)
+{
+    try
+    {
+        return query();
+    }
+    catch (const std::exception& e)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Geometry query %s failed: %s", name, e.what());
+        return failed;
+    }
 }
 } // namespace detail
 

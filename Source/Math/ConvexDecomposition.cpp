@@ -23,15 +23,17 @@ bool isDiagonal(const Ring2<float>& ring, const LineString2<float>& outline, con
     LineString2<float> segment;
     segment.push_back(from);
     segment.push_back(to);
-    if (bg::intersects(outline, segment))
-    {
-        // DE-9IM of outline against segment: no shared interior points, and
-        // the outline's interior or boundary meets the segment's ends.
-        const std::string m = bg::relation(outline, segment).str();
-        const bool touches = m[0] == 'F' && (m[1] != 'F' || m[3] != 'F' || m[4] != 'F');
-        if (!touches)
+    // DE-9IM of outline against segment: no shared interior points, and the
+    // outline's interior or boundary meets the segment's ends. A segment the
+    // library cannot compute is no diagonal.
+    const bool crosses = detail::guardedQuery("isDiagonal", true, [&] {
+        if (!bg::intersects(outline, segment))
             return false;
-    }
+        const std::string m = bg::relation(outline, segment).str();
+        return !(m[0] == 'F' && (m[1] != 'F' || m[3] != 'F' || m[4] != 'F'));
+    });
+    if (crosses)
+        return false;
     return ring.containsPoint((from + to) * 0.5f);
 }
 

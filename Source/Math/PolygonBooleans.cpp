@@ -224,9 +224,11 @@ void differenceOf(const A& a, const B& b, PolygonList& out)
 template <typename A, typename B>
 bool interiorsIntersectOf(const A& a, const B& b)
 {
-    if (isEmpty(a) || isEmpty(b) || bg::disjoint(a, b))
+    if (isEmpty(a) || isEmpty(b))
         return false;
-    return !detail::isMereTouch(bg::relation(a, b).str());
+    return detail::guardedQuery("interiorsIntersect", true, [&] {
+        return !bg::disjoint(a, b) && !detail::isMereTouch(bg::relation(a, b).str());
+    });
 }
 } // namespace
 
@@ -312,32 +314,33 @@ void computeDifference(const MultiPolygon2& a, const MultiPolygon2& b, PolygonLi
 
 bool contains(const MultiPolygon2& a, const Ring2<float>& b)
 {
-    return !isEmpty(a) && !isEmpty(b) && bg::within(b, a);
+    return !isEmpty(a) && !isEmpty(b) && detail::guardedQuery("contains", false, [&] { return bg::within(b, a); });
 }
 
 bool contains(const Ring2<float>& a, const Ring2<float>& b)
 {
-    return !isEmpty(a) && !isEmpty(b) && bg::within(b, a);
+    return !isEmpty(a) && !isEmpty(b) && detail::guardedQuery("contains", false, [&] { return bg::within(b, a); });
 }
 
 bool intersects(const Ring2<float>& a, const Ring2<float>& b)
 {
-    return !isEmpty(a) && !isEmpty(b) && bg::intersects(a, b);
+    return !isEmpty(a) && !isEmpty(b) && detail::guardedQuery("intersects", true, [&] { return bg::intersects(a, b); });
 }
 
 bool intersects(const Ring2<float>& a, const MultiPolygon2& b)
 {
-    return !isEmpty(a) && !isEmpty(b) && bg::intersects(a, b);
+    return !isEmpty(a) && !isEmpty(b) && detail::guardedQuery("intersects", true, [&] { return bg::intersects(a, b); });
 }
 
 bool intersects(const MultiPolygon2& a, const MultiPolygon2& b)
 {
-    return !isEmpty(a) && !isEmpty(b) && bg::intersects(a, b);
+    return !isEmpty(a) && !isEmpty(b) && detail::guardedQuery("intersects", true, [&] { return bg::intersects(a, b); });
 }
 
 bool intersects(const MultiPolygon2& a, const std::vector<Segment2<float>>& segments)
 {
-    return !isEmpty(a) && !segments.empty() && bg::intersects(toLines(segments), a);
+    return !isEmpty(a) && !segments.empty() &&
+           detail::guardedQuery("intersects", true, [&] { return bg::intersects(toLines(segments), a); });
 }
 
 bool interiorsIntersect(const MultiPolygon2& a, const MultiPolygon2& b)

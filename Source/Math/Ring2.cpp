@@ -133,7 +133,8 @@ template <typename T>
 bool Ring2<T>::intersectionPoints(const Ring2& other, std::vector<Vector2<T>>* out, T eps) const
 {
     if (!out)
-        return !this->empty() && !other.empty() && bg::intersects(*this, other);
+        return !this->empty() && !other.empty() &&
+               detail::guardedQuery("intersects", true, [&] { return bg::intersects(*this, other); });
 
     const Ring2& a = *this;
     const size_t n = a.size();
@@ -242,7 +243,9 @@ bool Ring2<T>::containsSegmentDirect(const Segment2<T>& segment) const
 {
     if (this->empty())
         return false;
-    return bg::relate(toLineString(segment), *this, bg::de9im::mask("T*F**F***"));
+    return detail::guardedQuery("containsSegment", false, [&] {
+        return bg::relate(toLineString(segment), *this, bg::de9im::mask("T*F**F***"));
+    });
 }
 
 template <typename T>
@@ -264,31 +267,36 @@ bool Ring2<T>::containsSegment(const Segment2<T>& segment) const
 template <typename T>
 bool Ring2<T>::contains(const Ring2& other) const
 {
-    return !this->empty() && !other.empty() && bg::within(other, *this);
+    return !this->empty() && !other.empty() &&
+           detail::guardedQuery("contains", false, [&] { return bg::within(other, *this); });
 }
 
 template <typename T>
 bool Ring2<T>::isWithin(const Ring2& other) const
 {
-    return !this->empty() && !other.empty() && bg::within(*this, other);
+    return !this->empty() && !other.empty() &&
+           detail::guardedQuery("isWithin", false, [&] { return bg::within(*this, other); });
 }
 
 template <typename T>
 bool Ring2<T>::isCoveredBy(const Ring2& other) const
 {
-    return !this->empty() && !other.empty() && bg::covered_by(*this, other);
+    return !this->empty() && !other.empty() &&
+           detail::guardedQuery("isCoveredBy", false, [&] { return bg::covered_by(*this, other); });
 }
 
 template <typename T>
 bool Ring2<T>::isDisjoint(const Ring2& other) const
 {
-    return !this->empty() && !other.empty() && bg::disjoint(*this, other);
+    return !this->empty() && !other.empty() &&
+           detail::guardedQuery("isDisjoint", false, [&] { return bg::disjoint(*this, other); });
 }
 
 template <typename T>
 bool Ring2<T>::equals(const Ring2& other) const
 {
-    return !this->empty() && !other.empty() && bg::equals(*this, other);
+    return !this->empty() && !other.empty() &&
+           detail::guardedQuery("equals", false, [&] { return bg::equals(*this, other); });
 }
 
 template <typename T>
@@ -296,7 +304,8 @@ bool Ring2<T>::interiorsIntersect(const Ring2& other) const
 {
     if (this->empty() || other.empty())
         return false;
-    return !bg::disjoint(*this, other) && !bg::touches(*this, other);
+    return detail::guardedQuery("interiorsIntersect", true,
+                                [&] { return !bg::disjoint(*this, other) && !bg::touches(*this, other); });
 }
 
 template <typename T>
@@ -305,21 +314,24 @@ bool Ring2<T>::interiorsIntersectSegment(const Segment2<T>& segment) const
     if (this->size() < 2)
         return false;
     const LineString2<T> line = toLineString(segment);
-    if (bg::disjoint(line, *this))
-        return false;
-    return !detail::isMereTouch(bg::relation(line, *this).str());
+    return detail::guardedQuery("interiorsIntersectSegment", true, [&] {
+        return !bg::disjoint(line, *this) && !detail::isMereTouch(bg::relation(line, *this).str());
+    });
 }
 
 template <typename T>
 bool Ring2<T>::touches(const Ring2& other) const
 {
-    return !this->empty() && !other.empty() && bg::touches(*this, other);
+    return !this->empty() && !other.empty() &&
+           detail::guardedQuery("touches", false, [&] { return bg::touches(*this, other); });
 }
 
 template <typename T>
 bool Ring2<T>::overlaps(const Ring2& other) const
 {
-    return !this->empty() && !other.empty() && bg::relate(*this, other, bg::de9im::mask("T*T***T**"));
+    return !this->empty() && !other.empty() && detail::guardedQuery("overlaps", true, [&] {
+               return bg::relate(*this, other, bg::de9im::mask("T*T***T**"));
+           });
 }
 
 template <typename T>
@@ -342,7 +354,8 @@ bool Ring2<T>::hasDistinctPoints() const
 template <typename T>
 bool Ring2<T>::isValid() const
 {
-    return bg::is_valid(*this);
+    // A ring the library cannot compute with is no valid ring.
+    return detail::guardedQuery("isValid", false, [&] { return bg::is_valid(*this); });
 }
 
 template <typename T>

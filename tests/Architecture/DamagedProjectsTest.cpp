@@ -278,6 +278,68 @@ TEST_F(DamagedProjects, EachOpensLogsItsRepairAndSavesAFixedPoint)
                      EXPECT_TRUE(std::isfinite(node->anchorSide(anchor, side)->thickness()));
                  }
          }},
+        {"older project: a node at a huge coordinate",
+         [] {
+             proto::arch::Architecture message = arch_test::readArchitectureFixture("v2-room-and-free-wall.txtpb");
+             message.mutable_storeys(0)->mutable_nodes(0)->mutable_position()->set_x(-2.5e30f);
+             return message;
+         },
+         "Node 10 holds a position out of the model's range: dropped",
+         [](arch::Storey& storey) {
+             EXPECT_EQ(storey.node(arch::Id(10)), nullptr);
+             EXPECT_NE(storey.node(arch::Id(11)), nullptr);
+             EXPECT_NE(storey.nodeList(arch::Id(21)), nullptr);
+         }},
+        {"older project: a huge wall thickness",
+         [] {
+             proto::arch::Architecture message = arch_test::readArchitectureFixture("v2-room-and-free-wall.txtpb");
+             proto::arch::Node& node = *message.mutable_storeys(0)->mutable_nodes(1);
+             for (proto::arch::NodeAnchor* anchor : {node.mutable_next_anchor(), node.mutable_prev_anchor()})
+                 for (proto::arch::NodeAnchorSide* side : {anchor->mutable_left_side(), anchor->mutable_right_side()})
+                     side->set_thickness(3.5e12f);
+             return message;
+         },
+         "Node 11 holds 4 values out of the model's range: repaired",
+         [](arch::Storey& storey) {
+             const arch::Node* node = storey.node(arch::Id(11));
+             ASSERT_NE(node, nullptr);
+             EXPECT_FLOAT_EQ(node->anchorSide(arch::eNodeAnchorPrev, arch::eNodeAnchorSideRight)->thickness(), 0.2f);
+         }},
+        {"a huge wall height and one not a number",
+         [] {
+             proto::arch::Architecture message = arch_test::readArchitectureFixture("square-room.txtpb");
+             proto::arch::NodeAnchor& anchor = *message.mutable_storeys(0)->mutable_nodes(2)->mutable_next_anchor();
+             anchor.mutable_left_side()->set_height(1e9f);
+             anchor.mutable_right_side()->set_height(std::nanf(""));
+             return message;
+         },
+         "Node 12 holds 2 values that are not finite numbers or out of the model's range: repaired",
+         [](arch::Storey& storey) {
+             const arch::Node* node = storey.node(arch::Id(12));
+             ASSERT_NE(node, nullptr);
+             // The project's default height.
+             EXPECT_FLOAT_EQ(node->anchorSide(arch::eNodeAnchorNext, arch::eNodeAnchorSideLeft)->height(), 2.5f);
+             EXPECT_FLOAT_EQ(node->anchorSide(arch::eNodeAnchorNext, arch::eNodeAnchorSideRight)->height(), 2.5f);
+         }},
+        {"a wire and an object far away",
+         [] {
+             proto::arch::Architecture message = withEntries(
+                 "square-room.txtpb", "objects { super { super { id { value: 90 } } } type_name: \"table\" "
+                                      "meta_data {} transform { position { x: 2 y: 1.5 z: 4e7 } orientation { x: 0 "
+                                      "y: 0 z: 0 w: 1 } scale { x: 1 y: 1 z: 1 } } }");
+             message.mutable_storeys(0)->mutable_wires(0)->mutable_start_point()->set_x(-3e6f);
+             return message;
+         },
+         "Wire 40 holds a value out of the model's range: dropped",
+         [](arch::Storey& storey) {
+             EXPECT_EQ(storey.wire(arch::Id(40)), nullptr);
+             EXPECT_NE(storey.wire(arch::Id(41)), nullptr);
+             const arch::Object* table = storey.object(arch::Id(90));
+             ASSERT_NE(table, nullptr);
+             EXPECT_EQ(table->transform().position.z, 0.0f);
+             EXPECT_NEAR(table->transform().position.x, 2.0f, 1e-5f);
+             EXPECT_NEAR(table->transform().position.y, 1.5f, 1e-5f);
+         }},
         {"a wire, a comment and a plan not numbers",
          [] {
              proto::arch::Architecture message = arch_test::readArchitectureFixture("square-room.txtpb");
@@ -382,27 +444,44 @@ TEST_F(DamagedProjects, EachOpensLogsItsRepairAndSavesAFixedPoint)
     }
 }
 
-// Values of the model's own settings and levels that are not numbers are
-// ignored; the rest opens.
+// Values of the model's own settings and levels that are not numbers, or
+// lie beyond the model's range, are ignored; the rest opens.
 TEST_F(DamagedProjects, ModelSettingsThatAreNotNumbersAreIgnored)
 {
-    proto::arch::Architecture message = arch_test::readArchitectureFixture("square-room.txtpb");
-    message.set_default_height(std::nanf(""));
-    message.set_default_wall_thickness(std::numeric_limits<float>::infinity());
-    proto::arch::StoreyDesc* level = message.add_storeydescs();
-    level->set_altitude(std::nanf(""));
-    level->set_name("attic");
-    LogCapture log;
-    Model model;
-    const float height = model.architecture.defaultHeight();
-    const float thickness = model.architecture.defaultWallThickness();
-    model.loadAndSave(message);
-    EXPECT_EQ(model.architecture.defaultHeight(), height);
-    EXPECT_EQ(model.architecture.defaultWallThickness(), thickness);
-    EXPECT_EQ(log.count(eLogLevelError, "default height is not a finite number"), 1);
-    EXPECT_EQ(log.count(eLogLevelError, "default wall thickness is not a finite number"), 1);
-    EXPECT_EQ(log.count(eLogLevelError, "Level \"attic\""), 1);
-    EXPECT_EQ(model.architecture.currentStorey()->nodes().size(), 4u);
+    struct Case
+    {
+        const char* name;
+        float height;
+        float thickness;
+        float altitude;
+        const char* problem; // as the ERROR lines tell it
+    };
+    const Case cases[] = {
+        {"not numbers", std::nanf(""), std::numeric_limits<float>::infinity(), std::nanf(""), "not a finite number"},
+        {"beyond the range", 1e9f, 3.5e12f, -2.5e30f, "out of the model's range"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        proto::arch::Architecture message = arch_test::readArchitectureFixture("square-room.txtpb");
+        message.set_default_height(c.height);
+        message.set_default_wall_thickness(c.thickness);
+        proto::arch::StoreyDesc* level = message.add_storeydescs();
+        level->set_altitude(c.altitude);
+        level->set_name("attic");
+        LogCapture log;
+        Model model;
+        const float height = model.architecture.defaultHeight();
+        const float thickness = model.architecture.defaultWallThickness();
+        model.loadAndSave(message);
+        EXPECT_EQ(model.architecture.defaultHeight(), height);
+        EXPECT_EQ(model.architecture.defaultWallThickness(), thickness);
+        const std::string problem = c.problem;
+        EXPECT_EQ(log.count(eLogLevelError, "The default height is " + problem + ": ignored"), 1);
+        EXPECT_EQ(log.count(eLogLevelError, "The default wall thickness is " + problem + ": ignored"), 1);
+        EXPECT_EQ(log.count(eLogLevelError, "Level \"attic\""), 1);
+        EXPECT_EQ(model.architecture.currentStorey()->nodes().size(), 4u);
+    }
 }
 
 // Seeded structural damage to the model's fixtures: fields dropped, ids

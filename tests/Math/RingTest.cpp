@@ -270,6 +270,20 @@ TEST(Ring2, Validity)
         EXPECT_EQ(math::isValidRing(c.points), c.valid) << text(c.points);
 }
 
+// A coordinate so far out that the library's integer arithmetic overflows:
+// the queries that throw there answer cautiously (invalid, not inside,
+// meeting) instead of ending the program.
+TEST(Ring2, QueriesTheLibraryCannotComputeAnswerCautiously)
+{
+    const Ring far{V2(-2.5e30f, 0), V2(4, 0), V2(4, 3), V2(0, 3)};
+    const Ring near = square(0, 0, 2, 2);
+    EXPECT_FALSE(far.isValid());
+    EXPECT_FALSE(far.contains(near));
+    EXPECT_FALSE(near.isWithin(far));
+    EXPECT_FALSE(near.isCoveredBy(far));
+    EXPECT_TRUE(far.overlaps(near));
+}
+
 TEST(Ring2, SelfIntersection)
 {
     struct Case

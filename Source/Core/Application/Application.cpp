@@ -27,6 +27,7 @@
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Core/Tools/GUIManager.h"
+#include "Core/Tools/MergeSolver.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolManager.h"
 #include "Core/Trophies/Trophies.h"
@@ -118,7 +119,7 @@ platform::PlatformSpecifications* platformObject()
 }
 } // namespace
 
-Application::Application()
+Application::Application() : mMergeSolver(std::make_unique<MergeSolver>())
 {
     gApplication = this;
     create(mLogger, "Logger", productName());

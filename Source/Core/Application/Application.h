@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Architecture/ArchitectureListener.h"
+#include "Architecture/Id.h"
 #include "Core/Application/ApplicationListener.h"
 #include "Core/Application/OnlineDatabaseListener.h"
 #include "Core/CameraManagerListener.h"
@@ -9,7 +10,6 @@
 #include "Core/DatabaseManager/MaterialInformation.h"
 #include "Core/EEditionModeState.h"
 #include "Core/Settings/SettingsListener.h"
-#include "Core/Tools/MergeSolver.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 #include "Utilities/BasicProperty.h"
@@ -84,6 +84,7 @@ class ObjectCotationEntity;
 class SceneManager;
 class ToolManager;
 class GUIManager;
+class MergeSolver;
 class ObjectInformation;
 class OnlineDatabase;
 class ProjectManager;
@@ -491,7 +492,9 @@ public:
     // Favourites (ApplicationFavourites.cpp). A favourite material is an id
     // with an overlay colour; colours are given on 0 to 1 to add and remove,
     // and on 0 to 255 to look up, where each component is compared as an
-    // integer (truncated). The overlay colour indexes are not compared.
+    // integer (truncated). A colour outside those ranges (or not a number) is
+    // never added and finds nothing. The overlay colour indexes are not
+    // compared.
     const std::vector<MaterialInformation>& favoriteMaterials() const { return mFavoriteMaterials; }
     void addFavoriteMaterial(const std::string& id, float red, float green, float blue, float colorIndex,
                              float contourIndex);
@@ -694,7 +697,9 @@ private:
     utilities::UndoCommandGroup* mEditedCotationGroup = nullptr;
     // The solver's edition and the storey's validity frame are running.
     bool mEditedCotationFramesOpen = false;
-    MergeSolver mMergeSolver;
+    // The solver of the dimension edits, held by pointer so that the files
+    // including this header need not see it.
+    std::unique_ptr<MergeSolver> mMergeSolver;
 
     engine3D::Scene* mArchitectureScene = nullptr;
     std::vector<engine3D::Scene*> mScenes;

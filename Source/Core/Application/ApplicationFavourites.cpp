@@ -3,13 +3,20 @@
 #include "Core/Application/IToolManager.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
+#include "Utilities/Log.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace core
 {
 int Application::isFavoriteMaterial(const std::string& id, float red, float green, float blue) const
 {
+    // A component outside 0 to 255 has no integer to compare (the conversion
+    // would be undefined) and no favourite holds one.
+    for (float component : {red, green, blue})
+        if (!MaterialInformation::isOverlayColorComponent(component))
+            return -1;
     const int wanted[3] = {static_cast<int>(red), static_cast<int>(green), static_cast<int>(blue)};
     for (size_t i = 0; i < mFavoriteMaterials.size(); ++i)
     {
@@ -25,7 +32,14 @@ int Application::isFavoriteMaterial(const std::string& id, float red, float gree
 void Application::addFavoriteMaterial(const std::string& id, float red, float green, float blue, float colorIndex,
                                       float contourIndex)
 {
-    if (isFavoriteMaterial(id, red * 255.0f, green * 255.0f, blue * 255.0f) >= 0)
+    const float color[3] = {red * 255.0f, green * 255.0f, blue * 255.0f};
+    if (!std::all_of(std::begin(color), std::end(color), MaterialInformation::isOverlayColorComponent))
+    {
+        utilities::log(eLogLevelWarning, __FILE__, __LINE__,
+                       "Favourite material \"%s\" with an overlay colour outside 0 to 1: not added", id.c_str());
+        return;
+    }
+    if (isFavoriteMaterial(id, color[0], color[1], color[2]) >= 0)
         return;
     // An id that names an imported picture gives its record (and the picture's path).
     const std::vector<MaterialInformation> imported = importedMaterials();
@@ -34,9 +48,7 @@ void Application::addFavoriteMaterial(const std::string& id, float red, float gr
     MaterialInformation favorite = found != imported.end() ? *found : MaterialInformation();
     favorite.imported = found != imported.end();
     favorite.id = id;
-    favorite.overlayColor[0] = red * 255.0f;
-    favorite.overlayColor[1] = green * 255.0f;
-    favorite.overlayColor[2] = blue * 255.0f;
+    std::copy(std::begin(color), std::end(color), favorite.overlayColor);
     favorite.overlayColorIndexes[0] = colorIndex;
     favorite.overlayColorIndexes[1] = contourIndex;
     mFavoriteMaterials.push_back(std::move(favorite));

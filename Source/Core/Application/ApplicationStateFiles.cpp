@@ -10,6 +10,7 @@
 #include "Utilities/PathUtils.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace core
 {
@@ -108,6 +109,15 @@ void Application::loadApplicationData()
         favorite.overlayColor[0] = entry.overlaycolor().x();
         favorite.overlayColor[1] = entry.overlaycolor().y();
         favorite.overlayColor[2] = entry.overlaycolor().z();
+        // A damaged file: such a colour could never be looked up.
+        if (!std::all_of(std::begin(favorite.overlayColor), std::end(favorite.overlayColor),
+                         MaterialInformation::isOverlayColorComponent))
+        {
+            utilities::log(eLogLevelWarning, __FILE__, __LINE__,
+                           "Favourite material \"%s\" with an overlay colour outside 0 to 255: ignored",
+                           favorite.id.c_str());
+            continue;
+        }
         favorite.overlayColorIndexes[0] = entry.overlaycolorindexes().x();
         favorite.overlayColorIndexes[1] = entry.overlaycolorindexes().y();
         // Only the file name is kept: the folder may have moved since.

@@ -14,6 +14,7 @@
 #include "Core/Entities/WallCotationEntity.h"
 #include "Core/Entities/WallEntity.h"
 #include "Core/Sites/ArchitectureSite.h"
+#include "Core/Tools/MergeSolver.h"
 #include "Engine3D/Camera.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Viewport.h"
@@ -253,7 +254,7 @@ void Application::editWallCotation(WallCotationEntity* entity, float length, flo
         // commands.
         mEditedCotationGroup = beginCommandGroup(kWallCotationGroupLabel, hasCommandGroup());
         storey->beginValidityFrame();
-        mMergeSolver.open();
+        mMergeSolver->open();
         mEditedCotationFramesOpen = true;
     }
     mEditedCotationLabelOffset = entity->labelOffset();
@@ -278,7 +279,7 @@ void Application::endWallCotationEdition(float value, float rangeMax, bool visib
     mEditedCotationGroup = nullptr;
     if (mEditedCotationFramesOpen)
     {
-        mMergeSolver.close();
+        mMergeSolver->close();
         if (arch::Storey* storey = editedCotationStorey())
             storey->endValidityFrame();
         mEditedCotationFramesOpen = false;
@@ -305,7 +306,7 @@ float Application::editedWallCotationDistance() const
 
 void Application::revertWallCotationMoves()
 {
-    mMergeSolver.undoFrame();
+    mMergeSolver->undoFrame();
     if (mEditedCotationGroup && mCommandGroups->currentCommandGroup() == mEditedCotationGroup)
         mCommandGroups->undoCurrentCommandGroup();
 }
@@ -319,8 +320,8 @@ void Application::moveWallCotationSides(const math::Vector2<float>& firstOffset,
     std::vector<arch::Id> lists = mEditedCotationFirstNodeLists;
     lists.insert(lists.end(), mEditedCotationSecondNodeLists.begin(), mEditedCotationSecondNodeLists.end());
 
-    mMergeSolver.beginFrame();
-    mMergeSolver.beginMove(ids, lists);
+    mMergeSolver->beginFrame();
+    mMergeSolver->beginMove(ids, lists);
     if (arch::Storey* storey = editedCotationStorey())
     {
         const auto move = [storey](const std::vector<arch::Id>& points, const V2& offset) {
@@ -331,8 +332,8 @@ void Application::moveWallCotationSides(const math::Vector2<float>& firstOffset,
         move(mEditedCotationFirstControlPoints.value(), firstOffset);
         move(mEditedCotationSecondControlPoints.value(), secondOffset);
     }
-    mMergeSolver.endMove(true);
-    mMergeSolver.updateValidity();
+    mMergeSolver->endMove(true);
+    mMergeSolver->updateValidity();
 }
 
 bool Application::checkWallCotationEdition(const char* name, float expected) const
@@ -391,7 +392,7 @@ bool Application::setEditWallCotationValue(float value)
     for (const Attempt& attempt : attempts)
     {
         if (&attempt != &attempts[0])
-            mMergeSolver.undoFrame();
+            mMergeSolver->undoFrame();
         moveWallCotationSides(attempt.firstOffset, attempt.secondOffset);
         invalid = checkWallCotationEdition(attempt.name, expected);
         if (!invalid)
@@ -399,13 +400,13 @@ bool Application::setEditWallCotationValue(float value)
     }
     if (invalid)
     {
-        mMergeSolver.undoFrame();
+        mMergeSolver->undoFrame();
         moveWallCotationSides((d * -delta) / 2.0f, (d * delta) / 2.0f);
         if (editedWallCotationDistance() <= kCotationCollapseDistance)
         {
-            mMergeSolver.undoFrame();
-            mMergeSolver.beginFrame();
-            mMergeSolver.updateValidity();
+            mMergeSolver->undoFrame();
+            mMergeSolver->beginFrame();
+            mMergeSolver->updateValidity();
         }
     }
     requestRepaint();
@@ -424,7 +425,7 @@ void Application::cancelWallCotationEdition()
     {
         // The frame goes first, so that the solver keeps no pointer into the
         // cancelled group.
-        mMergeSolver.undoFrame();
+        mMergeSolver->undoFrame();
         cancelCommandGroup();
         mEditedCotationGroup = nullptr;
     }
@@ -439,7 +440,7 @@ void Application::finishWallCotationEdition()
     if (mEditedCotationInvalid && mEditedCotationGroup &&
         mCommandGroups->currentCommandGroup() == mEditedCotationGroup)
     {
-        mMergeSolver.undoFrame();
+        mMergeSolver->undoFrame();
         cancelCommandGroup();
         mEditedCotationGroup = nullptr;
         requestRepaint();

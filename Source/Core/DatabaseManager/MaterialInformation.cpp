@@ -51,6 +51,12 @@ std::vector<MaterialInformation> MaterialInformation::importedPictures(const std
     return pictures;
 }
 
+bool MaterialInformation::isOverlayColorComponent(float value)
+{
+    // Also false for NaN, which fails every comparison.
+    return value >= 0.0f && value <= 255.0f;
+}
+
 std::string MaterialInformation::materialFileName() const
 {
     return id + ".mat";

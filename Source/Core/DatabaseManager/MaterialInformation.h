@@ -36,6 +36,10 @@ struct MaterialInformation
     // to case, each with its position as order. Empty for a missing folder.
     static std::vector<MaterialInformation> importedPictures(const std::string& folder);
 
+    // The value is a finite number from 0 to 255: a component of an overlay
+    // colour that can be compared as an integer.
+    static bool isOverlayColorComponent(float value);
+
     const std::string& categoryId() const { return mCategoryId; }
     int32_t order() const { return alderOrder; }
     // id + ".mat"

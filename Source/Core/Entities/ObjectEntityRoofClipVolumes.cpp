@@ -376,7 +376,9 @@ void ObjectEntity::appendObjectVolumes(const arch::Object& other, const ObjectEn
         for (const Boolean3D& opening : entity.getModelBooleans())
         {
             const Vector3 n = opening.getTransformedPlane(world).normal;
-            Vector3 onPan(0.0f, 0.0f, 0.0f);
+            // Set by the first pan found; initialised for the optimiser,
+            // which cannot see that no pan found means no use.
+            Vector3 onPan = reference;
             float farthest = -1.0f;
             for (const Boolean3D& pan : getModelBooleans())
             {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,61 @@ TEST(Favourites, MaterialsAreOneEntryPerIdAndColour)
     EXPECT_EQ(std::count(trace.begin(), trace.end(), ">application.data"), 4) << "three additions, one removal";
 }
 
+// A favourite's colour is compared as integers of 0 to 255. A stored
+// component that is not such a number is refused when the file is read (one
+// WARNING, the other favourites stay); a look-up or an addition with one
+// finds or adds nothing, converting nothing.
+TEST(Favourites, ColoursOutsideTheByteRangeAreRefused)
+{
+    const struct
+    {
+        const char* component;
+        const char* color; // protoc's text of the damaged colour
+    } cases[] = {
+        {"not a number", "x: nan y: 0 z: 16"}, {"infinite", "x: 255 y: inf z: 16"},
+        {"minus infinite", "x: 255 y: 0 z: -inf"}, {"too large", "x: 3e9 y: 0 z: 16"},
+        {"negative", "x: 255 y: -1 z: 16"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.component);
+        ApplicationEnvironment environment;
+        rendertest::RecordingGL gl;
+        const std::string file = environment.platform.backupPath() + "/application.data";
+        fs::create_directories(fs::path(file).parent_path());
+        statefiles::encodeFile("proto.core.ApplicationData",
+                               std::string("favorite_materials { id: \"oak\" overlayColor { ") + c.color +
+                                   " } overlayColorIndexes { x: 2 y: 0 } imported: false filePath: \"\" }\n"
+                                   "favorite_materials { id: \"pine\" overlayColor { x: 255 y: 0 z: 16 } "
+                                   "overlayColorIndexes { x: 2 y: 0 } imported: false filePath: \"\" }\n",
+                               file);
+        Application application;
+        application.start();
+        EXPECT_EQ(favouriteMaterialList(application), std::vector<std::string>{"pine 255,0,16 2,0"});
+        EXPECT_EQ(environment.countLogged(eLogLevelWarning,
+                                          "Favourite material \"oak\" with an overlay colour outside 0 to 255: ignored"),
+                  1);
+        application.shutdown();
+    }
+
+    StartedApplication started;
+    Application& application = *started.application;
+    application.addFavoriteMaterial("pine", 1.0f, 0.0f, 0.0f, -1.0f, -1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (const float bad : {nan, infinity, -infinity, 3e9f, -1.0f, 256.0f})
+    {
+        EXPECT_EQ(application.isFavoriteMaterial("pine", bad, 0.0f, 0.0f), -1) << bad;
+        EXPECT_EQ(application.isFavoriteMaterial("pine", 255.0f, bad, 0.0f), -1) << bad;
+        // Given on 0 to 1.
+        application.addFavoriteMaterial("oak", 0.5f, 0.5f, bad / 255.0f, -1.0f, -1.0f);
+    }
+    EXPECT_EQ(favouriteMaterialList(application), std::vector<std::string>{"pine 255,0,0 -1,-1"});
+    EXPECT_EQ(started.environment.countLogged(
+                  eLogLevelWarning, "Favourite material \"oak\" with an overlay colour outside 0 to 1: not added"),
+              6);
+}
+
 TEST(Favourites, AnImportedPictureIsAnImportedFavouriteAcrossARestart)
 {
     ApplicationEnvironment environment;
@@ -93,17 +149,18 @@ TEST(Favourites, AnImportedPictureIsAnImportedFavouriteAcrossARestart)
         Application application;
         application.start();
         application.addFavoriteMaterial("wood", 1.0f, 1.0f, 1.0f, -1.0f, -1.0f);
-        application.addFavoriteMaterial("oak", 1.0f, 1.0f, 1.0f, -1.0f, -1.0f);
+        // Two distinct indexes: each must come back in its place.
+        application.addFavoriteMaterial("oak", 1.0f, 1.0f, 1.0f, 4.0f, 7.0f);
         ASSERT_EQ(application.favoriteMaterials().size(), 2u);
         EXPECT_EQ(application.favoriteMaterials()[0].picturePath, paths.importedTexturesFolder + "/wood.webp");
         EXPECT_EQ(favouriteMaterialList(application),
-                  (std::vector<std::string>{"wood 255,255,255 -1,-1 imported", "oak 255,255,255 -1,-1"}));
+                  (std::vector<std::string>{"wood 255,255,255 -1,-1 imported", "oak 255,255,255 4,7"}));
         application.shutdown();
     }
     Application application;
     application.start();
     EXPECT_EQ(favouriteMaterialList(application),
-              (std::vector<std::string>{"wood 255,255,255 -1,-1 imported", "oak 255,255,255 -1,-1"}));
+              (std::vector<std::string>{"wood 255,255,255 -1,-1 imported", "oak 255,255,255 4,7"}));
     EXPECT_EQ(application.favoriteMaterials()[0].picturePath, "wood.webp");
     application.shutdown();
 }

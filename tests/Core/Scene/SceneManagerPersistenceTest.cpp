@@ -7,7 +7,10 @@
 #include "Architecture/Storey.h"
 #include "Core/CameraManager.h"
 #include "Core/DatabaseManager/CatalogueUserLists.h"
+#include "Core/Entities/ArchitectureSiteListener.h"
 #include "Core/Entities/StoreyNode.h"
+#include "Core/Sites/ArchitectureSite.h"
+#include "Core/Sites/ArchitectureSiteManager.h"
 #include "Core/core.pb.h"
 #include "Utilities/StringUtils.h"
 
@@ -69,6 +72,36 @@ proto::core::SceneManager projectMessage(std::optional<uint32_t> protoVersion)
         message.set_protoversion(*protoVersion);
     return message;
 }
+
+// Tells whether a storey node of the site current at construction was
+// destroyed: a load that replaces the site destroys it. The node is compared
+// while it lives; the site's address would tell nothing, as the loaded site
+// may take the freed one.
+class SiteReplacementWatch : public core::ArchitectureSiteListener
+{
+public:
+    explicit SiteReplacementWatch(core::ArchitectureSiteManager& manager)
+        : mManager(manager), mWatched(manager.architectureSite()->firstStoreyNode())
+    {
+        mManager.addSiteListener(this);
+    }
+    ~SiteReplacementWatch() override { mManager.removeSiteListener(this); }
+    SiteReplacementWatch(const SiteReplacementWatch&) = delete;
+    SiteReplacementWatch& operator=(const SiteReplacementWatch&) = delete;
+
+    void storeyNodeDestroyed(core::StoreyNode* node) override
+    {
+        if (node == mWatched)
+            replaced = true;
+    }
+
+    bool watches() const { return mWatched != nullptr; }
+    bool replaced = false;
+
+private:
+    core::ArchitectureSiteManager& mManager;
+    const core::StoreyNode* mWatched;
+};
 } // namespace scenepersistencetest
 
 using SceneManagerPersistence = scenetest::SceneManagerTest;
@@ -126,13 +159,19 @@ TEST_F(SceneManagerPersistence, LoadTable)
         scenetest::SceneManagerHarness fresh;
         core::SceneManager& manager = fresh.sceneManager();
         const core::ArchitectureSite* site = &fresh.createSite();
+        SiteReplacementWatch watch(*manager.architectureSiteManager());
+        ASSERT_TRUE(watch.watches());
         ASSERT_FLOAT_EQ(manager.cameraManager()->getPerspectiveYaw(), previousYaw);
         apptest::ApplicationPlatform& platform = fresh.environment().platform;
         platform.tagged.clear();
 
         EXPECT_EQ(manager.loadProject(projectMessage(c.protoVersion)), c.loads);
         EXPECT_FLOAT_EQ(manager.cameraManager()->getPerspectiveYaw(), c.yaw);
-        EXPECT_EQ(manager.architectureSiteManager()->architectureSite() == site, !c.loads);
+        EXPECT_EQ(watch.replaced, c.loads);
+        if (!watch.replaced)
+        {
+            EXPECT_EQ(manager.architectureSiteManager()->architectureSite(), site);
+        }
         EXPECT_EQ(manager.protoVersion(), c.loads ? c.protoVersion.value_or(0u) : 0u);
         const int refusals =
             fresh.environment().countLogged(eLogLevelError, "Can't parse project created with a newer version.");
