@@ -1,12 +1,27 @@
 #include "Core/Application/Application.h"
 
+#include "Architecture/Architecture.h"
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Environment.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeAnchor.h"
+#include "Architecture/NodeAnchorSide.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/Room.h"
+#include "Architecture/Storey.h"
+#include "Core/Entities/StoreyNode.h"
 #include "Core/Projects/Project.h"
+#include "Core/Sites/ArchitectureSite.h"
+#include "Core/Sites/ArchitectureSiteManager.h"
+#include "Engine3D/MaterialOverlaySuffix.h"
 #include "Engine3D/engine3D.pb.h"
 #include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Utilities/PathUtils.h"
 #include "Utilities/StringUtils.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -139,6 +154,68 @@ void moveLooseWebpPictures(const std::string& archive)
                            archive.c_str());
     }
 }
+
+// Deletes the node lists of fewer than two nodes, with their nodes and the
+// control points no other node uses, without undo commands.
+void removeDegenerateNodeLists(arch::Storey& storey)
+{
+    const std::vector<arch::NodeList*> lists = storey.nodeLists();
+    for (arch::NodeList* list : lists)
+    {
+        std::vector<arch::Node*> nodes;
+        list->nodes(nodes);
+        if (nodes.size() >= 2)
+            continue;
+        for (arch::Node* node : nodes)
+        {
+            arch::ControlPoint* point = node->controlPoint();
+            storey.destroyNodeWithoutCommand(node);
+            if (point && point->nodeCount() == 0)
+                storey.destroyControlPointWithoutCommand(point);
+        }
+        storey.destroyNodeListWithoutCommand(list);
+    }
+}
+
+void addName(std::vector<std::string>& names, const std::string& name)
+{
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+}
+
+// The material names the model uses: both sides of linked anchors, the
+// objects' parts, the rooms' floors, ceilings and sides, the ground.
+std::vector<std::string> materialsInUse(const ArchitectureSite& site)
+{
+    std::vector<std::string> names;
+    for (const std::unique_ptr<StoreyNode>& storeyNode : site.storeyNodes())
+    {
+        const arch::Storey* storey = storeyNode ? storeyNode->storey() : nullptr;
+        if (!storey)
+            continue;
+        for (const arch::Node* node : storey->nodes())
+            for (const arch::ENodeAnchor index : {arch::eNodeAnchorPrev, arch::eNodeAnchorNext})
+            {
+                const arch::NodeAnchor* anchor = node->anchor(index);
+                if (!anchor || !anchor->linkedAnchor())
+                    continue;
+                addName(names, anchor->side(arch::eNodeAnchorSideLeft)->material());
+                addName(names, anchor->side(arch::eNodeAnchorSideRight)->material());
+            }
+        for (const arch::Object* object : storey->objects())
+            for (const auto& part : object->metaData())
+                addName(names, part.second);
+        for (const arch::Room* room : storey->rooms())
+        {
+            addName(names, room->floorMaterial());
+            addName(names, room->ceilingMaterial());
+            addName(names, room->sideMaterial());
+        }
+    }
+    if (const arch::Environment* environment = site.architecture()->environment())
+        addName(names, environment->groundMaterial());
+    return names;
+}
 } // namespace
 
 void Application::convertProjectImages(Project* project)
@@ -150,6 +227,76 @@ void Application::convertProjectImages(Project* project)
     moveLooseWebpPictures(archive);
 }
 
-// The model and the archive keep what they hold.
-void Application::cleanProject(Project* /*project*/) {}
+void Application::cleanProject(Project* project)
+{
+    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
+    ArchitectureSite* site = sites ? sites->architectureSite() : nullptr;
+    if (!project || !site)
+        return;
+    const std::string archive = project->getFilePath();
+
+    for (const std::unique_ptr<StoreyNode>& storeyNode : site->storeyNodes())
+        if (arch::Storey* storey = storeyNode ? storeyNode->storey() : nullptr)
+            removeDegenerateNodeLists(*storey);
+
+    const arch::Storey* current = site->architecture()->currentStorey();
+    if (current && !current->plan() && FileHelper::fileExistInArchive(archive, "Plans/plan.webp"))
+        FileHelper::removeFileFromArchive(archive, "Plans/plan.webp");
+
+    std::vector<std::string> used = materialsInUse(*site);
+    for (const MaterialInformation& favourite : mFavoriteMaterials)
+    {
+        if (favourite.overlayColorIndexes[0] == -1.0f)
+            used.push_back(favourite.id);
+        else
+            used.push_back(favourite.id + engine3D::MaterialOverlaySuffix::format(
+                                              favourite.overlayColor[0], favourite.overlayColor[1],
+                                              favourite.overlayColor[2], int(favourite.overlayColorIndexes[0]),
+                                              int(favourite.overlayColorIndexes[1])));
+    }
+
+    // An unused material goes; its pictures stay while another variant of
+    // the same base material is in use.
+    std::vector<std::string> names;
+    FileHelper::listFilesInArchive(archive, names);
+    std::vector<std::string> keptBases;
+    std::vector<std::string> dropped;
+    for (const std::string& name : names)
+    {
+        if (utilities::fileExtension(name) != "mat")
+            continue;
+        const std::string stem = utilities::fileBaseName(name);
+        if (std::find(used.begin(), used.end(), stem) != used.end())
+            continue;
+        const std::string base = engine3D::MaterialOverlaySuffix::baseName(stem);
+        for (const std::string& inUse : used)
+            if (engine3D::MaterialOverlaySuffix::baseName(inUse) == base)
+            {
+                keptBases.push_back(base);
+                break;
+            }
+        dropped.push_back(utilities::fileName(name));
+    }
+    std::vector<std::string> pictures;
+    for (const std::string& file : dropped)
+    {
+        const std::string entry = "Materials/" + file;
+        std::string bytes;
+        proto::engine3D::Material material;
+        if (FileHelper::readFileFromArchive(archive, entry, bytes, true) && material.ParsePartialFromString(bytes))
+            for (const proto::engine3D::MaterialUniforms& uniforms : material.uniforms())
+                for (const proto::engine3D::TextureSlot& slot : uniforms.texture_slots())
+                {
+                    const std::string& texture = slot.texture_name();
+                    if (texture.find("Database/Textures/") != std::string::npos)
+                        continue;
+                    const std::string base = texture.substr(0, texture.find('.'));
+                    if (std::find(keptBases.begin(), keptBases.end(), base) == keptBases.end())
+                        pictures.push_back(texture);
+                }
+        FileHelper::removeFileFromArchive(archive, entry);
+    }
+    for (const std::string& picture : pictures)
+        FileHelper::removeFileFromArchive(archive, "Textures/" + picture);
+}
 } // namespace core

@@ -1,7 +1,16 @@
 #include "ProjectEngine.h"
 #include "WebpTools.h"
 
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Environment.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/NodeListSnapshot.h"
+#include "Architecture/NodeSnapshot.h"
+#include "Architecture/Storey.h"
+#include "Engine3D/MaterialOverlaySuffix.h"
 #include "Engine3D/engine3D.pb.h"
+#include "PlanBuilder.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -34,18 +43,23 @@ std::string twoColourPicture(int width, int height, const char* format)
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-// A material whose first uniforms block has a slot naming the picture and
-// an empty slot.
-std::string materialNaming(const std::string& picture)
+// A material entry whose first uniforms block has a slot for each picture.
+std::string materialWithSlots(const std::vector<std::string>& pictures)
 {
     proto::engine3D::Material message;
-    message.set_name(utilities::fileBaseName(picture));
+    message.set_name(pictures.empty() ? std::string() : utilities::fileBaseName(pictures.front()));
     proto::engine3D::MaterialUniforms* uniforms = message.add_uniforms();
-    uniforms->add_texture_slots()->set_texture_name(picture);
-    uniforms->add_texture_slots()->set_texture_name("");
+    for (const std::string& picture : pictures)
+        uniforms->add_texture_slots()->set_texture_name(picture);
     std::string bytes;
     message.SerializeToString(&bytes);
     return bytes;
+}
+
+// A slot naming the picture and an empty slot.
+std::string materialNaming(const std::string& picture)
+{
+    return materialWithSlots({picture, ""});
 }
 
 std::vector<std::string> slotNames(const std::string& material)
@@ -133,5 +147,81 @@ TEST(ProjectImages, MigrationTable)
         EXPECT_EQ(converted[i].name, again[i].name);
         EXPECT_EQ(converted[i].crc, again[i].crc) << again[i].name;
     }
+}
+} // namespace
+
+namespace
+{
+TEST(ProjectImages, CleanProject)
+{
+    HD_REQUIRE_ZIPINFO();
+    ProjectEngine engine;
+    core::Application& app = engine.app();
+    arch::Storey& storey = engine.engine.storey();
+    core::Project& project = engine.addProject("house");
+    const std::string archive = project.getFilePath();
+
+    // A wall from (0, 0) to (3, 0), and a list holding a single node on the
+    // wall's first control point.
+    app.beginCommandGroup("ProjectImagesTest::plan", false);
+    arch_test::PlanBuilder::Line line;
+    line.points = {{0.0f, 0.0f}, {3.0f, 0.0f}};
+    arch::NodeList* wall = arch_test::PlanBuilder(storey).draw(line);
+    arch::ControlPoint* shared = wall->firstNode()->controlPoint();
+    arch::NodeListSnapshot listSnapshot;
+    arch::NodeList* lone = storey.createNodeList(listSnapshot);
+    arch::NodeSnapshot nodeSnapshot;
+    nodeSnapshot.controlPointId = shared->getId();
+    arch::Node* node = storey.createNode(nodeSnapshot);
+    lone->addNodeAfter(node, nullptr);
+    app.endCommandGroup();
+    const arch::Id loneId = lone->getId();
+    const arch::Id sharedId = shared->getId();
+    ASSERT_EQ(1u, lone->nodeCount());
+    ASSERT_EQ(2u, shared->nodeCount());
+
+    storey.architecture()->environment()->setGroundMaterialWithoutCommand("oak");
+    const std::string favourite =
+        "cherry" + engine3D::MaterialOverlaySuffix::format(255.0f, 0.0f, 16.0f, 2, 0);
+    ASSERT_EQ("cherry_ovcolff 010colpic02contpic00", favourite);
+    app.addFavoriteMaterial("cherry", 1.0f, 0.0f, 16.5f / 255.0f, 2.0f, 0.0f);
+
+    const auto add = [&archive](const std::string& name, const std::string& bytes) {
+        ASSERT_TRUE(platform::FileHelper::addStringToArchive(archive, name, bytes, true, true)) << name;
+    };
+    const std::string overlay = "oak" + engine3D::MaterialOverlaySuffix::format(0.0f, 128.0f, 255.0f, 1, 0);
+    add("Materials/oak.mat", materialWithSlots({"oak.webp"}));
+    add("Materials/" + overlay + ".mat", materialWithSlots({"oak.webp"}));
+    add("Textures/oak.webp", "oak");
+    add("Materials/" + favourite + ".mat", materialWithSlots({"cherry.webp"}));
+    add("Textures/cherry.webp", "cherry");
+    add("Materials/pine.mat", materialWithSlots({"pine.webp", "Database/Textures/bark.webp"}));
+    add("Textures/pine.webp", "pine");
+    add("Textures/Database/Textures/bark.webp", "bark");
+
+    app.cleanProject(&project);
+
+    EXPECT_EQ(nullptr, storey.nodeList(loneId));
+    ASSERT_NE(nullptr, storey.controlPoint(sharedId));
+    EXPECT_EQ(1u, storey.controlPoint(sharedId)->nodeCount());
+
+    const std::vector<std::string> names = entryNames(zipEntries(archive));
+    struct Row
+    {
+        std::string entry;
+        bool present;
+    };
+    const Row rows[] = {
+        {"Materials/oak.mat", true},
+        {"Materials/" + overlay + ".mat", false},
+        {"Textures/oak.webp", true},
+        {"Materials/" + favourite + ".mat", true},
+        {"Textures/cherry.webp", true},
+        {"Materials/pine.mat", false},
+        {"Textures/pine.webp", false},
+        {"Textures/Database/Textures/bark.webp", true},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.present, holds(names, row.entry)) << row.entry;
 }
 } // namespace
