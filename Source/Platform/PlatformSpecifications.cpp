@@ -240,6 +240,7 @@ std::string PlatformSpecifications::getCloudThumbnail(const std::string&)
 }
 
 void PlatformSpecifications::getCloudVersion(const std::string&) {}
+void PlatformSpecifications::projectHook(const std::string&, bool) {}
 void PlatformSpecifications::startupHookA() {}
 void PlatformSpecifications::startupHookB() {}
 void PlatformSpecifications::startupHookC() {}

@@ -147,6 +147,10 @@ public:
     virtual void updateProjectsFromCloud();
     virtual std::string getCloudThumbnail(const std::string& projectId);
     virtual void getCloudVersion(const std::string& projectId);
+    // Told of a project by its uuid: true when it is the current project
+    // handed over (the application is being suspended), false when it was
+    // just imported. Nothing on this platform.
+    virtual void projectHook(const std::string& uuid, bool current);
 
     // Called in this order by the application start-up once it has read the command line.
     virtual void startupHookA();

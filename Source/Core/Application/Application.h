@@ -87,6 +87,7 @@ class GUIManager;
 class MergeSolver;
 class ObjectInformation;
 class OnlineDatabase;
+class Project;
 class ProjectManager;
 class Settings;
 class SkinManager;
@@ -448,6 +449,33 @@ public:
     // point into the catalogue's records).
     void loadDatabase();
 
+    // Projects (ApplicationProjects.cpp). A load empties the scene, turns the
+    // view to the project's camera mode, brings the archive's pictures to the
+    // current layout, builds the scene from "project.proto" and cleans the
+    // archive of what the project no longer uses; true when the scene shows
+    // the project. A failed load leaves the scene empty and saving disabled
+    // until a later load succeeds.
+    bool loadProject(Project* project);
+    // Empties the scene and the undo history. What points into the site
+    // about to be deleted (a wall dimension edit, a shown object dimension
+    // line, open command groups) is ended first.
+    void resetProjectState();
+    // Writes the new-project template "empty_project.cblk" beside the
+    // projects folder from a new empty site; true.
+    bool createEmptyProject();
+    // Hands the current project's uuid to the platform; nothing without one.
+    void passCurrentProjectToPlatform();
+    // Renders and stores the current project's thumbnail; nothing without one.
+    void exportCblkProject();
+
+    // The project archive's pictures and materials
+    // (ApplicationProjectImages.cpp). Pictures of the older layouts become
+    // WebP entries in "Textures" and "Plans"; loose WebP entries move there.
+    void convertProjectImages(Project* project);
+    // Removes the loaded model's node lists of fewer than two nodes, and the
+    // archive's materials, textures and plan picture no longer used.
+    void cleanProject(Project* project);
+
     // State files of the backup folder (ApplicationStateFiles.cpp). A missing
     // file leaves its list empty and logs nothing; a file that does not parse
     // is kept beside it as its path + ".bad" before anything can replace it.
@@ -609,6 +637,10 @@ private:
     void moveWallCotationSides(const math::Vector2<float>& firstOffset, const math::Vector2<float>& secondOffset);
     // Whether the model is invalid or the distance misses the expected one.
     bool checkWallCotationEdition(const char* name, float expected) const;
+    // Ends what points into the current site before it is deleted: the wall
+    // dimension edit, the shown object dimension line and every open command
+    // group, whose pointers the application and the architecture then drop.
+    void endSiteReferences();
     // Hands the entry to the life-cycle trace, when one is set.
     static void traceEntry(const std::string& entry);
     // The state file's path in the backup folder, traced as read ('<') or

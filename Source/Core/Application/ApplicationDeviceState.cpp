@@ -34,6 +34,10 @@ void Application::setApplicationDeviceState(int state)
     mApplicationDeviceState = state;
     utilities::log(eLogLevelDebug, __FILE__, __LINE__, "Application::setApplicationDeviceState '%d(%s)'", state,
                    kDeviceStateNames[state]);
+    // A suspended application may be ended by the system: the platform
+    // keeps the current project.
+    if (state == 0)
+        passCurrentProjectToPlatform();
     // Going inactive may be the last chance to keep the settings before the
     // system ends the program; only once the scene (and its sun) exists.
     if (state == kDeviceStateInactive && mDayTimeManager && mSettings)

@@ -4,6 +4,8 @@
 #include "Core/Application/ISelectionTool.h"
 #include "Core/Application/IToolManager.h"
 #include "Core/CameraManager.h"
+#include "Core/Projects/Project.h"
+#include "Core/Projects/ProjectManager.h"
 #include "Engine3D/Scene.h"
 #include "Platform/PlatformSpecifications.h"
 
@@ -44,6 +46,19 @@ void Application::onEditionModeStateChanged()
             mArchitectureScene->setClearColor(0.96f, 0.96f, 0.96f, 1.0f);
         else
             mArchitectureScene->setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    // The plan and the 3D view, and the passages into them, are the view the
+    // project opens in next time.
+    const char* cameraMode = nullptr;
+    if (state == eEditionModeState2D || state == eEditionModeStateTransition3DTo2D)
+        cameraMode = "2D";
+    else if (state == eEditionModeState3D || state == eEditionModeStateTransition2DTo3D)
+        cameraMode = "3D";
+    ProjectManager* projects = ProjectManager::instance();
+    if (Project* project = cameraMode && projects ? projects->getCurrentProject() : nullptr)
+    {
+        project->setCameraMode(cameraMode);
+        project->saveMetaData();
     }
 }
 

@@ -20,6 +20,8 @@ public:
     virtual void setToolState(int /*state*/) {}
     virtual int toolState3D() const { return 0; }
     virtual void setToolState3D(int /*state*/) {}
+    // Back to the 3D-view state 0 with nothing selected (a project reset).
+    virtual void resetToolState3D() {}
 
     // The pipette's last pick: the material id, the overlay colour indexes
     // (colour picture, contour picture; -1 for none) and the overlay colour

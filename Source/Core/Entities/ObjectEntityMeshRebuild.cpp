@@ -5,6 +5,7 @@
 #include "Core/Entities/ObjectEntity.h"
 
 #include "Architecture/Object.h"
+#include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/SubEntity.h"
 #include "Engine3D/CutCaps.h"
 #include "Engine3D/DynamicStorage.h"

@@ -50,7 +50,7 @@ public:
     // Requests the browser state and tells the application when it changed.
     void setToolState3D(int state) override;
     // Closes the browser, then clears the selection in any case.
-    void resetToolState3D();
+    void resetToolState3D() override;
 
     // The tool of the current state, or null while there is none.
     Tool* currentTool() const;

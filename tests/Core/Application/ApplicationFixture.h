@@ -43,8 +43,8 @@ inline std::map<std::string, int> constraintTypesOfTable(const std::string& path
     return types;
 }
 
-// A platform object that records what the logger prints and the error
-// popups ("title|text") instead of showing them (the tagged log line is
+// A platform object that records what the logger prints, the project hook
+// and the error popups ("title|text") instead of showing them (the tagged log line is
 // forwarded as the platform's own popup does), on a screen of 96 dots per
 // inch with the pixel ratio asked for.
 class ApplicationPlatform : public testsupport::RecordingPlatform
@@ -57,8 +57,14 @@ public:
         popups.push_back(title + "|" + message);
     }
     double devicePixelRatio() override { return pixelRatio; }
+    // "uuid|1" for a current project handed over, "uuid|0" for an import.
+    void projectHook(const std::string& uuid, bool current) override
+    {
+        hooks.push_back(uuid + (current ? "|1" : "|0"));
+    }
 
     std::vector<std::string> popups;
+    std::vector<std::string> hooks;
     double pixelRatio = 1.0;
 };
 

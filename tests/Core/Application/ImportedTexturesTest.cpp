@@ -1,6 +1,7 @@
 #include "ApplicationFixture.h"
 #include "FakeProjectPaths.h"
 #include "StateFileTools.h"
+#include "WebpTools.h"
 
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/Trophies/Trophies.h"
@@ -98,23 +99,6 @@ void writePicture(const std::string& path, int width, int height, Colour colour)
             image.setPixelColor(x, y, colour(x, y));
     fs::create_directories(fs::path(path).parent_path());
     ASSERT_TRUE(image.save(QString::fromStdString(path))) << path;
-}
-
-bool haveDwebp()
-{
-    return std::string(HD_DWEBP).size() > 0 && access(HD_DWEBP, X_OK) == 0;
-}
-
-// The WebP file as dwebp, the outside decoder, decodes it; null when it refuses it.
-QImage decodeWebP(const std::string& path)
-{
-    const std::string ppm = path + ".ppm";
-    const std::string command = std::string("'") + HD_DWEBP + "' -quiet -ppm '" + path + "' -o '" + ppm + "'";
-    QImage image;
-    if (std::system(command.c_str()) == 0)
-        image.load(QString::fromStdString(ppm));
-    std::remove(ppm.c_str());
-    return image;
 }
 
 // Which of red, green and blue the pixel mostly is ('r', 'g', 'b').

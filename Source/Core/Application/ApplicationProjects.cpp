@@ -1,0 +1,163 @@
+#include "Core/Application/Application.h"
+
+#include "Core/Application/IProject.h"
+#include "Core/Application/IProjectManager.h"
+#include "Core/Application/IToolManager.h"
+#include "Core/CommandGroupController.h"
+#include "Core/Localizer/Localizer.h"
+#include "Core/Projects/Project.h"
+#include "Core/Projects/ProjectManager.h"
+#include "Core/Scene/SceneManager.h"
+#include "Core/Settings/Settings.h"
+#include "Core/Sites/ArchitectureSiteManager.h"
+#include "Core/core.pb.h"
+#include "Engine3D/RenderDriver.h"
+#include "Platform/FileHelper.h"
+#include "Platform/Logger.h"
+#include "Platform/PlatformSpecifications.h"
+#include "Utilities/UndoStack.h"
+
+namespace core
+{
+namespace
+{
+void logProjectEvent(const char* event, const Project& project)
+{
+    if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
+        platform->analyticsLogEvent(event, {{"Name", project.getName()}}, false);
+}
+
+void showErrorPopup(const std::string& title, const std::string& text)
+{
+    if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
+        platform->errorPopup(__FILE__, __LINE__, title, text);
+}
+} // namespace
+
+bool Application::loadProject(Project* project)
+{
+    if (!project)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Application::loadProject: no project");
+        return false;
+    }
+    logProjectEvent("Load_project_Start", *project);
+    // Set before the reset, so that the reset does not save the project
+    // that was open before.
+    mProjectLoading = true;
+    resetProjectState();
+
+    const std::string path = project->getFilePath();
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Loading project %s", path.c_str());
+    const std::string cameraMode = project->getCameraMode();
+    mListeners.notify([](ApplicationListener& listener) { listener.onProjectLoading(); });
+    if (cameraMode == "2D")
+        switchTo2D(true);
+    else
+        switchTo3D(true);
+    if (mSettings)
+        mSettings->setMultiSelection(false);
+
+    // Every way out below pops what this pushes.
+    engine3D::RenderDriver::push();
+    const bool loaded = [&] {
+        std::string bytes;
+        if (!platform::FileHelper::readFileFromArchive(path, Project::kSceneEntry, bytes, true))
+        {
+            showErrorPopup(mLocalizer ? mLocalizer->translate("TEXT_ERROR") : std::string("TEXT_ERROR"),
+                           mLocalizer ? mLocalizer->translate("LOADING_PROJECT_ERROR")
+                                      : std::string("LOADING_PROJECT_ERROR"));
+            utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't open project.");
+            return false;
+        }
+        convertProjectImages(project);
+        // Older projects lack fields the schema now marks required: the
+        // model's loaders read what is there.
+        proto::core::SceneManager message;
+        if (!message.ParsePartialFromString(bytes))
+        {
+            showErrorPopup("Error", "Can't parse project.");
+            utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't parse project.");
+            return false;
+        }
+        SceneManager* scene = SceneManager::instance();
+        if (!scene || !scene->loadProject(message))
+        {
+            utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Can't load project, created with a newer version");
+            return false;
+        }
+        cleanProject(project);
+        return true;
+    }();
+    engine3D::RenderDriver::pop();
+    if (!loaded)
+        return false;
+    mProjectLoading = false;
+    logProjectEvent("Load_project_Complete", *project);
+    return true;
+}
+
+void Application::endSiteReferences()
+{
+    if (isEditingWallCotation() || mEditedCotationGroup)
+        cancelWallCotationEdition();
+    if (mShownCotation.entity || mShownCotation.shown)
+        hideCotation();
+    // Each cancel undoes the innermost group, hands the architecture the
+    // enclosing one and tells the listeners whether a group is still open.
+    while (hasCommandGroup())
+        cancelCommandGroup();
+}
+
+void Application::resetProjectState()
+{
+    endSiteReferences();
+    if (mToolManager)
+        mToolManager->resetToolState3D();
+    if (mApplicationDeviceState != 0)
+        saveCurrentProject();
+    if (mToolManager)
+        updateToolsForVisitorMode();
+    if (SceneManager* scene = SceneManager::instance())
+        scene->clear();
+    mCommandGroups->undoStack().clear();
+    notifyIsUndoableChanged();
+    notifyIsRedoableChanged();
+}
+
+bool Application::createEmptyProject()
+{
+    ProjectManager* projects = ProjectManager::instance();
+    if (!projects)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Application::createEmptyProject: no project manager");
+        return true;
+    }
+    const std::string path = projects->getProjectsPath() + "/../empty_project.cblk";
+    if (platform::FileHelper::fileExists(path))
+        platform::FileHelper::deleteFile(path);
+    if (ArchitectureSiteManager* sites = ArchitectureSiteManager::instance())
+    {
+        endSiteReferences();
+        sites->createArchitectureSite();
+    }
+    Project project;
+    project.saveArchive(false, path);
+    return true;
+}
+
+void Application::passCurrentProjectToPlatform()
+{
+    ProjectManager* projects = ProjectManager::instance();
+    Project* project = projects ? projects->getCurrentProject() : nullptr;
+    platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
+    if (project && platform)
+        platform->projectHook(project->getUuid(), true);
+}
+
+void Application::exportCblkProject()
+{
+    if (IProject* project = mProjectManager ? mProjectManager->getCurrentProject() : nullptr)
+        project->saveThumbnail();
+}
+} // namespace core

@@ -1,0 +1,227 @@
+#include "ProjectEngine.h"
+#include "WebpTools.h"
+
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Environment.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/NodeListSnapshot.h"
+#include "Architecture/NodeSnapshot.h"
+#include "Architecture/Storey.h"
+#include "Engine3D/MaterialOverlaySuffix.h"
+#include "Engine3D/engine3D.pb.h"
+#include "PlanBuilder.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+using projecttest::entryBytes;
+using projecttest::entryNames;
+using projecttest::zipEntries;
+using projectloading::ProjectEngine;
+
+// A picture whose top half is red and bottom half blue, encoded in the format.
+std::string twoColourPicture(int width, int height, const char* format)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelColor(x, y, y < height / 2 ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// A material entry whose first uniforms block has a slot for each picture.
+std::string materialWithSlots(const std::vector<std::string>& pictures)
+{
+    proto::engine3D::Material message;
+    message.set_name(pictures.empty() ? std::string() : utilities::fileBaseName(pictures.front()));
+    proto::engine3D::MaterialUniforms* uniforms = message.add_uniforms();
+    for (const std::string& picture : pictures)
+        uniforms->add_texture_slots()->set_texture_name(picture);
+    std::string bytes;
+    message.SerializeToString(&bytes);
+    return bytes;
+}
+
+// A slot naming the picture and an empty slot.
+std::string materialNaming(const std::string& picture)
+{
+    return materialWithSlots({picture, ""});
+}
+
+std::vector<std::string> slotNames(const std::string& material)
+{
+    proto::engine3D::Material message;
+    message.ParseFromString(material);
+    std::vector<std::string> names;
+    for (const proto::engine3D::MaterialUniforms& uniforms : message.uniforms())
+        for (const proto::engine3D::TextureSlot& slot : uniforms.texture_slots())
+            names.push_back(slot.texture_name());
+    return names;
+}
+
+bool holds(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST(ProjectImages, MigrationTable)
+{
+    HD_REQUIRE_ZIPINFO();
+    if (!haveDwebp())
+    {
+        if (testsupport::testDataRequired())
+            FAIL() << "dwebp (Debian package webp) is required in CI";
+        GTEST_SKIP() << "dwebp (Debian package webp) is not installed";
+    }
+    ProjectEngine engine;
+    core::Project& project = engine.addProject("house");
+    const std::string archive = project.getFilePath();
+    const auto add = [&archive](const std::string& name, const std::string& bytes) {
+        ASSERT_TRUE(platform::FileHelper::addStringToArchive(archive, name, bytes, true, true)) << name;
+    };
+    add("Textures/wood.jpg", twoColourPicture(8, 8, "JPG"));
+    add("Materials/wood.mat", materialNaming("wood.jpg"));
+    add("Textures/X.PNG", twoColourPicture(8, 8, "PNG"));
+    add("Materials/X.mat", materialNaming("X.PNG"));
+    add("plan.png", twoColourPicture(16, 16, "PNG"));
+    add("Materials/x.webp", twoColourPicture(4, 4, "WEBP"));
+    // WebP holds at most 16383 pixels a side: this picture decodes but its
+    // encoding fails.
+    const std::string wide = twoColourPicture(16384, 2, "PNG");
+    add("Textures/wide.png", wide);
+    add("Materials/wide.mat", materialNaming("wide.png"));
+    const std::string wideMaterial = entryBytes(archive, "Materials/wide.mat");
+
+    engine.app().convertProjectImages(&project);
+    const std::vector<projecttest::ZipEntry> converted = zipEntries(archive);
+    const std::vector<std::string> names = entryNames(converted);
+
+    struct Row
+    {
+        const char* entry;
+        bool present;
+    };
+    const Row rows[] = {
+        {"Textures/wood.webp", true},       {"Textures/wood.jpg", false},        {"Textures/X.PNG", true},
+        {"Plans/plan.webp", true},          {"plan.png", false},                 {"plan.webp", false},
+        {"Textures/Materials/x.webp", true}, {"Materials/x.webp", false},         {"Textures/wide.png", true},
+        {"Textures/wide.webp", false},      {"Materials/wood.mat", true},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.present, holds(names, row.entry)) << row.entry;
+    EXPECT_EQ((std::vector<std::string>{"wood.webp", ""}), slotNames(entryBytes(archive, "Materials/wood.mat")));
+    EXPECT_EQ((std::vector<std::string>{"X.PNG", ""}), slotNames(entryBytes(archive, "Materials/X.mat")));
+    // The failed encoding leaves the picture and its material as they were.
+    EXPECT_EQ(wide, entryBytes(archive, "Textures/wide.png"));
+    EXPECT_EQ(wideMaterial, entryBytes(archive, "Materials/wide.mat"));
+
+    // Stored upright: the top-left pixel keeps the top half's colour.
+    const std::string plan = archive + ".plan.webp";
+    testsupport::writeText(plan, entryBytes(archive, "Plans/plan.webp"));
+    const QImage decoded = decodeWebP(plan);
+    ASSERT_FALSE(decoded.isNull());
+    const QColor topLeft = decoded.pixelColor(0, 0);
+    EXPECT_GT(topLeft.red(), 200);
+    EXPECT_LT(topLeft.blue(), 60);
+
+    // A second run changes nothing.
+    engine.app().convertProjectImages(&project);
+    const std::vector<projecttest::ZipEntry> again = zipEntries(archive);
+    ASSERT_EQ(converted.size(), again.size());
+    for (size_t i = 0; i < again.size(); ++i)
+    {
+        EXPECT_EQ(converted[i].name, again[i].name);
+        EXPECT_EQ(converted[i].crc, again[i].crc) << again[i].name;
+    }
+}
+} // namespace
+
+namespace
+{
+TEST(ProjectImages, CleanProject)
+{
+    HD_REQUIRE_ZIPINFO();
+    ProjectEngine engine;
+    core::Application& app = engine.app();
+    arch::Storey& storey = engine.engine.storey();
+    core::Project& project = engine.addProject("house");
+    const std::string archive = project.getFilePath();
+
+    // A wall from (0, 0) to (3, 0), and a list holding a single node on the
+    // wall's first control point.
+    app.beginCommandGroup("ProjectImagesTest::plan", false);
+    arch_test::PlanBuilder::Line line;
+    line.points = {{0.0f, 0.0f}, {3.0f, 0.0f}};
+    arch::NodeList* wall = arch_test::PlanBuilder(storey).draw(line);
+    arch::ControlPoint* shared = wall->firstNode()->controlPoint();
+    arch::NodeListSnapshot listSnapshot;
+    arch::NodeList* lone = storey.createNodeList(listSnapshot);
+    arch::NodeSnapshot nodeSnapshot;
+    nodeSnapshot.controlPointId = shared->getId();
+    arch::Node* node = storey.createNode(nodeSnapshot);
+    lone->addNodeAfter(node, nullptr);
+    app.endCommandGroup();
+    const arch::Id loneId = lone->getId();
+    const arch::Id sharedId = shared->getId();
+    ASSERT_EQ(1u, lone->nodeCount());
+    ASSERT_EQ(2u, shared->nodeCount());
+
+    storey.architecture()->environment()->setGroundMaterialWithoutCommand("oak");
+    const std::string favourite =
+        "cherry" + engine3D::MaterialOverlaySuffix::format(255.0f, 0.0f, 16.0f, 2, 0);
+    ASSERT_EQ("cherry_ovcolff 010colpic02contpic00", favourite);
+    app.addFavoriteMaterial("cherry", 1.0f, 0.0f, 16.5f / 255.0f, 2.0f, 0.0f);
+
+    const auto add = [&archive](const std::string& name, const std::string& bytes) {
+        ASSERT_TRUE(platform::FileHelper::addStringToArchive(archive, name, bytes, true, true)) << name;
+    };
+    const std::string overlay = "oak" + engine3D::MaterialOverlaySuffix::format(0.0f, 128.0f, 255.0f, 1, 0);
+    add("Materials/oak.mat", materialWithSlots({"oak.webp"}));
+    add("Materials/" + overlay + ".mat", materialWithSlots({"oak.webp"}));
+    add("Textures/oak.webp", "oak");
+    add("Materials/" + favourite + ".mat", materialWithSlots({"cherry.webp"}));
+    add("Textures/cherry.webp", "cherry");
+    add("Materials/pine.mat", materialWithSlots({"pine.webp", "Database/Textures/bark.webp"}));
+    add("Textures/pine.webp", "pine");
+    add("Textures/Database/Textures/bark.webp", "bark");
+
+    app.cleanProject(&project);
+
+    EXPECT_EQ(nullptr, storey.nodeList(loneId));
+    ASSERT_NE(nullptr, storey.controlPoint(sharedId));
+    EXPECT_EQ(1u, storey.controlPoint(sharedId)->nodeCount());
+
+    const std::vector<std::string> names = entryNames(zipEntries(archive));
+    struct Row
+    {
+        std::string entry;
+        bool present;
+    };
+    const Row rows[] = {
+        {"Materials/oak.mat", true},
+        {"Materials/" + overlay + ".mat", false},
+        {"Textures/oak.webp", true},
+        {"Materials/" + favourite + ".mat", true},
+        {"Textures/cherry.webp", true},
+        {"Materials/pine.mat", false},
+        {"Textures/pine.webp", false},
+        {"Textures/Database/Textures/bark.webp", true},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.present, holds(names, row.entry)) << row.entry;
+}
+} // namespace
