@@ -712,11 +712,16 @@ std::string seedName(const testing::TestParamInfo<uint32_t>& info)
     return "seed" + std::to_string(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds001To040, ModelRandomEdits, testing::Range(1u, 41u), seedName);
-INSTANTIATE_TEST_SUITE_P(Seeds041To080, ModelRandomEdits, testing::Range(41u, 81u), seedName);
-INSTANTIATE_TEST_SUITE_P(Seeds081To120, ModelRandomEdits, testing::Range(81u, 121u), seedName);
-INSTANTIATE_TEST_SUITE_P(Seeds121To160, ModelRandomEdits, testing::Range(121u, 161u), seedName);
-INSTANTIATE_TEST_SUITE_P(Seeds161To200, ModelRandomEdits, testing::Range(161u, 201u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds001To020, ModelRandomEdits, testing::Range(1u, 21u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds021To040, ModelRandomEdits, testing::Range(21u, 41u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds041To060, ModelRandomEdits, testing::Range(41u, 61u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds061To080, ModelRandomEdits, testing::Range(61u, 81u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds081To100, ModelRandomEdits, testing::Range(81u, 101u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds101To120, ModelRandomEdits, testing::Range(101u, 121u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds121To140, ModelRandomEdits, testing::Range(121u, 141u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds141To160, ModelRandomEdits, testing::Range(141u, 161u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds161To180, ModelRandomEdits, testing::Range(161u, 181u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds181To200, ModelRandomEdits, testing::Range(181u, 201u), seedName);
 
 arch::ControlPoint* controlPointAt(arch::Storey& storey, const Vector2<float>& p)
 {
