@@ -147,7 +147,9 @@ public:
     // Makes one edit; answers what it did.
     std::string step()
     {
-        switch (pick(17))
+        // Deletions come about as often as additions, so that the project
+        // stays small enough to reopen after every step.
+        switch (pick(18))
         {
         case 0:
         case 1:
@@ -166,19 +168,20 @@ public:
             // them (see deleteNode): seed 20261212 reaches it at step 403.
             return pick(2) == 0 ? deleteSegment() : deleteList();
         case 7:
-            return deleteSegment();
         case 8:
-            return closeRing();
+            return deleteSegment();
         case 9:
-            return addWallObject(pick(3) == 0 ? "door" : "window");
+            return closeRing();
         case 10:
-            return addWallObject("window");
+            return addWallObject(pick(3) == 0 ? "door" : "window");
         case 11:
-            return addGroundObject();
+            return addWallObject("window");
         case 12:
-            return removeObject();
+            return addGroundObject();
         case 13:
+            return removeObject();
         case 14:
+        case 15:
             if (!mSession->history.canUndo() || mSession->history.index() <= mEpisodeStart)
                 return "nothing to undo";
             mSession->undo();
@@ -702,14 +705,6 @@ class ModelRandomEdits : public testing::TestWithParam<uint32_t>
 
 TEST_P(ModelRandomEdits, TwoHundredStepsFromTheSeed)
 {
-    // Runs that still find a fault not mended yet: after the step named, an
-    // object's place evaluated in the reopened project differs from the one
-    // saved (seed 45 at step 73 and seed 137 at step 148 by a rounding
-    // beyond 1e-5 on the rotation, so that its record is rewritten), or
-    // undo after a reopening brings an object on several surfaces back
-    // elsewhere (seed 78 at step 200).
-    if (GetParam() == 45 || GetParam() == 78 || GetParam() == 137)
-        GTEST_SKIP() << "seed " << GetParam() << " still finds a fault: see the comment";
     const StepReport report;
     std::map<std::string, int> made;
     runRandomEdits(GetParam(), 200, made);
