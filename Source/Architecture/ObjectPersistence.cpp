@@ -218,11 +218,21 @@ void Object::loadConstraint(const proto::arch::Object& message)
             records.push_back(std::move(record));
         }
         setConstraints2FromShallow(records);
-        // The binding's solver starts from the transform before and may land
-        // a rounding away from the place the file holds: that place is kept
-        // then, so that opening and saving again gives back the same bytes.
+        // The binding's solver may land a rounding away from the place the
+        // file holds: that place is kept then, so that opening and saving
+        // again gives back the same bytes. An object on several surfaces
+        // keeps it in any case: the solver brings it against all of them
+        // from the first record, and where they cannot all be met at once
+        // (walls that overlap or cross) the place it finds in the reopened
+        // project may not be the one the saving session held; reopening
+        // must not move it.
         const math::Transform3 evaluated = mTransform.get();
-        if (evaluated != world && samePlace(evaluated, world))
+        const std::vector<ObjectConstraint2>& placed = mConstraints2.value();
+        const bool onSeveralSurfaces =
+            placed.size() > 1 && std::all_of(placed.begin(), placed.end(), [this](const ObjectConstraint2& record) {
+                return !record.getSurface(mLocalBox).id.empty();
+            });
+        if (evaluated != world && (onSeveralSurfaces || samePlace(evaluated, world)))
             mTransform.assign(world);
         return;
     }

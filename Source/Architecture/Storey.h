@@ -596,8 +596,9 @@ private:
     void dumpNodeListsAndNodesWhere(AltitudeTest accepts) const;
 
     // The repairs that end every load (StoreyLoadRepairs.cpp), in the order
-    // they run; nothing of them reaches the undo history.
-    void runLoadRepairs();
+    // they run; nothing of them reaches the undo history. The places are
+    // the objects' world transforms as the file holds them, by id.
+    void runLoadRepairs(const std::map<Id, math::Transform3>& savedPlaces);
     // After the completion of an imported project: removes each node that
     // stands exactly where its neighbour in its list does (a segment of no
     // length, which has no direction for its sides), the segment after it
@@ -673,11 +674,15 @@ private:
     void removePlanElements();
     // Builds the objects of the message through the storey-node factory,
     // loads each, then their records once all exist (StoreyObjects.cpp). An
-    // entry no factory builds is kept as it was read.
-    void loadObjects(const proto::arch::Storey& message);
+    // entry no factory builds is kept as it was read. Answers the world
+    // transforms the file gives the objects built, by id.
+    std::map<Id, math::Transform3> loadObjects(const proto::arch::Storey& message);
     // Re-expresses every object's records for the world transform it stands
-    // at, so that the repairs before leave every object in place.
-    void reexpressObjectRecords();
+    // at, so that the repairs before leave every object in place. Records
+    // found on their surfaces are kept as they are when there are several
+    // (the solver placed the object from all of them together), or when
+    // the object stands at its saved place.
+    void reexpressObjectRecords(const std::map<Id, math::Transform3>& savedPlaces);
     // Gives every object the legacy record its world transform gives, wall
     // sides searched (hidden ones too) when its first record is on a node;
     // no command (StoreyLegacyRecords.cpp). The file does not keep the

@@ -207,7 +207,7 @@ void dropRecordsOnElementsWithoutSurfaces(const std::vector<Object*>& objects)
 }
 } // namespace
 
-void Storey::runLoadRepairs()
+void Storey::runLoadRepairs(const std::map<Id, math::Transform3>& savedPlaces)
 {
     dropRecordsOnElementsWithoutSurfaces(std::vector<Object*>(mObjects.get()));
     const bool imported = mArchitecture->isV2Project();
@@ -253,7 +253,7 @@ void Storey::runLoadRepairs()
         matchLinkedSides(std::vector<Wall*>(walls()));
         repairRoomWallHeights();
     }
-    reexpressObjectRecords();
+    reexpressObjectRecords(savedPlaces);
 }
 
 void Storey::removeNodesOnTheirNeighbour()

@@ -13,6 +13,8 @@
 #include "Architecture/architecture.pb.h"
 #include "Utilities/Log.h"
 
+#include <algorithm>
+#include <map>
 
 namespace arch
 {
@@ -75,12 +77,30 @@ void Storey::dropUnfittingLegacyRecords()
     }
 }
 
-void Storey::reexpressObjectRecords()
+void Storey::reexpressObjectRecords(const std::map<Id, math::Transform3>& savedPlaces)
 {
     for (Object* object : std::vector<Object*>(mObjects.get()))
     {
         const math::Transform3 world = object->transform();
         std::vector<ObjectConstraint2> records = object->constraints2();
+        const bool found = std::all_of(records.begin(), records.end(), [object](const ObjectConstraint2& record) {
+            return !record.getSurface(object->localBox()).id.empty();
+        });
+        // Records found on their surfaces are what placed the object, and
+        // stay as saved, so that reopening and saving gives back the same
+        // bytes. Several records together: the solver starts from the
+        // first and brings the object against the surfaces of all, so no
+        // record on its own gives the place, and rewritten one by one for
+        // it they would start the solver elsewhere and move the object. A
+        // single record: when the object stands where the file put it; it
+        // may ask for more than the object gets (a window over the wall's
+        // top comes down to it), and asks for it again once the wall grows,
+        // as it did before the save.
+        if (found && records.size() > 1)
+            continue;
+        const auto saved = savedPlaces.find(object->getId());
+        if (found && saved != savedPlaces.end() && samePlace(saved->second, world))
+            continue;
         // A record that already gives the place keeps its numbers: going
         // through the surface's frame and back changes their last digits,
         // and every reload would then save other bytes.
@@ -91,10 +111,11 @@ void Storey::reexpressObjectRecords()
     }
 }
 
-void Storey::loadObjects(const proto::arch::Storey& message)
+std::map<Id, math::Transform3> Storey::loadObjects(const proto::arch::Storey& message)
 {
+    std::map<Id, math::Transform3> savedPlaces;
     if (message.objects_size() == 0)
-        return;
+        return savedPlaces;
     const Catalogue* catalogue = mArchitecture->catalogue();
     if (!catalogue)
         utilities::log(eLogLevelError, __FILE__, __LINE__,
@@ -128,6 +149,7 @@ void Storey::loadObjects(const proto::arch::Storey& message)
             continue;
         }
         object->load(entry);
+        savedPlaces[object->getId()] = snapshot.transform;
         built.push_back(object);
     }
 
@@ -138,5 +160,6 @@ void Storey::loadObjects(const proto::arch::Storey& message)
             built[i]->loadConstraint(message.objects(static_cast<int>(i)));
             mPendingObjects.insert(built[i]);
         }
+    return savedPlaces;
 }
 } // namespace arch

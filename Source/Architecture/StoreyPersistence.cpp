@@ -224,9 +224,9 @@ void Storey::load(const proto::arch::Storey& original)
             utilities::log(eLogLevelError, __FILE__, __LINE__, "Null plan \"%s\"", snapshot.typeName.c_str());
     }
 
-    loadObjects(message);
+    const std::map<Id, math::Transform3> savedPlaces = loadObjects(message);
 
-    runLoadRepairs();
+    runLoadRepairs(savedPlaces);
     rebuildLegacyRecords();
 }
 } // namespace arch

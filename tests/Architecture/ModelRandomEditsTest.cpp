@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -129,8 +130,9 @@ std::string structuralFaults(arch::Storey& storey)
     return faults.str();
 }
 
-// Random undoable edits of one project, as a user of the library makes
-// them, with the checks after every step.
+// Undoable edits of one project, as a user of the library makes them, each
+// in a group of its own: given in full by the fixed sequences, drawn at
+// random by step().
 class RandomEditor
 {
 public:
@@ -145,7 +147,9 @@ public:
     // Makes one edit; answers what it did.
     std::string step()
     {
-        switch (pick(14))
+        // Deletions come about as often as additions, so that the project
+        // stays small enough to reopen after every step.
+        switch (pick(18))
         {
         case 0:
         case 1:
@@ -153,26 +157,31 @@ public:
         case 2:
             return drawFromNode();
         case 3:
-            return moveControlPoint();
+            return drawToControlPoint();
         case 4:
+            return moveControlPoint();
+        case 5:
+            return moveCarryingControlPoint();
+        case 6:
             // Deleting a single node is left out of the mix until the
             // objects on the joined segment keep a record that places
             // them (see deleteNode): seed 20261212 reaches it at step 403.
             return pick(2) == 0 ? deleteSegment() : deleteList();
-        case 5:
-            return deleteList();
-        case 6:
-            return deleteSegment();
         case 7:
-            return closeRing();
         case 8:
-            return addWindow();
+            return deleteSegment();
         case 9:
-            return addGroundObject();
+            return closeRing();
         case 10:
-            return removeObject();
+            return addWallObject(pick(3) == 0 ? "door" : "window");
         case 11:
+            return addWallObject("window");
         case 12:
+            return addGroundObject();
+        case 13:
+            return removeObject();
+        case 14:
+        case 15:
             if (!mSession->history.canUndo() || mSession->history.index() <= mEpisodeStart)
                 return "nothing to undo";
             mSession->undo();
@@ -183,6 +192,57 @@ public:
             mSession->redo();
             return "redo";
         }
+    }
+
+    // The edits themselves ----------------------------------------------------
+
+    void drawWall(const Vector2<float>& a, const Vector2<float>& b)
+    {
+        mSession->inGroup([&]() { arch_test::drawWall(storey(), a, b); });
+    }
+    // A new node at the point after the end node of its open list (before
+    // it when it is the first node).
+    void extendList(arch::Node* end, const Vector2<float>& to, arch::Id controlPoint = arch::Id::INVALID)
+    {
+        arch::NodeList* list = end->nodeList();
+        const bool front = end == list->firstNode() && end != list->lastNode();
+        mSession->inGroup([&]() {
+            arch::Node* node = arch_test::drawNode(storey(), to, controlPoint);
+            list->addNodeAfter(node, front ? nullptr : end);
+        });
+    }
+    // A new list from the control point to the point, ending on the control
+    // point `onto` there when given.
+    void drawFrom(const arch::ControlPoint& from, const Vector2<float>& to, arch::Id onto = arch::Id::INVALID)
+    {
+        const arch::Id shared = from.getId();
+        const Vector2<float> start = from.position().xy();
+        mSession->inGroup([&]() {
+            arch::NodeList* drawn = storey().createNodeList();
+            drawn->appendNode(arch_test::drawNode(storey(), start, shared));
+            drawn->appendNode(arch_test::drawNode(storey(), to, onto));
+        });
+    }
+    void moveControlPoint(arch::ControlPoint& point, const Vector2<float>& to)
+    {
+        mSession->inGroup([&]() { point.setPosition(to); });
+    }
+    void deleteList(arch::NodeList& list)
+    {
+        mSession->inGroup([&]() {
+            storey().destroyNodeList(&list);
+            endDeletion();
+        });
+    }
+    // A window or a door hung, as the placing tool hangs it, onto the walls
+    // within 0.6 of the place: one record per face it touches.
+    arch::Object* hang(const std::string& type, const Vector2<float>& at, float altitude)
+    {
+        const math::Transform3 place(math::Vector3<float>(at.x, at.y, altitude), math::Quaternion::IDENTITY,
+                                     math::Vector3<float>(1, 1, 1));
+        arch::Object* hung = nullptr;
+        mSession->inGroup([&]() { hung = arch_test::placeObject(storey(), type, place, 0.6f); });
+        return hung;
     }
 
     // Saves, opens the bytes in a new session and goes on there; its history
@@ -254,6 +314,13 @@ private:
                 out.push_back(list);
         return out;
     }
+    std::vector<arch::ControlPoint*> controlPoints()
+    {
+        std::vector<arch::ControlPoint*> out;
+        for (const auto& entry : storey().controlPoints())
+            out.push_back(entry.second);
+        return out;
+    }
     // Nodes that start a segment.
     std::vector<arch::Node*> segmentStarts()
     {
@@ -261,6 +328,16 @@ private:
         for (arch::Node* node : storey().nodes())
             if (node->nodeList() && node->nextNode() && node->nextNode() != node)
                 out.push_back(node);
+        return out;
+    }
+    // The end nodes of the open lists.
+    std::vector<arch::Node*> listEnds()
+    {
+        std::vector<arch::Node*> out;
+        for (arch::NodeList* list : lists(true))
+            for (arch::Node* end : {list->firstNode(), list->lastNode()})
+                if (end && std::find(out.begin(), out.end(), end) == out.end())
+                    out.push_back(end);
         return out;
     }
 
@@ -278,7 +355,7 @@ private:
     {
         const Vector2<float> a = point();
         const Vector2<float> b = pointOtherThan(a);
-        mSession->inGroup([&]() { arch_test::drawWall(storey(), a, b); });
+        drawWall(a, b);
         return "draw wall " + text(a) + "-" + text(b);
     }
 
@@ -289,39 +366,83 @@ private:
         arch::Node* from = any(storey().nodes());
         if (!from || !from->controlPoint() || !from->nodeList())
             return "no node to draw from";
-        const Vector2<float> start = from->controlPoint()->position().xy();
-        const Vector2<float> to = pointOtherThan(start);
+        const Vector2<float> to = pointOtherThan(from->controlPoint()->position().xy());
         arch::NodeList* list = from->nodeList();
         const bool atEnd = !list->closed() && (from == list->lastNode() || from == list->firstNode());
         if (atEnd && pick(2) == 0)
         {
-            const bool front = from == list->firstNode() && from != list->lastNode();
-            mSession->inGroup([&]() {
-                arch::Node* node = arch_test::drawNode(storey(), to);
-                list->addNodeAfter(node, front ? nullptr : from);
-            });
+            extendList(from, to);
             return "extend list " + idOf(list) + " from node " + idOf(from) + " to " + text(to);
         }
-        const arch::Id shared = from->controlPoint()->getId();
-        mSession->inGroup([&]() {
-            arch::NodeList* drawn = storey().createNodeList();
-            drawn->appendNode(arch_test::drawNode(storey(), start, shared));
-            drawn->appendNode(arch_test::drawNode(storey(), to));
-        });
-        return "draw from control point " + std::to_string(shared.value()) + " to " + text(to);
+        drawFrom(*from->controlPoint(), to);
+        return "draw from control point " + idOf(from->controlPoint()) + " to " + text(to);
+    }
+
+    // A wall that meets existing nodes at its end: an open list goes on onto
+    // the control point of a node of another list, or a new list joins two
+    // control points.
+    std::string drawToControlPoint()
+    {
+        arch::ControlPoint* onto = any(controlPoints());
+        if (!onto)
+            return "no control point to draw to";
+        arch::Node* end = any(listEnds());
+        const bool ownList = end && end->controlPoint() &&
+                             std::any_of(onto->nodes().begin(), onto->nodes().end(), [end](const arch::Node* node) {
+                                 return node->nodeList() == end->nodeList();
+                             });
+        if (end && !ownList && end->position() != onto->position().xy() && pick(2) == 0)
+        {
+            extendList(end, onto->position().xy(), onto->getId());
+            return "join list " + idOf(end->nodeList()) + " from node " + idOf(end) + " onto control point " +
+                   idOf(onto);
+        }
+        arch::ControlPoint* from = any(controlPoints());
+        if (from == onto || from->position().xy() == onto->position().xy())
+            return "no control point to draw from";
+        drawFrom(*from, onto->position().xy(), onto->getId());
+        return "join control points " + idOf(from) + " and " + idOf(onto);
     }
 
     std::string moveControlPoint()
     {
-        std::vector<arch::ControlPoint*> points;
-        for (const auto& entry : storey().controlPoints())
-            points.push_back(entry.second);
-        arch::ControlPoint* moved = any(points);
+        arch::ControlPoint* moved = any(controlPoints());
         if (!moved)
             return "no control point to move";
         const Vector2<float> to = pointOtherThan(moved->position().xy());
-        mSession->inGroup([&]() { moved->setPosition(to); });
+        moveControlPoint(*moved, to);
         return "move control point " + idOf(moved) + " to " + text(to);
+    }
+
+    // A control point at an end of a segment that carries an object goes to
+    // a point of the grid, or half a metre along an axis.
+    std::string moveCarryingControlPoint()
+    {
+        std::vector<arch::ControlPoint*> carrying;
+        for (arch::Node* start : segmentStarts())
+            if (!start->objects().empty())
+                for (arch::Node* end : {start, start->nextNode()})
+                    if (end->controlPoint() &&
+                        std::find(carrying.begin(), carrying.end(), end->controlPoint()) == carrying.end())
+                        carrying.push_back(end->controlPoint());
+        arch::ControlPoint* moved = any(carrying);
+        if (!moved)
+            return "no control point of a carrying wall";
+        const Vector2<float> from = moved->position().xy();
+        Vector2<float> to = from;
+        switch (pick(3))
+        {
+        case 0:
+            to.x += pick(2) == 0 ? 0.5f : -0.5f;
+            break;
+        case 1:
+            to.y += pick(2) == 0 ? 0.5f : -0.5f;
+            break;
+        default:
+            to = pointOtherThan(from);
+        }
+        moveControlPoint(*moved, to);
+        return "nudge control point " + idOf(moved) + " of a carrying wall to " + text(to);
     }
 
     // The node goes, its list joins its neighbours; a list left with one
@@ -363,10 +484,7 @@ private:
         if (!list)
             return "no list to delete";
         const std::string what = "delete list " + idOf(list);
-        mSession->inGroup([&]() {
-            storey().destroyNodeList(list);
-            endDeletion();
-        });
+        deleteList(*list);
         return what;
     }
 
@@ -396,8 +514,10 @@ private:
         return "close list " + idOf(list);
     }
 
-    // A window hung at the middle of a segment at least 1.2 m long.
-    std::string addWindow()
+    // A window (at one of three heights, the highest reaching over the
+    // wall's top) or a door, somewhere along a segment at least 1.2 m long:
+    // near its ends it touches the walls that meet there too.
+    std::string addWallObject(const std::string& type)
     {
         std::vector<arch::Node*> long_;
         for (arch::Node* node : segmentStarts())
@@ -405,24 +525,13 @@ private:
                 long_.push_back(node);
         arch::Node* start = any(long_);
         if (!start)
-            return "no segment for a window";
-        const Vector2<float> middle = (start->position() + start->nextNode()->position()) * 0.5f;
-        const math::Transform3 place(math::Vector3<float>(middle.x, middle.y, 1.0f), math::Quaternion::IDENTITY,
-                                     math::Vector3<float>(1, 1, 1));
-        std::string what = "window on the segment from node " + idOf(start);
-        mSession->inGroup([&]() {
-            arch::Object* window = arch_test::placeObject(storey(), "window", place, 0.6f);
-            // Where walls overlap, the window touches faces it cannot meet
-            // all at once; the solver then places it from where it stood
-            // before, and its place depends on the history (a known
-            // limitation): such a window is taken away again.
-            if (window && window->constraints2().size() > 1)
-            {
-                storey().destroyObject(window);
-                what += ", taken away again: it touches several faces";
-            }
-        });
-        return what;
+            return "no segment for a " + type;
+        const float along = float(1 + pick(9)) / 10.0f;
+        const Vector2<float> at = start->position() + (start->nextNode()->position() - start->position()) * along;
+        const float altitude = type == "door" ? 0.0f : 0.5f * float(1 + pick(3));
+        const arch::Object* hung = hang(type, at, altitude);
+        return type + " at " + text(at) + " on the segment from node " + idOf(start) + ", " +
+               std::to_string(hung ? hung->constraints2().size() : 0) + " records";
     }
 
     // A chair between the grid lines, set on the ground by its record, or
@@ -471,6 +580,10 @@ std::string reloadFault(const std::string& saved)
     if (!reopened.open(saved))
         return "the saved bytes do not open";
     const std::string again = reopened.save();
+    // Sorted only to tell what differs: the storey is rebuilt in the order of
+    // the file.
+    if (again == saved)
+        return "";
     const testing::AssertionResult same =
         arch_test::sameBytes(arch_test::canonicalBytes(saved), arch_test::canonicalBytes(again));
     if (!same)
@@ -478,18 +591,30 @@ std::string reloadFault(const std::string& saved)
     return "";
 }
 
-TEST(ModelRandomEdits, EveryStepLeavesASoundModel)
+// The checks after every step: a sound structure, and the saved project
+// opened again saves the same bytes (so no object moves at a reopening). A
+// step that left the same bytes as the one before was checked already.
+void checkStep(RandomEditor& editor, const std::string& where, std::string& lastChecked)
 {
-    const uint32_t seed = seedFromEnvironment();
-    constexpr int STEPS = 2000;
+    ASSERT_EQ("", structuralFaults(editor.storey())) << where;
+    std::string saved = editor.session().save();
+    if (saved == lastChecked)
+        return;
+    ASSERT_EQ("", reloadFault(saved)) << where;
+    lastChecked = std::move(saved);
+}
+
+// Random edits from the seed, checked after every step; every 97th step
+// saves and goes on in the project opened from the bytes, and every 200th
+// undoes the episode's edits back to its start and redoes them. Counts the
+// kinds of edit made by the first word of their description.
+void runRandomEdits(uint32_t seed, int steps, std::map<std::string, int>& made)
+{
     constexpr int EPISODE = 200;
-#ifdef HD_RANDOM_EDITS_ASAN
-    __sanitizer_set_death_callback(tellCurrentStep);
-#endif
     RandomEditor editor(seed);
     editor.startEpisode();
-    std::map<std::string, int> made;
-    for (int step = 1; step <= STEPS; ++step)
+    std::string lastChecked;
+    for (int step = 1; step <= steps; ++step)
     {
         std::string what;
         if (step % 97 == 0)
@@ -506,10 +631,9 @@ TEST(ModelRandomEdits, EveryStepLeavesASoundModel)
         ++made[what.substr(0, what.find(' '))];
         std::snprintf(gCurrentStep, sizeof gCurrentStep, "seed %u step %d: %s", seed, step, what.c_str());
         const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + what;
-
-        ASSERT_EQ("", structuralFaults(editor.storey())) << where;
-        const std::string saved = editor.session().save();
-        ASSERT_EQ("", reloadFault(saved)) << where;
+        checkStep(editor, where, lastChecked);
+        if (testing::Test::HasFatalFailure())
+            return;
 
         if (step % EPISODE == 0)
         {
@@ -532,15 +656,168 @@ TEST(ModelRandomEdits, EveryStepLeavesASoundModel)
             editor.startEpisode();
         }
     }
+}
+
+// Tells the sanitizer's report which step was running while the test runs.
+class StepReport
+{
+public:
+    StepReport()
+    {
+#ifdef HD_RANDOM_EDITS_ASAN
+        __sanitizer_set_death_callback(tellCurrentStep);
+#endif
+    }
+    ~StepReport()
+    {
+#ifdef HD_RANDOM_EDITS_ASAN
+        __sanitizer_set_death_callback(nullptr);
+#endif
+    }
+    StepReport(const StepReport&) = delete;
+    StepReport& operator=(const StepReport&) = delete;
+};
+
+TEST(ModelRandomEdits, EveryStepLeavesASoundModel)
+{
+    const uint32_t seed = seedFromEnvironment();
+    const StepReport report;
+    std::map<std::string, int> made;
+    runRandomEdits(seed, 2000, made);
+    if (HasFatalFailure())
+        return;
     std::string counts;
     for (const auto& entry : made)
         counts += entry.first + " " + std::to_string(entry.second) + ", ";
     std::printf("seed %u: %s\n", seed, counts.c_str());
     // Each kind of edit was made.
-    for (const char* kind : {"draw", "extend", "move", "delete", "close", "window", "chair", "remove", "undo", "redo"})
+    for (const char* kind : {"draw", "extend", "join", "move", "nudge", "delete", "close", "window", "door", "chair",
+                             "remove", "undo", "redo"})
         EXPECT_GT(made[kind], 0) << kind;
-#ifdef HD_RANDOM_EDITS_ASAN
-    __sanitizer_set_death_callback(nullptr);
-#endif
+}
+
+// Many short runs, each from its own seed, so that their projects stay small
+// and each starts from an empty storey; the seeds come in ranges, one test
+// entry each, so that the ranges run side by side.
+class ModelRandomEdits : public testing::TestWithParam<uint32_t>
+{
+};
+
+TEST_P(ModelRandomEdits, TwoHundredStepsFromTheSeed)
+{
+    const StepReport report;
+    std::map<std::string, int> made;
+    runRandomEdits(GetParam(), 200, made);
+}
+
+std::string seedName(const testing::TestParamInfo<uint32_t>& info)
+{
+    return "seed" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds001To020, ModelRandomEdits, testing::Range(1u, 21u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds021To040, ModelRandomEdits, testing::Range(21u, 41u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds041To060, ModelRandomEdits, testing::Range(41u, 61u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds061To080, ModelRandomEdits, testing::Range(61u, 81u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds081To100, ModelRandomEdits, testing::Range(81u, 101u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds101To120, ModelRandomEdits, testing::Range(101u, 121u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds121To140, ModelRandomEdits, testing::Range(121u, 141u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds141To160, ModelRandomEdits, testing::Range(141u, 161u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds161To180, ModelRandomEdits, testing::Range(161u, 181u), seedName);
+INSTANTIATE_TEST_SUITE_P(Seeds181To200, ModelRandomEdits, testing::Range(181u, 201u), seedName);
+
+arch::ControlPoint* controlPointAt(arch::Storey& storey, const Vector2<float>& p)
+{
+    for (const auto& entry : storey.controlPoints())
+        if (entry.second->position().xy() == p)
+            return entry.second;
+    return nullptr;
+}
+
+arch::Node* nodeAt(arch::Storey& storey, const Vector2<float>& p)
+{
+    for (arch::Node* node : storey.nodes())
+        if (node->position() == p)
+            return node;
+    return nullptr;
+}
+
+using Step = std::function<void(RandomEditor&)>;
+
+// The steps on a new project, checked after each as the random runs are.
+void runSteps(const std::vector<Step>& steps)
+{
+    RandomEditor editor(1);
+    std::string lastChecked;
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        steps[i](editor);
+        if (testing::Test::HasFatalFailure())
+            return;
+        checkStep(editor, "step " + std::to_string(i + 1), lastChecked);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+Step wall(Vector2<float> a, Vector2<float> b)
+{
+    return [a, b](RandomEditor& e) { e.drawWall(a, b); };
+}
+
+Step moveControlPoint(Vector2<float> from, Vector2<float> to)
+{
+    return [from, to](RandomEditor& e) {
+        arch::ControlPoint* point = controlPointAt(e.storey(), from);
+        ASSERT_NE(nullptr, point);
+        e.moveControlPoint(*point, to);
+    };
+}
+
+// A window at 1 m that touches the faces of two walls.
+Step windowOnTwoWalls(Vector2<float> at)
+{
+    return [at](RandomEditor& e) {
+        const arch::Object* hung = e.hang("window", at, 1.0f);
+        ASSERT_NE(nullptr, hung);
+        EXPECT_LT(1u, hung->constraints2().size());
+    };
+}
+
+// An open list goes on from its end node at the point.
+Step extend(Vector2<float> end, Vector2<float> to)
+{
+    return [end, to](RandomEditor& e) {
+        arch::Node* node = nodeAt(e.storey(), end);
+        ASSERT_NE(nullptr, node);
+        e.extendList(node, to);
+    };
+}
+
+// A window hung across two walls, then a node of the other wall moved away:
+// reopening rewrote both records of the window.
+TEST(ModelRandomEdits, FixedSequenceMovesTheOtherWallOfAWindow)
+{
+    runSteps({wall({1, 2}, {6, 4}), wall({4, 2}, {1, 3}), wall({0, 1}, {5, 0}), windowOnTwoWalls({2.5f, 2.5f}),
+              moveControlPoint({1, 2}, {5, 3})});
+}
+
+// Walls drawn on and from each other's control points, then a window where
+// they meet: reopening moved the window 0.13 m along both axes.
+TEST(ModelRandomEdits, FixedSequenceHangsAWindowWhereWallsMeet)
+{
+    runSteps({wall({3, 2}, {6, 4}), wall({3, 1}, {3, 3}),
+              [](RandomEditor& e) {
+                  arch::Node* start = nodeAt(e.storey(), {3, 2});
+                  ASSERT_NE(nullptr, start);
+                  e.deleteList(*start->nodeList());
+              },
+              extend({3, 3}, {0, 0}), extend({0, 0}, {5, 5}), moveControlPoint({3, 3}, {2, 5}),
+              [](RandomEditor& e) {
+                  arch::ControlPoint* from = controlPointAt(e.storey(), {3, 1});
+                  ASSERT_NE(nullptr, from);
+                  e.drawFrom(*from, {0, 3});
+              },
+              windowOnTwoWalls({1.5f, 2.0f})});
 }
 } // namespace

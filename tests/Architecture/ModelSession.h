@@ -31,14 +31,16 @@ namespace arch_test
 // One project as a user of the model library drives it: an architecture
 // with the scene's storey node and catalogue stood in for, every edit in a
 // group of its own on an undo history, saved to bytes and opened from them.
-// "window" is a Wall object, "chair" stands on the floor.
+// "window" and "door" are Wall objects, "chair" stands on the floor.
 class ModelSession
 {
 public:
     ModelSession()
     {
-        factory.objectBoxes = {{"window", windowBox()}, {"chair", chairBox()}};
-        catalogue.types = {{"window", arch::ConstraintTypeWall}, {"chair", arch::ConstraintTypeWallCollision}};
+        factory.objectBoxes = {{"window", windowBox()}, {"door", doorBox()}, {"chair", chairBox()}};
+        catalogue.types = {{"window", arch::ConstraintTypeWall},
+                           {"door", arch::ConstraintTypeWall},
+                           {"chair", arch::ConstraintTypeWallCollision}};
         architecture.setStoreyNodeFactory(&factory);
         architecture.setCatalogue(&catalogue);
     }
@@ -94,10 +96,20 @@ public:
     {
         return math::AABB3(math::Vector3<float>(-0.5f, -0.1f, 0.0f), math::Vector3<float>(0.5f, 0.1f, 1.2f));
     }
+    // A 0.9 m wide, 0.2 m deep, 2.1 m high door standing on its origin.
+    static math::AABB3 doorBox()
+    {
+        return math::AABB3(math::Vector3<float>(-0.45f, -0.1f, 0.0f), math::Vector3<float>(0.45f, 0.1f, 2.1f));
+    }
     static math::AABB3 chairBox()
     {
         return math::AABB3(math::Vector3<float>(-0.25f, -0.25f, 0.0f), math::Vector3<float>(0.25f, 0.25f, 0.9f));
     }
+    static math::AABB3 boxOf(const std::string& type)
+    {
+        return type == "window" ? windowBox() : type == "door" ? doorBox() : chairBox();
+    }
+    static bool isWallObject(const std::string& type) { return type == "window" || type == "door"; }
 
     arch::Architecture architecture{9};
     FakeStoreyNodeFactory factory{math::AABB3()};
@@ -143,8 +155,9 @@ inline arch::Object* placeObject(arch::Storey& storey, const std::string& type, 
 {
     arch::ObjectSnapshot snapshot;
     snapshot.typeName = type;
-    snapshot.constraintType = type == "window" ? arch::ConstraintTypeWall : arch::ConstraintTypeWallCollision;
-    snapshot.localBox = type == "window" ? ModelSession::windowBox() : ModelSession::chairBox();
+    snapshot.constraintType =
+        ModelSession::isWallObject(type) ? arch::ConstraintTypeWall : arch::ConstraintTypeWallCollision;
+    snapshot.localBox = ModelSession::boxOf(type);
     snapshot.transform = place;
     arch::Object* object = storey.createObject(snapshot);
     if (!object)

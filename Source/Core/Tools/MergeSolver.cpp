@@ -274,6 +274,7 @@ void MergeSolver::beginFrame()
     architecture->pushCommand(mGroup);
     architecture->setCurrentCommandGroup(mGroup);
     lowerSnapLines();
+    mValidatedNodeListIds.clear();
 }
 
 void MergeSolver::lowerSnapLines()
@@ -561,6 +562,9 @@ bool MergeSolver::endMove(bool mergeSnap)
         for (size_t i = 0; i < mControlPoints.size() && i < mControlPointIds.size(); ++i)
             if (mControlPoints[i] && owner->controlPoint(mControlPointIds[i]) != mControlPoints[i])
                 mControlPoints[i] = nullptr;
+
+        for (arch::Id listId : mTouchedNodeListIds)
+            appendOnce(mValidatedNodeListIds, listId);
     }
     mTouchedNodeListIds.clear();
     mMovedNodes.clear();
@@ -576,6 +580,12 @@ void MergeSolver::updateValidity()
     {
         owner->walls();
         std::vector<arch::NodeList*> lists = existingNodeLists();
+        // A list a moved control point carries changed shape as much as a
+        // moved one: a room corner dragged on its own onto the opposite
+        // corner folds the contour to no area.
+        for (arch::Id id : mValidatedNodeListIds)
+            if (arch::NodeList* list = owner->nodeList(id))
+                appendOnce(lists, list);
         for (const arch::NodeList* list : lists)
         {
             std::vector<arch::Wall*> walls;
@@ -615,6 +625,7 @@ void MergeSolver::updateValidity()
     }
     mWalls.clear();
     mRooms.clear();
+    mValidatedNodeListIds.clear();
 }
 
 bool MergeSolver::close()

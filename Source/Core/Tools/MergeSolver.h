@@ -81,8 +81,9 @@ public:
     // Merge snap (when asked), merging, attaching onto segments and the
     // clean-up of the touched node lists. Always false.
     bool endMove(bool mergeSnap);
-    // Recomputes validity around the moved node lists and ends the frame's
-    // recording: the frame's parent group is current again.
+    // Recomputes validity around the moved node lists and those the moves
+    // touched through their control points, and ends the frame's recording:
+    // the frame's parent group is current again.
     void updateValidity();
 
     // One merge outside an interactive drag, on control points already at
@@ -141,6 +142,10 @@ private:
     // endMove, and a pointer kept to it would dangle.
     std::vector<arch::Id> mSplitControlPointIds;
     std::vector<arch::Id> mTouchedNodeListIds;
+    // The node lists the frame's moves touched through their control points
+    // (and did not destroy): updateValidity checks them with the moved ones,
+    // so that a corner moved on its own cannot leave a room without area.
+    std::vector<arch::Id> mValidatedNodeListIds;
     std::vector<arch::Id> mSnapLineControlPointIds;
     utilities::UndoCommandGroup* mGroup = nullptr;
     std::vector<std::vector<arch::Node*>> mMovedNodes;
