@@ -108,6 +108,8 @@ TEST(ProjectArchive, AKilledSaveLeavesThePreviousOrTheNewArchive)
         ASSERT_TRUE(child.started());
         ASSERT_TRUE(child.waitForReport("ready\n", std::chrono::minutes(2))) << "round " << round;
         std::uniform_int_distribution<long> moment(0, range.count());
+        // The wait is the kill's random moment, not an ordering: every
+        // outcome of the race is one the test accepts.
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         child.kill(SIGKILL);
         child.wait();
