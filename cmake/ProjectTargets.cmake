@@ -22,6 +22,13 @@ if(HD_SANITIZE)
   set(_hd_san_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_options(${_hd_san_flags})
   add_link_options(${_hd_san_flags})
+  # The sanitized build links some 130 test and benchmark programs, each with
+  # every library it uses: about 15 GB as position-independent executables
+  # with plain debug sections, enough to fill a small build disk. The code is
+  # compiled position-independent all the same (Qt asks for it), so the
+  # programs lose nothing by being linked at a fixed address, which drops their
+  # dynamic relocation tables, and compressed line tables read as well.
+  add_link_options(-no-pie -Wl,--compress-debug-sections=zlib)
 endif()
 
 # Test programs compile several of their sources as one translation unit: the
