@@ -461,7 +461,8 @@ public:
     // line, open command groups) is ended first.
     void resetProjectState();
     // Writes the new-project template "empty_project.cblk" beside the
-    // projects folder from a new empty site; true.
+    // projects folder from a new empty site; false when the file could not
+    // be written (true without a project manager: nothing to write).
     bool createEmptyProject();
     // Hands the current project's uuid to the platform; nothing without one.
     void passCurrentProjectToPlatform();

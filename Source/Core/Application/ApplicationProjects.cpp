@@ -143,9 +143,10 @@ bool Application::createEmptyProject()
         endSiteReferences();
         sites->createArchitectureSite();
     }
+    // A template that could not be written makes every later project
+    // creation fail: the caller hears of it here, not at the next creation.
     Project project;
-    project.saveArchive(false, path);
-    return true;
+    return project.saveArchive(false, path);
 }
 
 void Application::passCurrentProjectToPlatform()

@@ -170,6 +170,21 @@ TEST(ProjectFolders, CreateNewProjectWithoutTheTemplateRegistersNothing)
     EXPECT_EQ(harness.manager().getProjectByPath(harness.archivePath("Villa")), nullptr);
 }
 
+// A template that cannot be written is reported at once, not as a success
+// that fails every later creation.
+TEST(ProjectFolders, ATemplateThatCannotBeWrittenIsReported)
+{
+    ProjectHarness harness;
+    const std::string templatePath = harness.manager().getEmptyProjectTemplatePath();
+    fs::remove(templatePath);
+    fs::create_directories(fs::path(templatePath) / "in-the-way");
+
+    EXPECT_FALSE(harness.manager().createEmptyProjectTemplate());
+    fs::remove_all(templatePath);
+    EXPECT_TRUE(harness.manager().createEmptyProjectTemplate());
+    EXPECT_TRUE(fs::is_regular_file(templatePath));
+}
+
 TEST(ProjectFolders, DuplicatesAreNamedAfterTheSourceAndLeaveItsGalleryPlace)
 {
     ProjectHarness harness;
