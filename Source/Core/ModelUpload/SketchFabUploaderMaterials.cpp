@@ -78,25 +78,36 @@ const char* textureLinePrefix(const std::string& line)
     return nullptr;
 }
 
+// A colour with its L*a*b* value, converted once.
+struct Point
+{
+    Color color;
+    utilities::LabColor lab;
+};
+
+Point pointOf(const Color& color)
+{
+    return {color, utilities::srgbToLab(color.red & 0xFF, color.green & 0xFF, color.blue & 0xFF)};
+}
+
 // The L*a*b* distance of the colours, with the opacity difference weighing
 // 25 per 255.
-float colorDistance(const Color& first, const Color& second)
+float colorDistance(const Point& first, const Point& second)
 {
-    return utilities::colorDistance(first.red & 0xFF, first.green & 0xFF, first.blue & 0xFF,
-                                    second.red & 0xFF, second.green & 0xFF, second.blue & 0xFF)
-           + static_cast<float>(std::abs(first.alpha - second.alpha)) * 0.09803922f;
+    return utilities::labDistance(first.lab, second.lab)
+           + static_cast<float>(std::abs(first.color.alpha - second.color.alpha)) * 0.09803922f;
 }
 
 // The index of the candidate nearest to the colour. The best distance is
 // kept as a whole number, so a later candidate must beat it by its fraction:
 // the earlier of two close candidates wins.
-size_t nearestColor(const Color& color, const std::vector<Color>& candidates)
+size_t nearestColor(const Point& point, const std::vector<Point>& candidates)
 {
     size_t best = 0;
     int bestDistance = 10000000;
     for (size_t i = 0; i < candidates.size(); ++i)
     {
-        const float distance = colorDistance(color, candidates[i]);
+        const float distance = colorDistance(point, candidates[i]);
         if (distance < static_cast<float>(bestDistance))
         {
             bestDistance = static_cast<int>(distance);
@@ -105,12 +116,6 @@ size_t nearestColor(const Color& color, const std::vector<Color>& candidates)
     }
     return best;
 }
-
-struct Point
-{
-    utilities::LabColor lab;
-    Color color;
-};
 
 enum ELabAxis
 {
@@ -173,19 +178,16 @@ void medianCut(std::vector<Point> points, int depth, std::vector<std::vector<Poi
 // Median cut, then moves each colour to the nearest cluster mean until no
 // colour moves (at most 50 passes). Gives the means of the last pass, one per
 // cluster that held colours: an empty cluster has no mean and is dropped.
-std::vector<Color> clusterMeans(const std::vector<Color>& colors)
+std::vector<Point> clusterMeans(const std::vector<Color>& colors)
 {
     std::vector<Point> points;
     points.reserve(colors.size());
     for (const Color& color : colors)
-    {
-        const utilities::XyzColor xyz = utilities::srgbToXyz(color.red & 0xFF, color.green & 0xFF, color.blue & 0xFF);
-        points.push_back({utilities::xyzToLab(xyz.x, xyz.y, xyz.z), color});
-    }
+        points.push_back(pointOf(color));
     std::vector<std::vector<Point>> clusters;
     medianCut(std::move(points), 0, clusters);
 
-    std::vector<Color> means;
+    std::vector<Point> means;
     for (int pass = 0; pass < kMaxRefinementPasses; ++pass)
     {
         means.clear();
@@ -204,8 +206,8 @@ std::vector<Color> clusterMeans(const std::vector<Color>& colors)
                 blue += point.color.blue;
             }
             const int64_t count = static_cast<int64_t>(cluster.size());
-            means.push_back({static_cast<int32_t>(red / count), static_cast<int32_t>(green / count),
-                             static_cast<int32_t>(blue / count), 255});
+            means.push_back(pointOf({static_cast<int32_t>(red / count), static_cast<int32_t>(green / count),
+                                     static_cast<int32_t>(blue / count), 255}));
             filled.push_back(std::move(cluster));
         }
         // Equal means are equally near, and the first of them wins, so the
@@ -216,8 +218,8 @@ std::vector<Color> clusterMeans(const std::vector<Color>& colors)
         {
             for (const Point& point : filled[index])
             {
-                const size_t nearest = nearestColor(point.color, means);
-                if (means[nearest] != means[index])
+                const size_t nearest = nearestColor(point, means);
+                if (means[nearest].color != means[index].color)
                     ++moved;
                 clusters[nearest].push_back(point);
             }
@@ -297,24 +299,26 @@ void mergeMaterials(const MtlReading& reading, const std::map<std::string, Color
         }
     }
 
+    // The distinct colours in first-seen order.
     std::vector<Color> colors;
+    std::set<Color> seen;
     for (const auto& entry : toMerge)
     {
         const Color color = mergeColor(*entry.second, textureColors);
-        if (std::find(colors.begin(), colors.end(), color) == colors.end())
+        if (seen.insert(color).second)
             colors.push_back(color);
     }
-    std::vector<Color> means = clusterMeans(colors);
-    means.push_back(kWhite);
+    std::vector<Point> means = clusterMeans(colors);
+    means.push_back(pointOf(kWhite));
     std::map<Color, Material> generated;
-    for (const Color& mean : means)
-        generated[mean] = generatedMaterial(mean);
-    std::vector<Color> generatedColors;
+    for (const Point& mean : means)
+        generated[mean.color] = generatedMaterial(mean.color);
+    std::vector<Point> generatedColors;
     std::vector<const Material*> generatedMaterials;
     for (const auto& entry : generated)
     {
         output += "\n" + entry.second.text + "\n";
-        generatedColors.push_back(entry.first);
+        generatedColors.push_back(pointOf(entry.first));
         generatedMaterials.push_back(&entry.second);
     }
     if (!platform::FileHelper::writeFile(mtlPath, output))
@@ -362,7 +366,7 @@ void mergeMaterials(const MtlReading& reading, const std::map<std::string, Color
         if (material.texture.empty() && material.opacity < 1.0f)
             target = &generated.at(kWhite);
         else
-            target = generatedMaterials[nearestColor(mergeColor(material, textureColors), generatedColors)];
+            target = generatedMaterials[nearestColor(pointOf(mergeColor(material, textureColors)), generatedColors)];
         line = usemtl + target->name;
     }
     if (!platform::FileHelper::writeFile(objPath, joinLines(lines, separator)))
