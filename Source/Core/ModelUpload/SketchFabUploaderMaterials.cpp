@@ -20,7 +20,7 @@ namespace
 using Color = SketchFabUploader::Color;
 using Material = SketchFabUploader::Material;
 
-// The service refuses models with more materials than this.
+// Scenes with more materials than this have them merged down to it.
 const size_t kMaxMaterials = 100;
 // Cuts of the colour space: 2^4 = 16 clusters.
 const int kClusterDepth = 4;

@@ -193,7 +193,10 @@ TEST_F(TextureColorTable, MissingSourceFolderWritesNothing)
     SketchFabUploader::generateColorsForImages(locations());
     EXPECT_EQ(testsupport::readText(tablePath()), "sky.jpg;1;2;3;255;0\n");
     EXPECT_FALSE(testsupport::fs::exists(locations().checkFolder));
-    EXPECT_FALSE(log.lines().empty());
+    bool reported = false;
+    for (const std::string& text : log.texts())
+        reported = reported || text.find(locations().sourceFolder) != std::string::npos;
+    EXPECT_TRUE(reported);
     EXPECT_TRUE(platform.popups.empty());
 }
 

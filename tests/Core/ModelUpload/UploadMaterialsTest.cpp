@@ -61,8 +61,9 @@ TEST_F(UploadMaterials, MissingMtlIsReportedAndRewritesNothing)
     SketchFabUploader uploader;
     uploader.rewriteObjAndMtl();
     EXPECT_TRUE(uploader.textures().empty());
-    EXPECT_NE(std::find(log.texts().begin(), log.texts().end(), "Error opening '" + uploader.mtlPath() + "' for Sketchfab"),
-              log.texts().end());
+    const std::vector<std::string> logged = log.texts();
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "Error opening '" + uploader.mtlPath() + "' for Sketchfab"),
+              logged.end());
     EXPECT_FALSE(testsupport::fs::exists(uploader.mtlPath()));
 }
 
