@@ -13,6 +13,10 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 find_package(OpenGL REQUIRED)
 # GL entry points beyond 1.1 for the render engine.
 find_package(GLEW REQUIRED)
+# Assimp (Debian libassimp-dev 5.2.5): the OBJ and MTL writer of the scene
+# exports; the tests also write their OBJ and MTL fixtures with it and read
+# rewritten files back with its importer.
+find_package(assimp REQUIRED)
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick PrintSupport DBus)
 # The file-engine interface that serves package paths to Qt is private in Qt 5
 # (Debian qtbase5-private-dev).

@@ -51,16 +51,23 @@ LabColor xyzToLab(float x, float y, float z)
     return lab;
 }
 
-float colorDistance(int firstRed, int firstGreen, int firstBlue, int secondRed, int secondGreen,
-                    int secondBlue)
+LabColor srgbToLab(int red, int green, int blue)
 {
-    const XyzColor firstXyz = srgbToXyz(firstRed, firstGreen, firstBlue);
-    const XyzColor secondXyz = srgbToXyz(secondRed, secondGreen, secondBlue);
-    const LabColor first = xyzToLab(firstXyz.x, firstXyz.y, firstXyz.z);
-    const LabColor second = xyzToLab(secondXyz.x, secondXyz.y, secondXyz.z);
+    const XyzColor xyz = srgbToXyz(red, green, blue);
+    return xyzToLab(xyz.x, xyz.y, xyz.z);
+}
+
+float labDistance(const LabColor& first, const LabColor& second)
+{
     const float dl = first.l - second.l;
     const float da = first.a - second.a;
     const float db = first.b - second.b;
     return std::sqrt(dl * dl + da * da + db * db);
+}
+
+float colorDistance(int firstRed, int firstGreen, int firstBlue, int secondRed, int secondGreen,
+                    int secondBlue)
+{
+    return labDistance(srgbToLab(firstRed, firstGreen, firstBlue), srgbToLab(secondRed, secondGreen, secondBlue));
 }
 } // namespace utilities
