@@ -236,16 +236,18 @@ QNetworkReply* FabZatWrapper::send(Method method, QNetworkRequest& request, cons
 
 void FabZatWrapper::logRequest(const char* method, const QNetworkRequest& request, const QUrlQuery& query) const
 {
-    QUrl route = request.url();
-    QUrlQuery routeQuery(route);
+    const QUrl url = request.url();
+    QUrlQuery routeQuery(url);
     if (routeQuery.hasQueryItem(QStringLiteral("access_token")))
     {
         routeQuery.removeAllQueryItems(QStringLiteral("access_token"));
         routeQuery.addQueryItem(QStringLiteral("access_token"), kHidden);
-        route.setQuery(routeQuery);
     }
+    QString route = url.toString(QUrl::RemoveQuery);
+    if (!routeQuery.isEmpty())
+        route += QLatin1Char('?') + routeQuery.toString(QUrl::FullyDecoded);
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "\t");
-    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "\tRoute '%s'", qUtf8Printable(route.toString()));
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "\tRoute '%s'", qUtf8Printable(route));
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "\tMethod '%s'", method);
     const QByteArray contentType = request.header(QNetworkRequest::ContentTypeHeader).toByteArray();
     if (!contentType.isEmpty())
@@ -337,7 +339,8 @@ void FabZatWrapper::publisherTokenRetrieved()
     QNetworkReply* reply = takeReply(mPublisherTokenReply);
     if (!reply)
         return;
-    const QByteArray body = reply->readAll();
+    // An aborted reply (timeout, TLS refusal) is closed and has no body.
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const QJsonObject object = QJsonDocument::fromJson(body).object();
     utilities::log(eLogLevelDebug, __FILE__, __LINE__, "Token reply:\n%s\n", body.constData());
     if (!replySucceeded(reply, "Error retrieving token: %s\n"))
