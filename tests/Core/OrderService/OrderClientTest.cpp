@@ -291,6 +291,26 @@ TEST_F(OrderClient, SettingsFileNamedByTheEnvironment)
     EXPECT_EQ(service.log().size(), 2u);
 }
 
+TEST_F(OrderClient, SettingsFileLinesAreTrimmedAndMalformedLinesSkipped)
+{
+    testsupport::LogCapture capture;
+    const core::ServiceSettings settings = core::ServiceSettings::parse(
+        "# comment = not a value\n\n  order.base =  http://127.0.0.1:1/  \r\n"
+        "order.client_secret=a=b==\nmarker-stray-secret-77\n = orphan\ntransfer_timeout_ms = soon\n");
+    EXPECT_EQ(settings.value(core::ServiceSettings::kOrderServiceBase), "http://127.0.0.1:1/");
+    EXPECT_EQ(settings.value(core::ServiceSettings::kOrderClientSecret), "a=b==");
+    EXPECT_EQ(settings.value("# comment"), "");
+    // An unreadable timeout falls back to the default.
+    EXPECT_EQ(settings.transferTimeout(), core::ServiceSettings::kDefaultTransferTimeout);
+    // The two malformed lines are reported by number, never by content.
+    std::vector<std::string> warnings;
+    for (const testsupport::LogCapture::Line& line : testsupport::LogCapture::lines())
+        if (line.level == eLogLevelWarning)
+            warnings.push_back(line.text);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"Service settings line 5 is not \"key = value\"",
+                                                  "Service settings line 6 is not \"key = value\""}));
+}
+
 // TLS identities are made by the openssl program.
 TEST_F(OrderClient, UntrustedCertificateEndsTheExchange)
 {
