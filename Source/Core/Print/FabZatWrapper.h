@@ -60,7 +60,9 @@ public:
     // userLoginFailure; with no e-mail at all the success carries an empty
     // e-mail, which the print wrapper takes as "nobody to log in yet".
     void connectUser();
-    // Logs the user in with the e-mail and the account's password.
+    // Logs the user in with the e-mail and the account's password. The
+    // user's own token exchange is not in the client yet: the e-mail and its
+    // password are taken, and the login is reported as failed.
     void requestUserToken(const QString& email, bool createUserOnFailure);
 
     // Copies the country index and the values and error texts of an address
