@@ -51,6 +51,14 @@ QByteArray HttpRequest::header(const QByteArray& name) const
 const QByteArray TestHttpServer::kCloseWithoutAnswer("\0close", 6);
 
 TestHttpServer::TestHttpServer(Responder responder, const TlsIdentity* tls)
+    : TestHttpServer(TimedResponder([responder = std::move(responder)](const HttpRequest& request) {
+                         return TimedAnswer{responder(request), 0};
+                     }),
+                     tls)
+{
+}
+
+TestHttpServer::TestHttpServer(TimedResponder responder, const TlsIdentity* tls)
     : mResponder(std::move(responder)), mTls(tls)
 {
     listen(QHostAddress::LocalHost, 0);
@@ -107,12 +115,20 @@ void TestHttpServer::serve(QTcpSocket* socket)
         request.path = requestLine.value(1);
         buffer->remove(0, request.raw.size());
         mRequests.push_back(request);
-        const QByteArray answer = mResponder(request);
-        if (answer.isEmpty())
+        const TimedAnswer answer = mResponder(request);
+        if (answer.bytes.isEmpty())
             return;
-        if (answer != kCloseWithoutAnswer)
-            socket->write(answer);
-        socket->disconnectFromHost();
+        auto finish = [socket, bytes = answer.bytes]() {
+            if (bytes != kCloseWithoutAnswer)
+                socket->write(bytes);
+            socket->disconnectFromHost();
+        };
+        // The socket is the timer's context: a client that hangs up first
+        // deletes it, and the late answer is dropped with it.
+        if (answer.delay > 0)
+            QTimer::singleShot(answer.delay, socket, finish);
+        else
+            finish();
     });
 }
 

@@ -36,6 +36,14 @@ struct HttpRequest
     QByteArray header(const QByteArray& name) const;
 };
 
+// What the server sends for one request: the bytes, written after the
+// delay in milliseconds (the connection stays open meanwhile).
+struct TimedAnswer
+{
+    QByteArray bytes;
+    int delay = 0;
+};
+
 // A minimal HTTP/1.1 server on 127.0.0.1 for the client tests. Each complete
 // request is recorded and answered with the bytes the responder returns; an
 // empty answer means the server stays silent and keeps the connection open,
@@ -44,8 +52,11 @@ class TestHttpServer : public QTcpServer
 {
 public:
     using Responder = std::function<QByteArray(const HttpRequest&)>;
+    // A responder that may also delay its answer.
+    using TimedResponder = std::function<TimedAnswer(const HttpRequest&)>;
 
     explicit TestHttpServer(Responder responder, const TlsIdentity* tls = nullptr);
+    explicit TestHttpServer(TimedResponder responder, const TlsIdentity* tls = nullptr);
 
     static const QByteArray kCloseWithoutAnswer;
 
@@ -62,7 +73,7 @@ protected:
 private:
     void serve(QTcpSocket* socket);
 
-    Responder mResponder;
+    TimedResponder mResponder;
     const TlsIdentity* mTls;
     std::vector<HttpRequest> mRequests;
 };

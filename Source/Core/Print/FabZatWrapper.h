@@ -1,0 +1,179 @@
+#pragma once
+
+#include "Core/Print/PrintableObjExporter.h"
+#include "Core/Settings/ServiceSettings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+class QSslError;
+class QUrlQuery;
+class QTimer;
+
+// The client of the outside 3D-printing order service: OAuth password-grant
+// tokens, JSON replies, form-encoded requests. It holds the publisher token,
+// the countries the service delivers to with the selected one, the user's
+// e-mail and login cache, and the delivery address. Every exchange goes
+// through the client's own access manager, with the service's address and
+// credentials from the service settings; TLS errors are never ignored and
+// every request is abandoned after the settings' transfer timeout.
+//
+// Created on the GUI thread; all operations, slots and signals run there.
+class FabZatWrapper : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Country
+    {
+        int id = 0;
+        // Compared upper-case with the platform's country code.
+        QString code;
+        QString label;
+        float vatRate = 0.0f;
+    };
+
+    // How often the connection chain (publisher token, then the country list)
+    // is run for one connection before it gives up, and the pause between runs.
+    static constexpr int kConnectionAttempts = 3;
+    static constexpr int kConnectionRetryDelay = 1000;
+
+    // Reads the service settings, then resets (initCurrency).
+    explicit FabZatWrapper(QObject* parent = nullptr);
+    ~FabZatWrapper() override;
+
+    // Back to the start state: no tokens, nobody logged in, an empty address
+    // without id, nothing pending, shop 16, scale 0; the order currency is
+    // "CNY" when the system locale's currency is, "USD" otherwise. The country
+    // list survives and the country is selected again from it.
+    void initCurrency();
+
+    // Logs in the user whose e-mail is known (entered or from the login
+    // cache). Without a country list it first asks the publisher token and the
+    // countries and continues when they arrive. Ends in userLoginSuccess or
+    // userLoginFailure; with no e-mail at all the success carries an empty
+    // e-mail, which the print wrapper takes as "nobody to log in yet".
+    void connectUser();
+    // Logs the user in with the e-mail and the account's password. The
+    // user's own token exchange is not in the client yet: the e-mail and its
+    // password are taken, and the login is reported as failed.
+    void requestUserToken(const QString& email, bool createUserOnFailure);
+
+    // Copies the country index and the values and error texts of an address
+    // entered in the user interface; the id and the general texts stay.
+    void setAddress(engine3D::PrintableObjExporter::Address address);
+
+    std::vector<Country>& getCountries();
+    // Index of the selected country; 0 when none is selected.
+    int getSelectedCountryIndex() const;
+    // Selects the country at the index of the list (the caller passes a valid one).
+    void setSelectedCountryIndex(int index);
+    void setExpressDelivery(bool express);
+    // Material 0 prints in shop 16, material 1 in shop 18; others change nothing.
+    void setPrintMaterial(int material);
+
+    // Written directly by the print wrapper and the exporter.
+    QString mPromoCode;
+    // Labels of the countries the service lists as not delivered, each after "\n".
+    QString mExcludedCountries;
+    // Index of the print scale, 0 or 1.
+    int mPrintScale = 0;
+
+signals:
+    void userLoginSuccess(engine3D::PrintableObjExporter::Address& address, QString email);
+    void userLoginFailure(QString email);
+    void onPriceProgress(float progress);
+    void onUploadProgress(float progress);
+
+private slots:
+    void publisherTokenRetrieved();
+    void countriesRetrieved();
+    void priceProgress(qint64 bytesSent, qint64 bytesTotal);
+    void orderUploadProgress(qint64 bytesSent, qint64 bytesTotal);
+    void sslErrors(QNetworkReply* reply, const QList<QSslError>& errors);
+
+private:
+    friend class FabZatWrapperTestPeer;
+
+    enum class Method
+    {
+        Get,
+        Post,
+    };
+
+    void requestPublisherToken();
+    void requestCountries();
+    // The exchange's request: service base + path, then "?access_token=" and
+    // the token when one is given. False, with an ERROR naming the missing
+    // setting, when the service base is not configured.
+    bool buildRequest(const QString& path, const QString* token, QNetworkRequest& request) const;
+    // Sends the request (the form as its body for a POST), logs it and
+    // connects its end to the handler.
+    QNetworkReply* send(Method method, QNetworkRequest& request, const QUrlQuery& form,
+                        void (FabZatWrapper::*handler)());
+    // Logs the route, the method, the Content-Type and the form, without
+    // tokens, passwords or account names.
+    void logRequest(const char* method, const QNetworkRequest& request, const QUrlQuery& query) const;
+    // The reply whose end runs the handler; clears the exchange's member when
+    // it holds that reply and releases the reply once the handler returns.
+    QNetworkReply* takeReply(QNetworkReply*& member);
+    // True when the reply ended without error; otherwise logs the
+    // message with the reply's error text and gives false.
+    bool replySucceeded(QNetworkReply* reply, const char* errorMessage) const;
+
+    // Selects the first country whose code is the platform's country code
+    // (upper case); false when none is.
+    bool selectPlatformCountry();
+    // Sorts the list by label (UTF-16 code units) and selects the platform's
+    // country, else the first one.
+    void sortAndSelectCountries();
+    // A connection waits for the country list, which the last run of the
+    // chain did not bring: runs the chain again, or gives up after the last
+    // attempt.
+    void retryConnection();
+    // The connection that waited for the chain ends in userLoginFailure.
+    void failPendingConnection();
+    // Steps of connectUser once the country list is known.
+    void continueConnection();
+
+    static QString derivePassword(const QString& email);
+    void loadLogin();
+    void saveLogin();
+    std::string loginFilePath() const;
+
+    engine3D::PrintableObjExporter::Address mAddress;
+    core::ServiceSettings mSettings;
+    QNetworkAccessManager* mNetworkManager = nullptr;
+    QString mPublisherToken;
+    QString mPublisherRefreshToken;
+    QString mUserToken;
+    QString mUserRefreshToken;
+    QNetworkReply* mPublisherTokenReply = nullptr;
+    QNetworkReply* mCountriesReply = nullptr;
+    QString mCurrency;
+    QString mCheckoutWebViewUrl;
+    QString mEmail;
+    QString mPassword;
+    QString mLoggedEmail;
+    std::vector<Country> mCountries;
+    bool mConnectPending = false;
+    bool mExpressDelivery = false;
+    bool mCreateUserOnFailure = false;
+    // Runs of the connection chain made for the waiting connection.
+    int mConnectionAttempts = 0;
+    QTimer* mConnectionRetry = nullptr;
+    // When the publisher token arrived; its lifetime in milliseconds.
+    std::chrono::steady_clock::time_point mPublisherTokenTime;
+    int mPublisherTokenValidity = 0;
+    // Indexes into mCountries (-1: none): the list is sorted after it
+    // arrives, which would leave a pointer on another country.
+    int mSelectedCountry = -1;
+    int mPricedCountry = -1;
+    int mShopId = 16;
+};

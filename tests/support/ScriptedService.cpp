@@ -1,0 +1,308 @@
+#include "ScriptedService.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+namespace testsupport
+{
+ScriptedService::ScriptedService(const TlsIdentity* tls)
+    : mServer(TestHttpServer::TimedResponder([this](const HttpRequest& request) { return respond(request); }), tls)
+{
+}
+
+void ScriptedService::script(const QByteArray& method, const QByteArray& pathPrefix,
+                             std::vector<ScriptedReply> replies)
+{
+    mScripts.push_back({method, pathPrefix, std::move(replies), 0});
+}
+
+TimedAnswer ScriptedService::respond(const HttpRequest& request)
+{
+    const QByteArray route = routeOf(request);
+    Script* chosen = nullptr;
+    for (Script& script : mScripts)
+        if (script.method == request.method && route.startsWith(script.prefix) && !script.replies.empty() &&
+            (!chosen || script.prefix.size() > chosen->prefix.size()))
+            chosen = &script;
+    if (!chosen)
+        return {TestHttpServer::response("404 Not Found", ""), 0};
+    const ScriptedReply& reply = chosen->replies[std::min(chosen->used, chosen->replies.size() - 1)];
+    ++chosen->used;
+    switch (reply.kind)
+    {
+    case ScriptedReply::Kind::Silence:
+        return {QByteArray(), 0};
+    case ScriptedReply::Kind::Close:
+        return {TestHttpServer::kCloseWithoutAnswer, reply.delay};
+    case ScriptedReply::Kind::Answer:
+        break;
+    }
+    return {TestHttpServer::response(reply.status, reply.body, "Content-Type: application/json\r\n"), reply.delay};
+}
+
+std::vector<std::string> ScriptedService::log() const
+{
+    std::vector<std::string> lines;
+    for (const HttpRequest& request : requests())
+        lines.push_back(request.method.toStdString() + " " + request.path.mid(1).toStdString());
+    return lines;
+}
+
+std::vector<HttpRequest> ScriptedService::requestsTo(const QByteArray& method, const QByteArray& pathPrefix) const
+{
+    std::vector<HttpRequest> found;
+    for (const HttpRequest& request : requests())
+        if (request.method == method && routeOf(request).startsWith(pathPrefix))
+            found.push_back(request);
+    return found;
+}
+
+QByteArray routeOf(const HttpRequest& request)
+{
+    QByteArray path = request.path.startsWith('/') ? request.path.mid(1) : request.path;
+    const int query = path.indexOf('?');
+    return query < 0 ? path : path.left(query);
+}
+
+std::vector<std::pair<std::string, std::string>> decodeForm(const QByteArray& body)
+{
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const QByteArray& field : body.split('&'))
+    {
+        if (field.isEmpty())
+            continue;
+        const int equals = field.indexOf('=');
+        const QByteArray key = equals < 0 ? field : field.left(equals);
+        const QByteArray value = equals < 0 ? QByteArray() : field.mid(equals + 1);
+        fields.emplace_back(QByteArray::fromPercentEncoding(key).toStdString(),
+                            QByteArray::fromPercentEncoding(value).toStdString());
+    }
+    return fields;
+}
+
+std::string formValue(const std::vector<std::pair<std::string, std::string>>& form, const std::string& name)
+{
+    for (const auto& [key, value] : form)
+        if (key == name)
+            return value;
+    return std::string();
+}
+
+namespace
+{
+// The parameters of a header value after its first ";": key=value pairs,
+// values quoted (with backslash escapes) or running to the next ";".
+std::vector<std::pair<std::string, std::string>> headerParameters(const QByteArray& value)
+{
+    std::vector<std::pair<std::string, std::string>> parameters;
+    int at = value.indexOf(';');
+    while (at >= 0 && at < value.size())
+    {
+        ++at;
+        const int equals = value.indexOf('=', at);
+        const int nextSeparator = value.indexOf(';', at);
+        if (equals < 0 || (nextSeparator >= 0 && nextSeparator < equals))
+        {
+            at = nextSeparator;
+            continue;
+        }
+        const std::string key = value.mid(at, equals - at).trimmed().toStdString();
+        int cursor = equals + 1;
+        while (cursor < value.size() && value[cursor] == ' ')
+            ++cursor;
+        std::string text;
+        if (cursor < value.size() && value[cursor] == '"')
+        {
+            ++cursor;
+            while (cursor < value.size() && value[cursor] != '"')
+            {
+                if (value[cursor] == '\\' && cursor + 1 < value.size())
+                    ++cursor;
+                text += value[cursor++];
+            }
+            at = value.indexOf(';', cursor);
+        }
+        else
+        {
+            const int end = value.indexOf(';', cursor);
+            text = value.mid(cursor, end < 0 ? -1 : end - cursor).trimmed().toStdString();
+            at = end;
+        }
+        if (!key.empty())
+            parameters.emplace_back(key, text);
+    }
+    return parameters;
+}
+} // namespace
+
+bool readMultipart(const QByteArray& contentType, const QByteArray& body, std::vector<MultipartPart>& parts)
+{
+    parts.clear();
+    QByteArray boundary;
+    for (const auto& [key, value] : headerParameters(contentType))
+        if (QByteArray::fromStdString(key).toLower() == "boundary")
+            boundary = QByteArray::fromStdString(value);
+    if (boundary.isEmpty())
+        return false;
+    const QByteArray delimiter = "--" + boundary;
+    int at = body.indexOf(delimiter);
+    while (at >= 0)
+    {
+        at += delimiter.size();
+        if (body.mid(at, 2) == "--")
+            return true;
+        if (body.mid(at, 2) == "\r\n")
+            at += 2;
+        const int next = body.indexOf(delimiter, at);
+        if (next < 0)
+            return false;
+        // The line break before a delimiter belongs to the delimiter.
+        int end = next;
+        if (end >= at + 2 && body.mid(end - 2, 2) == "\r\n")
+            end -= 2;
+        const QByteArray part = body.mid(at, end - at);
+        const int headEnd = part.indexOf("\r\n\r\n");
+        MultipartPart read;
+        read.bytes = headEnd < 0 ? QByteArray() : part.mid(headEnd + 4);
+        for (const QByteArray& line : part.left(headEnd < 0 ? part.size() : headEnd).split('\n'))
+        {
+            const int colon = line.indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-type")
+            {
+                read.contentType = value.toStdString();
+                continue;
+            }
+            if (name != "content-disposition")
+                continue;
+            for (const auto& [key, parameter] : headerParameters(value))
+            {
+                if (key == "name")
+                    read.name = parameter;
+                else if (QByteArray::fromStdString(key).toLower() == "content-type" && read.contentType.empty())
+                    read.contentType = parameter;
+                else
+                    read.parameters[key] = parameter;
+            }
+        }
+        parts.push_back(std::move(read));
+        at = next;
+    }
+    return false;
+}
+
+namespace orderservice
+{
+namespace
+{
+QByteArray compact(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+} // namespace
+
+QByteArray token(const QByteArray& accessToken, const QByteArray& refreshToken, int expiresIn)
+{
+    return compact(QJsonObject{{"access_token", QString::fromUtf8(accessToken)},
+                               {"refresh_token", QString::fromUtf8(refreshToken)},
+                               {"expires_in", expiresIn}});
+}
+
+QByteArray tokenRefusal(const QByteArray& error, const QByteArray& description)
+{
+    return compact(QJsonObject{{"error", QString::fromUtf8(error)},
+                               {"error_description", QString::fromUtf8(description)}});
+}
+
+QByteArray countries(const std::vector<CountryEntry>& entries)
+{
+    QJsonArray list;
+    for (const CountryEntry& entry : entries)
+        list.append(QJsonObject{{"id", entry.id},
+                                {"code", entry.code},
+                                {"label", QString::fromUtf8(entry.label)},
+                                {"vatRate", entry.vatRate},
+                                {"isDelivered", entry.delivered}});
+    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+}
+QByteArray refusal(int code, const QByteArray& message)
+{
+    return compact(QJsonObject{{"code", code}, {"message", QString::fromUtf8(message)}});
+}
+
+QByteArray user(int id, const std::vector<AddressEntry>& addresses)
+{
+    QJsonArray list;
+    for (const AddressEntry& entry : addresses)
+        list.append(QJsonObject{{"id", entry.id},
+                                {"name", QString::fromUtf8(entry.name)},
+                                {"lastname", QString::fromUtf8(entry.name)},
+                                {"address", QString::fromUtf8(entry.address)},
+                                {"postalCode", QString::fromUtf8(entry.postalCode)},
+                                {"city", QString::fromUtf8(entry.city)},
+                                {"province", QString::fromUtf8(entry.province)},
+                                {"state", QString::fromUtf8(entry.province)},
+                                {"district", QString::fromUtf8(entry.district)},
+                                {"phoneNumber", QString::fromUtf8(entry.phoneNumber)},
+                                {"countryCode", QString::fromUtf8(entry.countryCode)}});
+    return compact(QJsonObject{{"id", id}, {"addresses", list}});
+}
+
+QByteArray addressSaved(int id)
+{
+    return compact(QJsonObject{{"id", id}});
+}
+
+QByteArray addressRefusal(const QByteArray& message,
+                          const std::vector<std::pair<QByteArray, std::vector<QByteArray>>>& fieldErrors)
+{
+    QJsonObject children;
+    for (const auto& [field, errors] : fieldErrors)
+    {
+        QJsonArray texts;
+        for (const QByteArray& error : errors)
+            texts.append(QString::fromUtf8(error));
+        children.insert(QString::fromUtf8(field), QJsonObject{{"errors", texts}});
+    }
+    return compact(QJsonObject{{"message", QString::fromUtf8(message)},
+                               {"errors", QJsonObject{{"children", children}}}});
+}
+
+QByteArray price(const PriceEntry& entry)
+{
+    QJsonArray items;
+    if (entry.items)
+        items.append(QJsonObject{{"standardShippingUnitPrice", entry.standardShippingUnitPrice},
+                                 {"expressShippingUnitPrice", entry.expressShippingUnitPrice},
+                                 {"unitPrice", entry.unitPrice},
+                                 {"height", entry.height},
+                                 {"shopComponentId", entry.shopComponentId},
+                                 {"volume", entry.volume}});
+    return compact(QJsonObject{{"totalAllWithStandardShipping", entry.totalWithStandardShipping},
+                               {"totalAllWithExpressShipping", entry.totalWithExpressShipping},
+                               {"totalStandardShipping", entry.totalStandardShipping},
+                               {"totalExpressShipping", entry.totalExpressShipping},
+                               {"currencyCode", entry.currencyCode},
+                               {"vatPrice", entry.vatPrice},
+                               {"totalPromoCode", entry.totalPromoCode},
+                               {"items", items}});
+}
+
+QByteArray orderCreated(int id, const QByteArray& uploadToken)
+{
+    return compact(QJsonObject{{"id", id}, {"upload_token", QString::fromUtf8(uploadToken)}});
+}
+
+QByteArray orderUploaded(const QByteArray& browserUrl, const QByteArray& webViewUrl, int stateCode)
+{
+    return compact(QJsonObject{{"checkout_browser_url", QString::fromUtf8(browserUrl)},
+                               {"checkout_webview_url", QString::fromUtf8(webViewUrl)},
+                               {"order_state_code", stateCode}});
+}
+} // namespace orderservice
+} // namespace testsupport
