@@ -13,6 +13,8 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 find_package(OpenGL REQUIRED)
 # GL entry points beyond 1.1 for the render engine.
 find_package(GLEW REQUIRED)
+# Assimp writes the OBJ and MTL scene exports (Debian libassimp-dev).
+find_package(assimp REQUIRED)
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Qml Quick PrintSupport DBus)
 # The file-engine interface that serves package paths to Qt is private in Qt 5
 # (Debian qtbase5-private-dev).
@@ -34,4 +36,6 @@ endif()
 if(HD_BUILD_TESTS)
   # Independent implementations that tests compare against; never linked into the product.
   find_package(CGAL 5.5 REQUIRED)
+  # A second OBJ reader besides Assimp's, for the scene export tests.
+  find_package(tinyobjloader REQUIRED)
 endif()
