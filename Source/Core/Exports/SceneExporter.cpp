@@ -44,9 +44,6 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
-#include <QDir>
-#include <QString>
-
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -203,6 +200,17 @@ private:
 
     Files& mFiles;
 };
+
+// The catalogue's texture files lie in "assets/ModelsAndTextures" beside the
+// resource package, in the program's folder. (The package's mount name is no
+// folder on disk: a path relative to it would lead to the root of the file
+// system.)
+std::string textureSourceFolder()
+{
+    platform::PlatformSpecifications* specifications = platform::PlatformSpecifications::instance();
+    const std::string folder = specifications ? specifications->applicationDirectory() : std::string();
+    return (folder.empty() ? std::string() : folder + "/") + "assets/ModelsAndTextures/";
+}
 
 // The model values an OBJ export changes without undo steps, and puts back.
 struct ModelChanges
@@ -500,15 +508,10 @@ unsigned int SceneExporter::materialOfPart(Entity& entity, const SubEntity& part
         fileName += texture->hasAlpha() ? ".png" : ".jpg";
         if (mCopyTextures)
         {
-            // The textures lie in the folder beside the resource package.
-            platform::PlatformSpecifications* platformSpecifications = platform::PlatformSpecifications::instance();
-            const std::string resources = platformSpecifications ? platformSpecifications->resourcePath() : "";
-            const std::string sourcePath =
-                QDir::cleanPath(QString::fromStdString(resources + "/../assets/ModelsAndTextures/" + fileName))
-                    .toStdString();
+            const std::string sourcePath = textureSourceFolder() + fileName;
             if (platform::FileHelper::fileExists(sourcePath))
             {
-                const std::string target = mOutputDirectory + "/" + fileName;
+                const std::string target = mOutputDirectory.empty() ? fileName : mOutputDirectory + "/" + fileName;
                 if (!platform::FileHelper::fileExists(target) && !platform::FileHelper::copyFile(sourcePath, target))
                     utilities::log(eLogLevelError, __FILE__, __LINE__, "Cant copy texture '%s'", fileName.c_str());
             }

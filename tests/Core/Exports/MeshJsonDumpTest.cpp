@@ -173,30 +173,29 @@ TEST(MeshJsonDump, DumpsTheWallsParts)
     EXPECT_EQ(jq(text, "[.[].matrix] | unique").output, "[[1,0,0,0,0,1,0,0,0,0,1,0,1,2,3,1]]");
     EXPECT_EQ(jq(text, "[.[].name | startswith(\"CP4CP1163Alt0000_\")] | unique").output, "[true]");
 
-    // Each part as the wall entity draws it.
+    // Each part as the wall entity draws it, in ascending part name: its
+    // name, then the lengths of "positions", "indices", "normals" and "uvs".
     const core::WallEntity* entity = scene.engine.site().getWallEntity(wall);
     ASSERT_NE(entity, nullptr);
-    size_t dumped = 0;
+    std::string expected;
     for (const auto& entry : entity->subEntities())
     {
         const core::SubEntity& part = *entry.second;
         if (!part.renderable(0))
             continue;
-        SCOPED_TRACE(part.name());
-        const std::string select = ".[] | select(.name == \"CP4CP1163Alt0000_" + part.name() + "\")";
         const engine3D::VertexData* data = part.vertexData(0);
         const uint32_t vertices = data ? data->getVertexCount() : 0;
         const bool normals = data && data->getFormat().hasAttribute(engine3D::eVertexAttributeNormal);
         const bool uvs = part.material() && part.material()->getDiffuseTexture() && data &&
                          data->getFormat().hasAttribute(engine3D::eVertexAttributeTexCoord0);
-        EXPECT_EQ(jq(text, select + " | .positions | length").output, std::to_string(vertices));
-        EXPECT_EQ(jq(text, select + " | .indices | length").output,
-                  std::to_string(data ? data->getIndexCount() : 0));
-        EXPECT_EQ(jq(text, select + " | .normals | length").output, std::to_string(normals ? vertices : 0));
-        EXPECT_EQ(jq(text, select + " | .uvs | length").output, std::to_string(uvs ? vertices : 0));
-        ++dumped;
+        expected += std::string(expected.empty() ? "" : ",") + "[\"CP4CP1163Alt0000_" + part.name() + "\"," +
+                    std::to_string(vertices) + "," + std::to_string(data ? data->getIndexCount() : 0) + "," +
+                    std::to_string(normals ? vertices : 0) + "," + std::to_string(uvs ? vertices : 0) + "]";
     }
-    EXPECT_GT(dumped, 0u);
-    EXPECT_EQ(jq(text, "length").output, std::to_string(dumped));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(jq(text, "[.[] | [.name, (.positions | length), (.indices | length), (.normals | length), "
+                       "(.uvs | length)]]")
+                  .output,
+              "[" + expected + "]");
 }
 } // namespace meshjsondumptest

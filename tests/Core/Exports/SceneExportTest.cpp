@@ -17,11 +17,7 @@
 #include "Engine3D/Material.h"
 #include "Engine3D/Texture.h"
 #include "Platform/FileHelper.h"
-#include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
-
-#include <QDir>
-#include <QString>
 
 #include <assimp/material.h>
 
@@ -448,24 +444,58 @@ TEST(SceneExport, TexturesAreNamedByTheirFileBaseName)
     }
 }
 
+// Source texture files made in the folder beside the resource package (the
+// program's folder here) for one test, removed with the folders the test had
+// to make.
+struct SourceTextures
+{
+    explicit SourceTextures(const std::string& programFolder)
+    {
+        assets = programFolder + "/assets";
+        folder = assets + "/ModelsAndTextures";
+        madeAssets = !platform::FileHelper::isDirectory(assets);
+        madeFolder = !platform::FileHelper::isDirectory(folder);
+    }
+    ~SourceTextures()
+    {
+        for (const std::string& file : files)
+            std::remove(file.c_str());
+        if (madeFolder)
+            rmdir(folder.c_str());
+        if (madeAssets)
+            rmdir(assets.c_str());
+    }
+    bool add(const std::string& name, const std::string& bytes)
+    {
+        files.push_back(folder + "/" + name);
+        return platform::FileHelper::writeFile(files.back(), bytes);
+    }
+
+    std::string assets;
+    std::string folder;
+    bool madeAssets = false;
+    bool madeFolder = false;
+    std::vector<std::string> files;
+};
+
 // Copied textures come from the folder beside the resource package; a file
-// of the name already in the output folder is kept as it is.
+// of the name already in the output folder is kept as it is, and a missing
+// source is logged while the material still names the file.
 TEST(SceneExport, CopiedTexturesNeverReplaceAFile)
 {
     ExportScene scene;
-    const std::string resources = platform::PlatformSpecifications::instance()->resourcePath();
-    const std::string sourceFolder =
-        QDir::cleanPath(QString::fromStdString(resources + "/../assets/ModelsAndTextures")).toStdString();
+    SourceTextures sources(scene.engine.environment().platform.appDirectory);
     const std::string stem = "export-test-" + std::to_string(getpid());
     const std::string fresh = stem + "-fresh";
     const std::string kept = stem + "-kept";
-    ASSERT_TRUE(platform::FileHelper::writeFile(sourceFolder + "/" + fresh + ".jpg", "source"));
-    ASSERT_TRUE(platform::FileHelper::writeFile(sourceFolder + "/" + kept + ".jpg", "source"));
+    const std::string missing = stem + "-missing";
+    ASSERT_TRUE(sources.add(fresh + ".jpg", "source"));
+    ASSERT_TRUE(sources.add(kept + ".jpg", "source"));
     testsupport::TemporaryFolder folder;
     ASSERT_TRUE(platform::FileHelper::writeFile(folder / (kept + ".jpg"), "mine"));
 
     MadeEntity made;
-    for (const std::string& name : {fresh, kept})
+    for (const std::string& name : {fresh, kept, missing})
         made.triangle(name, true)->material()->setTexture(
             0, std::make_shared<engine3D::Texture>("textures/" + name + ".webp", 4, 4, false, 0, 1, 0));
     core::SceneExporter exporter;
@@ -474,8 +504,15 @@ TEST(SceneExport, CopiedTexturesNeverReplaceAFile)
     exporter.buildScene(&made.entity, "");
     EXPECT_EQ(fileText(folder / (fresh + ".jpg")), "source");
     EXPECT_EQ(fileText(folder / (kept + ".jpg")), "mine");
-    std::remove((sourceFolder + "/" + fresh + ".jpg").c_str());
-    std::remove((sourceFolder + "/" + kept + ".jpg").c_str());
+    EXPECT_FALSE(platform::FileHelper::fileExists(folder / (missing + ".jpg")));
+    EXPECT_EQ(scene.engine.environment().countLogged(
+                  eLogLevelError, "Texture '" + sources.folder + "/" + missing + ".jpg' does not exist"),
+              1);
+    const aiScene& built = *exporter.scene();
+    ASSERT_EQ(built.mNumMaterials, 3u);
+    aiString texture;
+    ASSERT_EQ(built.mMaterials[2]->GetTexture(aiTextureType_DIFFUSE, 0, &texture), aiReturn_SUCCESS);
+    EXPECT_EQ(std::string(texture.C_Str()), missing + ".jpg");
 }
 
 // What the options leave out: objects altogether, objects of an excluded
