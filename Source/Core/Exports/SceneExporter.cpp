@@ -107,8 +107,7 @@ bool contains(const std::vector<SubEntity*>& parts, const SubEntity* part)
 bool isPlanOrCutPart(const ObjectEntity& object, const SubEntity& part)
 {
     return object.hasBooleanSubEntity(&part) || &part == object.bayViewSubEntity() ||
-           contains(object.topViewSubEntities(), &part) || contains(object.bayTopViewSubEntities(), &part) ||
-           contains(object.booleanSubEntities(), &part);
+           contains(object.topViewSubEntities(), &part) || contains(object.bayTopViewSubEntities(), &part);
 }
 
 // The vertex data the part's 3D geometry lives in, when it holds whole
@@ -136,7 +135,9 @@ const engine3D::VertexData* drawnTriangles(const SubEntity& part)
 
 // The local transform of the entity's scene node mirrors it when the product
 // of its scale components is negative: an odd number of negative components.
-// Two negative components are a half turn and keep the winding.
+// Two negative components are a half turn and keep the winding; three mirror
+// like one, and an object scaled (-1, -1, -1) would be written inside out if
+// its triangles kept their order.
 bool isMirrored(const Entity& entity)
 {
     const engine3D::SceneNode* node = entity.sceneNode.get();
@@ -348,7 +349,8 @@ bool SceneExporter::isLeftOut(Entity& entity) const
         if (!wall)
             return false;
         const std::vector<arch::Room*>& rooms = wall->getRooms();
-        return std::none_of(rooms.begin(), rooms.end(), [](const arch::Room* room) { return room->isCeilingVisible(); });
+        return std::none_of(rooms.begin(), rooms.end(),
+                            [](const arch::Room* room) { return room->isCeilingVisible(); });
     }
     return false;
 }

@@ -68,7 +68,8 @@ QJsonObject dumpPart(const std::string& debugName, const math::Matrix4& matrix, 
     entry.insert("positions", attributeArray(data, engine3D::eVertexAttributePosition3D, {"x", "y", "z"}));
     entry.insert("normals", attributeArray(data, engine3D::eVertexAttributeNormal, {"x", "y", "z"}));
     const bool textured = part.material() && part.material()->getDiffuseTexture();
-    entry.insert("uvs", textured ? attributeArray(data, engine3D::eVertexAttributeTexCoord0, {"u", "v"}) : QJsonArray());
+    entry.insert("uvs",
+                 textured ? attributeArray(data, engine3D::eVertexAttributeTexCoord0, {"u", "v"}) : QJsonArray());
     return entry;
 }
 } // namespace
