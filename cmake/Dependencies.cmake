@@ -38,4 +38,6 @@ endif()
 if(HD_BUILD_TESTS)
   # Independent implementations that tests compare against; never linked into the product.
   find_package(CGAL 5.5 REQUIRED)
+  # A second OBJ reader besides Assimp's, for the scene export tests.
+  find_package(tinyobjloader REQUIRED)
 endif()

@@ -30,8 +30,8 @@ PACKAGES=(
   openssl
   # Independent implementations used only by tests as oracles
   libcgal-dev libpolyclipping-dev libpng-dev libglm-dev
-  # Assimp's importer on the command line, to read exported OBJ and MTL files
-  assimp-utils
+  # A second reader of the exported OBJ files, and a JSON parser for the mesh dump
+  libtinyobjloader-dev jq
   # dwebp, the outside decoder of the sample catalogue's WebP pictures
   webp
   # Solar ephemeris, the sun-position tests' oracle

@@ -101,7 +101,8 @@ TEST(SampleCatalogue, ShowsEachSpecialBehaviour)
         {"door_01", true, false, "Portes", "", true},          {"window_01", true, false, "Fenetres", "", false},
         {"roof_01", false, false, "Toits", "", false},         {"sofa_01", false, true, "Sejour", "Canapes", false},
         {"armchair_01", false, false, "Sejour", "", true},     {"table_01", false, false, "Sejour", "", true},
-        {"bookcase_01", false, false, "Sejour", "", false},    {"plant_01", false, false, "Vegetations", "", false},
+        {"bookcase_01", false, false, "Sejour", "", false},
+        {"plant_01", false, false, "Vegetations", "Vegetations", false},
     };
     for (const ObjectCase& c : objects)
     {
