@@ -72,8 +72,9 @@ void setEditionMode(Application& application, EEditionModeState state)
         application.setEditionModeState(state);
 }
 
-// The edition mode's change slot gives the scene the mode's clear colour; an
-// operation that passes through another mode puts back the one it found.
+// Puts the scene's clear colour back when it goes: a capture may clear to
+// white, and the edition mode's change slot gives the scene the colour of
+// each mode an operation passes through.
 class ClearColourKeeper
 {
 public:
@@ -144,10 +145,8 @@ bool ThumbnailManager::renderCapture(const V3& position, float zoom, int width, 
     cameras->setOrthoZoomUnclamped(zoom);
 
     const int32_t mode = mCapturingMode.value();
-    const bool whiteBackground = mode == eCapturingModeThumbnail || mode == eCapturingModePlan;
-    std::array<float, 4> clear;
-    std::copy_n(scene->getClearColor(), 4, clear.begin());
-    if (whiteBackground)
+    const ClearColourKeeper clearColour(*application);
+    if (mode == eCapturingModeThumbnail || mode == eCapturingModePlan)
         scene->setClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     const int viewportWidth = viewport->getWidth();
     const int viewportHeight = viewport->getHeight();
@@ -174,8 +173,6 @@ bool ThumbnailManager::renderCapture(const V3& position, float zoom, int width, 
     engine3D::RenderDriver::pop();
 
     viewport->resize(viewportWidth, viewportHeight);
-    if (whiteBackground)
-        scene->setClearColor(clear[0], clear[1], clear[2], clear[3]);
     cameras->setOrthoZoom(previousZoom);
     cameras->setPosition(previousPosition);
     // The scene's own buffers were drawn at the capture's size: the view's
