@@ -19,6 +19,7 @@
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Lighting/DayTimeManager.h"
 #include "Core/Projects/ProjectManager.h"
+#include "Core/Projects/ThumbnailManager.h"
 #include "Core/Scene/ContextualMenuInterface.h"
 #include "Core/Localizer/Localizer.h"
 #include "Core/Scene/SceneManager.h"
@@ -293,6 +294,7 @@ void Application::engineInit(int width, int height)
     }
     setContextualMenuInterface(&create(mOwnedContextualMenu, "ContextualMenuInterface"));
     GUIManager& gui = create(mGUIManager, "GUIManager");
+    setThumbnailManager(&create(mOwnedThumbnailManager, "ThumbnailManager"));
     gui.createLayer(mPickLayer.get());
     addListener(&gui);
     // The layer's node stands in front of the camera and moves with it; the
@@ -407,6 +409,9 @@ void Application::destroyEngine()
             setSelectionModel(nullptr);
     }
     destroy(mOwnedToolManager, "ToolManager");
+    if (mThumbnailManager == mOwnedThumbnailManager.get())
+        setThumbnailManager(nullptr);
+    destroy(mOwnedThumbnailManager, "ThumbnailManager");
     destroy(mDeveloperModule, "DeveloperModule");
     // The scene side goes while the settings, the catalogue's models and
     // the render engine it uses still exist; its lights leave the site first.
@@ -465,6 +470,17 @@ void Application::addListener(ApplicationListener* listener)
 void Application::removeListener(ApplicationListener* listener)
 {
     mListeners.remove(listener);
+}
+
+bool Application::takeScreenshot(const std::string& path)
+{
+    return mThumbnailManager && mThumbnailManager->takeScreenshot(path);
+}
+
+void Application::takePrintImageAsScreenshot(const std::string& path)
+{
+    if (mThumbnailManager)
+        mThumbnailManager->saveViewImage(path);
 }
 
 void Application::requestRepaint()

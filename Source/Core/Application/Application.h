@@ -78,6 +78,7 @@ class ISceneManager;
 class ISelectionModel;
 class ISelectionTool;
 class IThumbnailManager;
+class ThumbnailManager;
 class IToolManager;
 class Localizer;
 class ObjectCotationEntity;
@@ -227,6 +228,11 @@ public:
     // The developer tools' module, from the engine set-up to its tear-down.
     DeveloperModule* developerModule() const { return mDeveloperModule.get(); }
     void setThumbnailManager(IThumbnailManager* manager) { mThumbnailManager = manager; }
+    // A screenshot of the view into the image file at the path, by the
+    // installed capture manager; true when written.
+    bool takeScreenshot(const std::string& path);
+    // The plan image of the current storey, as printed, into the image file.
+    void takePrintImageAsScreenshot(const std::string& path);
     // The print preview's interface wrapper (not owned); while none is
     // installed the preview shows no scale.
     IPrintableObjExporterWrapper* printableObjExporterWrapper() const { return mPrintableObjExporterWrapper; }
@@ -696,6 +702,9 @@ private:
     // Made by the engine set-up after the tool manager: the GUI layer of the
     // pick layer, which receives the view's input.
     std::unique_ptr<GUIManager> mGUIManager;
+    // Made by the engine set-up after the GUI manager; sits in the capture
+    // manager's slot while it lives.
+    std::unique_ptr<ThumbnailManager> mOwnedThumbnailManager;
 
     // Made by start; sits in the project-manager slot while it lives.
     std::unique_ptr<ProjectManager> mOwnedProjectManager;

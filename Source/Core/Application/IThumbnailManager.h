@@ -24,5 +24,8 @@ public:
     virtual void renderThumbnail(std::vector<unsigned char>& /*pixels*/, int /*width*/, int /*height*/) {}
     // Writes a screenshot of the current view to the file; true when written.
     virtual bool takeScreenshot(const std::string& /*path*/) { return false; }
+    // Writes the plan image of the current storey (the printed picture) to
+    // the file; true when written.
+    virtual bool saveViewImage(const std::string& /*path*/) { return false; }
 };
 } // namespace core

@@ -77,6 +77,8 @@ TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
     EXPECT_EQ(application->viewport()->getWidth(), 320);
     EXPECT_EQ(application->viewport()->getHeight(), 240);
     EXPECT_EQ(application->startupProjectPath(), "");
+    // The capture manager sits in its slot from the set-up to the shutdown.
+    EXPECT_NE(application->thumbnailManager(), nullptr);
     // No render engine start-up on the recording table: no shadows option, no
     // map; the scene made by the set-up took the settings' map count.
     EXPECT_TRUE(engine3D::ShadowMapPool::instance().getShadowMaps().empty());
@@ -90,6 +92,7 @@ TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
     EXPECT_FALSE(application->isInitialized());
     EXPECT_EQ(application->projectManager(), nullptr);
     EXPECT_EQ(core::ProjectManager::instance(), nullptr);
+    EXPECT_EQ(application->thumbnailManager(), nullptr);
     application.reset();
     EXPECT_EQ(Application::instance(), nullptr);
 
@@ -101,12 +104,12 @@ TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
         "+ObjectBooleanManager", "+ProjectManager", "+SkinManager", "<application.data",
         // engine set-up
         "+RenderTarget", "+Viewport", "+PickLayer", "push", "+Profiler", "+SceneManager", "+DeveloperModule",
-        "+ToolManager", "+ContextualMenuInterface", "+GUIManager", "pop", "+DatabaseManager",
+        "+ToolManager", "+ContextualMenuInterface", "+GUIManager", "+ThumbnailManager", "pop", "+DatabaseManager",
         "<favorites-objets.data", ">empty_project.cblk", "<whatsnew.dat",
         // leaving: the seen "What's New" versions are written
         ">whatsnew.dat",
         // shutdown
-        "push", "-ResourceLocator", "-Localizer", "-DatabaseManager", "-OnlineDatabase", "-ProjectManager", "-GUIManager", "-ContextualMenuInterface", "-ToolManager", "-DeveloperModule", "-SceneManager",
+        "push", "-ResourceLocator", "-Localizer", "-DatabaseManager", "-OnlineDatabase", "-ProjectManager", "-GUIManager", "-ContextualMenuInterface", "-ToolManager", "-ThumbnailManager", "-DeveloperModule", "-SceneManager",
         "-SkinManager",
         "-Profiler", "-ObjectBooleanManager", "-RenderEngine", "-Settings", "pop",
         // destructor

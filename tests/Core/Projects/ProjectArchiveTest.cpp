@@ -286,6 +286,7 @@ TEST(ProjectArchive, TheThumbnailIsRenderedLargerAndStoredAsAPng)
     const std::string saved = fileBytes(path);
 
     // No thumbnail manager: nothing rendered, nothing written.
+    harness.application().setThumbnailManager(nullptr);
     {
         EXPECT_FALSE(record.saveThumbnail());
         const std::vector<std::string> errors = harness.environment().logged(eLogLevelError);
