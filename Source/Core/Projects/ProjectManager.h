@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Architecture/EWallSide.h"
 #include "Core/Application/IProjectManager.h"
 #include "Core/Projects/Project.h"
 #include "Engine3D/IProjectPaths.h"
@@ -12,7 +13,10 @@
 
 namespace core
 {
+class Dictionary;
+struct DictionaryColor;
 class ProjectManagerListener;
+class WallEntity;
 
 // The registry of the user's projects: every project archive of the projects
 // folder is registered under its path with a record the manager owns, one
@@ -130,6 +134,42 @@ public:
     bool isResetting() const { return mResetting; }
     // Replaces the single listener; null removes it. Never owned.
     void setListener(ProjectManagerListener* listener) { mListener = listener; }
+
+    // The quantity survey of the current site's current storey
+    // (ProjectManagerSurvey.cpp). Each runs between saving and restoring the
+    // application's view state and changes nothing in the project. Material
+    // entries hold "surface", "name", "overlayColor", "category" and
+    // "fileName", wall sides also "rolls" and "rollsJoined"; one entry per
+    // material name and overlay colour, in the order of first appearance.
+    // Empty without a current storey.
+    std::vector<Dictionary> getCurrentProjectMaterialsSurfaces();
+    // One entry per measured room, in the storey's order ("name", "surface",
+    // "ceilingSurface", "wallSurface", "materials"), then the outside entry
+    // when a wall side faces outside.
+    std::vector<Dictionary> getCurrentProjectRoomsSurfaces();
+    // The entry of a long side (eWallSideLeft or eWallSideRight) of the wall
+    // entity: its faces' surface with the end faces of that side, the rolls
+    // of wall covering it takes, its material's name and overlay colour.
+    static Dictionary buildWallSideEntry(WallEntity* entity, arch::EWallSide side);
+    // Sets "rolls" and "rollsJoined" for a side of that surface and plan
+    // length: strips of 0.53 m, rolls of 10 m, every strip 0.1 m higher than
+    // the wall and 0.3 m more for joined patterns. 0 for a length of 0.
+    static void setWallCoveringRolls(Dictionary& entry, float surface, float length);
+    // The colour of a material's overlay (three components from 0 to 1, red
+    // -1 for none): white without one, else each component times 255.
+    static DictionaryColor overlayColorOf(const float* overlay);
+    // A copy of the first entry of the list with that name and overlay
+    // colour, its position in `index`; an empty dictionary and `index`
+    // unchanged when there is none.
+    static Dictionary findMaterialEntry(const std::string& name, const DictionaryColor& overlayColor,
+                                        const std::vector<Dictionary>& list, int& index);
+    // The catalogue's category and file name of the material: "null" and
+    // "" when the catalogue does not know it.
+    static void getMaterialCategoryAndFileName(const std::string& name, std::string& category, std::string& fileName);
+    // Adds the entry's "surface", "rolls" and "rollsJoined" to the same
+    // material's entry of the list, or appends the entry with its catalogue
+    // category and file name.
+    static void mergeMaterialEntry(Dictionary entry, std::vector<Dictionary>& list);
 
 private:
     friend class ProjectManagerTestPeer;
