@@ -99,6 +99,17 @@ std::vector<std::string> split(const std::string& text, const std::string& delim
     return parts;
 }
 
+std::string utf8Prefix(const std::string& text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    size_t length = maxBytes;
+    // The first byte left out continues a sequence: that sequence goes too.
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    return text.substr(0, length);
+}
+
 std::string trimLeft(const std::string& text, const std::string& piece)
 {
     if (piece.empty())

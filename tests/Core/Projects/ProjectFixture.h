@@ -166,7 +166,11 @@ class ProjectHarness : public scenetest::SceneManagerHarness
 {
 public:
     // The projects folder exists, as the start-up scan leaves it.
-    ProjectHarness() : site(&createSite()) { platform::FileHelper::mkPath(projectsPath()); }
+    explicit ProjectHarness(const std::function<void(apptest::ApplicationEnvironment&)>& beforeStart = {})
+        : scenetest::SceneManagerHarness(beforeStart), site(&createSite())
+    {
+        platform::FileHelper::mkPath(projectsPath());
+    }
     ~ProjectHarness()
     {
         if (core::ProjectManager* projects = core::ProjectManager::instance())
@@ -190,6 +194,20 @@ public:
         return *project;
     }
     void makeCurrent(core::Project* project) { core::ProjectManagerTestPeer::setCurrentProject(manager(), project); }
+    // Writes projects/<relative>.cblk, unregistered: the current scene and
+    // metadata named after the file, with the uuid and the cloud flag given.
+    // Its path.
+    std::string writeArchive(const std::string& relative, const std::string& uuid, bool onCloud = false)
+    {
+        const std::string path = archivePath(relative);
+        platform::FileHelper::mkPath(utilities::directoryName(path));
+        core::Project record;
+        record.setName(utilities::fileNameWithoutExtension(path));
+        record.setUuid(uuid);
+        record.setIsOnCloud(onCloud);
+        EXPECT_TRUE(record.saveArchive(false, path)) << path;
+        return path;
+    }
     // A 4 x 4 m closed square on the current storey, with a room when asked.
     void drawSquare(float x0, bool withRoom)
     {
