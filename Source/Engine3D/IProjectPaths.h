@@ -11,7 +11,7 @@ class IProjectPaths
 public:
     virtual ~IProjectPaths() = default;
 
-    // The user's materials folder: the projects folder + "/Materials".
+    // The user's materials folder: the imported textures + "/Materials".
     virtual std::string getMaterialsFolder() const = 0;
     // The folder of the textures the user imported.
     virtual std::string getImportedTexturesFolder() const = 0;

@@ -104,8 +104,10 @@ std::string utf8Prefix(const std::string& text, size_t maxBytes)
     if (text.size() <= maxBytes)
         return text;
     size_t length = maxBytes;
-    // The first byte left out continues a sequence: that sequence goes too.
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+    // The first byte left out continues a sequence (10xxxxxx): that sequence
+    // goes too. A sequence has at most three such bytes; more are no text,
+    // and the cut stays where it was asked for.
+    for (int step = 0; step < 3 && length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80; ++step)
         --length;
     return text.substr(0, length);
 }

@@ -311,6 +311,9 @@ void Application::engineInit(int width, int height)
 
     if (!mOnlineDatabase || !mOnlineDatabase->isAvailable())
         loadDatabase();
+    // New projects are copies of the template.
+    if (ProjectManager* projects = ProjectManager::instance())
+        projects->createEmptyProjectTemplate();
     loadWhatsNewData();
 
     std::vector<std::string> arguments;

@@ -15,6 +15,7 @@
 #include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
+#include "Utilities/PathUtils.h"
 #include "Utilities/UndoStack.h"
 
 namespace core
@@ -133,7 +134,8 @@ bool Application::createEmptyProject()
         utilities::log(eLogLevelError, __FILE__, __LINE__, "Application::createEmptyProject: no project manager");
         return true;
     }
-    const std::string path = projects->getProjectsPath() + "/../empty_project.cblk";
+    const std::string path = projects->getEmptyProjectTemplatePath();
+    traceEntry(">" + utilities::fileName(path));
     if (platform::FileHelper::fileExists(path))
         platform::FileHelper::deleteFile(path);
     if (ArchitectureSiteManager* sites = ArchitectureSiteManager::instance())

@@ -17,6 +17,10 @@ const char* const kProjectsFolder = "projects";
 ProjectManager::ProjectManager()
 {
     gProjectManager = this;
+    // Paths installed before the manager (a stand-in its owner chose) keep
+    // their place.
+    if (!engine3D::IProjectPaths::installed())
+        engine3D::IProjectPaths::install(this);
 }
 
 ProjectManager::~ProjectManager()
@@ -28,6 +32,8 @@ ProjectManager::~ProjectManager()
         if (deleted.insert(project).second)
             delete project;
     mProjects.clear();
+    if (engine3D::IProjectPaths::installed() == this)
+        engine3D::IProjectPaths::install(nullptr);
     if (gProjectManager == this)
         gProjectManager = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "Core/Application/IProjectManager.h"
 #include "Core/Projects/Project.h"
+#include "Engine3D/IProjectPaths.h"
 #include "Utilities/BasicProperty.h"
 
 #include <map>
@@ -17,8 +18,9 @@ class ProjectManagerListener;
 // folder is registered under its path with a record the manager owns, one
 // project at a time is the current (open) one, and one listener hears of
 // every change. One instance per process, made and deleted by the
-// application; GUI thread only.
-class ProjectManager : public IProjectManager
+// application; GUI thread only. While it lives it is the engine's source of
+// the user's folders and of the open project's archive.
+class ProjectManager : public IProjectManager, public engine3D::IProjectPaths
 {
 public:
     ProjectManager();
@@ -36,6 +38,76 @@ public:
     // folder unless a root was given): returned, or appended to the text.
     std::string getProjectsPath() const;
     void getProjectsPath(std::string& path) const;
+    // The user's imported pictures, projects folder + "/../ImportedTextures",
+    // and the materials made from them, imported textures + "/Materials";
+    // returned, or appended to the text. The "/../" step is kept as text.
+    std::string getImportedTexturesPath() const;
+    void getImportedTexturesPath(std::string& path) const;
+    std::string getMaterialsPath() const;
+    void getMaterialsPath(std::string& path) const;
+    // The new-project template beside the projects folder,
+    // projects folder + "/../empty_project.cblk".
+    std::string getEmptyProjectTemplatePath() const;
+    // The registered directories, relative to the projects folder, in byte order.
+    std::vector<std::string> getDirectories() const;
+
+    // The engine's view of the folders above and of the open project's archive.
+    std::string getMaterialsFolder() const override { return getMaterialsPath(); }
+    std::string getImportedTexturesFolder() const override { return getImportedTexturesPath(); }
+    std::string getOpenProjectArchive() const override;
+
+    // Has the application write the new-project template beside the projects
+    // folder; its result.
+    bool createEmptyProjectTemplate();
+    // Writes the registered projects and directories to the log.
+    void dumpProjectsInfo() const;
+    // Brings projects of the older layout (a folder holding "project.proto"
+    // and "project.meta") into archives at the top of the projects folder,
+    // and the imported pictures out of the projects folder. Registers nothing.
+    void convertFolderProjects();
+
+    // Creating, copying and deleting (ProjectManagerCopies.cpp). Relative
+    // directories are paths below the projects folder, "" for the top.
+    //
+    // A new project from the template, named as typed by the user: its index
+    // in path order, or -4 (more than 100 bytes), -1 (a forbidden character,
+    // empty, or starting with "."), -2 (the archive exists), -3 (the template
+    // could not be copied). Popups only when asked for.
+    int createNewProject(const std::string& name, const std::string& directory, bool showErrors);
+    // A new folder below the parent directory; a refusal shows its popup.
+    bool createNewDirectory(const std::string& name, const std::string& parentDirectory);
+    // A new folder with the default name, made unique, in the absolute parent
+    // folder: its absolute path, empty on failure.
+    std::string createDirectoryWithDefaultName(const std::string& parentFolder);
+    // Registers the record under the archive path (see setProjectPath), and
+    // its directory when new, and tells the listener.
+    void addProject(const std::string& path, Project* project);
+    // A copy of the project's archive beside it, named after it with the
+    // duplicate suffix: the copy's index, -1 without a record, 0 when the
+    // file could not be copied.
+    int copyProject(Project* project);
+    // A copy of the directory and everything below it beside it, with its
+    // projects and folders registered: 1 done, 0 failed, -1 no directory.
+    int copyDirectory(const std::string& directory);
+    // Deletes the project's archive and its record (closing it first when it
+    // is open); false keeps both. byUser has no effect on this platform.
+    bool deleteProject(Project* project, bool byUser);
+    // Deletes the directory with everything below it, unregistering every
+    // project and directory it held.
+    bool deleteDirectory(const std::string& directory);
+    // Deletes every registered project; the directories stay.
+    void deleteAllProjects();
+    // Ends the open project in the application; then none is current.
+    void closeCurrentProject();
+    // Makes a name taken from a file or a stored name usable on disk (no
+    // forbidden character, not hidden, cut on a character boundary when too
+    // long), then unique in the directory; the name and its archive path.
+    void findValidNameForProject(const std::string& directory, std::string& name, std::string& path) const;
+    // The name, or the name followed by " ( n )", that no file or folder of
+    // the directory has yet; the name and its archive path.
+    void findNonExistingNameForProject(const std::string& directory, std::string& name, std::string& path) const;
+    // The path, or the path followed by "(n)", where nothing exists yet.
+    static void findNonExistingDirectoryName(const std::string& path, std::string& unique);
 
     // Registers the record under the archive path, which the record's name
     // then follows (a rename that rewrites its metadata when they differ).
@@ -55,6 +127,7 @@ public:
     // afterwards.
     void loadProjects();
     bool areProjectsLoaded() const { return mProjectsLoaded; }
+    bool isEmptyProjectTemplateReady() const { return mEmptyProjectTemplateReady; }
     // Copies the sample projects of the program's resources into the
     // projects folder and marks the copies as sample projects. An existing
     // file of the same name is neither overwritten nor marked.
@@ -80,12 +153,6 @@ public:
     bool saveCurrentProjectMetaData();
     // Hands the open project to the platform's cloud upload.
     void uploadCurrentProjectToCloud();
-    // Ends the open project: the application resets its state (saving
-    // unsaved work), and no project is current. Nothing is notified.
-    void closeCurrentProject();
-    // Registers the record under the archive path (setProjectPath), then its
-    // folder when new (directoryAdded), then sends projectAdded.
-    void addProject(const std::string& path, Project* project);
 
     // Lookups; indexes count in path order from 0.
     int indexOfProject(const Project* project) const;
@@ -138,17 +205,28 @@ private:
     // The project to reopen at the next start, in the settings.
     static void keepProjectToReopen(const std::string& path, int index);
     void shortenLongArchiveNames(const std::string& root);
-    // Registers one archive of the scan; false when its metadata does not read.
-    bool registerScannedArchive(const std::string& path, std::set<std::string>& uuids);
+    // Reads the archive's metadata into a new record and registers it
+    // (addProject); null, with an ERROR line, when the metadata does not read.
+    Project* registerArchive(const std::string& path);
     void notifyCloudConflictsChanged();
+    // The archive path of a project of that name in the relative directory.
+    std::string archivePathFor(const std::string& directory, const std::string& name) const;
+    // The position of the path in path order, -1 when it is not registered.
+    int indexOfPath(const std::string& path) const;
+    // Adds the relative directory to the set and tells the listener, once.
+    void registerDirectory(const std::string& directory);
+    // Registers the folders and archives below the folder (whose own relative
+    // path is given) after restoring its interrupted saves.
+    void registerTree(const std::string& folder, const std::string& directory);
 
     std::string mRootPath;
     std::map<std::string, Project*> mProjects;
+    std::set<std::string> mDirectories;
     utilities::BasicProperty<Project*, ProjectManager, &ProjectManager::emptySlot> mCurrentProject{this, nullptr};
+    bool mEmptyProjectTemplateReady = false;
     bool mResetting = false;
     bool mProjectsLoaded = false;
     ProjectManagerListener* mListener = nullptr;
-    std::set<std::string> mDirectories;
     std::vector<std::string> mCloudDeletedProjects;
     std::vector<std::string> mCloudConflictProjects;
     std::vector<std::string> mCloudConflictDeviceNames;

@@ -98,15 +98,6 @@ void ProjectManager::keepProjectToReopen(const std::string& path, int index)
     settings->setProjectPathToLoadAtStart(path);
 }
 
-void ProjectManager::closeCurrentProject()
-{
-    if (!mCurrentProject.value())
-        return;
-    if (Application* application = Application::instance())
-        application->resetProjectState();
-    mCurrentProject.set(nullptr);
-}
-
 bool ProjectManager::saveCurrentProjectMetaData()
 {
     Project* project = mCurrentProject.value();

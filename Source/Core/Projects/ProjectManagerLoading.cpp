@@ -1,6 +1,7 @@
 // The project manager's start-up scan of the projects folder, the sample
 // projects and the test for the older project format.
 #include "Core/Application/Application.h"
+#include "Core/Projects/InterruptedSaves.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Projects/ProjectManagerListener.h"
 #include "Platform/FileHelper.h"
@@ -14,32 +15,16 @@ namespace core
 {
 namespace
 {
-const char* const kArchiveExtension = ".cblk";
+const char* const kArchiveExtension = "cblk";
 // Longer base names are shortened to their first kShortenedNameBytes bytes
 // followed by " (n)".
 const size_t kLongestBaseName = 200;
 const size_t kShortenedNameBytes = 142;
 const int kShortenedNameTries = 100000;
 
-bool isHiddenName(const std::string& name)
+bool isArchiveName(const std::string& name)
 {
-    return !name.empty() && name[0] == '.';
-}
-
-// Whether the relative path lies in a hidden folder: such folders hold no
-// projects of the user.
-bool inHiddenFolder(const std::string& relative)
-{
-    const std::vector<std::string> names = utilities::split(relative, "/");
-    for (size_t i = 0; i + 1 < names.size(); ++i)
-        if (isHiddenName(names[i]))
-            return true;
-    return false;
-}
-
-bool hasArchiveExtension(const std::string& name)
-{
-    return utilities::endsWith(name, kArchiveExtension) && name.size() > std::string(kArchiveExtension).size();
+    return utilities::fileExtension(name) == kArchiveExtension;
 }
 } // namespace
 
@@ -53,27 +38,47 @@ void ProjectManager::loadProjects()
     // A first launch (or a settings file that did not read) gets the samples.
     if (application && !application->isSettingsLoaded())
         restoreDefaultProjects();
+    convertFolderProjects();
+    // Archives whose last save was interrupted come back in their own folder
+    // before anything is listed, so that each is registered once, by its
+    // own name.
+    restoreInterruptedSaves(root);
+    for (const std::string& folder :
+         platform::FileHelper::listDirectoryRecursively(root, platform::FileHelper::eListDirectories))
+        restoreInterruptedSaves(root + "/" + folder);
     shortenLongArchiveNames(root);
 
-    const std::vector<std::string> entries = platform::FileHelper::listDirectoryRecursively(
-        root, platform::FileHelper::eListAll | platform::FileHelper::eListHidden);
+    // Hidden entries (side files, hidden folders) are no projects of the user.
+    const std::vector<std::string> entries =
+        platform::FileHelper::listDirectoryRecursively(root, platform::FileHelper::eListAll);
     // Folders first, so that registering their projects announces no folder:
     // the list is read whole once the scan is over.
     for (const std::string& entry : entries)
-        if (!isHiddenName(utilities::fileName(entry)) && !inHiddenFolder(entry) &&
-            platform::FileHelper::isDirectory(root + "/" + entry))
+        if (platform::FileHelper::isDirectory(root + "/" + entry))
             mDirectories.insert(entry);
 
     std::set<std::string> uuids;
     for (const std::string& entry : entries)
     {
-        const std::string name = utilities::fileName(entry);
-        if (isHiddenName(name) || inHiddenFolder(entry) || !hasArchiveExtension(name))
-            continue;
         const std::string path = root + "/" + entry;
-        if (platform::FileHelper::isDirectory(path) || getProjectByPath(path))
+        if (!isArchiveName(entry) || platform::FileHelper::isDirectory(path) || getProjectByPath(path))
             continue;
-        registerScannedArchive(path, uuids);
+        Project* project = registerArchive(path);
+        if (!project)
+            continue;
+        // Two archives with one uuid are one project to the cloud and the
+        // gallery: the first in listing order keeps it, a later one becomes
+        // a project of its own.
+        const std::string uuid = project->getUuid();
+        if (!uuid.empty() && uuids.count(uuid))
+        {
+            utilities::log(eLogLevelInfo, __FILE__, __LINE__, "uuid already exist '%s' -> reset it", uuid.c_str());
+            project->setIsOnCloud(false);
+            project->saveMetaData();
+            project->setUuid(utilities::generateUuid());
+        }
+        if (!project->getUuid().empty())
+            uuids.insert(project->getUuid());
     }
 
     if (mCurrentProject.value())
@@ -81,41 +86,18 @@ void ProjectManager::loadProjects()
     mProjectsLoaded = true;
 }
 
-bool ProjectManager::registerScannedArchive(const std::string& path, std::set<std::string>& uuids)
+Project* ProjectManager::registerArchive(const std::string& path)
 {
     Project* project = new Project;
-    if (!project->loadMetaData(path))
+    if (project->loadMetaData(path))
     {
-        delete project;
-        utilities::log(eLogLevelError, __FILE__, __LINE__, "Failed to load project : \"%s\".",
-                       utilities::fileName(path).c_str());
-        return false;
+        addProject(path, project);
+        return project;
     }
-    addProject(path, project);
-    // Two archives with one uuid are one project to the cloud and the
-    // gallery: the first in listing order keeps it, a later one becomes a
-    // project of its own.
-    const std::string uuid = project->getUuid();
-    if (!uuid.empty() && uuids.count(uuid))
-    {
-        utilities::log(eLogLevelInfo, __FILE__, __LINE__, "uuid already exist '%s' -> reset it", uuid.c_str());
-        project->setIsOnCloud(false);
-        project->saveMetaData();
-        project->setUuid(utilities::generateUuid());
-    }
-    if (!project->getUuid().empty())
-        uuids.insert(project->getUuid());
-    return true;
-}
-
-void ProjectManager::addProject(const std::string& path, Project* project)
-{
-    setProjectPath(project, path);
-    const std::string directory = project->getRelativeDirectory();
-    if (!directory.empty() && mDirectories.insert(directory).second && mListener)
-        mListener->directoryAdded(this, directory);
-    if (mListener)
-        mListener->projectAdded(this, path);
+    delete project;
+    utilities::log(eLogLevelError, __FILE__, __LINE__, "Failed to load project : \"%s\".",
+                   utilities::fileName(path).c_str());
+    return nullptr;
 }
 
 void ProjectManager::shortenLongArchiveNames(const std::string& root)
@@ -125,10 +107,9 @@ void ProjectManager::shortenLongArchiveNames(const std::string& root)
     for (const std::string& entry :
          platform::FileHelper::listDirectoryRecursively(root, platform::FileHelper::eListFiles))
     {
-        const std::string name = utilities::fileName(entry);
-        if (!hasArchiveExtension(name))
+        if (!isArchiveName(entry))
             continue;
-        const std::string baseName = utilities::fileNameWithoutExtension(name);
+        const std::string baseName = utilities::fileNameWithoutExtension(entry);
         if (baseName.size() <= kLongestBaseName)
             continue;
         const std::string path = root + "/" + entry;
@@ -139,7 +120,7 @@ void ProjectManager::shortenLongArchiveNames(const std::string& root)
         for (int n = 0; n < kShortenedNameTries; ++n)
         {
             const std::string candidate =
-                utilities::format("%s/%s (%d)%s", folder.c_str(), shortened.c_str(), n, kArchiveExtension);
+                utilities::format("%s/%s (%d).%s", folder.c_str(), shortened.c_str(), n, kArchiveExtension);
             if (platform::FileHelper::fileExists(candidate))
                 continue;
             platform::FileHelper::rename(path, candidate);

@@ -82,6 +82,8 @@ TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
     EXPECT_TRUE(engine3D::ShadowMapPool::instance().getShadowMaps().empty());
     EXPECT_EQ(engine3D::ShadowMapPool::instance().getShadowMapCount(), settings.getMaxShadows());
     EXPECT_EQ(engine3D::RenderDriver::getStackDepth(), 0u);
+    // New projects are copies of the template the set-up wrote.
+    EXPECT_TRUE(std::filesystem::exists(core::ProjectManager::instance()->getEmptyProjectTemplatePath()));
 
     application->killApp();
     application->shutdown();
@@ -100,7 +102,7 @@ TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
         // engine set-up
         "+RenderTarget", "+Viewport", "+PickLayer", "push", "+Profiler", "+SceneManager", "+DeveloperModule",
         "+ToolManager", "+ContextualMenuInterface", "+GUIManager", "pop", "+DatabaseManager",
-        "<favorites-objets.data", "<whatsnew.dat",
+        "<favorites-objets.data", ">empty_project.cblk", "<whatsnew.dat",
         // leaving: the seen "What's New" versions are written
         ">whatsnew.dat",
         // shutdown

@@ -160,6 +160,36 @@ public:
     std::vector<bool> resetting;
 };
 
+// Writes every report of the manager into a journal, paths relative to the
+// projects folder: "added:<path>", "removed:<path>", "directoryAdded:<dir>",
+// "directoryRemoved:<dir>", "reset:1" and "reset:0" (whether the manager
+// was resetting).
+class JournalListener : public core::ProjectManagerListener
+{
+public:
+    explicit JournalListener(std::string projectsPath) : mProjects(std::move(projectsPath)) {}
+
+    void projectAdded(core::ProjectManager*, std::string path) override { note("added:" + relative(path)); }
+    void projectRemoved(core::ProjectManager*, std::string path) override { note("removed:" + relative(path)); }
+    void directoryAdded(core::ProjectManager*, std::string directory) override { note("directoryAdded:" + directory); }
+    void directoryRemoved(core::ProjectManager*, std::string directory) override
+    {
+        note("directoryRemoved:" + directory);
+    }
+    void projectsReset(core::ProjectManager* manager) override { note(manager->isResetting() ? "reset:1" : "reset:0"); }
+
+    std::vector<std::string> journal;
+
+private:
+    std::string relative(const std::string& path) const
+    {
+        return path.rfind(mProjects + "/", 0) == 0 ? path.substr(mProjects.size() + 1) : path;
+    }
+    void note(const std::string& entry) { journal.push_back(entry); }
+
+    std::string mProjects;
+};
+
 // The scene tests' harness with the application's project manager and a
 // current site to save.
 class ProjectHarness : public scenetest::SceneManagerHarness
