@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,6 +138,40 @@ inline proto::core::ProjectMetaData metaDataOf(const std::string& archive, bool*
     if (parsed)
         *parsed = ok;
     return message;
+}
+
+// What a side file or an archive of the fixture holds.
+enum class Save
+{
+    eComplete,
+    eTruncated,
+};
+
+// A complete archive named `name` whose description tells which save it is,
+// written at the path; or the first half of one.
+inline void writeSave(const std::string& path, const std::string& name, const std::string& description, Save kind)
+{
+    namespace fs = std::filesystem;
+    const std::string scratch = fs::path(path).parent_path().string() + "/scratch.cblk";
+    fs::create_directories(fs::path(path).parent_path());
+    core::Project record;
+    record.setName(name);
+    record.setDescription(description);
+    ASSERT_TRUE(record.saveArchive(false, scratch));
+    std::string bytes = testsupport::readText(scratch);
+    fs::remove(scratch);
+    if (kind == Save::eTruncated)
+        bytes.resize(bytes.size() / 2);
+    testsupport::writeText(path, bytes);
+}
+
+// The description the archive's metadata holds; "<unreadable>" when it
+// does not read.
+inline std::string descriptionOf(const std::string& archive)
+{
+    bool parsed = false;
+    const proto::core::ProjectMetaData message = metaDataOf(archive, &parsed);
+    return parsed ? message.description() : std::string("<unreadable>");
 }
 
 // Answers currentTimeMs from `now` while it lives.

@@ -15,15 +15,15 @@ namespace
 namespace fs = std::filesystem;
 using projecttest::ProjectHarness;
 
-// What the scan tells the listener.
-class ScanListener : public core::ProjectManagerListener
+// The journal's entries that start with the prefix.
+std::vector<std::string> entriesOf(const std::vector<std::string>& journal, const std::string& prefix)
 {
-public:
-    void projectAdded(core::ProjectManager*, std::string path) override { added.push_back(path); }
-    void directoryAdded(core::ProjectManager*, std::string directory) override { directories.push_back(directory); }
-    std::vector<std::string> added;
-    std::vector<std::string> directories;
-};
+    std::vector<std::string> found;
+    for (const std::string& entry : journal)
+        if (utilities::startsWith(entry, prefix))
+            found.push_back(entry);
+    return found;
+}
 
 // The registered paths relative to the projects folder, in path order.
 std::vector<std::string> registered(ProjectHarness& harness)
@@ -88,7 +88,7 @@ TEST(ProjectListLoading, ScanRegistersArchivesAndRenewsARepeatedUuid)
     platform::FileHelper::mkPath(harness.projectsPath() + "/Empty");
     const std::string firstMeta = decodedMetaData(first);
 
-    ScanListener listener;
+    projecttest::JournalListener listener(harness.projectsPath());
     harness.manager().setListener(&listener);
     harness.manager().loadProjects();
     harness.manager().setListener(nullptr);
@@ -97,8 +97,10 @@ TEST(ProjectListLoading, ScanRegistersArchivesAndRenewsARepeatedUuid)
     EXPECT_FALSE(harness.manager().hasCurrentProject());
     const std::vector<std::string> expected = {"A.cblk", "E1.cblk", "Kitchens/B.cblk", "Kitchens/Old/E2.cblk"};
     EXPECT_EQ(registered(harness), expected);
-    EXPECT_EQ(listener.added.size(), expected.size());
-    EXPECT_EQ(listener.directories, std::vector<std::string>{});
+    EXPECT_EQ(entriesOf(listener.journal, "added:"),
+              (std::vector<std::string>{"added:A.cblk", "added:E1.cblk", "added:Kitchens/B.cblk",
+                                        "added:Kitchens/Old/E2.cblk"}));
+    EXPECT_EQ(entriesOf(listener.journal, "directoryAdded:"), std::vector<std::string>{});
     EXPECT_EQ(harness.manager().getDirectorySet(), (std::set<std::string>{"Empty", "Kitchens", "Kitchens/Old"}));
 
     // The first keeps its uuid and its metadata as they were.
@@ -124,6 +126,67 @@ TEST(ProjectListLoading, ScanRegistersArchivesAndRenewsARepeatedUuid)
 
     EXPECT_TRUE(fs::exists(harness.projectsPath() + "/Broken.cblk"));
     EXPECT_EQ(harness.environment().countLogged(eLogLevelError, "Failed to load project : \"Broken.cblk\"."), 1);
+}
+
+// An archive whose last save was interrupted is back in its own folder under
+// its own name, from the newest complete side file, and registered once.
+TEST(ProjectListLoading, InterruptedSavesAreRestoredInTheirOwnFolder)
+{
+    using projecttest::Save;
+    struct File
+    {
+        std::string name;
+        std::string description;
+        Save kind;
+    };
+    struct Case
+    {
+        const char* folder;
+        std::vector<File> files;
+        std::string archive;
+        std::string description;
+    };
+    const Case cases[] = {
+        {"Kitchens", {{".House_old", "old", Save::eComplete}}, "House", "old"},
+        {"Tmp", {{".House_old", "old", Save::eComplete}, {".House_tmp", "tmp", Save::eComplete}}, "House", "tmp"},
+        {"Truncated", {{".House_old", "old", Save::eComplete}, {".House_tmp", "tmp", Save::eTruncated}}, "House", "old"},
+        {"Present",
+         {{"House.cblk", "kept", Save::eComplete},
+          {".House_old", "old", Save::eComplete},
+          {".House_tmp", "tmp", Save::eComplete}},
+         "House",
+         "kept"},
+        {"Suffix", {{".my_oldhouse_old", "old", Save::eComplete}}, "my_oldhouse", "old"},
+    };
+    ProjectHarness harness;
+    const std::string root = harness.projectsPath();
+    for (const Case& c : cases)
+        for (const File& file : c.files)
+            projecttest::writeSave(root + "/" + c.folder + "/" + file.name, c.archive, file.description, file.kind);
+
+    harness.manager().loadProjects();
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        const std::string archive = root + "/" + c.folder + "/" + c.archive + ".cblk";
+        EXPECT_EQ(projecttest::descriptionOf(archive), c.description);
+        const core::Project* project = harness.manager().getProjectByPath(archive);
+        ASSERT_NE(project, nullptr);
+        EXPECT_EQ(project->getName(), c.archive);
+        if (std::string(c.folder) == "Present")
+        {
+            for (const File& file : c.files)
+                EXPECT_TRUE(fs::exists(root + "/" + c.folder + "/" + file.name)) << file.name;
+        }
+    }
+    // One project per folder, none at the top, and no uuid taken for a
+    // repeated one.
+    EXPECT_EQ(registered(harness),
+              (std::vector<std::string>{"Kitchens/House.cblk", "Present/House.cblk", "Suffix/my_oldhouse.cblk",
+                                        "Tmp/House.cblk", "Truncated/House.cblk"}));
+    for (const std::string& line : harness.environment().logged(eLogLevelInfo))
+        EXPECT_FALSE(utilities::startsWith(line, "uuid already exist")) << line;
 }
 
 // The samples are copied on a first launch only, and only into free names:
