@@ -74,6 +74,9 @@ public:
     // empty, or starting with "."), -2 (the archive exists), -3 (the template
     // could not be copied). Popups only when asked for.
     int createNewProject(const std::string& name, const std::string& directory, bool showErrors);
+    // The same, and the new project becomes the current one (loaded by the
+    // application) before the listener hears of it.
+    int createNewProjectAsCurrent(const std::string& name, const std::string& directory, bool showErrors);
     // A new folder below the parent directory; a refusal shows its popup.
     bool createNewDirectory(const std::string& name, const std::string& parentDirectory);
     // A new folder with the default name, made unique, in the absolute parent
@@ -209,6 +212,10 @@ private:
     // (addProject); null, with an ERROR line, when the metadata does not read.
     Project* registerArchive(const std::string& path);
     void notifyCloudConflictsChanged();
+    // The checks of a new project's name and the template's copy to its
+    // archive path: 0, or the refusal's negative code.
+    int copyTemplateForNewProject(const std::string& name, const std::string& directory, bool showErrors,
+                                  std::string& path);
     // The archive path of a project of that name in the relative directory.
     std::string archivePathFor(const std::string& directory, const std::string& name) const;
     // The position of the path in path order, -1 when it is not registered.

@@ -103,7 +103,8 @@ void ProjectManager::registerDirectory(const std::string& directory)
         mListener->directoryAdded(this, directory);
 }
 
-int ProjectManager::createNewProject(const std::string& name, const std::string& directory, bool showErrors)
+int ProjectManager::copyTemplateForNewProject(const std::string& name, const std::string& directory, bool showErrors,
+                                              std::string& path)
 {
     if (name.size() > kMaxTypedNameBytes)
     {
@@ -117,7 +118,7 @@ int ProjectManager::createNewProject(const std::string& name, const std::string&
             showError(__FILE__, __LINE__, "PROJECTS_MENU_ERROR_WRONG_NAME");
         return -1;
     }
-    const std::string path = archivePathFor(directory, name);
+    path = archivePathFor(directory, name);
     if (platform::FileHelper::fileExists(path))
     {
         if (showErrors)
@@ -130,10 +131,38 @@ int ProjectManager::createNewProject(const std::string& name, const std::string&
                        "ProjectManager::createNewProject - platform::FileHelper::copyFile failed");
         return -3;
     }
+    return 0;
+}
+
+int ProjectManager::createNewProject(const std::string& name, const std::string& directory, bool showErrors)
+{
+    std::string path;
+    if (const int refused = copyTemplateForNewProject(name, directory, showErrors, path))
+        return refused;
     Project* project = new Project;
     project->setName(name);
     addProject(path, project);
     project->saveMetaData();
+    if (Trophies* trophies = Trophies::instance())
+        trophies->incrementTrophy(kCreateTrophy);
+    return indexOfPath(path);
+}
+
+int ProjectManager::createNewProjectAsCurrent(const std::string& name, const std::string& directory,
+                                              bool showErrors)
+{
+    std::string path;
+    if (const int refused = copyTemplateForNewProject(name, directory, showErrors, path))
+        return refused;
+    Project* project = new Project;
+    setProjectPath(project, path);
+    project->setName(name);
+    project->saveMetaData();
+    // The project stays registered when it does not open: its archive is
+    // there, and the list shows it.
+    setCurrentProject(project);
+    if (mListener)
+        mListener->projectAdded(this, path);
     if (Trophies* trophies = Trophies::instance())
         trophies->incrementTrophy(kCreateTrophy);
     return indexOfPath(path);

@@ -4,6 +4,8 @@
 
 #include "Core/Application/ApplicationListener.h"
 #include "Core/Settings/Settings.h"
+#include "Core/Trophies/Trophies.h"
+#include "Tools/TrophiesTestPeer.h"
 
 #include <functional>
 
@@ -138,6 +140,55 @@ TEST(CurrentProject, SetCurrentProjectTable)
         EXPECT_EQ(next.getProjectPathToLoadAtStart(), pathA);
         EXPECT_EQ(next.getProjectIndexToLoadAtStart(), 0);
     }
+}
+
+// A new project made current is loaded first; the listener hears of it once
+// it is open, and the creation counts for the trophy. A refused name opens
+// nothing.
+TEST(CurrentProject, NewProjectAsCurrentOpensBeforeItIsAnnounced)
+{
+    ProjectHarness harness;
+    core::ProjectManager& manager = harness.manager();
+    core::Trophies& trophies = *harness.application().trophies();
+    core::TrophiesTestPeer::enable(trophies);
+    harness.writeArchive("Alpha", "uuid-alpha");
+    manager.loadProjects();
+    LoadCounter counter;
+    harness.application().addListener(&counter);
+    OpenListener listener;
+    manager.setListener(&listener);
+
+    const std::string villa = harness.archivePath("Villa");
+    struct Case
+    {
+        const char* name;
+        int result;
+        std::vector<std::string> heard;
+        int loads;
+        int trophies;
+    };
+    const Case cases[] = {
+        {"Villa", 1, {"opened:" + villa, "current:1", "added:" + villa}, 1, 1},
+        {"Villa", -2, {}, 1, 1},
+        {"Vil:la", -1, {}, 1, 1},
+    };
+    const int before = trophies.trophyCount("laventure_commence");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(manager.createNewProjectAsCurrent(c.name, "", false), c.result);
+        EXPECT_EQ(listener.take(), c.heard);
+        EXPECT_EQ(counter.loads, c.loads);
+        EXPECT_EQ(trophies.trophyCount("laventure_commence"), before + c.trophies);
+        const core::Project* current = manager.getCurrentProject();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->getFilePath(), villa);
+        EXPECT_EQ(current->getName(), "Villa");
+        EXPECT_EQ(projecttest::metaDataOf(villa).name(), "Villa");
+        EXPECT_EQ(core::Settings::instance()->getProjectPathToLoadAtStart(), villa);
+    }
+    manager.setListener(nullptr);
+    harness.application().removeListener(&counter);
 }
 
 TEST(CurrentProject, LookupsInPathOrder)
