@@ -325,8 +325,11 @@ TEST(ProjectFolders, ListenerHearsDeletionsAndRefusals)
         JournalListener listener(harness.projectsPath());
         harness.manager().setListener(&listener);
 
+        const bool hadCurrent = harness.manager().hasCurrentProject();
         c.action(harness);
         EXPECT_EQ(listener.journal, c.journal);
+        // A current project is closed in the application: its history goes.
+        EXPECT_EQ(harness.application().isUndoable(), !hadCurrent);
         EXPECT_FALSE(harness.manager().hasCurrentProject());
         EXPECT_EQ(harness.manager().getOpenProjectArchive(), "");
         for (const std::string& entry : before)
