@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -91,12 +92,26 @@ public:
 
 std::unique_ptr<ScannedFolder> gFolder;
 
+// Bytes written by this process so far ("wchar" of /proc/self/io): a scan
+// of sound archives writes nothing.
+double bytesWritten()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    double value = 0.0;
+    while (io >> key >> value)
+        if (key == "wchar:")
+            return value;
+    return 0.0;
+}
+
 void ProjectListScan(benchmark::State& state)
 {
     if (!gFolder)
         gFolder = std::make_unique<ScannedFolder>();
     const bool cold = state.range(0) != 0;
     size_t registered = 0;
+    const double writtenBefore = bytesWritten();
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -114,6 +129,7 @@ void ProjectListScan(benchmark::State& state)
         state.SkipWithError("not every archive was registered");
     state.SetLabel(cold ? "cold" : "warm");
     state.counters["archives"] = static_cast<double>(registered);
+    state.counters["written_bytes_per_scan"] = (bytesWritten() - writtenBefore) / double(state.iterations());
 }
 BENCHMARK(ProjectListScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -7,6 +7,9 @@
 #include "Core/Trophies/Trophies.h"
 #include "Tools/TrophiesTestPeer.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <functional>
 
 namespace
@@ -45,11 +48,18 @@ public:
     std::vector<std::string> heard;
 };
 
+// The thread lines of the log; each must name the kernel's id of this thread.
 int threadLines(const apptest::ApplicationEnvironment& environment)
 {
+    const std::string prefix = "Current thread = ";
     int count = 0;
     for (const std::string& line : environment.logged(eLogLevelInfo))
-        count += utilities::startsWith(line, "Current thread = ") ? 1 : 0;
+    {
+        if (!utilities::startsWith(line, prefix))
+            continue;
+        ++count;
+        EXPECT_EQ(std::atoi(line.c_str() + prefix.size()), int(gettid())) << line;
+    }
     return count;
 }
 } // namespace
