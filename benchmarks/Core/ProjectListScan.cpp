@@ -11,6 +11,7 @@
 
 #include "BenchmarkHome.h"
 #include "BenchmarkScreen.h"
+#include "BenchmarkIo.h"
 #include "GuiBenchmarkMain.h"
 
 #include "Core/Projects/Project.h"
@@ -25,7 +26,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -92,26 +92,13 @@ public:
 
 std::unique_ptr<ScannedFolder> gFolder;
 
-// Bytes written by this process so far ("wchar" of /proc/self/io): a scan
-// of sound archives writes nothing.
-double bytesWritten()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    double value = 0.0;
-    while (io >> key >> value)
-        if (key == "wchar:")
-            return value;
-    return 0.0;
-}
-
 void ProjectListScan(benchmark::State& state)
 {
     if (!gFolder)
         gFolder = std::make_unique<ScannedFolder>();
     const bool cold = state.range(0) != 0;
     size_t registered = 0;
-    const double writtenBefore = bytesWritten();
+    const double writtenBefore = benchsupport::bytesWritten();
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -129,7 +116,8 @@ void ProjectListScan(benchmark::State& state)
         state.SkipWithError("not every archive was registered");
     state.SetLabel(cold ? "cold" : "warm");
     state.counters["archives"] = static_cast<double>(registered);
-    state.counters["written_bytes_per_scan"] = (bytesWritten() - writtenBefore) / double(state.iterations());
+    state.counters["written_bytes_per_scan"] =
+        (benchsupport::bytesWritten() - writtenBefore) / double(state.iterations());
 }
 BENCHMARK(ProjectListScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
