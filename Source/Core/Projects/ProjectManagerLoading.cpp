@@ -3,7 +3,6 @@
 #include "Core/Application/Application.h"
 #include "Core/Projects/InterruptedSaves.h"
 #include "Core/Projects/ProjectManager.h"
-#include "Core/Projects/ProjectManagerListener.h"
 #include "Platform/FileHelper.h"
 #include "Platform/ResourceLocator.h"
 #include "Utilities/Log.h"
