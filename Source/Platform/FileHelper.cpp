@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <deque>
 #include <utility>
 
@@ -364,8 +365,11 @@ std::vector<std::string> FileHelper::listDirectory(const std::string& directory,
         filters |= QDir::Dirs;
     if (flags & eListFiles)
         filters |= QDir::Files;
+    if (flags & eListHidden)
+        filters |= QDir::Hidden;
     for (const QString& name : QDir(toQt(directory)).entryList(filters, QDir::Unsorted))
         names.push_back(toStd(name));
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -373,12 +377,18 @@ std::vector<std::string> FileHelper::listDirectoryRecursively(const std::string&
                                                               int flags)
 {
     std::vector<std::string> paths;
-    const QFileInfoList entries = QDir(toQt(directory))
-                                      .entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
-                                                     QDir::Unsorted);
+    QDir::Filters filters = QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot;
+    if (flags & eListHidden)
+        filters |= QDir::Hidden;
+    QFileInfoList entries = QDir(toQt(directory)).entryInfoList(filters, QDir::Unsorted);
+    std::vector<std::pair<std::string, QFileInfo>> sorted;
+    sorted.reserve(static_cast<size_t>(entries.size()));
     for (const QFileInfo& entry : entries)
+        sorted.emplace_back(toStd(entry.fileName()), entry);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [name, entry] : sorted)
     {
-        const std::string name = toStd(entry.fileName());
         if (entry.isDir())
         {
             // A linked directory is listed but not entered: it may lead back up.

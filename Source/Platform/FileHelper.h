@@ -19,6 +19,10 @@ public:
         eListDirectories = 1,
         eListFiles = 2,
         eListAll = 3,
+        // Also list entries whose name starts with "." (and, recursively,
+        // enter such folders): the side files of an interrupted save are
+        // hidden.
+        eListHidden = 4,
     };
 
     static bool fileExists(const std::string& path);
@@ -66,10 +70,12 @@ public:
     // after a failure and reports it in the result.
     static bool copyDirectory(const std::string& source, const std::string& target);
 
-    // Entry names of the kinds the flags ask for, without hidden entries, in
-    // the file system's order.
+    // Entry names of the kinds the flags ask for, hidden entries only with
+    // eListHidden, sorted bytewise, so that no caller depends on the file
+    // system's order.
     static std::vector<std::string> listDirectory(const std::string& directory, int flags);
-    // Paths relative to the directory, children before their directory.
+    // Paths relative to the directory, children before their directory; the
+    // entries of each folder in bytewise order of their names.
     static std::vector<std::string> listDirectoryRecursively(const std::string& directory,
                                                              int flags);
     // The entry names that end with one of the extensions ("png" or ".png"),

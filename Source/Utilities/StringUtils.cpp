@@ -99,6 +99,19 @@ std::vector<std::string> split(const std::string& text, const std::string& delim
     return parts;
 }
 
+std::string utf8Prefix(const std::string& text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    size_t length = maxBytes;
+    // The first byte left out continues a sequence (10xxxxxx): that sequence
+    // goes too. A sequence has at most three such bytes; more are no text,
+    // and the cut stays where it was asked for.
+    for (int step = 0; step < 3 && length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80; ++step)
+        --length;
+    return text.substr(0, length);
+}
+
 std::string trimLeft(const std::string& text, const std::string& piece)
 {
     if (piece.empty())

@@ -44,6 +44,10 @@ std::string toUpper(const std::string& text);
 // The first byte lower-cased; an empty text gives an empty text.
 std::string lowerFirst(const std::string& text);
 
+// The longest start of the text of at most maxBytes bytes that ends on a
+// character boundary: a UTF-8 sequence is kept whole or left out.
+std::string utf8Prefix(const std::string& text, size_t maxBytes);
+
 // The accent- and case-insensitive key for sorting and searching names:
 // compatibility decomposition, Unicode lower case, combining marks removed.
 std::string searchKey(const std::string& text);

@@ -15,6 +15,7 @@
 // the recording GL table.
 
 #include "BenchmarkSite.h"
+#include "BenchmarkIo.h"
 #include "GuiBenchmarkMain.h"
 
 #include "Core/Projects/Project.h"
@@ -26,7 +27,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -36,17 +36,6 @@ namespace
 constexpr size_t kMB = 1024 * 1024;
 constexpr size_t kHistoryEntries = 40;
 
-// Bytes written by this process so far ("wchar" of /proc/self/io).
-double bytesWritten()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    double value = 0.0;
-    while (io >> key >> value)
-        if (key == "wchar:")
-            return value;
-    return 0.0;
-}
 
 class SavedScene : public benchsupport::BenchmarkSite
 {
@@ -102,11 +91,11 @@ void ProjectSave(benchmark::State& state)
         gScene = std::make_unique<SavedScene>();
     SavedScene& scene = *gScene;
     scene.prepare(static_cast<size_t>(state.range(0)) * kMB);
-    const double writtenBefore = bytesWritten();
+    const double writtenBefore = benchsupport::bytesWritten();
     bool saved = true;
     for (auto _ : state)
         saved = scene.project->saveArchive(false, scene.path) && saved;
-    const double written = bytesWritten() - writtenBefore;
+    const double written = benchsupport::bytesWritten() - writtenBefore;
     if (!saved)
         state.SkipWithError("a save failed");
     state.counters["scene_MB"] = scene.sceneBytes / double(kMB);

@@ -178,6 +178,62 @@ TEST(FileHelper, Listings)
     EXPECT_EQ(asSet(FileHelper::listFilesWithExtensions(dir.path(), {".Png"}, true)), (Names{"a.png", "C.PNG"}));
 }
 
+// Hidden entries (the side files of an interrupted save) are listed only on
+// request, hidden folders entered only then; every listing is in bytewise
+// name order, whatever order the files were made in.
+TEST(FileHelper, ListingsHiddenEntriesAndOrder)
+{
+    TemporaryFolder dir;
+    // Made in reverse order, so that the file system's own order is unlikely
+    // to be the sorted one.
+    const std::vector<std::string> names = {"z", "m", "b", "a b", "a", "Z", "B", "A", "_x", "\xc3\xa9", ".h"};
+    for (const std::string& name : names)
+        writeText(dir / "K" + "/" + name, name);
+    writeText(dir / ".hidden/.in", "x");
+    writeText(dir / ".hidden/seen", "x");
+
+    const std::vector<std::string> visible = {"A", "B", "Z", "_x", "a", "a b", "b", "m", "z", "\xc3\xa9"};
+    std::vector<std::string> withHidden = visible;
+    withHidden.insert(withHidden.begin(), ".h");
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> listed;
+        std::vector<std::string> expected;
+    };
+    const auto prefixed = [](std::vector<std::string> list, const std::string& prefix, const std::string& last) {
+        for (std::string& name : list)
+            name = prefix + name;
+        if (!last.empty())
+            list.push_back(last);
+        return list;
+    };
+    const Case cases[] = {
+        {"files", FileHelper::listDirectory(dir / "K", FileHelper::eListFiles), visible},
+        {"files and hidden ones", FileHelper::listDirectory(dir / "K", FileHelper::eListFiles | FileHelper::eListHidden),
+         withHidden},
+        {"folders", FileHelper::listDirectory(dir.path(), FileHelper::eListDirectories), {"K"}},
+        {"folders and hidden ones",
+         FileHelper::listDirectory(dir.path(), FileHelper::eListDirectories | FileHelper::eListHidden),
+         {".hidden", "K"}},
+        {"recursively", FileHelper::listDirectoryRecursively(dir.path(), FileHelper::eListAll),
+         prefixed(visible, "K/", "K")},
+        {"recursively with hidden ones",
+         FileHelper::listDirectoryRecursively(dir.path(), FileHelper::eListAll | FileHelper::eListHidden),
+         [&] {
+             std::vector<std::string> all = {".hidden/.in", ".hidden/seen", ".hidden"};
+             const std::vector<std::string> inK = prefixed(withHidden, "K/", "K");
+             all.insert(all.end(), inK.begin(), inK.end());
+             return all;
+         }()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.listed, c.expected);
+    }
+}
+
 TEST(FileHelper, ReadsWritesAndFolders)
 {
     TemporaryFolder dir;

@@ -254,6 +254,7 @@ void Application::start()
     create(mObjectBooleanManager, "ObjectBooleanManager");
     engine3D::IModelBooleanRegistry::install(mObjectBooleanManager.get());
     setProjectManager(&create(mOwnedProjectManager, "ProjectManager"));
+    mOwnedProjectManager->loadProjects();
     // The catalogue's size texts are measured on the models' meshes.
     ObjectInformation::setLocatedDimensionsFunction(
         [](const ObjectInformation& object) { return ObjectEntity::computeLocatedDimensions(object.id); });

@@ -5,9 +5,6 @@
 #include "Utilities/Log.h"
 #include "Utilities/StringUtils.h"
 
-#include <QDir>
-#include <QString>
-
 #include <set>
 
 namespace core
@@ -17,16 +14,14 @@ namespace
 const char* const kTemporarySuffix = "_tmp";
 const char* const kBackupSuffix = "_old";
 
-// The side files are hidden on this system, and the file routines' listings
-// leave hidden entries out.
+// The side files are hidden on this system: listed only on request.
 std::vector<std::string> hiddenFileNames(const std::string& folder)
 {
     std::vector<std::string> names;
-    const QStringList entries = QDir(QString::fromStdString(folder))
-                                    .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& entry : entries)
-        if (entry.startsWith(QLatin1Char('.')))
-            names.push_back(entry.toStdString());
+    for (const std::string& name : platform::FileHelper::listDirectory(
+             folder, platform::FileHelper::eListFiles | platform::FileHelper::eListHidden))
+        if (name[0] == '.')
+            names.push_back(name);
     return names;
 }
 

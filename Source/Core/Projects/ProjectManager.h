@@ -78,6 +78,9 @@ public:
     // empty, or starting with "."), -2 (the archive exists), -3 (the template
     // could not be copied). Popups only when asked for.
     int createNewProject(const std::string& name, const std::string& directory, bool showErrors);
+    // The same, and the new project becomes the current one (loaded by the
+    // application) before the listener hears of it.
+    int createNewProjectAsCurrent(const std::string& name, const std::string& directory, bool showErrors);
     // A new folder below the parent directory; a refusal shows its popup.
     bool createNewDirectory(const std::string& name, const std::string& parentDirectory);
     // A new folder with the default name, made unique, in the absolute parent
@@ -122,11 +125,71 @@ public:
     // The record registered under exactly that path, or null.
     Project* getProjectByPath(const std::string& path) const;
 
+    // Fills the registry from the projects folder, once, at start-up, on an
+    // empty registry: creates the folder when missing, copies the sample
+    // projects when the settings file did not load, converts the older
+    // folder layout, shortens over-long archive names, then registers every
+    // archive whose metadata reads (folders without notification; a uuid met
+    // a second time is replaced by a fresh one). No project is current
+    // afterwards.
+    void loadProjects();
+    bool areProjectsLoaded() const { return mProjectsLoaded; }
+    bool isEmptyProjectTemplateReady() const { return mEmptyProjectTemplateReady; }
+    // Copies the sample projects of the program's resources into the
+    // projects folder and marks the copies as sample projects. An existing
+    // file of the same name is neither overwritten nor marked.
+    void restoreDefaultProjects();
+    // True when the file is a project of the older format: two bytes or more
+    // that do not start a zip archive ("PK", in any case).
+    static bool isV2Project(const std::string& path);
+
+    // Opens the project at the index in path order, or the record, as the
+    // current project, and keeps it as the one to reopen at the next start.
+    // False for a negative index, a null record, a missing project, an open
+    // command group or a failed load (which leaves no project current).
+    bool setCurrentProject(int index);
+    bool setCurrentProject(Project* project);
     // The open project, read as a dependency of a binding being evaluated.
     Project* getCurrentProject() const override { return mCurrentProject.get(); }
     bool hasCurrentProject() const { return mCurrentProject.get() != nullptr; }
+    // The open project's index in path order; -1 when none is open.
+    int getCurrentProjectIndex() const { return indexOfProject(mCurrentProject.value()); }
     // Saves the open project's archive; false when none is open.
     bool saveCurrentProject(bool flag) override;
+    // Rewrites the open project's metadata; false when none is open.
+    bool saveCurrentProjectMetaData();
+    // Hands the open project to the platform's cloud upload.
+    void uploadCurrentProjectToCloud();
+
+    // Lookups; indexes count in path order from 0.
+    int indexOfProject(const Project* project) const;
+    Project* getProjectAt(int index) const;
+    // The first project in path order with that uuid, or null.
+    Project* getProjectByUUID(const std::string& uuid) const;
+    std::string getProjectPath(const Project* project) const;
+    std::vector<Project*> getProjects() const;
+    // Folders of the projects folder, relative to it, without a leading or
+    // trailing "/"; the projects folder itself is never one.
+    const std::set<std::string>& getDirectorySet() const { return mDirectories; }
+    // The registered folder equal to the text, its last name, and its full
+    // path; empty texts when it is not registered.
+    std::string getDirectory(const std::string& directory) const;
+    std::string getDirectoryName(const std::string& directory) const;
+    std::string getDirectoryPath(const std::string& directory) const;
+
+    // The cloud lists; the four conflict lists are parallel.
+    const std::vector<std::string>& getCloudDeletedProjects() const { return mCloudDeletedProjects; }
+    const std::vector<std::string>& getCloudConflictProjects() const { return mCloudConflictProjects; }
+    const std::vector<std::string>& getCloudConflictDeviceNames() const { return mCloudConflictDeviceNames; }
+    const std::vector<std::string>& getCloudConflictLocalDates() const { return mCloudConflictLocalDates; }
+    const std::vector<std::string>& getCloudConflictCloudDates() const { return mCloudConflictCloudDates; }
+    void setCloudDeletedProjects(const std::vector<std::string>& projects);
+    void addCloudDeletedProject(const std::string& project);
+    // Adds a conflict unless the project already has one.
+    void addCloudConflict(const std::string& project, const std::string& deviceName, const std::string& cloudDate,
+                          const std::string& localDate);
+    // Drops the first conflict; nothing when there is none.
+    void shiftCloudArrays();
 
     // The project-list refresh: the listener hears projectsReset twice, the
     // first time while isResetting is true.
@@ -177,6 +240,22 @@ private:
     // Deletes the record unless it is still registered under another path;
     // a deleted current project stops being current.
     void releaseIfUnregistered(Project* project);
+    // What both forms of setCurrentProject do first: the thread's id logged,
+    // a refusal while a command group is open, the catalogue browser closed.
+    bool mayOpenProject();
+    // The steps of setCurrentProject once the project to open is known.
+    bool openAsCurrent(Project* project);
+    // The project to reopen at the next start, in the settings.
+    static void keepProjectToReopen(const std::string& path, int index);
+    void shortenLongArchiveNames(const std::string& root);
+    // Reads the archive's metadata into a new record and registers it
+    // (addProject); null, with an ERROR line, when the metadata does not read.
+    Project* registerArchive(const std::string& path);
+    void notifyCloudConflictsChanged();
+    // The checks of a new project's name and the template's copy to its
+    // archive path: 0, or the refusal's negative code.
+    int copyTemplateForNewProject(const std::string& name, const std::string& directory, bool showErrors,
+                                  std::string& path);
     // The archive path of a project of that name in the relative directory.
     std::string archivePathFor(const std::string& directory, const std::string& name) const;
     // The position of the path in path order, -1 when it is not registered.
@@ -193,6 +272,12 @@ private:
     utilities::BasicProperty<Project*, ProjectManager, &ProjectManager::emptySlot> mCurrentProject{this, nullptr};
     bool mEmptyProjectTemplateReady = false;
     bool mResetting = false;
+    bool mProjectsLoaded = false;
     ProjectManagerListener* mListener = nullptr;
+    std::vector<std::string> mCloudDeletedProjects;
+    std::vector<std::string> mCloudConflictProjects;
+    std::vector<std::string> mCloudConflictDeviceNames;
+    std::vector<std::string> mCloudConflictLocalDates;
+    std::vector<std::string> mCloudConflictCloudDates;
 };
 } // namespace core

@@ -60,19 +60,6 @@ void showError(const char* file, int line, const char* key)
         platform->errorPopup(file, line, translate("TEXT_ERROR"), translate(key));
 }
 
-// The text cut to at most maxBytes bytes, before the character that would be
-// split: a name cut inside a UTF-8 sequence is not a valid file name.
-std::string utf8Prefix(const std::string& text, size_t maxBytes)
-{
-    if (text.size() <= maxBytes)
-        return text;
-    size_t end = maxBytes;
-    // Continuation bytes are 10xxxxxx; a sequence has at most three of them.
-    for (int step = 0; step < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++step)
-        --end;
-    return text.substr(0, end);
-}
-
 // Whether the relative directory is the directory itself or lies below it.
 bool isWithin(const std::string& candidate, const std::string& directory)
 {
@@ -116,7 +103,8 @@ void ProjectManager::registerDirectory(const std::string& directory)
         mListener->directoryAdded(this, directory);
 }
 
-int ProjectManager::createNewProject(const std::string& name, const std::string& directory, bool showErrors)
+int ProjectManager::copyTemplateForNewProject(const std::string& name, const std::string& directory, bool showErrors,
+                                              std::string& path)
 {
     if (name.size() > kMaxTypedNameBytes)
     {
@@ -130,7 +118,7 @@ int ProjectManager::createNewProject(const std::string& name, const std::string&
             showError(__FILE__, __LINE__, "PROJECTS_MENU_ERROR_WRONG_NAME");
         return -1;
     }
-    const std::string path = archivePathFor(directory, name);
+    path = archivePathFor(directory, name);
     if (platform::FileHelper::fileExists(path))
     {
         if (showErrors)
@@ -143,10 +131,38 @@ int ProjectManager::createNewProject(const std::string& name, const std::string&
                        "ProjectManager::createNewProject - platform::FileHelper::copyFile failed");
         return -3;
     }
+    return 0;
+}
+
+int ProjectManager::createNewProject(const std::string& name, const std::string& directory, bool showErrors)
+{
+    std::string path;
+    if (const int refused = copyTemplateForNewProject(name, directory, showErrors, path))
+        return refused;
     Project* project = new Project;
     project->setName(name);
     addProject(path, project);
     project->saveMetaData();
+    if (Trophies* trophies = Trophies::instance())
+        trophies->incrementTrophy(kCreateTrophy);
+    return indexOfPath(path);
+}
+
+int ProjectManager::createNewProjectAsCurrent(const std::string& name, const std::string& directory,
+                                              bool showErrors)
+{
+    std::string path;
+    if (const int refused = copyTemplateForNewProject(name, directory, showErrors, path))
+        return refused;
+    Project* project = new Project;
+    setProjectPath(project, path);
+    project->setName(name);
+    project->saveMetaData();
+    // The project stays registered when it does not open: its archive is
+    // there, and the list shows it.
+    setCurrentProject(project);
+    if (mListener)
+        mListener->projectAdded(this, path);
     if (Trophies* trophies = Trophies::instance())
         trophies->incrementTrophy(kCreateTrophy);
     return indexOfPath(path);
@@ -266,15 +282,7 @@ void ProjectManager::registerTree(const std::string& folder, const std::string& 
     {
         if (utilities::fileExtension(name) != "cblk")
             continue;
-        const std::string path = folder + "/" + name;
-        Project* project = new Project;
-        if (project->loadMetaData(path))
-        {
-            addProject(path, project);
-            continue;
-        }
-        delete project;
-        utilities::log(eLogLevelError, __FILE__, __LINE__, "Failed to load project : \"%s\".", name.c_str());
+        registerArchive(folder + "/" + name);
     }
     for (const std::string& name : sortedListing(folder, platform::FileHelper::eListDirectories))
         registerTree(folder + "/" + name, directory + "/" + name);
@@ -385,7 +393,7 @@ void ProjectManager::findValidNameForProject(const std::string& directory, std::
 {
     std::replace_if(name.begin(), name.end(), isForbidden, '_');
     if (name.size() > kMaxStoredNameBytes)
-        name = utf8Prefix(name, kCutNameBytes);
+        name = utilities::utf8Prefix(name, kCutNameBytes);
     // A hidden archive would never be listed.
     if (name.empty())
         name = "_";

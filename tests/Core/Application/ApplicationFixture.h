@@ -233,11 +233,16 @@ private:
 };
 
 // An application started in the environment, its engine built on the
-// recording GL table when asked.
+// recording GL table when asked. beforeStart may fill the home first: the
+// start reads the settings file and scans the projects folder.
 struct StartedApplication
 {
-    explicit StartedApplication(const std::string& package = HD_PROGRAM_PACKAGE) : environment(package)
+    explicit StartedApplication(const std::string& package = HD_PROGRAM_PACKAGE,
+                                const std::function<void(ApplicationEnvironment&)>& beforeStart = {})
+        : environment(package)
     {
+        if (beforeStart)
+            beforeStart(environment);
         application = std::make_unique<core::Application>();
         application->start();
     }

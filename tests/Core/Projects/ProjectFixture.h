@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -139,6 +140,40 @@ inline proto::core::ProjectMetaData metaDataOf(const std::string& archive, bool*
     return message;
 }
 
+// What a side file or an archive of the fixture holds.
+enum class Save
+{
+    eComplete,
+    eTruncated,
+};
+
+// A complete archive named `name` whose description tells which save it is,
+// written at the path; or the first half of one.
+inline void writeSave(const std::string& path, const std::string& name, const std::string& description, Save kind)
+{
+    namespace fs = std::filesystem;
+    const std::string scratch = fs::path(path).parent_path().string() + "/scratch.cblk";
+    fs::create_directories(fs::path(path).parent_path());
+    core::Project record;
+    record.setName(name);
+    record.setDescription(description);
+    ASSERT_TRUE(record.saveArchive(false, scratch));
+    std::string bytes = testsupport::readText(scratch);
+    fs::remove(scratch);
+    if (kind == Save::eTruncated)
+        bytes.resize(bytes.size() / 2);
+    testsupport::writeText(path, bytes);
+}
+
+// The description the archive's metadata holds; "<unreadable>" when it
+// does not read.
+inline std::string descriptionOf(const std::string& archive)
+{
+    bool parsed = false;
+    const proto::core::ProjectMetaData message = metaDataOf(archive, &parsed);
+    return parsed ? message.description() : std::string("<unreadable>");
+}
+
 // Answers currentTimeMs from `now` while it lives.
 class InjectedClock
 {
@@ -196,7 +231,11 @@ class ProjectHarness : public scenetest::SceneManagerHarness
 {
 public:
     // The projects folder exists, as the start-up scan leaves it.
-    ProjectHarness() : site(&createSite()) { platform::FileHelper::mkPath(projectsPath()); }
+    explicit ProjectHarness(const std::function<void(apptest::ApplicationEnvironment&)>& beforeStart = {})
+        : scenetest::SceneManagerHarness(beforeStart), site(&createSite())
+    {
+        platform::FileHelper::mkPath(projectsPath());
+    }
     ~ProjectHarness()
     {
         if (core::ProjectManager* projects = core::ProjectManager::instance())
@@ -220,6 +259,20 @@ public:
         return *project;
     }
     void makeCurrent(core::Project* project) { core::ProjectManagerTestPeer::setCurrentProject(manager(), project); }
+    // Writes projects/<relative>.cblk, unregistered: the current scene and
+    // metadata named after the file, with the uuid and the cloud flag given.
+    // Its path.
+    std::string writeArchive(const std::string& relative, const std::string& uuid, bool onCloud = false)
+    {
+        const std::string path = archivePath(relative);
+        platform::FileHelper::mkPath(utilities::directoryName(path));
+        core::Project record;
+        record.setName(utilities::fileNameWithoutExtension(path));
+        record.setUuid(uuid);
+        record.setIsOnCloud(onCloud);
+        EXPECT_TRUE(record.saveArchive(false, path)) << path;
+        return path;
+    }
     // A 4 x 4 m closed square on the current storey, with a room when asked.
     void drawSquare(float x0, bool withRoom)
     {

@@ -12,36 +12,9 @@ namespace fs = std::filesystem;
 using core::Project;
 using projecttest::ProjectHarness;
 
-// What a side file or an archive of the fixture holds.
-enum class Save
-{
-    eComplete,
-    eTruncated,
-};
-
-// A complete archive named `name` whose description tells which save it is,
-// written at the path; or the first half of one.
-void writeSave(const std::string& path, const std::string& name, const std::string& description, Save kind)
-{
-    const std::string scratch = fs::path(path).parent_path().string() + "/scratch.cblk";
-    fs::create_directories(fs::path(path).parent_path());
-    Project record;
-    record.setName(name);
-    record.setDescription(description);
-    ASSERT_TRUE(record.saveArchive(false, scratch));
-    std::string bytes = testsupport::readText(scratch);
-    fs::remove(scratch);
-    if (kind == Save::eTruncated)
-        bytes.resize(bytes.size() / 2);
-    testsupport::writeText(path, bytes);
-}
-
-std::string descriptionOf(const std::string& archive)
-{
-    bool parsed = false;
-    const proto::core::ProjectMetaData message = projecttest::metaDataOf(archive, &parsed);
-    return parsed ? message.description() : std::string("<unreadable>");
-}
+using projecttest::descriptionOf;
+using projecttest::Save;
+using projecttest::writeSave;
 
 TEST(ProjectRecovery, CopiedDirectoriesRestoreInterruptedSavesInTheirOwnFolder)
 {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace scenetest
@@ -27,7 +28,9 @@ public:
     static constexpr int kWidth = 1000;
     static constexpr int kHeight = 800;
 
-    SceneManagerHarness()
+    // beforeStart fills the empty home before the application starts.
+    explicit SceneManagerHarness(const std::function<void(apptest::ApplicationEnvironment&)>& beforeStart = {})
+        : started(HD_PROGRAM_PACKAGE, beforeStart)
     {
         started.environment.platform.pixelRatio = 1.0;
         started.buildEngine(kWidth, kHeight);
