@@ -9,6 +9,7 @@
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
