@@ -8,6 +8,7 @@
 #include "Core/CameraManager.h"
 #include "Core/Developer/DeveloperModule.h"
 #include "Core/Projects/ThumbnailManager.h"
+#include "Core/Sites/ArchitectureSiteManager.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Engine3D/Camera.h"
 #include "Engine3D/Scene.h"
@@ -116,6 +117,10 @@ struct CaptureHarness : scenetest::SceneManagerHarness
     {
         if (withSite)
             scenetest::drawWallAlongX(application(), createSite(), "SceneCaptures::wall");
+        else
+            // The engine set-up leaves the empty site it wrote the new-project
+            // template from.
+            core::ArchitectureSiteManager::instance()->clear();
         frame();
     }
     ThumbnailManager& manager() { return *ThumbnailManager::instance(); }
