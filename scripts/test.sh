@@ -21,7 +21,14 @@ else
 fi
 jobs="${HD_JOBS:-$(nproc)}"
 werror=OFF
-if [ -n "${CI:-}" ] && [ "${CI}" != "false" ] && [ "${CI}" != "0" ]; then werror=ON; fi
+# The benchmark programs are built here to keep them compiling; CI leaves them
+# out (a seventh of a cold build's compile time on two cores), so a change
+# that breaks one shows in the developer's own run of this script.
+benchmarks=ON
+if [ -n "${CI:-}" ] && [ "${CI}" != "false" ] && [ "${CI}" != "0" ]; then
+  werror=ON
+  benchmarks=OFF
+fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -46,7 +53,7 @@ else
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DHD_SANITIZE=ON -DHD_WERROR="$werror" \
-    -DHD_BUILD_TESTS=ON -DHD_BUILD_BENCHMARKS=ON
+    -DHD_BUILD_TESTS=ON -DHD_BUILD_BENCHMARKS="$benchmarks"
 fi
 cmake --build "$build" -j "$jobs"
 echo "test: build took $(( $(date +%s) - start )) s"
