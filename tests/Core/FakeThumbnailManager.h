@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Application/IThumbnailManager.h"
+#include "Platform/FileHelper.h"
 #include "Utilities/BasicProperty.h"
 
 #include <cstddef>
@@ -12,7 +13,8 @@ namespace core_test
 {
 // A capture manager whose mode a test sets; readers follow it. Thumbnails
 // come back as a plain colour (or as many bytes as a test asks for), and
-// every request is kept.
+// every request is kept. A screenshot is a small JPEG of that colour, or
+// nothing at all when the test makes captures fail.
 class FakeThumbnailManager : public core::IThumbnailManager
 {
 public:
@@ -36,13 +38,21 @@ public:
     bool takeScreenshot(const std::string& path) override
     {
         screenshots.push_back(path);
-        return false;
+        if (failScreenshots)
+            return false;
+        const int side = 8;
+        std::vector<unsigned char> pixels(static_cast<size_t>(side * side * 4));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = colour[i % 4];
+        return platform::FileHelper::saveImageToFile(pixels.data(), side, side, side * 4, path, side, side,
+                                                     platform::FileHelper::ePixelTypeRgb, false, 90);
     }
 
     void emptySlot() {}
     utilities::BasicProperty<int32_t, FakeThumbnailManager, &FakeThumbnailManager::emptySlot> capturingMode{this, 0};
     std::vector<Size> thumbnailRequests;
     std::vector<std::string> screenshots;
+    bool failScreenshots = false;
     // -1: a whole picture of the asked size.
     long bytesToDeliver = -1;
     unsigned char colour[4] = {40, 120, 200, 255};

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace core
@@ -115,6 +116,55 @@ public:
     void findNonExistingNameForProject(const std::string& directory, std::string& name, std::string& path) const;
     // The path, or the path followed by "(n)", where nothing exists yet.
     static void findNonExistingDirectoryName(const std::string& path, std::string& unique);
+
+    // Moving and renaming (ProjectManagerMoves.cpp). Every refusal shows its
+    // popup and changes nothing; names and folder names hold no forbidden
+    // character, are not empty and do not start with ".", and a new project
+    // name or folder path has at most 100 bytes. Files are renamed, never
+    // replaced; the registry and the listener follow the disk.
+    //
+    // A new name for the project in its folder (the listener hears
+    // projectRenamed); its screenshots follow. False for the same name, and
+    // when the archive cannot be renamed (the record and the archive keep
+    // the old name). The upload flag hands the project to the cloud upload.
+    bool renameProject(Project* project, const std::string& newName, bool upload);
+    // Moves the project into the folder (relative, "/" at either end
+    // ignored, "" for the top), which is created and registered when
+    // missing; the folder it left goes when nothing is left in it. The
+    // listener hears projectRemoved and projectAdded; its screenshots follow.
+    bool moveProject(Project* project, const std::string& directory, bool upload);
+    // Both at once; the folder it left stays.
+    bool renameOrMoveProject(Project* project, const std::string& newName, const std::string& directory);
+    // Renames the folder (relative) in place, with everything in it, in one
+    // rename on disk; the projects and folders below it are registered under
+    // their new paths and the listener hears directoryMoved (absolute paths).
+    bool moveDirectory(const std::string& directory, const std::string& newName);
+    // Moves the folder with everything in it to the new relative path (not
+    // inside itself; its missing parents are created). The listener hears
+    // projectRemoved for each project below it, directoryRemoved for it and
+    // its sub-folders (deepest first), directoryAdded for the new ones, then
+    // projectAdded for each project. A failure changes nothing registered.
+    bool moveDirectoryTo(const std::string& directory, const std::string& destination);
+
+    // The image library (ProjectManagerImageLibrary.cpp): screenshots of the
+    // projects, "Screenshot_NNNNNN.jpg" in one folder per project, named
+    // after the project's relative folder and name, below the user's data
+    // folder + "/ImageLibrary".
+    std::string getImageLibraryPath() const;
+    // The library folder of the project.
+    std::string getImageLibraryFolder(const Project* project) const;
+    // A screenshot of the current view for the current project, numbered
+    // after the highest number its folder holds: its path, or "" without a
+    // current project, a capture, or a folder to write to.
+    std::string imageLibraryTakeScreenshot();
+    // Every screenshot of every registered project, in the order found.
+    std::multimap<Project*, std::string> getImageLibrary() const;
+    // Deletes one screenshot of the project's folder; the project's last
+    // one takes the folder with it.
+    bool imageLibraryDeleteImage(Project* project, const std::string& path);
+    // Deletes the project's screenshots and its folder; the folders of
+    // projects that lie below it (a projects folder of the same name) stay.
+    bool imageLibraryDeleteProject(Project* project);
 
     // Registers the record under the archive path, which the record's name
     // then follows (a rename that rewrites its metadata when they differ).
@@ -265,6 +315,24 @@ private:
     // Registers the folders and archives below the folder (whose own relative
     // path is given) after restoring its interrupted saves.
     void registerTree(const std::string& folder, const std::string& directory);
+
+    // The moves' shared steps (ProjectManagerMoves.cpp). Registers the
+    // folder and its missing parents, creating them on disk; false when
+    // they cannot be made.
+    bool makeRegisteredDirectory(const std::string& directory);
+    // Gives the project its new name and folder on disk and in the registry,
+    // after the checks; the record and the archive keep the old name when
+    // the archive cannot be renamed.
+    bool relocateProject(Project* project, const std::string& newName, const std::string& directory);
+    // Renames the folder tree on disk in one step and registers everything
+    // below it under the new path; the old and new archive paths of the
+    // projects, and the old and new relative paths of the folders (shallowest
+    // first), in `projects` and `directories`.
+    bool relocateDirectory(const std::string& directory, const std::string& newDirectory,
+                           std::vector<std::pair<std::string, std::string>>& projects,
+                           std::vector<std::pair<std::string, std::string>>& directories);
+    // The library folder of a project of that relative folder and name.
+    std::string imageLibraryFolderFor(const std::string& directory, const std::string& name) const;
 
     std::string mRootPath;
     std::map<std::string, Project*> mProjects;

@@ -5,66 +5,27 @@
 
 #include "Core/Application/Application.h"
 #include "Core/DatabaseManager/DateTimer.h"
-#include "Core/Localizer/Localizer.h"
 #include "Core/Projects/InterruptedSaves.h"
+#include "Core/Projects/ProjectNameRules.h"
 #include "Core/Projects/ProjectManagerListener.h"
 #include "Core/Trophies/Trophies.h"
 #include "Platform/FileHelper.h"
-#include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
 #include "Utilities/PathUtils.h"
 #include "Utilities/StringUtils.h"
 #include "Utilities/Uuid.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace core
 {
 namespace
 {
-// Characters no project or folder name may hold, so that the names are valid
-// on every system the projects travel to.
-const char* const kForbiddenCharacters = "\\/:*?<>|\"";
 const size_t kMaxTypedNameBytes = 100;
 const size_t kMaxStoredNameBytes = 200;
 const size_t kCutNameBytes = 150;
 const char* const kDuplicateSuffixKey = "DUPLICATE_PROJECT_NAME_SUFFIX";
 const char* const kCreateTrophy = "laventure_commence";
-
-bool isForbidden(char c)
-{
-    return c != '\0' && std::strchr(kForbiddenCharacters, c) != nullptr;
-}
-
-bool hasForbiddenCharacter(const std::string& name)
-{
-    return std::any_of(name.begin(), name.end(), isForbidden);
-}
-
-// A name the projects list could never show: empty, or a hidden file here.
-bool isHiddenName(const std::string& name)
-{
-    return name.empty() || name[0] == '.';
-}
-
-std::string translate(const char* key)
-{
-    const Localizer* localizer = Localizer::instance();
-    return localizer ? localizer->translate(key) : std::string(key);
-}
-
-void showError(const char* file, int line, const char* key)
-{
-    if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
-        platform->errorPopup(file, line, translate("TEXT_ERROR"), translate(key));
-}
-
-// Whether the relative directory is the directory itself or lies below it.
-bool isWithin(const std::string& candidate, const std::string& directory)
-{
-    return candidate == directory || utilities::startsWith(candidate, directory + "/");
-}
 
 // A relative directory that climbs out of the projects folder.
 bool leavesProjectsFolder(const std::string& directory)
@@ -109,20 +70,20 @@ int ProjectManager::copyTemplateForNewProject(const std::string& name, const std
     if (name.size() > kMaxTypedNameBytes)
     {
         if (showErrors)
-            showError(__FILE__, __LINE__, "PROJECTS_MENU_ERROR_NAME_TOO_LONG");
+            showProjectError(__FILE__, __LINE__, "PROJECTS_MENU_ERROR_NAME_TOO_LONG");
         return -4;
     }
     if (hasForbiddenCharacter(name) || isHiddenName(name))
     {
         if (showErrors)
-            showError(__FILE__, __LINE__, "PROJECTS_MENU_ERROR_WRONG_NAME");
+            showProjectError(__FILE__, __LINE__, "PROJECTS_MENU_ERROR_WRONG_NAME");
         return -1;
     }
     path = archivePathFor(directory, name);
     if (platform::FileHelper::fileExists(path))
     {
         if (showErrors)
-            showError(__FILE__, __LINE__, "PROJECTS_MENU_CREATE_ERROR_ALREADY_EXIST");
+            showProjectError(__FILE__, __LINE__, "PROJECTS_MENU_CREATE_ERROR_ALREADY_EXIST");
         return -2;
     }
     if (!platform::FileHelper::copyFile(getEmptyProjectTemplatePath(), path))
@@ -172,14 +133,14 @@ bool ProjectManager::createNewDirectory(const std::string& name, const std::stri
 {
     if (hasForbiddenCharacter(name) || isHiddenName(name))
     {
-        showError(__FILE__, __LINE__, "NEW_DIRECTORY_ERROR_WRONG_NAME");
+        showProjectError(__FILE__, __LINE__, "NEW_DIRECTORY_ERROR_WRONG_NAME");
         return false;
     }
     const std::string projects = getProjectsPath();
     const std::string path = projects + (parentDirectory.empty() ? std::string() : "/" + parentDirectory) + "/" + name;
     if (platform::FileHelper::fileExists(path))
     {
-        showError(__FILE__, __LINE__, "PROJECT_MENU_MOVE_ERROR_FOLDER_ALREADY_EXIST");
+        showProjectError(__FILE__, __LINE__, "PROJECT_MENU_MOVE_ERROR_FOLDER_ALREADY_EXIST");
         return false;
     }
     if (!platform::FileHelper::mkPath(path))
@@ -194,7 +155,8 @@ bool ProjectManager::createNewDirectory(const std::string& name, const std::stri
 std::string ProjectManager::createDirectoryWithDefaultName(const std::string& parentFolder)
 {
     std::string path;
-    findNonExistingDirectoryName(parentFolder + "/" + translate("PROJECTS_MENU_NEW_DIRECTORY_DEFAULT_NAME"), path);
+    findNonExistingDirectoryName(parentFolder + "/" + translateKey("PROJECTS_MENU_NEW_DIRECTORY_DEFAULT_NAME"),
+                                 path);
     if (!platform::FileHelper::mkPath(path))
     {
         utilities::log(eLogLevelError, __FILE__, __LINE__, "platform::FileHelper::mkPath failed");
@@ -224,7 +186,7 @@ int ProjectManager::copyProject(Project* project)
         return -1;
     }
     const std::string source = getProjectFilePath(project);
-    std::string name = project->getName() + " " + translate(kDuplicateSuffixKey);
+    std::string name = project->getName() + " " + translateKey(kDuplicateSuffixKey);
     std::string target;
     findNonExistingNameForProject(project->getRelativeDirectory(), name, target);
     if (!platform::FileHelper::copyFile(source, target))
@@ -257,7 +219,7 @@ int ProjectManager::copyDirectory(const std::string& directory)
     const std::string projects = getProjectsPath();
     const std::string source = projects + "/" + directory;
     std::string target;
-    findNonExistingDirectoryName(source + " " + translate(kDuplicateSuffixKey), target);
+    findNonExistingDirectoryName(source + " " + translateKey(kDuplicateSuffixKey), target);
     if (!platform::FileHelper::copyDirectory(source, target))
     {
         utilities::log(eLogLevelError, __FILE__, __LINE__,
@@ -336,7 +298,8 @@ bool ProjectManager::deleteDirectory(const std::string& directory)
         return false;
     }
     const std::string folder = platform::FileHelper::absolutePath(getProjectsPath() + "/" + trimmed);
-    if (Project* current = mCurrentProject.value(); current && isWithin(current->getRelativeDirectory(), trimmed))
+    if (Project* current = mCurrentProject.value();
+        current && isWithinDirectory(current->getRelativeDirectory(), trimmed))
         deleteProject(current, true);
     // Every project below the folder goes, sub-folders included: a record
     // left registered would point at a file deleted with the folder.
@@ -344,7 +307,8 @@ bool ProjectManager::deleteDirectory(const std::string& directory)
     for (const auto& [path, project] : mProjects)
         paths.push_back(path);
     for (const std::string& path : paths)
-        if (Project* project = getProjectByPath(path); project && isWithin(project->getRelativeDirectory(), trimmed))
+        if (Project* project = getProjectByPath(path);
+            project && isWithinDirectory(project->getRelativeDirectory(), trimmed))
             deleteProject(project, true);
     if (!platform::FileHelper::deleteDirectory(folder))
     {
@@ -356,7 +320,7 @@ bool ProjectManager::deleteDirectory(const std::string& directory)
     const std::vector<std::string> registered(mDirectories.rbegin(), mDirectories.rend());
     for (const std::string& candidate : registered)
     {
-        if (candidate == trimmed || !isWithin(candidate, trimmed))
+        if (candidate == trimmed || !isWithinDirectory(candidate, trimmed))
             continue;
         mDirectories.erase(candidate);
         if (mListener)
@@ -391,7 +355,7 @@ void ProjectManager::closeCurrentProject()
 void ProjectManager::findValidNameForProject(const std::string& directory, std::string& name,
                                              std::string& path) const
 {
-    std::replace_if(name.begin(), name.end(), isForbidden, '_');
+    std::replace_if(name.begin(), name.end(), isForbiddenNameCharacter, '_');
     if (name.size() > kMaxStoredNameBytes)
         name = utilities::utf8Prefix(name, kCutNameBytes);
     // A hidden archive would never be listed.

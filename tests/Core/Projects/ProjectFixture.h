@@ -196,8 +196,9 @@ public:
 };
 
 // Writes every report of the manager into a journal, paths relative to the
-// projects folder: "added:<path>", "removed:<path>", "directoryAdded:<dir>",
-// "directoryRemoved:<dir>", "reset:1" and "reset:0" (whether the manager
+// projects folder: "added:<path>", "removed:<path>", "renamed:<old>><new>",
+// "directoryAdded:<dir>", "directoryRemoved:<dir>",
+// "directoryMoved:<old>><new>", "reset:1" and "reset:0" (whether the manager
 // was resetting).
 class JournalListener : public core::ProjectManagerListener
 {
@@ -206,12 +207,31 @@ public:
 
     void projectAdded(core::ProjectManager*, std::string path) override { note("added:" + relative(path)); }
     void projectRemoved(core::ProjectManager*, std::string path) override { note("removed:" + relative(path)); }
+    void projectRenamed(core::ProjectManager*, std::string oldPath, std::string newPath) override
+    {
+        note("renamed:" + relative(oldPath) + ">" + relative(newPath));
+    }
     void directoryAdded(core::ProjectManager*, std::string directory) override { note("directoryAdded:" + directory); }
     void directoryRemoved(core::ProjectManager*, std::string directory) override
     {
         note("directoryRemoved:" + directory);
     }
+    void directoryMoved(core::ProjectManager*, std::string oldPath, std::string newPath) override
+    {
+        note("directoryMoved:" + relative(oldPath) + ">" + relative(newPath));
+    }
     void projectsReset(core::ProjectManager* manager) override { note(manager->isResetting() ? "reset:1" : "reset:0"); }
+
+    // The journal without the project-list refreshes, which every metadata
+    // write sends.
+    std::vector<std::string> changes() const
+    {
+        std::vector<std::string> kept;
+        for (const std::string& entry : journal)
+            if (entry.rfind("reset:", 0) != 0)
+                kept.push_back(entry);
+        return kept;
+    }
 
     std::vector<std::string> journal;
 
