@@ -21,11 +21,12 @@ const char* const kImageLibraryFolder = "ImageLibrary";
 const char* const kScreenshotPrefix = "Screenshot_";
 const char* const kScreenshotExtension = ".jpg";
 
+// The ".jpg" files of the folder, in byte order.
 std::vector<std::string> screenshotNames(const std::string& folder)
 {
     std::vector<std::string> names;
-    for (const std::string& name : platform::FileHelper::listFilesWithExtensions(folder, {kScreenshotExtension}))
-        if (!platform::FileHelper::isDirectory(folder + "/" + name))
+    for (const std::string& name : platform::FileHelper::listDirectory(folder, platform::FileHelper::eListFiles))
+        if (utilities::endsWith(name, kScreenshotExtension))
             names.push_back(name);
     return names;
 }
@@ -47,8 +48,7 @@ int screenshotNumber(const std::string& name)
 // (a picture the user put there) does not count.
 int firstScreenshotNumber(const std::string& folder)
 {
-    std::vector<std::string> names = screenshotNames(folder);
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = screenshotNames(folder);
     for (auto name = names.rbegin(); name != names.rend(); ++name)
         if (const int number = screenshotNumber(*name); number >= 0)
             return number;
@@ -121,24 +121,16 @@ std::multimap<Project*, std::string> ProjectManager::getImageLibrary() const
     const std::string root = getImageLibraryPath();
     if (!platform::FileHelper::isDirectory(root))
         return library;
-    // Each project by its relative folder and name, the first in path order
-    // when two give the same text.
+    // Only the folders of registered projects are read: a folder of the
+    // library that matches no project is never listed, and each project's
+    // relative folder and name name one folder.
     const std::string projects = getProjectsPath() + "/";
-    std::map<std::string, Project*> byFolder;
     for (const auto& [path, project] : mProjects)
     {
         const std::string directory = utilities::directoryName(utilities::relativePath(projects, path));
-        byFolder.emplace(directory.empty() ? project->getName() : directory + "/" + project->getName(), project);
-    }
-    for (const std::string& entry :
-         platform::FileHelper::listDirectoryRecursively(root, platform::FileHelper::eListDirectories))
-    {
-        const auto found = byFolder.find(entry);
-        if (found == byFolder.end())
-            continue;
-        const std::string folder = root + "/" + entry;
+        const std::string folder = imageLibraryFolderFor(directory, project->getName());
         for (const std::string& name : screenshotNames(folder))
-            library.emplace(found->second, folder + "/" + name);
+            library.emplace(project, folder + "/" + name);
     }
     return library;
 }
