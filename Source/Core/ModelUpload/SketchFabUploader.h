@@ -23,9 +23,10 @@ enum class NetworkStatusCode : int32_t;
 // Publishes the current project as a textured model on the model-hosting
 // service. It owns the working folder below the system temporary path, the
 // colour table of the catalogue's textures (average colour, transparency and
-// catalogue file name of each texture), and prepares the exported OBJ and MTL
-// for the service: catalogue texture names, alpha maps, and at most 100
-// materials. Everything runs on the GUI thread.
+// catalogue file name of each texture), prepares the exported OBJ and MTL
+// for the service (catalogue texture names, alpha maps, at most 100
+// materials) and posts them zipped with their textures. One run at a time;
+// everything runs on the GUI thread.
 class SketchFabUploader
 {
 public:

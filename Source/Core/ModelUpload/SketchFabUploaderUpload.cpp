@@ -21,6 +21,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace
@@ -183,6 +184,11 @@ void SketchFabUploader::gatherTextures(const std::set<std::string>& missing, con
     mDownloadManager.mProgressMin = 0.0f;
     mDownloadManager.mProgressMax = 100.0f;
     const std::string textureFolder = "FabzatDatas/" + textureVersionFolder() + "/Database/PrintableTextures/";
+    // The archive is listed once; a project not saved yet has none.
+    std::vector<std::string> listed;
+    if (!mProjectArchive.empty() && platform::FileHelper::fileExists(mProjectArchive))
+        platform::FileHelper::listFilesInArchive(mProjectArchive, listed);
+    const std::set<std::string> entries(listed.begin(), listed.end());
     std::string contentBase;
     bool contentBaseAsked = false;
     for (const std::string& name : missing)
@@ -192,11 +198,8 @@ void SketchFabUploader::gatherTextures(const std::set<std::string>& missing, con
         {
             const std::string candidate =
                 utilities::replaceAll(utilities::replaceAll(name, ".jpg", extension), ".png", extension);
-            if (!mProjectArchive.empty() &&
-                (platform::FileHelper::fileExistInArchive(mProjectArchive,
-                                                          std::string(kArchiveTexturesFolder) + "/" + candidate) ||
-                 platform::FileHelper::fileExistInArchive(mProjectArchive,
-                                                          std::string(kArchivePlansFolder) + "/" + candidate)))
+            if (entries.count(std::string(kArchiveTexturesFolder) + "/" + candidate) != 0 ||
+                entries.count(std::string(kArchivePlansFolder) + "/" + candidate) != 0)
             {
                 mArchiveTextures[name] = candidate;
                 found = true;
