@@ -26,13 +26,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
-#include <set>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -316,6 +316,7 @@ std::set<std::string> mtlTextures(const QByteArray& mtl)
     return names;
 }
 
+// The entries of an upload archive holding the textures, in name order.
 std::vector<std::string> withWorkingFiles(const std::set<std::string>& textures)
 {
     std::vector<std::string> entries = {"export.mtl", "export.obj"};
