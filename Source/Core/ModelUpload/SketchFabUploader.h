@@ -9,17 +9,24 @@
 #include <set>
 #include <string>
 
+namespace core
+{
+class ServiceSettings;
+}
+
 namespace platform
 {
 class NetworkManager;
-}
+enum class NetworkStatusCode : int32_t;
+} // namespace platform
 
 // Publishes the current project as a textured model on the model-hosting
 // service. It owns the working folder below the system temporary path, the
 // colour table of the catalogue's textures (average colour, transparency and
-// catalogue file name of each texture), and prepares the exported OBJ and MTL
-// for the service: catalogue texture names, alpha maps, and at most 100
-// materials. Everything runs on the GUI thread.
+// catalogue file name of each texture), prepares the exported OBJ and MTL
+// for the service (catalogue texture names, alpha maps, at most 100
+// materials) and posts them zipped with their textures. One run at a time;
+// everything runs on the GUI thread.
 class SketchFabUploader
 {
 public:
@@ -73,6 +80,31 @@ public:
     // Replaces the receiver of the upload outcomes.
     void setResultCallback(const ResultCallback& callback);
 
+    // Exports the current project's scene into the working folder, rewrites
+    // it for the service, zips the OBJ and MTL, gathers the textures the MTL
+    // names (texture cache, then the project archive, then the content
+    // server) and posts the archive. True once the upload or the texture
+    // downloads before it are under way; the outcome then reaches the result
+    // callback. False, logged, without a current project, while an earlier
+    // run is pending, without the hosting service's settings, or when the
+    // export or the zipping of the OBJ and MTL fails: no callback follows.
+    bool exportAndUpload();
+    // Adds the gathered textures to the archive: cached files as they are,
+    // project-archive images re-encoded in the format the MTL name asks for.
+    // A texture that cannot be read or added is logged and left out.
+    void zipExport();
+    // Completes the archive and posts it with the model's details. False,
+    // logged, when the archive cannot be read back or the request cannot be
+    // sent; no callback follows then.
+    bool upload();
+    // The completion of the request: reads the model's "uid" and "uri" from
+    // the reply (empty texts on failure), deletes the OBJ, MTL and archive,
+    // and calls the result callback.
+    void onUploadFinished(platform::NetworkStatusCode status, const std::string& message, int32_t httpStatus,
+                          const std::string& reasonPhrase, const std::string& body);
+    // A run has started and its reply has not arrived yet.
+    bool isUploadPending() const { return mUploadPending; }
+
     // Rewrites the exported OBJ and MTL for the service: texture names mapped
     // to the catalogue's, alpha maps added, and more than 100 materials merged
     // by colour into at most 100. Fills the texture set; failures are logged
@@ -104,6 +136,11 @@ public:
 
 private:
     void readColorTable();
+    // Looks the missing textures up in the project archive and queues the
+    // rest for download from the settings' content server.
+    void gatherTextures(const std::set<std::string>& missing, const core::ServiceSettings& settings);
+    // upload(), ending the run when it could not be sent.
+    void uploadOrEndRun();
 
     std::string mFolder;
     std::string mZipPath;
@@ -119,4 +156,14 @@ private:
     DownloadManager mDownloadManager;
     std::unique_ptr<platform::NetworkManager> mNetworkManager;
     ResultCallback mResultCallback;
+    // The run's project and services, fixed when it starts: closing or
+    // switching the project while textures download does not change what
+    // is sent.
+    std::string mProjectName;
+    std::string mProjectArchive;
+    std::string mHostingBase;
+    std::string mHostingToken;
+    // From a run's start to its reply: a second run would overwrite the
+    // working files and the download queue of the first.
+    bool mUploadPending = false;
 };

@@ -57,6 +57,8 @@ public:
         popups.push_back(title + "|" + message);
     }
     double devicePixelRatio() override { return pixelRatio; }
+    // The program version the platform reports from now on.
+    void setVersionName(const std::string& version) { mVersionName = version; }
     // "uuid|1" for a current project handed over, "uuid|0" for an import.
     void projectHook(const std::string& uuid, bool current) override
     {

@@ -1,14 +1,9 @@
-#include "RunTests.h"
+#include "GLTestContext.h"
 
-#include <QCoreApplication>
-
-#include <gtest/gtest.h>
-
-// The uploader owns HTTP clients, which need an application object; the
-// image plugins are found through it too.
+// The uploader owns HTTP clients and runs the scene export of a started
+// application, whose scene lives on a GUI application object and draws on
+// the recording GL table; the image plugins are found through it too.
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return testsupport::runAllTests();
+    return gltest::runGLTestProgram(argc, argv);
 }
