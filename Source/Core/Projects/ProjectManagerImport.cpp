@@ -77,6 +77,8 @@ int ProjectManager::importCompressedProject(const std::string& location, bool wi
     std::string target;
     findValidNameForProject(std::string(), name, target);
 
+    // Files of the older format carry the same extension; they are not
+    // converted here, and a plain copy of one would be no archive.
     if (isV2Project(source))
     {
         utilities::log(eLogLevelError, __FILE__, __LINE__, "Failed to load V2 project : '%s'", source.c_str());
