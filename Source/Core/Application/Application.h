@@ -474,6 +474,18 @@ public:
     void passCurrentProjectToPlatform();
     // Renders and stores the current project's thumbnail; nothing without one.
     void exportCblkProject();
+    // Imports the project file at the path (or "file://" URL) into the
+    // projects folder, its name followed by the imported suffix when asked,
+    // and opens it when asked. An empty path does nothing; before the engine
+    // set-up the path is only logged. Every attempt made counts the import
+    // trophy, a failed one too.
+    void importProject(const std::string& path, bool withSuffix, bool open);
+    // importProject, opening the imported project.
+    void importCblkProject(const std::string& path, bool withSuffix);
+    // Imports and opens the project file once the engine and the catalogue
+    // exist; until then keeps the path as the start-up project path, in
+    // place of an earlier one.
+    void importStartupProject(const std::string& path);
 
     // The project archive's pictures and materials
     // (ApplicationProjectImages.cpp). Pictures of the older layouts become

@@ -4,12 +4,14 @@
 #include "Core/Application/IProjectManager.h"
 #include "Core/Application/IToolManager.h"
 #include "Core/CommandGroupController.h"
+#include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/Localizer/Localizer.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Scene/SceneManager.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/ArchitectureSiteManager.h"
+#include "Core/Trophies/Trophies.h"
 #include "Core/core.pb.h"
 #include "Engine3D/RenderDriver.h"
 #include "Platform/FileHelper.h"
@@ -162,5 +164,39 @@ void Application::exportCblkProject()
 {
     if (IProject* project = mProjectManager ? mProjectManager->getCurrentProject() : nullptr)
         project->saveThumbnail();
+}
+
+void Application::importProject(const std::string& path, bool withSuffix, bool open)
+{
+    if (path.empty())
+        return;
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "import project: %s", path.c_str());
+    ProjectManager* projects = ProjectManager::instance();
+    if (!mEngineInitialized || !projects)
+        return;
+    const int index = projects->importCompressedProject(path, withSuffix);
+    if (index >= 0)
+    {
+        platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
+        if (Project* project = projects->getProjectAt(index); project && platform)
+            platform->projectHook(project->getUuid(), false);
+        if (open)
+            projects->setCurrentProject(index);
+    }
+    if (mTrophies)
+        mTrophies->incrementTrophy("importateur");
+}
+
+void Application::importCblkProject(const std::string& path, bool withSuffix)
+{
+    importProject(path, withSuffix, true);
+}
+
+void Application::importStartupProject(const std::string& path)
+{
+    if (mEngineInitialized && DatabaseManager::instance())
+        importProject(path, true, true);
+    else
+        mStartupProjectPath = path;
 }
 } // namespace core

@@ -241,6 +241,27 @@ public:
     // Drops the first conflict; nothing when there is none.
     void shiftCloudArrays();
 
+    // Project files crossing the projects folder's boundary
+    // (ProjectManagerImport.cpp).
+    //
+    // Brings the project file at the path (or "file://" URL) into the top of
+    // the projects folder under its own name, with a blank and the imported
+    // suffix's translation appended when asked, made valid and unique: a
+    // copy of an archive of the current format, registered with a fresh
+    // uuid, its source's gallery lineage, off the cloud and modified now.
+    // The imported project's index in path order, or -1: a name not ending
+    // in ".cblk", a file of the older format, a failed copy, or a copy whose
+    // metadata does not read (the copy is deleted, nothing is registered).
+    int importCompressedProject(const std::string& location, bool withSuffix);
+    // Copies each registered project of the list, in its order, into the
+    // temporary folder under its archive's file name without the characters
+    // / \ % * | " < > : ~ ?, replacing an older copy there; a name already
+    // given to an earlier project of the list is numbered as a project name
+    // is. Copies never claim the cloud, while the projects keep their flag.
+    // The copies' paths (also of a copy that failed, logged); no entry for a
+    // path that is not registered.
+    std::vector<std::string> prepareProjectsForExport(const std::vector<std::string>& paths);
+
     // The project-list refresh: the listener hears projectsReset twice, the
     // first time while isResetting is true.
     void notifyProjectsReset();

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,6 +129,19 @@ inline std::string entryBytes(const std::string& archive, const std::string& nam
     std::string bytes;
     platform::FileHelper::readFileFromArchive(archive, name, bytes, false);
     return bytes;
+}
+
+// Every file and folder below the folder, relative to it; empty when the
+// folder does not exist.
+inline std::set<std::string> filesBelow(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::set<std::string> names;
+    if (!fs::exists(folder))
+        return names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.insert(fs::relative(entry.path(), folder).string());
+    return names;
 }
 
 // The metadata entry of an archive, parsed; the parse result in `parsed`.

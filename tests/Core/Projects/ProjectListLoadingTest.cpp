@@ -44,14 +44,6 @@ std::string decodedMetaData(const std::string& archive)
     return text;
 }
 
-std::set<std::string> filesBelow(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        names.insert(fs::relative(entry.path(), folder).string());
-    return names;
-}
-
 // A settings file that loads: every required field set.
 void writeLoadableSettings(apptest::ApplicationEnvironment& environment)
 {
@@ -279,7 +271,7 @@ TEST(ProjectListLoading, OverLongArchiveNamesAreShortened)
     harness.writeArchive("four/" + euros, "");
     platform::FileHelper::mkPath(root + "/" + std::string(201, 'f'));
     testsupport::writeText(root + "/five/" + std::string(201, 'p') + ".png", "picture");
-    const std::set<std::string> before = filesBelow(root);
+    const std::set<std::string> before = projecttest::filesBelow(root);
 
     harness.manager().loadProjects();
 
@@ -297,7 +289,7 @@ TEST(ProjectListLoading, OverLongArchiveNamesAreShortened)
         {"a folder", "", std::string(201, 'f')},
         {"a picture", "", "five/" + std::string(201, 'p') + ".png"},
     };
-    const std::set<std::string> after = filesBelow(root);
+    const std::set<std::string> after = projecttest::filesBelow(root);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);

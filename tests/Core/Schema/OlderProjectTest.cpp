@@ -1,3 +1,4 @@
+#include "OlderProjectFile.h"
 #include "SchemaTestSupport.h"
 
 #include "Core/V2ProjectFile.h"
@@ -12,6 +13,8 @@
 
 namespace
 {
+using testsupport::lengthPrefixed;
+
 // Offset of the first key of field `number` in a serialised message's top level.
 size_t fieldOffset(const std::string& bytes, int number)
 {
@@ -51,13 +54,6 @@ size_t fieldOffset(const std::string& bytes, int number)
         }
     }
     return std::string::npos;
-}
-
-std::string lengthPrefixed(int32_t count, const std::string& bytes)
-{
-    const auto n = static_cast<uint32_t>(count);
-    const char prefix[4] = {char(n & 0xff), char(n >> 8 & 0xff), char(n >> 16 & 0xff), char(n >> 24 & 0xff)};
-    return std::string(prefix, 4) + bytes;
 }
 
 class OlderProjectFile : public testing::Test
@@ -154,7 +150,7 @@ TEST_F(OlderProjectFile, ReadsTheMessageAfterItsLengthAndIgnoresTrailingBytes)
     const std::string message = schematest::fixture("v2-project");
     archi_pb::Project project;
     ASSERT_TRUE(core::readV2ProjectFile(
-        write(lengthPrefixed(static_cast<int32_t>(message.size()), message) + "trailing"), project));
+        write(testsupport::olderProjectFile(message) + "trailing"), project));
     EXPECT_EQ(project.name(), "Old house");
     EXPECT_EQ(project.ctrl_points(1).point().y(), -2.5f);
 }
