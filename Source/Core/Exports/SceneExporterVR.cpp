@@ -214,7 +214,15 @@ void adjustWallObject(ObjectEntity& entity, arch::Object& object, RecordedMoves&
 {
     const V3 p0 = worldTransformOfEntity(entity).position;
     const DistanceLines lines(entity);
-    if (ObjectCotationEntity* line = lines.chosen())
+    ObjectCotationEntity* line = lines.chosen();
+    // Only an object past the end of its wall face is moved away from the
+    // end, and only then does the narrowing below keep its far side in place
+    // and its near side where the edit put it. Narrowing an object moved
+    // towards the end would leave its near side where it was, so that the
+    // next pass would move and narrow it again, and it would end narrowed
+    // three times and still short of its place.
+    const bool overhanging = line && line->overhangsWallEnd();
+    if (line)
     {
         moves.move(object, line->editedTransform(kWallObjectGap));
         application.update(0.0f);
@@ -222,7 +230,7 @@ void adjustWallObject(ObjectEntity& entity, arch::Object& object, RecordedMoves&
     math::Transform3 t = worldTransformOfEntity(entity);
     const V3 shift = t.position - p0;
     const float squared = shift.dot(shift);
-    if (squared <= kNarrowingMoveSquared)
+    if (!overhanging || squared <= kNarrowingMoveSquared)
         return;
     const float d = float(std::sqrt(double(squared)));
     const math::AABB3& box = object.localBox();
