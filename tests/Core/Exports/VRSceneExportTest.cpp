@@ -124,7 +124,7 @@ struct VRScene : ExportScene
     }
     // A Wall object of the model hung on the first wall of the open list,
     // its centre x metres from the list's start (the wall along +x).
-    arch::Object* hang(arch::NodeList& list, const std::string& model, float x)
+    arch::Object* hang(arch::NodeList& list, const std::string& model, float x, float scaleX = 1.0f)
     {
         application().beginCommandGroup("VRSceneExport::hang", false);
         arch::ObjectSnapshot snapshot;
@@ -134,6 +134,7 @@ struct VRScene : ExportScene
         math::Transform3 relative;
         // The first anchor side's frame runs towards -x from the start.
         relative.position = V3(-x, 0.0f, 1.0f);
+        relative.scale.x = scaleX;
         object->setConstraints2WithoutCommand(
             {arch::ObjectConstraint2(list.firstNode(), "eNodeAnchorSideLeft_center", relative)});
         object->transform();
@@ -424,6 +425,7 @@ TEST(VRSceneExport, WallObjectsKeepTwoCentimetresFromTheWallEnd)
         float x;
         float writtenX;
         float writtenScaleX;
+        float scaleX = 1.0f;
     };
     const Case cases[] = {
         {"1 cm from the end: moved to 2 cm", kWindowModel, 0.51f, 0.52f, 1.0f},
@@ -435,6 +437,9 @@ TEST(VRSceneExport, WallObjectsKeepTwoCentimetresFromTheWallEnd)
         {"10 cm from the end: moved, not narrowed", kWindowModel, 0.60f, 0.52f, 1.0f},
         {"no width past the end: moved, not narrowed", kSlitModel, -0.10f, 0.02f, 1.0f},
         {"narrower than the move: moved, not narrowed", kNarrowModel, -0.02f, 0.045f, 1.0f},
+        // 1.5 wide: the local box's width times the scale, not the (already
+        // scaled) world box's times the scale again.
+        {"scaled 1.5 wide, overhanging by 25 cm", kWindowModel, 0.50f, 0.50f + 0.135f, 1.23f, 1.5f},
     };
     for (const Case& c : cases)
     {
@@ -443,10 +448,11 @@ TEST(VRSceneExport, WallObjectsKeepTwoCentimetresFromTheWallEnd)
         scene.drawWall({V2(0.0f, 0.0f), V2(4.0f, 0.0f)});
         arch::NodeList* list = scene.lastOpenList();
         ASSERT_NE(list, nullptr);
-        arch::Object* object = scene.hang(*list, c.model, c.x);
+        arch::Object* object = scene.hang(*list, c.model, c.x, c.scaleX);
         ASSERT_NE(object, nullptr);
         ASSERT_NE(object->getAttachedWall(), nullptr);
         ASSERT_NEAR(object->transform().position.x, c.x, 1e-4f);
+        ASSERT_NEAR(object->transform().scale.x, c.scaleX, 1e-6f);
         const math::Transform3 before = object->transform();
         const std::string model = scene.architectureMessage();
 
