@@ -66,7 +66,8 @@ public:
     // Builds the scene of the current storey and writes the OBJ file at the
     // path, with the MTL file beside it; each file is written whole or not at
     // all, and the path's folder must exist. False without a current site or
-    // when the files could not be made or written.
+    // when the files could not be made or written; with mWriteVrXml, also
+    // when the description beside them could not.
     bool exportObj(const std::string& path);
     // Writes the XML description of the current storey that the VR viewer
     // reads (its box, the objects unless they are meshes, a light per room

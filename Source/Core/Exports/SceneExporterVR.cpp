@@ -43,6 +43,8 @@ constexpr float kWallObjectGap = 0.02f;
 constexpr int kWallObjectPasses = 3;
 // A move whose square exceeds this (about 3.2 cm) also narrows the object.
 constexpr float kNarrowingMoveSquared = 0.001f;
+// A dimension edit moving an object less than 0.01 mm leaves it in place.
+constexpr float kInPlaceSquared = 1e-10f;
 // Measured distances from this length on count as nothing found.
 constexpr float kNoDistance = 1000000.0f;
 constexpr std::array<int, 4> kDistanceKinds = {
@@ -222,9 +224,14 @@ void adjustWallObject(ObjectEntity& entity, arch::Object& object, RecordedMoves&
     // next pass would move and narrow it again, and it would end narrowed
     // three times and still short of its place.
     const bool overhanging = line && line->overhangsWallEnd();
-    if (line)
+    // An object already in place (as after its first pass, to within the
+    // rounding of the measure) needs neither the move nor the update of the
+    // whole scene that follows one.
+    const math::Transform3 edited = line ? line->editedTransform(kWallObjectGap) : object.transform();
+    const V3 step = edited.position - object.transform().position;
+    if (step.dot(step) > kInPlaceSquared)
     {
-        moves.move(object, line->editedTransform(kWallObjectGap));
+        moves.move(object, edited);
         application.update(0.0f);
     }
     math::Transform3 t = worldTransformOfEntity(entity);
