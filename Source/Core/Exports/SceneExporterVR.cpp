@@ -43,8 +43,9 @@ constexpr float kWallObjectGap = 0.02f;
 constexpr int kWallObjectPasses = 3;
 // A move whose square exceeds this (about 3.2 cm) also narrows the object.
 constexpr float kNarrowingMoveSquared = 0.001f;
-// A dimension edit moving an object less than 0.01 mm leaves it in place.
-constexpr float kInPlaceSquared = 1e-10f;
+// A dimension edit moving an object less than 0.1 mm leaves it in place:
+// the measure itself is only that exact.
+constexpr float kInPlaceSquared = 1e-8f;
 // Measured distances from this length on count as nothing found.
 constexpr float kNoDistance = 1000000.0f;
 constexpr std::array<int, 4> kDistanceKinds = {
