@@ -53,6 +53,27 @@ std::string currentFolder()
     return wrapper ? wrapper->projectsCurrentPath().toStdString() : std::string();
 }
 
+// A registered project with the path it is registered under and its folder
+// relative to the projects folder; read from the manager in one pass, since
+// a record's own path is a search of the whole registry.
+struct RegisteredProject
+{
+    std::string path;
+    const core::Project* project;
+    std::string directory;
+};
+
+std::vector<RegisteredProject> registeredProjects(const core::ProjectManager& manager)
+{
+    const std::vector<core::Project*> projects = manager.getProjects();
+    const std::vector<std::string> paths = manager.getProjectPaths();
+    std::vector<RegisteredProject> registered;
+    registered.reserve(projects.size());
+    for (size_t i = 0; i < projects.size() && i < paths.size(); ++i)
+        registered.push_back({paths[i], projects[i], core::Project::relativeDirectoryOf(paths[i])});
+    return registered;
+}
+
 // The values one ordering compares, read from the project manager once per
 // entry and per folder: a folder's date is the newest among all projects,
 // which would otherwise be a scan of every project for each comparison.
@@ -110,10 +131,10 @@ private:
         }
         if (!mFolderDatesRead)
         {
-            for (const core::Project* project : mManager->getProjects())
+            for (const RegisteredProject& registered : registeredProjects(*mManager))
             {
-                uint64_t& newest = mFolderDates[project->getRelativeDirectory()];
-                newest = std::max(newest, project->getLastModificationDate());
+                uint64_t& newest = mFolderDates[registered.directory];
+                newest = std::max(newest, registered.project->getLastModificationDate());
             }
             mFolderDatesRead = true;
         }
@@ -380,14 +401,13 @@ void ProjectModel::refresh()
         for (const std::string& directory : manager->getDirectorySet())
             if (utilities::directoryName(directory).empty())
                 insertSorted(ModelStorage(directory, true, false, false, false), less);
-        for (const core::Project* project : manager->getProjects())
+        for (const RegisteredProject& registered : registeredProjects(*manager))
         {
-            const std::string relative = project->getRelativeDirectory();
-            const bool isCurrent = project == current;
-            if (relative.empty())
-                insertSorted(ModelStorage(project->getFilePath(), false, false, isCurrent, false), less);
-            else if (!folder.empty() && relative == folder)
-                mFolderEntries.emplace_back(project->getFilePath(), false, true, isCurrent, false);
+            const bool isCurrent = registered.project == current;
+            if (registered.directory.empty())
+                insertSorted(ModelStorage(registered.path, false, false, isCurrent, false), less);
+            else if (!folder.empty() && registered.directory == folder)
+                mFolderEntries.emplace_back(registered.path, false, true, isCurrent, false);
         }
     }
     if (!folder.empty())
@@ -430,9 +450,9 @@ void ProjectModel::openFolder(const std::string& folder)
     // The open project is marked in the block as a refresh marks it: the
     // block's rows are what the user sees until the next refresh.
     const core::Project* current = manager->getCurrentProject();
-    for (const core::Project* project : manager->getProjects())
-        if (project->getRelativeDirectory() == folder)
-            mFolderEntries.emplace_back(project->getFilePath(), false, true, project == current, false);
+    for (const RegisteredProject& registered : registeredProjects(*manager))
+        if (registered.directory == folder)
+            mFolderEntries.emplace_back(registered.path, false, true, registered.project == current, false);
     sortEntries(mFolderEntries);
     padFolderEntries();
     placeFolderEntries(folder, true);
@@ -500,9 +520,9 @@ void ProjectModel::filter(const std::string& text)
     {
         const std::string wanted = utilities::searchKey(text);
         const core::Project* current = manager->getCurrentProject();
-        for (const core::Project* project : manager->getProjects())
-            if (utilities::searchKey(project->getName()).find(wanted) != std::string::npos)
-                insertSorted(ModelStorage(project->getFilePath(), false, false, project == current, false), less);
+        for (const RegisteredProject& registered : registeredProjects(*manager))
+            if (utilities::searchKey(registered.project->getName()).find(wanted) != std::string::npos)
+                insertSorted(ModelStorage(registered.path, false, false, registered.project == current, false), less);
     }
     endResetModel();
 }
