@@ -464,10 +464,7 @@ void ProjectModel::realignFolderContents()
     if (folder.empty())
         return;
     const auto isBlock = [this](int row) { return row < rowCount() && mEntries[static_cast<size_t>(row)].inDirectory; };
-    int folderRow = -1;
-    for (int row = 0; row < rowCount() && folderRow < 0; ++row)
-        if (mEntries[static_cast<size_t>(row)].isDirectory && mEntries[static_cast<size_t>(row)].key == folder)
-            folderRow = row;
+    const int folderRow = indexOf(true, folder).row();
     if (folderRow < 0 || folderRow + 1 >= rowCount())
         return;
     int first = folderRow + 1;
@@ -529,10 +526,10 @@ void ProjectModel::filter(const std::string& text)
 
 QModelIndex ProjectModel::indexOf(bool isDirectory, const std::string& key) const
 {
-    int row = 0;
-    while (row < rowCount() &&
-           !(mEntries[static_cast<size_t>(row)].isDirectory == isDirectory && mEntries[static_cast<size_t>(row)].key == key))
-        ++row;
-    return index(row);
+    const auto found = std::find_if(mEntries.begin(), mEntries.end(), [&](const ModelStorage& entry) {
+        return entry.isDirectory == isDirectory && entry.key == key;
+    });
+    // Past the last row the index is invalid, its row -1.
+    return index(static_cast<int>(found - mEntries.begin()));
 }
 } // namespace qml
