@@ -80,7 +80,11 @@ std::vector<RegisteredProject> registeredProjects(const core::ProjectManager& ma
 class SortContext
 {
 public:
-    SortContext(int mode, const core::ProjectManager* manager) : mMode(mode), mManager(manager) {}
+    // The registered projects, when the caller has read them already.
+    SortContext(int mode, const core::ProjectManager* manager, const std::vector<RegisteredProject>* registered)
+        : mMode(mode), mManager(manager), mRegistered(registered)
+    {
+    }
 
     bool less(const ProjectModel::ModelStorage& a, const ProjectModel::ModelStorage& b)
     {
@@ -131,7 +135,10 @@ private:
         }
         if (!mFolderDatesRead)
         {
-            for (const RegisteredProject& registered : registeredProjects(*mManager))
+            std::vector<RegisteredProject> read;
+            if (!mRegistered)
+                read = registeredProjects(*mManager);
+            for (const RegisteredProject& registered : mRegistered ? *mRegistered : read)
             {
                 uint64_t& newest = mFolderDates[registered.directory];
                 newest = std::max(newest, registered.project->getLastModificationDate());
@@ -146,8 +153,19 @@ private:
     const core::ProjectManager* mManager;
     std::unordered_map<std::string, std::string> mSortKeys;
     std::map<std::string, uint64_t> mFolderDates;
+    const std::vector<RegisteredProject>* mRegistered;
     bool mFolderDatesRead = false;
 };
+
+// The order of the wrapper's sort mode over the manager's projects as they
+// are now; the list, when given, must outlive the function.
+ProjectModel::SortFunction makeSortFunction(const std::vector<RegisteredProject>* registered)
+{
+    auto context = std::make_shared<SortContext>(currentSorting(), core::ProjectManager::instance(), registered);
+    return [context](const ProjectModel::ModelStorage& a, const ProjectModel::ModelStorage& b) {
+        return context->less(a, b);
+    };
+}
 
 QVariant folderData(const ProjectModel::ModelStorage& entry, int role)
 {
@@ -304,8 +322,7 @@ QHash<int, QByteArray> ProjectModel::roleNames() const
 
 ProjectModel::SortFunction ProjectModel::sortFunction() const
 {
-    auto context = std::make_shared<SortContext>(currentSorting(), core::ProjectManager::instance());
-    return [context](const ModelStorage& a, const ModelStorage& b) { return context->less(a, b); };
+    return makeSortFunction(nullptr);
 }
 
 void ProjectModel::sortEntries(std::vector<ModelStorage>& list) const
@@ -392,22 +409,25 @@ void ProjectModel::refresh()
     beginResetModel();
     mFolderEntries.clear();
     mEntries.clear();
-    const SortFunction less = sortFunction();
+    const core::ProjectManager* manager = core::ProjectManager::instance();
+    const std::vector<RegisteredProject> registered =
+        manager ? registeredProjects(*manager) : std::vector<RegisteredProject>();
+    const SortFunction less = makeSortFunction(&registered);
     const std::string folder = currentFolder();
     insertSorted(headEntry(), less);
-    if (const core::ProjectManager* manager = core::ProjectManager::instance())
+    if (manager)
     {
         const core::Project* current = manager->getCurrentProject();
         for (const std::string& directory : manager->getDirectorySet())
             if (utilities::directoryName(directory).empty())
                 insertSorted(ModelStorage(directory, true, false, false, false), less);
-        for (const RegisteredProject& registered : registeredProjects(*manager))
+        for (const RegisteredProject& project : registered)
         {
-            const bool isCurrent = registered.project == current;
-            if (registered.directory.empty())
-                insertSorted(ModelStorage(registered.path, false, false, isCurrent, false), less);
-            else if (!folder.empty() && registered.directory == folder)
-                mFolderEntries.emplace_back(registered.path, false, true, isCurrent, false);
+            const bool isCurrent = project.project == current;
+            if (project.directory.empty())
+                insertSorted(ModelStorage(project.path, false, false, isCurrent, false), less);
+            else if (!folder.empty() && project.directory == folder)
+                mFolderEntries.emplace_back(project.path, false, true, isCurrent, false);
         }
     }
     if (!folder.empty())
