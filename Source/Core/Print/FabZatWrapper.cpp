@@ -39,6 +39,7 @@ FabZatWrapper::FabZatWrapper(QObject* parent)
     : QObject(parent),
       mSettings(ServiceSettings::load()),
       mNetworkManager(new QNetworkAccessManager(this)),
+      mUserAddresses(std::make_unique<QJsonArray>()),
       mConnectionRetry(new QTimer(this))
 {
     // Connected once: an untrusted certificate is logged once per reply and
@@ -113,17 +114,6 @@ void FabZatWrapper::continueConnection()
         emit userLoginSuccess(mAddress, mEmail);
     else
         emit userLoginFailure(mEmail);
-}
-
-void FabZatWrapper::requestUserToken(const QString& email, bool createUserOnFailure)
-{
-    if (email != mEmail)
-        mPassword = derivePassword(email);
-    mEmail = email;
-    mCreateUserOnFailure = createUserOnFailure;
-    // The user's own login exchange is not part of the client yet.
-    utilities::log(eLogLevelError, __FILE__, __LINE__, "User login is not available\n");
-    emit userLoginFailure(mEmail);
 }
 
 void FabZatWrapper::setAddress(engine3D::PrintableObjExporter::Address address)
@@ -220,16 +210,20 @@ QNetworkReply* FabZatWrapper::send(Method method, QNetworkRequest& request, cons
 {
     request.setTransferTimeout(mSettings.transferTimeout());
     QNetworkReply* reply = nullptr;
-    if (method == Method::Post)
-    {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
-        reply = mNetworkManager->post(request, form.toString(QUrl::FullyEncoded).toUtf8());
-    }
-    else
+    const char* verb = "GET";
+    if (method == Method::Get)
     {
         reply = mNetworkManager->get(request);
     }
-    logRequest(method == Method::Post ? "POST" : "GET", request, form);
+    else
+    {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+        const QByteArray body = form.toString(QUrl::FullyEncoded).toUtf8();
+        verb = method == Method::Post ? "POST" : "PATCH";
+        reply = method == Method::Post ? mNetworkManager->post(request, body)
+                                       : mNetworkManager->sendCustomRequest(request, verb, body);
+    }
+    logRequest(verb, request, form);
     connect(reply, &QNetworkReply::finished, this, handler);
     return reply;
 }
@@ -255,13 +249,18 @@ void FabZatWrapper::logRequest(const char* method, const QNetworkRequest& reques
     if (query.isEmpty())
         return;
     QUrlQuery shown;
+    bool personal = false;
     for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded))
     {
         const bool secret = key == QLatin1String("client_secret") || key == QLatin1String("password") ||
-                            key == QLatin1String("username");
+                            key == QLatin1String("username") || key == QLatin1String("user[password]") ||
+                            key == QLatin1String("user[username]");
+        personal = personal || key.startsWith(QLatin1String("user[")) || key.startsWith(QLatin1String("address["));
         shown.addQueryItem(key, secret ? kHidden : value);
     }
-    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "\tParams '%s'", qUtf8Printable(shown.toString(QUrl::FullyDecoded)));
+    // Names, addresses and phone numbers stay out of the written log.
+    utilities::log(personal ? eLogLevelDebug : eLogLevelInfo, __FILE__, __LINE__, "\tParams '%s'",
+                   qUtf8Printable(shown.toString(QUrl::FullyDecoded)));
 }
 
 QNetworkReply* FabZatWrapper::takeReply(QNetworkReply*& member)
@@ -272,6 +271,11 @@ QNetworkReply* FabZatWrapper::takeReply(QNetworkReply*& member)
     if (reply)
         reply->deleteLater();
     return reply;
+}
+
+QByteArray FabZatWrapper::replyBody(QNetworkReply* reply)
+{
+    return reply->isOpen() ? reply->readAll() : QByteArray();
 }
 
 bool FabZatWrapper::replySucceeded(QNetworkReply* reply, const char* errorMessage) const
@@ -339,8 +343,7 @@ void FabZatWrapper::publisherTokenRetrieved()
     QNetworkReply* reply = takeReply(mPublisherTokenReply);
     if (!reply)
         return;
-    // An aborted reply (timeout, TLS refusal) is closed and has no body.
-    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    const QByteArray body = replyBody(reply);
     const QJsonObject object = QJsonDocument::fromJson(body).object();
     utilities::log(eLogLevelDebug, __FILE__, __LINE__, "Token reply:\n%s\n", body.constData());
     if (!replySucceeded(reply, "Error retrieving token: %s\n"))

@@ -7,8 +7,11 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
+class QJsonArray;
+class QJsonObject;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -60,10 +63,16 @@ public:
     // userLoginFailure; with no e-mail at all the success carries an empty
     // e-mail, which the print wrapper takes as "nobody to log in yet".
     void connectUser();
-    // Logs the user in with the e-mail and the account's password. The
-    // user's own token exchange is not in the client yet: the e-mail and its
-    // password are taken, and the login is reported as failed.
+    // Logs the user in with the e-mail and the account's password (derived
+    // from a new e-mail). With createUserOnFailure a refused login creates the
+    // account and logs in again. A login ends in userLoginSuccess, after the
+    // user's stored addresses were read and the address submitted, or in
+    // userLoginFailure.
     void requestUserToken(const QString& email, bool createUserOnFailure);
+    // Submits the current address: confirms it when the service keeps it
+    // unchanged, creates it when it has no id, updates it otherwise. Ends in
+    // addressSuccess or addressFailure.
+    void parseAddress();
 
     // Copies the country index and the values and error texts of an address
     // entered in the user interface; the id and the general texts stay.
@@ -88,12 +97,22 @@ public:
 signals:
     void userLoginSuccess(engine3D::PrintableObjExporter::Address& address, QString email);
     void userLoginFailure(QString email);
+    // The service refused to create an account for the e-mail.
+    void onInvalidEmail(QString message);
+    // The current address is known to the service: confirmed, created or updated.
+    void addressSuccess(engine3D::PrintableObjExporter::Address& address);
+    // The service refused the address; the record carries its error texts.
+    void addressFailure(engine3D::PrintableObjExporter::Address& address);
     void onPriceProgress(float progress);
     void onUploadProgress(float progress);
 
 private slots:
     void publisherTokenRetrieved();
     void countriesRetrieved();
+    void userTokenRetrieved();
+    void userCreateFinished();
+    void userInfosFinished();
+    void addressFinished();
     void priceProgress(qint64 bytesSent, qint64 bytesTotal);
     void orderUploadProgress(qint64 bytesSent, qint64 bytesTotal);
     void sslErrors(QNetworkReply* reply, const QList<QSslError>& errors);
@@ -105,6 +124,7 @@ private:
     {
         Get,
         Post,
+        Patch,
     };
 
     void requestPublisherToken();
@@ -113,16 +133,20 @@ private:
     // the token when one is given. False, with an ERROR naming the missing
     // setting, when the service base is not configured.
     bool buildRequest(const QString& path, const QString* token, QNetworkRequest& request) const;
-    // Sends the request (the form as its body for a POST), logs it and
-    // connects its end to the handler.
+    // Sends the request (the form as its body for a POST or a PATCH), logs it
+    // and connects its end to the handler.
     QNetworkReply* send(Method method, QNetworkRequest& request, const QUrlQuery& form,
                         void (FabZatWrapper::*handler)());
     // Logs the route, the method, the Content-Type and the form, without
-    // tokens, passwords or account names.
+    // tokens, passwords or account names. A form that carries the user's
+    // personal data (account or address fields) is logged at DEBUG only.
     void logRequest(const char* method, const QNetworkRequest& request, const QUrlQuery& query) const;
     // The reply whose end runs the handler; clears the exchange's member when
     // it holds that reply and releases the reply once the handler returns.
     QNetworkReply* takeReply(QNetworkReply*& member);
+    // The reply's whole body; empty for an aborted reply (timeout, TLS
+    // refusal), which is closed.
+    static QByteArray replyBody(QNetworkReply* reply);
     // True when the reply ended without error; otherwise logs the
     // message with the reply's error text and gives false.
     bool replySucceeded(QNetworkReply* reply, const char* errorMessage) const;
@@ -142,6 +166,25 @@ private:
     // Steps of connectUser once the country list is known.
     void continueConnection();
 
+    void createUser(const QString& email);
+    void requestUserInfos();
+    void createAddress();
+    void updateAddress();
+    // The address form of createAddress and updateAddress, after clearing
+    // the address's error texts; false, with an ERROR, when no country is
+    // selected to deliver to.
+    bool addressForm(QUrlQuery& form);
+    // Takes the id of the first stored address that differs from the
+    // entered one in fewer than 3 of its 8 fields (country and 7 values).
+    void matchStoredAddress();
+    // Fills the address from the stored one with its id, else the first.
+    void fillFromStoredAddress();
+    // The error texts of one field of a refused address, joined with ", ",
+    // also appended to the address's list of all errors.
+    QString fieldErrors(const QJsonObject& children, const QString& key);
+    // Index of the listed country with that code; -1 when none has it.
+    int countryIndexOf(const QString& code, Qt::CaseSensitivity sensitivity) const;
+
     static QString derivePassword(const QString& email);
     void loadLogin();
     void saveLogin();
@@ -156,11 +199,19 @@ private:
     QString mUserRefreshToken;
     QNetworkReply* mPublisherTokenReply = nullptr;
     QNetworkReply* mCountriesReply = nullptr;
+    QNetworkReply* mUserTokenReply = nullptr;
+    QNetworkReply* mUserCreateReply = nullptr;
+    QNetworkReply* mUserInfosReply = nullptr;
+    QNetworkReply* mAddressReply = nullptr;
     QString mCurrency;
     QString mCheckoutWebViewUrl;
     QString mEmail;
     QString mPassword;
     QString mLoggedEmail;
+    // The user's id at the service, decimal text.
+    QString mUserId;
+    // The "addresses" of the last user information; kept by initCurrency.
+    std::unique_ptr<QJsonArray> mUserAddresses;
     std::vector<Country> mCountries;
     bool mConnectPending = false;
     bool mExpressDelivery = false;

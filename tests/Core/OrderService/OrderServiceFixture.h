@@ -28,6 +28,8 @@ public:
     static bool connectPending(const FabZatWrapper& client) { return client.mConnectPending; }
     static QString email(const FabZatWrapper& client) { return client.mEmail; }
     static QString password(const FabZatWrapper& client) { return client.mPassword; }
+    static QString loggedEmail(const FabZatWrapper& client) { return client.mLoggedEmail; }
+    static QString userId(const FabZatWrapper& client) { return client.mUserId; }
     static QString derivePassword(const QString& email) { return FabZatWrapper::derivePassword(email); }
     static void setLogin(FabZatWrapper& client, const QString& email, const QString& password, int addressId)
     {
