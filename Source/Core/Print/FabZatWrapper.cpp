@@ -329,7 +329,7 @@ void FabZatWrapper::requestPublisherToken()
     {
         mPublisherTokenValidity = 0;
         failPendingConnection();
-        failPendingPrice(tr("The order service is not configured."));
+        failPendingPrice(QStringLiteral("The order service is not configured."));
         return;
     }
     QUrlQuery form;

@@ -144,7 +144,7 @@ void FabZatWrapper::sendPriceRequest(const QString& archivePath, float height)
     if (mSelectedCountry < 0 || mSelectedCountry >= static_cast<int>(mCountries.size()))
     {
         utilities::log(eLogLevelError, __FILE__, __LINE__, "No country to price the model for\n");
-        failPrice(tr("The list of delivery countries could not be read."));
+        failPrice(QStringLiteral("The list of delivery countries could not be read."));
         return;
     }
     std::string priceKey;
@@ -152,7 +152,7 @@ void FabZatWrapper::sendPriceRequest(const QString& archivePath, float height)
     if (!mSettings.require(ServiceSettings::kOrderPriceKey, priceKey) ||
         !buildRequest(QStringLiteral("v1/price"), &mPublisherToken, request))
     {
-        failPrice(tr("The order service is not configured."));
+        failPrice(QStringLiteral("The order service is not configured."));
         return;
     }
     // A newer request replaces one under way; its archive goes with its reply.
@@ -165,7 +165,7 @@ void FabZatWrapper::sendPriceRequest(const QString& archivePath, float height)
         utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't read the price archive \"%s\"",
                        qUtf8Printable(archivePath));
         delete file;
-        failPrice(tr("The model could not be read."));
+        failPrice(QStringLiteral("The model could not be read."));
         return;
     }
     auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -240,7 +240,7 @@ void FabZatWrapper::priceRetrieved()
         // Without an item there is no price: the price screen is told so
         // instead of waiting for a signal that never comes.
         utilities::log(eLogLevelError, __FILE__, __LINE__, "Price reply without items\n");
-        failPrice(tr("The order service gave no price for this model."));
+        failPrice(QStringLiteral("The order service gave no price for this model."));
         return;
     }
     const QJsonObject item = items.first().toObject();
