@@ -65,6 +65,7 @@ void FabZatWrapper::initCurrency()
     mEmail.clear();
     mLoggedEmail.clear();
     mCreateUserOnFailure = false;
+    mPricePending = false;
     mConnectPending = false;
     mConnectionAttempts = 0;
     mConnectionRetry->stop();
@@ -243,7 +244,10 @@ void FabZatWrapper::logRequest(const char* method, const QNetworkRequest& reques
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "\t");
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "\tRoute '%s'", qUtf8Printable(route));
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "\tMethod '%s'", method);
-    const QByteArray contentType = request.header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    QByteArray contentType = request.header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    // The order upload's type carries the user's token.
+    if (!mUserToken.isEmpty())
+        contentType.replace(mUserToken.toUtf8(), kHidden.toUtf8());
     if (!contentType.isEmpty())
         utilities::log(eLogLevelInfo, __FILE__, __LINE__, "\tHeader '%s'", contentType.constData());
     if (query.isEmpty())
@@ -325,6 +329,7 @@ void FabZatWrapper::requestPublisherToken()
     {
         mPublisherTokenValidity = 0;
         failPendingConnection();
+        failPendingPrice(QStringLiteral("The order service is not configured."));
         return;
     }
     QUrlQuery form;
@@ -354,8 +359,10 @@ void FabZatWrapper::publisherTokenRetrieved()
             mPublisherRefreshToken = object.value(QLatin1String("error_description")).toString();
         }
         mPublisherTokenValidity = 0;
-        // Without a token the chain cannot go on: a waiting connection ends here.
+        // Without a token the chain cannot go on: a waiting connection and a
+        // waiting price request end here.
         failPendingConnection();
+        failPendingPrice(reply->errorString());
         return;
     }
     if (object.contains(QLatin1String("access_token")))
@@ -382,11 +389,13 @@ void FabZatWrapper::requestCountries()
     {
         // The list is asked once; later tokens only sort and select again.
         sortAndSelectCountries();
+        replayPendingPrice();
         return;
     }
     QNetworkRequest request;
     if (!buildRequest(QStringLiteral("v1/countries"), &mPublisherToken, request))
     {
+        replayPendingPrice();
         retryConnection();
         return;
     }
@@ -426,6 +435,8 @@ void FabZatWrapper::countriesRetrieved()
         utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Successfully retrieved list of %d countries\n",
                        static_cast<int>(mCountries.size()));
     }
+    // Without a list the price request fails for want of a country.
+    replayPendingPrice();
     if (!mConnectPending)
         return;
     if (mCountries.empty())

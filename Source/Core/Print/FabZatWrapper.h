@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QFile;
 class QJsonArray;
 class QJsonObject;
 class QNetworkAccessManager;
@@ -46,6 +47,9 @@ public:
     // is run for one connection before it gives up, and the pause between runs.
     static constexpr int kConnectionAttempts = 3;
     static constexpr int kConnectionRetryDelay = 1000;
+    // The order archive is encoded into the upload body in pieces of this
+    // many bytes, so that neither the archive nor the body is ever held whole.
+    static constexpr qint64 kOrderBodyChunk = 15000000;
 
     // Reads the service settings, then resets (initCurrency).
     explicit FabZatWrapper(QObject* parent = nullptr);
@@ -87,6 +91,28 @@ public:
     // Material 0 prints in shop 16, material 1 in shop 18; others change nothing.
     void setPrintMaterial(int material);
 
+    // Asks the price of the model archive at the path (the Base64 text that
+    // prepareObjForPrice wrote) at the height. A publisher token that is
+    // missing or older than its validity is renewed first and the request is
+    // sent once the token and the countries are there; while one request
+    // waits so, further ones are dropped. Ends in one price signal.
+    void requestPrice(const QString& archivePath, float height);
+    // Creates the order of the last price at the current scale, then uploads
+    // the order archive "export.zip_base64" of the backup path. Ends in
+    // onOrderUploadSuccess or onOrderUploadFailure.
+    void createOrder();
+    // Puts the model file alone in a zip archive and writes the archive's
+    // Base64 text to "objForPrice.zip_base64" in the backup path, replacing
+    // an older one; the working folder and the archive are removed. Returns
+    // that path, or an empty text when a step failed (logged). Touches no
+    // client state: the exporter runs it on its worker thread.
+    static std::string prepareObjForPrice(const std::string& objPath);
+    // Writes the order upload body to bodyPath: the upload token field, then
+    // the file field with the percent-encoded text of the archive, read and
+    // encoded in kOrderBodyChunk pieces. False (logged) when the archive
+    // cannot be read or the body not written.
+    static bool writeOrderBody(const QString& archivePath, const QString& bodyPath, const QString& uploadToken);
+
     // Written directly by the print wrapper and the exporter.
     QString mPromoCode;
     // Labels of the countries the service lists as not delivered, each after "\n".
@@ -103,6 +129,15 @@ signals:
     void addressSuccess(engine3D::PrintableObjExporter::Address& address);
     // The service refused the address; the record carries its error texts.
     void addressFailure(engine3D::PrintableObjExporter::Address& address);
+    // A price reply was handled: the price with standard and with express
+    // shipping, the unit price, the VAT, the standard and the express
+    // shipping, the error text (empty on success), whether a promo code was
+    // used (always false) and the total promo code.
+    void price(QString standardPrice, QString expressPrice, QString unitPrice, QString vat,
+               QString standardShipping, QString expressShipping, QString error, bool promoCodeUsed,
+               QString totalPromoCode);
+    void onOrderUploadSuccess(QString browserUrl, QString webViewUrl, bool paymentDone);
+    void onOrderUploadFailure();
     void onPriceProgress(float progress);
     void onUploadProgress(float progress);
 
@@ -113,6 +148,9 @@ private slots:
     void userCreateFinished();
     void userInfosFinished();
     void addressFinished();
+    void priceRetrieved();
+    void orderCreateFinished();
+    void orderUploadFinished();
     void priceProgress(qint64 bytesSent, qint64 bytesTotal);
     void orderUploadProgress(qint64 bytesSent, qint64 bytesTotal);
     void sslErrors(QNetworkReply* reply, const QList<QSslError>& errors);
@@ -166,6 +204,20 @@ private:
     // Steps of connectUser once the country list is known.
     void continueConnection();
 
+    // Sends the price request (after the token check of requestPrice).
+    void sendPriceRequest(const QString& archivePath, float height);
+    // A waiting price request is sent now that the token chain has run.
+    void replayPendingPrice();
+    // The price request ends without a price: the totals at the scale become
+    // -1, the two totals' texts empty, and price carries the error text.
+    void failPrice(const QString& error);
+    // A price request that waited for the token chain fails with the error.
+    void failPendingPrice(const QString& error);
+    void uploadOrder();
+    // Ends a reply of an exchange under way without running its handler, when
+    // a new request of the same exchange replaces it.
+    void dropReply(QNetworkReply*& reply);
+
     void createUser(const QString& email);
     void requestUserInfos();
     void createAddress();
@@ -203,7 +255,36 @@ private:
     QNetworkReply* mUserCreateReply = nullptr;
     QNetworkReply* mUserInfosReply = nullptr;
     QNetworkReply* mAddressReply = nullptr;
+    QNetworkReply* mPriceReply = nullptr;
+    QNetworkReply* mOrderCreateReply = nullptr;
+    QNetworkReply* mOrderUploadReply = nullptr;
+    // The last price, per print scale.
+    float mTotalWithStandardShipping[2] = {0.0f, 0.0f};
+    float mTotalWithExpressShipping[2] = {0.0f, 0.0f};
+    float mStandardShippingUnitPrice[2] = {0.0f, 0.0f};
+    float mExpressShippingUnitPrice[2] = {0.0f, 0.0f};
+    float mTotalStandardShipping[2] = {0.0f, 0.0f};
+    float mTotalExpressShipping[2] = {0.0f, 0.0f};
+    float mUnitPrice[2] = {0.0f, 0.0f};
+    float mHeight[2] = {0.0f, 0.0f};
+    int mVolume[2] = {0, 0};
+    float mVatPrice = 0.0f;
     QString mCurrency;
+    QString mPriceStandardText;
+    QString mPriceExpressText;
+    QString mUnitPriceText;
+    QString mVatText;
+    QString mStandardShippingText;
+    QString mExpressShippingText;
+    // The archive the running price request streams; it belongs to the
+    // request's multipart body, which belongs to the reply.
+    QFile* mPriceUploadFile = nullptr;
+    // The body file of the running order upload, child of the access manager.
+    QFile* mOrderUploadFile = nullptr;
+    int mOrderId = 0;
+    int mShopComponentId = 0;
+    QString mUploadToken;
+    QString mCheckoutBrowserUrl;
     QString mCheckoutWebViewUrl;
     QString mEmail;
     QString mPassword;
@@ -213,6 +294,10 @@ private:
     // The "addresses" of the last user information; kept by initCurrency.
     std::unique_ptr<QJsonArray> mUserAddresses;
     std::vector<Country> mCountries;
+    // A price request waits for a fresh publisher token and the countries.
+    bool mPricePending = false;
+    QString mPendingArchivePath;
+    float mPendingHeight = 0.0f;
     bool mConnectPending = false;
     bool mExpressDelivery = false;
     bool mCreateUserOnFailure = false;

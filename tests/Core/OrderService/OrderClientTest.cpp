@@ -88,22 +88,9 @@ TEST_F(OrderClient, NewClientCurrencyFollowsTheSystemLocale)
     const std::vector<std::pair<const char*, const char*>> rows = {
         {"zh_CN.UTF-8", "CNY"}, {"en_US.UTF-8", "USD"}, {"C.UTF-8", "USD"}};
     for (const auto& [lang, currency] : rows)
-    {
-        QProcessEnvironment childEnvironment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"LC_ALL", "LC_MONETARY", "LANGUAGE"})
-            childEnvironment.remove(name);
-        childEnvironment.insert("LANG", lang);
-        childEnvironment.insert("HD_EXPECTED_CURRENCY", currency);
-        QProcess child;
-        child.setProcessEnvironment(childEnvironment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_also_run_disabled_tests", "--gtest_filter=OrderClient.DISABLED_NewClientInPinnedLocale"});
-        ASSERT_TRUE(child.waitForFinished(120000)) << lang;
-        const QByteArray output = child.readAll();
-        EXPECT_EQ(child.exitCode(), 0) << lang << "\n" << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << lang << "\n" << output.toStdString();
-    }
+        EXPECT_EQ(runInLocale("OrderClient.DISABLED_NewClientInPinnedLocale", lang,
+                              {{"HD_EXPECTED_CURRENCY", currency}}),
+                  "");
 }
 
 // ---------------------------------------------------------------------------

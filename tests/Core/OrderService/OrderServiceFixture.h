@@ -7,6 +7,9 @@
 #include "ScriptedService.h"
 #include "TestHttpServer.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -39,6 +42,22 @@ public:
     }
     static void saveLogin(FabZatWrapper& client) { client.saveLogin(); }
     static void loadLogin(FabZatWrapper& client) { client.loadLogin(); }
+    static void setUser(FabZatWrapper& client, const QString& userId, const QString& userToken, int addressId)
+    {
+        client.mUserId = userId;
+        client.mUserToken = userToken;
+        client.mAddress.id = addressId;
+    }
+    static bool pricePending(const FabZatWrapper& client) { return client.mPricePending; }
+    static float totalWithStandardShipping(const FabZatWrapper& client, int scale)
+    {
+        return client.mTotalWithStandardShipping[scale];
+    }
+    static float totalWithExpressShipping(const FabZatWrapper& client, int scale)
+    {
+        return client.mTotalWithExpressShipping[scale];
+    }
+    static bool priceUploadFileHeld(const FabZatWrapper& client) { return client.mPriceUploadFile != nullptr; }
     static void priceProgress(FabZatWrapper& client, qint64 sent, qint64 total) { client.priceProgress(sent, total); }
     static void orderUploadProgress(FabZatWrapper& client, qint64 sent, qint64 total)
     {
@@ -55,6 +74,7 @@ const char* const kPublisherName = "marker-publisher@example.test";
 const char* const kPublisherPassword = "marker-publisher-pw-Kx42";
 const QByteArray kToken = "marker-token-P93";
 const QByteArray kRefreshToken = "marker-refresh-R27";
+const char* const kPriceKey = "marker-price-key-M19";
 
 // The platform's internal storage folder is a folder of the test.
 class OrderPlatform : public testsupport::TestPlatform
@@ -73,8 +93,11 @@ public:
         mCountry = code;
     }
 
+    std::string backup() const { return mStorage + "/backup"; }
+
 protected:
     void computeInternalStoragePath() override { mInternalStoragePath = mStorage; }
+    void computeBackupPath() override { mBackupPath = backup(); }
 
 private:
     std::string mStorage;
@@ -99,6 +122,63 @@ struct RecordedClient
     std::vector<std::string> failures;
 };
 
+// The price signals a client emitted, each with its nine values.
+struct PriceSignal
+{
+    std::string standard;
+    std::string express;
+    std::string unit;
+    std::string vat;
+    std::string standardShipping;
+    std::string expressShipping;
+    std::string error;
+    bool promoCodeUsed = false;
+    std::string totalPromoCode;
+};
+
+struct PricedClient
+{
+    PricedClient() : client(std::make_unique<FabZatWrapper>())
+    {
+        QObject::connect(client.get(), &FabZatWrapper::price, client.get(),
+                         [this](QString standard, QString express, QString unit, QString vat, QString standardShipping,
+                                QString expressShipping, QString error, bool used, QString totalPromoCode) {
+                             prices.push_back({standard.toStdString(), express.toStdString(), unit.toStdString(),
+                                                vat.toStdString(), standardShipping.toStdString(),
+                                                expressShipping.toStdString(), error.toStdString(), used,
+                                                totalPromoCode.toStdString()});
+                         });
+    }
+
+    std::unique_ptr<FabZatWrapper> client;
+    std::vector<PriceSignal> prices;
+};
+
+// Runs one disabled test of this program in a child process whose system
+// locale is LANG (the system locale is read once per process), with the
+// extra environment; its output when it did not pass, else an empty text.
+inline std::string runInLocale(const char* test, const char* lang,
+                               const std::vector<std::pair<const char*, const char*>>& environment = {})
+{
+    QProcessEnvironment childEnvironment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MONETARY", "LC_NUMERIC", "LANGUAGE"})
+        childEnvironment.remove(name);
+    childEnvironment.insert("LANG", lang);
+    for (const auto& [name, value] : environment)
+        childEnvironment.insert(name, value);
+    QProcess child;
+    child.setProcessEnvironment(childEnvironment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", QStringLiteral("--gtest_filter=%1").arg(test)});
+    if (!child.waitForFinished(120000))
+        return std::string("no end of the child run in ") + lang;
+    const QByteArray output = child.readAll();
+    if (child.exitCode() == 0 && output.contains("[  PASSED  ] 1 test"))
+        return std::string();
+    return std::string(lang) + "\n" + output.toStdString();
+}
+
 // A temporary home whose internal storage folder holds the settings file
 // that points the client at the scripted service.
 class OrderClientEnvironment
@@ -116,6 +196,7 @@ public:
             {core::ServiceSettings::kOrderClientSecret, kClientSecret},
             {core::ServiceSettings::kOrderPublisherName, kPublisherName},
             {core::ServiceSettings::kOrderPublisherPassword, kPublisherPassword},
+            {core::ServiceSettings::kOrderPriceKey, kPriceKey},
             {core::ServiceSettings::kTransferTimeout, "500"},
         };
         for (const auto& [key, value] : changes)
