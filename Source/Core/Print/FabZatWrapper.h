@@ -301,6 +301,9 @@ private:
     bool mConnectPending = false;
     bool mExpressDelivery = false;
     bool mCreateUserOnFailure = false;
+    // Set once this login's failure has been signalled, so that a failed
+    // account creation that follows does not signal it a second time.
+    bool mLoginFailureReported = false;
     // Runs of the connection chain made for the waiting connection.
     int mConnectionAttempts = 0;
     QTimer* mConnectionRetry = nullptr;

@@ -70,6 +70,7 @@ void FabZatWrapper::requestUserToken(const QString& email, bool createUserOnFail
         mPassword = derivePassword(email);
     mEmail = email;
     mCreateUserOnFailure = createUserOnFailure;
+    mLoginFailureReported = false;
 
     QNetworkRequest request;
     std::string clientId;
@@ -108,6 +109,7 @@ void FabZatWrapper::userTokenRetrieved()
             if (mCreateUserOnFailure)
                 createUser(mEmail);
         }
+        mLoginFailureReported = true;
         emit userLoginFailure(mEmail);
         return;
     }
@@ -165,8 +167,9 @@ void FabZatWrapper::userCreateFinished()
     {
         if (refused)
             emit onInvalidEmail(object.value(QLatin1String("message")).toString());
-        else
-            // A failure the service does not explain still ends the login.
+        else if (!mLoginFailureReported)
+            // A failure the service does not explain still ends the login,
+            // unless the refused token has already reported it.
             emit userLoginFailure(mEmail);
         return;
     }

@@ -357,6 +357,10 @@ TEST_F(OrderAccount, AccountCreationReplies)
         {"failed without a reason",
          ScriptedReply::answer("200 OK", orderservice::tokenRefusal("invalid_grant", "Invalid credentials")),
          ScriptedReply::answer("500 Internal Server Error", "{}"), {}, 1, 0},
+        // The refused login has been reported once; the unexplained failure
+        // of the creation that follows does not report it again.
+        {"refused, then failed without a reason", refusedLogin,
+         ScriptedReply::answer("500 Internal Server Error", "{}"), {}, 1, 0},
     };
     for (const Row& row : rows)
     {
@@ -367,6 +371,8 @@ TEST_F(OrderAccount, AccountCreationReplies)
         recorded->client->requestUserToken(kEmail, true);
         const size_t expected = row.invalidEmails.size() + row.loginFailures + row.addressFailures;
         ASSERT_TRUE(settle([&] { return recorded->signalCount() >= expected; })) << row.name;
+        // The creation's reply may come after the login's own failure.
+        ASSERT_TRUE(settle([&] { return !Peer::userCreatePending(*recorded->client); })) << row.name;
 
         EXPECT_EQ(recorded->invalidEmails, row.invalidEmails) << row.name;
         EXPECT_EQ(recorded->failures.size(), row.loginFailures) << row.name;

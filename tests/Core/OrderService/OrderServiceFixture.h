@@ -49,6 +49,7 @@ public:
         client.mAddress.id = addressId;
     }
     static bool pricePending(const FabZatWrapper& client) { return client.mPricePending; }
+    static bool userCreatePending(const FabZatWrapper& client) { return client.mUserCreateReply != nullptr; }
     static float totalWithStandardShipping(const FabZatWrapper& client, int scale)
     {
         return client.mTotalWithStandardShipping[scale];
