@@ -32,6 +32,8 @@ PACKAGES=(
   libcgal-dev libpolyclipping-dev libpng-dev libglm-dev
   # A second reader of the exported OBJ files, and a JSON parser for the mesh dump
   libtinyobjloader-dev jq
+  # xmllint, the outside reader of the VR scene description
+  libxml2-utils
   # dwebp, the outside decoder of the sample catalogue's WebP pictures
   webp
   # Solar ephemeris, the sun-position tests' oracle

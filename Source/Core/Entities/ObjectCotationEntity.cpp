@@ -490,23 +490,18 @@ bool ObjectCotationEntity::released(SubEntity*, const V3&, engine3D::GUIEvent*)
     return true;
 }
 
-void ObjectCotationEntity::cotationEdited(float value)
+math::Transform3 ObjectCotationEntity::editedTransform(float value) const
 {
-    Application* app = Application::instance();
-    ObjectEntity* entity = measuredEntity.value();
-    arch::Object* object = entity ? entity->getObject() : nullptr;
-    // A size line has nothing to move: setting the same transform again
-    // would only leave an empty step in the history.
-    if (!app || !object || !isDistanceKind(mKind))
-    {
-        if (app)
-            app->showCotation(this, 0.0f, 0.0f, V3(0.0f, 0.0f, 0.0f), false);
-        return;
-    }
+    const ObjectEntity* entity = measuredEntity.value();
+    const arch::Object* object = entity ? entity->getObject() : nullptr;
+    if (!object)
+        return math::Transform3();
+    math::Transform3 moved = object->transform();
+    if (!isDistanceKind(mKind))
+        return moved;
 
     const float delta = mOverhangsWallEnd ? length() + value : value - length();
     const float sign = (mKind == eKindTowardsPlusY || mKind == eKindTowardsPlusX) ? -1.0f : 1.0f;
-    math::Transform3 moved = object->transform();
     V3& p = moved.position;
     if (object->constraintType() == arch::ConstraintTypeWall)
     {
@@ -538,7 +533,24 @@ void ObjectCotationEntity::cotationEdited(float value)
         p.y += delta;
     p.x = std::max(-kSiteHalfExtent, std::min(kSiteHalfExtent, p.x));
     p.y = std::max(-kSiteHalfExtent, std::min(kSiteHalfExtent, p.y));
+    return moved;
+}
 
+void ObjectCotationEntity::cotationEdited(float value)
+{
+    Application* app = Application::instance();
+    ObjectEntity* entity = measuredEntity.value();
+    arch::Object* object = entity ? entity->getObject() : nullptr;
+    // A size line has nothing to move: setting the same transform again
+    // would only leave an empty step in the history.
+    if (!app || !object || !isDistanceKind(mKind))
+    {
+        if (app)
+            app->showCotation(this, 0.0f, 0.0f, V3(0.0f, 0.0f, 0.0f), false);
+        return;
+    }
+
+    const math::Transform3 moved = editedTransform(value);
     entity->moveCommandGroup = app->beginCommandGroup(kEditGroupLabel, false);
     object->setTransformWithConstraints(moved);
     const Settings* settings = Settings::instance();

@@ -10,6 +10,11 @@ namespace arch
 class Object;
 }
 
+namespace math
+{
+struct Transform3;
+}
+
 namespace core
 {
 class ObjectEntity;
@@ -73,6 +78,10 @@ public:
     // Moves the object so that the measured distance becomes the value, in
     // one command group; a size line changes nothing.
     void cotationEdited(float value);
+    // The transform cotationEdited gives the object for the value, without
+    // moving it: the object's own for a size line, the identity without an
+    // object.
+    math::Transform3 editedTransform(float value) const;
 
     int kind() const { return mKind; }
     int colourScheme() const { return mColourScheme; }

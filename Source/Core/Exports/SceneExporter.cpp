@@ -601,7 +601,9 @@ bool SceneExporter::exportObj(const std::string& path)
     if (mExportGround)
         buildScene(site->groundEntity(), kGroundNodeName);
 
-    const bool written = writeScene(path);
+    bool written = writeScene(path);
+    if (written && mWriteVrXml)
+        written = exportVRScene(path + ".data");
 
     Application::setCurrentStoreyIndex(storeyIndex);
     changes.restore();

@@ -12,6 +12,16 @@
 struct aiScene;
 struct aiNode;
 
+namespace arch
+{
+class NodeList;
+}
+
+namespace math
+{
+struct Transform3;
+}
+
 namespace core
 {
 class Entity;
@@ -56,8 +66,27 @@ public:
     // Builds the scene of the current storey and writes the OBJ file at the
     // path, with the MTL file beside it; each file is written whole or not at
     // all, and the path's folder must exist. False without a current site or
-    // when the files could not be made or written.
+    // when the files could not be made or written; with mWriteVrXml, also
+    // when the description beside them could not.
     bool exportObj(const std::string& path);
+    // Writes the XML description of the current storey that the VR viewer
+    // reads (its box, the objects unless they are meshes, a light per room
+    // with its ceiling shown, the rooms with their walls, the walls of open
+    // node lists) to the path, whole or not at all. Wall-mounted objects are
+    // described 2 cm from the end of their wall face; the moves that take
+    // them there are undone before it returns and never reach the undo
+    // history. False without a current site or when the file could not be
+    // written.
+    bool exportVRScene(const std::string& path);
+    // Appends the transform block of the transform at depths 3 and 4, or
+    // nothing when one of its components is NaN.
+    void writeXmlTransform(std::string& xml, const math::Transform3& transform) const;
+    // Appends one wall line per segment of the list (the last node joined to
+    // the first when the list is closed), each after the indentation.
+    void writeXmlWall(std::string& xml, const arch::NodeList& list, const std::string& indentation) const;
+    // The text with "&", "<", ">", '"' and "'" written as XML entities.
+    static std::string escapeXml(const std::string& text);
+
     // Replaces the text with the JSON array of the drawn parts of the wall
     // "CP4CP1163Alt0000" of the current storey ("[]" without it); always true.
     bool copyMeshesAsJsonToClipboard(std::string& text);
@@ -76,8 +105,8 @@ public:
     // "_Wall_Entity_Material" and "_Room_Entity_Material".
     bool mSuffixWallMaterials = false;
     bool mSuffixRoomMaterials = false;
-    // The VR description beside a written OBJ file; read by the VR scene
-    // writer, nothing here acts on it.
+    // exportObj also writes the VR description beside a written OBJ file,
+    // under the OBJ path followed by ".data".
     bool mWriteVrXml = false;
     // Texture files are copied into the OBJ file's folder (never over a file
     // already there).
@@ -123,6 +152,9 @@ private:
     // Writes the built scene through Assimp into the files; false, logged,
     // when it cannot.
     bool writeScene(const std::string& path);
+    // Appends the object's block, the object first brought 2 cm from the end
+    // of its wall face when it hangs on a wall; the object is put back after.
+    void writeXmlObject(std::string& xml, ObjectEntity& entity);
 
     std::unique_ptr<aiScene> mScene;
     // Owned by the scene.

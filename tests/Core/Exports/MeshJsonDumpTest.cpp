@@ -1,5 +1,6 @@
 // The developer's JSON dump of one wall's drawn parts, parsed by jq.
 #include "ExportScene.h"
+#include "OutsideTool.h"
 
 #include "Architecture/ControlPoint.h"
 #include "Architecture/ControlPointSnapshot.h"
@@ -25,14 +26,7 @@ using exporttest::ExportScene;
 using exporttest::V2;
 using exporttest::V3;
 
-#define HD_REQUIRE_JQ()                                                            \
-    if (std::string(HD_JQ).empty())                                                \
-    {                                                                              \
-        if (::testsupport::testDataRequired())                                     \
-            FAIL() << "jq not found (required in CI)";                             \
-        else                                                                       \
-            GTEST_SKIP() << "jq not found";                                        \
-    }
+#define HD_REQUIRE_JQ() HD_REQUIRE_TOOL(HD_JQ, "jq")
 
 // What jq prints for the filter over the text (compact output), and whether
 // it parsed it.
@@ -49,15 +43,10 @@ JqResult jq(const std::string& text, const std::string& filter, bool sortKeys = 
     platform::FileHelper::writeFile(input, text);
     const std::string command = std::string("'") + HD_JQ + "' -c " + (sortKeys ? "-S " : "") + "'" + filter + "' '" +
                                 input + "' 2>/dev/null";
+    const exporttest::ToolRun run = exporttest::runTool(command);
     JqResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, n);
-    result.parsed = pclose(pipe) == 0;
+    result.output = run.output;
+    result.parsed = run.status == 0;
     if (!result.output.empty() && result.output.back() == '\n')
         result.output.pop_back();
     return result;
