@@ -1,8 +1,8 @@
 // The VR viewer's checks of the current project (limits, the order of the
 // failed checks, the objects the viewer does not receive) and the VR export
 // into the project archive, read back with unzip.
+#include "ExportProjectScene.h"
 #include "ExportScene.h"
-#include "FakeManagers.h"
 #include "OutsideTool.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"
@@ -35,25 +35,17 @@ math::Transform3 at(float x, float y)
     return math::Transform3(V3(x, y, 0.0f), math::Quaternion::IDENTITY, V3(1.0f, 1.0f, 1.0f));
 }
 
-// A started application with the export tests' scene; the project slot holds
-// a fake project whose archive lies in the test's folder.
-class VRExportFixture : public ::testing::Test
+// The export scene with a current project, and the catalogue's sofa and
+// table.
+class VRExportFixture : public ::testing::Test, protected apptest::ExportProjectScene
 {
 protected:
     VRExportFixture()
     {
-        mPreviousProjects = application().projectManager();
-        application().setProjectManager(&projects);
-        project.name = "My house";
-        project.filePath = folder / "house.cblk";
-        projects.current = &project;
         // Catalogue objects of the sample catalogue, drawn by in-memory models.
         scene.models.add("sofa_01", exporttest::quadMesh("sofa", "seat", exporttest::box(0, 0, 0, 1, 0.5f, 0.8f)));
         scene.models.add("table_01", exporttest::quadMesh("table", "top", exporttest::box(0, 0, 0, 1, 0.5f, 0.7f)));
     }
-    ~VRExportFixture() override { application().setProjectManager(mPreviousProjects); }
-
-    core::Application& application() { return scene.application(); }
     static std::string temporaryFile()
     {
         return platform::PlatformSpecifications::instance()->temporaryPath() + "/exportVR.xml";
@@ -114,14 +106,6 @@ protected:
         for (int level = 0; level < levels; ++level)
             scene.drawRoom(x0, 0.0f, 1.2f, 2.5f * float(level));
     }
-
-    testsupport::TemporaryFolder folder;
-    ExportScene scene;
-    apptest::FakeProjectManager projects;
-    apptest::FakeProject project;
-
-private:
-    core::IProjectManager* mPreviousProjects = nullptr;
 };
 
 struct Expected
