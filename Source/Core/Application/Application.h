@@ -397,8 +397,9 @@ public:
     void export3DSceneForAR();
     // Rewrites the folder's "export.mtl" for the augmented-reality viewer:
     // every colour or ambient map becomes "textures/<name>.png", converted
-    // once from the catalogue's WebP picture, and each material with a
-    // dissolve value below 1 gets a "name;value" line in "transparency.txt".
+    // once from the catalogue's WebP picture, and each material whose
+    // dissolve line starts with "d 0" gets a "name;value" line in
+    // "transparency.txt".
     // The folder ends with "/". Problems are logged and the rest goes on.
     void convertExportForAR(const std::string& folder);
     // The export for the VR viewer's desktop tool into the folder (ending

@@ -18,8 +18,7 @@ namespace
 {
 // Turns Z up into Y up for the programs that read the file.
 constexpr float kYUpRotation = -1.5707964f;
-// The printable export is in decimetres: the slicer reads centimetres as
-// millimetres, so a house comes out at a printable size.
+// The printable file is written at ten times the model's scale.
 constexpr float kPrintableScale = 10.0f;
 // The catalogue objects that never go into a brick or printed model.
 constexpr const char* kPlantsFurnishingId = "Vegetations";
