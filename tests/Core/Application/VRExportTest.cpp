@@ -35,12 +35,47 @@ math::Transform3 at(float x, float y)
     return math::Transform3(V3(x, y, 0.0f), math::Quaternion::IDENTITY, V3(1.0f, 1.0f, 1.0f));
 }
 
+struct Expected
+{
+    std::string code;
+    float limit;
+    float value;
+};
+
+std::vector<std::string> codesOf(const std::vector<core::VRExportData>& results)
+{
+    std::vector<std::string> codes;
+    for (const core::VRExportData& result : results)
+        codes.push_back(result.code);
+    return codes;
+}
+
+// The room that can be the big room: as it is, its ceiling hidden, or too
+// low (1.4 high).
+enum BigRoom
+{
+    eBigRoom,
+    eCeilingHidden,
+    eLow,
+};
+
+struct ChecksCase
+{
+    const char* name;
+    float area;          // the big room's floor area inside its walls
+    BigRoom bigRoom;
+    int blocks;          // uncatalogued objects, each counted
+    bool skippedObjects; // ground, invisible and unmapped objects too
+    int levels;          // levels of small stacked rooms beside
+    std::vector<Expected> expected;
+};
+
 // The export scene with a current project, and the catalogue's sofa and
 // table.
-class VRExportFixture : public ::testing::Test, protected apptest::ExportProjectScene
+class VRProject : public apptest::ExportProjectScene
 {
-protected:
-    VRExportFixture()
+public:
+    VRProject()
     {
         // Catalogue objects of the sample catalogue, drawn by in-memory models.
         scene.models.add("sofa_01", exporttest::quadMesh("sofa", "seat", exporttest::box(0, 0, 0, 1, 0.5f, 0.8f)));
@@ -100,6 +135,8 @@ protected:
             scene.place("sofa_01", arch::ConstraintTypeWallCollision, at(125.0f, 0.0f))));
         return entities;
     }
+    // Builds the case's scene and compares the checks with its records.
+    void check(const ChecksCase& c);
     // Rooms of 1.2 x 1.2 (too small to be the big room) stacked at each level.
     void stackLevels(int levels, float x0)
     {
@@ -108,51 +145,10 @@ protected:
     }
 };
 
-struct Expected
-{
-    std::string code;
-    float limit;
-    float value;
-};
 
-std::vector<std::string> codesOf(const std::vector<core::VRExportData>& results)
-{
-    std::vector<std::string> codes;
-    for (const core::VRExportData& result : results)
-        codes.push_back(result.code);
-    return codes;
-}
 
-// The room that can be the big room: as it is, its ceiling hidden, or too
-// low (1.4 high).
-enum BigRoom
+void VRProject::check(const ChecksCase& c)
 {
-    eBigRoom,
-    eCeilingHidden,
-    eLow,
-};
-
-struct ChecksCase
-{
-    const char* name;
-    float area;          // the big room's floor area inside its walls
-    BigRoom bigRoom;
-    int blocks;          // uncatalogued objects, each counted
-    bool skippedObjects; // ground, invisible and unmapped objects too
-    int levels;          // levels of small stacked rooms beside
-    std::vector<Expected> expected;
-};
-
-class VRExport : public VRExportFixture, public ::testing::WithParamInterface<ChecksCase>
-{
-};
-
-// Each limit just kept and just passed, the objects left out and not
-// counted, and several failed checks in their fixed order with the list of
-// objects to skip last.
-TEST_P(VRExport, ChecksTheProjectAgainstTheViewersLimits)
-{
-    const ChecksCase& c = GetParam();
     arch::Room* big = roomOfArea(c.area, 0.0f, c.bigRoom == eLow ? 1.4f : 2.5f);
     const float area = scene.engine.site().architecture()->indoorAreaSize();
     ASSERT_GE(area, c.area);
@@ -204,40 +200,49 @@ TEST_P(VRExport, ChecksTheProjectAgainstTheViewersLimits)
 }
 
 // -2: the value is the indoor area the model gives.
-INSTANTIATE_TEST_SUITE_P(
-    Table, VRExport,
-    ::testing::Values(
-        // name, area, big room, blocks, skipped objects, levels, records
-        ChecksCase{"AreaJustBelowTheLimit", 200.9f, eBigRoom, 0, false, 0, {{"OBJECTS_TO_SKIP", -1, 0}}},
-        ChecksCase{"AreaAtTheLimit", 201.0f, eBigRoom, 0, false, 0,
-                   {{"PROJECT_TOO_BIG", 200, -2}, {"OBJECTS_TO_SKIP", -1, 0}}},
-        ChecksCase{"EightyObjectsAndThreeLeftOut", 40.0f, eBigRoom, 80, true, 0, {{"OBJECTS_TO_SKIP", -1, 3}}},
-        ChecksCase{"EightyOneObjects", 40.0f, eBigRoom, 81, false, 0,
-                   {{"TOO_MANY_VISIBLE_OBJECTS", 80, 81}, {"OBJECTS_TO_SKIP", -1, 0}}},
-        ChecksCase{"ThreeLevels", 40.0f, eBigRoom, 0, false, 3, {{"OBJECTS_TO_SKIP", -1, 0}}},
-        ChecksCase{"FourLevels", 40.0f, eBigRoom, 0, false, 4,
-                   {{"TOO_MANY_STORIES", 3, 4}, {"OBJECTS_TO_SKIP", -1, 0}}},
-        ChecksCase{"OnlyRoomHidesItsCeiling", 40.0f, eCeilingHidden, 0, false, 0,
-                   {{"NO_BIG_ROOM", -1, -1}, {"OBJECTS_TO_SKIP", -1, 2}}},
-        ChecksCase{"OnlyRoomIsTooLow", 40.0f, eLow, 0, false, 0,
-                   {{"NO_BIG_ROOM", -1, -1}, {"OBJECTS_TO_SKIP", -1, 0}}},
-        ChecksCase{"EveryCheckFails", 201.0f, eLow, 81, true, 4,
-                   {{"PROJECT_TOO_BIG", 200, -2},
-                    {"TOO_MANY_VISIBLE_OBJECTS", 80, 81},
-                    {"TOO_MANY_STORIES", 3, 4},
-                    {"NO_BIG_ROOM", -1, -1},
-                    {"OBJECTS_TO_SKIP", -1, 3}}}),
-    [](const ::testing::TestParamInfo<ChecksCase>& info) { return std::string(info.param.name); });
+const std::vector<ChecksCase> kChecksCases = {
+    // name, area, big room, blocks, skipped objects, levels, records
+    ChecksCase{"AreaJustBelowTheLimit", 200.9f, eBigRoom, 0, false, 0, {{"OBJECTS_TO_SKIP", -1, 0}}},
+    ChecksCase{"AreaAtTheLimit", 201.0f, eBigRoom, 0, false, 0,
+               {{"PROJECT_TOO_BIG", 200, -2}, {"OBJECTS_TO_SKIP", -1, 0}}},
+    ChecksCase{"EightyObjectsAndThreeLeftOut", 40.0f, eBigRoom, 80, true, 0, {{"OBJECTS_TO_SKIP", -1, 3}}},
+    ChecksCase{"EightyOneObjects", 40.0f, eBigRoom, 81, false, 0,
+               {{"TOO_MANY_VISIBLE_OBJECTS", 80, 81}, {"OBJECTS_TO_SKIP", -1, 0}}},
+    ChecksCase{"ThreeLevels", 40.0f, eBigRoom, 0, false, 3, {{"OBJECTS_TO_SKIP", -1, 0}}},
+    ChecksCase{"FourLevels", 40.0f, eBigRoom, 0, false, 4,
+               {{"TOO_MANY_STORIES", 3, 4}, {"OBJECTS_TO_SKIP", -1, 0}}},
+    ChecksCase{"OnlyRoomHidesItsCeiling", 40.0f, eCeilingHidden, 0, false, 0,
+               {{"NO_BIG_ROOM", -1, -1}, {"OBJECTS_TO_SKIP", -1, 2}}},
+    ChecksCase{"OnlyRoomIsTooLow", 40.0f, eLow, 0, false, 0,
+               {{"NO_BIG_ROOM", -1, -1}, {"OBJECTS_TO_SKIP", -1, 0}}},
+    ChecksCase{"EveryCheckFails", 201.0f, eLow, 81, true, 4,
+               {{"PROJECT_TOO_BIG", 200, -2},
+                {"TOO_MANY_VISIBLE_OBJECTS", 80, 81},
+                {"TOO_MANY_STORIES", 3, 4},
+                {"NO_BIG_ROOM", -1, -1},
+                {"OBJECTS_TO_SKIP", -1, 3}}}};
 
-using VRExportEntry = VRExportFixture;
+// Each limit just kept and just passed, the objects left out and not
+// counted, and several failed checks in their fixed order with the list of
+// objects to skip last; each case on a scene of its own.
+TEST(VRExport, ChecksTheProjectAgainstTheViewersLimits)
+{
+    for (const ChecksCase& c : kChecksCases)
+    {
+        SCOPED_TRACE(c.name);
+        VRProject vr;
+        vr.check(c);
+    }
+}
 
 // Without a current project the checks answer only that, and the export
 // fails without touching any file.
-TEST_F(VRExportEntry, NoCurrentProject)
+TEST(VRExport, NoCurrentProject)
 {
-    scene.drawRoom(0.0f, 0.0f, 4.0f);
-    projects.current = nullptr;
-    const std::vector<core::VRExportData> results = application().exportVRDatas();
+    VRProject vr;
+    vr.scene.drawRoom(0.0f, 0.0f, 4.0f);
+    vr.projects.current = nullptr;
+    const std::vector<core::VRExportData> results = vr.application().exportVRDatas();
     ASSERT_EQ(codesOf(results), (std::vector<std::string>{"NO_PROJECT_OPENED", "OBJECTS_TO_SKIP"}));
     for (const core::VRExportData& result : results)
     {
@@ -245,40 +250,42 @@ TEST_F(VRExportEntry, NoCurrentProject)
         EXPECT_FLOAT_EQ(result.value, -1.0f);
         EXPECT_TRUE(result.objects.empty());
     }
-    EXPECT_FALSE(application().exportForVR());
-    EXPECT_FALSE(platform::FileHelper::fileExists(project.filePath));
+    EXPECT_FALSE(vr.application().exportForVR());
+    EXPECT_FALSE(platform::FileHelper::fileExists(vr.project.filePath));
 }
 
 // A passing project's description is stored in the archive, the same bytes
 // as the temporary file; a project failing a check loses an earlier one.
-TEST_F(VRExportEntry, StoresTheDescriptionInTheArchive)
+TEST(VRExport, StoresTheDescriptionInTheArchive)
 {
     HD_REQUIRE_TOOL(HD_UNZIP, "unzip");
-    ASSERT_TRUE(platform::FileHelper::addStringToArchive(project.filePath, "project.proto", "model", true, true));
-    ASSERT_TRUE(platform::FileHelper::addStringToArchive(project.filePath, "exportVR.xml", "<old/>", true, true));
-    scene.drawRoom(0.0f, 0.0f, 4.0f);
+    VRProject vr;
+    ASSERT_TRUE(platform::FileHelper::addStringToArchive(vr.project.filePath, "project.proto", "model", true, true));
+    ASSERT_TRUE(platform::FileHelper::addStringToArchive(vr.project.filePath, "exportVR.xml", "<old/>", true, true));
+    vr.scene.drawRoom(0.0f, 0.0f, 4.0f);
 
-    ASSERT_TRUE(application().exportForVR());
-    const std::string unzip = std::string("'") + HD_UNZIP + "' -p '" + project.filePath + "' ";
+    ASSERT_TRUE(vr.application().exportForVR());
+    const std::string unzip = std::string("'") + HD_UNZIP + "' -p '" + vr.project.filePath + "' ";
     const exporttest::ToolRun stored = exporttest::runTool(unzip + "exportVR.xml");
     ASSERT_EQ(stored.status, 0);
-    EXPECT_EQ(stored.output, testsupport::readText(temporaryFile()));
+    EXPECT_EQ(stored.output, testsupport::readText(VRProject::temporaryFile()));
     EXPECT_NE(stored.output.find("<scene"), std::string::npos);
     EXPECT_EQ(exporttest::runTool(unzip + "project.proto").output, "model");
 
-    stackLevels(4, 60.0f);
-    EXPECT_FALSE(application().exportForVR());
-    EXPECT_FALSE(platform::FileHelper::fileExistInArchive(project.filePath, "exportVR.xml"));
+    vr.stackLevels(4, 60.0f);
+    EXPECT_FALSE(vr.application().exportForVR());
+    EXPECT_FALSE(platform::FileHelper::fileExistInArchive(vr.project.filePath, "exportVR.xml"));
 }
 
 // An archive that cannot be written (its folder does not exist): the
 // description is written, but the export is not reported as done.
-TEST_F(VRExportEntry, FailedArchiveWriteFails)
+TEST(VRExport, FailedArchiveWriteFails)
 {
-    scene.drawRoom(0.0f, 0.0f, 4.0f);
-    project.filePath = folder / "missing/house.cblk";
-    EXPECT_FALSE(application().exportForVR());
-    EXPECT_TRUE(platform::FileHelper::fileExists(temporaryFile()));
-    EXPECT_FALSE(platform::FileHelper::fileExists(project.filePath));
+    VRProject vr;
+    vr.scene.drawRoom(0.0f, 0.0f, 4.0f);
+    vr.project.filePath = vr.folder / "missing/house.cblk";
+    EXPECT_FALSE(vr.application().exportForVR());
+    EXPECT_TRUE(platform::FileHelper::fileExists(VRProject::temporaryFile()));
+    EXPECT_FALSE(platform::FileHelper::fileExists(vr.project.filePath));
 }
 } // namespace vrexporttest
