@@ -22,6 +22,7 @@
 #include "Core/Projects/ThumbnailManager.h"
 #include "Core/Scene/ContextualMenuInterface.h"
 #include "Core/Localizer/Localizer.h"
+#include "Core/ModelUpload/SketchFabUploader.h"
 #include "Core/Scene/SceneManager.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Scene/SelectionModel.h"
@@ -294,6 +295,7 @@ void Application::engineInit(int width, int height)
         setSelectionModel(&selection->selectionModel());
     }
     setContextualMenuInterface(&create(mOwnedContextualMenu, "ContextualMenuInterface"));
+    create(mSketchfabUploader, "SketchFabUploader");
     GUIManager& gui = create(mGUIManager, "GUIManager");
     setThumbnailManager(&create(mOwnedThumbnailManager, "ThumbnailManager"));
     gui.createLayer(mPickLayer.get());
@@ -397,6 +399,7 @@ void Application::destroyEngine()
     // The menu reads the selection tool's model: it goes before the tools.
     // It leaves the contextual-menu slot itself.
     destroy(mOwnedContextualMenu, "ContextualMenuInterface");
+    destroy(mSketchfabUploader, "SketchFabUploader");
     if (mOwnedToolManager)
     {
         if (mArchitectureSiteManager)

@@ -4,6 +4,7 @@
 #include "Architecture/Id.h"
 #include "Core/Application/ApplicationListener.h"
 #include "Core/Application/OnlineDatabaseListener.h"
+#include "Core/Application/VRExportData.h"
 #include "Core/CameraManagerListener.h"
 #include "Core/CommandGroupHost.h"
 #include "Core/DatabaseManager/DateTimerListener.h"
@@ -24,6 +25,7 @@
 #include <vector>
 
 class Logger;
+class SketchFabUploader;
 
 namespace arch
 {
@@ -386,6 +388,48 @@ public:
     void setRoomsWithoutCeilingHidden(bool hidden) { mIsExportingObj.set(hidden); }
     void emptySlot() {}
 
+    // Scene exports of the current storey (ApplicationExports.cpp). Each
+    // writes an OBJ file with its MTL file through its own scene exporter;
+    // an exporter failure shows the error popup "Project was not exported".
+    // The augmented-reality export into the temporary folder's
+    // "Cblk_Exported_For_AR/": "export.obj", "export.mtl" rewritten by
+    // convertExportForAR, the PNG textures and "transparency.txt".
+    void export3DSceneForAR();
+    // Rewrites the folder's "export.mtl" for the augmented-reality viewer:
+    // every colour or ambient map becomes "textures/<name>.png", converted
+    // once from the catalogue's WebP picture, and each material whose
+    // dissolve line starts with "d 0" gets a "name;value" line in
+    // "transparency.txt".
+    // The folder ends with "/". Problems are logged and the rest goes on.
+    void convertExportForAR(const std::string& folder);
+    // The export for the VR viewer's desktop tool into the folder (ending
+    // with "/"): "export.obj" with the scene description beside it and the
+    // textures copied; a popup tells where it went.
+    void export3DSceneForTamarind(const std::string& folder);
+    // The OBJ for the brick building program, without catalogue objects,
+    // and the printable OBJ (catalogue objects when asked, never the plants),
+    // both without the rooms whose ceiling is hidden, in the temporary
+    // folder's "Cblk_exportObj". The written path, or an empty text.
+    std::string exportLegoObj();
+    std::string exportPrint3dObj(bool exportObjects);
+    // Starts the upload of the current project to the model-hosting service;
+    // the outcome reaches the callback given to setSketchfabCallback.
+    void uploadToSketchfab();
+    void setSketchfabCallback(const std::function<void(const std::string& uid, const std::string& uri)>& callback);
+    // The model uploader, from the engine set-up to its tear-down.
+    SketchFabUploader* sketchfabUploader() const { return mSketchfabUploader.get(); }
+
+    // The VR export (ApplicationVRExport.cpp). The checks of the current
+    // project against the VR viewer's limits, after saving it: one record
+    // per failed check in a fixed order, then always "OBJECTS_TO_SKIP" with
+    // the objects the viewer will not receive. A single record means the
+    // project can be exported.
+    std::vector<VRExportData> exportVRDatas();
+    // Writes the VR scene description of a project that passes the checks
+    // and stores it in the project archive as "exportVR.xml" (an earlier one
+    // is removed first). True only when the description is in the archive.
+    bool exportForVR();
+
     // Device state, window and feature queries (ApplicationDeviceState.cpp).
     // The device state as the platform reported it (-1: none yet): 0
     // suspended, 1 hidden, 2 inactive, 3 active. A new state tells the
@@ -660,6 +704,11 @@ private:
     // dimension edit, the shown object dimension line and every open command
     // group, whose pointers the application and the architecture then drop.
     void endSiteReferences();
+    // The brick-model and printable exports into the temporary folder's
+    // "Cblk_exportObj" + fileName: the export flag is raised (to
+    // exportingFlag) while the file is written; the printable export takes
+    // catalogue objects when the flag is raised.
+    std::string exportObjFile(const std::string& fileName, bool exportingFlag, bool printable);
     // Hands the entry to the life-cycle trace, when one is set.
     static void traceEntry(const std::string& entry);
     // The state file's path in the backup folder, traced as read ('<') or
@@ -717,6 +766,8 @@ private:
     // Made by the engine set-up after the GUI manager; sits in the capture
     // manager's slot while it lives.
     std::unique_ptr<ThumbnailManager> mOwnedThumbnailManager;
+    // Made by the engine set-up after the contextual menu.
+    std::unique_ptr<SketchFabUploader> mSketchfabUploader;
 
     // Made by start; sits in the project-manager slot while it lives.
     std::unique_ptr<ProjectManager> mOwnedProjectManager;

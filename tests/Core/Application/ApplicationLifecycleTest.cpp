@@ -104,12 +104,12 @@ TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
         "+ObjectBooleanManager", "+ProjectManager", "+SkinManager", "<application.data",
         // engine set-up
         "+RenderTarget", "+Viewport", "+PickLayer", "push", "+Profiler", "+SceneManager", "+DeveloperModule",
-        "+ToolManager", "+ContextualMenuInterface", "+GUIManager", "+ThumbnailManager", "pop", "+DatabaseManager",
+        "+ToolManager", "+ContextualMenuInterface", "+SketchFabUploader", "+GUIManager", "+ThumbnailManager", "pop", "+DatabaseManager",
         "<favorites-objets.data", ">empty_project.cblk", "<whatsnew.dat",
         // leaving: the seen "What's New" versions are written
         ">whatsnew.dat",
         // shutdown
-        "push", "-ResourceLocator", "-Localizer", "-DatabaseManager", "-OnlineDatabase", "-ProjectManager", "-GUIManager", "-ContextualMenuInterface", "-ToolManager", "-ThumbnailManager", "-DeveloperModule", "-SceneManager",
+        "push", "-ResourceLocator", "-Localizer", "-DatabaseManager", "-OnlineDatabase", "-ProjectManager", "-GUIManager", "-ContextualMenuInterface", "-SketchFabUploader", "-ToolManager", "-ThumbnailManager", "-DeveloperModule", "-SceneManager",
         "-SkinManager",
         "-Profiler", "-ObjectBooleanManager", "-RenderEngine", "-Settings", "pop",
         // destructor

@@ -100,12 +100,13 @@ public:
     {
         return drawPolygonRoom({{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}}, altitude);
     }
-    // The room on a closed list of walls through the points, as drawRoom.
-    arch::Room* drawPolygonRoom(const std::vector<V2>& points, float altitude = 0.0f)
+    // The room on a closed list of walls through the points, as drawRoom,
+    // its walls of the height.
+    arch::Room* drawPolygonRoom(const std::vector<V2>& points, float altitude = 0.0f, float height = 2.5f)
     {
         application().beginCommandGroup("ExportScene::room", false);
         arch_test::PlanBuilder builder(storey());
-        arch::NodeList* contour = builder.draw({points, true, 2.5f, 0.2f, altitude});
+        arch::NodeList* contour = builder.draw({points, true, height, 0.2f, altitude});
         arch::RoomSnapshot snapshot;
         snapshot.contourId = contour->getId();
         arch::Room* room = storey().createRoom(snapshot);
