@@ -379,6 +379,8 @@ public:
     void changeCurrentStoreyLower();
     // One undo step: the node lists of the level are destroyed.
     void deleteStorey(int index);
+    // Every level above may be edited: no edition here locks them.
+    bool isUpperStoreyLocked() const { return false; }
     arch::Architecture* architecture() const;
     void notifyStoreyUp();
     // Raised while a printable export runs: room ceilings follow it.
