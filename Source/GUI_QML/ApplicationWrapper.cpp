@@ -553,12 +553,12 @@ float ApplicationWrapper::wiresLength() const
 
 int ApplicationWrapper::currentStoreyIndex() const
 {
-    return mApplication ? mApplication->getCurrentStoreyIndex() : -1;
+    return mApplication ? mApplication->heldCurrentStoreyIndex() : -1;
 }
 
 int ApplicationWrapper::storeyCount() const
 {
-    return mApplication ? mApplication->getStoreyCount() : 0;
+    return mApplication ? mApplication->heldStoreyCount() : 0;
 }
 
 bool ApplicationWrapper::isUpperStoreyLocked() const
@@ -918,8 +918,17 @@ void ApplicationWrapper::openFirstProject()
     std::string name = localizer ? localizer->translate("PLAN_EDITOR_NEW_PROJECT") : "PLAN_EDITOR_NEW_PROJECT";
     std::string path;
     projects->findNonExistingNameForProject(std::string(), name, path);
-    if (projects->createNewProjectAsCurrent(name, std::string(), false) < 0)
+    // A new project opens in 3D unless told otherwise; this one starts
+    // where the drawing starts, on the plan.
+    core::Project* created = projects->getProjectAt(projects->createNewProject(name, std::string(), false));
+    if (!created)
+    {
         utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't create the new project \"%s\"", name.c_str());
+        return;
+    }
+    created->setCameraMode("2D");
+    created->saveMetaData();
+    projects->setCurrentProject(created);
 }
 
 void ApplicationWrapper::onXChanged(int x)

@@ -42,21 +42,20 @@ public:
                                  warnings += warning.toString().toStdString() + "\n";
                          });
         QSignalSpy initialized(&wrapper, &qml::ApplicationWrapper::initializedChanged);
-        ready = wrapper.initialized() || initialized.wait(120000);
+        // The new project turns the view to the plan: that passage ends first.
+        ready = (wrapper.initialized() || initialized.wait(120000)) && runUntil([this] {
+                    return wrapper.editionMode() == 0;
+                });
     }
 
     // One frame of the engine and the computed properties, without the
     // event loop (so nothing else runs in between).
     void frame() { wrapper.update(1.0f / 60.0f); }
 
-    // Runs the event loop (the items' own frames) until the condition holds.
     template <typename Condition>
     bool runUntil(Condition condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!condition() && std::chrono::steady_clock::now() < deadline)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return condition();
+        return testsupport::runEventsUntil(condition);
     }
 
     template <typename Item = QQuickItem>
@@ -78,73 +77,40 @@ std::string logText()
 }
 } // namespace plan_editor_face_test
 
-// Writes are clamped to the limits on a site; without a site they store
-// nothing and still ask for one repaint. Without a site the wire length and
-// the defaults read 0 and their signals do not repeat frame after frame.
-TEST(PlanEditorFace, WallDefaultsAreClampedAndNeedASite)
+// One program for the whole suite (a second Qt application in one process
+// would leave the first one's scene graph behind); the tests run in their
+// order, the one that removes the site last.
+class PlanEditorFace : public ::testing::Test
 {
-    HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
-    plan_editor_face_test::EditorFace face;
-    ASSERT_TRUE(face.ready) << plan_editor_face_test::logText();
-    qml::ApplicationWrapper& wrapper = face.wrapper;
-    EXPECT_EQ(wrapper.wallMinThickness(), 0.05f);
-    EXPECT_EQ(wrapper.wallMaxThickness(), 1.0f);
-    EXPECT_EQ(wrapper.wallMinHeight(), 0.3f);
-    EXPECT_EQ(wrapper.wallMaxHeight(), 10.0f);
-
-    struct Case
+protected:
+    static void SetUpTestSuite()
     {
-        const char* property;
-        float written;
-        float stored;
-    };
-    const Case cases[] = {{"defaultWallThickness", 2.0f, 1.0f},
-                          {"defaultWallThickness", 0.01f, 0.05f},
-                          {"defaultWallThickness", 0.3f, 0.3f},
-                          {"defaultWallHeight", 12.0f, 10.0f},
-                          {"defaultWallHeight", 0.1f, 0.3f},
-                          {"defaultWallHeight", 2.5f, 2.5f}};
-    for (const Case& c : cases)
+        if (std::getenv("DISPLAY"))
+            sFace = new plan_editor_face_test::EditorFace;
+    }
+    static void TearDownTestSuite()
     {
-        ASSERT_TRUE(wrapper.setProperty(c.property, c.written)) << c.property;
-        face.frame();
-        EXPECT_FLOAT_EQ(wrapper.property(c.property).toFloat(), c.stored) << c.property << " " << c.written;
+        delete sFace;
+        sFace = nullptr;
+    }
+    void SetUp() override
+    {
+        HD_REQUIRE_GL_CONTEXT(sFace != nullptr);
+        ASSERT_TRUE(sFace->ready) << plan_editor_face_test::logText();
+        sFace->warnings.clear();
     }
 
-    QSignalSpy thickness(&wrapper, &qml::ApplicationWrapper::onDefaultWallThicknessChanged);
-    QSignalSpy height(&wrapper, &qml::ApplicationWrapper::onDefaultWallHeightChanged);
-    QSignalSpy wires(&wrapper, &qml::ApplicationWrapper::wiresLengthChanged);
-    core::ArchitectureSiteManager::instance()->clear();
-    for (int i = 0; i < 5; ++i)
-        face.frame();
-    EXPECT_EQ(wrapper.defaultWallThickness(), 0.0f);
-    EXPECT_EQ(wrapper.defaultWallHeight(), 0.0f);
-    EXPECT_EQ(wrapper.wiresLength(), 0.0f);
-    // Each went to 0 once (the wire length was 0 already).
-    EXPECT_EQ(thickness.count(), 1);
-    EXPECT_EQ(height.count(), 1);
-    EXPECT_EQ(wires.count(), 0);
+    static plan_editor_face_test::EditorFace* sFace;
+};
 
-    std::string journal;
-    testsupport::RecordingItem item(journal, 'r');
-    wrapper.addListener(&item);
-    wrapper.setDefaultWallThickness(0.5f);
-    wrapper.removeListener(&item);
-    face.frame();
-    EXPECT_EQ(journal, "ru ");
-    EXPECT_EQ(wrapper.defaultWallThickness(), 0.0f);
-    EXPECT_EQ(thickness.count(), 1);
-    EXPECT_EQ(face.warnings, "");
-}
+plan_editor_face_test::EditorFace* PlanEditorFace::sFace = nullptr;
 
 // The sun's time reported once per frame in which it changed, with the new
 // value; a speed level once per change; the plan's scale on a zoom and on a
 // unit change.
-TEST(PlanEditorFace, ReportsTheSunAndTheScaleOncePerChange)
+TEST_F(PlanEditorFace, ReportsTheSunAndTheScaleOncePerChange)
 {
-    HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
-    plan_editor_face_test::EditorFace face;
-    ASSERT_TRUE(face.ready) << plan_editor_face_test::logText();
+    plan_editor_face_test::EditorFace& face = *sFace;
     qml::ApplicationWrapper& wrapper = face.wrapper;
     core::DayTimeManager* sun = core::DayTimeManager::instance();
     ASSERT_NE(sun, nullptr);
@@ -196,21 +162,13 @@ TEST(PlanEditorFace, ReportsTheSunAndTheScaleOncePerChange)
     EXPECT_EQ(face.warnings, "");
 }
 
-// The walk turns the editing tools off and leaving it gives the selection
-// tool back; the storey box shows the first of one level; the plan, the 3D
-// view and the plan again leave no QML warning.
-TEST(PlanEditorFace, WalksShowsTheStoreyAndSwitchesViews)
+// The storey box shows the first of one level; in the 3D view the walk turns
+// the editing tools off and leaving it gives the selection tool back; the
+// plan, the 3D view and the plan again leave no QML warning.
+TEST_F(PlanEditorFace, ShowsTheStoreyWalksAndSwitchesViews)
 {
-    HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
-    plan_editor_face_test::EditorFace face;
-    ASSERT_TRUE(face.ready) << plan_editor_face_test::logText();
+    plan_editor_face_test::EditorFace& face = *sFace;
     qml::ApplicationWrapper& wrapper = face.wrapper;
-    ASSERT_EQ(wrapper.selectedTool(), 1);
-    wrapper.setProperty("isInVisitorMode", true);
-    EXPECT_EQ(wrapper.selectedTool(), 0);
-    wrapper.setProperty("isInVisitorMode", false);
-    EXPECT_EQ(wrapper.selectedTool(), 1);
-
     ASSERT_TRUE(face.runUntil([&] {
         const QQuickItem* box = face.item("storeyLabel");
         return box && box->property("text").toString() == QStringLiteral("1 / 1");
@@ -218,10 +176,73 @@ TEST(PlanEditorFace, WalksShowsTheStoreyAndSwitchesViews)
         << (face.item("storeyLabel") ? face.item("storeyLabel")->property("text").toString().toStdString()
                                      : std::string("missing"));
 
-    for (const int mode : {1, 0})
+    wrapper.switchEditionMode();
+    ASSERT_TRUE(face.runUntil([&] { return wrapper.editionMode() == 1; })) << "still " << wrapper.editionMode();
+    ASSERT_EQ(wrapper.selectedTool(), 1);
+    wrapper.setProperty("isInVisitorMode", true);
+    EXPECT_TRUE(wrapper.isInVisitorMode());
+    EXPECT_EQ(wrapper.selectedTool(), 0);
+    wrapper.setProperty("isInVisitorMode", false);
+    EXPECT_EQ(wrapper.selectedTool(), 1);
+
+    wrapper.switchEditionMode();
+    EXPECT_TRUE(face.runUntil([&] { return wrapper.editionMode() == 0; })) << "still " << wrapper.editionMode();
+    EXPECT_EQ(face.warnings, "");
+}
+
+// Writes are clamped to the limits on a site; without a site they store
+// nothing and still ask for one repaint. Without a site the wire length and
+// the defaults read 0 and their signals do not repeat frame after frame.
+TEST_F(PlanEditorFace, WallDefaultsAreClampedAndNeedASite)
+{
+    plan_editor_face_test::EditorFace& face = *sFace;
+    qml::ApplicationWrapper& wrapper = face.wrapper;
+    EXPECT_EQ(wrapper.wallMinThickness(), 0.05f);
+    EXPECT_EQ(wrapper.wallMaxThickness(), 1.0f);
+    EXPECT_EQ(wrapper.wallMinHeight(), 0.3f);
+    EXPECT_EQ(wrapper.wallMaxHeight(), 10.0f);
+
+    struct Case
     {
-        wrapper.switchEditionMode();
-        EXPECT_TRUE(face.runUntil([&] { return wrapper.editionMode() == mode; })) << "mode " << mode;
+        const char* property;
+        float written;
+        float stored;
+    };
+    const Case cases[] = {{"defaultWallThickness", 2.0f, 1.0f},
+                          {"defaultWallThickness", 0.01f, 0.05f},
+                          {"defaultWallThickness", 0.3f, 0.3f},
+                          {"defaultWallHeight", 12.0f, 10.0f},
+                          {"defaultWallHeight", 0.1f, 0.3f},
+                          {"defaultWallHeight", 2.5f, 2.5f}};
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(wrapper.setProperty(c.property, c.written)) << c.property;
+        face.frame();
+        EXPECT_FLOAT_EQ(wrapper.property(c.property).toFloat(), c.stored) << c.property << " " << c.written;
     }
+
+    QSignalSpy thickness(&wrapper, &qml::ApplicationWrapper::onDefaultWallThicknessChanged);
+    QSignalSpy height(&wrapper, &qml::ApplicationWrapper::onDefaultWallHeightChanged);
+    QSignalSpy wires(&wrapper, &qml::ApplicationWrapper::wiresLengthChanged);
+    core::ArchitectureSiteManager::instance()->clear();
+    for (int i = 0; i < 5; ++i)
+        face.frame();
+    EXPECT_EQ(wrapper.defaultWallThickness(), 0.0f);
+    EXPECT_EQ(wrapper.defaultWallHeight(), 0.0f);
+    EXPECT_EQ(wrapper.wiresLength(), 0.0f);
+    // Each went to 0 once (the wire length was 0 already).
+    EXPECT_EQ(thickness.count(), 1);
+    EXPECT_EQ(height.count(), 1);
+    EXPECT_EQ(wires.count(), 0);
+
+    std::string journal;
+    testsupport::RecordingItem item(journal, 'r');
+    wrapper.addListener(&item);
+    wrapper.setDefaultWallThickness(0.5f);
+    wrapper.removeListener(&item);
+    face.frame();
+    EXPECT_EQ(journal, "ru ");
+    EXPECT_EQ(wrapper.defaultWallThickness(), 0.0f);
+    EXPECT_EQ(thickness.count(), 1);
     EXPECT_EQ(face.warnings, "");
 }

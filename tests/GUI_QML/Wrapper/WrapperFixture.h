@@ -4,6 +4,9 @@
 #include "GUI_QML/ApplicationWrapperListener.h"
 #include "PackageTestSupport.h"
 
+#include <QCoreApplication>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -47,6 +50,17 @@ public:
     qml::ApplicationWrapper wrapper;
     bool started = false;
 };
+// Runs the event loop (the program's own frames) until the condition holds,
+// for at most two minutes; whether it holds.
+template <typename Condition>
+bool runEventsUntil(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return condition();
+}
+
 // Records what the wrapper asks of its items.
 class RecordingItem : public qml::ApplicationWrapperListener
 {
