@@ -84,7 +84,8 @@ TEST(UiLayout, EveryRowIsAVisibleItemCentredWhereTheTableSays)
     ASSERT_TRUE(wrapper.init()) << testsupport::readText(Logger::instance()->logFilePath());
     QQuickItem* root = wrapper.view()->rootObject();
     ASSERT_NE(root, nullptr);
-    ASSERT_TRUE(testsupport::runEventsUntil([&] { return root->findChild<QQuickItem*>(QStringLiteral("storeyLabel")) != nullptr; }))
+    ASSERT_TRUE(testsupport::runEventsUntil(
+        [&] { return root->findChild<QQuickItem*>(QStringLiteral("storeyLabel")) != nullptr; }))
         << testsupport::readText(Logger::instance()->logFilePath());
     ASSERT_EQ(int(root->width()), kWindowWidth);
     ASSERT_EQ(int(root->height()), kWindowHeight);
