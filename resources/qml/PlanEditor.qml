@@ -103,7 +103,11 @@ Item {
                     iconName: modelData.icon
                     tip: qsTr(modelData.tip)
                     highlighted: editor.tool === modelData.state
-                    onClicked: application.selectedTool = modelData.state
+                    // Asking for the current tool again would leave it.
+                    onClicked: {
+                        if (editor.tool !== modelData.state)
+                            application.selectedTool = modelData.state
+                    }
                 }
             }
         }
