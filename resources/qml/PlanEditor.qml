@@ -514,6 +514,17 @@ Item {
         }
     }
 
+    // In the plan a selected wall's dimensions can be edited at once: its
+    // labels answer a tap with the length field below.
+    Connections {
+        target: contextualMenuInterface
+        function onIsWallDimensionAvailableChanged() {
+            if (contextualMenuInterface.isWallDimensionAvailable && !editor.in3D
+                    && !contextualMenuInterface.isChangingWallDimension)
+                contextualMenuInterface.isChangingWallDimension = true
+        }
+    }
+
     // The wall dimension being edited: the new length, typed over the
     // dimension's label. Enter keeps it, Escape puts the walls back.
     TextField {

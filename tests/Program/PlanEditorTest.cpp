@@ -99,6 +99,29 @@ std::string describe(const PlanSummary& plan)
     return text.str();
 }
 
+// The distance between two nodes of the storey (plan metres); -1 when
+// either is missing.
+double nodeDistance(const proto::arch::Storey& storey, int first, int second)
+{
+    if (std::max(first, second) >= storey.nodes_size())
+        return -1.0;
+    const proto::math::Vector2f& a = storey.nodes(first).position();
+    const proto::math::Vector2f& b = storey.nodes(second).position();
+    return std::hypot(double(a.x()) - b.x(), double(a.y()) - b.y());
+}
+
+// The four sides of the first storey's room, shortest first; empty unless
+// the storey holds four nodes.
+std::vector<double> sides(const proto::core::SceneManager& scene)
+{
+    std::vector<double> lengths;
+    const proto::arch::Architecture& architecture = architectureOf(scene);
+    if (architecture.storeys_size() > 0 && architecture.storeys(0).nodes_size() == 4)
+        for (int i = 0; i < 4; ++i)
+            lengths.push_back(nodeDistance(architecture.storeys(0), i, (i + 1) % 4));
+    std::sort(lengths.begin(), lengths.end());
+    return lengths;
+}
 } // namespace plan_editor_test
 
 
@@ -214,6 +237,50 @@ TEST(PlanEditor, DrawsEditsAndKeepsAProjectThroughItsControls)
     ASSERT_EQ(harness.runTool({"xdotool", "key", "F6", "sleep", "1"}, typed), 0) << typed;
     EXPECT_TRUE(wallPanelShown()) << "F6 did not pick the wall tool";
     ASSERT_EQ(harness.runTool({"xdotool", "key", "Escape", "sleep", "0.5"}, typed), 0) << typed;
+
+    // The wall A-B selected, its dimension label tapped, a length typed:
+    // Enter moves the walls so that the label measures it, Escape leaves
+    // them as they are.
+    const std::vector<double> before = sides(savedScene(harness.home()));
+    ASSERT_EQ(before.size(), 4u);
+    const auto editLabel = [&](const char* value, const char* key) {
+        if (!click(ui::kSelectionTool) ||
+            harness.runTool({"xdotool", "mousemove", "--window", window, "500", "200", "click", "1", "sleep", "1"},
+                            typed) != 0)
+            return false;
+        // The labels lie along the wall, outside and inside it.
+        for (const int y : {156, 244})
+        {
+            const int edits = program->countInOutput("wallSide2");
+            if (harness.runTool({"xdotool", "mousemove", "--window", window, "494", std::to_string(y), "mousedown",
+                                 "1", "sleep", "0.15", "mouseup", "1"},
+                                typed) != 0)
+                return false;
+            if (program->waitForOutput("wallSide2", 5s, edits + 1))
+                return harness.runTool({"xdotool", "sleep", "0.5", "type", value}, typed) == 0 &&
+                       harness.runTool({"xdotool", "key", key, "sleep", "0.5"}, typed) == 0;
+        }
+        return false;
+    };
+    ASSERT_TRUE(editLabel("5", "Return")) << lastLines(program->output());
+    const std::vector<double> after = sides(savedWhen([](const proto::core::SceneManager& saved) {
+        const std::vector<double> lengths = sides(saved);
+        return lengths.size() == 4 && lengths[0] < 6.0;
+    }));
+    ASSERT_EQ(after.size(), 4u);
+    // The label tapped measures the room's outer faces: the walls' nodes,
+    // on their middle lines, lie one thickness (0.30) closer. A-B and the
+    // opposite wall shorten, the other two stay.
+    EXPECT_NEAR(after[0], 5.0 - 0.30, 0.01);
+    EXPECT_NEAR(after[1], 5.0 - 0.30, 0.01);
+    EXPECT_NEAR(after[2], before[0], 0.01);
+    EXPECT_NEAR(after[3], before[1], 0.01);
+    ASSERT_TRUE(editLabel("7", "Escape")) << lastLines(program->output());
+    ASSERT_EQ(harness.runTool({"xdotool", "sleep", "2"}, typed), 0);
+    const std::vector<double> escaped = sides(savedScene(harness.home()));
+    ASSERT_EQ(escaped.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(escaped[i], after[i], 0.001) << "side " << i;
 
     // A storey up, one wall there; then that storey deleted, confirmed:
     // the ground's four walls are all that is left.
