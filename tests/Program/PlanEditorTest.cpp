@@ -354,7 +354,14 @@ TEST(PlanEditor, DrawsEditsAndKeepsAProjectThroughItsControls)
         while (harness.differingShare(shot, next) <= 0.005 && std::chrono::steady_clock::now() < changed);
         EXPECT_GT(harness.differingShare(shot, next), 0.005) << step.name;
         fs::copy_file(next, shot, fs::copy_options::overwrite_existing);
+        // The pictures outlive the test's home in the folder named by
+        // HD_KEEP_SCREENSHOTS, for a look by eye.
+        if (const char* keep = std::getenv("HD_KEEP_SCREENSHOTS"))
+            fs::copy_file(next, fs::path(keep) / ("plan-editor-" + std::to_string(&step - steps.data()) + ".png"),
+                          fs::copy_options::overwrite_existing);
     }
+    if (const char* keep = std::getenv("HD_KEEP_SCREENSHOTS"))
+        fs::copy_file(planShot, fs::path(keep) / "plan-editor-plan.png", fs::copy_options::overwrite_existing);
 
     // A restart in the same home opens the same project with its walls.
     program->signal(SIGTERM);
