@@ -10,7 +10,7 @@ PACKAGES=(
   mold
   # Qt 5.15
   qtbase5-dev qtbase5-private-dev qtdeclarative5-dev qtquickcontrols2-5-dev qtwebengine5-dev
-  qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2
+  qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
   qml-module-qtwebengine qt5-image-formats-plugins libqt5svg5
   # Graphics
   libglew-dev libglu1-mesa-dev libgl1-mesa-dri

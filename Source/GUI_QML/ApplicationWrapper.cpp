@@ -1,8 +1,12 @@
 #include "GUI_QML/ApplicationWrapper.h"
 
+#include "Architecture/Architecture.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/IToolManager.h"
 #include "Core/CameraManager.h"
+#include "Core/Lighting/DayTimeManager.h"
+#include "Core/Localizer/Localizer.h"
+#include "Core/Projects/ProjectManager.h"
 #include "Core/SchemaFiles.h"
 #include "Core/Scene/SceneManager.h"
 #include "Core/Settings/Settings.h"
@@ -13,22 +17,26 @@
 #include "GUI_QML/ContextualMenuInterfaceWrapper.h"
 #include "GUI_QML/CotationWrapper.h"
 #include "GUI_QML/DeveloperModuleWrapper.h"
+#include "GUI_QML/EditionModeStateWrapper.h"
 #include "GUI_QML/FileDialogWrapper.h"
 #include "GUI_QML/ImageSelectionWrapper.h"
 #include "GUI_QML/LocalizerWrapper.h"
 #include "GUI_QML/ObjectPreviewItem.h"
 #include "GUI_QML/ObjectsDBWrapper.h"
 #include "GUI_QML/OnlineDatabaseWrapper.h"
+#include "GUI_QML/PerspectiveCameraStateWrapper.h"
 #include "GUI_QML/PlatformWrapper.h"
 #include "GUI_QML/SettingsWrapper.h"
 #include "GUI_QML/SingleGuiApplication.h"
 #include "GUI_QML/SkinManagerWrapper.h"
 #include "GUI_QML/TextureImportWrapper.h"
+#include "GUI_QML/ToolStateEnumWrapper.h"
 #include "GUI_QML/Translator.h"
 #include "GUI_QML/WindowDecoration.h"
 #include "Platform/CrashHandler.h"
 #include "Platform/DesktopSession.h"
 #include "Platform/GPUDriverCheck.h"
+#include "Platform/Logger.h"
 #include "Platform/PackageManager.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Platform/ResourcesEngineHandler.h"
@@ -84,6 +92,17 @@ void onTerminationSignal(int)
     errno = saved;
 }
 
+// The current site's model, or null.
+arch::Architecture* currentArchitecture(const core::Application* application)
+{
+    return application ? application->architecture() : nullptr;
+}
+
+core::DayTimeManager* dayTime()
+{
+    return core::DayTimeManager::instance();
+}
+
 int devicePixels(int logical)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -99,10 +118,13 @@ ApplicationWrapper::ApplicationWrapper(int argc, char** argv) : mArgc(argc), mAr
     QCoreApplication::setApplicationVersion(QString());
     QCoreApplication::setOrganizationName(QStringLiteral("Velmor Interactive"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("velmor-interactive.com"));
+    core::DayTimeManager::setSpeedChangedCallback(
+        [this](core::DayTimeManager*, int32_t level) { notifyTimeSimulationSpeedChanged(level); });
 }
 
 ApplicationWrapper::~ApplicationWrapper()
 {
+    core::DayTimeManager::setSpeedChangedCallback(nullptr);
     stopWatchingTerminationSignals();
     // The QML items leave the listeners and the scenes while the application
     // they use still exists; the engine is then torn down with the window's
@@ -267,6 +289,9 @@ void ApplicationWrapper::registerQmlTypes()
     DeveloperModuleWrapper::installTextDialog();
     ObjectsDBWrapper::registerQmlType();
     WindowDecoration::registerQmlType();
+    ToolStateEnumWrapper::registerQmlType();
+    EditionModeStateWrapper::registerQmlType();
+    PerspectiveCameraStateWrapper::registerQmlType();
     ImageSelectionWrapper::registerQmlType();
     CotationWrapper::registerQmlType();
     PlatformWrapper::registerQmlType();
@@ -310,8 +335,44 @@ void ApplicationWrapper::killApp()
 
 void ApplicationWrapper::update(float dt)
 {
-    if (mApplication)
-        mApplication->update(dt);
+    if (!mApplication)
+        return;
+    mApplication->update(dt);
+    updateComputedProperties();
+}
+
+void ApplicationWrapper::updateComputedProperties()
+{
+    // The engine, the sun's owner and the site manager come and go without
+    // a property telling: when one of them did, every value is read afresh.
+    const core::IArchitectureSiteManager* sites = mApplication ? mApplication->architectureSiteManager() : nullptr;
+    const void* sources[3] = {mApplication && mApplication->isInitialized() ? mApplication.get() : nullptr, dayTime(),
+                              sites};
+    if (!std::equal(std::begin(sources), std::end(sources), std::begin(mBindingSources)))
+    {
+        std::copy(std::begin(sources), std::end(sources), std::begin(mBindingSources));
+        for (utilities::PropertyDirty* property :
+             std::initializer_list<utilities::PropertyDirty*>{&mWiresLength, &mIsUpperStoreyLocked, &mDayTimeFactor,
+                                                              &mYearTimeFactor, &mIsTimeSimulationRunning,
+                                                              &mCompassPlanOrientation, &mDefaultWallThickness,
+                                                              &mDefaultWallHeight, &mEditedWallCotationPosition})
+            if (!property->isNeverEvaluated())
+                property->setDirty();
+    }
+    // The editor's place follows the camera and the moved walls.
+    if (mApplication && mApplication->isEditingWallCotation())
+        mEditedWallCotationPosition.setDirty();
+    mWiresLength.get();
+    mIsUpperStoreyLocked.get();
+    mDayTimeFactor.get();
+    mYearTimeFactor.get();
+    mIsTimeSimulationRunning.get();
+    mCompassPlanOrientation.get();
+    mEditedWallCotationPosition.get();
+    mDefaultWallThickness.get();
+    mDefaultWallHeight.get();
+    if (mSkinManagerWrapper)
+        mSkinManagerWrapper->update();
 }
 
 void ApplicationWrapper::addListener(ApplicationWrapperListener* listener)
@@ -358,6 +419,332 @@ bool ApplicationWrapper::isAboutToQuit() const
     return mApplication && mApplication->isAboutToQuit();
 }
 
+bool ApplicationWrapper::isUndoable() const
+{
+    return mApplication && mApplication->isUndoable();
+}
+
+bool ApplicationWrapper::isRedoable() const
+{
+    return mApplication && mApplication->isRedoable();
+}
+
+bool ApplicationWrapper::hasCommandGroup() const
+{
+    return mApplication && mApplication->hasCommandGroup();
+}
+
+int ApplicationWrapper::editionMode() const
+{
+    const int mode = mApplication ? int(mApplication->getEditionModeState()) : 0;
+    return mode == -1 ? 0 : mode;
+}
+
+float ApplicationWrapper::defaultWallThickness()
+{
+    return mDefaultWallThickness.get();
+}
+
+void ApplicationWrapper::setDefaultWallThickness(float thickness)
+{
+    if (!mApplication)
+        return;
+    if (arch::Architecture* model = currentArchitecture(mApplication.get()); model && mApplication->isInitialized())
+        model->setDefaultWallThickness(std::clamp(thickness, kWallMinThickness, kWallMaxThickness));
+    mApplication->requestRepaint();
+}
+
+float ApplicationWrapper::defaultWallHeight()
+{
+    return mDefaultWallHeight.get();
+}
+
+void ApplicationWrapper::setDefaultWallHeight(float height)
+{
+    if (!mApplication)
+        return;
+    if (arch::Architecture* model = currentArchitecture(mApplication.get()); model && mApplication->isInitialized())
+        model->setDefaultHeight(std::clamp(height, kWallMinHeight, kWallMaxHeight));
+    mApplication->requestRepaint();
+}
+
+float ApplicationWrapper::compassPlanOrientation()
+{
+    return mCompassPlanOrientation.get();
+}
+
+void ApplicationWrapper::setCompassPlanOrientation(float degrees)
+{
+    if (core::DayTimeManager* manager = dayTime())
+        manager->setPlanOrientation(degrees);
+}
+
+float ApplicationWrapper::compassCameraOrientation() const
+{
+    return mApplication ? mApplication->compassCameraOrientation() : 0.0f;
+}
+
+bool ApplicationWrapper::isTimeSimulationRunning()
+{
+    return mIsTimeSimulationRunning.get();
+}
+
+void ApplicationWrapper::setTimeSimulationRunning(bool running)
+{
+    if (core::DayTimeManager* manager = dayTime())
+        manager->setTimeSimulationRunning(running);
+}
+
+int ApplicationWrapper::timeSimulationSpeed() const
+{
+    const core::DayTimeManager* manager = dayTime();
+    return manager ? manager->getTimeSimulationSpeed() : 0;
+}
+
+void ApplicationWrapper::setTimeSimulationSpeed(int level)
+{
+    if (core::DayTimeManager* manager = dayTime())
+        manager->setTimeSimulationSpeed(level);
+}
+
+float ApplicationWrapper::dayTimeFactor()
+{
+    return mDayTimeFactor.get();
+}
+
+void ApplicationWrapper::setDayTimeFactor(float factor)
+{
+    if (core::DayTimeManager* manager = dayTime())
+        manager->setDayTimeFactor(factor, true);
+}
+
+float ApplicationWrapper::yearTimeFactor()
+{
+    return mYearTimeFactor.get();
+}
+
+void ApplicationWrapper::setYearTimeFactor(float factor)
+{
+    if (core::DayTimeManager* manager = dayTime())
+        manager->setYearTimeFactor(factor, true);
+}
+
+bool ApplicationWrapper::isInVisitorMode() const
+{
+    return mApplication && mApplication->isInVisitorMode();
+}
+
+void ApplicationWrapper::setIsInVisitorMode(bool inVisitorMode)
+{
+    if (mApplication)
+        mApplication->setIsInVisitorMode(inVisitorMode);
+}
+
+float ApplicationWrapper::pixelsPerUnit() const
+{
+    core::SceneManager* scenes = core::SceneManager::instance();
+    return scenes ? scenes->pixelsPerUnit() : 0.0f;
+}
+
+float ApplicationWrapper::wiresLength() const
+{
+    return mWiresLength.isNeverEvaluated() ? 0.0f : mWiresLength.cachedValue();
+}
+
+int ApplicationWrapper::currentStoreyIndex() const
+{
+    return mApplication ? mApplication->heldCurrentStoreyIndex() : -1;
+}
+
+int ApplicationWrapper::storeyCount() const
+{
+    return mApplication ? mApplication->heldStoreyCount() : 0;
+}
+
+bool ApplicationWrapper::isUpperStoreyLocked() const
+{
+    return !mIsUpperStoreyLocked.isNeverEvaluated() && mIsUpperStoreyLocked.cachedValue() != 0;
+}
+
+QString ApplicationWrapper::feedbackText() const
+{
+    return mApplication ? QString::fromStdString(mApplication->feedbackText()) : QString();
+}
+
+bool ApplicationWrapper::feedbackDisplay() const
+{
+    return mApplication && mApplication->feedbackDisplay();
+}
+
+QPoint ApplicationWrapper::editedWallCotationPosition()
+{
+    mEditedWallCotationPosition.setDirty();
+    return mEditedWallCotationPosition.get();
+}
+
+void ApplicationWrapper::undo()
+{
+    if (mApplication)
+        mApplication->undo();
+}
+
+void ApplicationWrapper::redo()
+{
+    if (mApplication)
+        mApplication->redo();
+}
+
+void ApplicationWrapper::switchEditionMode()
+{
+    if (mApplication)
+        mApplication->switchEditionMode();
+}
+
+bool ApplicationWrapper::changeCurrentStoreyUpper()
+{
+    return mApplication && mApplication->changeCurrentStoreyUpper();
+}
+
+void ApplicationWrapper::changeCurrentStoreyLower()
+{
+    if (mApplication)
+        mApplication->changeCurrentStoreyLower();
+}
+
+void ApplicationWrapper::deleteStorey(int index)
+{
+    if (mApplication)
+        mApplication->deleteStorey(index);
+}
+
+bool ApplicationWrapper::setEditWallCotationValue(float value)
+{
+    return mApplication && mApplication->setEditWallCotationValue(value);
+}
+
+void ApplicationWrapper::acceptWallCotationEdition()
+{
+    if (mApplication)
+        mApplication->acceptWallCotationEdition();
+}
+
+void ApplicationWrapper::cancelWallCotationEdition()
+{
+    if (mApplication)
+        mApplication->cancelWallCotationEdition();
+}
+
+void ApplicationWrapper::finishWallCotationEdition()
+{
+    if (mApplication)
+        mApplication->finishWallCotationEdition();
+}
+
+void ApplicationWrapper::notifyTimeSimulationSpeedChanged(int speed)
+{
+    emit timeSimulationSpeedChanged(speed);
+}
+
+float ApplicationWrapper::wiresLengthBinding()
+{
+    const arch::Architecture* model = currentArchitecture(mApplication.get());
+    return model ? model->wiresLength() : 0.0f;
+}
+
+int ApplicationWrapper::isUpperStoreyLockedBinding()
+{
+    return mApplication && mApplication->isUpperStoreyLocked() ? 1 : 0;
+}
+
+float ApplicationWrapper::dayTimeFactorBinding()
+{
+    const core::DayTimeManager* manager = dayTime();
+    return manager ? manager->getDayTimeFactor() : 0.0f;
+}
+
+float ApplicationWrapper::yearTimeFactorBinding()
+{
+    const core::DayTimeManager* manager = dayTime();
+    return manager ? manager->getYearTimeFactor() : 0.0f;
+}
+
+bool ApplicationWrapper::isTimeSimulationRunningBinding()
+{
+    const core::DayTimeManager* manager = dayTime();
+    return manager && manager->isTimeSimulationRunning();
+}
+
+float ApplicationWrapper::compassPlanOrientationBinding()
+{
+    const core::DayTimeManager* manager = dayTime();
+    return manager ? manager->getPlanOrientation() : 0.0f;
+}
+
+float ApplicationWrapper::defaultWallThicknessBinding()
+{
+    const arch::Architecture* model = currentArchitecture(mApplication.get());
+    return model && mApplication->isInitialized() ? model->defaultWallThickness() : 0.0f;
+}
+
+float ApplicationWrapper::defaultWallHeightBinding()
+{
+    const arch::Architecture* model = currentArchitecture(mApplication.get());
+    return model && mApplication->isInitialized() ? model->defaultHeight() : 0.0f;
+}
+
+QPoint ApplicationWrapper::editedWallCotationPositionBinding()
+{
+    if (!mApplication)
+        return QPoint();
+    const math::Vector2<float> position = mApplication->editedWallCotationPosition();
+    return QPoint(int(position.x), int(position.y));
+}
+
+void ApplicationWrapper::onWiresLengthChanged()
+{
+    emit wiresLengthChanged();
+}
+
+void ApplicationWrapper::onIsUpperStoreyLockedChanged()
+{
+    emit isUpperStoreyLockedChanged();
+}
+
+void ApplicationWrapper::onDayTimeFactorChanged()
+{
+    emit dayTimeFactorChanged(mDayTimeFactor.cachedValue());
+}
+
+void ApplicationWrapper::onYearTimeFactorChanged()
+{
+    emit yearTimeFactorChanged(mYearTimeFactor.cachedValue());
+}
+
+void ApplicationWrapper::onIsTimeSimulationRunningChanged()
+{
+    emit isTimeSimulationRunningChanged(mIsTimeSimulationRunning.cachedValue());
+}
+
+void ApplicationWrapper::onCompassPlanOrientationChanged()
+{
+    emit compassPlanOrientationChanged(mCompassPlanOrientation.cachedValue());
+}
+
+void ApplicationWrapper::onDefaultWallThicknessPropertyChanged()
+{
+    emit onDefaultWallThicknessChanged(mDefaultWallThickness.cachedValue());
+}
+
+void ApplicationWrapper::onDefaultWallHeightPropertyChanged()
+{
+    emit onDefaultWallHeightChanged(mDefaultWallHeight.cachedValue());
+}
+
+void ApplicationWrapper::onEditedWallCotationPositionChanged()
+{
+    emit editedWallCotationPositionChanged();
+}
+
 void ApplicationWrapper::onRepaintRequested(int)
 {
     for (ApplicationWrapperListener* listener : mListeners)
@@ -387,6 +774,72 @@ void ApplicationWrapper::onIsAboutToQuitChanged(core::Application*, bool)
 void ApplicationWrapper::onSelectedToolChanged(core::Application*, int tool)
 {
     emit selectedToolChanged(tool);
+}
+
+void ApplicationWrapper::onEditionModeChanged(core::EEditionModeState state)
+{
+    emit editionModeChanged(int(state) == -1 ? 0 : int(state));
+}
+
+void ApplicationWrapper::onIsUndoableChanged()
+{
+    emit isUndoableChanged(isUndoable());
+}
+
+void ApplicationWrapper::onIsRedoableChanged()
+{
+    emit isRedoableChanged(isRedoable());
+}
+
+void ApplicationWrapper::onIsInVisitorModeChanged(core::Application*)
+{
+    emit isInVisitorModeChanged();
+}
+
+void ApplicationWrapper::onHasCommandGroupChanged(core::Application*, bool hasCommandGroup)
+{
+    emit hasCommandGroupChanged(hasCommandGroup);
+}
+
+void ApplicationWrapper::onCompassCameraOrientationChanged(core::Application*, float degrees)
+{
+    emit compassCameraOrientationChanged(degrees);
+}
+
+void ApplicationWrapper::onEditWallCotation(core::Application*, float value, float rangeMax, int x, int y,
+                                            bool visible)
+{
+    emit editWallCotation(value, rangeMax, QPoint(x, y), visible);
+}
+
+void ApplicationWrapper::onFeedbackTextChanged(core::Application*, std::string text)
+{
+    emit feedbackTextChanged(QString::fromStdString(text));
+}
+
+void ApplicationWrapper::onFeedbackDisplayChanged(core::Application*, bool display)
+{
+    emit feedbackDisplayChanged(display);
+}
+
+void ApplicationWrapper::onCurrentStoreyIndexChanged()
+{
+    emit currentStoreyIndexChangedQt();
+}
+
+void ApplicationWrapper::onStoreyCountChanged()
+{
+    emit storeyCountChangedQt();
+}
+
+void ApplicationWrapper::onOrthoZoomChanged(float)
+{
+    emit pixelsPerUnitChanged(pixelsPerUnit());
+}
+
+void ApplicationWrapper::onInMetersChanged(core::Settings*, bool)
+{
+    emit pixelsPerUnitChanged(pixelsPerUnit());
 }
 
 void ApplicationWrapper::onSceneGraphInitialized()
@@ -436,8 +889,8 @@ void ApplicationWrapper::engineInit()
     context->setContextProperty(QStringLiteral("contextualMenuInterface"), mContextualMenuInterfaceWrapper.get());
     context->setContextProperty(QStringLiteral("application"), this);
 
-    // Until projects can be opened the program starts on an empty plan, as a
-    // new project does.
+    openFirstProject();
+    // A project that did not open leaves an empty plan to draw on.
     if (core::SceneManager* scenes = core::SceneManager::instance())
         if (core::ArchitectureSiteManager* sites = scenes->architectureSiteManager(); sites && !sites->architectureSite())
             sites->createArchitectureSite();
@@ -447,6 +900,35 @@ void ApplicationWrapper::engineInit()
     utilities::Profiler::begin("GUI Loading");
     emit initializedChanged(true);
     utilities::Profiler::end("GUI Loading");
+}
+
+void ApplicationWrapper::openFirstProject()
+{
+    core::ProjectManager* projects = core::ProjectManager::instance();
+    if (!projects || projects->hasCurrentProject())
+        return;
+    // The project of the last run, unless that run crashed: it may be what
+    // crashed it.
+    const core::Settings* settings = mApplication->settings();
+    const Logger* logger = Logger::instance();
+    core::Project* last = settings ? projects->getProjectByPath(settings->getProjectPathToLoadAtStart()) : nullptr;
+    if (last && !(logger && logger->previousRunCrashed()) && projects->setCurrentProject(last))
+        return;
+    const core::Localizer* localizer = mApplication->localizer();
+    std::string name = localizer ? localizer->translate("PLAN_EDITOR_NEW_PROJECT") : "PLAN_EDITOR_NEW_PROJECT";
+    std::string path;
+    projects->findNonExistingNameForProject(std::string(), name, path);
+    // A new project opens in 3D unless told otherwise; this one starts
+    // where the drawing starts, on the plan.
+    core::Project* created = projects->getProjectAt(projects->createNewProject(name, std::string(), false));
+    if (!created)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't create the new project \"%s\"", name.c_str());
+        return;
+    }
+    created->setCameraMode("2D");
+    created->saveMetaData();
+    projects->setCurrentProject(created);
 }
 
 void ApplicationWrapper::onXChanged(int x)

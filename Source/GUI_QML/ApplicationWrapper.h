@@ -4,8 +4,11 @@
 #include "Core/CameraManagerListener.h"
 #include "Core/Settings/SettingsListener.h"
 #include "GUI_QML/IApplicationWrapper.h"
+#include "Utilities/Property.h"
 
 #include <QObject>
+#include <QPoint>
+#include <QString>
 
 #include <memory>
 #include <vector>
@@ -58,6 +61,38 @@ class ApplicationWrapper : public QObject,
     Q_PROPERTY(int selectedTool READ selectedTool WRITE setSelectedTool NOTIFY selectedToolChanged)
     Q_PROPERTY(bool initialized READ initialized NOTIFY initializedChanged)
     Q_PROPERTY(bool isAboutToQuit READ isAboutToQuit NOTIFY isAboutToQuitChanged)
+    // The plan editor's face.
+    Q_PROPERTY(bool isUndoable READ isUndoable NOTIFY isUndoableChanged)
+    Q_PROPERTY(bool isRedoable READ isRedoable NOTIFY isRedoableChanged)
+    Q_PROPERTY(float defaultWallThickness READ defaultWallThickness WRITE setDefaultWallThickness NOTIFY
+                   onDefaultWallThicknessChanged)
+    Q_PROPERTY(float wallMinThickness READ wallMinThickness NOTIFY wallMinThicknessChanged)
+    Q_PROPERTY(float wallMaxThickness READ wallMaxThickness NOTIFY wallMaxThicknessChanged)
+    Q_PROPERTY(float defaultWallHeight READ defaultWallHeight WRITE setDefaultWallHeight NOTIFY
+                   onDefaultWallHeightChanged)
+    Q_PROPERTY(float wallMinHeight READ wallMinHeight NOTIFY wallMinHeightChanged)
+    Q_PROPERTY(float wallMaxHeight READ wallMaxHeight NOTIFY wallMaxHeightChanged)
+    Q_PROPERTY(int editionMode READ editionMode NOTIFY editionModeChanged)
+    Q_PROPERTY(float compassPlanOrientation READ compassPlanOrientation WRITE setCompassPlanOrientation NOTIFY
+                   compassPlanOrientationChanged)
+    Q_PROPERTY(float compassCameraOrientation READ compassCameraOrientation NOTIFY compassCameraOrientationChanged)
+    Q_PROPERTY(bool isTimeSimulationRunning READ isTimeSimulationRunning WRITE setTimeSimulationRunning NOTIFY
+                   isTimeSimulationRunningChanged)
+    Q_PROPERTY(int timeSimulationSpeed READ timeSimulationSpeed WRITE setTimeSimulationSpeed NOTIFY
+                   timeSimulationSpeedChanged)
+    Q_PROPERTY(float dayTimeFactor READ dayTimeFactor WRITE setDayTimeFactor NOTIFY dayTimeFactorChanged)
+    Q_PROPERTY(float yearTimeFactor READ yearTimeFactor WRITE setYearTimeFactor NOTIFY yearTimeFactorChanged)
+    Q_PROPERTY(bool isInVisitorMode READ isInVisitorMode WRITE setIsInVisitorMode NOTIFY isInVisitorModeChanged)
+    Q_PROPERTY(bool hasCommandGroup READ hasCommandGroup NOTIFY hasCommandGroupChanged)
+    Q_PROPERTY(float pixelsPerUnit READ pixelsPerUnit NOTIFY pixelsPerUnitChanged)
+    Q_PROPERTY(float wiresLength READ wiresLength NOTIFY wiresLengthChanged)
+    Q_PROPERTY(int currentStoreyIndex READ currentStoreyIndex NOTIFY currentStoreyIndexChangedQt)
+    Q_PROPERTY(int storeyCount READ storeyCount NOTIFY storeyCountChangedQt)
+    Q_PROPERTY(bool isUpperStoreyLocked READ isUpperStoreyLocked NOTIFY isUpperStoreyLockedChanged)
+    Q_PROPERTY(QString feedbackText READ feedbackText NOTIFY feedbackTextChanged)
+    Q_PROPERTY(bool feedbackDisplay READ feedbackDisplay NOTIFY feedbackDisplayChanged)
+    Q_PROPERTY(QPoint editedWallCotationPosition READ editedWallCotationPosition NOTIFY
+                   editedWallCotationPositionChanged)
 
 public:
     // Keeps the command line and names the application for Qt.
@@ -98,6 +133,75 @@ public:
     bool initialized() const;
     bool isAboutToQuit() const;
 
+    // The plan editor's face: reads and writes forward to the core
+    // application, its day-time manager and its scene manager; before the
+    // engine exists they read 0 (false) and writes change nothing.
+    bool isUndoable() const;
+    bool isRedoable() const;
+    bool hasCommandGroup() const;
+    // The edition mode; "none yet" (-1) reads as the plan (0).
+    int editionMode() const;
+    // The current site's defaults for new walls, 0 without a site. A write
+    // is clamped to the limits below and stored only on a site of a built
+    // engine; it asks for a repaint in every case.
+    float defaultWallThickness();
+    void setDefaultWallThickness(float thickness);
+    float defaultWallHeight();
+    void setDefaultWallHeight(float height);
+    static constexpr float kWallMinThickness = 0.05f;
+    static constexpr float kWallMaxThickness = 1.0f;
+    static constexpr float kWallMinHeight = 0.3f;
+    static constexpr float kWallMaxHeight = 10.0f;
+    float wallMinThickness() const { return kWallMinThickness; }
+    float wallMaxThickness() const { return kWallMaxThickness; }
+    float wallMinHeight() const { return kWallMinHeight; }
+    float wallMaxHeight() const { return kWallMaxHeight; }
+    // The sun: plan orientation (degrees), time of day and season (0 to 1),
+    // the simulation's run flag and its speed level.
+    float compassPlanOrientation();
+    void setCompassPlanOrientation(float degrees);
+    float compassCameraOrientation() const;
+    bool isTimeSimulationRunning();
+    void setTimeSimulationRunning(bool running);
+    int timeSimulationSpeed() const;
+    void setTimeSimulationSpeed(int level);
+    float dayTimeFactor();
+    void setDayTimeFactor(float factor);
+    float yearTimeFactor();
+    void setYearTimeFactor(float factor);
+    // The 3D walk with the editing tools off.
+    bool isInVisitorMode() const;
+    void setIsInVisitorMode(bool inVisitorMode);
+    // Screen pixels per metre (or foot) of the plan at its zoom.
+    float pixelsPerUnit() const;
+    // The held value of the wire length, 0 before the first frame.
+    float wiresLength() const;
+    // The level at the current altitude (-1 when none) and the number of levels.
+    int currentStoreyIndex() const;
+    int storeyCount() const;
+    bool isUpperStoreyLocked() const;
+    QString feedbackText() const;
+    bool feedbackDisplay() const;
+    // Where the wall dimension editor goes, in pixels of the main view;
+    // brought up to date by the read.
+    QPoint editedWallCotationPosition();
+
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+    // Plan to 3D, 3D or print preview to plan; nothing during a passage.
+    Q_INVOKABLE void switchEditionMode();
+    Q_INVOKABLE bool changeCurrentStoreyUpper();
+    Q_INVOKABLE void changeCurrentStoreyLower();
+    Q_INVOKABLE void deleteStorey(int index);
+    // The wall dimension edit that editWallCotation announced: a value
+    // (true when the walls reach it), then accept, cancel or finish.
+    Q_INVOKABLE bool setEditWallCotationValue(float value);
+    Q_INVOKABLE void acceptWallCotationEdition();
+    Q_INVOKABLE void cancelWallCotationEdition();
+    Q_INVOKABLE void finishWallCotationEdition();
+    // The day-time manager's report of a new speed level.
+    void notifyTimeSimulationSpeedChanged(int speed);
+
     core::Application* application() const { return mApplication.get(); }
     CbxDeclarativeView* view() const { return mView.get(); }
     SingleGuiApplication* singleApplication() const { return mSingleApplication.get(); }
@@ -108,12 +212,54 @@ public:
     void onSafeZoneMarginsChanged(core::Application*) override;
     void onIsAboutToQuitChanged(core::Application*, bool) override;
     void onSelectedToolChanged(core::Application*, int tool) override;
+    void onEditionModeChanged(core::EEditionModeState state) override;
+    void onIsUndoableChanged() override;
+    void onIsRedoableChanged() override;
+    void onIsInVisitorModeChanged(core::Application*) override;
+    void onHasCommandGroupChanged(core::Application*, bool hasCommandGroup) override;
+    void onCompassCameraOrientationChanged(core::Application*, float degrees) override;
+    void onEditWallCotation(core::Application*, float value, float rangeMax, int x, int y, bool visible) override;
+    void onFeedbackTextChanged(core::Application*, std::string text) override;
+    void onFeedbackDisplayChanged(core::Application*, bool display) override;
+    void onCurrentStoreyIndexChanged() override;
+    void onStoreyCountChanged() override;
+    // core::CameraManagerListener and core::SettingsListener: the plan's scale.
+    void onOrthoZoomChanged(float factor) override;
+    void onInMetersChanged(core::Settings*, bool inMeters) override;
 
 signals:
     void selectedToolChanged(int selectedTool);
     void initializedChanged(bool initialized);
     void isAboutToQuitChanged();
     void frameSwappedCountChanged();
+    void isUndoableChanged(bool isUndoable);
+    void isRedoableChanged(bool isRedoable);
+    void onDefaultWallThicknessChanged(float thickness);
+    void wallMinThicknessChanged(float thickness);
+    void wallMaxThicknessChanged(float thickness);
+    void onDefaultWallHeightChanged(float height);
+    void wallMinHeightChanged(float height);
+    void wallMaxHeightChanged(float height);
+    void editionModeChanged(int editionMode);
+    void compassPlanOrientationChanged(float degrees);
+    void compassCameraOrientationChanged(float degrees);
+    void isTimeSimulationRunningChanged(bool running);
+    void timeSimulationSpeedChanged(int speed);
+    void dayTimeFactorChanged(float factor);
+    void yearTimeFactorChanged(float factor);
+    void isInVisitorModeChanged();
+    void hasCommandGroupChanged(bool hasCommandGroup);
+    void pixelsPerUnitChanged(float pixelsPerUnit);
+    void wiresLengthChanged();
+    void currentStoreyIndexChangedQt();
+    void storeyCountChangedQt();
+    void isUpperStoreyLockedChanged();
+    void feedbackTextChanged(QString text);
+    void feedbackDisplayChanged(bool display);
+    void editedWallCotationPositionChanged();
+    // A wall dimension edit starts (visible) or ends; its value, the
+    // largest value offered, and the editor's place in view pixels.
+    void editWallCotation(float value, float rangeMax, QPoint position, bool visible);
 
 private slots:
     void onSceneGraphInitialized();
@@ -134,6 +280,32 @@ private:
     void placeWindow();
     void watchTerminationSignals();
     void stopWatchingTerminationSignals();
+    // Opens the project kept from the last run, or a new one, when the
+    // engine set-up left none current.
+    void openFirstProject();
+    // Reads the computed properties in their order; a changed one signals.
+    void updateComputedProperties();
+
+    // The computed properties' bindings and change slots. The wall defaults'
+    // slots carry the "Property" infix: their QML signals take the plain names.
+    float wiresLengthBinding();
+    int isUpperStoreyLockedBinding();
+    float dayTimeFactorBinding();
+    float yearTimeFactorBinding();
+    bool isTimeSimulationRunningBinding();
+    float compassPlanOrientationBinding();
+    float defaultWallThicknessBinding();
+    float defaultWallHeightBinding();
+    QPoint editedWallCotationPositionBinding();
+    void onWiresLengthChanged();
+    void onIsUpperStoreyLockedChanged();
+    void onDayTimeFactorChanged();
+    void onYearTimeFactorChanged();
+    void onIsTimeSimulationRunningChanged();
+    void onCompassPlanOrientationChanged();
+    void onDefaultWallThicknessPropertyChanged();
+    void onDefaultWallHeightPropertyChanged();
+    void onEditedWallCotationPositionChanged();
 
     QThread* mGuiThread = nullptr;
     bool mEngineInitializing = false;
@@ -158,5 +330,36 @@ private:
     QSocketNotifier* mSignalNotifier = nullptr;
 
     std::vector<ApplicationWrapperListener*> mListeners;
+
+    // What the bindings read beyond properties: a change of any of these
+    // makes every computed property evaluate again.
+    const void* mBindingSources[3] = {nullptr, nullptr, nullptr};
+    utilities::Property<float, ApplicationWrapper, &ApplicationWrapper::wiresLengthBinding,
+                        &ApplicationWrapper::onWiresLengthChanged>
+        mWiresLength{this};
+    utilities::Property<int, ApplicationWrapper, &ApplicationWrapper::isUpperStoreyLockedBinding,
+                        &ApplicationWrapper::onIsUpperStoreyLockedChanged>
+        mIsUpperStoreyLocked{this};
+    utilities::Property<float, ApplicationWrapper, &ApplicationWrapper::dayTimeFactorBinding,
+                        &ApplicationWrapper::onDayTimeFactorChanged>
+        mDayTimeFactor{this};
+    utilities::Property<float, ApplicationWrapper, &ApplicationWrapper::yearTimeFactorBinding,
+                        &ApplicationWrapper::onYearTimeFactorChanged>
+        mYearTimeFactor{this};
+    utilities::Property<bool, ApplicationWrapper, &ApplicationWrapper::isTimeSimulationRunningBinding,
+                        &ApplicationWrapper::onIsTimeSimulationRunningChanged>
+        mIsTimeSimulationRunning{this};
+    utilities::Property<float, ApplicationWrapper, &ApplicationWrapper::compassPlanOrientationBinding,
+                        &ApplicationWrapper::onCompassPlanOrientationChanged>
+        mCompassPlanOrientation{this};
+    utilities::Property<float, ApplicationWrapper, &ApplicationWrapper::defaultWallThicknessBinding,
+                        &ApplicationWrapper::onDefaultWallThicknessPropertyChanged>
+        mDefaultWallThickness{this};
+    utilities::Property<float, ApplicationWrapper, &ApplicationWrapper::defaultWallHeightBinding,
+                        &ApplicationWrapper::onDefaultWallHeightPropertyChanged>
+        mDefaultWallHeight{this};
+    utilities::Property<QPoint, ApplicationWrapper, &ApplicationWrapper::editedWallCotationPositionBinding,
+                        &ApplicationWrapper::onEditedWallCotationPositionChanged>
+        mEditedWallCotationPosition{this};
 };
 } // namespace qml

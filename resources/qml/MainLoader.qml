@@ -3,7 +3,7 @@ import RenderItem 1.0
 import InputItem 1.0
 
 // The window's content: the engine's view with the item that takes the
-// mouse and the keyboard above it.
+// mouse and the keyboard above it, and the plan editor over both.
 Item {
     id: root
 
@@ -21,8 +21,19 @@ Item {
     }
 
     Scene3DPicking {
+        id: picking
         anchors.fill: parent
         focus: true
+    }
+
+    // The editor's controls need the engine's objects: they come with it.
+    Loader {
+        id: planEditor
+        objectName: "planEditorLoader"
+        anchors.fill: parent
+        active: application.initialized
+        source: "PlanEditor.qml"
+        onLoaded: item.picking = picking
     }
 
     // The window's close request only announces the end; the run ends here.

@@ -13,46 +13,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace first_window_test
-{
 using namespace std::chrono_literals;
-
-// The end of the program's output, for failure messages.
-std::string lastLines(const std::string& text)
-{
-    return text.size() > 6000 ? "..." + text.substr(text.size() - 6000) : text;
-}
-
-// Log entries at WARNING or worse that come from the QML engine.
-std::string qmlWarnings(const std::string& text)
-{
-    std::istringstream in(text);
-    std::string found;
-    for (std::string line; std::getline(in, line);)
-        if ((line.find(" - WARNING - ") != std::string::npos || line.find(" - ERROR - ") != std::string::npos) &&
-            line.find(".qml") != std::string::npos)
-            found += line + "\n";
-    return found;
-}
-} // namespace first_window_test
-
-// Skipped where no virtual X server or X tools are installed, except in CI.
-#define HD_REQUIRE_PROGRAM_DISPLAY(ready, reason)                                      \
-    if (!(ready))                                                                      \
-    {                                                                                  \
-        if (::testsupport::testDataRequired())                                         \
-            FAIL() << (reason) << " (required in CI)";                                 \
-        else                                                                           \
-            GTEST_SKIP() << (reason);                                                  \
-    }
 
 TEST(Program, FirstWindow)
 {
-    using namespace first_window_test;
+    using testsupport::lastLines;
+    using testsupport::qmlWarnings;
     testsupport::ProgramHarness harness;
     std::string reason;
     const bool display = harness.startDisplay(reason);
@@ -107,83 +76,17 @@ TEST(Program, FirstWindow)
     } while (colours <= 1 && std::chrono::steady_clock::now() < deadline);
     EXPECT_GT(colours, 1) << "the window shows a single colour";
 
-    // Pictures are taken until two in a row are the same: the program has
-    // drawn what it was given (or the time is up).
-    const auto settled = [&harness, &window](const std::string& path) {
-        const std::string previous = path + ".previous.png";
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        bool same = false;
-        if (!harness.screenshot(window, previous))
-            return false;
-        do
-        {
-            if (!harness.screenshot(window, path))
-                return false;
-            same = harness.differingShare(previous, path) == 0.0;
-            std::filesystem::copy_file(path, previous, std::filesystem::copy_options::overwrite_existing);
-        } while (!same && std::chrono::steady_clock::now() < deadline);
-        return true;
-    };
-
-    // Whether the window shows a wall across the point: a run of at least
-    // four dark pixels on the line across the wall's direction (dx, dy)
-    // within 14 pixels of it (the ends snap to the grid; a dimension line is
-    // one pixel thick). Pictures are taken until it does.
-    const auto wallDrawnAt = [&harness, &window](int x, int y, int dx, int dy) {
-        const std::string shot = harness.home() + "/drawing.png";
-        std::vector<std::array<int, 2>> across;
-        for (int offset = -14; offset <= 14; ++offset)
-            across.push_back({x + offset * dy, y + offset * dx});
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        do
-        {
-            if (!harness.screenshot(window, shot))
-                return false;
-            int run = 0;
-            for (const std::array<int, 3>& colour : harness.pixels(shot, across))
-            {
-                run = colour[0] + colour[1] + colour[2] < 3 * 170 ? run + 1 : 0;
-                if (run >= 4)
-                    return true;
-            }
-        } while (std::chrono::steady_clock::now() < deadline);
-        return false;
-    };
-
-    // Four walls around a rectangle, typed as a user does: F6, then each
-    // wall pressed one lead-in before its first corner and dragged with the
-    // button held to the next. A busy program merges the moves it finds
-    // waiting: the move onto the corner, which begins the drawing there, is
-    // left alone for a second, and the button is released once the picture
-    // shows the wall up to its end (it ends where the last frame saw the
-    // pointer), however long that takes.
+    // Four walls around a rectangle, typed as a user does: F6 before each.
+    std::string failure;
+    ASSERT_TRUE(harness.drawWalls(*program, window, {{300, 200}, {700, 200}, {700, 500}, {300, 500}, {300, 200}},
+                                  {"key", "F6"}, failure))
+        << failure << "\n"
+        << lastLines(program->output());
     std::string typed;
-    ASSERT_EQ(harness.runTool({"xdotool", "windowfocus", "--sync", window}, typed), 0) << typed;
-    const int corners[][2] = {{300, 200}, {700, 200}, {700, 500}, {300, 500}};
-    for (int wall = 0; wall < 4; ++wall)
-    {
-        const int* from = corners[wall];
-        const int* to = corners[(wall + 1) % 4];
-        const int dx = (to[0] > from[0]) - (to[0] < from[0]);
-        const int dy = (to[1] > from[1]) - (to[1] < from[1]);
-        std::vector<std::string> script{"xdotool", "key", "F6", "sleep", "0.5", "mousemove", "--window", window,
-                                        std::to_string(from[0] - 11 * dx), std::to_string(from[1] - 11 * dy),
-                                        "sleep", "0.2", "mousedown", "1", "sleep", "0.2"};
-        for (int k = 0; k <= 10; ++k)
-            script.insert(script.end(), {"mousemove", "--window", window,
-                                         std::to_string(from[0] + (to[0] - from[0]) * k / 10),
-                                         std::to_string(from[1] + (to[1] - from[1]) * k / 10), "sleep",
-                                         k == 0 ? "1" : "0.25"});
-        ASSERT_EQ(harness.runTool(script, typed), 0) << typed;
-        ASSERT_TRUE(wallDrawnAt(to[0] - 25 * dx, to[1] - 25 * dy, dx, dy)) << "wall " << wall + 1;
-        ASSERT_EQ(harness.runTool({"xdotool", "sleep", "0.5", "mouseup", "1"}, typed), 0) << typed;
-        EXPECT_TRUE(program->waitForOutput("Free_wall_Add_new", 30s, wall + 1))
-            << "wall " << wall + 1 << "\n" << lastLines(program->output());
-    }
     // The fourth wall closed the other three into a room.
     EXPECT_TRUE(program->waitForOutput("Create_new_room_from_free_walls", 30s)) << lastLines(program->output());
     const std::string walls = harness.home() + "/walls.png";
-    ASSERT_TRUE(settled(walls));
+    ASSERT_TRUE(harness.settledScreenshot(window, walls));
 
     // F10 turns to the 3D view: its picture differs in more than a tenth of
     // the pixels from the empty plan, and from the plan with the walls too
@@ -193,7 +96,7 @@ TEST(Program, FirstWindow)
     const std::string view3D = harness.home() + "/view3d.png";
     const auto turned = std::chrono::steady_clock::now() + 60s;
     do
-        ASSERT_TRUE(settled(view3D));
+        ASSERT_TRUE(harness.settledScreenshot(window, view3D));
     while (harness.differingShare(walls, view3D) <= 0.1 && std::chrono::steady_clock::now() < turned);
     EXPECT_GT(harness.differingShare(shot, view3D), 0.1) << "the 3D view looks like the empty plan";
     EXPECT_GT(harness.differingShare(walls, view3D), 0.1) << "the 3D view looks like the plan";

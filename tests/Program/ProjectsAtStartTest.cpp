@@ -60,10 +60,6 @@ proto::core::ProjectMetaData metaDataOf(const std::string& archive)
     return message;
 }
 
-std::string lastLines(const std::string& text)
-{
-    return text.size() > 6000 ? "..." + text.substr(text.size() - 6000) : text;
-}
 } // namespace
 
 TEST(ProjectsAtStart, TheProgramRepairsTheProjectsFolderAndStartsOnIt)
@@ -89,10 +85,11 @@ TEST(ProjectsAtStart, TheProgramRepairsTheProjectsFolderAndStartsOnIt)
 
     std::unique_ptr<testsupport::ChildProcess> program =
         harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
-    ASSERT_TRUE(program->waitForOutput("ApplicationWrapper::engineInit", 60s)) << lastLines(program->output());
-    EXPECT_FALSE(harness.waitForWindow("Casabloc", 60s).empty()) << lastLines(program->output());
+    ASSERT_TRUE(program->waitForOutput("ApplicationWrapper::engineInit", 60s))
+        << testsupport::lastLines(program->output());
+    EXPECT_FALSE(harness.waitForWindow("Casabloc", 60s).empty()) << testsupport::lastLines(program->output());
     program->signal(SIGTERM);
-    ASSERT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+    ASSERT_EQ(program->waitForExit(30s), 0) << testsupport::lastLines(program->output());
 
     // The interrupted save is back in its own folder.
     EXPECT_TRUE(fs::exists(projects + "/Kitchens/House.cblk"));
@@ -104,7 +101,7 @@ TEST(ProjectsAtStart, TheProgramRepairsTheProjectsFolderAndStartsOnIt)
     EXPECT_NE(renewed, uuid);
     EXPECT_EQ(renewed.size(), 36u);
     EXPECT_EQ(program->countInOutput("uuid already exist '" + uuid + "' -> reset it"), 1)
-        << lastLines(program->output());
+        << testsupport::lastLines(program->output());
     // The older folder became an archive named after its stored name.
     EXPECT_TRUE(fs::exists(projects + "/Old Villa.cblk"));
     EXPECT_FALSE(fs::exists(projects + "/12"));

@@ -382,4 +382,110 @@ std::vector<std::array<int, 3>> ProgramHarness::pixels(const std::string& pngPat
         return {};
     return colours;
 }
+std::string lastLines(const std::string& text)
+{
+    return text.size() > 6000 ? "..." + text.substr(text.size() - 6000) : text;
+}
+
+std::string qmlWarnings(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string found;
+    for (std::string line; std::getline(in, line);)
+        if ((line.find(" - WARNING - ") != std::string::npos || line.find(" - ERROR - ") != std::string::npos) &&
+            line.find(".qml") != std::string::npos)
+            found += line + "\n";
+    return found;
+}
+
+bool ProgramHarness::settledScreenshot(const std::string& window, const std::string& pngPath)
+{
+    const std::string previous = pngPath + ".previous.png";
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    bool same = false;
+    if (!screenshot(window, previous))
+        return false;
+    do
+    {
+        if (!screenshot(window, pngPath))
+            return false;
+        same = differingShare(previous, pngPath) == 0.0;
+        std::error_code error;
+        std::filesystem::copy_file(pngPath, previous, std::filesystem::copy_options::overwrite_existing, error);
+    } while (!same && Clock::now() < deadline);
+    return true;
+}
+
+bool ProgramHarness::wallDrawnAt(const std::string& window, int x, int y, int dx, int dy)
+{
+    const std::string shot = mHome + "/drawing.png";
+    std::vector<std::array<int, 2>> across;
+    for (int offset = -14; offset <= 14; ++offset)
+        across.push_back({x + offset * dy, y + offset * dx});
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    do
+    {
+        if (!screenshot(window, shot))
+            return false;
+        int run = 0;
+        for (const std::array<int, 3>& colour : pixels(shot, across))
+        {
+            run = colour[0] + colour[1] + colour[2] < 3 * 170 ? run + 1 : 0;
+            if (run >= 4)
+                return true;
+        }
+    } while (Clock::now() < deadline);
+    return false;
+}
+
+bool ProgramHarness::drawWalls(ChildProcess& program, const std::string& window,
+                               const std::vector<std::array<int, 2>>& corners,
+                               const std::vector<std::string>& selectWallTool, std::string& failure)
+{
+    std::string typed;
+    if (runTool({"xdotool", "windowfocus", "--sync", window}, typed) != 0)
+    {
+        failure = "focus: " + typed;
+        return false;
+    }
+    const int before = program.countInOutput("Free_wall_Add_new");
+    for (size_t wall = 0; wall + 1 < corners.size(); ++wall)
+    {
+        const std::array<int, 2>& from = corners[wall];
+        const std::array<int, 2>& to = corners[wall + 1];
+        const int dx = (to[0] > from[0]) - (to[0] < from[0]);
+        const int dy = (to[1] > from[1]) - (to[1] < from[1]);
+        std::vector<std::string> script{"xdotool"};
+        script.insert(script.end(), selectWallTool.begin(), selectWallTool.end());
+        script.insert(script.end(), {"sleep", "0.5", "mousemove", "--window", window,
+                                     std::to_string(from[0] - 11 * dx), std::to_string(from[1] - 11 * dy), "sleep",
+                                     "0.2", "mousedown", "1", "sleep", "0.2"});
+        for (int k = 0; k <= 10; ++k)
+            script.insert(script.end(),
+                          {"mousemove", "--window", window, std::to_string(from[0] + (to[0] - from[0]) * k / 10),
+                           std::to_string(from[1] + (to[1] - from[1]) * k / 10), "sleep", k == 0 ? "1" : "0.25"});
+        const std::string name = "wall " + std::to_string(wall + 1);
+        if (runTool(script, typed) != 0)
+        {
+            failure = name + ": " + typed;
+            return false;
+        }
+        if (!wallDrawnAt(window, to[0] - 25 * dx, to[1] - 25 * dy, dx, dy))
+        {
+            failure = name + " is not drawn";
+            return false;
+        }
+        if (runTool({"xdotool", "sleep", "0.5", "mouseup", "1"}, typed) != 0)
+        {
+            failure = name + ": " + typed;
+            return false;
+        }
+        if (!program.waitForOutput("Free_wall_Add_new", std::chrono::seconds(30), before + int(wall) + 1))
+        {
+            failure = name + " is not in the log";
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace testsupport

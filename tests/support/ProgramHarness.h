@@ -11,6 +11,11 @@
 
 namespace testsupport
 {
+// The end of a program's output, for failure messages.
+std::string lastLines(const std::string& text);
+// The log entries at WARNING or worse that come from the QML engine.
+std::string qmlWarnings(const std::string& text);
+
 // One child process started by a test, its standard output and error read
 // into one text as they come. The destructor kills a child that still runs.
 class ChildProcess
@@ -90,6 +95,28 @@ public:
     // The red, green and blue values (0 to 255) of the picture's pixels at
     // the points (x, y); empty when the picture cannot be read.
     std::vector<std::array<int, 3>> pixels(const std::string& pngPath, const std::vector<std::array<int, 2>>& points);
+
+    // Whether the window shows a wall across the point: a run of at least
+    // four dark pixels on the line across the wall's direction (dx, dy)
+    // within 14 pixels of it (the ends snap to the grid; a dimension line is
+    // one pixel thick). Pictures are taken until it does, for at most a minute.
+    bool wallDrawnAt(const std::string& window, int x, int y, int dx, int dy);
+    // Takes pictures of the window into the PNG until two in a row are the
+    // same (the program has drawn what it was given), for at most 30 s;
+    // false when a picture cannot be taken.
+    bool settledScreenshot(const std::string& window, const std::string& pngPath);
+    // Draws one wall from each corner to the next in the window's plan,
+    // typed as a user does: `selectWallTool` (xdotool's words, for example
+    // {"key", "F6"}) picks the wall tool before each wall, which is pressed
+    // one lead-in before its first corner and dragged with the button held
+    // to the next. A busy program merges the moves it finds waiting: the
+    // move onto the corner, which begins the drawing there, is left alone
+    // for a second, and the button is released once the picture shows the
+    // wall up to its end (it ends where the last frame saw the pointer).
+    // Each wall is waited for in the program's log. False, with what went
+    // wrong, when a step fails.
+    bool drawWalls(ChildProcess& program, const std::string& window, const std::vector<std::array<int, 2>>& corners,
+                   const std::vector<std::string>& selectWallTool, std::string& failure);
 
 private:
     std::string mHome;

@@ -36,6 +36,17 @@ std::string missingGLContextReason();
                          << ::testsupport::testDataRoot();                              \
     }
 
+// Goes on only when the program's display and tools are ready; skipped with
+// the reason where they are not installed, except in CI.
+#define HD_REQUIRE_PROGRAM_DISPLAY(ready, reason)                                      \
+    if (!(ready))                                                                      \
+    {                                                                                  \
+        if (::testsupport::testDataRequired())                                         \
+            FAIL() << (reason) << " (required in CI)";                                 \
+        else                                                                           \
+            GTEST_SKIP() << (reason);                                                  \
+    }
+
 // Goes on only when `made` (whether the test could make its OpenGL context) holds.
 // Without a display or a context the test is skipped with a message, except in CI,
 // where the build provides a virtual display and a missing context is a failure.

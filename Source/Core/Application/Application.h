@@ -361,6 +361,14 @@ public:
     // is there), the number of levels and the current storey's indoor area.
     int getCurrentStoreyIndex() const { return mCurrentStoreyIndex.get(); }
     int getStoreyCount() const { return mStoreyCount.get(); }
+    // The values as the last frame left them, without evaluating anything
+    // (-1 and 0 before the first frame): the user interface reads these, so
+    // that its own read never sends the change it is reacting to.
+    int heldCurrentStoreyIndex() const
+    {
+        return mCurrentStoreyIndex.isNeverEvaluated() ? -1 : mCurrentStoreyIndex.cachedValue();
+    }
+    int heldStoreyCount() const { return mStoreyCount.isNeverEvaluated() ? 0 : mStoreyCount.cachedValue(); }
     float getIndoorAreaSize() const { return mIndoorAreaSize.get(); }
     int currentStoreyIndexBinding();
     int storeyCountBinding();
@@ -381,6 +389,8 @@ public:
     void changeCurrentStoreyLower();
     // One undo step: the node lists of the level are destroyed.
     void deleteStorey(int index);
+    // Every level above may be edited: no edition here locks them.
+    bool isUpperStoreyLocked() const { return false; }
     arch::Architecture* architecture() const;
     void notifyStoreyUp();
     // Raised while a printable export runs: room ceilings follow it.

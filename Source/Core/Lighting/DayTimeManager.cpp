@@ -239,6 +239,8 @@ void DayTimeManager::setYearTimeFactor(float factor, bool reportTrophy)
 {
     if (float(mSimulation->mDayOfYear.get()) / kDaysPerYear == factor)
         return;
+    // The sun stands elsewhere in another season: the view shows it.
+    requestRepaint();
     const float c = factor * kDaysPerYear;
     const float whole = std::trunc(c);
     mSimulation->mDayOfYear.set(int32_t(whole) + (c - whole >= 0.5f ? 1 : 0));

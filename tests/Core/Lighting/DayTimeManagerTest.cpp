@@ -237,6 +237,8 @@ TEST_F(DayTimeManager, SpeedLevels)
 
 // The season control: 0.5 on day 183 differs from 183 / 365.25, so the day is
 // worked out again (still 183); halves round up; factors are not clamped.
+// Each change repaints the view (the sun stands elsewhere); the factor of
+// the current day changes nothing.
 TEST_F(DayTimeManager, YearTimeFactor)
 {
     struct Case
@@ -251,6 +253,10 @@ TEST_F(DayTimeManager, YearTimeFactor)
         manager->setYearTimeFactor(c.factor, false);
         EXPECT_EQ(manager->simulation()->mDayOfYear.get(), c.day);
     }
+    EXPECT_EQ(listener.repaints, 6);
+    manager->setYearTimeFactor(float(manager->simulation()->mDayOfYear.get()) / core::DayTimeManager::kDaysPerYear,
+                               false);
+    EXPECT_EQ(listener.repaints, 6);
 }
 
 // Lighting on takes the effects from the settings, lighting off clears them;

@@ -3,11 +3,11 @@
 // run through the user interface only.
 #include "Core/Application/Application.h"
 #include "GUI_QML/ApplicationWrapper.h"
-#include "GUI_QML/ApplicationWrapperListener.h"
 #include "GUI_QML/CbxDeclarativeView.h"
 #include "Platform/Logger.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"
+#include "WrapperFixture.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -29,56 +29,6 @@
 
 namespace wrapper_test
 {
-// The user's folders of one test, set in the environment for its life time.
-class PrivateHome
-{
-public:
-    PrivateHome()
-    {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",
-                                 "XDG_RUNTIME_DIR"})
-        {
-            const std::string folder = mFolder / name;
-            std::filesystem::create_directories(folder);
-            std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-            setenv(name, folder.c_str(), 1);
-        }
-    }
-    const std::string& path() const { return mFolder.path(); }
-
-private:
-    testsupport::TemporaryFolder mFolder;
-};
-
-// Records what the wrapper asks of its items.
-class RecordingItem : public qml::ApplicationWrapperListener
-{
-public:
-    explicit RecordingItem(std::string& journal, char name) : journal(journal), name(name) {}
-    void onTickRequested() override { journal += std::string(1, name) + "t "; }
-    void onUpdateRequested() override { journal += std::string(1, name) + "u "; }
-    void onForceRepaintRequested() override { journal += std::string(1, name) + "f "; }
-    std::string& journal;
-    char name;
-};
-
-// The program's wrapper in a private home, its Qt application made and the
-// instance lock taken (start() true), not yet initialised.
-class StartedWrapper
-{
-public:
-    StartedWrapper() : wrapper(1, mArgv) { started = wrapper.start(); }
-
-private:
-    PrivateHome mHome;
-    char mProgram[11] = "homedesign";
-    char* mArgv[2] = {mProgram, nullptr};
-
-public:
-    qml::ApplicationWrapper wrapper;
-    bool started = false;
-};
-
 int occurrences(const std::string& text, const std::string& fragment)
 {
     int count = 0;
@@ -91,7 +41,7 @@ int occurrences(const std::string& text, const std::string& fragment)
 TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
 {
     HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
-    wrapper_test::StartedWrapper started;
+    testsupport::StartedWrapper started;
     qml::ApplicationWrapper& wrapper = started.wrapper;
     ASSERT_TRUE(started.started);
     ASSERT_TRUE(wrapper.init()) << testsupport::readText(Logger::instance()->logFilePath());
@@ -108,9 +58,9 @@ TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
     // The registry calls its items in order; a removed one no more, and
     // removing an unknown one changes nothing.
     std::string journal;
-    wrapper_test::RecordingItem first(journal, 'a');
-    wrapper_test::RecordingItem second(journal, 'b');
-    wrapper_test::RecordingItem unknown(journal, 'x');
+    testsupport::RecordingItem first(journal, 'a');
+    testsupport::RecordingItem second(journal, 'b');
+    testsupport::RecordingItem unknown(journal, 'x');
     wrapper.addListener(&first);
     wrapper.addListener(&second);
     wrapper.removeListener(&unknown);
@@ -163,7 +113,7 @@ TEST(ApplicationWrapper, EndsCleanlyBeforeItsFirstFrame)
 {
     HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
     {
-        wrapper_test::StartedWrapper started;
+        testsupport::StartedWrapper started;
         ASSERT_TRUE(started.started);
         started.wrapper.init();
         EXPECT_FALSE(started.wrapper.initialized());
@@ -178,7 +128,7 @@ TEST(ApplicationWrapper, EndsCleanlyBeforeItsFirstFrame)
 TEST(ApplicationWrapper, RegistersTheEditorImporterPlatformAndPickerTypes)
 {
     HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
-    wrapper_test::StartedWrapper started;
+    testsupport::StartedWrapper started;
     ASSERT_TRUE(started.started);
     ASSERT_TRUE(started.wrapper.init()) << testsupport::readText(Logger::instance()->logFilePath());
     QQmlEngine& engine = *started.wrapper.view()->engine();
@@ -238,7 +188,7 @@ TEST(ApplicationWrapper, TerminationSignalsEndTheRunInOrder)
     HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
     for (const int signal : {SIGTERM, SIGHUP})
     {
-        wrapper_test::StartedWrapper started;
+        testsupport::StartedWrapper started;
         ASSERT_TRUE(started.started);
         started.wrapper.init();
         QTimer::singleShot(0, [signal] { std::raise(signal); });

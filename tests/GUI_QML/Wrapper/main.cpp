@@ -26,6 +26,10 @@ int main(int argc, char** argv)
     dlopen(SYSTEM_LIBRARY_FOLDER "/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    // The scene graph an earlier application of the process leaves behind
+    // would keep the user interface's icons in its texture atlas: each
+    // picture gets a texture of its own instead.
+    setenv("QSG_ATLAS_SIZE_LIMIT", "0", 1);
     if (std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,582 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import ToolState 1.0
+import EditionModeState 1.0
+import PerspectiveCameraState 1.0
+
+// The plan editor over the engine's view: the tools, undo and redo, the
+// 2D/3D switch with the compass, the 3D camera and the sun, the storeys,
+// the wall and wire tools' values, the plan's scale and the wall dimension
+// editor. Everything stays at the window's edges, so that the middle of the
+// plan is free to draw on. Buttons never take the keyboard; a field gives
+// it back to the view when it is done, so that the shortcuts keep working.
+Item {
+    id: editor
+
+    // The item that takes the view's keyboard and mouse input.
+    property Item picking
+
+    readonly property int mode: application.editionMode
+    readonly property bool in3D: mode === EditionModeState.EditionModeStateEditionMode3D
+                                 || mode === EditionModeState.EditionModeStateTransition2DTo3D
+    readonly property bool switching: mode === EditionModeState.EditionModeStateTransition2DTo3D
+                                      || mode === EditionModeState.EditionModeStateTransition3DTo2D
+    readonly property int tool: application.selectedTool
+
+    function giveFocusBack() {
+        if (picking)
+            picking.forceActiveFocus()
+    }
+
+    // A number typed with a point or a comma; NaN when it is none.
+    function typedNumber(text) {
+        return Number(String(text).trim().replace(",", "."))
+    }
+
+    // A square icon button that never takes the keyboard.
+    component IconButton: Button {
+        property string iconName
+        property string tip
+        width: 40
+        height: 40
+        padding: 6
+        focusPolicy: Qt.NoFocus
+        display: AbstractButton.IconOnly
+        icon.source: "images/" + iconName + ".svg"
+        icon.color: "transparent"
+        icon.width: 28
+        icon.height: 28
+        // The current choice stands out without hiding its icon.
+        background: Rectangle {
+            radius: 4
+            color: parent.highlighted ? "#cfe2ff" : parent.down ? "#c8c8c8" : "#e6e6e6"
+            border.color: parent.highlighted ? "#2f6fd0" : "transparent"
+            border.width: 2
+            opacity: parent.enabled ? 1 : 0.5
+        }
+        ToolTip.visible: hovered && tip !== ""
+        ToolTip.text: tip
+        ToolTip.delay: 600
+    }
+
+    // A panel's background, which keeps its clicks from the view below.
+    component Panel: Rectangle {
+        color: "#f2ffffff"
+        radius: 6
+        border.color: "#c8c8c8"
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+        }
+    }
+
+    // The tool bar: the plan's six tools, or in 3D the selection and the
+    // pipette; the current one is highlighted.
+    Panel {
+        id: toolBar
+        x: 8
+        y: 8
+        width: tools.width + 8
+        height: 48
+        visible: !application.isInVisitorMode
+
+        Row {
+            id: tools
+            x: 4
+            y: 4
+            spacing: 4
+            Repeater {
+                model: [
+                    { state: ToolState.ToolStateSelectionTool, icon: "tool_selection", tip: "PLAN_EDITOR_TOOL_SELECTION", in2D: true, in3D: true },
+                    { state: ToolState.ToolStateTerrainTraceTool, icon: "tool_terrain", tip: "PLAN_EDITOR_TOOL_TERRAIN", in2D: true, in3D: false },
+                    { state: ToolState.ToolStateRoomTraceTool, icon: "tool_room", tip: "PLAN_EDITOR_TOOL_ROOM", in2D: true, in3D: false },
+                    { state: ToolState.ToolStateWallTraceTool, icon: "tool_wall", tip: "PLAN_EDITOR_TOOL_WALL", in2D: true, in3D: false },
+                    { state: ToolState.ToolStateWireTraceTool, icon: "tool_wire", tip: "PLAN_EDITOR_TOOL_WIRE", in2D: true, in3D: false },
+                    { state: ToolState.ToolStateCommentTraceTool, icon: "tool_comment", tip: "PLAN_EDITOR_TOOL_COMMENT", in2D: true, in3D: false },
+                    { state: ToolState.ToolStatePipetteTool3D, icon: "tool_pipette", tip: "PLAN_EDITOR_TOOL_PIPETTE", in2D: false, in3D: true }
+                ]
+                delegate: IconButton {
+                    objectName: "toolButton" + modelData.state
+                    visible: editor.in3D ? modelData.in3D : modelData.in2D
+                    enabled: !editor.switching
+                    iconName: modelData.icon
+                    tip: qsTr(modelData.tip)
+                    highlighted: editor.tool === modelData.state
+                    // Asking for the current tool again would leave it.
+                    onClicked: {
+                        if (editor.tool !== modelData.state)
+                            application.selectedTool = modelData.state
+                    }
+                }
+            }
+        }
+    }
+
+    // What the last shortcut did, for a few seconds.
+    Label {
+        id: feedback
+        objectName: "feedbackLabel"
+        property bool shown: false
+        x: 12
+        y: 62
+        visible: shown && application.feedbackDisplay && text !== ""
+        text: application.feedbackText
+        padding: 6
+        background: Rectangle { color: "#e0303030"; radius: 4 }
+        color: "white"
+        Timer {
+            id: feedbackTimer
+            interval: 3000
+            onTriggered: feedback.shown = false
+        }
+        Connections {
+            target: application
+            function onFeedbackDisplayChanged(display) {
+                feedback.shown = display
+                if (display)
+                    feedbackTimer.restart()
+            }
+            function onFeedbackTextChanged(text) {
+                feedback.shown = true
+                feedbackTimer.restart()
+            }
+        }
+    }
+
+    // Undo and redo, and the switch between the plan and the 3D view with
+    // its camera modes.
+    Panel {
+        x: 296
+        y: 8
+        width: commands.width + 8
+        height: 48
+
+        Row {
+            id: commands
+            x: 4
+            y: 4
+            spacing: 4
+            IconButton {
+                objectName: "undoButton"
+                iconName: "undo"
+                tip: qsTr("PLAN_EDITOR_UNDO")
+                enabled: application.isUndoable && !application.hasCommandGroup
+                onClicked: application.undo()
+            }
+            IconButton {
+                objectName: "redoButton"
+                iconName: "redo"
+                tip: qsTr("PLAN_EDITOR_REDO")
+                enabled: application.isRedoable && !application.hasCommandGroup
+                onClicked: application.redo()
+            }
+            Button {
+                objectName: "viewSwitchButton"
+                width: 64
+                height: 40
+                focusPolicy: Qt.NoFocus
+                enabled: !editor.switching
+                text: editor.in3D ? qsTr("PLAN_EDITOR_VIEW_2D") : qsTr("PLAN_EDITOR_VIEW_3D")
+                onClicked: {
+                    if (application.isInVisitorMode)
+                        application.isInVisitorMode = false
+                    application.switchEditionMode()
+                }
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    width: 32
+                    height: 32
+                    running: editor.switching
+                    visible: running
+                }
+            }
+            IconButton {
+                objectName: "orbitButton"
+                visible: editor.in3D
+                enabled: !editor.switching
+                iconName: "orbit"
+                tip: qsTr("PLAN_EDITOR_ORBIT")
+                highlighted: !application.isInVisitorMode
+                onClicked: {
+                    application.isInVisitorMode = false
+                    cameraManager.perspectiveCameraState = PerspectiveCameraState.OrbitalCamera
+                }
+            }
+            IconButton {
+                objectName: "walkButton"
+                visible: editor.in3D
+                enabled: !editor.switching
+                iconName: "walk"
+                tip: qsTr("PLAN_EDITOR_WALK")
+                highlighted: application.isInVisitorMode
+                onClicked: {
+                    cameraManager.perspectiveCameraState = PerspectiveCameraState.FPSCamera
+                    application.isInVisitorMode = true
+                    editor.giveFocusBack()
+                }
+            }
+        }
+    }
+
+    // The storeys: the current one of how many, up, down and delete.
+    Panel {
+        id: storeyBox
+        x: 776
+        y: 8
+        width: 240
+        height: 48
+
+        RowLayout {
+            x: 4
+            y: 4
+            width: parent.width - 8
+            height: 40
+            spacing: 4
+            Label {
+                objectName: "storeyLabel"
+                Layout.preferredWidth: 100
+                Layout.fillHeight: true
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                text: (application.currentStoreyIndex + 1) + " / " + application.storeyCount
+            }
+            IconButton {
+                objectName: "storeyUpButton"
+                Layout.preferredWidth: 40
+                Layout.preferredHeight: 40
+                iconName: "storey_up"
+                tip: qsTr("PLAN_EDITOR_STOREY_UP")
+                enabled: !application.isUpperStoreyLocked && !application.hasCommandGroup
+                onClicked: application.changeCurrentStoreyUpper()
+            }
+            IconButton {
+                objectName: "storeyDownButton"
+                Layout.preferredWidth: 40
+                Layout.preferredHeight: 40
+                iconName: "storey_down"
+                tip: qsTr("PLAN_EDITOR_STOREY_DOWN")
+                enabled: application.currentStoreyIndex > 0 && !application.hasCommandGroup
+                onClicked: application.changeCurrentStoreyLower()
+            }
+            IconButton {
+                objectName: "storeyDeleteButton"
+                Layout.preferredWidth: 40
+                Layout.preferredHeight: 40
+                iconName: "storey_delete"
+                tip: qsTr("PLAN_EDITOR_STOREY_DELETE")
+                enabled: application.currentStoreyIndex >= 0 && !application.hasCommandGroup
+                onClicked: deleteStoreyQuestion.visible = true
+            }
+        }
+    }
+
+    // The question before a storey goes.
+    Panel {
+        id: deleteStoreyQuestion
+        objectName: "deleteStoreyQuestion"
+        x: 776
+        y: 62
+        width: 240
+        height: 96
+        visible: false
+
+        Label {
+            x: 8
+            y: 6
+            width: parent.width - 16
+            wrapMode: Text.WordWrap
+            text: qsTr("PLAN_EDITOR_DELETE_STOREY_QUESTION")
+        }
+        Button {
+            objectName: "deleteStoreyConfirmButton"
+            x: 8
+            y: 48
+            width: 108
+            height: 40
+            focusPolicy: Qt.NoFocus
+            text: qsTr("PLAN_EDITOR_YES")
+            onClicked: {
+                deleteStoreyQuestion.visible = false
+                application.deleteStorey(application.currentStoreyIndex)
+            }
+        }
+        Button {
+            objectName: "deleteStoreyCancelButton"
+            x: 124
+            y: 48
+            width: 108
+            height: 40
+            focusPolicy: Qt.NoFocus
+            text: qsTr("PLAN_EDITOR_NO")
+            onClicked: deleteStoreyQuestion.visible = false
+        }
+    }
+
+    // North, turned with the view.
+    Image {
+        objectName: "compass"
+        x: 960
+        y: 448
+        width: 48
+        height: 48
+        source: "images/compass.svg"
+        sourceSize: Qt.size(48, 48)
+        rotation: editor.in3D ? application.compassCameraOrientation : application.compassPlanOrientation
+    }
+
+    // The wall tool's thickness and height of the next walls, in metres.
+    component ValueField: TextField {
+        property real value
+        property real minimum
+        property real maximum
+        signal typed(real number)
+        width: 112
+        height: 32
+        selectByMouse: true
+        horizontalAlignment: TextInput.AlignRight
+        text: value.toFixed(2)
+        onAccepted: {
+            var number = editor.typedNumber(text)
+            if (!isNaN(number))
+                typed(Math.min(maximum, Math.max(minimum, number)))
+            text = Qt.binding(function() { return value.toFixed(2) })
+            editor.giveFocusBack()
+        }
+        onActiveFocusChanged: {
+            if (activeFocus)
+                selectAll()
+        }
+        Keys.onEscapePressed: {
+            text = Qt.binding(function() { return value.toFixed(2) })
+            editor.giveFocusBack()
+        }
+    }
+
+    Panel {
+        id: wallPanel
+        x: 8
+        y: 520
+        width: 272
+        height: 72
+        visible: !editor.in3D && editor.tool === ToolState.ToolStateWallTraceTool
+
+        Label {
+            x: 8
+            y: 4
+            width: 140
+            height: 32
+            verticalAlignment: Text.AlignVCenter
+            text: qsTr("PLAN_EDITOR_WALL_THICKNESS")
+        }
+        ValueField {
+            objectName: "wallThicknessField"
+            x: 152
+            y: 4
+            value: application.defaultWallThickness
+            minimum: application.wallMinThickness
+            maximum: application.wallMaxThickness
+            onTyped: application.defaultWallThickness = number
+        }
+        Label {
+            x: 8
+            y: 38
+            width: 140
+            height: 32
+            verticalAlignment: Text.AlignVCenter
+            text: qsTr("PLAN_EDITOR_WALL_HEIGHT")
+        }
+        ValueField {
+            objectName: "wallHeightField"
+            x: 152
+            y: 38
+            value: application.defaultWallHeight
+            minimum: application.wallMinHeight
+            maximum: application.wallMaxHeight
+            onTyped: application.defaultWallHeight = number
+        }
+    }
+
+    // The wire tool: the length of every wire of the house.
+    Panel {
+        x: 8
+        y: 552
+        width: 272
+        height: 40
+        visible: !editor.in3D && editor.tool === ToolState.ToolStateWireTraceTool
+
+        Label {
+            objectName: "wiresLengthLabel"
+            anchors.fill: parent
+            anchors.margins: 8
+            verticalAlignment: Text.AlignVCenter
+            text: qsTr("PLAN_EDITOR_WIRES_LENGTH") + " "
+                  + localizer.localizeDimensions(application.wiresLength, settings.inMeters)
+        }
+    }
+
+    // The plan's scale: the longest round length that fits 160 pixels.
+    Item {
+        id: scaleBar
+        objectName: "scaleBar"
+        x: 736
+        y: 552
+        width: 272
+        height: 40
+        visible: !editor.in3D && application.pixelsPerUnit > 0
+
+        readonly property real units: {
+            var perUnit = application.pixelsPerUnit
+            var steps = [0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 200, 500]
+            var best = steps[0]
+            for (var i = 0; i < steps.length; ++i)
+                if (steps[i] * perUnit <= 160)
+                    best = steps[i]
+            return best
+        }
+
+        Rectangle {
+            id: bar
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            y: 28
+            width: scaleBar.units * application.pixelsPerUnit
+            height: 4
+            color: "#303030"
+        }
+        Label {
+            anchors.horizontalCenter: bar.horizontalCenter
+            y: 6
+            text: localizer.localizeDimensions(scaleBar.units * (settings.inMeters ? 1 : 0.3048), settings.inMeters)
+        }
+    }
+
+    // The sun of the 3D view: time of day, season, running and speed.
+    Panel {
+        x: 8
+        y: 524
+        width: 584
+        height: 68
+        visible: editor.in3D
+
+        Label {
+            x: 8
+            y: 2
+            text: qsTr("PLAN_EDITOR_TIME_OF_DAY")
+        }
+        Slider {
+            objectName: "dayTimeSlider"
+            x: 4
+            y: 24
+            width: 200
+            height: 40
+            focusPolicy: Qt.NoFocus
+            from: 0
+            to: 1
+            value: application.dayTimeFactor
+            onMoved: application.dayTimeFactor = value
+        }
+        Label {
+            x: 216
+            y: 2
+            text: qsTr("PLAN_EDITOR_SEASON")
+        }
+        Slider {
+            objectName: "seasonSlider"
+            x: 212
+            y: 24
+            width: 200
+            height: 40
+            focusPolicy: Qt.NoFocus
+            from: 0
+            to: 1
+            value: application.yearTimeFactor
+            onMoved: application.yearTimeFactor = value
+        }
+        IconButton {
+            objectName: "sunPlayButton"
+            x: 424
+            y: 24
+            iconName: application.isTimeSimulationRunning ? "sun_pause" : "sun_play"
+            tip: qsTr("PLAN_EDITOR_SUN_PLAY")
+            highlighted: application.isTimeSimulationRunning
+            onClicked: application.isTimeSimulationRunning = !application.isTimeSimulationRunning
+        }
+        Button {
+            objectName: "sunSpeedButton"
+            x: 472
+            y: 24
+            width: 104
+            height: 40
+            focusPolicy: Qt.NoFocus
+            text: qsTr("PLAN_EDITOR_SUN_SPEED") + " " + Math.max(1, application.timeSimulationSpeed)
+            onClicked: application.timeSimulationSpeed = application.timeSimulationSpeed % 4 + 1
+        }
+    }
+
+    // In the plan a selected wall's dimensions can be edited at once: its
+    // labels answer a tap with the length field below.
+    Connections {
+        target: contextualMenuInterface
+        function onIsWallDimensionAvailableChanged() {
+            if (contextualMenuInterface.isWallDimensionAvailable && !editor.in3D
+                    && !contextualMenuInterface.isChangingWallDimension)
+                contextualMenuInterface.isChangingWallDimension = true
+        }
+    }
+
+    // The wall dimension being edited: the new length, typed over the
+    // dimension's label. Enter keeps it, Escape puts the walls back.
+    TextField {
+        id: wallCotationField
+        objectName: "wallCotationField"
+        property real rangeMax: 0
+        visible: false
+        width: 96
+        height: 32
+        selectByMouse: true
+        horizontalAlignment: TextInput.AlignHCenter
+        x: Math.max(0, Math.min(editor.width - width, application.editedWallCotationPosition.x - width / 2))
+        y: Math.max(0, Math.min(editor.height - height, application.editedWallCotationPosition.y - height / 2))
+
+        function close() {
+            visible = false
+            editor.giveFocusBack()
+        }
+
+        onAccepted: {
+            var number = editor.typedNumber(text)
+            if (!isNaN(number) && number > 0 && (rangeMax <= 0 || number <= rangeMax))
+                application.setEditWallCotationValue(number)
+            application.acceptWallCotationEdition()
+            close()
+        }
+        Keys.onEscapePressed: {
+            application.cancelWallCotationEdition()
+            close()
+        }
+        onActiveFocusChanged: {
+            // Clicking elsewhere ends the edit as it stands.
+            if (!activeFocus && visible) {
+                application.finishWallCotationEdition()
+                visible = false
+            }
+        }
+
+        Connections {
+            target: application
+            function onEditWallCotation(value, rangeMax, position, shown) {
+                if (shown) {
+                    wallCotationField.rangeMax = rangeMax
+                    wallCotationField.text = value.toFixed(2)
+                    wallCotationField.visible = true
+                    wallCotationField.forceActiveFocus()
+                    wallCotationField.selectAll()
+                } else if (wallCotationField.visible) {
+                    wallCotationField.visible = false
+                    editor.giveFocusBack()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,248 @@
+// The plan editor's face of the application wrapper, in this process on the
+// program's own user interface: the wall defaults with their limits, the
+// sun's values reported once per change, the plan's scale, the walk, the
+// storey box and the view switch; a QML warning on the way fails the test.
+#include "Core/Application/Application.h"
+#include "Core/CameraManager.h"
+#include "Core/Lighting/DayTimeManager.h"
+#include "Core/Settings/Settings.h"
+#include "Core/Sites/ArchitectureSiteManager.h"
+#include "GUI_QML/CbxDeclarativeView.h"
+#include "Platform/Logger.h"
+#include "PlatformTestSupport.h"
+#include "TestData.h"
+#include "WrapperFixture.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace plan_editor_face_test
+{
+// The wrapper with its engine built (the first start's new project open)
+// and every QML warning from then on collected.
+class EditorFace
+{
+public:
+    EditorFace()
+    {
+        if (!started.started || !wrapper.init())
+            return;
+        QObject::connect(wrapper.view()->engine(), &QQmlEngine::warnings, wrapper.view(),
+                         [this](const QList<QQmlError>& list) {
+                             for (const QQmlError& warning : list)
+                                 warnings += warning.toString().toStdString() + "\n";
+                         });
+        QSignalSpy initialized(&wrapper, &qml::ApplicationWrapper::initializedChanged);
+        // The new project turns the view to the plan: that passage ends first.
+        ready = (wrapper.initialized() || initialized.wait(120000)) && runUntil([this] {
+                    return wrapper.editionMode() == 0;
+                });
+    }
+
+    // One frame of the engine and the computed properties, without the
+    // event loop (so nothing else runs in between).
+    void frame() { wrapper.update(1.0f / 60.0f); }
+
+    template <typename Condition>
+    bool runUntil(Condition condition)
+    {
+        return testsupport::runEventsUntil(condition);
+    }
+
+    template <typename Item = QQuickItem>
+    Item* item(const char* objectName) const
+    {
+        QQuickItem* root = wrapper.view()->rootObject();
+        return root ? root->findChild<Item*>(QString::fromLatin1(objectName)) : nullptr;
+    }
+
+    testsupport::StartedWrapper started;
+    qml::ApplicationWrapper& wrapper = started.wrapper;
+    std::string warnings;
+    bool ready = false;
+};
+
+std::string logText()
+{
+    return Logger::instance() ? testsupport::readText(Logger::instance()->logFilePath()) : std::string();
+}
+} // namespace plan_editor_face_test
+
+// One program for the whole suite (a second Qt application in one process
+// would leave the first one's scene graph behind); the tests run in their
+// order, the one that removes the site last.
+class PlanEditorFace : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY"))
+            sFace = new plan_editor_face_test::EditorFace;
+    }
+    static void TearDownTestSuite()
+    {
+        delete sFace;
+        sFace = nullptr;
+    }
+    void SetUp() override
+    {
+        HD_REQUIRE_GL_CONTEXT(sFace != nullptr);
+        ASSERT_TRUE(sFace->ready) << plan_editor_face_test::logText();
+        sFace->warnings.clear();
+    }
+
+    static plan_editor_face_test::EditorFace* sFace;
+};
+
+plan_editor_face_test::EditorFace* PlanEditorFace::sFace = nullptr;
+
+// The sun's time reported once per frame in which it changed, with the new
+// value; a speed level once per change; the plan's scale on a zoom and on a
+// unit change.
+TEST_F(PlanEditorFace, ReportsTheSunAndTheScaleOncePerChange)
+{
+    plan_editor_face_test::EditorFace& face = *sFace;
+    qml::ApplicationWrapper& wrapper = face.wrapper;
+    core::DayTimeManager* sun = core::DayTimeManager::instance();
+    ASSERT_NE(sun, nullptr);
+    wrapper.setTimeSimulationRunning(false);
+    face.frame();
+    EXPECT_FALSE(wrapper.isTimeSimulationRunning());
+
+    QSignalSpy dayTime(&wrapper, &qml::ApplicationWrapper::dayTimeFactorChanged);
+    // Frames 0, 1, 4 and 7 move the sun; frame 4 twice, which is one change.
+    const float moves[10] = {0.30f, 0.35f, -1.0f, -1.0f, 0.55f, -1.0f, -1.0f, 0.70f, -1.0f, -1.0f};
+    std::vector<float> expected;
+    for (const float factor : moves)
+    {
+        if (factor >= 0.0f)
+        {
+            if (factor == 0.55f)
+                wrapper.setDayTimeFactor(0.45f);
+            wrapper.setDayTimeFactor(factor);
+            expected.push_back(factor);
+        }
+        face.frame();
+    }
+    ASSERT_EQ(dayTime.count(), int(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(dayTime.at(int(i)).at(0).toFloat(), expected[i], 1e-4) << "change " << i;
+    EXPECT_NEAR(wrapper.dayTimeFactor(), 0.70f, 1e-4);
+
+    ASSERT_NE(wrapper.timeSimulationSpeed(), 3);
+    QSignalSpy speed(&wrapper, &qml::ApplicationWrapper::timeSimulationSpeedChanged);
+    wrapper.setProperty("timeSimulationSpeed", 3);
+    ASSERT_EQ(speed.count(), 1);
+    EXPECT_EQ(speed.at(0).at(0).toInt(), 3);
+    wrapper.setProperty("timeSimulationSpeed", 3);
+    EXPECT_EQ(speed.count(), 1);
+    EXPECT_EQ(wrapper.timeSimulationSpeed(), 3);
+
+    QSignalSpy scale(&wrapper, &qml::ApplicationWrapper::pixelsPerUnitChanged);
+    const float before = wrapper.pixelsPerUnit();
+    EXPECT_GT(before, 0.0f);
+    core::CameraManager* camera = core::CameraManager::instance();
+    camera->setOrthoZoom(camera->orthoZoom.value() * 1.5f);
+    ASSERT_EQ(scale.count(), 1);
+    EXPECT_LT(scale.at(0).at(0).toFloat(), before);
+    EXPECT_EQ(scale.at(0).at(0).toFloat(), wrapper.pixelsPerUnit());
+    core::Settings* settings = wrapper.application()->settings();
+    settings->setInMeters(!settings->getInMeters());
+    ASSERT_EQ(scale.count(), 2);
+    EXPECT_NE(scale.at(1).at(0).toFloat(), scale.at(0).at(0).toFloat());
+    EXPECT_EQ(face.warnings, "");
+}
+
+// The storey box shows the first of one level; in the 3D view the walk turns
+// the editing tools off and leaving it gives the selection tool back; the
+// plan, the 3D view and the plan again leave no QML warning.
+TEST_F(PlanEditorFace, ShowsTheStoreyWalksAndSwitchesViews)
+{
+    plan_editor_face_test::EditorFace& face = *sFace;
+    qml::ApplicationWrapper& wrapper = face.wrapper;
+    ASSERT_TRUE(face.runUntil([&] {
+        const QQuickItem* box = face.item("storeyLabel");
+        return box && box->property("text").toString() == QStringLiteral("1 / 1");
+    })) << "storey box: "
+        << (face.item("storeyLabel") ? face.item("storeyLabel")->property("text").toString().toStdString()
+                                     : std::string("missing"));
+
+    wrapper.switchEditionMode();
+    ASSERT_TRUE(face.runUntil([&] { return wrapper.editionMode() == 1; })) << "still " << wrapper.editionMode();
+    ASSERT_EQ(wrapper.selectedTool(), 1);
+    wrapper.setProperty("isInVisitorMode", true);
+    EXPECT_TRUE(wrapper.isInVisitorMode());
+    EXPECT_EQ(wrapper.selectedTool(), 0);
+    wrapper.setProperty("isInVisitorMode", false);
+    EXPECT_EQ(wrapper.selectedTool(), 1);
+
+    wrapper.switchEditionMode();
+    EXPECT_TRUE(face.runUntil([&] { return wrapper.editionMode() == 0; })) << "still " << wrapper.editionMode();
+    EXPECT_EQ(face.warnings, "");
+}
+
+// Writes are clamped to the limits on a site; without a site they store
+// nothing and still ask for one repaint. Without a site the wire length and
+// the defaults read 0 and their signals do not repeat frame after frame.
+TEST_F(PlanEditorFace, WallDefaultsAreClampedAndNeedASite)
+{
+    plan_editor_face_test::EditorFace& face = *sFace;
+    qml::ApplicationWrapper& wrapper = face.wrapper;
+    EXPECT_EQ(wrapper.wallMinThickness(), 0.05f);
+    EXPECT_EQ(wrapper.wallMaxThickness(), 1.0f);
+    EXPECT_EQ(wrapper.wallMinHeight(), 0.3f);
+    EXPECT_EQ(wrapper.wallMaxHeight(), 10.0f);
+
+    struct Case
+    {
+        const char* property;
+        float written;
+        float stored;
+    };
+    const Case cases[] = {{"defaultWallThickness", 2.0f, 1.0f},
+                          {"defaultWallThickness", 0.01f, 0.05f},
+                          {"defaultWallThickness", 0.3f, 0.3f},
+                          {"defaultWallHeight", 12.0f, 10.0f},
+                          {"defaultWallHeight", 0.1f, 0.3f},
+                          {"defaultWallHeight", 2.5f, 2.5f}};
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(wrapper.setProperty(c.property, c.written)) << c.property;
+        face.frame();
+        EXPECT_FLOAT_EQ(wrapper.property(c.property).toFloat(), c.stored) << c.property << " " << c.written;
+    }
+
+    QSignalSpy thickness(&wrapper, &qml::ApplicationWrapper::onDefaultWallThicknessChanged);
+    QSignalSpy height(&wrapper, &qml::ApplicationWrapper::onDefaultWallHeightChanged);
+    QSignalSpy wires(&wrapper, &qml::ApplicationWrapper::wiresLengthChanged);
+    core::ArchitectureSiteManager::instance()->clear();
+    for (int i = 0; i < 5; ++i)
+        face.frame();
+    EXPECT_EQ(wrapper.defaultWallThickness(), 0.0f);
+    EXPECT_EQ(wrapper.defaultWallHeight(), 0.0f);
+    EXPECT_EQ(wrapper.wiresLength(), 0.0f);
+    // Each went to 0 once (the wire length was 0 already).
+    EXPECT_EQ(thickness.count(), 1);
+    EXPECT_EQ(height.count(), 1);
+    EXPECT_EQ(wires.count(), 0);
+
+    std::string journal;
+    testsupport::RecordingItem item(journal, 'r');
+    wrapper.addListener(&item);
+    wrapper.setDefaultWallThickness(0.5f);
+    wrapper.removeListener(&item);
+    face.frame();
+    EXPECT_EQ(journal, "ru ");
+    EXPECT_EQ(wrapper.defaultWallThickness(), 0.0f);
+    EXPECT_EQ(thickness.count(), 1);
+    EXPECT_EQ(face.warnings, "");
+}

@@ -1,0 +1,119 @@
+// The table of control places that end-to-end tests click, checked against
+// the program's own user interface in this process: every row is a visible
+// item centred where the table says, in the state the row names, and no
+// control covers the plan's drawing area.
+#include "Core/Application/Application.h"
+#include "GUI_QML/CbxDeclarativeView.h"
+#include "Platform/Logger.h"
+#include "PlatformTestSupport.h"
+#include "TestData.h"
+#include "UiLayout.h"
+#include "WrapperFixture.h"
+
+#include <QCoreApplication>
+#include <QQuickItem>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace ui_layout_test
+{
+using namespace testsupport::uilayout;
+
+// The visible item of that name in the item tree (a repeated control has no
+// object parent, so the object tree does not hold it), or null.
+QQuickItem* visibleItem(QQuickItem* root, const char* objectName)
+{
+    if (root->isVisible() && root->objectName() == QLatin1String(objectName))
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = visibleItem(child, objectName))
+            return found;
+    return nullptr;
+}
+
+// Brings the user interface into the state: the view, the tool, the question.
+bool enter(qml::ApplicationWrapper& wrapper, QQuickItem* root, EUiState state)
+{
+    QQuickItem* question = root->findChild<QQuickItem*>(QStringLiteral("deleteStoreyQuestion"));
+    if (question)
+        question->setVisible(state == eUiStateQuestion);
+    const int mode = state == eUiState3D ? 1 : 0;
+    if (wrapper.editionMode() != mode)
+    {
+        wrapper.switchEditionMode();
+        if (!testsupport::runEventsUntil([&] { return wrapper.editionMode() == mode; }))
+            return false;
+    }
+    const int tool = state == eUiStateWallTool ? 4 : state == eUiStateWireTool ? 5 : 1;
+    wrapper.setSelectedTool(tool);
+    return testsupport::runEventsUntil([&] { return wrapper.selectedTool() == tool; });
+}
+
+const char* stateName(EUiState state)
+{
+    switch (state)
+    {
+    case eUiStatePlan:
+        return "plan";
+    case eUiStateWallTool:
+        return "wall tool";
+    case eUiStateWireTool:
+        return "wire tool";
+    case eUiState3D:
+        return "3D";
+    case eUiStateQuestion:
+        return "question";
+    }
+    return "";
+}
+} // namespace ui_layout_test
+
+TEST(UiLayout, EveryRowIsAVisibleItemCentredWhereTheTableSays)
+{
+    using namespace ui_layout_test;
+    HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
+    testsupport::StartedWrapper started;
+    qml::ApplicationWrapper& wrapper = started.wrapper;
+    ASSERT_TRUE(started.started);
+    ASSERT_TRUE(wrapper.init()) << testsupport::readText(Logger::instance()->logFilePath());
+    QQuickItem* root = wrapper.view()->rootObject();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(testsupport::runEventsUntil(
+        [&] { return root->findChild<QQuickItem*>(QStringLiteral("storeyLabel")) != nullptr; }))
+        << testsupport::readText(Logger::instance()->logFilePath());
+    ASSERT_EQ(int(root->width()), kWindowWidth);
+    ASSERT_EQ(int(root->height()), kWindowHeight);
+    QQuickItem* editor = root->findChild<QQuickItem*>(QStringLiteral("planEditorLoader"))->childItems().value(0);
+    ASSERT_NE(editor, nullptr);
+
+    for (const EUiState state : {eUiStatePlan, eUiStateWallTool, eUiStateWireTool, eUiStateQuestion, eUiState3D})
+    {
+        ASSERT_TRUE(enter(wrapper, root, state)) << stateName(state);
+        for (const Control& control : kControls)
+        {
+            if (control.state != state)
+                continue;
+            QQuickItem* item = visibleItem(root, control.objectName);
+            ASSERT_NE(item, nullptr) << control.objectName << " in " << stateName(state);
+            const QPointF centre = item->mapToScene(QPointF(item->width() / 2.0, item->height() / 2.0));
+            EXPECT_LE(std::abs(centre.x() - control.x), 2.0) << control.objectName << " in " << stateName(state);
+            EXPECT_LE(std::abs(centre.y() - control.y), 2.0) << control.objectName << " in " << stateName(state);
+        }
+        // Nothing the editor shows in this state covers the drawing area.
+        const QRectF free(kFreeLeft, kFreeTop, kFreeRight - kFreeLeft, kFreeBottom - kFreeTop);
+        for (QQuickItem* child : editor->childItems())
+        {
+            if (!child->isVisible() || child->width() <= 0 || child->height() <= 0)
+                continue;
+            EXPECT_FALSE(child->mapRectToScene(QRectF(0, 0, child->width(), child->height())).intersects(free))
+                << child->objectName().toStdString() << " " << child->metaObject()->className() << " in "
+                << stateName(state);
+        }
+    }
+}

@@ -1,0 +1,414 @@
+// The plan editor end to end: the program started in a fresh home on a
+// virtual X server, driven with the mouse and the keyboard through its own
+// controls; what it did is read back from the project archive it saves as
+// the user draws.
+#include "Architecture/architecture.pb.h"
+#include "Core/core.pb.h"
+#include "FixtureProject.h"
+#include "Platform/FileHelper.h"
+#include "ProgramHarness.h"
+#include "TestData.h"
+#include "UiLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace plan_editor_test
+{
+namespace fs = std::filesystem;
+namespace ui = testsupport::uilayout;
+using namespace std::chrono_literals;
+
+const char* const kSaved = "Project::saveProjectAsCblk";
+
+std::vector<std::string> archives(const std::string& home)
+{
+    std::vector<std::string> found;
+    const fs::path folder = fs::path(home) / "Documents/Casabloc/projects";
+    if (fs::is_directory(folder))
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+            if (entry.path().extension() == ".cblk")
+                found.push_back(entry.path().string());
+    return found;
+}
+
+// The one archive's scene; an empty message when there is not exactly one
+// or it does not read.
+proto::core::SceneManager savedScene(const std::string& home)
+{
+    proto::core::SceneManager scene;
+    const std::vector<std::string> found = archives(home);
+    std::string bytes;
+    if (found.size() == 1 && platform::FileHelper::readFileFromArchive(found[0], "project.proto", bytes, false))
+        scene.ParsePartialFromString(bytes);
+    return scene;
+}
+
+const proto::arch::Architecture& architectureOf(const proto::core::SceneManager& scene)
+{
+    static const proto::arch::Architecture none;
+    const proto::core::ArchitectureSiteManager& sites = scene.architecture_site_manager();
+    return sites.architecture_sites_size() > 0 ? sites.architecture_sites(0).architecture() : none;
+}
+
+// What the plan holds, in a few numbers.
+struct PlanSummary
+{
+    int storeys = 0;
+    int nodes = 0;
+    int nodeLists = 0;
+    int closedNodeLists = 0;
+    int controlPoints = 0;
+    int rooms = 0;
+};
+
+PlanSummary summary(const proto::core::SceneManager& scene)
+{
+    PlanSummary plan;
+    const proto::arch::Architecture& architecture = architectureOf(scene);
+    plan.storeys = architecture.storeys_size();
+    for (const proto::arch::Storey& storey : architecture.storeys())
+    {
+        plan.nodes += storey.nodes_size();
+        plan.nodeLists += storey.node_lists_size();
+        for (const proto::arch::NodeList& list : storey.node_lists())
+            plan.closedNodeLists += list.closed() ? 1 : 0;
+        plan.controlPoints += storey.control_points_size();
+        plan.rooms += storey.rooms_size();
+    }
+    return plan;
+}
+
+std::string describe(const PlanSummary& plan)
+{
+    std::ostringstream text;
+    text << plan.storeys << " storeys, " << plan.nodes << " nodes, " << plan.nodeLists << " node lists ("
+         << plan.closedNodeLists << " closed), " << plan.controlPoints << " control points, " << plan.rooms
+         << " rooms";
+    return text.str();
+}
+
+// The distance between two nodes of the storey (plan metres); -1 when
+// either is missing.
+double nodeDistance(const proto::arch::Storey& storey, int first, int second)
+{
+    if (std::max(first, second) >= storey.nodes_size())
+        return -1.0;
+    const proto::math::Vector2f& a = storey.nodes(first).position();
+    const proto::math::Vector2f& b = storey.nodes(second).position();
+    return std::hypot(double(a.x()) - b.x(), double(a.y()) - b.y());
+}
+
+// The four sides of the first storey's room, shortest first; empty unless
+// the storey holds four nodes.
+std::vector<double> sides(const proto::core::SceneManager& scene)
+{
+    std::vector<double> lengths;
+    const proto::arch::Architecture& architecture = architectureOf(scene);
+    if (architecture.storeys_size() > 0 && architecture.storeys(0).nodes_size() == 4)
+        for (int i = 0; i < 4; ++i)
+            lengths.push_back(nodeDistance(architecture.storeys(0), i, (i + 1) % 4));
+    std::sort(lengths.begin(), lengths.end());
+    return lengths;
+}
+} // namespace plan_editor_test
+
+
+TEST(PlanEditor, DrawsEditsAndKeepsAProjectThroughItsControls)
+{
+    using namespace plan_editor_test;
+    using testsupport::lastLines;
+    using testsupport::qmlWarnings;
+    testsupport::ProgramHarness harness;
+    std::string reason;
+    const bool display = harness.startDisplay(reason);
+    HD_REQUIRE_PROGRAM_DISPLAY(display, reason);
+    std::string version;
+    const bool tools = harness.runTool({"xdotool", "version"}, version) == 0 &&
+                       harness.runTool({"identify", "-version"}, version) == 0;
+    HD_REQUIRE_PROGRAM_DISPLAY(tools, "xdotool or ImageMagick is not installed");
+
+    std::unique_ptr<testsupport::ChildProcess> program =
+        harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+    ASSERT_TRUE(program->waitForOutput("Contextual menu ready", 120s)) << lastLines(program->output());
+    const std::string window = harness.waitForWindow("Casabloc", 60s);
+    ASSERT_FALSE(window.empty()) << lastLines(program->output());
+    // The first frames draw the plan and the editor: pictures are taken
+    // until the window shows more than one colour.
+    const std::string first = harness.home() + "/first.png";
+    const auto drawn = std::chrono::steady_clock::now() + 60s;
+    do
+        ASSERT_TRUE(harness.screenshot(window, first));
+    while (harness.colourCount(first) <= 1 && std::chrono::steady_clock::now() < drawn);
+    ASSERT_GT(harness.colourCount(first), 1) << "the window shows a single colour";
+    std::string typed;
+    const auto click = [&](const ui::Control& control) {
+        return harness.runTool({"xdotool", "mousemove", "--window", window, std::to_string(control.x),
+                                std::to_string(control.y), "click", "1", "sleep", "0.5"},
+                               typed) == 0;
+    };
+    // The archive once it shows what the condition asks: it is saved whole
+    // by the frames after each change ("Project::saveProjectAsCblk" starts
+    // each save), so it is read again until then, for at most a minute.
+    const auto savedWhen = [&](const auto& condition) {
+        proto::core::SceneManager scene = savedScene(harness.home());
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!condition(scene) && std::chrono::steady_clock::now() < deadline)
+        {
+            program->waitForOutput(kSaved, 1s, program->countInOutput(kSaved) + 1);
+            scene = savedScene(harness.home());
+        }
+        return scene;
+    };
+    const auto withRooms = [&](int rooms) {
+        return savedWhen([rooms](const proto::core::SceneManager& scene) { return summary(scene).rooms == rooms; });
+    };
+
+    // The first start made one project, empty; undo has nothing to take back.
+    ASSERT_TRUE(program->waitForOutput("Opening project", 60s)) << lastLines(program->output());
+    EXPECT_EQ(archives(harness.home()).size(), 1u);
+    ASSERT_EQ(harness.runTool({"xdotool", "windowfocus", "--sync", window}, typed), 0) << typed;
+    ASSERT_TRUE(click(ui::kUndo));
+    EXPECT_EQ(summary(savedScene(harness.home())).nodes, 0);
+
+    // The wall tool by its button, the thickness typed, then four walls
+    // around a rectangle, the tool picked by its button before each.
+    ASSERT_TRUE(click(ui::kWallTool));
+    ASSERT_TRUE(click(ui::kWallThickness));
+    ASSERT_EQ(harness.runTool({"xdotool", "key", "ctrl+a", "type", "0.30"}, typed), 0) << typed;
+    ASSERT_EQ(harness.runTool({"xdotool", "key", "Return", "sleep", "0.5"}, typed), 0) << typed;
+    std::string failure;
+    ASSERT_TRUE(harness.drawWalls(*program, window, {{300, 200}, {700, 200}, {700, 500}, {300, 500}, {300, 200}},
+                                  {"mousemove", "--window", window, std::to_string(ui::kWallTool.x),
+                                   std::to_string(ui::kWallTool.y), "click", "1"},
+                                  failure))
+        << failure << "\n"
+        << lastLines(program->output());
+    ASSERT_TRUE(program->waitForOutput("Create_new_room_from_free_walls", 30s)) << lastLines(program->output());
+    proto::core::SceneManager scene = withRooms(1);
+    PlanSummary plan = summary(scene);
+    EXPECT_EQ(plan.storeys, 1) << describe(plan);
+    EXPECT_EQ(plan.nodes, 4) << describe(plan);
+    EXPECT_EQ(plan.nodeLists, 1) << describe(plan);
+    EXPECT_EQ(plan.closedNodeLists, 1) << describe(plan);
+    EXPECT_EQ(plan.controlPoints, 4) << describe(plan);
+    EXPECT_EQ(plan.rooms, 1) << describe(plan);
+    ASSERT_EQ(architectureOf(scene).storeys_size(), 1);
+    const proto::arch::Storey& ground = architectureOf(scene).storeys(0);
+    for (const proto::arch::Node& node : ground.nodes())
+        for (const proto::arch::NodeAnchor* anchor : {&node.next_anchor(), &node.prev_anchor()})
+            EXPECT_NEAR(anchor->left_side().thickness() + anchor->right_side().thickness(), 0.30, 0.001);
+
+    // Undo takes the room and the last wall back, the list stays open;
+    // redo brings them back; F6 still picks the wall tool.
+    ASSERT_TRUE(click(ui::kUndo));
+    plan = summary(withRooms(0));
+    EXPECT_EQ(plan.rooms, 0) << describe(plan);
+    EXPECT_EQ(plan.closedNodeLists, 0) << describe(plan);
+    ASSERT_TRUE(click(ui::kRedo));
+    plan = summary(withRooms(1));
+    EXPECT_EQ(plan.rooms, 1) << describe(plan);
+    EXPECT_EQ(plan.closedNodeLists, 1) << describe(plan);
+    // The wall tool's panel shows its dark label text once F6 picked it.
+    const auto wallPanelShown = [&]() {
+        const std::string picture = harness.home() + "/panel.png";
+        std::vector<std::array<int, 2>> points;
+        for (int x = 20; x < 140; ++x)
+            points.push_back({x, ui::kWallThickness.y});
+        if (!harness.screenshot(window, picture))
+            return false;
+        for (const std::array<int, 3>& colour : harness.pixels(picture, points))
+            if (colour[0] + colour[1] + colour[2] < 300)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(wallPanelShown());
+    ASSERT_EQ(harness.runTool({"xdotool", "key", "F6", "sleep", "1"}, typed), 0) << typed;
+    EXPECT_TRUE(wallPanelShown()) << "F6 did not pick the wall tool";
+    ASSERT_EQ(harness.runTool({"xdotool", "key", "Escape", "sleep", "0.5"}, typed), 0) << typed;
+
+    // The wall A-B selected, its dimension label tapped, a length typed:
+    // Enter moves the walls so that the label measures it, Escape leaves
+    // them as they are.
+    const std::vector<double> before = sides(savedScene(harness.home()));
+    ASSERT_EQ(before.size(), 4u);
+    const auto editLabel = [&](const char* value, const char* key) {
+        if (!click(ui::kSelectionTool) ||
+            harness.runTool({"xdotool", "mousemove", "--window", window, "500", "200", "click", "1", "sleep", "1"},
+                            typed) != 0)
+            return false;
+        // The labels lie along the wall, outside and inside it.
+        for (const int y : {156, 244})
+        {
+            const int edits = program->countInOutput("wallSide2");
+            if (harness.runTool({"xdotool", "mousemove", "--window", window, "494", std::to_string(y), "mousedown",
+                                 "1", "sleep", "0.15", "mouseup", "1"},
+                                typed) != 0)
+                return false;
+            if (program->waitForOutput("wallSide2", 5s, edits + 1))
+                return harness.runTool({"xdotool", "sleep", "0.5", "type", value}, typed) == 0 &&
+                       harness.runTool({"xdotool", "key", key, "sleep", "0.5"}, typed) == 0;
+        }
+        return false;
+    };
+    ASSERT_TRUE(editLabel("5", "Return")) << lastLines(program->output());
+    const std::vector<double> after = sides(savedWhen([](const proto::core::SceneManager& saved) {
+        const std::vector<double> lengths = sides(saved);
+        return lengths.size() == 4 && lengths[0] < 6.0;
+    }));
+    ASSERT_EQ(after.size(), 4u);
+    // The label tapped measures the room's outer faces: the walls' nodes,
+    // on their middle lines, lie one thickness (0.30) closer. A-B and the
+    // opposite wall shorten, the other two stay.
+    EXPECT_NEAR(after[0], 5.0 - 0.30, 0.01);
+    EXPECT_NEAR(after[1], 5.0 - 0.30, 0.01);
+    EXPECT_NEAR(after[2], before[0], 0.01);
+    EXPECT_NEAR(after[3], before[1], 0.01);
+    ASSERT_TRUE(editLabel("7", "Escape")) << lastLines(program->output());
+    ASSERT_EQ(harness.runTool({"xdotool", "sleep", "2"}, typed), 0);
+    const std::vector<double> escaped = sides(savedScene(harness.home()));
+    ASSERT_EQ(escaped.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(escaped[i], after[i], 0.001) << "side " << i;
+
+    // A storey up, one wall there; then that storey deleted, confirmed:
+    // the ground's four walls are all that is left.
+    ASSERT_TRUE(click(ui::kStoreyUp));
+    ASSERT_TRUE(harness.drawWalls(*program, window, {{350, 300}, {650, 300}},
+                                  {"mousemove", "--window", window, std::to_string(ui::kWallTool.x),
+                                   std::to_string(ui::kWallTool.y), "click", "1"},
+                                  failure))
+        << failure << "\n"
+        << lastLines(program->output());
+    scene = savedWhen([](const proto::core::SceneManager& saved) { return summary(saved).nodeLists == 2; });
+    ASSERT_GT(scene.architecture_site_manager().architecture_sites_size(), 0);
+    EXPECT_GT(scene.architecture_site_manager().architecture_sites(0).current_storey_altitude(), 2.0f);
+    bool upperList = false;
+    for (const proto::arch::Storey& storey : architectureOf(scene).storeys())
+        for (const proto::arch::NodeList& list : storey.node_lists())
+            upperList = upperList || list.altitude() > 2.0f;
+    EXPECT_TRUE(upperList) << describe(summary(scene));
+    ASSERT_TRUE(click(ui::kStoreyDelete));
+    ASSERT_TRUE(click(ui::kStoreyDeleteConfirm));
+    plan = summary(savedWhen([](const proto::core::SceneManager& saved) { return summary(saved).nodeLists == 1; }));
+    EXPECT_EQ(plan.nodes, 4) << describe(plan);
+    EXPECT_EQ(plan.nodeLists, 1) << describe(plan);
+    EXPECT_EQ(plan.rooms, 1) << describe(plan);
+
+    // The 3D view, its sun and its camera: each changes the picture.
+    ASSERT_TRUE(click(ui::kSelectionTool));
+    const std::string planShot = harness.home() + "/plan.png";
+    ASSERT_TRUE(harness.screenshot(window, planShot));
+    ASSERT_TRUE(click(ui::kViewSwitch));
+    ASSERT_TRUE(program->waitForOutput("Switch_to_3D_view", 30s)) << lastLines(program->output());
+    std::string shot = harness.home() + "/view3d.png";
+    const auto turned = std::chrono::steady_clock::now() + 60s;
+    do
+        ASSERT_TRUE(harness.settledScreenshot(window, shot));
+    while (harness.differingShare(planShot, shot) <= 0.1 && std::chrono::steady_clock::now() < turned);
+    EXPECT_GT(harness.differingShare(planShot, shot), 0.1) << "the 3D view looks like the plan";
+
+    struct Step
+    {
+        const char* name;
+        std::vector<std::string> script;
+    };
+    const auto at = [](const ui::Control& control, double share) {
+        const int left = control.x - 100 + 8;
+        return std::to_string(left + int(share * (200 - 16)));
+    };
+    const std::vector<Step> steps = {
+        {"time of day 0.5 to 0.75", {"mousemove", "--window", window, at(ui::kDayTime, 0.5),
+                                     std::to_string(ui::kDayTime.y), "mousedown", "1", "sleep", "0.3", "mousemove",
+                                     "--window", window, at(ui::kDayTime, 0.75), std::to_string(ui::kDayTime.y),
+                                     "sleep", "0.3", "mouseup", "1"}},
+        {"season to its end", {"mousemove", "--window", window, at(ui::kSeason, 0.5), std::to_string(ui::kSeason.y),
+                               "mousedown", "1", "sleep", "0.3", "mousemove", "--window", window,
+                               at(ui::kSeason, 1.0), std::to_string(ui::kSeason.y), "sleep", "0.3", "mouseup", "1"}},
+        {"walk, Up held for a second", {"mousemove", "--window", window, std::to_string(ui::kWalk.x),
+                                        std::to_string(ui::kWalk.y), "click", "1", "sleep", "2", "keydown", "Up",
+                                        "sleep", "1", "keyup", "Up"}},
+        {"orbital", {"mousemove", "--window", window, std::to_string(ui::kOrbit.x), std::to_string(ui::kOrbit.y),
+                     "click", "1"}},
+    };
+    for (const Step& step : steps)
+    {
+        std::vector<std::string> command{"xdotool"};
+        command.insert(command.end(), step.script.begin(), step.script.end());
+        ASSERT_EQ(harness.runTool(command, typed), 0) << step.name << ": " << typed;
+        const std::string next = harness.home() + "/step.png";
+        const auto changed = std::chrono::steady_clock::now() + 30s;
+        do
+            ASSERT_TRUE(harness.settledScreenshot(window, next));
+        while (harness.differingShare(shot, next) <= 0.005 && std::chrono::steady_clock::now() < changed);
+        EXPECT_GT(harness.differingShare(shot, next), 0.005) << step.name;
+        fs::copy_file(next, shot, fs::copy_options::overwrite_existing);
+        // The pictures outlive the test's home in the folder named by
+        // HD_KEEP_SCREENSHOTS, for a look by eye.
+        if (const char* keep = std::getenv("HD_KEEP_SCREENSHOTS"))
+            fs::copy_file(next, fs::path(keep) / ("plan-editor-" + std::to_string(&step - steps.data()) + ".png"),
+                          fs::copy_options::overwrite_existing);
+    }
+    if (const char* keep = std::getenv("HD_KEEP_SCREENSHOTS"))
+        fs::copy_file(planShot, fs::path(keep) / "plan-editor-plan.png", fs::copy_options::overwrite_existing);
+
+    // A restart in the same home opens the same project with its walls.
+    program->signal(SIGTERM);
+    EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+    EXPECT_EQ(qmlWarnings(program->output()), "");
+    program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+    ASSERT_TRUE(program->waitForOutput("Opening project", 120s)) << lastLines(program->output());
+    ASSERT_TRUE(program->waitForOutput("Contextual menu ready", 120s)) << lastLines(program->output());
+    EXPECT_EQ(archives(harness.home()).size(), 1u);
+    plan = summary(savedScene(harness.home()));
+    EXPECT_EQ(plan.nodes, 4) << describe(plan);
+    EXPECT_EQ(plan.rooms, 1) << describe(plan);
+    program->signal(SIGTERM);
+    EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+    EXPECT_EQ(qmlWarnings(program->output()), "");
+}
+
+// A project written beside the program's folders and named in its settings
+// is the one the program opens, with its room and its catalogue object.
+TEST(PlanEditor, OpensTheFixtureProjectNamedInItsSettings)
+{
+    using namespace plan_editor_test;
+    using testsupport::lastLines;
+    using testsupport::qmlWarnings;
+    testsupport::ProgramHarness harness;
+    std::string reason;
+    const bool display = harness.startDisplay(reason);
+    HD_REQUIRE_PROGRAM_DISPLAY(display, reason);
+    const std::string path =
+        testsupport::writeFixtureProject(harness.home(), "Fixture house", {{"door_01", 2.5f, 0.0f}});
+    ASSERT_FALSE(path.empty());
+
+    std::unique_ptr<testsupport::ChildProcess> program =
+        harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+    ASSERT_TRUE(program->waitForOutput("Opening project \"Fixture house\"", 120s)) << lastLines(program->output());
+    ASSERT_TRUE(program->waitForOutput("Load_project_Complete", 60s)) << lastLines(program->output());
+    ASSERT_TRUE(program->waitForOutput("Contextual menu ready", 120s)) << lastLines(program->output());
+    EXPECT_EQ(archives(harness.home()), std::vector<std::string>{path});
+    const proto::core::SceneManager scene = savedScene(harness.home());
+    const PlanSummary plan = summary(scene);
+    EXPECT_EQ(plan.nodes, 4) << describe(plan);
+    EXPECT_EQ(plan.closedNodeLists, 1) << describe(plan);
+    EXPECT_EQ(plan.rooms, 1) << describe(plan);
+    ASSERT_EQ(architectureOf(scene).storeys_size(), 1);
+    ASSERT_EQ(architectureOf(scene).storeys(0).objects_size(), 1);
+    EXPECT_EQ(architectureOf(scene).storeys(0).objects(0).type_name(), "door_01");
+    program->signal(SIGTERM);
+    EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+    EXPECT_EQ(qmlWarnings(program->output()), "");
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+// A catalogue object of the sample catalogue (its id, "door_01" say) at a
+// point of the plan, in metres.
+struct FixtureObject
+{
+    std::string id;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// Writes a project the program opens at its next start in that home: the
+// archive "<home>/Documents/Casabloc/projects/<name>.cblk" (the stored type
+// marker, its metadata and its scene) holding one storey with a closed room
+// of four walls, 0.2 m thick and 2.5 m high, around (0, 0)-(5, 4) m, and
+// the objects asked for; and the settings file "settings.proto" beside the
+// projects folder, which names the archive as the project to reopen. The
+// archive's path, or an empty text when a file could not be written.
+std::string writeFixtureProject(const std::string& home, const std::string& name,
+                                const std::vector<FixtureObject>& objects = {});
+} // namespace testsupport

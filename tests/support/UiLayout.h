@@ -1,0 +1,73 @@
+#pragma once
+
+// Where the plan editor's driven controls are, for tests that click them:
+// each control's objectName and its centre in the 1024 x 600 window of a
+// first start, with the state the window must be in for it to show. The
+// suite UiLayout checks every row against the running user interface.
+namespace testsupport
+{
+namespace uilayout
+{
+enum EUiState
+{
+    eUiStatePlan,     // the plan, selection tool
+    eUiStateWallTool, // the plan, wall tool
+    eUiStateWireTool, // the plan, wire tool
+    eUiState3D,       // the 3D view
+    eUiStateQuestion, // the plan, the storey deletion asked
+};
+
+struct Control
+{
+    const char* objectName;
+    int x;
+    int y;
+    EUiState state;
+};
+
+constexpr int kWindowWidth = 1024;
+constexpr int kWindowHeight = 600;
+
+constexpr Control kSelectionTool{"toolButton1", 32, 32, eUiStatePlan};
+constexpr Control kTerrainTool{"toolButton2", 76, 32, eUiStatePlan};
+constexpr Control kRoomTool{"toolButton3", 120, 32, eUiStatePlan};
+constexpr Control kWallTool{"toolButton4", 164, 32, eUiStatePlan};
+constexpr Control kWireTool{"toolButton5", 208, 32, eUiStatePlan};
+constexpr Control kCommentTool{"toolButton6", 252, 32, eUiStatePlan};
+constexpr Control kSelectionTool3D{"toolButton1", 32, 32, eUiState3D};
+constexpr Control kPipetteTool{"toolButton7", 76, 32, eUiState3D};
+constexpr Control kUndo{"undoButton", 320, 32, eUiStatePlan};
+constexpr Control kRedo{"redoButton", 364, 32, eUiStatePlan};
+constexpr Control kViewSwitch{"viewSwitchButton", 420, 32, eUiStatePlan};
+constexpr Control kViewSwitch3D{"viewSwitchButton", 420, 32, eUiState3D};
+constexpr Control kOrbit{"orbitButton", 476, 32, eUiState3D};
+constexpr Control kWalk{"walkButton", 520, 32, eUiState3D};
+constexpr Control kStoreyLabel{"storeyLabel", 830, 32, eUiStatePlan};
+constexpr Control kStoreyUp{"storeyUpButton", 904, 32, eUiStatePlan};
+constexpr Control kStoreyDown{"storeyDownButton", 948, 32, eUiStatePlan};
+constexpr Control kStoreyDelete{"storeyDeleteButton", 992, 32, eUiStatePlan};
+constexpr Control kStoreyDeleteConfirm{"deleteStoreyConfirmButton", 838, 130, eUiStateQuestion};
+constexpr Control kStoreyDeleteCancel{"deleteStoreyCancelButton", 954, 130, eUiStateQuestion};
+constexpr Control kCompass{"compass", 984, 472, eUiStatePlan};
+constexpr Control kScaleBar{"scaleBar", 872, 572, eUiStatePlan};
+constexpr Control kWallThickness{"wallThicknessField", 216, 540, eUiStateWallTool};
+constexpr Control kWallHeight{"wallHeightField", 216, 574, eUiStateWallTool};
+constexpr Control kWiresLength{"wiresLengthLabel", 144, 572, eUiStateWireTool};
+constexpr Control kDayTime{"dayTimeSlider", 112, 568, eUiState3D};
+constexpr Control kSeason{"seasonSlider", 320, 568, eUiState3D};
+constexpr Control kSunPlay{"sunPlayButton", 452, 568, eUiState3D};
+constexpr Control kSunSpeed{"sunSpeedButton", 532, 568, eUiState3D};
+
+constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallTool, kWireTool, kCommentTool,
+                                 kSelectionTool3D, kPipetteTool, kUndo, kRedo, kViewSwitch, kViewSwitch3D, kOrbit,
+                                 kWalk, kStoreyLabel, kStoreyUp, kStoreyDown, kStoreyDelete, kStoreyDeleteConfirm,
+                                 kStoreyDeleteCancel, kCompass, kScaleBar, kWallThickness, kWallHeight,
+                                 kWiresLength, kDayTime, kSeason, kSunPlay, kSunSpeed};
+
+// The part of the window no control may cover: the plan's drawing area.
+constexpr int kFreeLeft = 290;
+constexpr int kFreeTop = 190;
+constexpr int kFreeRight = 710;
+constexpr int kFreeBottom = 510;
+} // namespace uilayout
+} // namespace testsupport
