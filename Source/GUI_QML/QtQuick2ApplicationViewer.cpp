@@ -1,5 +1,7 @@
 #include "GUI_QML/QtQuick2ApplicationViewer.h"
 
+#include "GUI_QML/QMLBufferImageProvider.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QQmlEngine>
@@ -9,6 +11,9 @@ QtQuick2ApplicationViewer::QtQuick2ApplicationViewer(QWindow* parent) : QQuickVi
 {
     connect(engine(), &QQmlEngine::quit, this, &QWindow::close);
     setResizeMode(QQuickView::SizeRootObjectToView);
+    // Project thumbnails, "image://buffer-image/<Base64 of the archive
+    // path>"; the engine owns the provider.
+    engine()->addImageProvider(QStringLiteral("buffer-image"), new core::QMLBufferImageProvider);
 }
 
 QtQuick2ApplicationViewer::~QtQuick2ApplicationViewer() = default;

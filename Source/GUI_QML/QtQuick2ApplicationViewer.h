@@ -5,8 +5,9 @@
 
 // The base of the program's main window: a Qt Quick view whose root QML
 // object follows the window's size, that closes when the QML engine asks to
-// quit, and that loads its main QML file from a path first looked for beside
-// the program.
+// quit, that serves project thumbnails under "image://buffer-image/", and
+// that loads its main QML file from a path first looked for beside the
+// program.
 class QtQuick2ApplicationViewer : public QQuickView
 {
     Q_OBJECT

@@ -119,8 +119,13 @@ bool Project::isCurrent() const
 
 std::string Project::getRelativeDirectory() const
 {
+    return relativeDirectoryOf(getFilePath());
+}
+
+std::string Project::relativeDirectoryOf(const std::string& archivePath)
+{
     const ProjectManager* manager = ProjectManager::instance();
-    const std::string folder = utilities::directoryName(getFilePath());
+    const std::string folder = utilities::directoryName(archivePath);
     return manager ? utilities::relativePath(manager->getProjectsPath(), folder) : folder;
 }
 

@@ -55,6 +55,8 @@ public:
     // The archive's folder relative to the projects folder, without a
     // leading "/": "" at the top, "Kitchens/Old" in that sub-folder.
     std::string getRelativeDirectory() const;
+    // The same for an archive path, without looking the record up.
+    static std::string relativeDirectoryOf(const std::string& archivePath);
     // Assigns the uuid, then rewrites the metadata; its result.
     bool setUuid(const std::string& uuid);
     // Sets the modification date to now in whole seconds, then rewrites the

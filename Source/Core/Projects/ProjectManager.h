@@ -218,6 +218,8 @@ public:
     Project* getProjectByUUID(const std::string& uuid) const;
     std::string getProjectPath(const Project* project) const;
     std::vector<Project*> getProjects() const;
+    // The paths the projects are registered under, in the same order.
+    std::vector<std::string> getProjectPaths() const;
     // Folders of the projects folder, relative to it, without a leading or
     // trailing "/"; the projects folder itself is never one.
     const std::set<std::string>& getDirectorySet() const { return mDirectories; }

@@ -155,6 +155,15 @@ std::vector<Project*> ProjectManager::getProjects() const
     return projects;
 }
 
+std::vector<std::string> ProjectManager::getProjectPaths() const
+{
+    std::vector<std::string> paths;
+    paths.reserve(mProjects.size());
+    for (const auto& [path, project] : mProjects)
+        paths.push_back(path);
+    return paths;
+}
+
 std::string ProjectManager::getDirectory(const std::string& directory) const
 {
     return mDirectories.count(directory) ? directory : std::string();

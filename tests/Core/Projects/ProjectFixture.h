@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProjectManagerTestPeer.h"
 #include "SceneManagerFixture.h"
 #include "StateFileTools.h"
 
@@ -23,17 +24,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-namespace core
-{
-// Sets the current project directly: opening one (loading its scene) is not
-// what these tests are about.
-class ProjectManagerTestPeer
-{
-public:
-    static void setCurrentProject(ProjectManager& manager, Project* project) { manager.mCurrentProject.set(project); }
-};
-} // namespace core
 
 namespace projecttest
 {

@@ -10,8 +10,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMetaProperty>
+#include <QPixmap>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickImageProvider>
 #include <QQuickItem>
 #include <QSignalSpy>
 
@@ -96,6 +98,19 @@ TEST(QtQuick2ApplicationViewer, TheEngineQuittingClosesTheWindowAndTheRootFollow
     EXPECT_EQ(viewer.rootObject()->height(), 200.0);
     emit viewer.engine()->quit();
     EXPECT_FALSE(viewer.isVisible());
+}
+
+// Project thumbnails are served by every view of the program.
+TEST(QtQuick2ApplicationViewer, ServesProjectThumbnailsAsBufferImage)
+{
+    QtQuick2ApplicationViewer viewer;
+    auto* provider = dynamic_cast<QQuickImageProvider*>(viewer.engine()->imageProvider(QStringLiteral("buffer-image")));
+    ASSERT_NE(provider, nullptr);
+    EXPECT_EQ(provider->imageType(), QQmlImageProviderBase::Pixmap);
+    QSize size;
+    const QPixmap unregistered = provider->requestPixmap(
+        QString::fromLatin1(QByteArray("/nowhere/projects/a.cblk").toBase64()), &size, QSize());
+    EXPECT_EQ(unregistered.size(), QSize(355, 355));
 }
 
 TEST(CbxDeclarativeView, CloseRequestsAreRefusedAndEachOneAnnouncesTheEnd)

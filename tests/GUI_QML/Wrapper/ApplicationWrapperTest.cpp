@@ -11,10 +11,12 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QPixmap>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlError>
+#include <QQuickImageProvider>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -211,6 +213,22 @@ TEST(ApplicationWrapper, RegistersTheEditorImporterPlatformAndPickerTypes)
     EXPECT_GE(wrapper_test::occurrences(testsupport::readText(Logger::instance()->logFilePath()),
                                         "Online database ready, available: false"),
               1);
+}
+
+// The program's view serves the project thumbnails of the project browser.
+TEST(ApplicationWrapper, TheViewServesProjectThumbnails)
+{
+    HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
+    wrapper_test::StartedWrapper started;
+    ASSERT_TRUE(started.started);
+    ASSERT_TRUE(started.wrapper.init()) << testsupport::readText(Logger::instance()->logFilePath());
+    auto* provider = dynamic_cast<QQuickImageProvider*>(
+        started.wrapper.view()->engine()->imageProvider(QStringLiteral("buffer-image")));
+    ASSERT_NE(provider, nullptr);
+    QSize size;
+    const QPixmap unregistered = provider->requestPixmap(
+        QString::fromLatin1(QByteArray("/nowhere/projects/a.cblk").toBase64()), &size, QSize());
+    EXPECT_EQ(unregistered.size(), QSize(355, 355));
 }
 
 // The end of the user's session (SIGHUP) and a termination request (SIGTERM)

@@ -1,0 +1,538 @@
+#include "GUI_QML/ProjectModel.h"
+
+#include "Core/Projects/Project.h"
+#include "Core/Projects/ProjectManager.h"
+#include "GUI_QML/IProjectManagerWrapper.h"
+#include "Platform/FileHelper.h"
+#include "Utilities/PathUtils.h"
+#include "Utilities/StringUtils.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+namespace qml
+{
+namespace
+{
+enum ProjectRole
+{
+    eRoleName = Qt::UserRole + 1,
+    eRoleThumbnailPath,
+    eRoleUUID,
+    eRoleRelativePath,
+    eRoleIsDefault,
+    eRoleLastModificationDate,
+    eRoleKey,
+    eRoleIsDirectory,
+    eRoleInDirectory,
+    eRoleSelected,
+    eRoleIsDefaultProject = Qt::UserRole + 12,
+};
+
+const char* const kFolderThumbnail = "projet_folder_blue.svg";
+const char* const kNotImplementedRole = "Error - Not implemented role";
+const char* const kThumbnailScheme = "image://buffer-image/";
+
+int currentSorting()
+{
+    const IProjectManagerWrapper* wrapper = IProjectManagerWrapper::instance();
+    const int sorting = wrapper ? wrapper->sorting() : 1;
+    return sorting >= 0 && sorting <= 3 ? sorting : 1;
+}
+
+std::string currentFolder()
+{
+    const IProjectManagerWrapper* wrapper = IProjectManagerWrapper::instance();
+    return wrapper ? wrapper->projectsCurrentPath().toStdString() : std::string();
+}
+
+// A registered project with the path it is registered under and its folder
+// relative to the projects folder; read from the manager in one pass, since
+// a record's own path is a search of the whole registry.
+struct RegisteredProject
+{
+    std::string path;
+    const core::Project* project;
+    std::string directory;
+};
+
+std::vector<RegisteredProject> registeredProjects(const core::ProjectManager& manager)
+{
+    const std::vector<core::Project*> projects = manager.getProjects();
+    const std::vector<std::string> paths = manager.getProjectPaths();
+    std::vector<RegisteredProject> registered;
+    registered.reserve(projects.size());
+    for (size_t i = 0; i < projects.size() && i < paths.size(); ++i)
+        registered.push_back({paths[i], projects[i], core::Project::relativeDirectoryOf(paths[i])});
+    return registered;
+}
+
+// The values one ordering compares, read from the project manager once per
+// entry and per folder: a folder's date is the newest among all projects,
+// which would otherwise be a scan of every project for each comparison.
+class SortContext
+{
+public:
+    SortContext(int mode, const core::ProjectManager* manager) : mMode(mode), mManager(manager) {}
+
+    bool less(const ProjectModel::ModelStorage& a, const ProjectModel::ModelStorage& b)
+    {
+        // Head first, blanks last; irreflexive also for the head and the
+        // open project, whose rows must never come before themselves.
+        if (a.isHead())
+            return !b.isHead();
+        if (b.isHead())
+            return false;
+        if (a.isBlank())
+            return false;
+        if (b.isBlank())
+            return true;
+        if (a.isDirectory != b.isDirectory)
+            return a.isDirectory;
+        if (mMode == 1 && a.isCurrent != b.isCurrent)
+            return a.isCurrent;
+        if (mMode == 0 || mMode == 1)
+        {
+            const uint64_t dateA = date(a);
+            const uint64_t dateB = date(b);
+            if (dateA == dateB)
+                return sortKey(a) < sortKey(b);
+            return mMode == 0 ? dateA < dateB : dateB < dateA;
+        }
+        return mMode == 2 ? sortKey(a) < sortKey(b) : sortKey(b) < sortKey(a);
+    }
+
+private:
+    const std::string& sortKey(const ProjectModel::ModelStorage& entry)
+    {
+        auto found = mSortKeys.find(entry.key);
+        if (found == mSortKeys.end())
+            found = mSortKeys.emplace(entry.key, entry.sortKey()).first;
+        return found->second;
+    }
+
+    // Milliseconds since the epoch: a project's last modification, a
+    // folder's newest project directly inside it, 0 for an empty folder.
+    uint64_t date(const ProjectModel::ModelStorage& entry)
+    {
+        if (!mManager)
+            return 0;
+        if (!entry.isDirectory)
+        {
+            const core::Project* project = mManager->getProjectByPath(entry.key);
+            return project ? project->getLastModificationDate() : 0;
+        }
+        if (!mFolderDatesRead)
+        {
+            for (const RegisteredProject& registered : registeredProjects(*mManager))
+            {
+                uint64_t& newest = mFolderDates[registered.directory];
+                newest = std::max(newest, registered.project->getLastModificationDate());
+            }
+            mFolderDatesRead = true;
+        }
+        const auto found = mFolderDates.find(entry.key);
+        return found == mFolderDates.end() ? 0 : found->second;
+    }
+
+    int mMode;
+    const core::ProjectManager* mManager;
+    std::unordered_map<std::string, std::string> mSortKeys;
+    std::map<std::string, uint64_t> mFolderDates;
+    bool mFolderDatesRead = false;
+};
+
+QVariant folderData(const ProjectModel::ModelStorage& entry, int role)
+{
+    const core::ProjectManager* manager = core::ProjectManager::instance();
+    switch (role)
+    {
+    case eRoleName:
+        return manager ? QString::fromStdString(manager->getDirectoryName(entry.key)) : QString();
+    case eRoleThumbnailPath:
+        return QString::fromLatin1(kFolderThumbnail);
+    case eRoleUUID:
+        return QString::fromLatin1(kNotImplementedRole);
+    case eRoleRelativePath:
+        return manager ? QString::fromStdString(manager->getDirectory(entry.key)) : QString();
+    case eRoleLastModificationDate:
+    {
+        // An unregistered folder has no path, and the empty path no date.
+        const std::string path = manager ? manager->getDirectoryPath(entry.key) : std::string();
+        return path.empty() ? QDateTime() : QFileInfo(QString::fromStdString(path)).lastModified();
+    }
+    case eRoleKey:
+        return QString::fromStdString(entry.key);
+    case eRoleIsDirectory:
+        return true;
+    case eRoleInDirectory:
+        return false;
+    case eRoleSelected:
+        return entry.selected;
+    case eRoleIsDefaultProject:
+        return false;
+    default:
+        return QVariant();
+    }
+}
+
+QVariant projectData(const ProjectModel::ModelStorage& entry, int role)
+{
+    if (role == eRoleSelected)
+        return entry.selected;
+    const core::ProjectManager* manager = core::ProjectManager::instance();
+    const core::Project* project = manager ? manager->getProjectByPath(entry.key) : nullptr;
+    if (!project)
+        return QVariant();
+    switch (role)
+    {
+    case eRoleName:
+        return QString::fromStdString(project->getName());
+    case eRoleThumbnailPath:
+        return ProjectModel::thumbnailPath(entry.key);
+    case eRoleUUID:
+        return QString::fromStdString(project->getUuid());
+    case eRoleRelativePath:
+        return QString::fromStdString(project->getRelativeDirectory());
+    case eRoleLastModificationDate:
+        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(project->getLastModificationDate()));
+    case eRoleKey:
+        return QString::fromStdString(entry.key);
+    case eRoleIsDirectory:
+        return false;
+    case eRoleInDirectory:
+        return entry.inDirectory;
+    case eRoleIsDefaultProject:
+        return project->isDefaultProject();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant blankData(const ProjectModel::ModelStorage& entry, int role)
+{
+    switch (role)
+    {
+    case eRoleKey:
+        return QString();
+    case eRoleIsDirectory:
+    case eRoleIsDefaultProject:
+        return false;
+    case eRoleInDirectory:
+        return entry.inDirectory;
+    case eRoleSelected:
+        return entry.selected;
+    default:
+        return QVariant();
+    }
+}
+
+ProjectModel::ModelStorage headEntry()
+{
+    return ProjectModel::ModelStorage(std::string(), true, false, false, false);
+}
+} // namespace
+
+ProjectModel::ModelStorage::ModelStorage(std::string key, bool isDirectory, bool inDirectory, bool isCurrent,
+                                         bool selected)
+    : isCurrent(isCurrent), isDirectory(isDirectory), inDirectory(inDirectory), selected(selected), key(std::move(key))
+{
+}
+
+std::string ProjectModel::ModelStorage::baseName() const
+{
+    return utilities::fileNameWithoutExtension(key);
+}
+
+std::string ProjectModel::ModelStorage::sortKey() const
+{
+    return utilities::searchKey(baseName());
+}
+
+ProjectModel::ProjectModel(QObject* parent) : QAbstractListModel(parent) {}
+
+ProjectModel::~ProjectModel() = default;
+
+int ProjectModel::rowCount(const QModelIndex& parent) const
+{
+    // A list: the rows of the invalid parent only.
+    return parent.isValid() ? 0 : static_cast<int>(mEntries.size());
+}
+
+QVariant ProjectModel::data(const QModelIndex& index, int role) const
+{
+    if (index.row() < 0 || index.row() >= rowCount())
+        return QVariant();
+    const ModelStorage& entry = mEntries[static_cast<size_t>(index.row())];
+    if (entry.isDirectory)
+        return folderData(entry, role);
+    return entry.key.empty() ? blankData(entry, role) : projectData(entry, role);
+}
+
+Qt::ItemFlags ProjectModel::flags(const QModelIndex& index) const
+{
+    // The root of a list is no item: views and Qt's model checker expect
+    // no flags for it.
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+}
+
+QHash<int, QByteArray> ProjectModel::roleNames() const
+{
+    return {
+        {eRoleName, "name"},
+        {eRoleThumbnailPath, "thumbnailPath"},
+        {eRoleUUID, "UUID"},
+        {eRoleRelativePath, "relativePath"},
+        {eRoleIsDefault, "isDefault"},
+        {eRoleLastModificationDate, "lastModificationDate"},
+        {eRoleKey, "key"},
+        {eRoleIsDirectory, "isDirectory"},
+        {eRoleInDirectory, "inDirectory"},
+        {eRoleSelected, "selected"},
+        {eRoleIsDefaultProject, "isDefaultProject"},
+    };
+}
+
+ProjectModel::SortFunction ProjectModel::sortFunction() const
+{
+    auto context = std::make_shared<SortContext>(currentSorting(), core::ProjectManager::instance());
+    return [context](const ModelStorage& a, const ModelStorage& b) { return context->less(a, b); };
+}
+
+void ProjectModel::sortEntries(std::vector<ModelStorage>& list) const
+{
+    std::stable_sort(list.begin(), list.end(), sortFunction());
+}
+
+void ProjectModel::insertSorted(const ModelStorage& entry)
+{
+    insertSorted(entry, sortFunction());
+}
+
+void ProjectModel::insertSorted(const ModelStorage& entry, const SortFunction& less)
+{
+    mEntries.insert(std::lower_bound(mEntries.begin(), mEntries.end(), entry, less), entry);
+}
+
+int ProjectModel::insertAt(int row, const ModelStorage& entry)
+{
+    beginInsertRows(QModelIndex(), row, row);
+    mEntries.insert(mEntries.begin() + row, entry);
+    endInsertRows();
+    return row;
+}
+
+int ProjectModel::removeAt(int row)
+{
+    beginRemoveRows(QModelIndex(), row, row);
+    mEntries.erase(mEntries.begin() + row);
+    endRemoveRows();
+    return row;
+}
+
+QString ProjectModel::thumbnailPath(const std::string& archivePath)
+{
+    return QString::fromLatin1(kThumbnailScheme) +
+           QString::fromStdString(platform::FileHelper::base64Encode(archivePath.data(), archivePath.size()));
+}
+
+void ProjectModel::padFolderEntries()
+{
+    if (mFolderEntries.size() % static_cast<size_t>(mColumnCount) != 0)
+        mFolderEntries.emplace_back(std::string(), false, true, false, false);
+}
+
+void ProjectModel::placeFolderEntries(const std::string& folder, bool notify)
+{
+    const auto anchor = std::find_if(mEntries.begin(), mEntries.end(), [&folder](const ModelStorage& entry) {
+        return entry.isDirectory && !entry.key.empty() && entry.key == folder;
+    });
+    if (anchor == mEntries.end())
+    {
+        // A folder that moved into another one has no entry at the top: its
+        // block is not shown, and no block is kept for later insertions.
+        mFolderEntries.clear();
+        return;
+    }
+    int after = static_cast<int>(anchor - mEntries.begin());
+    if (after % mColumnCount == 0)
+    {
+        const int blank = after + 1;
+        if (blank == rowCount())
+        {
+            const ModelStorage rowBlank(std::string(), false, false, false, false);
+            if (notify)
+                insertAt(blank, rowBlank);
+            else
+                mEntries.push_back(rowBlank);
+        }
+        after = blank;
+    }
+    if (mFolderEntries.empty())
+        return;
+    const int first = after + 1;
+    if (notify)
+        beginInsertRows(QModelIndex(), first, first + static_cast<int>(mFolderEntries.size()) - 1);
+    mEntries.insert(mEntries.begin() + first, mFolderEntries.begin(), mFolderEntries.end());
+    if (notify)
+        endInsertRows();
+}
+
+void ProjectModel::refresh()
+{
+    beginResetModel();
+    mFolderEntries.clear();
+    mEntries.clear();
+    const SortFunction less = sortFunction();
+    const std::string folder = currentFolder();
+    insertSorted(headEntry(), less);
+    if (const core::ProjectManager* manager = core::ProjectManager::instance())
+    {
+        const core::Project* current = manager->getCurrentProject();
+        for (const std::string& directory : manager->getDirectorySet())
+            if (utilities::directoryName(directory).empty())
+                insertSorted(ModelStorage(directory, true, false, false, false), less);
+        for (const RegisteredProject& registered : registeredProjects(*manager))
+        {
+            const bool isCurrent = registered.project == current;
+            if (registered.directory.empty())
+                insertSorted(ModelStorage(registered.path, false, false, isCurrent, false), less);
+            else if (!folder.empty() && registered.directory == folder)
+                mFolderEntries.emplace_back(registered.path, false, true, isCurrent, false);
+        }
+    }
+    if (!folder.empty())
+    {
+        std::stable_sort(mFolderEntries.begin(), mFolderEntries.end(), less);
+        padFolderEntries();
+        placeFolderEntries(folder, false);
+    }
+    endResetModel();
+}
+
+void ProjectModel::sort(int, Qt::SortOrder)
+{
+    beginResetModel();
+    mEntries.erase(std::remove_if(mEntries.begin(), mEntries.end(),
+                                  [](const ModelStorage& entry) { return entry.inDirectory || entry.isBlank(); }),
+                   mEntries.end());
+    const SortFunction less = sortFunction();
+    std::stable_sort(mEntries.begin(), mEntries.end(), less);
+    std::stable_sort(mFolderEntries.begin(), mFolderEntries.end(), less);
+    if (!mFolderEntries.empty())
+        placeFolderEntries(currentFolder(), false);
+    endResetModel();
+}
+
+void ProjectModel::openFolder(const std::string& folder)
+{
+    for (int row = 0; row < rowCount();)
+    {
+        const ModelStorage& entry = mEntries[static_cast<size_t>(row)];
+        if (entry.inDirectory || entry.isBlank())
+            removeAt(row);
+        else
+            ++row;
+    }
+    mFolderEntries.clear();
+    const core::ProjectManager* manager = core::ProjectManager::instance();
+    if (folder.empty() || !manager)
+        return;
+    // The open project is marked in the block as a refresh marks it: the
+    // block's rows are what the user sees until the next refresh.
+    const core::Project* current = manager->getCurrentProject();
+    for (const RegisteredProject& registered : registeredProjects(*manager))
+        if (registered.directory == folder)
+            mFolderEntries.emplace_back(registered.path, false, true, registered.project == current, false);
+    sortEntries(mFolderEntries);
+    padFolderEntries();
+    placeFolderEntries(folder, true);
+}
+
+void ProjectModel::realignFolderContents()
+{
+    const std::string folder = currentFolder();
+    if (folder.empty())
+        return;
+    const auto isBlock = [this](int row) { return row < rowCount() && mEntries[static_cast<size_t>(row)].inDirectory; };
+    int folderRow = -1;
+    for (int row = 0; row < rowCount() && folderRow < 0; ++row)
+        if (mEntries[static_cast<size_t>(row)].isDirectory && mEntries[static_cast<size_t>(row)].key == folder)
+            folderRow = row;
+    if (folderRow < 0 || folderRow + 1 >= rowCount())
+        return;
+    int first = folderRow + 1;
+    while (first < rowCount() && !isBlock(first))
+        ++first;
+    int end = first;
+    while (isBlock(end))
+        ++end;
+    if (first == rowCount())
+        return;
+    if (folderRow % mColumnCount == 0 && first == folderRow + 1)
+    {
+        // The block starts on the folder's own row: the first row after the
+        // block becomes the folder's neighbour, or a row blank when the
+        // block ends the list.
+        if (end < rowCount())
+        {
+            beginMoveRows(QModelIndex(), end, end, QModelIndex(), first);
+            std::rotate(mEntries.begin() + first, mEntries.begin() + end, mEntries.begin() + end + 1);
+            endMoveRows();
+        }
+        else
+        {
+            insertAt(first, ModelStorage(std::string(), false, false, false, false));
+        }
+    }
+    else if (folderRow % mColumnCount != 0 && first != folderRow + 1)
+    {
+        // The folder stands in column 1 and rows separate it from its block:
+        // they move to just after the block.
+        beginMoveRows(QModelIndex(), folderRow + 1, first - 1, QModelIndex(), end);
+        std::rotate(mEntries.begin() + folderRow + 1, mEntries.begin() + first, mEntries.begin() + end);
+        endMoveRows();
+    }
+}
+
+void ProjectModel::filter(const std::string& text)
+{
+    if (text.empty())
+    {
+        refresh();
+        return;
+    }
+    beginResetModel();
+    mEntries.clear();
+    mFolderEntries.clear();
+    const SortFunction less = sortFunction();
+    insertSorted(headEntry(), less);
+    if (const core::ProjectManager* manager = core::ProjectManager::instance())
+    {
+        const std::string wanted = utilities::searchKey(text);
+        const core::Project* current = manager->getCurrentProject();
+        for (const RegisteredProject& registered : registeredProjects(*manager))
+            if (utilities::searchKey(registered.project->getName()).find(wanted) != std::string::npos)
+                insertSorted(ModelStorage(registered.path, false, false, registered.project == current, false), less);
+    }
+    endResetModel();
+}
+
+QModelIndex ProjectModel::indexOf(bool isDirectory, const std::string& key) const
+{
+    int row = 0;
+    while (row < rowCount() &&
+           !(mEntries[static_cast<size_t>(row)].isDirectory == isDirectory && mEntries[static_cast<size_t>(row)].key == key))
+        ++row;
+    return index(row);
+}
+} // namespace qml

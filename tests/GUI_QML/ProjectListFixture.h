@@ -1,0 +1,190 @@
+#pragma once
+
+// A temporary projects folder read by the real project manager, the project
+// list model over it with Qt's model checker attached, and a stand-in for
+// the project manager wrapper that gives the sort mode and the open folder.
+#include "Core/Projects/Project.h"
+#include "Core/Projects/ProjectManager.h"
+#include "GUI_QML/IProjectManagerWrapper.h"
+#include "GUI_QML/ProjectModel.h"
+#include "Platform/FileHelper.h"
+#include "PlatformTestSupport.h"
+#include "Projects/ProjectManagerTestPeer.h"
+#include "QmlContextEngine.h"
+#include "Utilities/PathUtils.h"
+
+#include <QAbstractItemModelTester>
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace projectlist
+{
+// A platform whose user data (the parent of the projects folder) is a
+// folder of the test.
+class ProjectsPlatform : public testsupport::TestPlatform
+{
+public:
+    explicit ProjectsPlatform(std::string root) : mRoot(std::move(root)) {}
+
+protected:
+    void computeBackupPath() override { mBackupPath = mRoot; }
+
+private:
+    std::string mRoot;
+};
+
+// The wrapper's two values, as the test sets them.
+class FakeProjectManagerWrapper : public qml::IProjectManagerWrapper
+{
+public:
+    FakeProjectManagerWrapper() { install(this); }
+    int sorting() const override { return mode; }
+    QString projectsCurrentPath() const override { return QString::fromStdString(folder); }
+
+    int mode = 1;
+    std::string folder;
+};
+
+// Collects what Qt's model checker reports; any report is a failure of the
+// test that owns the collector.
+class ModelCheckerReports
+{
+public:
+    ModelCheckerReports() { sPrevious = qInstallMessageHandler(&ModelCheckerReports::collect); }
+    ~ModelCheckerReports()
+    {
+        qInstallMessageHandler(sPrevious);
+        for (const std::string& report : reports())
+            ADD_FAILURE() << "model checker: " << report;
+        reports().clear();
+    }
+    static std::vector<std::string>& reports()
+    {
+        static std::vector<std::string> sReports;
+        return sReports;
+    }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (context.category && std::string(context.category) == "qt.modeltest")
+            reports().push_back(message.toStdString());
+        else if (sPrevious)
+            sPrevious(type, context, message);
+    }
+    static inline QtMessageHandler sPrevious = nullptr;
+};
+
+// The first date of the fixtures, in milliseconds since the epoch
+// (September 2020); day n is kDay0 + n days.
+constexpr uint64_t kDay0 = 1600000000000ull;
+constexpr uint64_t day(int n)
+{
+    return kDay0 + uint64_t(n) * 86400000ull;
+}
+
+class ProjectList
+{
+public:
+    ProjectList() : platform(mHome.path()) { platform::FileHelper::mkPath(projectsPath()); }
+    ~ProjectList()
+    {
+        core::ProjectManagerTestPeer::setCurrentProject(manager, nullptr);
+        if (core::ProjectManager::instance() == &manager)
+            manager.setListener(nullptr);
+    }
+
+    std::string projectsPath() const { return mHome / "projects"; }
+    std::string archivePath(const std::string& relative) const { return projectsPath() + "/" + relative + ".cblk"; }
+
+    // projects/<relative>.cblk with the metadata of a project named after the
+    // file, last changed on the date; with the bytes as its thumbnail entry
+    // when there are some.
+    std::string writeProject(const std::string& relative, uint64_t date, const std::string& thumbnail = std::string(),
+                             bool sample = false)
+    {
+        const std::string path = archivePath(relative);
+        platform::FileHelper::mkPath(utilities::directoryName(path));
+        core::Project record;
+        record.setName(utilities::fileNameWithoutExtension(path));
+        record.setLastModificationDate(date);
+        record.setIsDefaultProject(sample);
+        std::ostringstream metadata;
+        EXPECT_TRUE(record.writeMetaData(metadata));
+        EXPECT_TRUE(platform::FileHelper::addStringToArchive(path, core::Project::kMetaDataEntry, metadata.str(),
+                                                             true, true));
+        if (!thumbnail.empty())
+        {
+            EXPECT_TRUE(platform::FileHelper::addStringToArchive(path, core::Project::kThumbnailEntry, thumbnail,
+                                                                 false, true));
+        }
+        return path;
+    }
+    void makeFolder(const std::string& relative) { platform::FileHelper::mkPath(projectsPath() + "/" + relative); }
+    // The start-up scan of the projects folder, then a refresh.
+    void load()
+    {
+        manager.loadProjects();
+        model.refresh();
+    }
+
+    core::Project* project(const std::string& relative) const
+    {
+        return manager.getProjectByPath(archivePath(relative));
+    }
+    void makeCurrent(const std::string& relative)
+    {
+        core::ProjectManagerTestPeer::setCurrentProject(manager, project(relative));
+    }
+    void setSorting(int mode) { wrapper.mode = mode; }
+    // The folder becomes the wrapper's open folder and the model shows it.
+    void open(const std::string& folder)
+    {
+        wrapper.folder = folder;
+        model.openFolder(folder);
+    }
+
+    // The rows as "H" (head), "F:<name>" (folder), "P:<name>" (project),
+    // "B:<name>" (a project of the open block), "_" (row blank) and "b"
+    // (block blank); names are the key's base names.
+    std::vector<std::string> layout() const
+    {
+        std::vector<std::string> rows;
+        for (int row = 0; row < model.rowCount(); ++row)
+        {
+            const QModelIndex index = model.index(row);
+            const std::string key = model.data(index, 263).toString().toStdString();
+            const std::string name = utilities::fileNameWithoutExtension(key);
+            if (model.data(index, 264).toBool())
+                rows.push_back(key.empty() ? "H" : "F:" + name);
+            else if (key.empty())
+                rows.push_back(model.data(index, 265).toBool() ? "b" : "_");
+            else
+                rows.push_back((model.data(index, 265).toBool() ? "B:" : "P:") + name);
+        }
+        return rows;
+    }
+
+private:
+    testsupport::TemporaryFolder mHome;
+
+public:
+    ProjectsPlatform platform;
+    core::ProjectManager manager;
+    FakeProjectManagerWrapper wrapper;
+    ModelCheckerReports reports;
+
+private:
+    bool mApplicationMade = (qmltest::ensureQtApplication(), true);
+
+public:
+    qml::ProjectModel model;
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Warning};
+};
+} // namespace projectlist
