@@ -82,7 +82,11 @@ std::vector<RegisteredProject> registeredProjects(const core::ProjectManager& ma
 class SortContext
 {
 public:
-    SortContext(int mode, const core::ProjectManager* manager) : mMode(mode), mManager(manager) {}
+    // The registered projects, when the caller has read them already.
+    SortContext(int mode, const core::ProjectManager* manager, const std::vector<RegisteredProject>* registered)
+        : mMode(mode), mManager(manager), mRegistered(registered)
+    {
+    }
 
     bool less(const ProjectModel::ModelStorage& a, const ProjectModel::ModelStorage& b)
     {
@@ -133,7 +137,10 @@ private:
         }
         if (!mFolderDatesRead)
         {
-            for (const RegisteredProject& registered : registeredProjects(*mManager))
+            std::vector<RegisteredProject> read;
+            if (!mRegistered)
+                read = registeredProjects(*mManager);
+            for (const RegisteredProject& registered : mRegistered ? *mRegistered : read)
             {
                 uint64_t& newest = mFolderDates[registered.directory];
                 newest = std::max(newest, registered.project->getLastModificationDate());
@@ -148,8 +155,19 @@ private:
     const core::ProjectManager* mManager;
     std::unordered_map<std::string, std::string> mSortKeys;
     std::map<std::string, uint64_t> mFolderDates;
+    const std::vector<RegisteredProject>* mRegistered;
     bool mFolderDatesRead = false;
 };
+
+// The order of the wrapper's sort mode over the manager's projects as they
+// are now; the list, when given, must outlive the function.
+ProjectModel::SortFunction makeSortFunction(const std::vector<RegisteredProject>* registered)
+{
+    auto context = std::make_shared<SortContext>(currentSorting(), core::ProjectManager::instance(), registered);
+    return [context](const ProjectModel::ModelStorage& a, const ProjectModel::ModelStorage& b) {
+        return context->less(a, b);
+    };
+}
 
 QVariant folderData(const ProjectModel::ModelStorage& entry, int role)
 {
@@ -343,8 +361,7 @@ QHash<int, QByteArray> ProjectModel::roleNames() const
 
 ProjectModel::SortFunction ProjectModel::sortFunction() const
 {
-    auto context = std::make_shared<SortContext>(currentSorting(), core::ProjectManager::instance());
-    return [context](const ModelStorage& a, const ModelStorage& b) { return context->less(a, b); };
+    return makeSortFunction(nullptr);
 }
 
 void ProjectModel::sortEntries(std::vector<ModelStorage>& list) const
@@ -431,22 +448,25 @@ void ProjectModel::refresh()
     beginResetModel();
     mFolderEntries.clear();
     mEntries.clear();
-    const SortFunction less = sortFunction();
+    const core::ProjectManager* manager = core::ProjectManager::instance();
+    const std::vector<RegisteredProject> registered =
+        manager ? registeredProjects(*manager) : std::vector<RegisteredProject>();
+    const SortFunction less = makeSortFunction(&registered);
     const std::string folder = currentFolder();
     insertSorted(headEntry(), less);
-    if (const core::ProjectManager* manager = core::ProjectManager::instance())
+    if (manager)
     {
         const core::Project* current = manager->getCurrentProject();
         for (const std::string& directory : manager->getDirectorySet())
             if (utilities::directoryName(directory).empty())
                 insertSorted(ModelStorage(directory, true, false, false, false), less);
-        for (const RegisteredProject& registered : registeredProjects(*manager))
+        for (const RegisteredProject& project : registered)
         {
-            const bool isCurrent = registered.project == current;
-            if (registered.directory.empty())
-                insertSorted(ModelStorage(registered.path, false, false, isCurrent, false), less);
-            else if (!folder.empty() && registered.directory == folder)
-                mFolderEntries.emplace_back(registered.path, false, true, isCurrent, false);
+            const bool isCurrent = project.project == current;
+            if (project.directory.empty())
+                insertSorted(ModelStorage(project.path, false, false, isCurrent, false), less);
+            else if (!folder.empty() && project.directory == folder)
+                mFolderEntries.emplace_back(project.path, false, true, isCurrent, false);
         }
     }
     if (!folder.empty())
@@ -503,10 +523,7 @@ void ProjectModel::realignFolderContents()
     if (folder.empty())
         return;
     const auto isBlock = [this](int row) { return row < rowCount() && mEntries[static_cast<size_t>(row)].inDirectory; };
-    int folderRow = -1;
-    for (int row = 0; row < rowCount() && folderRow < 0; ++row)
-        if (mEntries[static_cast<size_t>(row)].isDirectory && mEntries[static_cast<size_t>(row)].key == folder)
-            folderRow = row;
+    const int folderRow = indexOf(true, folder).row();
     if (folderRow < 0 || folderRow + 1 >= rowCount())
         return;
     int first = folderRow + 1;
@@ -568,11 +585,11 @@ void ProjectModel::filter(const std::string& text)
 
 QModelIndex ProjectModel::indexOf(bool isDirectory, const std::string& key) const
 {
-    int row = 0;
-    while (row < rowCount() &&
-           !(mEntries[static_cast<size_t>(row)].isDirectory == isDirectory && mEntries[static_cast<size_t>(row)].key == key))
-        ++row;
-    return index(row);
+    const auto found = std::find_if(mEntries.begin(), mEntries.end(), [&](const ModelStorage& entry) {
+        return entry.isDirectory == isDirectory && entry.key == key;
+    });
+    // Past the last row the index is invalid, its row -1.
+    return index(static_cast<int>(found - mEntries.begin()));
 }
 
 bool ProjectModel::setData(const QModelIndex& index, const QVariant& value, int role)
