@@ -747,11 +747,8 @@ void ProjectModel::placeFolder(const ModelStorage& entry)
 
 void ProjectModel::removeEntry(bool isDirectory, const std::string& key)
 {
-    const auto matches = [isDirectory, &key](const ModelStorage& entry) {
-        return entry.isDirectory == isDirectory && entry.key == key;
-    };
-    int row = findRow(matches);
-    if (row == rowCount())
+    int row = indexOf(isDirectory, key).row();
+    if (row < 0)
         return;
     const ModelStorage entry = mEntries[static_cast<size_t>(row)];
     if (entry.inDirectory)
@@ -785,7 +782,7 @@ void ProjectModel::removeEntry(bool isDirectory, const std::string& key)
     if (isDirectory && !key.empty() && key == currentFolder())
     {
         openFolder(std::string());
-        row = findRow(matches);
+        row = indexOf(isDirectory, key).row();
     }
     removeAt(row);
     // The block does not move up: a row blank takes the place beside the
@@ -797,7 +794,10 @@ void ProjectModel::removeEntry(bool isDirectory, const std::string& key)
 
 void ProjectModel::renameEntry(const std::string& oldKey, const std::string& newKey)
 {
-    const int row = findRow([&oldKey](const ModelStorage& entry) { return entry.key == oldKey; });
+    // The head entry and the blanks have no key to rename.
+    const int row = oldKey.empty() ? rowCount() : findRow([&oldKey](const ModelStorage& entry) {
+        return entry.key == oldKey;
+    });
     if (row == rowCount())
         return;
     ModelStorage& entry = mEntries[static_cast<size_t>(row)];
@@ -816,8 +816,8 @@ void ProjectModel::directoryMoved(const std::string& oldPath, const std::string&
 {
     const std::string oldKey = relativeProjectPath(oldPath);
     const std::string newKey = relativeProjectPath(newPath);
-    const int row = findRow([&oldKey](const ModelStorage& entry) { return entry.isDirectory && entry.key == oldKey; });
-    if (row < rowCount())
+    const int row = oldKey.empty() ? -1 : indexOf(true, oldKey).row();
+    if (row >= 0)
         mEntries[static_cast<size_t>(row)].key = newKey;
     // Projects are keyed by their archive paths, folders by their relative
     // paths: either may lie inside the moved folder.
@@ -935,8 +935,8 @@ void ProjectModel::alignBlock()
     const std::string folder = currentFolder();
     if (folder.empty())
         return;
-    const int folderRow = findRow([&folder](const ModelStorage& entry) { return entry.isDirectory && entry.key == folder; });
-    if (folderRow == rowCount())
+    const int folderRow = indexOf(true, folder).row();
+    if (folderRow < 0)
         return;
     const bool columnZero = folderRow % mColumnCount == 0;
     if (mFolderEntries.empty())
