@@ -283,6 +283,12 @@ TEST(ProjectModelChanges, BlanksKeepTheBlockOnItsGridRow)
              add("p2")(list);
          },
          {"H", "F:Attic", "F:Box", "P:p2", "B:b1", "B:b2", "P:p3"}},
+        {"a project added after the row blank's neighbour goes after the block", boxAfterAttic, {}, "Box",
+         [&](projectlist::ProjectList& list) {
+             remove("p1")(list);
+             add("p4")(list);
+         },
+         {"H", "F:Attic", "F:Box", "_", "B:b1", "B:b2", "P:p3", "P:p4"}},
         {"a project added before the open folder's neighbour pushes it past the block", boxAfterAttic, {}, "Box",
          add("p0"), {"H", "F:Attic", "F:Box", "P:p0", "B:b1", "B:b2", "P:p1", "P:p3"}},
         {"the open folder's removal closes its block first", oddAttic, {"Cellar"}, "Attic",
