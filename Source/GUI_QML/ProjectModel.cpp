@@ -649,7 +649,8 @@ void ProjectModel::addEntry(const std::string& key, bool isDirectory)
         isCurrent = true;
     }
     const std::string directory = utilities::trim(utilities::directoryName(relativeProjectPath(key)), "/");
-    // A project of a folder that is not open has no row, as after a rebuild.
+    // A project of a folder that is not open has no row, as after a rebuild;
+    // marked as in a folder it would otherwise join the open folder's block.
     if (!directory.empty() && directory != currentFolder())
         return;
     placeEntry(ModelStorage(key, false, !directory.empty(), isCurrent, false));
