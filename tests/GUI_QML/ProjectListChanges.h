@@ -98,6 +98,7 @@ public:
                                  std::rotate(begin + first, begin + last + 1, begin + destination);
                              else
                                  std::rotate(begin + destination, begin + first, begin + last + 1);
+                             ++(destination > last ? movesDown : movesUp);
                          });
         QObject::connect(&model, &QAbstractItemModel::dataChanged, &mContext,
                          [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
@@ -114,5 +115,7 @@ private:
 
 public:
     std::vector<std::string> rows;
+    int movesDown = 0;
+    int movesUp = 0;
 };
 } // namespace projectlist

@@ -229,8 +229,10 @@ TEST(ProjectModelChanges, RandomChangesEndWhereARebuildEnds)
             for (const std::string& row : rows)
                 kinds.insert(row.substr(0, 1));
         }
-        // The run went through every kind of row.
+        // The run went through every kind of row and moved rows both ways.
         EXPECT_EQ(kinds, (std::set<std::string>{"B", "F", "H", "P", "_", "b"})) << "mode " << mode;
+        EXPECT_GT(shadow.movesDown, 0) << "mode " << mode;
+        EXPECT_GT(shadow.movesUp, 0) << "mode " << mode;
     }
 }
 
