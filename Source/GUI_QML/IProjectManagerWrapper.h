@@ -24,5 +24,11 @@ public:
     // The open folder, relative to the projects folder with "/" separators;
     // empty when none is open.
     virtual QString projectsCurrentPath() const = 0;
+
+    // Told by the project list whenever an entry's selection mark was set
+    // or the selection cleared, also when nothing changed: the wrapper's
+    // properties about the selection must be read again.
+    virtual void folderSelectedChanged() = 0;
+    virtual void hasSelectionChanged() = 0;
 };
 } // namespace qml

@@ -2,9 +2,11 @@
 
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
+#include "Core/Projects/ProjectNameRules.h"
 #include "GUI_QML/IProjectManagerWrapper.h"
 #include "Platform/FileHelper.h"
 #include "Utilities/PathUtils.h"
+#include "Utilities/Log.h"
 #include "Utilities/StringUtils.h"
 
 #include <QDateTime>
@@ -255,6 +257,43 @@ QVariant blankData(const ProjectModel::ModelStorage& entry, int role)
 ProjectModel::ModelStorage headEntry()
 {
     return ProjectModel::ModelStorage(std::string(), true, false, false, false);
+}
+
+ProjectModel::ModelStorage rowBlank()
+{
+    return ProjectModel::ModelStorage(std::string(), false, false, false, false);
+}
+
+ProjectModel::ModelStorage blockBlank()
+{
+    return ProjectModel::ModelStorage(std::string(), false, true, false, false);
+}
+
+bool isBlockBlank(const ProjectModel::ModelStorage& entry)
+{
+    return entry.isBlank() && entry.inDirectory;
+}
+
+bool isRowBlank(const ProjectModel::ModelStorage& entry)
+{
+    return entry.isBlank() && !entry.inDirectory;
+}
+
+// A path the project manager reports, relative to the projects folder and
+// without "/" at either end.
+std::string relativeProjectPath(const std::string& path)
+{
+    const core::ProjectManager* manager = core::ProjectManager::instance();
+    const std::string relative = manager ? utilities::relativePath(manager->getProjectsPath(), path) : path;
+    return utilities::trim(relative, "/");
+}
+
+// A name typed in the list goes into file operations as it is: it must be
+// one name, not hidden, and hold no forbidden character (so neither "/" nor
+// a parent folder).
+bool isAcceptableName(const std::string& name)
+{
+    return !core::isHiddenName(name) && !core::hasForbiddenCharacter(name);
 }
 } // namespace
 
@@ -551,5 +590,392 @@ QModelIndex ProjectModel::indexOf(bool isDirectory, const std::string& key) cons
     });
     // Past the last row the index is invalid, its row -1.
     return index(static_cast<int>(found - mEntries.begin()));
+}
+
+bool ProjectModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (index.row() < 0 || index.row() >= rowCount())
+        return false;
+    ModelStorage& entry = mEntries[static_cast<size_t>(index.row())];
+    if (role == eRoleSelected)
+    {
+        entry.selected = value.toBool();
+        // Told on every call: the wrapper's selection properties are read
+        // again even when the mark did not change.
+        if (IProjectManagerWrapper* wrapper = IProjectManagerWrapper::instance())
+        {
+            wrapper->folderSelectedChanged();
+            wrapper->hasSelectionChanged();
+        }
+        emit dataChanged(index, index);
+        return true;
+    }
+    core::ProjectManager* manager = core::ProjectManager::instance();
+    if (role != eRoleName || !manager || entry.key.empty())
+        return false;
+    core::Project* project = entry.isDirectory ? nullptr : manager->getProjectByPath(entry.key);
+    if (!entry.isDirectory && !project)
+        return false;
+    const std::string name = value.toString().toStdString();
+    if (!isAcceptableName(name))
+    {
+        utilities::log(eLogLevelWarning, __FILE__, __LINE__, "ProjectModel::setData - name '%s' refused for '%s'",
+                       name.c_str(), entry.key.c_str());
+        return false;
+    }
+    // The manager's reports update the keys afterwards; the row stays where
+    // it is until the next sort.
+    const bool done = project ? manager->renameProject(project, name, true) : manager->moveDirectory(entry.key, name);
+    if (done)
+        emit dataChanged(index, index);
+    return done;
+}
+
+void ProjectModel::addEntry(const std::string& key, bool isDirectory)
+{
+    if (isDirectory)
+    {
+        // Folders inside folders are reached by opening their parent.
+        if (utilities::directoryName(utilities::trim(key, "/")).empty())
+            placeEntry(ModelStorage(key, true, false, false, false));
+        return;
+    }
+    bool isCurrent = false;
+    const core::ProjectManager* manager = core::ProjectManager::instance();
+    const core::Project* current = manager ? manager->getCurrentProject() : nullptr;
+    if (current && manager->getProjectPath(current) == key)
+    {
+        clearCurrent();
+        isCurrent = true;
+    }
+    const std::string directory = utilities::trim(utilities::directoryName(relativeProjectPath(key)), "/");
+    // A project of a folder that is not open has no row, as after a rebuild;
+    // marked as in a folder it would otherwise join the open folder's block.
+    if (!directory.empty() && directory != currentFolder())
+        return;
+    placeEntry(ModelStorage(key, false, !directory.empty(), isCurrent, false));
+}
+
+void ProjectModel::placeEntry(const ModelStorage& entry)
+{
+    if (mFolderEntries.empty())
+    {
+        if (entry.inDirectory)
+        {
+            // The first project of the open folder starts its block, as a
+            // rebuild would show it.
+            mFolderEntries.push_back(entry);
+            padFolderEntries();
+            placeFolderEntries(currentFolder(), true);
+            return;
+        }
+        insertAt(lowerBound(0, rowCount(), entry), entry);
+        alignBlock();
+    }
+    else if (entry.inDirectory)
+        placeFolderProject(entry);
+    else if (entry.isDirectory)
+        placeFolder(entry);
+    else
+        placeMainProject(entry);
+}
+
+void ProjectModel::placeFolderProject(const ModelStorage& entry)
+{
+    // The block keeps an even length: the entry takes the place of the
+    // block blank, or comes with a new one.
+    const int start = blockStart();
+    int blank = blockEnd();
+    if (isBlockBlank(mEntries[static_cast<size_t>(blank - 1)]))
+    {
+        removeAt(--blank);
+        mFolderEntries.pop_back();
+    }
+    else
+    {
+        insertAt(blank, blockBlank());
+        mFolderEntries.push_back(blockBlank());
+    }
+    insertAt(lowerBound(start, blank, entry), entry);
+    const SortFunction less = sortFunction();
+    const auto copyEnd = mFolderEntries.end() - (isBlockBlank(mFolderEntries.back()) ? 1 : 0);
+    mFolderEntries.insert(std::lower_bound(mFolderEntries.begin(), copyEnd, entry, less), entry);
+}
+
+void ProjectModel::placeMainProject(const ModelStorage& entry)
+{
+    const int start = blockStart();
+    const int end = blockEnd();
+    const int anchor = start - 1;
+    const ModelStorage& anchorEntry = mEntries[static_cast<size_t>(anchor)];
+    const SortFunction less = sortFunction();
+    // The entry comes before the first entry after the block (or nothing
+    // follows): it is the one to stand beside the open folder.
+    const bool first = end == rowCount() || !less(mEntries[static_cast<size_t>(end)], entry);
+    if (isRowBlank(anchorEntry) && first)
+    {
+        removeAt(anchor);
+        insertAt(anchor, entry);
+    }
+    else if (!anchorEntry.isDirectory && !anchorEntry.isBlank() && less(entry, anchorEntry))
+    {
+        insertAt(anchor, entry);
+        // The former anchor, now right before the block, is the first of
+        // the entries after it.
+        moveRow(anchor + 1, end + 1);
+    }
+    else
+    {
+        insertAt(lowerBound(end, rowCount(), entry), entry);
+    }
+}
+
+void ProjectModel::placeFolder(const ModelStorage& entry)
+{
+    const int anchor = blockStart() - 1;
+    const ModelStorage& anchorEntry = mEntries[static_cast<size_t>(anchor)];
+    if (anchorEntry.isDirectory && !sortFunction()(entry, anchorEntry))
+    {
+        insertAt(lowerBound(blockEnd(), rowCount(), entry), entry);
+        return;
+    }
+    // Before the anchor: the rows in front of the block change, and the
+    // block is aligned again (the anchor moves past it, a row blank goes,
+    // or the first entry after the block moves up beside the folder).
+    insertAt(lowerBound(0, anchor, entry), entry);
+    alignBlock();
+}
+
+void ProjectModel::removeEntry(bool isDirectory, const std::string& key)
+{
+    int row = indexOf(isDirectory, key).row();
+    if (row < 0)
+        return;
+    const ModelStorage entry = mEntries[static_cast<size_t>(row)];
+    if (entry.inDirectory)
+    {
+        const auto copy = std::find_if(mFolderEntries.begin(), mFolderEntries.end(),
+                                       [&key](const ModelStorage& stored) { return stored.key == key; });
+        if (copy != mFolderEntries.end())
+            mFolderEntries.erase(copy);
+        // The block keeps an even length: its block blank goes with the
+        // entry, or one is added.
+        if (!mFolderEntries.empty() && isBlockBlank(mFolderEntries.back()))
+        {
+            int blank = row;
+            while (blank < rowCount() && !isBlockBlank(mEntries[static_cast<size_t>(blank)]))
+                ++blank;
+            if (blank < rowCount())
+                removeAt(blank);
+            mFolderEntries.pop_back();
+            removeAt(row);
+        }
+        else
+        {
+            insertAt(blockEnd(), blockBlank());
+            mFolderEntries.push_back(blockBlank());
+            removeAt(row);
+        }
+        if (mFolderEntries.empty())
+            alignBlock();
+        return;
+    }
+    if (isDirectory && !key.empty() && key == currentFolder())
+    {
+        openFolder(std::string());
+        row = indexOf(isDirectory, key).row();
+    }
+    removeAt(row);
+    // The block does not move up: a row blank takes the place beside the
+    // open folder.
+    if (row < rowCount() && mEntries[static_cast<size_t>(row)].inDirectory)
+        insertAt(row, rowBlank());
+    alignBlock();
+}
+
+void ProjectModel::renameEntry(const std::string& oldKey, const std::string& newKey)
+{
+    // The head entry and the blanks have no key to rename.
+    const int row = oldKey.empty() ? rowCount() : findRow([&oldKey](const ModelStorage& entry) {
+        return entry.key == oldKey;
+    });
+    if (row == rowCount())
+        return;
+    ModelStorage& entry = mEntries[static_cast<size_t>(row)];
+    if (entry.inDirectory)
+        for (ModelStorage& copy : mFolderEntries)
+            if (copy.key == oldKey)
+            {
+                copy.key = newKey;
+                break;
+            }
+    entry.key = newKey;
+    emit dataChanged(index(row), index(row));
+}
+
+void ProjectModel::directoryMoved(const std::string& oldPath, const std::string& newPath)
+{
+    const std::string oldKey = relativeProjectPath(oldPath);
+    const std::string newKey = relativeProjectPath(newPath);
+    const int row = oldKey.empty() ? -1 : indexOf(true, oldKey).row();
+    if (row >= 0)
+        mEntries[static_cast<size_t>(row)].key = newKey;
+    // Projects are keyed by their archive paths, folders by their relative
+    // paths: either may lie inside the moved folder.
+    const std::vector<std::pair<std::string, std::string>> prefixes = {{oldPath + "/", newPath + "/"},
+                                                                        {oldKey + "/", newKey + "/"}};
+    for (ModelStorage& entry : mEntries)
+        for (const auto& [from, to] : prefixes)
+        {
+            if (entry.key.empty() || !utilities::startsWith(entry.key, from))
+                continue;
+            const std::string moved = to + entry.key.substr(from.size());
+            for (ModelStorage& copy : mFolderEntries)
+                if (copy.key == entry.key)
+                    copy.key = moved;
+            entry.key = moved;
+            break;
+        }
+    allRowsChanged();
+}
+
+void ProjectModel::clearCurrent()
+{
+    for (ModelStorage& entry : mEntries)
+        entry.isCurrent = false;
+    allRowsChanged();
+}
+
+void ProjectModel::setCurrentEntry(const std::string& key)
+{
+    const int previous = findRow([](const ModelStorage& entry) { return entry.isCurrent; });
+    if (previous < rowCount())
+    {
+        mEntries[static_cast<size_t>(previous)].isCurrent = false;
+        emit dataChanged(index(previous), index(previous));
+    }
+    const int row = findRow([&key](const ModelStorage& entry) { return !entry.key.empty() && entry.key == key; });
+    if (row < rowCount())
+    {
+        mEntries[static_cast<size_t>(row)].isCurrent = true;
+        emit dataChanged(index(row), index(row));
+    }
+}
+
+void ProjectModel::clearSelection()
+{
+    for (ModelStorage& entry : mEntries)
+        entry.selected = false;
+    if (IProjectManagerWrapper* wrapper = IProjectManagerWrapper::instance())
+    {
+        wrapper->folderSelectedChanged();
+        wrapper->hasSelectionChanged();
+    }
+    allRowsChanged();
+}
+
+std::vector<std::string> ProjectModel::selectedKeys() const
+{
+    std::vector<std::string> keys;
+    for (const ModelStorage& entry : mEntries)
+        if (entry.selected)
+            keys.push_back(entry.key);
+    return keys;
+}
+
+bool ProjectModel::hasSelection() const
+{
+    return std::any_of(mEntries.begin(), mEntries.end(), [](const ModelStorage& entry) { return entry.selected; });
+}
+
+bool ProjectModel::hasSelectedDirectory() const
+{
+    return std::any_of(mEntries.begin(), mEntries.end(),
+                       [](const ModelStorage& entry) { return entry.selected && entry.isDirectory; });
+}
+
+int ProjectModel::findRow(const std::function<bool(const ModelStorage&)>& predicate) const
+{
+    return static_cast<int>(std::find_if(mEntries.begin(), mEntries.end(), predicate) - mEntries.begin());
+}
+
+int ProjectModel::blockStart() const
+{
+    return findRow([](const ModelStorage& entry) { return entry.inDirectory; });
+}
+
+int ProjectModel::blockEnd() const
+{
+    int end = blockStart();
+    while (end < rowCount() && mEntries[static_cast<size_t>(end)].inDirectory)
+        ++end;
+    return end;
+}
+
+int ProjectModel::lowerBound(int first, int last, const ModelStorage& entry) const
+{
+    const auto begin = mEntries.begin();
+    return static_cast<int>(std::lower_bound(begin + first, begin + last, entry, sortFunction()) - begin);
+}
+
+void ProjectModel::moveRow(int row, int destination)
+{
+    if (destination == row || destination == row + 1)
+        return;
+    beginMoveRows(QModelIndex(), row, row, QModelIndex(), destination);
+    const auto begin = mEntries.begin();
+    if (destination > row)
+        std::rotate(begin + row, begin + row + 1, begin + destination);
+    else
+        std::rotate(begin + destination, begin + row, begin + row + 1);
+    endMoveRows();
+}
+
+void ProjectModel::alignBlock()
+{
+    const std::string folder = currentFolder();
+    if (folder.empty())
+        return;
+    const int folderRow = indexOf(true, folder).row();
+    if (folderRow < 0)
+        return;
+    const bool columnZero = folderRow % mColumnCount == 0;
+    if (mFolderEntries.empty())
+    {
+        // Without a block, a row blank only completes the folder's row when
+        // the folder is the last entry.
+        for (int row = rowCount() - 1; row > folderRow; --row)
+            if (isRowBlank(mEntries[static_cast<size_t>(row)]) &&
+                !(columnZero && row == folderRow + 1 && row == rowCount() - 1))
+                removeAt(row);
+        if (columnZero && folderRow == rowCount() - 1)
+            insertAt(rowCount(), rowBlank());
+        return;
+    }
+    // The block starts right after the folder in column 1, one entry after
+    // it in column 0; extra entries in front of it move past it (a row
+    // blank just goes), a missing one is the first entry after the block.
+    const int wanted = columnZero ? 1 : 0;
+    while (blockStart() - folderRow - 1 > wanted)
+    {
+        const int row = blockStart() - 1;
+        if (isRowBlank(mEntries[static_cast<size_t>(row)]))
+            removeAt(row);
+        else
+            moveRow(row, blockEnd());
+    }
+    if (blockStart() - folderRow - 1 < wanted)
+    {
+        if (blockEnd() < rowCount())
+            moveRow(blockEnd(), blockStart());
+        else
+            insertAt(blockStart(), rowBlank());
+    }
+}
+
+void ProjectModel::allRowsChanged()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0), index(rowCount() - 1));
 }
 } // namespace qml

@@ -58,6 +58,11 @@ public:
     // for unknown roles and for a project the manager no longer knows
     // (except its selection mark).
     QVariant data(const QModelIndex& index, int role) const override;
+    // Selects an entry ("selected", any row), renames a folder or a
+    // registered project ("name") through the project manager: false for
+    // rows outside the list, other roles, names no project or folder may
+    // take, and what the manager refuses.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Re-sorts the entries in the current sort mode (both arguments are
     // ignored), keeping equal entries in their order, and places the open
@@ -80,6 +85,35 @@ public:
     // The index of the first entry with that directory flag and key; an
     // invalid index (row -1) when there is none.
     QModelIndex indexOf(bool isDirectory, const std::string& key) const;
+
+    // The incremental changes between two rebuilds, as the project manager
+    // reports them; each sends single-row insertions, removals and moves and
+    // keeps the open folder's block on its grid row with an even length.
+    // A project (archive path) or folder (relative path) that appeared;
+    // shown only when it lies at the top of the projects folder or, for a
+    // project, in the open folder.
+    void addEntry(const std::string& key, bool isDirectory);
+    // Inserts the entry where its order and the block's layout put it.
+    void placeEntry(const ModelStorage& entry);
+    // Removes the first entry with that directory flag and key; the open
+    // folder's block closes first when the folder itself goes.
+    void removeEntry(bool isDirectory, const std::string& key);
+    // A new key for the first entry with the old one; it keeps its row
+    // until the next sort.
+    void renameEntry(const std::string& oldKey, const std::string& newKey);
+    // A folder renamed or moved (absolute paths): its entry and the entries
+    // of the projects inside it take the new paths.
+    void directoryMoved(const std::string& oldPath, const std::string& newPath);
+    // The mark of the project open in the editor.
+    void clearCurrent();
+    void setCurrentEntry(const std::string& key);
+
+    // The selection marks, which only a rebuild or clearSelection clear.
+    void clearSelection();
+    // The selected entries' keys, in row order.
+    std::vector<std::string> selectedKeys() const;
+    bool hasSelection() const;
+    bool hasSelectedDirectory() const;
 
     // The order of the wrapper's sort mode (mode 1 for a value outside 0 to
     // 3). The function reads the project manager's dates as they are when it
@@ -109,6 +143,31 @@ private:
     void placeFolderEntries(const std::string& folder, bool notify);
     // Appends a block blank when the block does not fill its last row.
     void padFolderEntries();
+
+    // Rows of the open folder's block: the first one holding an entry of
+    // the block (the row count when there is none) and the first one after
+    // it that does not.
+    int blockStart() const;
+    int blockEnd() const;
+    // The row of the first entry for which the predicate holds, the row
+    // count when none does.
+    int findRow(const std::function<bool(const ModelStorage&)>& predicate) const;
+    // The first row of [first, last) whose entry does not come before the
+    // entry in the current order.
+    int lowerBound(int first, int last, const ModelStorage& entry) const;
+    // Moves one row so that it stands before the entry now at the
+    // destination row, with the move notifications.
+    void moveRow(int row, int destination);
+    void placeFolderProject(const ModelStorage& entry);
+    void placeMainProject(const ModelStorage& entry);
+    void placeFolder(const ModelStorage& entry);
+    // After the main order changed: the open folder's block starts again on
+    // the grid row after the folder's; for an open folder without projects,
+    // a row blank follows the folder when it is the last entry in column 0
+    // and no other row blank is left.
+    void alignBlock();
+    // Data-changed over every row, all roles.
+    void allRowsChanged();
 
     int mColumnCount = 2;
     std::vector<ModelStorage> mEntries;

@@ -40,6 +40,8 @@ public:
     Wrapper() { install(this); }
     int sorting() const override { return mode; }
     QString projectsCurrentPath() const override { return folder; }
+    void folderSelectedChanged() override {}
+    void hasSelectionChanged() override {}
     int mode = 1;
     QString folder;
 };

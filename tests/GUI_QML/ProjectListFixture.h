@@ -26,11 +26,18 @@
 namespace projectlist
 {
 // A platform whose user data (the parent of the projects folder) is a
-// folder of the test.
+// folder of the test, and which records the error popups (the project
+// manager's refusals) as "title|text" instead of showing them.
 class ProjectsPlatform : public testsupport::TestPlatform
 {
 public:
     explicit ProjectsPlatform(std::string root) : mRoot(std::move(root)) {}
+    void errorPopup(const char*, int32_t, const std::string& title, const std::string& message) override
+    {
+        popups.push_back(title + "|" + message);
+    }
+
+    std::vector<std::string> popups;
 
 protected:
     void computeBackupPath() override { mBackupPath = mRoot; }
@@ -39,16 +46,21 @@ private:
     std::string mRoot;
 };
 
-// The wrapper's two values, as the test sets them.
+// The wrapper's two values, as the test sets them; counts the selection
+// signals the model asks the wrapper to emit.
 class FakeProjectManagerWrapper : public qml::IProjectManagerWrapper
 {
 public:
     FakeProjectManagerWrapper() { install(this); }
     int sorting() const override { return mode; }
     QString projectsCurrentPath() const override { return QString::fromStdString(folder); }
+    void folderSelectedChanged() override { ++folderSelectedSignals; }
+    void hasSelectionChanged() override { ++hasSelectionSignals; }
 
     int mode = 1;
     std::string folder;
+    int folderSelectedSignals = 0;
+    int hasSelectionSignals = 0;
 };
 
 // Collects what Qt's model checker reports; any report is a failure of the
