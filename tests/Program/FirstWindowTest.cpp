@@ -26,10 +26,8 @@ TEST(Program, FirstWindow)
     std::string reason;
     const bool display = harness.startDisplay(reason);
     HD_REQUIRE_PROGRAM_DISPLAY(display, reason);
-    std::string version;
-    const bool tools = harness.runTool({"xdotool", "version"}, version) == 0 &&
-                       harness.runTool({"identify", "-version"}, version) == 0;
-    HD_REQUIRE_PROGRAM_DISPLAY(tools, "xdotool or ImageMagick is not installed");
+    const bool tools = harness.hasDrivingTools(reason);
+    HD_REQUIRE_PROGRAM_DISPLAY(tools, reason);
 
     const auto started = std::chrono::steady_clock::now();
     // In English, whatever the machine's language: the user interface's

@@ -134,10 +134,8 @@ TEST(PlanEditor, DrawsEditsAndKeepsAProjectThroughItsControls)
     std::string reason;
     const bool display = harness.startDisplay(reason);
     HD_REQUIRE_PROGRAM_DISPLAY(display, reason);
-    std::string version;
-    const bool tools = harness.runTool({"xdotool", "version"}, version) == 0 &&
-                       harness.runTool({"identify", "-version"}, version) == 0;
-    HD_REQUIRE_PROGRAM_DISPLAY(tools, "xdotool or ImageMagick is not installed");
+    const bool tools = harness.hasDrivingTools(reason);
+    HD_REQUIRE_PROGRAM_DISPLAY(tools, reason);
 
     std::unique_ptr<testsupport::ChildProcess> program =
         harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});

@@ -221,6 +221,15 @@ ProgramHarness::~ProgramHarness()
     std::filesystem::remove_all(mHome, ignored);
 }
 
+bool ProgramHarness::hasDrivingTools(std::string& reason)
+{
+    std::string version;
+    if (runTool({"xdotool", "version"}, version) == 0 && runTool({"identify", "-version"}, version) == 0)
+        return true;
+    reason = "xdotool or ImageMagick is not installed";
+    return false;
+}
+
 bool ProgramHarness::startDisplay(std::string& reason)
 {
     int pipeFds[2];

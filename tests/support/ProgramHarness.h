@@ -67,6 +67,9 @@ public:
 
     // Starts the X server; false, with the reason, when there is none.
     bool startDisplay(std::string& reason);
+    // True when xdotool (drives the window) and ImageMagick (reads its
+    // pictures) are installed; else false, with the reason.
+    bool hasDrivingTools(std::string& reason);
     const std::string& display() const { return mDisplay; }
     const std::string& home() const { return mHome; }
     // The variables every child gets: HOME, the XDG folders, the display

@@ -169,7 +169,7 @@ TEST(ApplicationWrapper, RegistersTheEditorImporterPlatformAndPickerTypes)
 TEST(ApplicationWrapper, TheViewServesProjectThumbnails)
 {
     HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
-    wrapper_test::StartedWrapper started;
+    testsupport::StartedWrapper started;
     ASSERT_TRUE(started.started);
     ASSERT_TRUE(started.wrapper.init()) << testsupport::readText(Logger::instance()->logFilePath());
     auto* provider = dynamic_cast<QQuickImageProvider*>(
