@@ -26,6 +26,7 @@
 #include "GUI_QML/OnlineDatabaseWrapper.h"
 #include "GUI_QML/PerspectiveCameraStateWrapper.h"
 #include "GUI_QML/PlatformWrapper.h"
+#include "GUI_QML/ProjectManagerWrapper.h"
 #include "GUI_QML/SettingsWrapper.h"
 #include "GUI_QML/SingleGuiApplication.h"
 #include "GUI_QML/SkinManagerWrapper.h"
@@ -142,6 +143,7 @@ ApplicationWrapper::~ApplicationWrapper()
     mOnlineDatabaseWrapper.reset();
     mLocalizerWrapper.reset();
     mTextureImportWrapper.reset();
+    mProjectManagerWrapper.reset();
     // Deleting it also takes it off the Qt application.
     mTranslator.reset();
     if (mApplication)
@@ -249,6 +251,11 @@ bool ApplicationWrapper::init()
     mTranslator = std::make_unique<Translator>();
     QCoreApplication::installTranslator(mTranslator.get());
     updateTitle();
+    // The application has read the project list: the wrapper's list starts
+    // from it and follows every change the manager reports from now on.
+    mProjectManagerWrapper = std::make_unique<ProjectManagerWrapper>();
+    if (core::ProjectManager* projects = core::ProjectManager::instance())
+        projects->setListener(mProjectManagerWrapper.get());
     QQmlContext* context = mView->rootContext();
     context->setContextProperty(QStringLiteral("application"), this);
     mOnlineDatabaseWrapper = std::make_unique<OnlineDatabaseWrapper>();
@@ -880,6 +887,8 @@ void ApplicationWrapper::engineInit()
     context->setContextProperty(QStringLiteral("mViewerWidget"), mView.get());
     context->setContextProperty(QStringLiteral("dpi"), platform::PlatformSpecifications::instance()->dpi());
     context->setContextProperty(QStringLiteral("localizer"), mLocalizerWrapper.get());
+    context->setContextProperty(QStringLiteral("projectManager"), mProjectManagerWrapper.get());
+    context->setContextProperty(QStringLiteral("projectsModel"), mProjectManagerWrapper->model());
     mCameraManagerWrapper = std::make_unique<CameraManagerWrapper>();
     context->setContextProperty(QStringLiteral("cameraManager"), mCameraManagerWrapper.get());
     mTextureImportWrapper = std::make_unique<TextureImportWrapper>();

@@ -35,6 +35,7 @@ class CameraManagerWrapper;
 class ContextualMenuInterfaceWrapper;
 class LocalizerWrapper;
 class OnlineDatabaseWrapper;
+class ProjectManagerWrapper;
 class CbxDeclarativeView;
 class ResourcesEngineHandler;
 class SettingsWrapper;
@@ -324,6 +325,7 @@ private:
     std::unique_ptr<OnlineDatabaseWrapper> mOnlineDatabaseWrapper;
     std::unique_ptr<LocalizerWrapper> mLocalizerWrapper;
     std::unique_ptr<Translator> mTranslator;
+    std::unique_ptr<ProjectManagerWrapper> mProjectManagerWrapper;
     std::unique_ptr<SettingsWrapper> mSettingsWrapper;
     std::unique_ptr<SkinManagerWrapper> mSkinManagerWrapper;
     std::unique_ptr<TextureImportWrapper> mTextureImportWrapper;

@@ -3,6 +3,7 @@
 #include "Engine3D/GUILayer.h"
 #include "Engine3D/GUILayerRegistry.h"
 #include "GUI_QML/IApplicationWrapper.h"
+#include "GUI_QML/ProjectManagerWrapper.h"
 #include "GUI_QML/RenderItem.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
@@ -132,6 +133,10 @@ void InputItem::updateEngine()
     const float seconds = float(mFrameTimer.restart()) / 1000.0f;
     if (IApplicationWrapper* wrapper = IApplicationWrapper::instance())
         wrapper->update(seconds);
+    // The open project's values for the user interface, after the frame's
+    // changes to the model.
+    if (ProjectManagerWrapper* projects = ProjectManagerWrapper::getInstance())
+        projects->update();
 }
 
 void InputItem::processEvent(QEvent* event)

@@ -4,6 +4,7 @@
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Projects/ProjectNameRules.h"
 #include "GUI_QML/IProjectManagerWrapper.h"
+#include "GUI_QML/ProjectManagerWrapper.h"
 #include "Platform/FileHelper.h"
 #include "Utilities/PathUtils.h"
 #include "Utilities/Log.h"
@@ -277,15 +278,6 @@ bool isBlockBlank(const ProjectModel::ModelStorage& entry)
 bool isRowBlank(const ProjectModel::ModelStorage& entry)
 {
     return entry.isBlank() && !entry.inDirectory;
-}
-
-// A path the project manager reports, relative to the projects folder and
-// without "/" at either end.
-std::string relativeProjectPath(const std::string& path)
-{
-    const core::ProjectManager* manager = core::ProjectManager::instance();
-    const std::string relative = manager ? utilities::relativePath(manager->getProjectsPath(), path) : path;
-    return utilities::trim(relative, "/");
 }
 
 // A name typed in the list goes into file operations as it is: it must be
@@ -648,7 +640,7 @@ void ProjectModel::addEntry(const std::string& key, bool isDirectory)
         clearCurrent();
         isCurrent = true;
     }
-    const std::string directory = utilities::trim(utilities::directoryName(relativeProjectPath(key)), "/");
+    const std::string directory = ProjectManagerWrapper::toProjectKey(utilities::directoryName(key));
     // A project of a folder that is not open has no row, as after a rebuild;
     // marked as in a folder it would otherwise join the open folder's block.
     if (!directory.empty() && directory != currentFolder())
@@ -815,8 +807,8 @@ void ProjectModel::renameEntry(const std::string& oldKey, const std::string& new
 
 void ProjectModel::directoryMoved(const std::string& oldPath, const std::string& newPath)
 {
-    const std::string oldKey = relativeProjectPath(oldPath);
-    const std::string newKey = relativeProjectPath(newPath);
+    const std::string oldKey = ProjectManagerWrapper::toProjectKey(oldPath);
+    const std::string newKey = ProjectManagerWrapper::toProjectKey(newPath);
     const int row = oldKey.empty() ? -1 : indexOf(true, oldKey).row();
     if (row >= 0)
         mEntries[static_cast<size_t>(row)].key = newKey;

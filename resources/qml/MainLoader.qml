@@ -9,11 +9,13 @@ Item {
 
     // The settings, the skin and the translations exist before this file
     // loads, and so does the catalogue updater's face, which answers that the
-    // online catalogue is not available; the log lines say each answers.
+    // online catalogue is not available; the log lines say each answers. The
+    // projects come with the engine.
     Component.onCompleted: {
         console.log("Online database ready, available: " + onlineDatabase.isAvailable())
         console.log("Settings ready, skin: " + settings.skin + ", skin manager: "
                     + typeof skinManager + ", translated: " + qsTr("TEXT_ERROR"))
+        console.log("Projects before the engine: " + typeof projectManager + " " + typeof projectsModel)
     }
 
     Scene3D {
@@ -37,16 +39,18 @@ Item {
     }
 
     // The window's close request only announces the end; the run ends here.
-    // The engine's set-up publishes the contextual menu, the tools and the
-    // localizer and the texture importer; the log lines say the menu's face
-    // answers before anything is selected, which tool the user starts with,
-    // and that the localizer and the importer are there.
+    // The engine's set-up publishes the contextual menu, the tools, the
+    // localizer, the projects and the texture importer; the log lines say
+    // the menu's face answers before anything is selected, which tool the
+    // user starts with, and that the localizer, the projects and the
+    // importer are there.
     Connections {
         target: application
         function onInitializedChanged() {
             console.log("Contextual menu ready, isVisible: " + contextualMenuInterface.isVisible
                         + ", selected tool: " + application.selectedTool)
             console.log("Localizer ready: " + typeof localizer)
+            console.log("Projects ready: " + typeof projectManager + " " + typeof projectsModel)
             console.log("Texture importer ready: " + textureImporter.importedMaterialsChanged)
             // The catalogue is loaded with the engine: its root categories.
             var catalogue = Qt.createQmlObject("import ObjectsDB 1.0\nObjectsDB {}", root, "Catalogue")

@@ -3,6 +3,7 @@
 // A temporary projects folder read by the real project manager, the project
 // list model over it with Qt's model checker attached, and a stand-in for
 // the project manager wrapper that gives the sort mode and the open folder.
+// The folder alone serves the real wrapper's tests.
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "GUI_QML/IProjectManagerWrapper.h"
@@ -101,16 +102,20 @@ constexpr uint64_t day(int n)
     return kDay0 + uint64_t(n) * 86400000ull;
 }
 
-class ProjectList
+// A temporary projects folder read by the real project manager, which is
+// also the process's manager while the folder lives.
+class ProjectsFolder
 {
 public:
-    ProjectList() : platform(mHome.path()) { platform::FileHelper::mkPath(projectsPath()); }
-    ~ProjectList()
+    ProjectsFolder() : platform(mHome.path()) { platform::FileHelper::mkPath(projectsPath()); }
+    ~ProjectsFolder()
     {
         core::ProjectManagerTestPeer::setCurrentProject(manager, nullptr);
         if (core::ProjectManager::instance() == &manager)
             manager.setListener(nullptr);
     }
+    ProjectsFolder(const ProjectsFolder&) = delete;
+    ProjectsFolder& operator=(const ProjectsFolder&) = delete;
 
     std::string projectsPath() const { return mHome / "projects"; }
     std::string archivePath(const std::string& relative) const { return projectsPath() + "/" + relative + ".cblk"; }
@@ -139,12 +144,6 @@ public:
         return path;
     }
     void makeFolder(const std::string& relative) { platform::FileHelper::mkPath(projectsPath() + "/" + relative); }
-    // The start-up scan of the projects folder, then a refresh.
-    void load()
-    {
-        manager.loadProjects();
-        model.refresh();
-    }
 
     core::Project* project(const std::string& relative) const
     {
@@ -154,34 +153,6 @@ public:
     {
         core::ProjectManagerTestPeer::setCurrentProject(manager, project(relative));
     }
-    void setSorting(int mode) { wrapper.mode = mode; }
-    // The folder becomes the wrapper's open folder and the model shows it.
-    void open(const std::string& folder)
-    {
-        wrapper.folder = folder;
-        model.openFolder(folder);
-    }
-
-    // The rows as "H" (head), "F:<name>" (folder), "P:<name>" (project),
-    // "B:<name>" (a project of the open block), "_" (row blank) and "b"
-    // (block blank); names are the key's base names.
-    std::vector<std::string> layout() const
-    {
-        std::vector<std::string> rows;
-        for (int row = 0; row < model.rowCount(); ++row)
-        {
-            const QModelIndex index = model.index(row);
-            const std::string key = model.data(index, 263).toString().toStdString();
-            const std::string name = utilities::fileNameWithoutExtension(key);
-            if (model.data(index, 264).toBool())
-                rows.push_back(key.empty() ? "H" : "F:" + name);
-            else if (key.empty())
-                rows.push_back(model.data(index, 265).toBool() ? "b" : "_");
-            else
-                rows.push_back((model.data(index, 265).toBool() ? "B:" : "P:") + name);
-        }
-        return rows;
-    }
 
 private:
     testsupport::TemporaryFolder mHome;
@@ -189,6 +160,49 @@ private:
 public:
     ProjectsPlatform platform;
     core::ProjectManager manager;
+};
+
+// The rows of a project list as "H" (head), "F:<name>" (folder), "P:<name>"
+// (project), "B:<name>" (a project of the open block), "_" (row blank) and
+// "b" (block blank); names are the key's base names.
+inline std::vector<std::string> layoutOf(const qml::ProjectModel& model)
+{
+    std::vector<std::string> rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+    {
+        const QModelIndex index = model.index(row);
+        const std::string key = model.data(index, 263).toString().toStdString();
+        const std::string name = utilities::fileNameWithoutExtension(key);
+        if (model.data(index, 264).toBool())
+            rows.push_back(key.empty() ? "H" : "F:" + name);
+        else if (key.empty())
+            rows.push_back(model.data(index, 265).toBool() ? "b" : "_");
+        else
+            rows.push_back((model.data(index, 265).toBool() ? "B:" : "P:") + name);
+    }
+    return rows;
+}
+
+// The folder with the project list over it, the stand-in wrapper giving the
+// sort mode and the open folder.
+class ProjectList : public ProjectsFolder
+{
+public:
+    // The start-up scan of the projects folder, then a refresh.
+    void load()
+    {
+        manager.loadProjects();
+        model.refresh();
+    }
+    void setSorting(int mode) { wrapper.mode = mode; }
+    // The folder becomes the wrapper's open folder and the model shows it.
+    void open(const std::string& folder)
+    {
+        wrapper.folder = folder;
+        model.openFolder(folder);
+    }
+    std::vector<std::string> layout() const { return layoutOf(model); }
+
     FakeProjectManagerWrapper wrapper;
     ModelCheckerReports reports;
 
