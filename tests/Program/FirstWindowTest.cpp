@@ -45,14 +45,18 @@ TEST(Program, FirstWindow)
     EXPECT_TRUE(program->waitForOutput("Contextual menu ready, isVisible: true, selected tool: 1", 30s))
         << lastLines(program->output());
     // The catalogue updater's face, the settings, the skin and the
-    // translations answer as soon as the user interface loads; the localizer
-    // and the texture importer once the engine exists.
+    // translations answer as soon as the user interface loads; the localizer,
+    // the projects and the texture importer once the engine exists.
     EXPECT_TRUE(program->waitForOutput("Online database ready, available: false", 30s))
         << lastLines(program->output());
     const std::string output = program->output();
     const size_t ready = output.find("Settings ready, skin: AlderThemeMilli, skin manager: object, translated: Error");
     EXPECT_NE(ready, std::string::npos) << lastLines(output);
     EXPECT_TRUE(program->waitForOutput("Localizer ready: object", 30s)) << lastLines(program->output());
+    // The projects' face and its list come with the engine, not before.
+    EXPECT_TRUE(program->waitForOutput("Projects ready: object object", 30s)) << lastLines(program->output());
+    EXPECT_NE(program->output().find("Projects before the engine: undefined undefined"), std::string::npos)
+        << lastLines(program->output());
     EXPECT_TRUE(program->waitForOutput("Texture importer ready: true", 30s)) << lastLines(program->output());
     EXPECT_LT(ready, program->output().find("Texture importer ready: true"));
     // The same handler browses the catalogue through an "ObjectsDB" of its

@@ -4,6 +4,7 @@
 #include "Core/Application/Application.h"
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/CbxDeclarativeView.h"
+#include "GUI_QML/ProjectManagerWrapper.h"
 #include "Platform/Logger.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace wrapper_test
 {
@@ -54,6 +56,18 @@ TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
     EXPECT_NE(context.contextProperty("settings").value<QObject*>(), nullptr);
     EXPECT_NE(context.contextProperty("skinManager").value<QObject*>(), nullptr);
     EXPECT_FALSE(context.contextProperty("textureImporter").isValid());
+    // The projects' face exists from the start and is published with the
+    // engine; its per-frame update announces each value of the open project
+    // once, as the first frames evaluate them and nothing changes them after.
+    qml::ProjectManagerWrapper* projects = qml::ProjectManagerWrapper::getInstance();
+    ASSERT_NE(projects, nullptr);
+    EXPECT_FALSE(context.contextProperty("projectManager").isValid());
+    std::vector<std::unique_ptr<QSignalSpy>> projectValues;
+    for (const auto signal : {&qml::ProjectManagerWrapper::currentProjectIndoorAreaSizeChanged,
+                              &qml::ProjectManagerWrapper::currentProjectOutdoorAreaSizeChanged,
+                              &qml::ProjectManagerWrapper::currentProjectNameChanged,
+                              &qml::ProjectManagerWrapper::currentProjectGalleryIdChanged})
+        projectValues.push_back(std::make_unique<QSignalSpy>(projects, signal));
 
     // The registry calls its items in order; a removed one no more, and
     // removing an unknown one changes nothing.
@@ -104,6 +118,11 @@ TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
     EXPECT_TRUE(wrapper.initialized());
     EXPECT_EQ(wrapper_test::occurrences(testsupport::readText(logFile), "ApplicationWrapper::engineInit"), 1);
     EXPECT_NE(context.contextProperty("textureImporter").value<QObject*>(), nullptr);
+    EXPECT_EQ(context.contextProperty("projectManager").value<QObject*>(), projects);
+    EXPECT_EQ(context.contextProperty("projectsModel").value<QObject*>(), projects->model());
+    for (const std::unique_ptr<QSignalSpy>& spy : projectValues)
+        EXPECT_EQ(spy->count(), 1) << spy->signal().constData();
+    EXPECT_FALSE(projects->currentProjectName().isEmpty());
 }
 
 // Ended before any frame was drawn (a signal during start-up, say): the
@@ -117,9 +136,11 @@ TEST(ApplicationWrapper, EndsCleanlyBeforeItsFirstFrame)
         ASSERT_TRUE(started.started);
         started.wrapper.init();
         EXPECT_FALSE(started.wrapper.initialized());
+        EXPECT_NE(qml::ProjectManagerWrapper::getInstance(), nullptr);
     }
     EXPECT_EQ(core::Application::instance(), nullptr);
     EXPECT_EQ(qml::ApplicationWrapper::getInstance(), nullptr);
+    EXPECT_EQ(qml::ProjectManagerWrapper::getInstance(), nullptr);
 }
 
 // The types of the dimension editor, the picture import, the platform and
