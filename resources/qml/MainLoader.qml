@@ -15,7 +15,15 @@ Item {
         console.log("Online database ready, available: " + onlineDatabase.isAvailable())
         console.log("Settings ready, skin: " + settings.skin + ", skin manager: "
                     + typeof skinManager + ", translated: " + qsTr("TEXT_ERROR"))
-        console.log("Projects before the engine: " + typeof projectManager + " " + typeof projectsModel)
+        // Asked by an object of its own: a name this file looks up in vain
+        // would make every context property the engine's set-up adds
+        // evaluate this file's bindings again, and the plan editor would
+        // load before the objects it uses exist.
+        var probe = Qt.createQmlObject("import QtQml 2.15\nQtObject {\n"
+                                       + "    Component.onCompleted: console.log(\"Projects before the engine: \""
+                                       + " + typeof projectManager + \" \" + typeof projectsModel)\n}",
+                                       root, "ProjectsProbe")
+        probe.destroy()
     }
 
     Scene3D {
