@@ -105,6 +105,12 @@ std::string ProjectManagerWrapper::toProjectKey(const std::string& path)
 
 void ProjectManagerWrapper::update()
 {
+    // Frames drawn before the engine exists have neither a site nor an open
+    // project (the engine's set-up opens one): the values are first read on
+    // the engine's first frame, so that QML hears each of them once at start.
+    const core::Application* application = core::Application::instance();
+    if (application && !application->isInitialized())
+        return;
     followBindingSources();
     mIndoorAreaSize.get();
     mOutdoorAreaSize.get();

@@ -87,6 +87,7 @@ public:
     // The per-frame update, after the application's: the four values of
     // the open project are brought up to date, in the order indoor area,
     // outdoor area, name, gallery id; a changed one emits its signal now.
+    // Nothing is read while an application exists without its engine.
     void update();
 
     // The owned list.
