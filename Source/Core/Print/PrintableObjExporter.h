@@ -101,8 +101,8 @@ public:
 
     // Creates the order client and clears the abort flag; creates no folder.
     PrintableObjExporter();
-    // The owner waits for the thread first. The order client is not deleted
-    // here: its owner deletes it after the exporter.
+    // Waits for a running export first. The order client is not deleted
+    // here: the exporter's owner deletes it after the exporter.
     ~PrintableObjExporter() override;
     PrintableObjExporter(const PrintableObjExporter&) = delete;
     PrintableObjExporter& operator=(const PrintableObjExporter&) = delete;
