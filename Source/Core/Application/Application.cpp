@@ -18,6 +18,8 @@
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Lighting/DayTimeManager.h"
+#include "Core/Print/FabZatWrapper.h"
+#include "Core/Print/PrintableObjExporter.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Projects/ThumbnailManager.h"
 #include "Core/Scene/ContextualMenuInterface.h"
@@ -168,6 +170,8 @@ Application::~Application()
     if (AutoRoomCreation::context() == mRoomCreationContext.get())
         AutoRoomCreation::setContext(nullptr);
     mRoomCreationContext.reset();
+    // Left by an application never shut down.
+    destroyPrintExporter();
     destroy(mCommandGroups, "UndoStack");
     // Left to the end of the process by the engine's teardown; released here,
     // while the logger still records what their destructors report. The pick
@@ -197,6 +201,25 @@ Application* Application::instance()
 void Application::setLifecycleTrace(LifecycleTrace trace)
 {
     lifecycleTrace() = std::move(trace);
+}
+
+void Application::createPrintExporter()
+{
+    setPrintExporter(&create(mOwnedPrintExporter, "PrintableObjExporter"));
+}
+
+void Application::destroyPrintExporter()
+{
+    if (!mOwnedPrintExporter)
+        return;
+    if (mPrintExporter == mOwnedPrintExporter.get())
+        setPrintExporter(nullptr);
+    // A price export or an order archive may still be running: a thread
+    // object deleted under its run ends the process.
+    mOwnedPrintExporter->wait();
+    FabZatWrapper* client = mOwnedPrintExporter->fabZatWrapper();
+    destroy(mOwnedPrintExporter, "PrintableObjExporter");
+    delete client;
 }
 
 void Application::traceEntry(const std::string& entry)
@@ -367,6 +390,9 @@ void Application::shutdown()
 
 void Application::destroyEngine()
 {
+    // The exporter holds the current project and reaches the application's
+    // managers while it runs.
+    destroyPrintExporter();
     destroy(mResourceLocator, "ResourceLocator");
     destroy(mLocalizer, "Localizer");
     // The favourite objects point into the catalogue's records.

@@ -36,6 +36,7 @@ class Storey;
 namespace engine3D
 {
 class IPickScene;
+class PrintableObjExporter;
 class PickLayer;
 class RenderEngine;
 class RenderTarget;
@@ -719,6 +720,12 @@ private:
     // exportingFlag) while the file is written; the printable export takes
     // catalogue objects when the flag is raised.
     std::string exportObjFile(const std::string& fileName, bool exportingFlag, bool printable);
+    // The printable-model exporter made by the first entry into the print
+    // mode while no exporter is installed; it sits in the exporter slot.
+    void createPrintExporter();
+    // Waits for the exporter's thread, then deletes the exporter and its
+    // order client; nothing when the application made none.
+    void destroyPrintExporter();
     // Hands the entry to the life-cycle trace, when one is set.
     static void traceEntry(const std::string& entry);
     // The state file's path in the backup folder, traced as read ('<') or
@@ -779,6 +786,8 @@ private:
     // Made by the engine set-up after the contextual menu.
     std::unique_ptr<SketchFabUploader> mSketchfabUploader;
 
+    // Made by the first print-mode entry without an installed exporter.
+    std::unique_ptr<engine3D::PrintableObjExporter> mOwnedPrintExporter;
     // Made by start; sits in the project-manager slot while it lives.
     std::unique_ptr<ProjectManager> mOwnedProjectManager;
     IProjectManager* mProjectManager = nullptr;

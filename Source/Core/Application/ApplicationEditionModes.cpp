@@ -113,8 +113,9 @@ void Application::activateEditionModePrint3D()
         return;
     setEditionModeState(state == eEditionModeState3D ? eEditionModeStateTransition3DToPrint3D
                                                      : eEditionModeStateTransition2DToPrint3D);
-    if (mPrintExporter)
-        mPrintExporter->enterPrintMode();
+    if (!mPrintExporter)
+        createPrintExporter();
+    mPrintExporter->enterPrintMode();
 }
 
 void Application::setSelectedBrowser(int state)

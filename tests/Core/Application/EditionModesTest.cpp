@@ -45,14 +45,17 @@ public:
 
 // An application with recording fakes of the tool manager, the selection
 // tool and the print exporter, an architecture scene, a listener and a camera
-// manager, all but the scene and the camera writing into one journal.
+// manager, all but the scene and the camera writing into one journal. With
+// realExporter no exporter is installed: the first print-mode entry makes
+// the application's own.
 struct ModeFixture
 {
-    ModeFixture()
+    explicit ModeFixture(bool realExporter = false)
     {
         application.setToolManager(&tools);
         application.setSelectionTool(&selection);
-        application.setPrintExporter(&exporter);
+        if (!realExporter)
+            application.setPrintExporter(&exporter);
         application.setArchitectureScene(&scene);
         application.addListener(&listener);
         cameraManager = std::make_unique<core::CameraManager>(application.cameraManagerHost());
@@ -62,7 +65,8 @@ struct ModeFixture
         cameraManager.reset();
         application.removeListener(&listener);
         application.setArchitectureScene(nullptr);
-        application.setPrintExporter(nullptr);
+        if (application.printExporter() == &exporter)
+            application.setPrintExporter(nullptr);
         application.setSelectionTool(nullptr);
         application.setToolManager(nullptr);
     }
@@ -111,7 +115,9 @@ std::array<float, 4> clearColorOf(int state)
 // hear, the clear colour, the analytics event and the requests to the tools
 // and the exporter. Every row starts with the 2D tool 0 (so that a tool
 // update shows as "tool:1"), the browser open over the 3D view (3D-view state
-// 4) and the camera in its print-preview framing.
+// 4) and the camera in its print-preview framing. The table holds with the
+// recording exporter and with the application's own, which the recording
+// journal does not show ("print").
 TEST(EditionModes, TransitionTable)
 {
     struct Cell
@@ -160,29 +166,41 @@ TEST(EditionModes, TransitionTable)
            to5}}},
     };
 
-    for (const Request& request : requests)
-        for (int from = 0; from < 8; ++from)
-        {
-            const Cell& cell = request.fromState[static_cast<size_t>(from)];
-            SCOPED_TRACE(std::string(request.name) + " from " + std::to_string(from));
-            ModeFixture f;
-            f.application.setEditionModeState(static_cast<core::EEditionModeState>(from));
-            f.cameraManager->setPerspectiveCameraState(core::Print3DPreview);
-            f.tools.state = 0;
-            f.tools.state3D = 4;
-            f.scene.setClearColor(kUntouched[0], kUntouched[1], kUntouched[2], kUntouched[3]);
-            f.takeJournal();
-            f.takeModeEvents();
+    for (const bool realExporter : {false, true})
+    {
+        for (const Request& request : requests)
+            for (int from = 0; from < 8; ++from)
+            {
+                const Cell& cell = request.fromState[static_cast<size_t>(from)];
+                SCOPED_TRACE(std::string(request.name) + " from " + std::to_string(from) +
+                             (realExporter ? " with the application's exporter" : ""));
+                ModeFixture f(realExporter);
+                f.application.setEditionModeState(static_cast<core::EEditionModeState>(from));
+                f.cameraManager->setPerspectiveCameraState(core::Print3DPreview);
+                f.tools.state = 0;
+                f.tools.state3D = 4;
+                f.scene.setClearColor(kUntouched[0], kUntouched[1], kUntouched[2], kUntouched[3]);
+                f.takeJournal();
+                f.takeModeEvents();
 
-            request.call(f.application);
+                request.call(f.application);
 
-            EXPECT_EQ(cell.next, f.application.getEditionModeState());
-            EXPECT_EQ(cell.journal, f.takeJournal());
-            EXPECT_EQ(cell.next != from ? clearColorOf(cell.next) : kUntouched, f.clearColor());
-            EXPECT_EQ(cell.event, f.takeModeEvents());
-            EXPECT_EQ(std::string(cell.event) == k3D ? core::OrbitalCamera : core::Print3DPreview,
-                      f.cameraManager->getPerspectiveCameraState());
-        }
+                EXPECT_EQ(cell.next, f.application.getEditionModeState());
+                std::string journal = cell.journal;
+                if (realExporter && journal.size() >= 6 && journal.compare(journal.size() - 6, 6, " print") == 0)
+                    journal.resize(journal.size() - 6);
+                const bool entered = journal.size() != std::string(cell.journal).size();
+                EXPECT_EQ(journal, f.takeJournal());
+                if (realExporter)
+                {
+                    EXPECT_EQ(entered, f.application.printExporter() != nullptr);
+                }
+                EXPECT_EQ(cell.next != from ? clearColorOf(cell.next) : kUntouched, f.clearColor());
+                EXPECT_EQ(cell.event, f.takeModeEvents());
+                EXPECT_EQ(std::string(cell.event) == k3D ? core::OrbitalCamera : core::Print3DPreview,
+                          f.cameraManager->getPerspectiveCameraState());
+            }
+    }
 }
 
 // Each stable mode brings the 2D tool in line with the visitor mode; the

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "EngineHarness.h"
+#include "FakePrintExporter.h"
+#include "FakeTools.h"
+#include "OutsideTool.h"
+
+#include "Core/Application/Application.h"
+#include "Core/Application/ApplicationListener.h"
+#include "Core/Print/FabZatWrapper.h"
+#include "Core/Print/PrintableObjExporter.h"
+#include "Platform/FileHelper.h"
+#include "Platform/PlatformSpecifications.h"
+#include "Utilities/Log.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// The order client's shop, which the print material chooses.
+class FabZatWrapperTestPeer
+{
+public:
+    static int shopId(const FabZatWrapper& client) { return client.mShopId; }
+};
+
+namespace engine3D
+{
+// The exporter's list of objects left out of the print.
+class PrintableObjExporterTestPeer
+{
+public:
+    static std::vector<std::pair<QString, QString>>& excludedObjects(PrintableObjExporter& exporter)
+    {
+        return exporter.mExcludedObjects;
+    }
+};
+} // namespace engine3D
+
+namespace printtest
+{
+// Writes what the exporter's thread and the application tell the GUI thread
+// into one journal, "progress:<percent>" and "text:<key>", and notes every
+// entry that arrived on another thread than the GUI thread.
+class ThreadJournal : public core::ApplicationListener
+{
+public:
+    void onExportFor3DPrintProgressChanged(float progress) override
+    {
+        note("progress:" + std::to_string(static_cast<int>(progress)));
+    }
+    void note(const std::string& entry)
+    {
+        entries.push_back(entry);
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            offGuiThread.push_back(entry);
+    }
+    // The journal as one line, emptied.
+    std::string take() { return apptest::takeJournalLine(entries); }
+
+    std::vector<std::string> entries;
+    std::vector<std::string> offGuiThread;
+};
+
+// The print wrapper fake whose progress texts also go into the thread
+// journal, so that their order among the progress values shows.
+class JournalWrapper : public core_test::FakePrintableObjExporterWrapper
+{
+public:
+    explicit JournalWrapper(ThreadJournal& journal) : journal(journal) {}
+    // The calls' texts as one line, emptied.
+    std::string take()
+    {
+        std::vector<std::string> texts = takeTexts();
+        return apptest::takeJournalLine(texts);
+    }
+    void setProgressText(const std::string& key) override
+    {
+        FakePrintableObjExporterWrapper::setProgressText(key);
+        journal.note("text:" + key);
+    }
+    ThreadJournal& journal;
+};
+
+// The engine harness with the thread journal listening and the journalling
+// print wrapper installed. The exporter is the application's own, made by
+// the first print-mode entry.
+class PrintExporterFixture : public ::testing::Test
+{
+protected:
+    PrintExporterFixture()
+    {
+        application().addListener(&journal);
+        application().setPrintableObjExporterWrapper(&wrapper);
+    }
+    ~PrintExporterFixture() override
+    {
+        if (!engine.scene.started.shutDown)
+        {
+            application().setPrintableObjExporterWrapper(nullptr);
+            application().removeListener(&journal);
+        }
+        engine3D::gPrintExportAborted.exchange(0);
+    }
+
+    core::Application& application() { return engine.application(); }
+    apptest::ApplicationEnvironment& environment() { return engine.environment(); }
+    // The application's exporter, made by an entry into the print mode.
+    engine3D::PrintableObjExporter& enter()
+    {
+        application().activateEditionModePrint3D();
+        auto* exporter = dynamic_cast<engine3D::PrintableObjExporter*>(application().printExporter());
+        EXPECT_NE(exporter, nullptr);
+        return *exporter;
+    }
+    std::string backupFolder() { return platform::PlatformSpecifications::instance()->backupPath(); }
+    std::string temporaryFolder() { return platform::PlatformSpecifications::instance()->temporaryPath(); }
+
+    // The order folder as the texture step leaves it: the model, its
+    // material file, a texture, the preview and a copy of the project.
+    static void seedExportFolder(const engine3D::PrintableObjExporter& exporter)
+    {
+        const std::string folder = exporter.exportFolder() + "/";
+        for (const auto& file : seededFiles())
+            ASSERT_TRUE(platform::FileHelper::writeFile(folder + file.first, file.second)) << file.first;
+    }
+    static std::vector<std::pair<std::string, std::string>> seededFiles()
+    {
+        return {{"My house", "project archive bytes"},
+                {"export.obj", "o model\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"},
+                {"export.obj.mtl", "newmtl a.jpg\nillum 1\nmap_Kd textures/a.jpg\n"},
+                {"preview.jpg", std::string("\xff\xd8\xff\xe0 preview", 12)},
+                {"textures/a.jpg", std::string("\xff\xd8\xff\xe0 texture", 12)}};
+    }
+
+    // Waits for the exporter's thread (bounded widely, so that a hang fails
+    // instead of blocking the run), then delivers what it queued to the GUI
+    // thread.
+    static void finish(engine3D::PrintableObjExporter& exporter)
+    {
+        EXPECT_TRUE(exporter.wait(120000)) << "the exporter's thread did not end";
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // The exporter's own ERROR lines.
+    std::vector<std::string> exporterErrors()
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : environment().logged(eLogLevelError))
+            if (line.rfind("PrintableObjExporter", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    enginetest::EngineHarness engine;
+    ThreadJournal journal;
+    JournalWrapper wrapper{journal};
+};
+
+// Counts the exporter's end signals.
+struct EndSignals
+{
+    explicit EndSignals(engine3D::PrintableObjExporter& exporter)
+    {
+        QObject::connect(&exporter, &engine3D::PrintableObjExporter::onFinished, &receiver, [this] { ++finished; });
+        QObject::connect(&exporter, &engine3D::PrintableObjExporter::onExportFailed, &receiver, [this] { ++failed; });
+        QObject::connect(&exporter, &engine3D::PrintableObjExporter::onExportFinished, &receiver,
+                         [this](const QString& archive) { priceArchives.push_back(archive.toStdString()); });
+    }
+    QObject receiver;
+    int finished = 0;
+    int failed = 0;
+    std::vector<std::string> priceArchives;
+};
+} // namespace printtest
