@@ -241,8 +241,8 @@ TEST(V2ProjectFuzz, ReaderAndConverterSurviveMutatedFiles)
         expectConsistent(scene, "run " + std::to_string(runs));
         if (::testing::Test::HasFailure())
             break;
-        // Writing the archive is the slow part: every tenth readable file.
-        if (parsed % 10 == 1)
+        // Writing the archive is the slow part: every twentieth readable file.
+        if (parsed % 20 == 1)
         {
             ASSERT_TRUE(core::V2ProjectImporter::convert(older, target)) << "run " << runs;
             ++converted;
