@@ -249,11 +249,14 @@ public:
     // Brings the project file at the path (or "file://" URL) into the top of
     // the projects folder under its own name, with a blank and the imported
     // suffix's translation appended when asked, made valid and unique: a
-    // copy of an archive of the current format, registered with a fresh
+    // copy of an archive of the current format, or a new project holding the
+    // conversion of a file of the older format, registered with a fresh
     // uuid, its source's gallery lineage, off the cloud and modified now.
-    // The imported project's index in path order, or -1: a name not ending
-    // in ".cblk", a file of the older format, a failed copy, or a copy whose
-    // metadata does not read (the copy is deleted, nothing is registered).
+    // The imported project's index in path order, or a negative number: a
+    // name not ending in ".cblk", a failed copy, a copy whose metadata does
+    // not read (the copy is deleted, nothing is registered), a new project
+    // refused by its name, or an older file that does not convert (the new
+    // project is deleted again).
     int importCompressedProject(const std::string& location, bool withSuffix);
     // Copies each registered project of the list, in its order, into the
     // temporary folder under its archive's file name without the characters
@@ -325,6 +328,9 @@ private:
     // (addProject); null, with an ERROR line, when the metadata does not read.
     Project* registerArchive(const std::string& path);
     void notifyCloudConflictsChanged();
+    // The older-format branch of importCompressedProject under the valid,
+    // unique name.
+    int importV2Project(const std::string& source, const std::string& name, const Project& sourceRecord);
     // The checks of a new project's name and the template's copy to its
     // archive path: 0, or the refusal's negative code.
     int copyTemplateForNewProject(const std::string& name, const std::string& directory, bool showErrors,

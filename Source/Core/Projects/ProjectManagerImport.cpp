@@ -5,6 +5,7 @@
 
 #include "Core/DatabaseManager/DateTimer.h"
 #include "Core/Localizer/Localizer.h"
+#include "Core/Sites/ArchitectureSiteManager.h"
 #include "Platform/FileHelper.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
@@ -53,6 +54,18 @@ std::string untakenExportPath(const std::string& folder, const std::string& file
         path = folder + "/" + base + " ( " + std::to_string(n) + " )" + extension;
     return path;
 }
+
+// An imported project is a new one: a uuid of its own, the source's place in
+// the gallery lineage, off the cloud, modified now; the metadata rewritten.
+void giveImportedIdentity(Project& imported, const Project& sourceRecord)
+{
+    imported.setUuid(utilities::generateUuid());
+    imported.inheritGalleryIds(sourceRecord);
+    imported.setIsOnCloud(false);
+    imported.saveMetaData();
+    imported.setLastModificationDate(static_cast<uint64_t>(currentTimeMs()));
+    imported.saveMetaData();
+}
 } // namespace
 
 int ProjectManager::importCompressedProject(const std::string& location, bool withSuffix)
@@ -62,9 +75,13 @@ int ProjectManager::importCompressedProject(const std::string& location, bool wi
         return -1;
 
     // The source's gallery lineage, which the imported project inherits; a
-    // source whose metadata does not read leaves a new record's values.
+    // source whose metadata does not read leaves a new record's values. A
+    // file of the older format holds none, and reading it as an archive
+    // would only log a failure.
+    const bool older = isV2Project(source);
     Project sourceRecord;
-    sourceRecord.loadMetaData(source);
+    if (!older)
+        sourceRecord.loadMetaData(source);
 
     std::string name = utilities::fileNameWithoutExtension(source);
     if (withSuffix)
@@ -77,13 +94,10 @@ int ProjectManager::importCompressedProject(const std::string& location, bool wi
     std::string target;
     findValidNameForProject(std::string(), name, target);
 
-    // Files of the older format carry the same extension; they are not
-    // converted here, and a plain copy of one would be no archive.
-    if (isV2Project(source))
-    {
-        utilities::log(eLogLevelError, __FILE__, __LINE__, "Failed to load V2 project : '%s'", source.c_str());
-        return -1;
-    }
+    // Files of the older format carry the same extension: they are converted
+    // into a new project, not copied.
+    if (older)
+        return importV2Project(source, name, sourceRecord);
 
     if (!platform::FileHelper::copyFile(source, target))
     {
@@ -104,13 +118,28 @@ int ProjectManager::importCompressedProject(const std::string& location, bool wi
     }
     Project* imported = project.release();
     addProject(target, imported);
-    imported->setUuid(utilities::generateUuid());
-    imported->inheritGalleryIds(sourceRecord);
-    imported->setIsOnCloud(false);
-    imported->saveMetaData();
-    imported->setLastModificationDate(static_cast<uint64_t>(currentTimeMs()));
-    imported->saveMetaData();
+    giveImportedIdentity(*imported, sourceRecord);
     return indexOfPath(target);
+}
+
+int ProjectManager::importV2Project(const std::string& source, const std::string& name, const Project& sourceRecord)
+{
+    const int index = createNewProject(name, std::string(), true);
+    if (index < 0)
+        return index;
+    Project* project = getProjectAt(index);
+    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
+    if (!project || !sites || !sites->importV2Project(source, *project))
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Failed to load V2 project : '%s'", source.c_str());
+        // Left in the list, the project without a scene would look like a
+        // successful import.
+        if (project)
+            deleteProject(project, false);
+        return -1;
+    }
+    giveImportedIdentity(*project, sourceRecord);
+    return index;
 }
 
 std::vector<std::string> ProjectManager::prepareProjectsForExport(const std::vector<std::string>& paths)

@@ -7,9 +7,13 @@
 
 namespace archi_pb
 {
+class CtrlPoint;
 class Furniture;
 class JoineryWork;
 class Material;
+class Project;
+class Room;
+class Wall;
 } // namespace archi_pb
 
 namespace proto::arch
@@ -17,8 +21,15 @@ namespace proto::arch
 class Storey;
 }
 
+namespace proto::core
+{
+class SceneManager;
+}
+
 namespace core
 {
+class Project;
+
 // Turns projects of the previous product generation (archi_pb messages) into
 // the scene message of the current format. The working records below are read
 // from the older messages and live for one conversion; the importer keeps
@@ -85,6 +96,18 @@ public:
         bool reversed = false;
     };
 
+    // A room: a closed chain of walls named by their older ids.
+    struct RoomInfo
+    {
+        int32_t id = 0;
+        std::vector<int32_t> wallIds;
+        // The walls of wallIds chained end to start; empty until sorted, and
+        // when they do not chain.
+        std::vector<WallInfo> sortedWalls;
+        std::string caption;
+        std::vector<MaterialInfo> materials;
+    };
+
     // The suffix of a surface name in the current format's meta data keys.
     static constexpr const char* kMaterialSuffix = ".material";
 
@@ -113,5 +136,24 @@ public:
     // changed), always turned by -pi/2.
     static void addOpeningObject(proto::arch::Storey& storey, const OpeningInfo& opening, const WallInfo& wall,
                                  const ControlPointInfo& start, const ControlPointInfo& end);
+
+    static ControlPointInfo convertControlPoint(const archi_pb::CtrlPoint& message);
+    // Heights, thicknesses and visibility the older wall leaves out take the
+    // older program's defaults (2.55, 0.2, visible).
+    static WallInfo convertWall(const archi_pb::Wall& message);
+    static RoomInfo convertRoom(const archi_pb::Room& message);
+
+    // The scene message of the older project: one site of one storey, marked
+    // as imported so that the storey's loader completes it. Rooms whose walls
+    // cannot be chained or name a missing control point are left out, and
+    // their walls come as free walls; walls naming a missing control point
+    // are left out (each with an INFO line).
+    static void buildScene(const archi_pb::Project& older, proto::core::SceneManager& scene);
+
+    // Writes the scene of the older project, fresh metadata and the older
+    // thumbnail into the archive of the registered target project, then
+    // tells the project manager's listener. False, with a log line, when any
+    // of them was not written; what was written before stays.
+    static bool convert(const archi_pb::Project& older, Project& target);
 };
 } // namespace core

@@ -2,8 +2,11 @@
 
 #include "Core/Application/Application.h"
 #include "Core/Entities/ArchitectureSiteListener.h"
+#include "Core/Projects/V2ProjectImporter.h"
 #include "Core/Sites/ArchitectureSite.h"
+#include "Core/V2ProjectFile.h"
 #include "Core/core.pb.h"
+#include "Core/projectV2.pb.h"
 #include "Engine3D/IDayTimeScene.h"
 #include "Engine3D/Scene.h"
 #include "Engine3D/SceneNode.h"
@@ -126,6 +129,13 @@ void ArchitectureSiteManager::save(proto::core::ArchitectureSiteManager& message
     if (ArchitectureSite* site = mArchitectureSite.value())
         site->save(*message.add_architecture_sites());
 }
+
+bool ArchitectureSiteManager::importV2Project(const std::string& path, Project& target)
+{
+    archi_pb::Project older;
+    return readV2ProjectFile(path, older) && V2ProjectImporter::convert(older, target);
+}
+
 arch::Architecture* ArchitectureSiteManager::architecture() const
 {
     ArchitectureSite* site = architectureSite();

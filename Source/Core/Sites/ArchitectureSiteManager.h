@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace engine3D
@@ -24,6 +25,7 @@ namespace core
 {
 class ArchitectureSite;
 class ArchitectureSiteListener;
+class Project;
 
 // Holds the current architecture site and the root scene node every site
 // hangs under ("ArchitectureRootNode"), and creates, loads, saves and deletes
@@ -75,6 +77,11 @@ public:
     void load(const proto::core::ArchitectureSiteManager& message, uint32_t version);
     // Appends the current site as the one entry.
     void save(proto::core::ArchitectureSiteManager& message) const;
+    // Reads the project file of the older product generation at the path and
+    // writes its converted scene into the target's archive. False, with an
+    // ERROR line, when the file does not read or the scene was not written.
+    // The current site is not touched.
+    bool importV2Project(const std::string& path, Project& target);
 
     engine3D::SceneNode* rootNode() const { return mRootNode.get(); }
 

@@ -105,6 +105,15 @@ inline std::vector<ZipEntry> zipEntries(const std::string& archive)
     return entries;
 }
 
+// How often the part occurs in the text, without overlaps.
+inline int occurrences(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 inline std::vector<std::string> entryNames(const std::vector<ZipEntry>& entries)
 {
     std::vector<std::string> names;

@@ -5,7 +5,6 @@
 
 #include "Core/Localizer/Localizer.h"
 #include "Core/Trophies/Trophies.h"
-#include "OlderProjectFile.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Tools/TrophiesTestPeer.h"
 
@@ -136,16 +135,10 @@ TEST(ProjectImport, UnreadableFilesLeaveNothingBehind)
     testsupport::writeText(truncated, archive.substr(0, archive.size() / 2));
     const std::string withoutMeta = writeSource(outside + "/NoMeta.cblk", "uuid-nometa", false);
     ASSERT_TRUE(platform::FileHelper::removeFileFromArchive(withoutMeta, core::Project::kMetaDataEntry));
-    const std::string older = outside + "/Older.cblk";
-    std::string error;
-    ASSERT_TRUE(testsupport::writeOlderProjectFile(
-        HD_PROTOC, HD_SCHEMA_ROOT, "camera_2d { position { x: 0 y: 0 } zoom: 1 } camera_3d { }", older, &error))
-        << error;
     const std::string notZip = outside + "/Text.cblk";
     testsupport::writeText(notZip, "PK but no archive at all");
 
-    // Older-format files are refused until their conversion exists.
-    for (const std::string& source : {truncated, withoutMeta, notZip, outside + "/Missing.cblk", older})
+    for (const std::string& source : {truncated, withoutMeta, notZip, outside + "/Missing.cblk"})
     {
         SCOPED_TRACE(source);
         EXPECT_EQ(manager.importCompressedProject(source, false), -1);

@@ -15,6 +15,7 @@
 namespace
 {
 using core::V2ProjectImporter;
+using projecttest::occurrences;
 
 constexpr float kHalfPi = 1.57079632679489661923f;
 
@@ -58,13 +59,6 @@ std::vector<std::string> decodedObjects(const std::string& home, const proto::ar
     return objects;
 }
 
-int occurrences(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
 
 // The angle about +Z of the object's orientation, which must turn about +Z only.
 float angleAboutZ(const proto::arch::Object& object)

@@ -1,10 +1,10 @@
 #include "Math/GeometryText.h"
 
+#include "ThreadCpuTime.h"
 #include "Utilities/Log.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,15 +74,6 @@ void mutate(std::string& text, std::mt19937& random)
     }
     }
 }
-
-// CPU time of the calling thread in seconds: unlike the wall clock it does not
-// grow while the thread waits for a core on a loaded machine.
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 } // namespace
 
 // Seeded, so a failure repeats: every reader on mutations of the recorded
@@ -91,7 +82,7 @@ TEST(GeometryTextFuzz, ReadersSurviveMutatedForms)
 {
     utilities::setLogSink([](int32_t, const char*, int32_t, const std::string&) {});
     std::mt19937 random(20261212);
-    const double start = threadCpuSeconds();
+    const double start = testsupport::threadCpuSeconds();
     size_t pointsRead = 0;
     for (int iteration = 0; iteration < 20000; ++iteration)
     {
@@ -116,5 +107,5 @@ TEST(GeometryTextFuzz, ReadersSurviveMutatedForms)
     utilities::setLogSink(nullptr);
     EXPECT_GT(pointsRead, 0u) << "the mutations never left a readable point";
     // The readers are linear in the text: about 1 s here under the sanitizers.
-    EXPECT_LT(threadCpuSeconds() - start, 20.0);
+    EXPECT_LT(testsupport::threadCpuSeconds() - start, 20.0);
 }
