@@ -11,6 +11,7 @@
 #include "Core/Settings/ServiceSettings.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Exports/OutsideTool.h"
+#include "GalleryFake.h"
 #include "PlatformTestSupport.h"
 #include "Projects/ProjectManagerTestPeer.h"
 #include "QmlContextEngine.h"
@@ -38,33 +39,6 @@ namespace gallerytest
 const std::string kProduction = "https://gallery.example.test";
 const std::string kPreproduction = "https://preprod.example.test";
 const std::string kDevelopment = "http://127.0.0.1:8123";
-
-// A platform whose resources lie in a folder of the test and whose user
-// data (the projects folder's parent) is the test's home.
-class GalleryPlatform : public testsupport::TestPlatform
-{
-public:
-    GalleryPlatform(std::string resources, std::string home) : mResources(std::move(resources)), mHome(std::move(home))
-    {
-    }
-    void setResourceRoot(const std::string& root) { mResourcePath = root; }
-
-protected:
-    void computeResourcePath(bool) override { mResourcePath = mResources; }
-    void computeBackupPath() override { mBackupPath = mHome; }
-
-private:
-    std::string mResources;
-    std::string mHome;
-};
-
-// Writes a JPEG of the size at the path; true when written.
-bool writeJpeg(const std::string& path, int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(200, 120, 40));
-    return image.save(QString::fromStdString(path), "JPG");
-}
 
 // The Base64 text between the quotes of the first "var image = '…';".
 QByteArray sentImage(const QString& script)
