@@ -4,6 +4,7 @@
 // scheme's listener instead of the view, and a page whose certificate
 // nothing trusts never loads. Also the end-to-end time of one large
 // screenshot handed to the page.
+#include "Core/SkinManager/SkinManager.h"
 #include "GUI_QML/GalleryWebView.h"
 #include "GUI_QML/GalleryWebViewCustomSchemeHandler.h"
 #include "GUI_QML/GalleryWebViewListener.h"
@@ -71,13 +72,15 @@ struct HostView
 };
 } // namespace webenginetest
 
-// The program's resources and a temporary folder of the test's own.
+// The program's resources with its skin, and a temporary folder of the
+// test's own.
 class GalleryWebEngine : public ::testing::Test
 {
 protected:
     testsupport::TemporaryFolder folder;
     testsupport::ScopedEnvironment temporary{"TMPDIR", folder.path()};
     gallerytest::GalleryPlatform platform{HD_RESOURCE_ROOT, folder.path()};
+    core::SkinManager skin;
 };
 
 TEST_F(GalleryWebEngine, ThePageLoadsShowsTheItemAndRunsItsScripts)
@@ -93,6 +96,12 @@ TEST_F(GalleryWebEngine, ThePageLoadsShowsTheItemAndRunsItsScripts)
     EXPECT_EQ(gallery.service.requestsTo("GET", "gallery").size(), 1u);
     // The view shows the fake's page.
     EXPECT_EQ(host.ask("document.title + '|' + location.pathname"), "Gallery|/gallery");
+
+    // The application's bar, as tall as the skin says, with its back icon.
+    host.item->injectJSToWebView(host.item->closeButtonJSCode());
+    EXPECT_EQ(host.ask("document.getElementById('appTopBar').offsetHeight + ' ' + "
+                       "document.getElementById('appTopBarBack').src.substring(0, 26)"),
+              std::to_string(int(skin.guiBarHeight.value())) + " data:image/svg+xml;base64,");
 
     host.item->injectJSToWebView("document.body.setAttribute('data-marker', 'from the program');");
     EXPECT_EQ(host.ask("document.body.getAttribute('data-marker')"), "from the program");
