@@ -47,20 +47,23 @@ QByteArray sentImage(const QString& script)
     return match.hasMatch() ? match.captured(1).toLatin1() : QByteArray("(no image)");
 }
 
-// What node prints when it runs the prelude followed by the script; the
-// status is 0 when it ran without error.
-exporttest::ToolRun runNode(const std::string& folder, const std::string& prelude, const QString& script)
+// What node prints when it runs the source ("--check" as options: only
+// parses it); the status is 0 when it ran without error.
+exporttest::ToolRun node(const std::string& folder, const std::string& options, const std::string& source)
 {
     const std::string path = folder + "/script.js";
-    testsupport::writeText(path, prelude + "\n" + script.toStdString());
-    return exporttest::runTool(std::string(HD_NODE) + " '" + path + "' 2>&1");
+    testsupport::writeText(path, source);
+    return exporttest::runTool(std::string(HD_NODE) + " " + options + " '" + path + "' 2>&1");
+}
+
+exporttest::ToolRun runNode(const std::string& folder, const std::string& prelude, const QString& script)
+{
+    return node(folder, "", prelude + "\n" + script.toStdString());
 }
 
 exporttest::ToolRun checkWithNode(const std::string& folder, const QString& script)
 {
-    const std::string path = folder + "/checked.js";
-    testsupport::writeText(path, script.toStdString());
-    return exporttest::runTool(std::string(HD_NODE) + " --check '" + path + "' 2>&1");
+    return node(folder, "--check", script.toStdString());
 }
 
 std::vector<std::string> urls(const QSignalSpy& spy)
