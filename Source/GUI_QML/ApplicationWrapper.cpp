@@ -19,6 +19,7 @@
 #include "GUI_QML/DeveloperModuleWrapper.h"
 #include "GUI_QML/EditionModeStateWrapper.h"
 #include "GUI_QML/FileDialogWrapper.h"
+#include "GUI_QML/GalleryWebView.h"
 #include "GUI_QML/ImageSelectionWrapper.h"
 #include "GUI_QML/LocalizerWrapper.h"
 #include "GUI_QML/ObjectPreviewItem.h"
@@ -301,6 +302,7 @@ void ApplicationWrapper::registerQmlTypes()
     PerspectiveCameraStateWrapper::registerQmlType();
     ImageSelectionWrapper::registerQmlType();
     CotationWrapper::registerQmlType();
+    GalleryWebView::registerQmlType();
     PlatformWrapper::registerQmlType();
     FileDialogWrapper::registerQmlType();
 }

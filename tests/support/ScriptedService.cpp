@@ -39,7 +39,8 @@ TimedAnswer ScriptedService::respond(const HttpRequest& request)
     case ScriptedReply::Kind::Answer:
         break;
     }
-    return {TestHttpServer::response(reply.status, reply.body, "Content-Type: application/json\r\n"), reply.delay};
+    return {TestHttpServer::response(reply.status, reply.body, "Content-Type: " + reply.contentType + "\r\n"),
+            reply.delay};
 }
 
 std::vector<std::string> ScriptedService::log() const

@@ -26,10 +26,16 @@ struct ScriptedReply
     QByteArray status = "200 OK";
     QByteArray body;
     int delay = 0;
+    QByteArray contentType = "application/json";
 
     static ScriptedReply answer(const QByteArray& status, const QByteArray& body, int delay = 0)
     {
         return {Kind::Answer, status, body, delay};
+    }
+    // An HTML page, as a web view asks for one.
+    static ScriptedReply page(const QByteArray& html)
+    {
+        return {Kind::Answer, "200 OK", html, 0, "text/html; charset=utf-8"};
     }
     static ScriptedReply silence() { return {Kind::Silence, QByteArray(), QByteArray(), 0}; }
     static ScriptedReply close() { return {Kind::Close, QByteArray(), QByteArray(), 0}; }

@@ -15,7 +15,9 @@
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libdbus-1\n"
-           "leak:QSGDefaultRenderContext::initialize\n";
+           "leak:QSGDefaultRenderContext::initialize\n"
+           "leak:libQt5WebEngineCore.so\n"
+           "leak:libfontconfig.so\n";
 }
 
 int main(int argc, char** argv)
@@ -30,6 +32,15 @@ int main(int argc, char** argv)
     // would keep the user interface's icons in its texture atlas: each
     // picture gets a texture of its own instead.
     setenv("QSG_ATLAS_SIZE_LIMIT", "0", 1);
+    // The gallery's web engine: the tests may run as root, where its sandbox
+    // does not start (the program keeps it), and the display has no GPU.
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+    // Without a session bus libdbus starts one through a forked helper, and
+    // in a sanitized process with the engine's many threads that child can
+    // hang on an allocator lock held at the fork by another thread.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     if (std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::testing::InitGoogleTest(&argc, argv);
