@@ -52,6 +52,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QSurfaceFormat>
 #include <QThread>
 #include <QtQml>
@@ -125,6 +126,7 @@ ApplicationWrapper::ApplicationWrapper(int argc, char** argv) : mArgc(argc), mAr
 ApplicationWrapper::~ApplicationWrapper()
 {
     core::DayTimeManager::setSpeedChangedCallback(nullptr);
+    FileDialogWrapper::setPicker(nullptr);
     stopWatchingTerminationSignals();
     // The QML items leave the listeners and the scenes while the application
     // they use still exists; the engine is then torn down with the window's
@@ -245,6 +247,17 @@ bool ApplicationWrapper::init()
             [this](QSessionManager&) { killApp(); });
 
     registerQmlTypes();
+    // The pictures and files QML asks for come from the platform's dialog.
+    FileDialogWrapper::setPicker([this](const QUrl& folder, const QStringList& nameFilters) {
+        // Without a folder of its own the dialog starts in the user's pictures.
+        const QString start = folder.isEmpty()
+                                  ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+                                  : folder.toLocalFile();
+        const std::string path = mPlatformSpecifications->chooseOpenFile(
+            start.toStdString(), nameFilters.join(QStringLiteral(";;")).toStdString());
+        if (mApplication)
+            mApplication->onFilePicked(path);
+    });
     // Every text of the user interface goes through the localizer.
     mTranslator = std::make_unique<Translator>();
     QCoreApplication::installTranslator(mTranslator.get());
