@@ -388,6 +388,14 @@ void ApplicationWrapper::updateComputedProperties()
         mSkinManagerWrapper->update();
 }
 
+void ApplicationWrapper::makeContextCurrent()
+{
+    if (!mView)
+        return;
+    if (QOpenGLContext* context = mView->openglContext(); context && !context->makeCurrent(mView.get()))
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't make the main view's GL context current");
+}
+
 void ApplicationWrapper::addListener(ApplicationWrapperListener* listener)
 {
     mListeners.push_back(listener);
@@ -896,6 +904,7 @@ void ApplicationWrapper::engineInit()
     mCameraManagerWrapper = std::make_unique<CameraManagerWrapper>();
     context->setContextProperty(QStringLiteral("cameraManager"), mCameraManagerWrapper.get());
     mTextureImportWrapper = std::make_unique<TextureImportWrapper>();
+    mTextureImportWrapper->setContextActivator([this] { makeContextCurrent(); });
     context->setContextProperty(QStringLiteral("textureImporter"), mTextureImportWrapper.get());
     // The engine set-up has made the contextual menu that this face follows.
     mContextualMenuInterfaceWrapper = std::make_unique<ContextualMenuInterfaceWrapper>();
