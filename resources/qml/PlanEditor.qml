@@ -605,6 +605,7 @@ Item {
         objectName: "settingsPanelLoader"
         anchors.fill: parent
         active: editor.settingsOpen
+        visible: active
         source: "SettingsPanel.qml"
         onLoaded: item.closed.connect(function() {
             editor.settingsOpen = false

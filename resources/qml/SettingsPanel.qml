@@ -139,7 +139,9 @@ Item {
                 stepSize: 1
                 value: settings.fov
                 onMoved: settings.fov = value
-                // A drag sets the value itself: the setting is shown again once it ends.
+                // The setting may keep another value than the one dragged to
+                // (or none, when it did not change): once the drag ends the
+                // slider shows the setting again.
                 onPressedChanged: {
                     if (!pressed)
                         value = Qt.binding(function() { return settings.fov })
@@ -202,6 +204,7 @@ Item {
                 spacing: 4
                 CheckBox {
                     objectName: "celShadingCheck"
+                    width: 264
                     focusPolicy: Qt.NoFocus
                     text: qsTr("SETTINGS_CEL_SHADING")
                     checked: settings.CELShading > 0
@@ -265,6 +268,7 @@ Item {
 
         // The textures the user imported from pictures.
         Column {
+            id: texturesColumn
             x: 608
             y: 52
             width: 276
@@ -282,41 +286,47 @@ Item {
                     picturePicker.visible = true
                 }
             }
-            Flow {
-                width: 276
-                spacing: 4
-                Repeater {
-                    model: panel.importedMaterials
-                    delegate: Rectangle {
-                        objectName: "importedMaterialTile"
-                        width: 88
-                        height: 88
-                        color: "#e6e6e6"
-                        border.color: "#c8c8c8"
-                        Image {
-                            anchors.fill: parent
-                            anchors.margins: 2
-                            asynchronous: true
-                            fillMode: Image.PreserveAspectCrop
-                            sourceSize: Qt.size(84, 84)
-                            source: skinManager.resolveURL(modelData.fileName)
-                        }
-                        Button {
-                            objectName: "deleteTextureButton"
-                            anchors.right: parent.right
-                            anchors.top: parent.top
-                            width: 28
-                            height: 28
-                            padding: 0
-                            focusPolicy: Qt.NoFocus
-                            text: "✕"
-                            ToolTip.visible: hovered
-                            ToolTip.text: qsTr("SETTINGS_DELETE_TEXTURE")
-                            ToolTip.delay: 600
-                            onClicked: {
-                                deleteQuestion.textureId = modelData.id
-                                deleteQuestion.visible = true
-                            }
+        }
+        // Below the column, not in it: a column leaves out an empty flow,
+        // and would not place it again once tiles fill it.
+        Flow {
+            objectName: "importedMaterials"
+            x: texturesColumn.x
+            anchors.top: texturesColumn.bottom
+            anchors.topMargin: 8
+            width: 276
+            spacing: 4
+            Repeater {
+                model: panel.importedMaterials
+                delegate: Rectangle {
+                    objectName: "importedMaterialTile"
+                    width: 88
+                    height: 88
+                    color: "#e6e6e6"
+                    border.color: "#c8c8c8"
+                    Image {
+                        anchors.fill: parent
+                        anchors.margins: 2
+                        asynchronous: true
+                        fillMode: Image.PreserveAspectCrop
+                        sourceSize: Qt.size(84, 84)
+                        source: skinManager.resolveURL(modelData.fileName)
+                    }
+                    Button {
+                        objectName: "deleteTextureButton"
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        width: 28
+                        height: 28
+                        padding: 0
+                        focusPolicy: Qt.NoFocus
+                        text: "✕"
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTr("SETTINGS_DELETE_TEXTURE")
+                        ToolTip.delay: 600
+                        onClicked: {
+                            deleteQuestion.textureId = modelData.id
+                            deleteQuestion.visible = true
                         }
                     }
                 }
@@ -383,10 +393,12 @@ Item {
         focusPolicy: Qt.NoFocus
     }
 
-    // A setting that is on or off, named by its property of "settings". A
-    // click sets the value itself: the setting is shown again right after.
+    // A setting that is on or off, named by its property of "settings". The
+    // setting may refuse the value clicked without telling (nothing changed):
+    // after each click the box is bound to the setting again, which reads it.
     component SettingCheck: CheckBox {
         property string setting
+        width: 264
         focusPolicy: Qt.NoFocus
         checked: settings[setting]
         onToggled: {
