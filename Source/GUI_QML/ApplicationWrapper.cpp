@@ -104,6 +104,17 @@ core::DayTimeManager* dayTime()
     return core::DayTimeManager::instance();
 }
 
+// The settings that keep the window's place and size for the next start,
+// or null while the window is not in its normal state: a maximised,
+// full-screen or minimised window's geometry is not the one to come back to,
+// the state itself is kept apart.
+core::Settings* normalWindowSettings(core::Application* application, const QWindow* view)
+{
+    if (!application || !view || view->windowStates() != Qt::WindowNoState)
+        return nullptr;
+    return application->settings();
+}
+
 int devicePixels(int logical)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -955,13 +966,13 @@ void ApplicationWrapper::openFirstProject()
 
 void ApplicationWrapper::onXChanged(int x)
 {
-    if (core::Settings* settings = mApplication ? mApplication->settings() : nullptr)
+    if (core::Settings* settings = normalWindowSettings(mApplication.get(), mView.get()))
         settings->setWindowX(x);
 }
 
 void ApplicationWrapper::onYChanged(int y)
 {
-    if (core::Settings* settings = mApplication ? mApplication->settings() : nullptr)
+    if (core::Settings* settings = normalWindowSettings(mApplication.get(), mView.get()))
         settings->setWindowY(y);
 }
 
@@ -979,7 +990,7 @@ void ApplicationWrapper::onSizeChanged()
 {
     if (!mApplication || !mView)
         return;
-    if (core::Settings* settings = mApplication->settings())
+    if (core::Settings* settings = normalWindowSettings(mApplication.get(), mView.get()))
     {
         settings->setWindowWidth(mView->width());
         settings->setWindowHeight(mView->height());
