@@ -200,6 +200,10 @@ public:
     void setEdgePanHold(bool hold) { mEdgePanHold = hold; }
     // Border zones in pixels.
     void setBorderZones(float left, float right, float top, float bottom);
+    float getLeftBorderZone() const { return mLeftBorderZone; }
+    float getRightBorderZone() const { return mRightBorderZone; }
+    float getTopBorderZone() const { return mTopBorderZone; }
+    float getBottomBorderZone() const { return mBottomBorderZone; }
     const V3& getLeftStick() const { return mLeftStick; }
     const math::Vector2<float>& getRightStick() const { return mRightStick; }
     const V3& getEdgePanVector() const { return mEdgePanVector; }

@@ -54,6 +54,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QSurfaceFormat>
 #include <QThread>
 #include <QtQml>
@@ -105,6 +106,17 @@ core::DayTimeManager* dayTime()
     return core::DayTimeManager::instance();
 }
 
+// The settings that keep the window's place and size for the next start,
+// or null while the window is not in its normal state: a maximised,
+// full-screen or minimised window's geometry is not the one to come back to,
+// the state itself is kept apart.
+core::Settings* normalWindowSettings(core::Application* application, const QWindow* view)
+{
+    if (!application || !view || view->windowStates() != Qt::WindowNoState)
+        return nullptr;
+    return application->settings();
+}
+
 int devicePixels(int logical)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -127,6 +139,7 @@ ApplicationWrapper::ApplicationWrapper(int argc, char** argv) : mArgc(argc), mAr
 ApplicationWrapper::~ApplicationWrapper()
 {
     core::DayTimeManager::setSpeedChangedCallback(nullptr);
+    FileDialogWrapper::setPicker(nullptr);
     stopWatchingTerminationSignals();
     // The QML items leave the listeners and the scenes while the application
     // they use still exists; the engine is then torn down with the window's
@@ -248,6 +261,17 @@ bool ApplicationWrapper::init()
             [this](QSessionManager&) { killApp(); });
 
     registerQmlTypes();
+    // The pictures and files QML asks for come from the platform's dialog.
+    FileDialogWrapper::setPicker([this](const QUrl& folder, const QStringList& nameFilters) {
+        // Without a folder of its own the dialog starts in the user's pictures.
+        const QString start = folder.isEmpty()
+                                  ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+                                  : folder.toLocalFile();
+        const std::string path = mPlatformSpecifications->chooseOpenFile(
+            start.toStdString(), nameFilters.join(QStringLiteral(";;")).toStdString());
+        if (mApplication)
+            mApplication->onFilePicked(path);
+    });
     // Every text of the user interface goes through the localizer.
     mTranslator = std::make_unique<Translator>();
     QCoreApplication::installTranslator(mTranslator.get());
@@ -382,6 +406,14 @@ void ApplicationWrapper::updateComputedProperties()
     mDefaultWallHeight.get();
     if (mSkinManagerWrapper)
         mSkinManagerWrapper->update();
+}
+
+void ApplicationWrapper::makeContextCurrent()
+{
+    if (!mView)
+        return;
+    if (QOpenGLContext* context = mView->openglContext(); context && !context->makeCurrent(mView.get()))
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't make the main view's GL context current");
 }
 
 void ApplicationWrapper::addListener(ApplicationWrapperListener* listener)
@@ -894,6 +926,7 @@ void ApplicationWrapper::engineInit()
     mCameraManagerWrapper = std::make_unique<CameraManagerWrapper>();
     context->setContextProperty(QStringLiteral("cameraManager"), mCameraManagerWrapper.get());
     mTextureImportWrapper = std::make_unique<TextureImportWrapper>();
+    mTextureImportWrapper->setContextActivator([this] { makeContextCurrent(); });
     context->setContextProperty(QStringLiteral("textureImporter"), mTextureImportWrapper.get());
     // The engine set-up has made the contextual menu that this face follows.
     mContextualMenuInterfaceWrapper = std::make_unique<ContextualMenuInterfaceWrapper>();
@@ -944,13 +977,13 @@ void ApplicationWrapper::openFirstProject()
 
 void ApplicationWrapper::onXChanged(int x)
 {
-    if (core::Settings* settings = mApplication ? mApplication->settings() : nullptr)
+    if (core::Settings* settings = normalWindowSettings(mApplication.get(), mView.get()))
         settings->setWindowX(x);
 }
 
 void ApplicationWrapper::onYChanged(int y)
 {
-    if (core::Settings* settings = mApplication ? mApplication->settings() : nullptr)
+    if (core::Settings* settings = normalWindowSettings(mApplication.get(), mView.get()))
         settings->setWindowY(y);
 }
 
@@ -968,7 +1001,7 @@ void ApplicationWrapper::onSizeChanged()
 {
     if (!mApplication || !mView)
         return;
-    if (core::Settings* settings = mApplication->settings())
+    if (core::Settings* settings = normalWindowSettings(mApplication.get(), mView.get()))
     {
         settings->setWindowWidth(mView->width());
         settings->setWindowHeight(mView->height());

@@ -127,6 +127,10 @@ public:
     void removeListener(ApplicationWrapperListener* listener) override;
     bool hasListener(const ApplicationWrapperListener* listener) const;
     QQuickView* mainView() const override;
+    // Makes the main view's GL context current on the view; nothing before
+    // the view has a context. The texture importer calls it before it makes
+    // a texture, so that the texture belongs to the view's context.
+    void makeContextCurrent();
 
     // The current editing tool's state; 0 before the engine has tools.
     int selectedTool() const;

@@ -2,7 +2,7 @@
 
 #include "Core/Application/Application.h"
 
-#include <QEvent>
+#include <QFileOpenEvent>
 
 namespace qml
 {
@@ -40,6 +40,11 @@ bool CbxDeclarativeView::event(QEvent* event)
         event->ignore();
         if (core::Application* application = core::Application::instance())
             application->setIsAboutToQuit(true);
+    }
+    else if (event->type() == QEvent::FileOpen)
+    {
+        if (core::Application* application = core::Application::instance())
+            application->setStartupProjectPath(static_cast<QFileOpenEvent*>(event)->file().toStdString());
     }
     return QtQuick2ApplicationViewer::event(event);
 }

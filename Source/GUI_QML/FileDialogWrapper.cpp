@@ -4,10 +4,22 @@
 #include "Platform/FileHelper.h"
 #include "Utilities/Log.h"
 
+#include <QMetaObject>
 #include <QtQml>
+
+#include <utility>
 
 namespace qml
 {
+namespace
+{
+FileDialogWrapper::Picker& installedPicker()
+{
+    static FileDialogWrapper::Picker picker;
+    return picker;
+}
+} // namespace
+
 FileDialogWrapper::FileDialogWrapper(QObject* parent) : QObject(parent)
 {
     if (core::Application* application = core::Application::instance())
@@ -31,10 +43,26 @@ void FileDialogWrapper::setFolder(const QUrl& folder)
     emit folderChanged(mFolder);
 }
 
+void FileDialogWrapper::setPicker(Picker picker)
+{
+    installedPicker() = std::move(picker);
+}
+
 void FileDialogWrapper::setVisible(bool visible)
 {
     mVisible = visible;
     emit visibleChanged(mVisible);
+    // The picker runs its own event loop: opened from inside a QML handler,
+    // it would hold that handler (and the write that called it) until the
+    // user answers. A dialog gone by then opens nothing.
+    if (mVisible && mWaitAPick && installedPicker())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (mVisible && mWaitAPick && installedPicker())
+                    installedPicker()(mFolder, mNameFilters);
+            },
+            Qt::QueuedConnection);
 }
 
 void FileDialogWrapper::setNameFilters(const QStringList& filters)

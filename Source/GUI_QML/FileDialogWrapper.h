@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <string>
 
 namespace qml
@@ -15,7 +16,9 @@ namespace qml
 // application as a file-picked notification, which comes out as accepted()
 // with the path's local-file URL, or as rejected() when the user cancelled
 // or nothing was asked for. It also keeps the dialog settings QML binds to;
-// each write emits its signal, also when the value does not change.
+// each write emits its signal, also when the value does not change. On the
+// desktop the picker is the platform's window: QML showing the dialog while
+// a pick is awaited opens it, once the current event is done.
 class FileDialogWrapper : public QObject, public core::ApplicationListener
 {
     Q_OBJECT
@@ -26,6 +29,11 @@ class FileDialogWrapper : public QObject, public core::ApplicationListener
 public:
     static constexpr const char* kImageFilter = "Image files (*.jpg *.jpeg *.png *.webp)";
 
+    // Shows the platform's picker for the start folder and the filters; the
+    // path picked (empty when cancelled) must reach the application as its
+    // file-picked notification.
+    using Picker = std::function<void(const QUrl& folder, const QStringList& nameFilters)>;
+
     // Listens to the application of the moment, when one exists.
     explicit FileDialogWrapper(QObject* parent = nullptr);
     ~FileDialogWrapper() override;
@@ -34,6 +42,9 @@ public:
 
     // Registers the QML type "CbxFileDialog" 1.0.
     static void registerQmlType();
+    // The picker of every dialog; without one (the default) showing the
+    // dialog opens nothing and the pick waits for a notification.
+    static void setPicker(Picker picker);
 
     QUrl folder() const { return mFolder; }
     void setFolder(const QUrl& folder);

@@ -1,5 +1,6 @@
 #include "GUI_QML/SingleGuiApplication.h"
 
+#include "Core/Application/Application.h"
 #include "GUI_QML/InstancePeer.h"
 #include "Platform/LinuxSpecifications.h"
 #include "Utilities/Log.h"
@@ -63,11 +64,18 @@ void SingleGuiApplication::receiveMessage(const QString& message)
 {
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Message from a later start: \"%s\"",
                    message.toUtf8().constData());
-    if (!mActivationWindow)
+    if (mActivationWindow)
+    {
+        mActivationWindow->setWindowStates(mActivationWindow->windowStates() & ~Qt::WindowMinimized);
+        mActivationWindow->raise();
+        mActivationWindow->requestActivate();
+    }
+    // A later start without argument sends the application's name; only a
+    // project archive's path is opened, anything else just raised the window.
+    if (message == applicationName() || !message.contains(QLatin1String(".cblk")))
         return;
-    mActivationWindow->setWindowStates(mActivationWindow->windowStates() & ~Qt::WindowMinimized);
-    mActivationWindow->raise();
-    mActivationWindow->requestActivate();
+    if (core::Application* application = core::Application::instance())
+        application->importCblkProject(QFileInfo(message).filePath().toStdString(), true);
 }
 
 QString SingleGuiApplication::messageForRunningInstance(const QStringList& arguments)

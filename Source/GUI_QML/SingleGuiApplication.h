@@ -9,7 +9,8 @@ class QWindow;
 
 // The program's Qt application object. It keeps the program to one running
 // instance per user and lets a later start hand its argument to the running
-// one, whose window then comes to the front. Every start also registers the
+// one, whose window then comes to the front and opens the project file
+// handed over. Every start also registers the
 // project file type with the desktop.
 class SingleGuiApplication : public QApplication
 {
@@ -38,7 +39,9 @@ public slots:
     // Sends to the running instance; true once it acknowledged within the timeout (ms).
     bool sendMessage(const QString& message, int timeout);
     bool sendMessage(const QString& message) { return sendMessage(message, 5000); }
-    // Un-minimises, raises and activates the window and logs the message.
+    // Un-minimises, raises and activates the window and logs the message; a
+    // message naming a project archive (".cblk", as written) is imported
+    // into the projects folder and opened.
     void receiveMessage(const QString& message);
 
 signals:

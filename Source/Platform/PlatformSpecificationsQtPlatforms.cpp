@@ -116,6 +116,11 @@ void PlatformSpecificationsQtPlatforms::killApp()
     QCoreApplication::quit();
 }
 
+std::string PlatformSpecificationsQtPlatforms::chooseOpenFile(const std::string& folder, const std::string& filter)
+{
+    return mSession->chooseOpenFile(folder, filter);
+}
+
 std::string PlatformSpecificationsQtPlatforms::openProjectFileDialog()
 {
     const QStringList downloads = QStandardPaths::standardLocations(QStandardPaths::DownloadLocation);

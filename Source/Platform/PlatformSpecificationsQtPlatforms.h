@@ -35,6 +35,10 @@ public:
     void initAdManager() override;
     void killApp() override;
 
+    // The file the user picks in a dialog that starts in the folder and
+    // offers the filter (Qt's form, ";;" between filters); empty when the
+    // user cancels.
+    std::string chooseOpenFile(const std::string& folder, const std::string& filter);
     // A project archive ("*.cblk", suffix in lower case) that exists, from a
     // dialog that starts in the download folder; empty otherwise.
     std::string openProjectFileDialog() override;

@@ -13,6 +13,7 @@
 #include "Entities/InMemoryModels.h"
 #include "LzhamPackedFiles.h"
 #include "Platform/ResourceLocator.h"
+#include "GUI_QML/CategoryProperties.h"
 #include "GUI_QML/ObjectProperties.h"
 #include "RecordingGL.h"
 
@@ -127,38 +128,55 @@ void CatalogueTileSizes(benchmark::State& state)
 }
 BENCHMARK(CatalogueTileSizes)->Unit(benchmark::kMicrosecond);
 
-// 2,000 live tiles over a new-status map of 5,000 objects: one tile is
-// marked seen, and the next frame's refresh brings every queued badge up to
-// date (only the seen one changes). Timed from the mark to the end of the
-// refresh; the re-marking of the object as new between rounds is not timed.
-void CatalogueBadgeRefresh(benchmark::State& state)
+// 2,000 live tiles over a new-status map of 5,000 objects, none new.
+struct LiveTiles
 {
-    const platform::ResourceLocator locator("/nonexistent", "/nonexistent", "/nonexistent");
-    core::Settings settings{core::SettingsServices{[] { return false; }, {}, {}, {}, {}, {}}};
-    core::DatabaseManager catalogue(settings);
-    const std::vector<std::unique_ptr<core::ObjectInformation>> objects = records(kMapEntries);
-    core::NewStatusStore::NewStatusMap map;
-    for (const std::unique_ptr<core::ObjectInformation>& object : objects)
-        map[object->id] = false;
-    settings.setObjectsNewStatus(map);
-    std::vector<std::unique_ptr<qml::ObjectProperties>> tiles;
-    for (int i = 0; i < kLiveViews; ++i)
-        tiles.push_back(std::make_unique<qml::ObjectProperties>(objects[size_t(i)].get()));
-
-    int changed = 0;
-    size_t queued = 0;
-    int round = 0;
-    for (const std::unique_ptr<qml::ObjectProperties>& tile : tiles)
-        QObject::connect(tile.get(), &qml::ObjectProperties::isNewChanged, [&changed] { ++changed; });
-    for (auto _ : state)
+    LiveTiles()
     {
-        state.PauseTiming();
+        for (const std::unique_ptr<core::ObjectInformation>& object : objects)
+            map[object->id] = false;
+        settings.setObjectsNewStatus(map);
+        for (int i = 0; i < kLiveViews; ++i)
+            tiles.push_back(std::make_unique<qml::ObjectProperties>(objects[size_t(i)].get()));
+        for (const std::unique_ptr<qml::ObjectProperties>& tile : tiles)
+            QObject::connect(tile.get(), &qml::ObjectProperties::isNewChanged, [this] { ++changed; });
+    }
+
+    // The next tile in turn, its object marked new again and brought to the
+    // views, so that it can be marked seen once more; counts no change.
+    qml::ObjectProperties& nextTile()
+    {
         qml::ObjectProperties& tile = *tiles[size_t(round++ % kLiveViews)];
         map[tile.id().toStdString()] = true;
         settings.setObjectsNewStatus(map);
         map[tile.id().toStdString()] = false;
         qml::ObjectProperties::updateDirtyInstances();
         changed = 0;
+        return tile;
+    }
+
+    const platform::ResourceLocator locator{"/nonexistent", "/nonexistent", "/nonexistent"};
+    core::Settings settings{core::SettingsServices{[] { return false; }, {}, {}, {}, {}, {}}};
+    core::DatabaseManager catalogue{settings};
+    const std::vector<std::unique_ptr<core::ObjectInformation>> objects = records(kMapEntries);
+    core::NewStatusStore::NewStatusMap map;
+    std::vector<std::unique_ptr<qml::ObjectProperties>> tiles;
+    int changed = 0;
+    int round = 0;
+};
+
+// One tile is marked seen, and the next frame's refresh brings every queued
+// badge up to date (only the seen one changes). Timed from the mark to the
+// end of the refresh; the re-marking of the object as new between rounds is
+// not timed.
+void CatalogueBadgeRefresh(benchmark::State& state)
+{
+    LiveTiles live;
+    size_t queued = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        qml::ObjectProperties& tile = live.nextTile();
         state.ResumeTiming();
 
         tile.setIsOld();
@@ -166,9 +184,37 @@ void CatalogueBadgeRefresh(benchmark::State& state)
         qml::ObjectProperties::updateDirtyInstances();
     }
     state.counters["live views"] = kLiveViews;
-    state.counters["map entries"] = double(settings.getObjectsNewStatus().size());
+    state.counters["map entries"] = double(live.settings.getObjectsNewStatus().size());
     state.counters["queued by one mark"] = double(queued);
-    state.counters["badges changed"] = changed;
+    state.counters["badges changed"] = live.changed;
 }
 BENCHMARK(CatalogueBadgeRefresh)->Unit(benchmark::kMicrosecond);
+
+// The input item's per-frame refresh of the catalogue views, the category
+// queue then the object queue as its engine update runs them, over 300
+// frames with the 2,000 live tiles: one tile is marked seen before the
+// first frame. Timed: the 300 refreshes.
+void FrameBadgeRefresh(benchmark::State& state)
+{
+    constexpr int kFrames = 300;
+    LiveTiles live;
+    int changed = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        live.nextTile().setIsOld();
+        state.ResumeTiming();
+
+        for (int frame = 0; frame < kFrames; ++frame)
+        {
+            qml::CategoryProperties::updateDirtyInstances();
+            qml::ObjectProperties::updateDirtyInstances();
+        }
+        changed = live.changed;
+    }
+    state.counters["live views"] = kLiveViews;
+    state.counters["frames"] = kFrames;
+    state.counters["badges changed"] = changed;
+}
+BENCHMARK(FrameBadgeRefresh)->Unit(benchmark::kMicrosecond);
 } // namespace

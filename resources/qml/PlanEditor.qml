@@ -219,6 +219,26 @@ Item {
         }
     }
 
+    // The settings, opened over the view from their button in the top bar.
+    property bool settingsOpen: false
+
+    Panel {
+        x: 720
+        y: 8
+        width: 48
+        height: 48
+
+        IconButton {
+            objectName: "settingsButton"
+            x: 4
+            y: 4
+            iconName: "settings"
+            tip: qsTr("PLAN_EDITOR_SETTINGS")
+            highlighted: editor.settingsOpen
+            onClicked: editor.settingsOpen = !editor.settingsOpen
+        }
+    }
+
     // The storeys: the current one of how many, up, down and delete.
     Panel {
         id: storeyBox
@@ -578,5 +598,18 @@ Item {
                 }
             }
         }
+    }
+
+    // Above everything else of the editor while it is open.
+    Loader {
+        objectName: "settingsPanelLoader"
+        anchors.fill: parent
+        active: editor.settingsOpen
+        visible: active
+        source: "SettingsPanel.qml"
+        onLoaded: item.closed.connect(function() {
+            editor.settingsOpen = false
+            editor.giveFocusBack()
+        })
     }
 }

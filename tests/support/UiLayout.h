@@ -15,6 +15,9 @@ enum EUiState
     eUiStateWireTool, // the plan, wire tool
     eUiState3D,       // the 3D view
     eUiStateQuestion, // the plan, the storey deletion asked
+    eUiStateSettings, // the plan, the settings panel open
+    // the settings panel open with one imported texture, its deletion asked
+    eUiStateTextureQuestion,
 };
 
 struct Control
@@ -57,14 +60,39 @@ constexpr Control kDayTime{"dayTimeSlider", 112, 568, eUiState3D};
 constexpr Control kSeason{"seasonSlider", 320, 568, eUiState3D};
 constexpr Control kSunPlay{"sunPlayButton", 452, 568, eUiState3D};
 constexpr Control kSunSpeed{"sunSpeedButton", 532, 568, eUiState3D};
+constexpr Control kSettings{"settingsButton", 744, 32, eUiStatePlan};
+constexpr Control kSettingsClose{"settingsCloseButton", 906, 86, eUiStateSettings};
+constexpr Control kUnitsMetres{"unitsMetresButton", 143, 157, eUiStateSettings};
+constexpr Control kUnitsImperial{"unitsImperialButton", 277, 157, eUiStateSettings};
+constexpr Control kRoomNames{"roomNamesCheck", 210, 226, eUiStateSettings};
+constexpr Control kWallDimensions{"wallDimensionsCheck", 210, 270, eUiStateSettings};
+constexpr Control kSnap{"snapCheck", 210, 341, eUiStateSettings};
+constexpr Control kMultiSelection{"multiSelectionCheck", 210, 385, eUiStateSettings};
+constexpr Control kCameraArrow{"cameraArrowButton", 143, 454, eUiStateSettings};
+constexpr Control kCameraStick{"cameraStickButton", 277, 454, eUiStateSettings};
+constexpr Control kFov{"fovSlider", 210, 513, eUiStateSettings};
+constexpr Control kSkinLight{"skinLightButton", 439, 157, eUiStateSettings};
+constexpr Control kSkinDark{"skinDarkButton", 573, 157, eUiStateSettings};
+constexpr Control kQualityLow{"qualityLowButton", 439, 224, eUiStateSettings};
+constexpr Control kQualityHigh{"qualityHighButton", 573, 224, eUiStateSettings};
+constexpr Control kAdvanced{"advancedButton", 506, 262, eUiStateSettings};
+constexpr Control kImportTexture{"importTextureButton", 802, 157, eUiStateSettings};
+constexpr Control kTextureDelete{"deleteTextureButton", 744, 197, eUiStateTextureQuestion};
+constexpr Control kTextureDeleteConfirm{"deleteTextureConfirmButton", 741, 520, eUiStateTextureQuestion};
+constexpr Control kTextureDeleteCancel{"deleteTextureCancelButton", 875, 520, eUiStateTextureQuestion};
 
 constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallTool, kWireTool, kCommentTool,
                                  kSelectionTool3D, kPipetteTool, kUndo, kRedo, kViewSwitch, kViewSwitch3D, kOrbit,
                                  kWalk, kStoreyLabel, kStoreyUp, kStoreyDown, kStoreyDelete, kStoreyDeleteConfirm,
                                  kStoreyDeleteCancel, kCompass, kScaleBar, kWallThickness, kWallHeight,
-                                 kWiresLength, kDayTime, kSeason, kSunPlay, kSunSpeed};
+                                 kWiresLength, kDayTime, kSeason, kSunPlay, kSunSpeed, kSettings, kSettingsClose,
+                                 kUnitsMetres, kUnitsImperial, kRoomNames, kWallDimensions, kSnap, kMultiSelection,
+                                 kCameraArrow, kCameraStick, kFov, kSkinLight, kSkinDark, kQualityLow, kQualityHigh,
+                                 kAdvanced, kImportTexture, kTextureDelete, kTextureDeleteConfirm,
+                                 kTextureDeleteCancel};
 
-// The part of the window no control may cover: the plan's drawing area.
+// The part of the window no control may cover: the plan's drawing area
+// (the settings panel, while open, stands over it).
 constexpr int kFreeLeft = 290;
 constexpr int kFreeTop = 190;
 constexpr int kFreeRight = 710;

@@ -151,6 +151,9 @@ public:
     bool isInitialized() const { return mEngineInitialized; }
     bool isSettingsLoaded() const { return mSettingsLoaded; }
     const std::string& startupProjectPath() const { return mStartupProjectPath; }
+    // The project file the desktop handed over (a file-open event); nothing
+    // is opened here, the user interface asks for the path later.
+    void setStartupProjectPath(const std::string& path) { mStartupProjectPath = path; }
 
     // The GL start-up of the render engine and the graphics class taken from
     // the renderer, before engineInit.

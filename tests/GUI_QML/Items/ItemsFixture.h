@@ -3,9 +3,12 @@
 #include "PlatformTestSupport.h"
 
 #include "Engine3D/GUIComponent.h"
+#include "Engine3D/GUIDragAndDropEvent.h"
+#include "Engine3D/GUIGestureRotateEvent.h"
 #include "Engine3D/GUIKeyEvent.h"
 #include "Engine3D/GUILayer.h"
 #include "Engine3D/GUIMouseEvent.h"
+#include "Engine3D/GUITouchEvent.h"
 #include "Engine3D/GUIWheelEvent.h"
 #include "Engine3D/Scene.h"
 #include "GUI_QML/ApplicationWrapperListener.h"
@@ -83,8 +86,10 @@ public:
 
 // The layer's full-view component: writes each call as
 // "<handler> <button> <buttons> <modifiers> <x>,<y>" (wheel: "<buttons>
-// <modifiers> <orientation> <delta>", keys: "<key> <modifiers>"), and uses
-// keys when told to.
+// <modifiers> <orientation> <delta>", keys: "<key> <modifiers>", touches:
+// "<id> <x>,<y>", rotations: "<modifiers> <orientation> <value> <x>,<y>",
+// drags: "<data type> <x>,<y>" with the record kept), uses keys when told
+// to, and takes every drag.
 class InputJournal : public engine3D::GUIComponent
 {
 public:
@@ -101,9 +106,20 @@ public:
     }
     void keyPressed(engine3D::GUIKeyEvent* e) override { key("keyPressed", e); }
     void keyReleased(engine3D::GUIKeyEvent* e) override { key("keyReleased", e); }
+    void touchBegan(engine3D::GUITouchEvent* e) override { touch("touchBegan", e); }
+    void touchMoved(engine3D::GUITouchEvent* e) override { touch("touchMoved", e); }
+    void touchEnded(engine3D::GUITouchEvent* e) override { touch("touchEnded", e); }
+    void gestureRotate(engine3D::GUIGestureRotateEvent* e) override { rotate("rotate", e); }
+    void gestureRotateEnded(engine3D::GUIGestureRotateEvent* e) override { rotate("rotateEnded", e); }
+    void dragEntered(engine3D::GUIDragAndDropEvent* e) override { drag("dragEntered", e); }
+    void dragMoved(engine3D::GUIDragAndDropEvent* e) override { drag("dragMoved", e); }
+    void dragExited(engine3D::GUIDragAndDropEvent* e) override { drag("dragExited", e); }
+    void dropped(engine3D::GUIDragAndDropEvent* e) override { drag("dropped", e); }
 
     bool usesKeys = false;
     std::vector<std::string>& lines;
+    // The record of the last drag call (null when it had none).
+    const void* dragRecord = nullptr;
 
 private:
     static std::string number(int32_t value) { return std::to_string(value); }
@@ -115,6 +131,21 @@ private:
     {
         lines.push_back(std::string(handler) + " " + number(e->button()) + " " + number(e->buttons()) + " " +
                         number(e->modifiers()) + " " + at(e));
+    }
+    void touch(const char* handler, const engine3D::GUITouchEvent* e)
+    {
+        lines.push_back(std::string(handler) + " " + number(e->touchId()) + " " + at(e));
+    }
+    void rotate(const char* handler, const engine3D::GUIGestureRotateEvent* e)
+    {
+        lines.push_back(std::string(handler) + " " + number(e->modifiers()) + " " + number(e->orientation()) + " " +
+                        number(e->value()) + " " + at(e));
+    }
+    void drag(const char* handler, engine3D::GUIDragAndDropEvent* e)
+    {
+        lines.push_back(std::string(handler) + " " + e->data().dataType + " " + at(e));
+        dragRecord = e->data().data;
+        e->setAccepted(true);
     }
     void key(const char* handler, engine3D::GUIKeyEvent* e)
     {

@@ -34,18 +34,9 @@ class EditorFace
 public:
     EditorFace()
     {
-        if (!started.started || !wrapper.init())
-            return;
-        QObject::connect(wrapper.view()->engine(), &QQmlEngine::warnings, wrapper.view(),
-                         [this](const QList<QQmlError>& list) {
-                             for (const QQmlError& warning : list)
-                                 warnings += warning.toString().toStdString() + "\n";
-                         });
-        QSignalSpy initialized(&wrapper, &qml::ApplicationWrapper::initializedChanged);
         // The new project turns the view to the plan: that passage ends first.
-        ready = (wrapper.initialized() || initialized.wait(120000)) && runUntil([this] {
-                    return wrapper.editionMode() == 0;
-                });
+        ready = started.started && testsupport::initCollectingWarnings(wrapper, warnings) &&
+                runUntil([this] { return wrapper.editionMode() == 0; });
     }
 
     // One frame of the engine and the computed properties, without the
@@ -70,47 +61,19 @@ public:
     std::string warnings;
     bool ready = false;
 };
-
-std::string logText()
-{
-    return Logger::instance() ? testsupport::readText(Logger::instance()->logFilePath()) : std::string();
-}
 } // namespace plan_editor_face_test
 
-// One program for the whole suite (a second Qt application in one process
-// would leave the first one's scene graph behind); the tests run in their
-// order, the one that removes the site last.
-class PlanEditorFace : public ::testing::Test
+// The tests run in their order, the one that removes the site last.
+class PlanEditorFace : public testsupport::SharedProgramSuite<plan_editor_face_test::EditorFace>
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (std::getenv("DISPLAY"))
-            sFace = new plan_editor_face_test::EditorFace;
-    }
-    static void TearDownTestSuite()
-    {
-        delete sFace;
-        sFace = nullptr;
-    }
-    void SetUp() override
-    {
-        HD_REQUIRE_GL_CONTEXT(sFace != nullptr);
-        ASSERT_TRUE(sFace->ready) << plan_editor_face_test::logText();
-        sFace->warnings.clear();
-    }
-
-    static plan_editor_face_test::EditorFace* sFace;
 };
-
-plan_editor_face_test::EditorFace* PlanEditorFace::sFace = nullptr;
 
 // The sun's time reported once per frame in which it changed, with the new
 // value; a speed level once per change; the plan's scale on a zoom and on a
 // unit change.
 TEST_F(PlanEditorFace, ReportsTheSunAndTheScaleOncePerChange)
 {
-    plan_editor_face_test::EditorFace& face = *sFace;
+    plan_editor_face_test::EditorFace& face = *sProgram;
     qml::ApplicationWrapper& wrapper = face.wrapper;
     core::DayTimeManager* sun = core::DayTimeManager::instance();
     ASSERT_NE(sun, nullptr);
@@ -167,7 +130,7 @@ TEST_F(PlanEditorFace, ReportsTheSunAndTheScaleOncePerChange)
 // plan, the 3D view and the plan again leave no QML warning.
 TEST_F(PlanEditorFace, ShowsTheStoreyWalksAndSwitchesViews)
 {
-    plan_editor_face_test::EditorFace& face = *sFace;
+    plan_editor_face_test::EditorFace& face = *sProgram;
     qml::ApplicationWrapper& wrapper = face.wrapper;
     ASSERT_TRUE(face.runUntil([&] {
         const QQuickItem* box = face.item("storeyLabel");
@@ -195,7 +158,7 @@ TEST_F(PlanEditorFace, ShowsTheStoreyWalksAndSwitchesViews)
 // the defaults read 0 and their signals do not repeat frame after frame.
 TEST_F(PlanEditorFace, WallDefaultsAreClampedAndNeedASite)
 {
-    plan_editor_face_test::EditorFace& face = *sFace;
+    plan_editor_face_test::EditorFace& face = *sProgram;
     qml::ApplicationWrapper& wrapper = face.wrapper;
     EXPECT_EQ(wrapper.wallMinThickness(), 0.05f);
     EXPECT_EQ(wrapper.wallMaxThickness(), 1.0f);
@@ -208,12 +171,9 @@ TEST_F(PlanEditorFace, WallDefaultsAreClampedAndNeedASite)
         float written;
         float stored;
     };
-    const Case cases[] = {{"defaultWallThickness", 2.0f, 1.0f},
-                          {"defaultWallThickness", 0.01f, 0.05f},
-                          {"defaultWallThickness", 0.3f, 0.3f},
-                          {"defaultWallHeight", 12.0f, 10.0f},
-                          {"defaultWallHeight", 0.1f, 0.3f},
-                          {"defaultWallHeight", 2.5f, 2.5f}};
+    const Case cases[] = {{"defaultWallThickness", 2.0f, 1.0f}, {"defaultWallThickness", 0.01f, 0.05f},
+                          {"defaultWallThickness", 0.3f, 0.3f}, {"defaultWallHeight", 12.0f, 10.0f},
+                          {"defaultWallHeight", 0.1f, 0.3f},    {"defaultWallHeight", 2.5f, 2.5f}};
     for (const Case& c : cases)
     {
         ASSERT_TRUE(wrapper.setProperty(c.property, c.written)) << c.property;

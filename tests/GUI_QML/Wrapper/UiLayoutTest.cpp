@@ -1,9 +1,10 @@
 // The table of control places that end-to-end tests click, checked against
 // the program's own user interface in this process: every row is a visible
 // item centred where the table says, in the state the row names, and no
-// control covers the plan's drawing area.
+// control covers the plan's drawing area while the settings are closed.
 #include "Core/Application/Application.h"
 #include "GUI_QML/CbxDeclarativeView.h"
+#include "GUI_QML/TextureImportWrapper.h"
 #include "Platform/Logger.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"
@@ -11,6 +12,7 @@
 #include "WrapperFixture.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QQuickItem>
 #include <QSignalSpy>
 
@@ -37,8 +39,48 @@ QQuickItem* visibleItem(QQuickItem* root, const char* objectName)
     return nullptr;
 }
 
-// Brings the user interface into the state: the view, the tool, the question.
-bool enter(qml::ApplicationWrapper& wrapper, QQuickItem* root, EUiState state)
+// The item of that name in the item tree, visible or not, or null.
+QQuickItem* anyItem(QQuickItem* root, const char* objectName)
+{
+    if (root->objectName() == QLatin1String(objectName))
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = anyItem(child, objectName))
+            return found;
+    return nullptr;
+}
+
+bool panelState(EUiState state)
+{
+    return state == eUiStateSettings || state == eUiStateTextureQuestion;
+}
+
+// Opens or closes the settings panel; with the texture question, one
+// picture is imported first (when none is) and its deletion asked.
+bool enterPanel(QQuickItem* root, QQuickItem* editor, EUiState state, const std::string& picture)
+{
+    editor->setProperty("settingsOpen", panelState(state));
+    if (!panelState(state))
+        return testsupport::runEventsUntil([&] { return anyItem(root, "settingsPanel") == nullptr; });
+    if (!testsupport::runEventsUntil([&] { return anyItem(root, "settingsPanel") != nullptr; }))
+        return false;
+    QQuickItem* question = anyItem(root, "deleteTextureQuestion");
+    if (question)
+        question->setVisible(state == eUiStateTextureQuestion);
+    if (state != eUiStateTextureQuestion || anyItem(root, "importedMaterialTile"))
+        return question != nullptr;
+    QImage tiles(64, 64, QImage::Format_RGB32);
+    tiles.fill(QColor(40, 120, 200));
+    if (!tiles.save(QString::fromStdString(picture)) || !qml::TextureImportWrapper::instance())
+        return false;
+    qml::TextureImportWrapper::instance()->importTexture(QString::fromStdString(picture), 0.0f);
+    return testsupport::runEventsUntil([&] { return anyItem(root, "importedMaterialTile") != nullptr; });
+}
+
+// Brings the user interface into the state: the view, the tool, the
+// questions, the settings panel.
+bool enter(qml::ApplicationWrapper& wrapper, QQuickItem* root, QQuickItem* editor, EUiState state,
+           const std::string& picture)
 {
     QQuickItem* question = root->findChild<QQuickItem*>(QStringLiteral("deleteStoreyQuestion"));
     if (question)
@@ -52,7 +94,8 @@ bool enter(qml::ApplicationWrapper& wrapper, QQuickItem* root, EUiState state)
     }
     const int tool = state == eUiStateWallTool ? 4 : state == eUiStateWireTool ? 5 : 1;
     wrapper.setSelectedTool(tool);
-    return testsupport::runEventsUntil([&] { return wrapper.selectedTool() == tool; });
+    return testsupport::runEventsUntil([&] { return wrapper.selectedTool() == tool; }) &&
+           enterPanel(root, editor, state, picture);
 }
 
 const char* stateName(EUiState state)
@@ -69,6 +112,10 @@ const char* stateName(EUiState state)
         return "3D";
     case eUiStateQuestion:
         return "question";
+    case eUiStateSettings:
+        return "settings";
+    case eUiStateTextureQuestion:
+        return "texture question";
     }
     return "";
 }
@@ -92,9 +139,12 @@ TEST(UiLayout, EveryRowIsAVisibleItemCentredWhereTheTableSays)
     QQuickItem* editor = root->findChild<QQuickItem*>(QStringLiteral("planEditorLoader"))->childItems().value(0);
     ASSERT_NE(editor, nullptr);
 
-    for (const EUiState state : {eUiStatePlan, eUiStateWallTool, eUiStateWireTool, eUiStateQuestion, eUiState3D})
+    testsupport::TemporaryFolder pictures;
+    const std::string picture = pictures.path() + "/tiles.png";
+    for (const EUiState state : {eUiStatePlan, eUiStateWallTool, eUiStateWireTool, eUiStateQuestion, eUiStateSettings,
+                                 eUiStateTextureQuestion, eUiState3D})
     {
-        ASSERT_TRUE(enter(wrapper, root, state)) << stateName(state);
+        ASSERT_TRUE(enter(wrapper, root, editor, state, picture)) << stateName(state);
         for (const Control& control : kControls)
         {
             if (control.state != state)
@@ -105,7 +155,10 @@ TEST(UiLayout, EveryRowIsAVisibleItemCentredWhereTheTableSays)
             EXPECT_LE(std::abs(centre.x() - control.x), 2.0) << control.objectName << " in " << stateName(state);
             EXPECT_LE(std::abs(centre.y() - control.y), 2.0) << control.objectName << " in " << stateName(state);
         }
-        // Nothing the editor shows in this state covers the drawing area.
+        // Nothing the editor shows in this state covers the drawing area;
+        // the settings panel stands over it while open.
+        if (panelState(state))
+            continue;
         const QRectF free(kFreeLeft, kFreeTop, kFreeRight - kFreeLeft, kFreeBottom - kFreeTop);
         for (QQuickItem* child : editor->childItems())
         {

@@ -2,9 +2,17 @@
 
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/ApplicationWrapperListener.h"
+#include "GUI_QML/CbxDeclarativeView.h"
 #include "PackageTestSupport.h"
+#include "Platform/Logger.h"
+#include "TestData.h"
 
 #include <QCoreApplication>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -60,6 +68,57 @@ bool runEventsUntil(Condition condition)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return condition();
 }
+
+// Initialises the started wrapper and waits for its engine (built by the
+// first frames); every QML warning from the initialisation on is added to
+// `warnings`. Whether the engine came up.
+inline bool initCollectingWarnings(qml::ApplicationWrapper& wrapper, std::string& warnings)
+{
+    if (!wrapper.init())
+        return false;
+    QObject::connect(wrapper.view()->engine(), &QQmlEngine::warnings, wrapper.view(),
+                     [&warnings](const QList<QQmlError>& list) {
+                         for (const QQmlError& warning : list)
+                             warnings += warning.toString().toStdString() + "\n";
+                     });
+    QSignalSpy initialized(&wrapper, &qml::ApplicationWrapper::initializedChanged);
+    return wrapper.initialized() || initialized.wait(120000);
+}
+
+// What the program logged so far; empty before its logger exists.
+inline std::string programLog()
+{
+    return Logger::instance() ? readText(Logger::instance()->logFilePath()) : std::string();
+}
+
+// The tests of a suite share one program (a second Qt application in one
+// process would leave the first one's scene graph behind): `Program` is made
+// before the first test when a display exists and deleted after the last;
+// it tells whether it came up (`ready`) and collects QML warnings
+// (`warnings`), which each test starts without.
+template <typename Program>
+class SharedProgramSuite : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY"))
+            sProgram = new Program;
+    }
+    static void TearDownTestSuite()
+    {
+        delete sProgram;
+        sProgram = nullptr;
+    }
+    void SetUp() override
+    {
+        HD_REQUIRE_GL_CONTEXT(sProgram != nullptr);
+        ASSERT_TRUE(sProgram->ready) << programLog();
+        sProgram->warnings.clear();
+    }
+
+    static inline Program* sProgram = nullptr;
+};
 
 // Records what the wrapper asks of its items.
 class RecordingItem : public qml::ApplicationWrapperListener

@@ -1,0 +1,97 @@
+// A project archive opened while the program runs: the later start hands
+// its path over and ends, the running program imports the archive into its
+// projects folder and opens it. Any other argument only raises the window.
+#include "FixtureProject.h"
+#include "ProgramHarness.h"
+#include "TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::set<std::string> archivesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder, error))
+        if (entry.path().extension() == ".cblk")
+            names.insert(fs::relative(entry.path(), folder).string());
+    return names;
+}
+} // namespace
+
+TEST(ProjectHandOver, ALaterStartsArchiveIsImportedAndOpened)
+{
+    using testsupport::lastLines;
+    testsupport::ProgramHarness harness;
+    std::string reason;
+    const bool display = harness.startDisplay(reason);
+    HD_REQUIRE_PROGRAM_DISPLAY(display, reason);
+
+    // The archive the desktop hands over, lying outside the projects
+    // folder, and the same file with its extension in capitals.
+    const std::string fixture = testsupport::writeFixtureProject(harness.home() + "/fixture", "house");
+    ASSERT_FALSE(fixture.empty());
+    const std::string handed = harness.home() + "/Downloads";
+    fs::create_directories(handed);
+    fs::copy_file(fixture, handed + "/house.cblk");
+    fs::copy_file(fixture, handed + "/house.CBLK");
+    const std::string projects = harness.home() + "/Documents/Casabloc/projects";
+
+    std::unique_ptr<testsupport::ChildProcess> program =
+        harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+    ASSERT_TRUE(program->waitForOutput("Opening project", 120s)) << lastLines(program->output());
+    ASSERT_FALSE(harness.waitForWindow("Casabloc", 60s).empty()) << lastLines(program->output());
+    const std::set<std::string> before = archivesIn(projects);
+    const int opened = program->countInOutput("Opening project");
+
+    // Each later start ends at once, 0, whatever it handed over; the
+    // program hears of each in turn.
+    struct Row
+    {
+        std::string argument;
+        bool imported;
+    };
+    const Row rows[] = {
+        {handed + "/house.CBLK", false},
+        {"-console", false},
+        {handed + "/house.cblk", true},
+    };
+    for (const Row& row : rows)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        std::unique_ptr<testsupport::ChildProcess> later = harness.start({HD_PROGRAM_PATH, row.argument});
+        EXPECT_EQ(later->waitForExit(30s), 0) << row.argument << "\n" << lastLines(later->output());
+        RecordProperty("handOverMs " + row.argument,
+                       int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                 started)
+                               .count()));
+        EXPECT_TRUE(program->waitForOutput("Message from a later start: \"" + row.argument + "\"", 30s))
+            << lastLines(program->output());
+        EXPECT_EQ(program->countInOutput("import project: " + row.argument), row.imported ? 1 : 0) << row.argument;
+    }
+
+    // The archive became a project of its own, loaded and current; the
+    // arguments before it changed nothing.
+    EXPECT_TRUE(program->waitForOutput("Opening project", 60s, opened + 1)) << lastLines(program->output());
+    EXPECT_EQ(program->countInOutput("Opening project"), opened + 1);
+    std::set<std::string> added;
+    for (const std::string& name : archivesIn(projects))
+        if (!before.count(name))
+            added.insert(name);
+    EXPECT_EQ(added.size(), 1u) << lastLines(program->output());
+    EXPECT_TRUE(fs::exists(handed + "/house.cblk"));
+    EXPECT_TRUE(program->running());
+
+    program->signal(SIGTERM);
+    EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+}
