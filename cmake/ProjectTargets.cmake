@@ -34,9 +34,12 @@ endif()
 # Test programs compile several of their sources as one translation unit: the
 # test framework's and the model's headers and templates are then parsed and
 # instantiated once per batch instead of once per file, which divides the
-# tests' compile time by three. -Og keeps the test code itself cheap to
-# compile; the libraries it exercises keep the build type's optimisation.
-set(HD_TEST_UNITY_BATCH 8 CACHE STRING "Sources per translation unit in test programs (0: no batching)")
+# tests' compile time by three. Most of what is left is the code generated for
+# the templates each batch instantiates again (the sanitizers' checks included):
+# batches of sixteen share it twice as widely and take about a fifth less time
+# than batches of eight. -Og keeps the test code itself cheap to compile; the
+# libraries it exercises keep the build type's optimisation.
+set(HD_TEST_UNITY_BATCH 16 CACHE STRING "Sources per translation unit in test programs (0: no batching)")
 # The exit code of a test program whose every test skipped (tests/support/RunTests.h).
 set(HD_TEST_SKIP_EXIT_CODE 77)
 function(hd_test_program_settings target)
