@@ -3,7 +3,9 @@
 // Where the plan editor's driven controls are, for tests that click them:
 // each control's objectName and its centre in the 1024 x 600 window of a
 // first start, with the state the window must be in for it to show. The
-// suite UiLayout checks every row against the running user interface.
+// suite UiLayout checks the rows of the states without a selection against
+// the running user interface, the suite SelectionPanel those of a selection
+// in the fixture project (one room, a sofa in it).
 namespace testsupport
 {
 namespace uilayout
@@ -15,6 +17,10 @@ enum EUiState
     eUiStateWireTool, // the plan, wire tool
     eUiState3D,       // the 3D view
     eUiStateQuestion, // the plan, the storey deletion asked
+    eUiStateWall,     // the plan, a wall of the room selected
+    eUiStateRoom,     // the plan, the room selected
+    eUiStateObject,   // the plan, the sofa selected
+    eUiStateObject3D, // the 3D view, the sofa selected
 };
 
 struct Control
@@ -58,11 +64,30 @@ constexpr Control kSeason{"seasonSlider", 320, 568, eUiState3D};
 constexpr Control kSunPlay{"sunPlayButton", 452, 568, eUiState3D};
 constexpr Control kSunSpeed{"sunSpeedButton", 532, 568, eUiState3D};
 
+// The selection panel, below the tool bar; its entries follow one another.
+constexpr Control kSelectionThicknessSlider{"selectionThicknessSlider", 154, 152, eUiStateWall};
+constexpr Control kSelectionThicknessField{"selectionThicknessField", 242, 152, eUiStateWall};
+constexpr Control kSelectionWallDimension{"selectionWallDimensionButton", 79, 188, eUiStateWall};
+constexpr Control kSelectionAddPoint{"selectionAddPointButton", 209, 188, eUiStateWall};
+constexpr Control kSelectionNameField{"selectionNameField", 186, 188, eUiStateRoom};
+constexpr Control kSelectionCeiling{"selectionCeilingButton", 209, 224, eUiStateRoom};
+constexpr Control kSelectionScaling{"selectionScalingButton", 79, 152, eUiStateObject};
+constexpr Control kSelectionMirror{"selectionMirrorButton", 209, 152, eUiStateObject};
+constexpr Control kSelectionCopy{"selectionCopyButton", 79, 188, eUiStateObject};
+constexpr Control kSelectionResetDimensions{"selectionResetDimensionsButton", 209, 188, eUiStateObject};
+constexpr Control kSelectionDelete{"selectionDeleteButton", 79, 224, eUiStateObject};
+constexpr Control kSelectionDeselect{"selectionDeselectButton", 209, 224, eUiStateObject};
+constexpr Control kSelectionAltitudeField3D{"selectionAltitudeField", 242, 152, eUiStateObject3D};
+
 constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallTool, kWireTool, kCommentTool,
                                  kSelectionTool3D, kPipetteTool, kUndo, kRedo, kViewSwitch, kViewSwitch3D, kOrbit,
                                  kWalk, kStoreyLabel, kStoreyUp, kStoreyDown, kStoreyDelete, kStoreyDeleteConfirm,
                                  kStoreyDeleteCancel, kCompass, kScaleBar, kWallThickness, kWallHeight,
-                                 kWiresLength, kDayTime, kSeason, kSunPlay, kSunSpeed};
+                                 kWiresLength, kDayTime, kSeason, kSunPlay, kSunSpeed, kSelectionThicknessSlider,
+                                 kSelectionThicknessField, kSelectionWallDimension, kSelectionAddPoint,
+                                 kSelectionNameField, kSelectionCeiling, kSelectionScaling, kSelectionMirror,
+                                 kSelectionCopy, kSelectionResetDimensions, kSelectionDelete, kSelectionDeselect,
+                                 kSelectionAltitudeField3D};
 
 // The part of the window no control may cover: the plan's drawing area.
 constexpr int kFreeLeft = 290;

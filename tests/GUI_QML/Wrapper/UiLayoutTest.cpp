@@ -69,6 +69,14 @@ const char* stateName(EUiState state)
         return "3D";
     case eUiStateQuestion:
         return "question";
+    case eUiStateWall:
+        return "wall selected";
+    case eUiStateRoom:
+        return "room selected";
+    case eUiStateObject:
+        return "object selected";
+    case eUiStateObject3D:
+        return "object selected in 3D";
     }
     return "";
 }
