@@ -8,14 +8,11 @@
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/ArchitectureSiteManager.h"
 #include "GUI_QML/CbxDeclarativeView.h"
-#include "Platform/Logger.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"
 #include "WrapperFixture.h"
 
 #include <QCoreApplication>
-#include <QQmlEngine>
-#include <QQmlError>
 #include <QQuickItem>
 #include <QSignalSpy>
 
@@ -36,11 +33,7 @@ public:
     {
         if (!started.started || !wrapper.init())
             return;
-        QObject::connect(wrapper.view()->engine(), &QQmlEngine::warnings, wrapper.view(),
-                         [this](const QList<QQmlError>& list) {
-                             for (const QQmlError& warning : list)
-                                 warnings += warning.toString().toStdString() + "\n";
-                         });
+        testsupport::collectQmlWarnings(wrapper, warnings);
         QSignalSpy initialized(&wrapper, &qml::ApplicationWrapper::initializedChanged);
         // The new project turns the view to the plan: that passage ends first.
         ready = (wrapper.initialized() || initialized.wait(120000)) && runUntil([this] {
@@ -71,39 +64,13 @@ public:
     bool ready = false;
 };
 
-std::string logText()
-{
-    return Logger::instance() ? testsupport::readText(Logger::instance()->logFilePath()) : std::string();
-}
 } // namespace plan_editor_face_test
 
-// One program for the whole suite (a second Qt application in one process
-// would leave the first one's scene graph behind); the tests run in their
-// order, the one that removes the site last.
-class PlanEditorFace : public ::testing::Test
+// One program for the whole suite; the tests run in their order, the one
+// that removes the site last.
+class PlanEditorFace : public testsupport::SharedProgramTest<plan_editor_face_test::EditorFace>
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (std::getenv("DISPLAY"))
-            sFace = new plan_editor_face_test::EditorFace;
-    }
-    static void TearDownTestSuite()
-    {
-        delete sFace;
-        sFace = nullptr;
-    }
-    void SetUp() override
-    {
-        HD_REQUIRE_GL_CONTEXT(sFace != nullptr);
-        ASSERT_TRUE(sFace->ready) << plan_editor_face_test::logText();
-        sFace->warnings.clear();
-    }
-
-    static plan_editor_face_test::EditorFace* sFace;
 };
-
-plan_editor_face_test::EditorFace* PlanEditorFace::sFace = nullptr;
 
 // The sun's time reported once per frame in which it changed, with the new
 // value; a speed level once per change; the plan's scale on a zoom and on a

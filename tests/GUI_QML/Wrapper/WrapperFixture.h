@@ -2,13 +2,22 @@
 
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/ApplicationWrapperListener.h"
+#include "GUI_QML/CbxDeclarativeView.h"
 #include "PackageTestSupport.h"
+#include "Platform/Logger.h"
+#include "PlatformTestSupport.h"
+#include "TestData.h"
 
 #include <QCoreApplication>
+#include <QQmlEngine>
+#include <QQmlError>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace testsupport
@@ -35,11 +44,18 @@ private:
 };
 
 // The program's wrapper in a private home, its Qt application made and the
-// instance lock taken (start() true), not yet initialised.
+// instance lock taken (start() true), not yet initialised. `beforeStart`
+// runs in the new home before the start, while no platform object exists to
+// answer the model's reports with a modal box.
 class StartedWrapper
 {
 public:
-    StartedWrapper() : wrapper(1, mArgv) { started = wrapper.start(); }
+    explicit StartedWrapper(const std::function<void()>& beforeStart = {}) : wrapper(1, mArgv)
+    {
+        if (beforeStart)
+            beforeStart();
+        started = wrapper.start();
+    }
 
 private:
     PrivateHome mHome;
@@ -60,6 +76,54 @@ bool runEventsUntil(Condition condition)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return condition();
 }
+
+// Appends each QML warning of the wrapper's view to `warnings`, one a line,
+// for as long as the view lives.
+inline void collectQmlWarnings(qml::ApplicationWrapper& wrapper, std::string& warnings)
+{
+    QObject::connect(wrapper.view()->engine(), &QQmlEngine::warnings, wrapper.view(),
+                     [&warnings](const QList<QQmlError>& list) {
+                         for (const QQmlError& warning : list)
+                             warnings += warning.toString().toStdString() + "\n";
+                     });
+}
+
+// The program's log so far, for failure messages.
+inline std::string programLog()
+{
+    return Logger::instance() ? readText(Logger::instance()->logFilePath()) : std::string();
+}
+
+// One program for all the tests of a suite (a second Qt application in one
+// process would leave the first one's scene graph behind): `Face` is made
+// once when a display exists; it says whether it is `ready` and collects
+// the QML `warnings`, cleared before each test.
+template <typename Face>
+class SharedProgramTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY"))
+            sFace = new Face;
+    }
+    static void TearDownTestSuite()
+    {
+        delete sFace;
+        sFace = nullptr;
+    }
+    void SetUp() override
+    {
+        HD_REQUIRE_GL_CONTEXT(sFace != nullptr);
+        ASSERT_TRUE(sFace->ready) << programLog();
+        sFace->warnings.clear();
+    }
+
+    static Face* sFace;
+};
+
+template <typename Face>
+Face* SharedProgramTest<Face>::sFace = nullptr;
 
 // Records what the wrapper asks of its items.
 class RecordingItem : public qml::ApplicationWrapperListener
