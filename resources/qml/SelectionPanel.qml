@@ -302,9 +302,20 @@ Rectangle {
             }
         }
 
+        // A flow keeps its last height once none of its buttons shows: it
+        // is hidden then, with the buttons' own conditions.
         Flow {
             width: parent.width
             spacing: 4
+            visible: contextualMenuInterface.isWallDimensionAvailable
+                     || contextualMenuInterface.isAddControlPointAvailable
+                     || contextualMenuInterface.isCeilingVisibleAvailable
+                     || contextualMenuInterface.isScalingAvailable
+                     || contextualMenuInterface.isMirroringAvailable
+                     || contextualMenuInterface.isVisibleAvailable
+                     || contextualMenuInterface.isCopyObjectAvailable
+                     || contextualMenuInterface.isResetDimensionsAvailable
+                     || contextualMenuInterface.isResetMaterialsAvailable
             EntryButton {
                 objectName: "selectionWallDimensionButton"
                 visible: contextualMenuInterface.isWallDimensionAvailable
@@ -391,13 +402,13 @@ Rectangle {
         }
     }
 
-    // The selected comment's text, edited where the comment stands.
+    // The selected comment's text, edited just below the comment's mark.
     TextEntry {
         objectName: "commentTextField"
         visible: contextualMenuInterface.isChangingCommentTextAvailable
         width: 160
         x: contextualMenuInterface.commentScreenPosition.x - width / 2 - panel.x
-        y: contextualMenuInterface.commentScreenPosition.y - height / 2 - panel.y
+        y: contextualMenuInterface.commentScreenPosition.y + 16 - panel.y
         horizontalAlignment: TextInput.AlignHCenter
         property: "commentText"
         bracket: "CommentText"

@@ -291,6 +291,18 @@ TEST_F(SelectionPanel, ShowsExactlyTheAvailableEntriesOfEachKind)
         const QQuickItem* panel = face.panel();
         EXPECT_FALSE(panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height())).intersects(free))
             << kind.name;
+        // No gap in the panel: each row it shows has something to show.
+        const QQuickItem* rows = itemOfClass(const_cast<QQuickItem*>(panel), "QQuickColumn");
+        ASSERT_NE(rows, nullptr);
+        for (const QQuickItem* row : rows->childItems())
+        {
+            const QList<QQuickItem*> parts = row->childItems();
+            const bool filled = parts.isEmpty() || std::any_of(parts.begin(), parts.end(), [](const QQuickItem* part) {
+                                    return part->isVisible();
+                                });
+            EXPECT_TRUE(!row->isVisible() || filled)
+                << "an empty " << row->metaObject()->className() << " for the " << kind.name;
+        }
         for (const ui::Control& control : ui::kControls)
         {
             if (control.state != kind.layout || kind.layout == ui::eUiStatePlan)
