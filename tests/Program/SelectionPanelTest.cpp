@@ -206,6 +206,13 @@ public:
     }
     bool click(const std::array<int, 2>& at) { return click(at[0], at[1]); }
     bool click(const ui::Control& control) { return click(control.x, control.y); }
+    // Clicks a part of the plan and waits until the window shows the panel
+    // of its selection: a busy program would otherwise take a click on the
+    // panel that has not come yet for one on the plan.
+    bool select(const std::array<int, 2>& at, const std::string& name)
+    {
+        return click(at) && !picture(name).empty();
+    }
     // Clicks the field, replaces its text and presses the key.
     bool type(const ui::Control& field, const std::string& text, const std::string& key = "Return")
     {
@@ -291,16 +298,16 @@ protected:
 // own entries; the archive keeps every change.
 TEST_F(SelectionPanel, EditsTheSelectedWallRoomAndSofa)
 {
-    ASSERT_TRUE(run.click(kWallAB));
-    const std::string wallPanel = run.panel(run.picture("wall"));
+    ASSERT_TRUE(run.select(kWallAB, "wall"));
+    const std::string wallPanel = run.panel(run.harness.home() + "/wall.png");
     ASSERT_TRUE(run.type(ui::kSelectionThicknessField, "0.25"));
 
-    ASSERT_TRUE(run.click(kRoomInside));
-    const std::string roomPanel = run.panel(run.picture("room"));
+    ASSERT_TRUE(run.select(kRoomInside, "room"));
+    const std::string roomPanel = run.panel(run.harness.home() + "/room.png");
     ASSERT_TRUE(run.type(ui::kSelectionNameField, "Kitchen"));
 
-    ASSERT_TRUE(run.click(kSofa));
-    const std::string sofaPanel = run.panel(run.picture("sofa"));
+    ASSERT_TRUE(run.select(kSofa, "sofa"));
+    const std::string sofaPanel = run.panel(run.harness.home() + "/sofa.png");
     ASSERT_TRUE(run.click(ui::kSelectionMirror));
     // Each kind shows its own entries: the three panels look different.
     EXPECT_GT(run.harness.differingShare(wallPanel, roomPanel), 0.02);
@@ -336,7 +343,7 @@ TEST_F(SelectionPanel, EditsTheSelectedWallRoomAndSofa)
 // Ctrl+Z is refused.
 TEST_F(SelectionPanel, ADragOfTheThicknessSliderIsOneUndoStep)
 {
-    ASSERT_TRUE(run.click(kWallAB));
+    ASSERT_TRUE(run.select(kWallAB, "wall"));
     ASSERT_TRUE(run.type(ui::kSelectionThicknessField, "0.30"));
     ASSERT_TRUE(wallABIs(run.savedWhen([](const Scene& scene) { return wallABIs(scene, 0.30f); }), 0.30f));
     const std::vector<std::array<int, 2>> undoIcon = {
@@ -387,8 +394,9 @@ TEST_F(SelectionPanel, TypedDistanceMovesTheSofaAndEscapeDoesNot)
         };
     };
     const auto editDistance = [&](const char* value, const char* key) {
-        return run.click(kSofa) && run.click(kLeftDistanceLabel) && !run.picture(std::string("distance-") + key).empty() &&
-               run.xdotool({"key", "ctrl+a", "type", value}) && run.xdotool({"key", key, "sleep", "1"});
+        return run.select(kSofa, "sofa") && run.click(kLeftDistanceLabel) &&
+               !run.picture(std::string("distance-") + key).empty() && run.xdotool({"key", "ctrl+a", "type", value}) &&
+               run.xdotool({"key", key, "sleep", "1"});
     };
     // The sofa's left side, 1.05 m from its middle, then stands 0.50 m
     // from the wall's face.
@@ -418,14 +426,14 @@ TEST_F(SelectionPanel, TypedDistanceMovesTheSofaAndEscapeDoesNot)
 // "add a point" splits it at a fifth control point.
 TEST_F(SelectionPanel, DeletesTheSofaAndAddsAPointToAWall)
 {
-    ASSERT_TRUE(run.click(kSofa));
+    ASSERT_TRUE(run.select(kSofa, "sofa"));
     ASSERT_TRUE(run.click(ui::kSelectionDelete));
     EXPECT_EQ(objectCount(run.savedWhen([](const Scene& scene) { return objectCount(scene) == 0; })), 0);
     ASSERT_TRUE(run.xdotool({"key", "ctrl+z", "sleep", "1"}));
     EXPECT_EQ(objectCount(run.savedWhen([](const Scene& scene) { return objectCount(scene) == 1; })), 1);
 
     ASSERT_EQ(controlPointCount(before), 4);
-    ASSERT_TRUE(run.click(kWallAB));
+    ASSERT_TRUE(run.select(kWallAB, "wall"));
     ASSERT_TRUE(run.click(ui::kSelectionAddPoint));
     EXPECT_EQ(controlPointCount(run.savedWhen([](const Scene& scene) { return controlPointCount(scene) == 5; })), 5);
     run.stop();

@@ -122,7 +122,8 @@ public:
     QQuickItem* panel() const { return item("selectionPanel"); }
     QObject* menu() const
     {
-        return wrapper.view()->rootContext()->contextProperty(QStringLiteral("contextualMenuInterface")).value<QObject*>();
+        const QQmlContext* context = wrapper.view()->rootContext();
+        return context->contextProperty(QStringLiteral("contextualMenuInterface")).value<QObject*>();
     }
     bool available(const char* property) const { return menu()->property(property).toBool(); }
 
