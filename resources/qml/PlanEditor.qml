@@ -534,6 +534,15 @@ Item {
         }
     }
 
+    // The values of the selection, at the left below the tool bar.
+    SelectionPanel {
+        objectName: "selectionPanel"
+        editor: editor
+        x: 8
+        y: 100
+        visible: contextualMenuInterface.hasSelection !== 0 && !application.isInVisitorMode
+    }
+
     // In the plan a selected wall's dimensions can be edited at once: its
     // labels answer a tap with the length field below.
     Connections {

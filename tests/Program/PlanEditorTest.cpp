@@ -34,13 +34,7 @@ const char* const kSaved = "Project::saveProjectAsCblk";
 
 std::vector<std::string> archives(const std::string& home)
 {
-    std::vector<std::string> found;
-    const fs::path folder = fs::path(home) / "Documents/Casabloc/projects";
-    if (fs::is_directory(folder))
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
-            if (entry.path().extension() == ".cblk")
-                found.push_back(entry.path().string());
-    return found;
+    return testsupport::projectArchives(home);
 }
 
 // The one archive's scene; an empty message when there is not exactly one

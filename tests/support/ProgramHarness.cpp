@@ -391,6 +391,17 @@ std::vector<std::array<int, 3>> ProgramHarness::pixels(const std::string& pngPat
         return {};
     return colours;
 }
+std::vector<std::string> projectArchives(const std::string& home)
+{
+    std::vector<std::string> found;
+    const std::filesystem::path folder = std::filesystem::path(home) / "Documents/Casabloc/projects";
+    if (std::filesystem::is_directory(folder))
+        for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.path().extension() == ".cblk")
+                found.push_back(entry.path().string());
+    return found;
+}
+
 std::string lastLines(const std::string& text)
 {
     return text.size() > 6000 ? "..." + text.substr(text.size() - 6000) : text;

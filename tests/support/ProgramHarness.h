@@ -15,6 +15,8 @@ namespace testsupport
 std::string lastLines(const std::string& text);
 // The log entries at WARNING or worse that come from the QML engine.
 std::string qmlWarnings(const std::string& text);
+// The project archives (".cblk") under the home's projects folder.
+std::vector<std::string> projectArchives(const std::string& home);
 
 // One child process started by a test, its standard output and error read
 // into one text as they come. The destructor kills a child that still runs.

@@ -3,7 +3,9 @@
 // Where the plan editor's driven controls are, for tests that click them:
 // each control's objectName and its centre in the 1024 x 600 window of a
 // first start, with the state the window must be in for it to show. The
-// suite UiLayout checks every row against the running user interface.
+// suite UiLayout checks the rows of the states without a selection against
+// the running user interface, the suite SelectionPanel those of a selection
+// in the fixture project (one room, a sofa in it).
 namespace testsupport
 {
 namespace uilayout
@@ -18,6 +20,10 @@ enum EUiState
     eUiStateSettings, // the plan, the settings panel open
     // the settings panel open with one imported texture, its deletion asked
     eUiStateTextureQuestion,
+    eUiStateWall,     // the plan, a wall of the room selected
+    eUiStateRoom,     // the plan, the room selected
+    eUiStateObject,   // the plan, the sofa selected
+    eUiStateObject3D, // the 3D view, the sofa selected
 };
 
 struct Control
@@ -81,6 +87,21 @@ constexpr Control kTextureDelete{"deleteTextureButton", 744, 197, eUiStateTextur
 constexpr Control kTextureDeleteConfirm{"deleteTextureConfirmButton", 741, 520, eUiStateTextureQuestion};
 constexpr Control kTextureDeleteCancel{"deleteTextureCancelButton", 875, 520, eUiStateTextureQuestion};
 
+// The selection panel, below the tool bar; its entries follow one another.
+constexpr Control kSelectionThicknessSlider{"selectionThicknessSlider", 154, 152, eUiStateWall};
+constexpr Control kSelectionThicknessField{"selectionThicknessField", 242, 152, eUiStateWall};
+constexpr Control kSelectionWallDimension{"selectionWallDimensionButton", 79, 188, eUiStateWall};
+constexpr Control kSelectionAddPoint{"selectionAddPointButton", 209, 188, eUiStateWall};
+constexpr Control kSelectionNameField{"selectionNameField", 186, 188, eUiStateRoom};
+constexpr Control kSelectionCeiling{"selectionCeilingButton", 209, 224, eUiStateRoom};
+constexpr Control kSelectionScaling{"selectionScalingButton", 79, 152, eUiStateObject};
+constexpr Control kSelectionMirror{"selectionMirrorButton", 209, 152, eUiStateObject};
+constexpr Control kSelectionCopy{"selectionCopyButton", 79, 188, eUiStateObject};
+constexpr Control kSelectionResetDimensions{"selectionResetDimensionsButton", 209, 188, eUiStateObject};
+constexpr Control kSelectionDelete{"selectionDeleteButton", 79, 224, eUiStateObject};
+constexpr Control kSelectionDeselect{"selectionDeselectButton", 209, 224, eUiStateObject};
+constexpr Control kSelectionAltitudeField3D{"selectionAltitudeField", 242, 152, eUiStateObject3D};
+
 constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallTool, kWireTool, kCommentTool,
                                  kSelectionTool3D, kPipetteTool, kUndo, kRedo, kViewSwitch, kViewSwitch3D, kOrbit,
                                  kWalk, kStoreyLabel, kStoreyUp, kStoreyDown, kStoreyDelete, kStoreyDeleteConfirm,
@@ -89,7 +110,10 @@ constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallT
                                  kUnitsMetres, kUnitsImperial, kRoomNames, kWallDimensions, kSnap, kMultiSelection,
                                  kCameraArrow, kCameraStick, kFov, kSkinLight, kSkinDark, kQualityLow, kQualityHigh,
                                  kAdvanced, kImportTexture, kTextureDelete, kTextureDeleteConfirm,
-                                 kTextureDeleteCancel};
+                                 kTextureDeleteCancel, kSelectionThicknessSlider, kSelectionThicknessField,
+                                 kSelectionWallDimension, kSelectionAddPoint, kSelectionNameField, kSelectionCeiling,
+                                 kSelectionScaling, kSelectionMirror, kSelectionCopy, kSelectionResetDimensions,
+                                 kSelectionDelete, kSelectionDeselect, kSelectionAltitudeField3D};
 
 // The part of the window no control may cover: the plan's drawing area
 // (the settings panel, while open, stands over it).

@@ -8,14 +8,11 @@
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/ArchitectureSiteManager.h"
 #include "GUI_QML/CbxDeclarativeView.h"
-#include "Platform/Logger.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"
 #include "WrapperFixture.h"
 
 #include <QCoreApplication>
-#include <QQmlEngine>
-#include <QQmlError>
 #include <QQuickItem>
 #include <QSignalSpy>
 

@@ -116,6 +116,14 @@ const char* stateName(EUiState state)
         return "settings";
     case eUiStateTextureQuestion:
         return "texture question";
+    case eUiStateWall:
+        return "wall selected";
+    case eUiStateRoom:
+        return "room selected";
+    case eUiStateObject:
+        return "object selected";
+    case eUiStateObject3D:
+        return "object selected in 3D";
     }
     return "";
 }

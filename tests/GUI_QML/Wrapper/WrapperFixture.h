@@ -5,6 +5,7 @@
 #include "GUI_QML/CbxDeclarativeView.h"
 #include "PackageTestSupport.h"
 #include "Platform/Logger.h"
+#include "PlatformTestSupport.h"
 #include "TestData.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace testsupport
@@ -43,11 +45,18 @@ private:
 };
 
 // The program's wrapper in a private home, its Qt application made and the
-// instance lock taken (start() true), not yet initialised.
+// instance lock taken (start() true), not yet initialised. `beforeStart`
+// runs in the new home before the start, while no platform object exists to
+// answer the model's reports with a modal box.
 class StartedWrapper
 {
 public:
-    StartedWrapper() : wrapper(1, mArgv) { started = wrapper.start(); }
+    explicit StartedWrapper(const std::function<void()>& beforeStart = {}) : wrapper(1, mArgv)
+    {
+        if (beforeStart)
+            beforeStart();
+        started = wrapper.start();
+    }
 
 private:
     PrivateHome mHome;
@@ -69,6 +78,17 @@ bool runEventsUntil(Condition condition)
     return condition();
 }
 
+// Appends each QML warning of the wrapper's view to `warnings`, one a line,
+// for as long as the view lives.
+inline void collectQmlWarnings(qml::ApplicationWrapper& wrapper, std::string& warnings)
+{
+    QObject::connect(wrapper.view()->engine(), &QQmlEngine::warnings, wrapper.view(),
+                     [&warnings](const QList<QQmlError>& list) {
+                         for (const QQmlError& warning : list)
+                             warnings += warning.toString().toStdString() + "\n";
+                     });
+}
+
 // Initialises the started wrapper and waits for its engine (built by the
 // first frames); every QML warning from the initialisation on is added to
 // `warnings`. Whether the engine came up.
@@ -76,11 +96,7 @@ inline bool initCollectingWarnings(qml::ApplicationWrapper& wrapper, std::string
 {
     if (!wrapper.init())
         return false;
-    QObject::connect(wrapper.view()->engine(), &QQmlEngine::warnings, wrapper.view(),
-                     [&warnings](const QList<QQmlError>& list) {
-                         for (const QQmlError& warning : list)
-                             warnings += warning.toString().toStdString() + "\n";
-                     });
+    collectQmlWarnings(wrapper, warnings);
     QSignalSpy initialized(&wrapper, &qml::ApplicationWrapper::initializedChanged);
     return wrapper.initialized() || initialized.wait(120000);
 }

@@ -1,0 +1,467 @@
+// The selection panel of the program's own user interface, in this process
+// on the fixture project (one room of four walls, a sofa, and a comment the
+// test adds): each kind of selection shows exactly the entries the
+// contextual menu offers, at the places the end-to-end tests click; a text
+// field holds its bracket until it is left; the distance editor opens on
+// its label; a slider drag is one undo step. A QML warning fails the test.
+#include "Architecture/Comment.h"
+#include "Architecture/CommentSnapshot.h"
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Object.h"
+#include "Architecture/Room.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Core/Application/Application.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/ObjectCotationEntity.h"
+#include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Scene/SelectionModel.h"
+#include "Core/Sites/ArchitectureSite.h"
+#include "Core/Sites/ArchitectureSiteManager.h"
+#include "Core/Tools/SelectionTool.h"
+#include "Core/Tools/ToolManager.h"
+#include "FixtureProject.h"
+#include "GUI_QML/CbxDeclarativeView.h"
+#include "GUI_QML/CotationWrapper.h"
+#include "PlatformTestSupport.h"
+#include "TestData.h"
+#include "UiLayout.h"
+#include "WrapperFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace selection_panel_face_test
+{
+namespace ui = testsupport::uilayout;
+using V2 = math::Vector2<float>;
+
+constexpr float kSofaX = 2.5f;
+constexpr float kSofaY = 1.5f;
+
+// The item of that name in the item tree (a repeated or hidden item too), or null.
+QQuickItem* itemNamed(QQuickItem* root, const QString& objectName)
+{
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = itemNamed(child, objectName))
+            return found;
+    return nullptr;
+}
+
+QQuickItem* itemOfClass(QQuickItem* root, const char* className)
+{
+    if (std::string(root->metaObject()->className()) == className)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = itemOfClass(child, className))
+            return found;
+    return nullptr;
+}
+
+core::ElementEntity* entityOf(const arch::Element* element)
+{
+    return element ? static_cast<core::ElementEntity*>(element->getEntity()) : nullptr;
+}
+
+// The program opened on the fixture project with a comment added, its QML
+// warnings collected.
+class PanelFace
+{
+public:
+    PanelFace()
+    {
+        if (!started.started || !fixtureWritten || !testsupport::initCollectingWarnings(wrapper, warnings) ||
+            !testsupport::runEventsUntil([this] {
+                return wrapper.editionMode() == 0 && storey() && storey()->objects().size() == 1 && panel() &&
+                       menu();
+            }))
+            return;
+        core::Application& application = *wrapper.application();
+        application.beginCommandGroup("comment", false);
+        arch::CommentSnapshot snapshot;
+        snapshot.position = math::Vector3<float>(1.0f, 3.0f, 0.0f);
+        snapshot.text = "note";
+        snapshot.color = math::Vector4<float>(0.2f, 0.4f, 0.6f, 1.0f);
+        comment = storey()->createComment(snapshot);
+        application.endCommandGroup();
+        ready = comment != nullptr && wallAB() != nullptr && storey()->rooms().size() == 1;
+    }
+
+    template <typename Condition>
+    bool runUntil(Condition condition)
+    {
+        return testsupport::runEventsUntil(condition);
+    }
+
+    QQuickItem* root() const { return wrapper.view()->rootObject(); }
+    QQuickItem* item(const char* objectName) const
+    {
+        return root() ? itemNamed(root(), QString::fromLatin1(objectName)) : nullptr;
+    }
+    QQuickItem* panel() const { return item("selectionPanel"); }
+    QObject* menu() const
+    {
+        const QQmlContext* context = wrapper.view()->rootContext();
+        return context->contextProperty(QStringLiteral("contextualMenuInterface")).value<QObject*>();
+    }
+    bool available(const char* property) const { return menu()->property(property).toBool(); }
+
+    arch::Storey* storey() const
+    {
+        const core::ArchitectureSiteManager* sites = core::ArchitectureSiteManager::instance();
+        core::ArchitectureSite* site = sites ? sites->architectureSite() : nullptr;
+        core::StoreyNode* node = site ? site->currentStoreyNode() : nullptr;
+        return node ? node->storey() : nullptr;
+    }
+    // The wall from (0, 0) to (5, 0), found again each time: an edit may
+    // rebuild the chunks.
+    arch::Wall* wallAB() const
+    {
+        const auto at = [](const arch::ControlPoint* point, float x, float y) {
+            return point && std::hypot(point->planPosition().x - x, point->planPosition().y - y) < 0.01f;
+        };
+        for (arch::Wall* wall : storey()->walls())
+            if ((at(wall->getControlPoint(0), 0.0f, 0.0f) && at(wall->getControlPoint(1), 5.0f, 0.0f)) ||
+                (at(wall->getControlPoint(0), 5.0f, 0.0f) && at(wall->getControlPoint(1), 0.0f, 0.0f)))
+                return wall;
+        return nullptr;
+    }
+    arch::Object* sofa() const { return storey()->objects().empty() ? nullptr : storey()->objects().front(); }
+    arch::Room* room() const { return storey()->rooms().front(); }
+
+    // The element alone selected (none for null), once the menu shows it and
+    // its sign entry is available.
+    bool select(const arch::Element* element, const char* sign)
+    {
+        core::SelectionModel& model = core::ToolManager::instance()->selectionTool()->selectionModel();
+        model.clearSelection();
+        if (element)
+            model.selectElement(entityOf(element), false);
+        return testsupport::runEventsUntil([&] {
+            return (menu()->property("hasSelection").toInt() != 0) == (element != nullptr) &&
+                   (!sign || available(sign)) && panel()->isVisible() == (element != nullptr);
+        }) && nextFrame() && nextFrame();
+    }
+
+    // Waits for a frame drawn from now on: the menu's values of the frame
+    // and the panel's layout, which follows them, are then up to date.
+    bool nextFrame()
+    {
+        QSignalSpy frames(wrapper.view(), &QQuickWindow::frameSwapped);
+        wrapper.view()->update();
+        return frames.wait(60000);
+    }
+
+    // Sends a key press and release to the window.
+    void key(int code, const QString& text = QString())
+    {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(wrapper.view(), &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(wrapper.view(), &release);
+    }
+    void mouse(QEvent::Type type, const QPointF& at, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, at, at, wrapper.view()->mapToGlobal(at.toPoint()), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(wrapper.view(), &event);
+    }
+
+    // Set while the wrapper below is made: declared first.
+    bool fixtureWritten = false;
+    testsupport::StartedWrapper started{[this] {
+        const char* home = std::getenv("HOME");
+        fixtureWritten =
+            home && !testsupport::writeFixtureProject(home, "Fixture house", {{"sofa_01", kSofaX, kSofaY}}).empty();
+    }};
+    qml::ApplicationWrapper& wrapper = started.wrapper;
+    arch::Comment* comment = nullptr;
+    std::string warnings;
+    bool ready = false;
+};
+
+} // namespace selection_panel_face_test
+
+// One program for the whole suite; each test ends with nothing selected.
+class SelectionPanel : public testsupport::SharedProgramSuite<selection_panel_face_test::PanelFace>
+{
+protected:
+    void TearDown() override
+    {
+        if (sProgram && sProgram->ready)
+            sProgram->select(nullptr, nullptr);
+    }
+};
+
+// Wall, room, sofa, comment, nothing, and the sofa in the 3D view: every
+// entry shows exactly when its availability holds (delete and deselect with
+// any selection); the entries the end-to-end tests click are where the
+// layout table says, and the panel keeps off the plan's drawing area.
+TEST_F(SelectionPanel, ShowsExactlyTheAvailableEntriesOfEachKind)
+{
+    using namespace selection_panel_face_test;
+    PanelFace& face = *sProgram;
+    struct Entry
+    {
+        const char* objectName;
+        // Null: shown with any selection.
+        const char* available;
+    };
+    const Entry entries[] = {{"selectionThicknessSlider", "isChangingWallThicknessAvailable"},
+                             {"selectionThicknessField", "isChangingWallThicknessAvailable"},
+                             {"selectionHeightSlider", "isChangingWallHeightAvailable"},
+                             {"selectionHeightField", "isChangingWallHeightAvailable"},
+                             {"selectionAltitudeSlider", "isChangingObjectAltitudeAvailable"},
+                             {"selectionAltitudeField", "isChangingObjectAltitudeAvailable"},
+                             {"selectionOpacitySlider", "isChangingOpacityAvailable"},
+                             {"selectionOpacityField", "isChangingOpacityAvailable"},
+                             {"selectionNameField", "isRenameAvailable"},
+                             {"selectionColourRow", "isChangingCommentColorAvailable"},
+                             {"commentTextField", "isChangingCommentTextAvailable"},
+                             {"selectionWallDimensionButton", "isWallDimensionAvailable"},
+                             {"selectionAddPointButton", "isAddControlPointAvailable"},
+                             {"selectionCeilingButton", "isCeilingVisibleAvailable"},
+                             {"selectionScalingButton", "isScalingAvailable"},
+                             {"selectionMirrorButton", "isMirroringAvailable"},
+                             {"selectionVisibleButton", "isVisibleAvailable"},
+                             {"selectionCopyButton", "isCopyObjectAvailable"},
+                             {"selectionResetDimensionsButton", "isResetDimensionsAvailable"},
+                             {"selectionResetMaterialsButton", "isResetMaterialsAvailable"},
+                             {"selectionDeleteButton", nullptr},
+                             {"selectionDeselectButton", nullptr}};
+    struct Kind
+    {
+        const char* name;
+        const arch::Element* element;
+        // An entry this kind must offer, waited for after the selection.
+        const char* sign;
+        bool in3D;
+        ui::EUiState layout;
+    };
+    const Kind kinds[] = {{"wall", face.wallAB(), "isAddControlPointAvailable", false, ui::eUiStateWall},
+                          {"room", face.room(), "isRenameAvailable", false, ui::eUiStateRoom},
+                          {"sofa", face.sofa(), "isMirroringAvailable", false, ui::eUiStateObject},
+                          {"comment", face.comment, "isChangingCommentTextAvailable", false, ui::eUiStatePlan},
+                          {"nothing", nullptr, nullptr, false, ui::eUiStatePlan},
+                          {"sofa in 3D", face.sofa(), "isChangingObjectAltitudeAvailable", true,
+                           ui::eUiStateObject3D}};
+    const QRectF free(ui::kFreeLeft, ui::kFreeTop, ui::kFreeRight - ui::kFreeLeft, ui::kFreeBottom - ui::kFreeTop);
+    for (const Kind& kind : kinds)
+    {
+        if (kind.in3D != (face.wrapper.editionMode() == 1))
+        {
+            face.wrapper.switchEditionMode();
+            ASSERT_TRUE(face.runUntil([&] { return face.wrapper.editionMode() == (kind.in3D ? 1 : 0); }))
+                << kind.name;
+        }
+        ASSERT_TRUE(face.select(kind.element, kind.sign)) << kind.name;
+        const bool selected = kind.element != nullptr;
+        int shown = 0;
+        for (const Entry& entry : entries)
+        {
+            const QQuickItem* item = face.item(entry.objectName);
+            ASSERT_NE(item, nullptr) << entry.objectName;
+            // The panel and everything in it shows only with a selection.
+            const bool expected = selected && (!entry.available || face.available(entry.available));
+            EXPECT_EQ(item->isVisible(), expected) << entry.objectName << " for the " << kind.name;
+            shown += item->isVisible() ? 1 : 0;
+        }
+        EXPECT_EQ(shown > 0, selected) << kind.name;
+        if (!selected)
+            continue;
+        const QQuickItem* panel = face.panel();
+        EXPECT_FALSE(panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height())).intersects(free))
+            << kind.name;
+        // No gap in the panel: each row it shows has something to show.
+        const QQuickItem* rows = itemOfClass(const_cast<QQuickItem*>(panel), "QQuickColumn");
+        ASSERT_NE(rows, nullptr);
+        for (const QQuickItem* row : rows->childItems())
+        {
+            const QList<QQuickItem*> parts = row->childItems();
+            const bool filled = parts.isEmpty() || std::any_of(parts.begin(), parts.end(), [](const QQuickItem* part) {
+                                    return part->isVisible();
+                                });
+            EXPECT_TRUE(!row->isVisible() || filled)
+                << "an empty " << row->metaObject()->className() << " for the " << kind.name;
+        }
+        for (const ui::Control& control : ui::kControls)
+        {
+            if (control.state != kind.layout || kind.layout == ui::eUiStatePlan)
+                continue;
+            const QQuickItem* item = face.item(control.objectName);
+            ASSERT_TRUE(item && item->isVisible()) << control.objectName << " for the " << kind.name;
+            const QPointF centre = item->mapToScene(QPointF(item->width() / 2.0, item->height() / 2.0));
+            EXPECT_LE(std::abs(centre.x() - control.x), 2.0) << control.objectName << " for the " << kind.name;
+            EXPECT_LE(std::abs(centre.y() - control.y), 2.0) << control.objectName << " for the " << kind.name;
+        }
+    }
+    face.wrapper.switchEditionMode();
+    ASSERT_TRUE(face.runUntil([&] { return face.wrapper.editionMode() == 0; }));
+    EXPECT_EQ(face.warnings, "");
+}
+
+// The room's name typed into its field: the bracket opens with the keyboard
+// and keeps undo and redo disabled until the field is left, by Enter, by
+// the keyboard going elsewhere, or by Escape, which puts the name back. The
+// rename is one undo step.
+TEST_F(SelectionPanel, ANameFieldHoldsItsBracketUntilItIsLeft)
+{
+    using namespace selection_panel_face_test;
+    PanelFace& face = *sProgram;
+    core::Application& application = *face.wrapper.application();
+    QQuickItem* picking = itemOfClass(face.root(), "qml::InputItem");
+    ASSERT_NE(picking, nullptr);
+    QQuickItem* undo = face.item("undoButton");
+    QQuickItem* redo = face.item("redoButton");
+    ASSERT_TRUE(undo && redo);
+
+    struct Case
+    {
+        const char* leaving;
+        int key;
+        const char* kept;
+    };
+    const Case cases[] = {{"Enter", Qt::Key_Return, "Den"}, {"elsewhere", 0, "Den"}, {"Escape", Qt::Key_Escape, ""}};
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(face.select(face.room(), "isRenameAvailable")) << c.leaving;
+        const std::string before = face.room()->name();
+        QQuickItem* field = face.item("selectionNameField");
+        ASSERT_TRUE(field && field->isVisible());
+        field->forceActiveFocus();
+        ASSERT_TRUE(field->hasActiveFocus());
+        EXPECT_TRUE(application.hasCommandGroup()) << c.leaving;
+        face.key(Qt::Key_A, QStringLiteral("a"));
+        field->setProperty("text", QString());
+        for (const QChar letter : QStringLiteral("Den"))
+            face.key(Qt::Key_A + (letter.toUpper().unicode() - 'A'), QString(letter));
+        EXPECT_EQ(face.room()->name(), "Den") << c.leaving;
+        face.runUntil([&] { return !undo->isEnabled() && !redo->isEnabled(); });
+        EXPECT_FALSE(undo->isEnabled()) << c.leaving;
+        EXPECT_FALSE(redo->isEnabled()) << c.leaving;
+
+        if (c.key)
+            face.key(c.key);
+        else
+            picking->forceActiveFocus();
+        EXPECT_FALSE(field->hasActiveFocus()) << c.leaving;
+        EXPECT_FALSE(application.hasCommandGroup()) << c.leaving;
+        const std::string kept = c.kept[0] ? c.kept : before;
+        EXPECT_EQ(face.room()->name(), kept) << c.leaving;
+        if (kept != before)
+        {
+            EXPECT_TRUE(face.runUntil([&] { return undo->isEnabled(); })) << c.leaving;
+            application.undo();
+            EXPECT_EQ(face.room()->name(), before) << c.leaving;
+        }
+    }
+    EXPECT_EQ(face.warnings, "");
+}
+
+// A tap on the sofa's distance label opens the editor over the label with
+// the keyboard; Escape closes it and leaves the sofa; Enter moves the sofa's
+// side to the typed distance from the wall, one undo step.
+TEST_F(SelectionPanel, TheDistanceEditorOpensOnItsLabel)
+{
+    using namespace selection_panel_face_test;
+    PanelFace& face = *sProgram;
+    ASSERT_TRUE(face.select(face.sofa(), "isMirroringAvailable"));
+    core::ObjectEntity* entity = entityOf(face.sofa())->asObjectEntity();
+    ASSERT_NE(entity, nullptr);
+    QQuickItem* field = face.item("objectCotationField");
+    auto* editor = face.root()->findChild<qml::CotationWrapper*>();
+    ASSERT_TRUE(field && editor);
+    const auto tapLabel = [&] {
+        core::ObjectCotationEntity* line = entity->getDistanceCotation(core::ObjectCotationEntity::eKindTowardsMinusX);
+        return line && line->released(nullptr, math::Vector3<float>(0.0f, 0.0f, 0.0f), nullptr) &&
+               face.runUntil([&] { return field->isVisible() && field->hasActiveFocus(); });
+    };
+
+    ASSERT_TRUE(tapLabel());
+    const QPointF centre = field->mapToScene(QPointF(field->width() / 2.0, field->height() / 2.0));
+    EXPECT_NEAR(centre.x(), editor->positionX(), 1.0);
+    EXPECT_NEAR(centre.y(), editor->positionY(), 1.0);
+    EXPECT_GT(editor->positionX(), ui::kFreeLeft);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("1.35"));
+    face.key(Qt::Key_Escape);
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_FLOAT_EQ(face.sofa()->transform().position.x, kSofaX);
+
+    ASSERT_TRUE(tapLabel());
+    field->setProperty("text", QStringLiteral("0.50"));
+    face.key(Qt::Key_Return);
+    EXPECT_FALSE(field->isVisible());
+    // The sofa is 2.10 m wide; the wall's face stands at 0.1 m.
+    EXPECT_NEAR(face.sofa()->transform().position.x - 1.05f - 0.1f, 0.50f, 0.01f);
+    EXPECT_FLOAT_EQ(face.sofa()->transform().position.y, kSofaY);
+    face.wrapper.application()->undo();
+    EXPECT_NEAR(face.sofa()->transform().position.x, kSofaX, 0.001f);
+    EXPECT_EQ(face.warnings, "");
+}
+
+// The thickness slider dragged with the mouse over twenty frames: the drag
+// keeps its bracket open (undo disabled) and one undo after it restores the
+// thickness. The time from each move to the frame that shows it is the
+// figure this test reports.
+TEST_F(SelectionPanel, ADragOfTheThicknessSliderIsOneUndoStep)
+{
+    using namespace selection_panel_face_test;
+    PanelFace& face = *sProgram;
+    core::Application& application = *face.wrapper.application();
+    ASSERT_TRUE(face.select(face.wallAB(), "isChangingWallThicknessAvailable"));
+    const float before = face.wallAB()->getThickness();
+    QQuickItem* slider = face.item("selectionThicknessSlider");
+    QQuickItem* undo = face.item("undoButton");
+    ASSERT_TRUE(slider && slider->isVisible() && undo);
+    const QPointF left = slider->mapToScene(QPointF(slider->width() * 0.15, slider->height() / 2.0));
+    const double span = slider->width() * 0.6;
+
+    QSignalSpy frames(face.wrapper.view(), &QQuickWindow::frameSwapped);
+    face.mouse(QEvent::MouseButtonPress, left, Qt::LeftButton, Qt::LeftButton);
+    const int steps = 20;
+    std::vector<double> milliseconds;
+    for (int step = 1; step <= steps; ++step)
+    {
+        frames.clear();
+        QElapsedTimer timer;
+        timer.start();
+        face.mouse(QEvent::MouseMove, left + QPointF(span * step / steps, 0.0), Qt::NoButton, Qt::LeftButton);
+        ASSERT_TRUE(frames.count() > 0 || frames.wait(30000)) << "step " << step;
+        milliseconds.push_back(double(timer.nsecsElapsed()) / 1e6);
+        EXPECT_TRUE(application.hasCommandGroup()) << "step " << step;
+        EXPECT_FALSE(undo->isEnabled()) << "step " << step;
+    }
+    face.mouse(QEvent::MouseButtonRelease, left + QPointF(span, 0.0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(application.hasCommandGroup());
+    const float dragged = face.wallAB()->getThickness();
+    EXPECT_GT(dragged, before + 0.1f);
+    ASSERT_TRUE(face.runUntil([&] { return undo->isEnabled(); }));
+    application.undo();
+    EXPECT_FLOAT_EQ(face.wallAB()->getThickness(), before);
+
+    std::sort(milliseconds.begin(), milliseconds.end());
+    double total = 0.0;
+    for (const double value : milliseconds)
+        total += value;
+    std::cout << "Frame time while dragging the thickness slider: median " << milliseconds[milliseconds.size() / 2]
+              << " ms, mean " << total / double(milliseconds.size()) << " ms, longest " << milliseconds.back()
+              << " ms over " << steps << " moves\n";
+    RecordProperty("frameTimeMedianMilliseconds", std::to_string(milliseconds[milliseconds.size() / 2]));
+    EXPECT_EQ(face.warnings, "");
+}

@@ -1,0 +1,440 @@
+// The selection panel end to end: the program opens a project of one room
+// with a sofa in it, the user selects its parts in the plan and edits them
+// through the panel; what changed is read back from the archive the program
+// saves, decoded by protoc.
+#include "Architecture/architecture.pb.h"
+#include "Core/core.pb.h"
+#include "FixtureProject.h"
+#include "Platform/FileHelper.h"
+#include "ProgramHarness.h"
+#include "TestData.h"
+#include "UiLayout.h"
+
+#include <google/protobuf/text_format.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace selection_panel_test
+{
+namespace fs = std::filesystem;
+namespace ui = testsupport::uilayout;
+using namespace std::chrono_literals;
+using Scene = proto::core::SceneManager;
+
+const char* const kSaved = "Project::saveProjectAsCblk";
+
+// Where the fixture's parts are in the window once the plan is zoomed out
+// three wheel steps (50 pixels a metre, the plan's origin at the centre):
+// the room runs from (0, 0) to (5, 4) m and the sofa, 2.10 x 0.90 m, stands
+// at (2.5, 1.5) m.
+constexpr std::array<int, 2> kWallAB{580, 300};
+constexpr std::array<int, 2> kRoomInside{560, 140};
+constexpr std::array<int, 2> kSofa{637, 225};
+// The label of the sofa's distance to the left wall (1.35 m).
+constexpr std::array<int, 2> kLeftDistanceLabel{550, 215};
+constexpr float kSofaX = 2.5f;
+constexpr float kSofaY = 1.5f;
+constexpr float kSofaHalfWidth = 1.05f;
+// The inner face of the wall at x = 0, 0.2 m thick.
+constexpr float kLeftWallFace = 0.1f;
+
+// The scene of the one archive under the home, as protoc decodes it; an
+// empty message when there is not exactly one archive or it does not read.
+Scene decodedScene(const std::string& home)
+{
+    Scene scene;
+    const std::vector<std::string> found = testsupport::projectArchives(home);
+    std::string bytes;
+    if (found.size() != 1 || !platform::FileHelper::readFileFromArchive(found[0], "project.proto", bytes, false))
+        return scene;
+    const std::string input = home + "/scene.bin";
+    const std::string output = home + "/scene.txt";
+    std::ofstream(input, std::ios::binary | std::ios::trunc) << bytes;
+    const std::string command = std::string("'") + HD_PROTOC + "' --proto_path='" + HD_SCHEMA_ROOT +
+                                "' --decode=proto.core.SceneManager Core/core.proto < '" + input + "' > '" + output +
+                                "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return scene;
+    std::stringstream text;
+    text << std::ifstream(output).rdbuf();
+    if (!google::protobuf::TextFormat::ParseFromString(text.str(), &scene))
+        scene.Clear();
+    return scene;
+}
+
+const proto::arch::Storey* ground(const Scene& scene)
+{
+    const proto::core::ArchitectureSiteManager& sites = scene.architecture_site_manager();
+    if (sites.architecture_sites_size() == 0)
+        return nullptr;
+    const proto::arch::Architecture& architecture = sites.architecture_sites(0).architecture();
+    for (const proto::arch::Storey& storey : architecture.storeys())
+        if (storey.nodes_size() > 0)
+            return &storey;
+    return nullptr;
+}
+
+const proto::arch::Object* sofa(const Scene& scene)
+{
+    const proto::arch::Storey* storey = ground(scene);
+    return storey && storey->objects_size() == 1 ? &storey->objects(0) : nullptr;
+}
+
+int objectCount(const Scene& scene)
+{
+    const proto::arch::Storey* storey = ground(scene);
+    return storey ? storey->objects_size() : -1;
+}
+
+int controlPointCount(const Scene& scene)
+{
+    const proto::arch::Storey* storey = ground(scene);
+    return storey ? storey->control_points_size() : -1;
+}
+
+// The thickness of the wall A-B, from (0, 0) to (5, 0), at each of its two
+// nodes: the two sides of the node's anchor that faces the other node. Empty
+// when the nodes are not found.
+std::vector<float> wallABThickness(const Scene& scene)
+{
+    std::vector<float> thickness;
+    const proto::arch::Storey* storey = ground(scene);
+    if (!storey || storey->node_lists_size() != 1)
+        return thickness;
+    const proto::arch::NodeList& list = storey->node_lists(0);
+    const auto nodeAt = [&](float x, float y) -> int {
+        for (int i = 0; i < storey->nodes_size(); ++i)
+        {
+            const proto::math::Vector2f& p = storey->nodes(i).position();
+            if (std::hypot(p.x() - x, p.y() - y) < 0.01f)
+                return i;
+        }
+        return -1;
+    };
+    const auto place = [&](int node) -> int {
+        const uint32_t id = storey->nodes(node).super().super().id().value();
+        for (int i = 0; i < list.node_ids_size(); ++i)
+            if (list.node_ids(i).value() == id)
+                return i;
+        return -1;
+    };
+    const int a = nodeAt(0.0f, 0.0f);
+    const int b = nodeAt(5.0f, 0.0f);
+    if (a < 0 || b < 0 || place(a) < 0 || place(b) < 0)
+        return thickness;
+    const int count = list.node_ids_size();
+    const bool aBeforeB = (place(a) + 1) % count == place(b);
+    const auto sides = [](const proto::arch::NodeAnchor& anchor) {
+        return anchor.left_side().thickness() + anchor.right_side().thickness();
+    };
+    thickness.push_back(sides(aBeforeB ? storey->nodes(a).next_anchor() : storey->nodes(a).prev_anchor()));
+    thickness.push_back(sides(aBeforeB ? storey->nodes(b).prev_anchor() : storey->nodes(b).next_anchor()));
+    return thickness;
+}
+
+bool wallABIs(const Scene& scene, float value)
+{
+    const std::vector<float> thickness = wallABThickness(scene);
+    return thickness.size() == 2 && std::fabs(thickness[0] - value) < 0.001f &&
+           std::fabs(thickness[1] - value) < 0.001f;
+}
+
+bool roomNamed(const Scene& scene, const std::string& name)
+{
+    const proto::arch::Storey* storey = ground(scene);
+    if (!storey)
+        return false;
+    for (const proto::arch::Room& room : storey->rooms())
+        for (const proto::arch::MetaDataKeyValue& entry : room.meta_data().custom_data())
+            if (entry.value_string() == name)
+                return true;
+    return false;
+}
+
+// The program on the fixture, zoomed out so that the whole room shows.
+class PanelRun
+{
+public:
+    bool start()
+    {
+        std::string reason;
+        if (!harness.startDisplay(reason) || !harness.hasDrivingTools(reason))
+        {
+            problem = reason;
+            return false;
+        }
+        ready = !testsupport::writeFixtureProject(harness.home(), "Fixture house", {{"sofa_01", kSofaX, kSofaY}})
+                     .empty();
+        program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+        ready = ready && program->waitForOutput("Load_project_Complete", 120s) &&
+                program->waitForOutput("Contextual menu ready", 120s);
+        window = ready ? harness.waitForWindow("Casabloc", 60s) : std::string();
+        ready = ready && !window.empty();
+        const std::string first = harness.home() + "/first.png";
+        const auto drawn = std::chrono::steady_clock::now() + 60s;
+        while (ready && harness.screenshot(window, first) && harness.colourCount(first) <= 1 &&
+               std::chrono::steady_clock::now() < drawn)
+            ;
+        ready = ready && harness.colourCount(first) > 1 &&
+                xdotool({"windowfocus", "--sync", window}) &&
+                xdotool({"mousemove", "--window", window, "512", "300", "click", "5", "sleep", "0.3", "click", "5",
+                         "sleep", "0.3", "click", "5", "sleep", "1"});
+        return ready;
+    }
+
+    bool xdotool(std::vector<std::string> script)
+    {
+        script.insert(script.begin(), "xdotool");
+        return harness.runTool(script, typed) == 0;
+    }
+    bool click(int x, int y)
+    {
+        return xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1", "sleep",
+                        "1"});
+    }
+    bool click(const std::array<int, 2>& at) { return click(at[0], at[1]); }
+    bool click(const ui::Control& control) { return click(control.x, control.y); }
+    // Clicks a part of the plan and waits until the window shows the panel
+    // of its selection: a busy program would otherwise take a click on the
+    // panel that has not come yet for one on the plan.
+    bool select(const std::array<int, 2>& at, const std::string& name)
+    {
+        return click(at) && !picture(name).empty();
+    }
+    // Clicks the field, replaces its text and presses the key.
+    bool type(const ui::Control& field, const std::string& text, const std::string& key = "Return")
+    {
+        return click(field) && xdotool({"key", "ctrl+a", "type", text}) && xdotool({"key", key, "sleep", "1"});
+    }
+
+    // The archive once it shows what the condition asks: it is saved whole
+    // by the frames after each change, so it is read again after each save,
+    // for at most a minute.
+    Scene savedWhen(const std::function<bool(const Scene&)>& condition)
+    {
+        Scene scene = decodedScene(harness.home());
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!condition(scene) && std::chrono::steady_clock::now() < deadline)
+        {
+            program->waitForOutput(kSaved, 1s, program->countInOutput(kSaved) + 1);
+            scene = decodedScene(harness.home());
+        }
+        return scene;
+    }
+
+    // A settled picture of the window, kept under its name in the folder
+    // named by HD_KEEP_SCREENSHOTS for a look by eye.
+    std::string picture(const std::string& name)
+    {
+        const std::string path = harness.home() + "/" + name + ".png";
+        if (!harness.settledScreenshot(window, path))
+            return std::string();
+        if (const char* keep = std::getenv("HD_KEEP_SCREENSHOTS"))
+            fs::copy_file(path, fs::path(keep) / ("selection-panel-" + name + ".png"),
+                          fs::copy_options::overwrite_existing);
+        return path;
+    }
+
+    // The panel's part of the picture, as a picture of its own.
+    std::string panel(const std::string& path)
+    {
+        const std::string cropped = path.substr(0, path.size() - 4) + "-panel.png";
+        return !path.empty() && harness.runTool({"convert", path, "-crop", "272x220+8+100", "+repage", cropped},
+                                                typed) == 0
+                   ? cropped
+                   : std::string();
+    }
+
+    // Ends the run as a user's session ends: exit status 0, no QML warning.
+    void stop()
+    {
+        program->signal(SIGTERM);
+        EXPECT_EQ(program->waitForExit(30s), 0) << testsupport::lastLines(program->output());
+        EXPECT_EQ(testsupport::qmlWarnings(program->output()), "");
+    }
+
+    testsupport::ProgramHarness harness;
+    std::unique_ptr<testsupport::ChildProcess> program;
+    std::string window;
+    std::string typed;
+    std::string problem;
+    bool ready = false;
+};
+
+} // namespace selection_panel_test
+
+using namespace selection_panel_test;
+
+class SelectionPanel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const bool started = run.start();
+        HD_REQUIRE_PROGRAM_DISPLAY(started || run.problem.empty(), run.problem);
+        ASSERT_TRUE(started) << (run.program ? testsupport::lastLines(run.program->output()) : run.typed);
+        before = decodedScene(run.harness.home());
+        ASSERT_NE(sofa(before), nullptr);
+        ASSERT_TRUE(wallABIs(before, 0.2f));
+    }
+
+    PanelRun run;
+    Scene before;
+};
+
+// A wall, the room and the sofa selected in turn, each edited through its
+// own entries; the archive keeps every change.
+TEST_F(SelectionPanel, EditsTheSelectedWallRoomAndSofa)
+{
+    ASSERT_TRUE(run.select(kWallAB, "wall"));
+    const std::string wallPanel = run.panel(run.harness.home() + "/wall.png");
+    ASSERT_TRUE(run.type(ui::kSelectionThicknessField, "0.25"));
+
+    ASSERT_TRUE(run.select(kRoomInside, "room"));
+    const std::string roomPanel = run.panel(run.harness.home() + "/room.png");
+    ASSERT_TRUE(run.type(ui::kSelectionNameField, "Kitchen"));
+
+    ASSERT_TRUE(run.select(kSofa, "sofa"));
+    const std::string sofaPanel = run.panel(run.harness.home() + "/sofa.png");
+    ASSERT_TRUE(run.click(ui::kSelectionMirror));
+    // Each kind shows its own entries: the three panels look different.
+    EXPECT_GT(run.harness.differingShare(wallPanel, roomPanel), 0.02);
+    EXPECT_GT(run.harness.differingShare(wallPanel, sofaPanel), 0.02);
+    EXPECT_GT(run.harness.differingShare(roomPanel, sofaPanel), 0.02);
+
+    // An object's altitude is changed in the 3D view, where it shows.
+    ASSERT_TRUE(run.click(ui::kViewSwitch));
+    ASSERT_TRUE(run.program->waitForOutput("Switch_to_3D_view", 30s)) << testsupport::lastLines(run.program->output());
+    ASSERT_FALSE(run.picture("sofa-3d").empty());
+    ASSERT_TRUE(run.type(ui::kSelectionAltitudeField3D, "0.40"));
+
+    const float z = sofa(before)->transform().position().z();
+    const Scene after = run.savedWhen([z](const Scene& scene) {
+        const proto::arch::Object* object = sofa(scene);
+        return wallABIs(scene, 0.25f) && roomNamed(scene, "Kitchen") && object &&
+               std::fabs(object->transform().position().z() - z - 0.40f) < 0.001f &&
+               object->transform().scale().x() < 0.0f;
+    });
+    const std::vector<float> thickness = wallABThickness(after);
+    ASSERT_EQ(thickness.size(), 2u);
+    EXPECT_NEAR(thickness[0], 0.25f, 0.001f);
+    EXPECT_NEAR(thickness[1], 0.25f, 0.001f);
+    EXPECT_TRUE(roomNamed(after, "Kitchen"));
+    ASSERT_NE(sofa(after), nullptr);
+    EXPECT_NEAR(sofa(after)->transform().position().z(), z + 0.40f, 0.001f);
+    EXPECT_LT(sofa(after)->transform().scale().x(), 0.0f);
+    run.stop();
+}
+
+// A drag of the thickness slider over several steps is one undo step, and
+// undo does nothing while the drag goes on: its button is disabled and
+// Ctrl+Z is refused.
+TEST_F(SelectionPanel, ADragOfTheThicknessSliderIsOneUndoStep)
+{
+    ASSERT_TRUE(run.select(kWallAB, "wall"));
+    ASSERT_TRUE(run.type(ui::kSelectionThicknessField, "0.30"));
+    ASSERT_TRUE(wallABIs(run.savedWhen([](const Scene& scene) { return wallABIs(scene, 0.30f); }), 0.30f));
+    const std::vector<std::array<int, 2>> undoIcon = {
+        {ui::kUndo.x - 6, ui::kUndo.y}, {ui::kUndo.x, ui::kUndo.y - 6}, {ui::kUndo.x + 6, ui::kUndo.y},
+        {ui::kUndo.x, ui::kUndo.y + 6}, {ui::kUndo.x - 16, ui::kUndo.y - 16}};
+    const auto undoColours = [&](const std::string& name) { return run.harness.pixels(run.picture(name), undoIcon); };
+    const std::vector<std::array<int, 3>> enabled = undoColours("undo-enabled");
+
+    // The slider runs from 0.05 to 1 m: the drag goes from its left part
+    // rightwards in five steps, each a frame of its own.
+    const ui::Control& slider = ui::kSelectionThicknessSlider;
+    const int y = slider.y;
+    ASSERT_TRUE(run.xdotool({"mousemove", "--window", run.window, std::to_string(slider.x - 30), std::to_string(y),
+                             "mousedown", "1", "sleep", "0.5"}));
+    for (int step = 1; step <= 5; ++step)
+        ASSERT_TRUE(run.xdotool({"mousemove", "--window", run.window, std::to_string(slider.x - 30 + 8 * step),
+                                 std::to_string(y), "sleep", "0.5"}));
+    const std::vector<std::array<int, 3>> dragging = undoColours("undo-during-drag");
+    ASSERT_TRUE(run.xdotool({"key", "ctrl+z", "sleep", "1"}));
+    ASSERT_TRUE(run.xdotool({"mouseup", "1", "sleep", "1"}));
+    EXPECT_NE(dragging, enabled) << "the undo button looks enabled during the drag";
+    EXPECT_EQ(undoColours("undo-after-drag"), enabled);
+
+    const Scene dragged = run.savedWhen([](const Scene& scene) {
+        const std::vector<float> thickness = wallABThickness(scene);
+        return thickness.size() == 2 && std::fabs(thickness[0] - 0.30f) > 0.01f;
+    });
+    const std::vector<float> thickness = wallABThickness(dragged);
+    ASSERT_EQ(thickness.size(), 2u);
+    EXPECT_GT(std::fabs(thickness[0] - 0.30f), 0.01f) << "the drag changed nothing";
+    EXPECT_GT(std::fabs(thickness[0] - 0.20f), 0.01f) << "Ctrl+Z undid the typed thickness during the drag";
+
+    ASSERT_TRUE(run.click(ui::kUndo));
+    EXPECT_TRUE(wallABIs(run.savedWhen([](const Scene& scene) { return wallABIs(scene, 0.30f); }), 0.30f));
+    ASSERT_TRUE(run.click(ui::kUndo));
+    EXPECT_TRUE(wallABIs(run.savedWhen([](const Scene& scene) { return wallABIs(scene, 0.20f); }), 0.20f));
+    run.stop();
+}
+
+// The sofa's distance to the left wall typed over its label: Enter moves the
+// sofa to it in one undo step; Escape leaves it where it is.
+TEST_F(SelectionPanel, TypedDistanceMovesTheSofaAndEscapeDoesNot)
+{
+    const auto sofaAt = [](float x) {
+        return [x](const Scene& scene) {
+            const proto::arch::Object* object = sofa(scene);
+            return object && std::fabs(object->transform().position().x() - x) < 0.01f;
+        };
+    };
+    const auto editDistance = [&](const char* value, const char* key) {
+        return run.select(kSofa, "sofa") && run.click(kLeftDistanceLabel) &&
+               !run.picture(std::string("distance-") + key).empty() && run.xdotool({"key", "ctrl+a", "type", value}) &&
+               run.xdotool({"key", key, "sleep", "1"});
+    };
+    // The sofa's left side, 1.05 m from its middle, then stands 0.50 m
+    // from the wall's face.
+    const float moved = kLeftWallFace + 0.50f + kSofaHalfWidth;
+    ASSERT_TRUE(editDistance("0.50", "Return"));
+    Scene scene = run.savedWhen(sofaAt(moved));
+    ASSERT_NE(sofa(scene), nullptr);
+    EXPECT_NEAR(sofa(scene)->transform().position().x() - kSofaHalfWidth - kLeftWallFace, 0.50f, 0.01f);
+    EXPECT_NEAR(sofa(scene)->transform().position().y(), kSofaY, 0.001f);
+
+    ASSERT_TRUE(run.click(ui::kUndo));
+    scene = run.savedWhen(sofaAt(kSofaX));
+    ASSERT_NE(sofa(scene), nullptr);
+    EXPECT_NEAR(sofa(scene)->transform().position().x(), kSofaX, 0.001f);
+
+    const int saves = run.program->countInOutput(kSaved);
+    ASSERT_TRUE(editDistance("0.70", "Escape"));
+    ASSERT_TRUE(run.xdotool({"sleep", "2"}));
+    scene = decodedScene(run.harness.home());
+    ASSERT_NE(sofa(scene), nullptr);
+    EXPECT_NEAR(sofa(scene)->transform().position().x(), kSofaX, 0.001f)
+        << run.program->countInOutput(kSaved) - saves << " saves since";
+    run.stop();
+}
+
+// The sofa deleted through the panel comes back with Ctrl+Z; a wall's
+// "add a point" splits it at a fifth control point.
+TEST_F(SelectionPanel, DeletesTheSofaAndAddsAPointToAWall)
+{
+    ASSERT_TRUE(run.select(kSofa, "sofa"));
+    ASSERT_TRUE(run.click(ui::kSelectionDelete));
+    EXPECT_EQ(objectCount(run.savedWhen([](const Scene& scene) { return objectCount(scene) == 0; })), 0);
+    ASSERT_TRUE(run.xdotool({"key", "ctrl+z", "sleep", "1"}));
+    EXPECT_EQ(objectCount(run.savedWhen([](const Scene& scene) { return objectCount(scene) == 1; })), 1);
+
+    ASSERT_EQ(controlPointCount(before), 4);
+    ASSERT_TRUE(run.select(kWallAB, "wall"));
+    ASSERT_TRUE(run.click(ui::kSelectionAddPoint));
+    EXPECT_EQ(controlPointCount(run.savedWhen([](const Scene& scene) { return controlPointCount(scene) == 5; })), 5);
+    run.stop();
+}
