@@ -36,11 +36,6 @@ protected:
     }
 };
 
-std::string readDisk(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 } // namespace
 
 TEST(CbxIFStream, SingleCharacterReadsRefillInChunksOf1024Bytes)
@@ -163,12 +158,12 @@ TEST(CbxIFStream, WritesReachTheFile)
         out.write("new", 3);
         EXPECT_TRUE(out.good());
     }
-    EXPECT_EQ(readDisk(path), "new");
+    EXPECT_EQ(testsupport::readText(path), "new");
     {
         CbxIFStream out(path, std::ios_base::out | std::ios_base::app | std::ios_base::binary);
         out.write(" tail", 5);
     }
-    EXPECT_EQ(readDisk(path), "new tail");
+    EXPECT_EQ(testsupport::readText(path), "new tail");
 }
 
 TEST(CbxIFStream, AProtocolBufferMessageParsesFromAPackageEntry)

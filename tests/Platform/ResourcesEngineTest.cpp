@@ -1,6 +1,7 @@
 #include "Platform/FileHelper.h"
 
 #include "MountedPackage.h"
+#include "PlatformTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,11 +32,6 @@ std::vector<packagebuilder::PackageRecord> records()
             fileRecord("empty.txt", "")};
 }
 
-std::string readDisk(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> names(const QStringList& list)
 {
@@ -175,7 +171,7 @@ TEST(ResourcesEngine, CopyingAnEntryToDiskGivesIdenticalBytes)
         SCOPED_TRACE(c.source);
         const std::string target = package.folder().file("copy" + std::to_string(n++));
         ASSERT_TRUE(QFile::copy(c.source, QString::fromStdString(target)));
-        EXPECT_EQ(readDisk(target), c.contents);
+        EXPECT_EQ(testsupport::readText(target), c.contents);
     }
 
     // A missing entry leaves no empty target behind.
@@ -202,7 +198,7 @@ TEST(ResourcesEngine, OnlyPathsBeginningWithAMountNameAreClaimed)
     } cases[] = {{nested + "/qml/a.qml", "user file\n"},
                  {inner + "/a.qml", "inner user file\n"},
                  // The package file itself stays an ordinary file too.
-                 {package.packagePath(), readDisk(package.packagePath())}};
+                 {package.packagePath(), testsupport::readText(package.packagePath())}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.path);

@@ -8,16 +8,16 @@
 
 namespace
 {
-struct Entry
+struct ProtobufEntry
 {
     int32_t level;
     std::string text;
 };
-std::vector<Entry> gEntries;
+std::vector<ProtobufEntry> gProtobufEntries;
 
-void record(int32_t level, const char*, int32_t, const std::string& text)
+void recordProtobufLine(int32_t level, const char*, int32_t, const std::string& text)
 {
-    gEntries.push_back({level, text});
+    gProtobufEntries.push_back({level, text});
 }
 
 class ProtobufLogHandler : public testing::Test
@@ -25,8 +25,8 @@ class ProtobufLogHandler : public testing::Test
 protected:
     void SetUp() override
     {
-        gEntries.clear();
-        utilities::setLogSink(&record);
+        gProtobufEntries.clear();
+        utilities::setLogSink(&recordProtobufLine);
     }
     void TearDown() override { utilities::setLogSink(nullptr); }
 };
@@ -44,11 +44,11 @@ TEST_F(ProtobufLogHandler, MapsTheLibraryLevels)
     };
     for (const auto& c : cases)
     {
-        gEntries.clear();
+        gProtobufEntries.clear();
         utilities::protobufLogHandler(c.library, "wire_format.cc", 12, "text");
-        ASSERT_EQ(gEntries.size(), 1u) << c.library;
-        EXPECT_EQ(gEntries[0].level, c.logger) << c.library;
-        EXPECT_EQ(gEntries[0].text, "Protobuf error: wire_format.cc:12: text");
+        ASSERT_EQ(gProtobufEntries.size(), 1u) << c.library;
+        EXPECT_EQ(gProtobufEntries[0].level, c.logger) << c.library;
+        EXPECT_EQ(gProtobufEntries[0].text, "Protobuf error: wire_format.cc:12: text");
     }
 }
 
@@ -56,8 +56,8 @@ TEST_F(ProtobufLogHandler, ReceivesTheLibraryDiagnosticsOnceInstalled)
 {
     utilities::installProtobufLogHandler();
     GOOGLE_LOG(WARNING) << "something odd";
-    ASSERT_EQ(gEntries.size(), 1u);
-    EXPECT_EQ(gEntries[0].level, eLogLevelWarning);
-    EXPECT_EQ(gEntries[0].text.rfind("Protobuf error: ", 0), 0u) << gEntries[0].text;
-    EXPECT_NE(gEntries[0].text.find(": something odd"), std::string::npos) << gEntries[0].text;
+    ASSERT_EQ(gProtobufEntries.size(), 1u);
+    EXPECT_EQ(gProtobufEntries[0].level, eLogLevelWarning);
+    EXPECT_EQ(gProtobufEntries[0].text.rfind("Protobuf error: ", 0), 0u) << gProtobufEntries[0].text;
+    EXPECT_NE(gProtobufEntries[0].text.find(": something odd"), std::string::npos) << gProtobufEntries[0].text;
 }

@@ -40,7 +40,7 @@ namespace
 {
 constexpr int kSize = 64;
 
-const char* const kVertex = "uniform mat4 u_viewProjectionMatrix;\n"
+const char* const kPassesVertex = "uniform mat4 u_viewProjectionMatrix;\n"
                             "uniform mat4 u_modelMatrix;\n"
                             "attribute vec3 in_position3D;\n"
                             "void main() { gl_Position = u_viewProjectionMatrix * u_modelMatrix"
@@ -109,7 +109,7 @@ protected:
 
     ShaderProgram& program(const char* fragment)
     {
-        programs.push_back(std::make_unique<ShaderProgram>(kVertex, fragment, false, "drawPasses"));
+        programs.push_back(std::make_unique<ShaderProgram>(kPassesVertex, fragment, false, "drawPasses"));
         EXPECT_NE(programs.back()->getGLName(), 0u);
         return *programs.back();
     }

@@ -37,9 +37,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const char* const kVertex = "attribute vec3 in_position3D;\n"
+const char* const kCacheVertex = "attribute vec3 in_position3D;\n"
                             "void main() { gl_Position = vec4(in_position3D, 1.0); }\n";
-const char* const kFragment = "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n";
+const char* const kCacheFragment = "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n";
 
 // The answers of a driver that has a binary for every program.
 const std::string kFakeBinary("\x00\x01 a program binary \xfe\xff", 22);
@@ -88,7 +88,7 @@ protected:
 
     static void link()
     {
-        engine3D::ShaderProgram program(kVertex, kFragment, false, "cached");
+        engine3D::ShaderProgram program(kCacheVertex, kCacheFragment, false, "cached");
         ASSERT_NE(program.getGLName(), 0u);
     }
 
@@ -229,8 +229,8 @@ TEST_F(ShaderCache, SameTextsTwiceGiveTwoEqualEntries)
     ASSERT_EQ(cache.binaries_size(), 2);
     EXPECT_EQ(cache.binaries(0).SerializeAsString(), cache.binaries(1).SerializeAsString());
     const proto::engine3D::CompiledProgram& entry = cache.binaries(0);
-    EXPECT_EQ(entry.vertex_source(), std::string(engine3D::Shader::kPrologue) + kVertex);
-    EXPECT_EQ(entry.fragment_source(), std::string(engine3D::Shader::kPrologue) + kFragment);
+    EXPECT_EQ(entry.vertex_source(), std::string(engine3D::Shader::kPrologue) + kCacheVertex);
+    EXPECT_EQ(entry.fragment_source(), std::string(engine3D::Shader::kPrologue) + kCacheFragment);
     EXPECT_EQ(entry.format(), int32_t(kFakeFormat));
     EXPECT_EQ(entry.binary(), kFakeBinary);
     expectCurrentDriver(cache);
@@ -342,7 +342,7 @@ void childRun(const std::string& run, const std::string& cachePath)
         EXPECT_EQ(linked, GL_TRUE);
         glDeleteProgram(program);
     }
-    engine3D::ShaderProgram program(kVertex, kFragment, false, "cached");
+    engine3D::ShaderProgram program(kCacheVertex, kCacheFragment, false, "cached");
     ASSERT_NE(program.getGLName(), 0u);
     const CacheMessage cache = [&] {
         CacheMessage message;
@@ -352,7 +352,7 @@ void childRun(const std::string& run, const std::string& cachePath)
     ASSERT_EQ(cache.binaries_size(), run == "second" ? 2 : 1);
     const proto::engine3D::CompiledProgram& entry = cache.binaries(cache.binaries_size() - 1);
     EXPECT_FALSE(entry.binary().empty());
-    EXPECT_EQ(entry.vertex_source(), std::string(engine3D::Shader::kPrologue) + kVertex);
+    EXPECT_EQ(entry.vertex_source(), std::string(engine3D::Shader::kPrologue) + kCacheVertex);
 }
 
 TEST_F(ShaderCache, MesaBinaryLoadsOnTheNextStart)

@@ -18,11 +18,11 @@ using engine3D::GLint;
 namespace
 {
 // Reads a position and a normal, samples the third custom texture.
-const char* const kVertex = "attribute vec3 in_position3D;\n"
+const char* const kProgramVertex = "attribute vec3 in_position3D;\n"
                             "attribute vec3 in_normal;\n"
                             "varying vec3 v_normal;\n"
                             "void main() { v_normal = in_normal; gl_Position = vec4(in_position3D, 1.0); }\n";
-const char* const kFragment = "uniform sampler2D u_customTexture2;\n"
+const char* const kProgramFragment = "uniform sampler2D u_customTexture2;\n"
                               "uniform sampler2D u_texture0;\n"
                               "varying vec3 v_normal;\n"
                               "void main() { gl_FragColor = texture2D(u_customTexture2, v_normal.xy)"
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(ShaderProgram, LinkedProgramKnowsItsInputsAndSamplers)
 {
-    engine3D::ShaderProgram program(kVertex, kFragment, false, "test");
+    engine3D::ShaderProgram program(kProgramVertex, kProgramFragment, false, "test");
     ASSERT_NE(program.getGLName(), 0u);
     EXPECT_TRUE(program.ownsShaders());
     EXPECT_EQ(program.getAttributeMask(), 0x6u);
@@ -68,11 +68,11 @@ TEST_F(ShaderProgram, FailuresLeaveNoProgramAndSayWhy)
         const char* fragment_of_line;
     };
     const Case cases[] = {
-        {"empty vertex text", "", kFragment, 0, ""},
-        {"compile error", "void main() { gl_Position = undefinedThing; }\n", kFragment, 1,
+        {"empty vertex text", "", kProgramFragment, 0, ""},
+        {"compile error", "void main() { gl_Position = undefinedThing; }\n", kProgramFragment, 1,
          "[Shader::compile] broken.vsh does not compile: "},
         {"link error", "attribute vec3 in_position3D;\nvoid main() { gl_Position = vec4(in_position3D, 1.0); }\n",
-         kFragment, 1, "[ShaderProgram::link] broken.vsh with broken.fsh does not link: "},
+         kProgramFragment, 1, "[ShaderProgram::link] broken.vsh with broken.fsh does not link: "},
     };
     for (const Case& c : cases)
     {
@@ -95,7 +95,7 @@ TEST_F(ShaderProgram, FailuresLeaveNoProgramAndSayWhy)
 TEST_F(ShaderProgram, DeletedProgramLeavesNoStackedRecord)
 {
     engine3D::RenderDriver::detectExtensions();
-    auto program = std::make_unique<engine3D::ShaderProgram>(kVertex, kFragment, false, "deleted");
+    auto program = std::make_unique<engine3D::ShaderProgram>(kProgramVertex, kProgramFragment, false, "deleted");
     const engine3D::GLuint name = program->getGLName();
     ASSERT_NE(name, 0u);
     engine3D::RenderDriver::push(); // captures the bound program
@@ -114,8 +114,8 @@ TEST_F(ShaderProgram, DeletedProgramLeavesNoStackedRecord)
 
 TEST_F(ShaderProgram, RelinkAfterNewSources)
 {
-    engine3D::Shader vertex(engine3D::Shader::kVertexShader, kVertex, false, "shared");
-    engine3D::Shader fragment(engine3D::Shader::kFragmentShader, kFragment, false, "shared");
+    engine3D::Shader vertex(engine3D::Shader::kVertexShader, kProgramVertex, false, "shared");
+    engine3D::Shader fragment(engine3D::Shader::kFragmentShader, kProgramFragment, false, "shared");
     engine3D::ShaderProgram program(&vertex, &fragment);
     ASSERT_NE(program.getGLName(), 0u);
     EXPECT_FALSE(program.ownsShaders());

@@ -23,11 +23,11 @@ namespace
 {
 // Paints the raw normal bytes as colour: a normal of 127 on one axis gives
 // full intensity only when the bytes reach the shader unnormalised.
-const char* const kVertex = "attribute vec3 in_position3D;\n"
+const char* const kBuffersVertex = "attribute vec3 in_position3D;\n"
                             "attribute vec3 in_normal;\n"
                             "varying vec3 v_colour;\n"
                             "void main() { v_colour = in_normal / 127.0; gl_Position = vec4(in_position3D, 1.0); }\n";
-const char* const kFragment = "varying vec3 v_colour;\n"
+const char* const kBuffersFragment = "varying vec3 v_colour;\n"
                               "void main() { gl_FragColor = vec4(v_colour, 1.0); }\n";
 
 constexpr uint32_t kPositionAndNormal = 0x6;
@@ -80,7 +80,7 @@ TEST_F(VertexBuffers, DrawsOwnAndSharedIndicesWithAndWithoutVertexArrays)
         }
         gltest::CallerFramebuffer caller(kSize, kSize);
         ASSERT_TRUE(caller.complete());
-        engine3D::ShaderProgram program(kVertex, kFragment, false, "vertexBuffers");
+        engine3D::ShaderProgram program(kBuffersVertex, kBuffersFragment, false, "vertexBuffers");
         ASSERT_NE(program.getGLName(), 0u);
         program.bind();
 
@@ -127,7 +127,7 @@ TEST_F(VertexBuffers, LoadedRecordUploadsAndDraws)
 {
     engine3D::RenderDriver::detectExtensions();
     gltest::CallerFramebuffer caller(kSize, kSize);
-    engine3D::ShaderProgram program(kVertex, kFragment, false, "vertexBuffers");
+    engine3D::ShaderProgram program(kBuffersVertex, kBuffersFragment, false, "vertexBuffers");
     program.bind();
     const std::vector<Vertex> right = quad(0, 1, 0, 127);
     proto::engine3D::VertexData record;
