@@ -49,12 +49,6 @@ struct DevicePixel
     int32_t y;
 };
 
-DevicePixel devicePixel(const QPoint& logical)
-{
-    const double ratio = InputItem::devicePixelRatio();
-    return {int32_t(logical.x() * ratio), int32_t(logical.y() * ratio)};
-}
-
 // Touch points keep their fractions: the whole product is truncated.
 DevicePixel devicePixel(const QPointF& logical)
 {
