@@ -372,18 +372,18 @@ bool PrintableObjExporter::includeRoomInSet(RoomSet& set, const core::RoomEntity
 namespace
 {
 // Hands the room's entries of `from` that pass `pass` over: the first other
-// room in the state `others` that lists the entity in `to` takes it into its
+// room accepted by `others` that lists the entity in `to` takes it into its
 // `from`, and the room's entry moves to its own `to`.
-template <typename Print, typename Pass>
+template <typename Print, typename Pass, typename Others>
 void handOver(RoomSet& set, PrintRoom& room, std::vector<Print> PrintRoom::*from, std::vector<Print> PrintRoom::*to,
-              bool others, Pass pass)
+              Others others, Pass pass)
 {
     for (const Print& print : std::vector<Print>(room.*from))
     {
         if (!pass(print))
             continue;
         for (PrintRoom& other : set.mRooms)
-            if (&other != &room && other.mExcluded == others && moveEntry(other.*to, other.*from, print.mEntity))
+            if (&other != &room && others(other) && moveEntry(other.*to, other.*from, print.mEntity))
             {
                 moveEntry(room.*from, room.*to, print.mEntity);
                 break;
@@ -422,21 +422,25 @@ bool PrintableObjExporter::toggleRoomInSet(RoomSet& set, const core::RoomEntity*
         return constraintRoom(object) == model && !isHungOnWall(object);
     };
     const auto elsewhere = [&onThisFloor](const PrintObject& object) { return !onThisFloor(object); };
-    const auto any = [](const PrintWall&) { return true; };
+    const auto anyWall = [](const PrintWall&) { return true; };
+    const auto anyRoom = [](const PrintRoom&) { return true; };
+    const auto included = [](const PrintRoom& other) { return !other.mExcluded; };
+    const auto excluded = [](const PrintRoom& other) { return other.mExcluded; };
     if (exclude)
     {
         // What the room printed goes to the first included room sharing it.
-        handOver(set, *room, &PrintRoom::mWalls, &PrintRoom::mSharedWalls, false, any);
-        handOver(set, *room, &PrintRoom::mObjects, &PrintRoom::mSharedObjects, false, elsewhere);
-        handOver(set, *room, &PrintRoom::mSharedObjects, &PrintRoom::mObjects, false, onThisFloor);
+        handOver(set, *room, &PrintRoom::mWalls, &PrintRoom::mSharedWalls, included, anyWall);
+        handOver(set, *room, &PrintRoom::mObjects, &PrintRoom::mSharedObjects, included, elsewhere);
+        handOver(set, *room, &PrintRoom::mSharedObjects, &PrintRoom::mObjects, included, onThisFloor);
     }
     else
     {
-        // What only an excluded room kept comes back.
-        handOver(set, *room, &PrintRoom::mSharedWalls, &PrintRoom::mWalls, true, any);
-        handOver(set, *room, &PrintRoom::mObjects, &PrintRoom::mSharedObjects, true,
+        // The room prints its walls again, whoever took them over, so that
+        // an exclusion undone leaves the walls where they were.
+        handOver(set, *room, &PrintRoom::mSharedWalls, &PrintRoom::mWalls, anyRoom, anyWall);
+        handOver(set, *room, &PrintRoom::mObjects, &PrintRoom::mSharedObjects, excluded,
                  [model](const PrintObject& object) { return constraintRoom(object) != model && !isHungOnWall(object); });
-        handOver(set, *room, &PrintRoom::mSharedObjects, &PrintRoom::mObjects, true,
+        handOver(set, *room, &PrintRoom::mSharedObjects, &PrintRoom::mObjects, excluded,
                  [model](const PrintObject& object) { return constraintRoom(object) == model || isHungOnWall(object); });
     }
     updateIncludedBounds(set);

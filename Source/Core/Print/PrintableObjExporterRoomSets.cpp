@@ -7,6 +7,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
+#include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/IArchitectureSiteManager.h"
@@ -393,8 +394,11 @@ void PrintableObjExporter::computeRoomSets(float progressFrom, float progressTo)
     core::StoreyNode* storey = site ? site->currentStoreyNode() : nullptr;
     if (!storey)
         return;
-    // Wall entities are made lazily: a wall drawn since the last frame
-    // would otherwise have none to claim.
+    // Walls are regenerated and their entities made lazily, at the next
+    // frame: a wall drawn since the last one would otherwise have no entity
+    // to claim.
+    if (arch::Storey* model = storey->storey())
+        model->walls();
     storey->updateWallEntities();
     RoomSetBuilder builder(*site);
     for (core::ElementEntity* element : storey->entities())
