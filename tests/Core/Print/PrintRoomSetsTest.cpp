@@ -4,6 +4,10 @@
 
 #include "PrintRoomSetsFixture.h"
 
+#include "Architecture/Object.h"
+#include "Architecture/ObjectConstraint2.h"
+#include "Architecture/ObjectSnapshot.h"
+#include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/CameraManager.h"
 #include "Core/Entities/RulerEntity.h"
@@ -179,6 +183,45 @@ TEST_F(PrintRoomSets, RoomsLeftOut)
     EXPECT_EQ(find(exporter, lost), std::make_pair(-1, -1));
     EXPECT_EQ(exporter.roomCount(), 1);
     EXPECT_FALSE(exporter.isRoomPrinted(entityOf(raised)));
+}
+
+// Wall-attached objects hung on the seed's first contour node at heights h:
+// the one whose bottom plus height is exactly 0.04 is not gathered from the
+// seed's walls, the one above is.
+TEST_F(PrintRoomSets, WallAttachedObjectsOfTheSeed)
+{
+    arch::Room* only = rectangle(0.0f, 0.0f, 4.0f, 3.0f);
+    const auto hang = [&](float height) {
+        arch::ObjectSnapshot snapshot;
+        snapshot.localBox.minimum = math::Vector3<float>(-0.1f, -0.1f, 0.0f);
+        snapshot.localBox.maximum = math::Vector3<float>(0.1f, 0.1f, 0.2f);
+        snapshot.constraintType = arch::ConstraintTypeWallAttached;
+        arch::Object* object = engine.storey().createObjectWithoutCommand(snapshot);
+        math::Transform3 relative;
+        relative.position = math::Vector3<float>(1.0f, 0.0f, height);
+        object->setConstraints2WithoutCommand(
+            {arch::ObjectConstraint2(only->contour()->firstNode(), "eNodeAnchorSideLeft_center", relative)});
+        return object;
+    };
+    arch::Object* low = hang(0.02f);
+    arch::Object* high = hang(0.5f);
+    engine.frame();
+    ASSERT_FLOAT_EQ(low->getWorldBottom() + low->transform().position.z, 0.04f);
+    PrintableObjExporter& exporter = enterPrintable();
+
+    ASSERT_EQ(exporter.roomSets().size(), 1u);
+    const PrintRoom& seed = exporter.roomSets()[0].mRooms[0];
+    const auto gathered = [&seed](const arch::Object* object) {
+        int count = 0;
+        for (const auto* list : {&seed.mObjects, &seed.mSharedObjects})
+            for (const auto& print : *list)
+                count += print.mObject == object ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(gathered(low), 0);
+    EXPECT_GE(gathered(high), 1);
+    EXPECT_TRUE(exporter.isObjectPrinted(engine.site().getObjectEntity(high)));
+    EXPECT_FALSE(exporter.isObjectPrinted(engine.site().getObjectEntity(low)));
 }
 
 // Two separate rooms, one per set: the last included room cannot go, nor
