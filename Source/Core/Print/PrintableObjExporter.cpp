@@ -58,6 +58,7 @@ void PrintableObjExporter::enterPrintMode()
     mPrintMaterial.set(e3DPrintMaterialColor);
     mPrintStep = 0;
     mCurrentRoomSet = 0;
+    mAllRoomSets = true;
     const core::Application* application = core::Application::instance();
     const core::IProjectManager* projects = application ? application->projectManager() : nullptr;
     mProject = projects ? projects->getCurrentProject() : nullptr;
@@ -73,6 +74,9 @@ void PrintableObjExporter::enterPrintMode()
     // still there does not move the bar twice per emission.
     connect(this, &PrintableObjExporter::onProgress, this, &PrintableObjExporter::updateProgressBar,
             Qt::UniqueConnection);
+    computeRoomSets(0.0f, 0.0f);
+    // The readers of the printed sets answer for the new sets and scale.
+    printedSetsChanged();
     mThreadMode = eThreadModeNone;
 }
 

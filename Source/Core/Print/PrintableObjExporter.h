@@ -9,17 +9,32 @@
 #include <QThread>
 
 #include <atomic>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 class FabZatWrapper;
 
+namespace arch
+{
+class Object;
+class Wall;
+} // namespace arch
+
 namespace core
 {
 class IPrintableObjExporterWrapper;
 class IProject;
+class ObjectEntity;
+class RoomEntity;
+class WallEntity;
 } // namespace core
+
+namespace math
+{
+struct Transform3;
+} // namespace math
 
 namespace engine3D
 {
@@ -90,6 +105,90 @@ public:
         eThreadModeOrderArchive = 2,
     };
 
+    // An object printed with a room. The pointers borrow from the scene.
+    struct PrintObject
+    {
+        core::ObjectEntity* mEntity = nullptr;
+        arch::Object* mObject = nullptr;
+        // The object's own transform and the world transform of its entity's
+        // scene node.
+        const math::Transform3* mObjectTransform = nullptr;
+        const math::Transform3* mTransform = nullptr;
+        float mBottom = 0.0f;
+    };
+
+    // A wall printed with a room.
+    struct PrintWall
+    {
+        core::WallEntity* mEntity = nullptr;
+        arch::Wall* mWall = nullptr;
+        const math::Transform3* mTransform = nullptr;
+    };
+
+    // A room of a room set. Each wall and object entity of a set stands in
+    // the mWalls or mObjects of one room at most; any other room touching
+    // it lists it among its shared ones.
+    struct PrintRoom
+    {
+        explicit PrintRoom(core::RoomEntity* entity = nullptr) : mEntity(entity) {}
+
+        core::RoomEntity* mEntity = nullptr;
+        const math::Transform3* mTransform = nullptr;
+        std::string mName;
+        std::vector<PrintObject> mObjects;
+        std::vector<PrintObject> mSharedObjects;
+        std::vector<PrintWall> mWalls;
+        std::vector<PrintWall> mSharedWalls;
+        bool mExcluded = false;
+        // The room alone fits the printer at the small and the large scale.
+        bool mFitsSmall = true;
+        bool mFitsLarge = true;
+        math::Vector2<float> mCentroid{0.0f, 0.0f};
+        float mRadius = 0.0f;
+        // The room of the set through whose contour this room was reached
+        // (its node list is constrained by that contour), or null.
+        core::RoomEntity* mParentRoom = nullptr;
+        bool mHasChildRoom = false;
+        // The user may exclude or include the room on its own.
+        bool mTogglable = true;
+    };
+
+    // Rooms that hang together through their node lists and shared walls,
+    // printed as one piece.
+    struct RoomSet
+    {
+        // In the order the analysis reached them.
+        std::vector<PrintRoom> mRooms;
+        bool mFitsSmall = false;
+        bool mFitsLarge = false;
+        math::Vector2<float> mCentroid{0.0f, 0.0f};
+        math::Vector2<float> mCenter{0.0f, 0.0f};
+        float mRadius = 0.0f;
+        // Indices of the rooms whose exclusion was toggled since the last
+        // price, and kNeverPriced for a set never priced.
+        std::set<int> mChanges;
+        math::Vector2<float> mSize{0.0f, 0.0f};
+        // The set is offered at the small and at the large scale.
+        bool mPrintableSmall = false;
+        bool mPrintableLarge = false;
+    };
+
+    static constexpr int kNeverPriced = 10000;
+
+    // The printer's volume: a footprint fits when its sides, in printed
+    // units, lie strictly below these in either orientation, a height when
+    // it lies strictly below kPrinterHeight.
+    static constexpr float kPrinterLength = 376.0f;
+    static constexpr float kPrinterWidth = 249.0f;
+    static constexpr float kPrinterHeight = 198.0f;
+    // Added to every room's height: the floor slab under it.
+    static constexpr float kHeightMargin = 0.2f;
+
+    // The printer's fit tests: a footprint (x, y) and a height in world
+    // units at the small (0) or large (other) scale.
+    static bool footprintFits(float x, float y, int scale);
+    static bool heightFits(float height, int scale);
+
     // The order archive in the backup folder, its Base64 text beside it,
     // and the one entry it holds: the archive of the export folder.
     static constexpr const char* kOrderArchiveName = "export.zip";
@@ -114,12 +213,91 @@ public:
     void enterPrintMode() override;
 
     int getPrintScale() const override { return mPrintScale; }
+    // The printed sets. Each query reads the exclusion counter with
+    // dependency recording, so a binding reading one follows every
+    // exclusion, inclusion, scale and selection change. The selection is
+    // every room set printable at the current scale in the all-sets mode,
+    // else the current room set.
+    bool isRoomInPrintSelection(const core::RoomEntity* room) const override;
+    bool isRoomPrinted(const core::RoomEntity* room) const override;
+    bool isObjectPrinted(const core::ObjectEntity* object) const override;
+    bool isWallPrinted(const core::WallEntity* wall) const override;
+    bool isWallInRoomSets(const core::WallEntity* wall) const override;
+    math::Vector2<float> getCurrentRoomSetCenter() const override;
+    math::Vector2<float> getCurrentRoomSetSize() const override;
+    // Included rooms of the current room set.
+    int countIncludedRooms() const override;
+    // The printed height of the highest room set: at the large scale twice
+    // the world height less the margin.
+    float getMaxRoomSetSize() const;
     // Read with dependency recording.
     int getPrintMaterial() const override { return mPrintMaterial.get(); }
     int roomExclusionCounter() const override { return mIncludedRoomCount.get(); }
     // Hands the material to the order client, then stores it; the readers of
     // the material are told only when it changed.
     void setPrintMaterial(e3DPrintMaterial material);
+
+    // Selects one room set, or with -1 every printable one (a single
+    // printable set is then selected on its own); with none nothing changes.
+    void setCurrentRoomSet(int index);
+    // 0 the small scale, otherwise the large one; the order client follows.
+    void setPrintScale(int scale);
+
+    // Analysis: rebuilds the room sets of the current storey, emitting
+    // progress between the two bounds.
+    void computeRoomSets(float progressFrom, float progressTo);
+    // Extends min and max (x, y) by the room's contour and objects; with
+    // updateFit the room's fit flags are computed again.
+    void computeRoomBounds(PrintRoom& room, math::Vector2<float>& min, math::Vector2<float>& max, bool updateFit);
+    // The highest wall or object top of the room, plus the margin.
+    float computeRoomHeight(const PrintRoom& room) const;
+    void computeRoomSetBounds(RoomSet& set, math::Vector2<float>& min, math::Vector2<float>& max);
+    // Bounds, centre, size and the fit and printable flags of the set.
+    void updateRoomSetFit(RoomSet& set);
+    // Centre and size of the included rooms only.
+    void updateIncludedBounds(RoomSet& set);
+    // The highest included room of a set printable and fitting at the
+    // current scale; 0 otherwise.
+    float computeRoomSetHeight(const RoomSet& set) const;
+    // Size and centre of every room set printable at the current scale.
+    void updateAllRoomSetsBounds();
+
+    // The dialog's room list: the rooms of the sets printable at the
+    // current scale, set after set.
+    int countRoomsAtScale() const;
+    int countRoomSetsAtScale() const;
+    std::vector<int> getRoomSetIndicesAtScale() const;
+    // Replaces row by the room's index in its set and sets set to the set's
+    // index in the room sets.
+    void rowToRoom(int& row, int& set) const;
+    core::RoomEntity* getRoom(int row) const;
+    std::string getRoomName(int row) const;
+    bool isRoomExcluded(int row) const;
+    bool isFirstInSet(int row) const;
+    bool isLastRoomOfSet(int row) const;
+    bool isRoomSetExcluded(int row) const;
+    bool isRoomTogglable(int row) const;
+    // 1-based number of the row's set among the printable ones.
+    int getRoomSetNumber(int row) const;
+
+    // Exclusion from the print. The exclusions refuse (false, nothing
+    // changed) when nothing printable would be left, and a room that is
+    // not togglable.
+    bool excludeRoom(int row);
+    bool excludeRoomSet(int row);
+    void includeRoom(int row);
+    void includeRoomSet(int row);
+    // The hand-over of walls and objects to and from the other rooms of
+    // the set; nothing for a room that is not in the set, not togglable or
+    // already in the state asked. True when the room changed.
+    bool excludeRoomInSet(RoomSet& set, const core::RoomEntity* entity);
+    bool includeRoomInSet(RoomSet& set, const core::RoomEntity* entity);
+
+    const std::vector<RoomSet>& roomSets() const { return mRoomSets; }
+    std::vector<RoomSet>& roomSets() { return mRoomSets; }
+    int roomCount() const { return mRoomCount; }
+    int currentRoomSet() const { return mCurrentRoomSet; }
+    bool allRoomSets() const { return mAllRoomSets; }
 
     // Starts the order archive (mode 2) on the exporter's thread; the texture
     // step of an order calls it once the export folder is complete.
@@ -197,7 +375,30 @@ private:
     // with one ERROR line, and nothing there is touched.
     static bool preparePrivateFolder(const std::string& path, bool empty);
 
+    // Whether the set is offered at the current scale.
+    bool isPrintableAtScale(const RoomSet& set) const;
+    // The sets the printed selection reads: every printable one in the
+    // all-sets mode, else the current one.
+    bool isInSelection(int setIndex) const;
+    // Whether an included room of the sets taken lists the entity in its
+    // printed walls or objects.
+    template <typename Entity, typename Member>
+    bool isPrintedIn(const Entity* entity, Member list, bool selectionOnly) const;
+    // The row's room, its set's index and its index in the set; null for a
+    // row beyond the list.
+    const PrintRoom* roomAtRow(int row, int* setIndex = nullptr, int* roomIndex = nullptr) const;
+    // Included rooms of the printable sets, all or all but one.
+    int countIncludedAtScale(int exceptSet) const;
+    // Excludes or includes the room with the hand-over of its walls and
+    // objects; see excludeRoomInSet.
+    bool toggleRoomInSet(RoomSet& set, const core::RoomEntity* entity, bool exclude);
+    // Moves the exclusion counter so that every reader of the printed sets
+    // is evaluated again.
+    void printedSetsChanged();
+
     int mThreadMode = eThreadModeNone;
+    std::vector<RoomSet> mRoomSets;
+    int mRoomCount = 0;
     DownloadManager mDownloadManager;
     int mPrintStep = 0;
     bool mAllRoomSets = true;
