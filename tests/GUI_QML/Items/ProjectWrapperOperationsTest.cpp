@@ -10,6 +10,7 @@
 #include "Core/Projects/ProjectManager.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Platform/FileHelper.h"
+#include "Platform/ResourceLocator.h"
 #include "PlatformTestSupport.h"
 #include "Utilities/Log.h"
 #include "Utilities/PathUtils.h"
@@ -362,9 +363,11 @@ TEST(ProjectWrapperOperations, SelfMovesChangeNothing)
     const std::set<std::string> folders = browser.directories();
     const std::vector<std::string> projects = browser.manager.getProjectPaths();
     const std::string top = browser.archivePath("top");
-    for (const std::string& request :
-         std::vector<std::string>{"projectManager.moveDirectory('A', 'A')", "projectManager.moveDirectory('A', 'A/sub/A')",
-          "projectManager.moveDirectory('A', '/A/sub/')", "projectManager.projectDropOnAnother('" + top + "', '" + top + "')"})
+    const std::vector<std::string> requests{
+        "projectManager.moveDirectory('A', 'A')", "projectManager.moveDirectory('A', 'A/sub/A')",
+        "projectManager.moveDirectory('A', '/A/sub/')",
+        "projectManager.projectDropOnAnother('" + top + "', '" + top + "')"};
+    for (const std::string& request : requests)
     {
         browser.journal->lines.clear();
         browser.run(request);
@@ -546,4 +549,42 @@ TEST(ProjectWrapperOperations, DumpOfAnEmptyListWritesTheEmptyMarkers)
                      "insideFolder array is empty\n"}));
     for (const testsupport::LogCapture::Line& line : testsupport::LogCapture::lines())
         EXPECT_EQ(line.level, eLogLevelInfo);
+}
+
+// The open project, off the cloud, is copied among the edition's sample
+// projects under its name; a name that would lead out of that folder
+// writes nothing anywhere.
+TEST(ProjectWrapperOperations, SetDefaultProjectCopiesIntoTheSampleFolderOnly)
+{
+    struct Case
+    {
+        const char* name;
+        const char* written;
+    };
+    Browser browser;
+    browser.writeProject("house", day(1));
+    browser.begin();
+    const std::string root = utilities::directoryName(browser.projectsPath()) + "/resources";
+    const std::string samples = root + "/Projects/" + core::Application::productName();
+    platform::FileHelper::mkPath(samples);
+    platform::ResourceLocator locator(root, root, root);
+
+    browser.run("projectManager.setDefaultProject()");
+    EXPECT_TRUE(platform::FileHelper::listDirectory(samples, platform::FileHelper::eListAll).empty());
+
+    browser.makeCurrent("house");
+    core::Project& house = *browser.project("house");
+    for (const Case& c :
+         {Case{"../../escape", nullptr}, Case{"..", nullptr}, Case{"Sample house", "Sample house.cblk"}})
+    {
+        house.setName(c.name);
+        house.setIsOnCloud(true);
+        browser.run("projectManager.setDefaultProject()");
+        const std::vector<std::string> written = platform::FileHelper::listDirectory(
+            samples, platform::FileHelper::eListAll | platform::FileHelper::eListHidden);
+        EXPECT_EQ(written, c.written ? Lines{c.written} : Lines{}) << c.name;
+        EXPECT_EQ(house.isOnCloud(), c.written == nullptr) << c.name;
+    }
+    EXPECT_FALSE(platform::FileHelper::fileExists(root + "/escape.cblk"));
+    EXPECT_FALSE(platform::FileHelper::fileExists(root + "/Projects/escape.cblk"));
 }
