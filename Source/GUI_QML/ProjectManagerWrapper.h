@@ -211,8 +211,12 @@ public:
     // holding both, opened, its row the new element, with the rename popup
     // raised; a folder takes the project in.
     Q_INVOKABLE void projectDropOnAnother(const QString& dragged, const QString& target);
-    // A project dropped, with the whole selection, on an entry (see the
-    // source for where they go).
+    // A project dropped, with the whole selection, on an entry. Dropped on a
+    // folder from the top, they go into that folder; otherwise into the
+    // folder holding the entry (the top for an empty destination). Nothing
+    // moves when the folder already holds the project; selected folders go
+    // under their own name, never into themselves; the folder the project
+    // left goes when nothing is left in it.
     Q_INVOKABLE void projectMoveToAnother(const QString& destination, const QString& dragged);
 
     // The platform's cloud; nothing happens there on this platform.
