@@ -8,8 +8,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <string>
+#include <vector>
 
 namespace qml
 {
@@ -155,6 +157,82 @@ public:
     // The name, or the name numbered, that nothing in the open folder has.
     Q_INVOKABLE QString findNonExistingNameForProject(const QString& name);
 
+    // The operations below (ProjectManagerWrapperOperations.cpp) leave the
+    // list's updates to the manager's reports; none shows a message of its
+    // own, failures are the manager's logs and popups.
+    //
+    // Queries. The projects registered; the list's row of the open project
+    // (-1 without one, or while its folder is closed); the name of the
+    // project with that uuid ("ERROR" for none); its thumbnail address
+    // (empty for none), the open project's thumbnail stored afresh first.
+    Q_INVOKABLE int getProjectsCount() const;
+    Q_INVOKABLE int getCurrentProjectIndex() const;
+    Q_INVOKABLE QString getProjectNameByUUID(const QString& uuid) const;
+    Q_INVOKABLE QString getProjectThumbnailByUUID(const QString& uuid) const;
+    // The quantity survey of the open project, one map per material or room.
+    Q_INVOKABLE QVariantList getCurrentProjectMaterialsSurfaces() const;
+    Q_INVOKABLE QVariantList getCurrentProjectRoomsSurfaces() const;
+    Q_INVOKABLE QString getCloudThumbnail(const QString& projectUUID) const;
+
+    // Opens the project at the index in path order, or registered under the
+    // archive path; the manager's result.
+    Q_INVOKABLE bool setCurrentProject(int index);
+    Q_INVOKABLE bool setCurrentProject(const QString& key);
+    // Rewrites the open project's metadata alone; its scene is left as saved.
+    Q_INVOKABLE void saveCurrentProject();
+    // Copies the open project, saved, among the edition's sample projects.
+    Q_INVOKABLE void setDefaultProject();
+
+    // Deletion. By index in path order or by uuid: false when no project
+    // matches or the manager refuses. By uuid, the folder the deletion
+    // leaves empty goes too (hidden files count: a backup keeps it).
+    Q_INVOKABLE bool deleteProject(int index);
+    Q_INVOKABLE bool deleteProjectWihtUUID(const QString& uuid);
+    Q_INVOKABLE void deleteProjectFromCloud(int index);
+    // The selected projects, then the selected folders, then the folders the
+    // projects left empty; the selection is cleared afterwards.
+    Q_INVOKABLE void deleteSelection();
+    // Copies of the selected projects, then of the selected folders.
+    Q_INVOKABLE void duplicateSelection();
+    Q_INVOKABLE void resetSelection();
+
+    // Exports: copies of the selected projects (of the open one when nothing
+    // is selected) go to the platform's save-as, which removes them after,
+    // or to its sharing; the open project's thumbnail is stored first.
+    Q_INVOKABLE void saveSelection();
+    Q_INVOKABLE void exportSelection();
+    Q_INVOKABLE void exportCurrentProject();
+
+    // Moves. Projects are archive paths, folders keys relative to the
+    // projects folder ("" the top). A project moved is touched first.
+    Q_INVOKABLE void moveProject(const QString& project, const QString& folder);
+    Q_INVOKABLE void moveDirectory(const QString& folder, const QString& destination);
+    // An entry dropped on a project: a project makes a new folder at the top
+    // holding both, opened, its row the new element, with the rename popup
+    // raised; a folder takes the project in.
+    Q_INVOKABLE void projectDropOnAnother(const QString& dragged, const QString& target);
+    // A project dropped, with the whole selection, on an entry. Dropped on a
+    // folder from the top, they go into that folder; otherwise into the
+    // folder holding the entry (the top for an empty destination). Nothing
+    // moves when the folder already holds the project; selected folders go
+    // under their own name, never into themselves; the folder the project
+    // left goes when nothing is left in it.
+    Q_INVOKABLE void projectMoveToAnother(const QString& destination, const QString& dragged);
+
+    // The platform's cloud; nothing happens there on this platform.
+    Q_INVOKABLE void getCloudVersion(const QString& uuid);
+    Q_INVOKABLE void updateProjectsFromCloud();
+    Q_INVOKABLE void uploadProjectToCloudWithUUID(const QString& uuid, bool testConflict);
+    // The project at the index in path order when there is one, else the
+    // open project; nothing without either.
+    Q_INVOKABLE void uploadProjectToCloudWithIndex(int projectIndexIfNoCurrentProject);
+    Q_INVOKABLE void shiftCloudArrays();
+
+    // Diagnostics written to the log: the list's rows and the open folder's
+    // block; the manager's registry.
+    Q_INVOKABLE void dumpProjectsInfoGUI() const;
+    Q_INVOKABLE void dumpProjectsInfoBackend() const;
+
     // core::ProjectManagerListener
     void projectAdded(core::ProjectManager* manager, std::string path) override;
     void projectRemoved(core::ProjectManager* manager, std::string path) override;
@@ -201,6 +279,18 @@ private:
     // The three signals of a change of the projects: the list, the current
     // project's index and whether there is one.
     void emitProjectsChanged();
+    // moveProject on an archive path and a folder key.
+    void moveProjectTo(const std::string& path, const std::string& folder);
+    // The folder (key) into the destination folder (key, "" the top) under
+    // its own name; nothing when it stands there already or the destination
+    // is the folder itself or lies inside it.
+    void moveDirectoryInto(const std::string& folder, const std::string& destination);
+    // Copies for an export of the selection, of the open project when
+    // nothing is selected, after the open project's thumbnail was stored.
+    std::vector<std::string> prepareSelectionForExport();
+    // The folder of the projects folder (relative key) goes when nothing,
+    // hidden entries included, is left in it; never the projects folder.
+    void deleteDirectoryIfEmpty(const std::string& folder);
     // Adds the entry unless the list shows it already.
     void addEntryOnce(const std::string& key, bool isDirectory);
     // What the bindings reach without a property telling when it changes:

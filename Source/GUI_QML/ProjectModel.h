@@ -108,6 +108,11 @@ public:
     void clearCurrent();
     void setCurrentEntry(const std::string& key);
 
+    // The rows, and the open folder's block as last copied (empty when no
+    // folder is open), for diagnostics.
+    const std::vector<ModelStorage>& entries() const { return mEntries; }
+    const std::vector<ModelStorage>& folderEntries() const { return mFolderEntries; }
+
     // The selection marks, which only a rebuild or clearSelection clear.
     void clearSelection();
     // The selected entries' keys, in row order.

@@ -42,6 +42,8 @@ public:
 
 protected:
     void computeBackupPath() override { mBackupPath = mRoot; }
+    // No resources: an application made beside the folder reads none.
+    void computeResourcePath(bool) override { mResourcePath = "/resources.obb"; }
 
 private:
     std::string mRoot;

@@ -171,12 +171,43 @@ public:
     double devicePixelRatio() override { return 1.0; }
     int32_t smallestScreenSide() override { return 1080; }
     std::string openProjectFileDialog() override { return std::string(); }
-    void saveFilesAs(const std::vector<std::string>&, bool) override {}
+    // Recorded, nothing shown: what the program hands to the desktop.
+    void saveFilesAs(const std::vector<std::string>& files, bool removeSources) override
+    {
+        savedFiles.push_back({files, removeSources});
+    }
+    void shareFiles(const std::vector<std::string>& items, int32_t kind) override
+    {
+        sharedFiles.push_back({items, kind});
+    }
+    void uploadProjectToCloud(const std::string& projectId, bool testConflict) override
+    {
+        uploads.push_back({projectId, testConflict});
+    }
     void sendMail(const std::string&, const std::vector<std::string>&, const std::string&,
                   const std::vector<std::string>&, bool) override
     {
     }
     void printImage(const std::string&) override {}
+
+    struct SavedFiles
+    {
+        std::vector<std::string> files;
+        bool removeSources;
+    };
+    struct SharedFiles
+    {
+        std::vector<std::string> items;
+        int32_t kind;
+    };
+    struct Upload
+    {
+        std::string projectId;
+        bool testConflict;
+    };
+    std::vector<SavedFiles> savedFiles;
+    std::vector<SharedFiles> sharedFiles;
+    std::vector<Upload> uploads;
 
     std::string appDirectory;
     std::string dataDirectory;

@@ -25,6 +25,13 @@ DictionaryValue& DictionaryValue::operator=(const DictionaryValue& other) = defa
 
 DictionaryValue::~DictionaryValue() = default;
 
+DictionaryValue DictionaryValue::none()
+{
+    DictionaryValue value;
+    value.mType = eTypeNone;
+    return value;
+}
+
 const std::string& DictionaryValue::toText() const
 {
     return mType == eTypeText ? mText : emptyText();
@@ -53,6 +60,8 @@ bool DictionaryValue::operator==(const DictionaryValue& other) const
         return mColor == other.mColor;
     case eTypeList:
         return mList == other.mList;
+    case eTypeNone:
+        return true;
     }
     return false;
 }

@@ -22,8 +22,9 @@ struct DictionaryColor
 };
 
 // One value of a dictionary: exactly one of a number (float), an integer, a
-// boolean, a text, a colour or a list of dictionaries. Reading it as another
-// kind gives that kind's empty value (0, false, "", black, no entry).
+// boolean, a text, a colour or a list of dictionaries, or no value at all.
+// Reading it as another kind gives that kind's empty value (0, false, "",
+// black, no entry).
 class DictionaryValue
 {
 public:
@@ -35,6 +36,7 @@ public:
         eTypeText,
         eTypeColor,
         eTypeList,
+        eTypeNone,
     };
 
     // The number 0.
@@ -49,6 +51,8 @@ public:
     DictionaryValue(const DictionaryValue& other);
     DictionaryValue& operator=(const DictionaryValue& other);
     ~DictionaryValue();
+    // A value of no kind: the key is there, its value is not.
+    static DictionaryValue none();
 
     Type type() const { return mType; }
     float toNumber() const { return mType == eTypeNumber ? mNumber : 0.0f; }
