@@ -581,13 +581,10 @@ void GalleryWebView::loadUploadVRPage()
     setEditingProject(true);
 }
 
-std::string GalleryWebView::vrChecksText()
+std::string GalleryWebView::vrChecksText(const std::vector<core::VRExportData>& checks)
 {
-    core::Application* application = core::Application::instance();
-    if (!application)
-        return "[]";
     std::string text = "[";
-    for (const core::VRExportData& check : application->exportVRDatas())
+    for (const core::VRExportData& check : checks)
     {
         if (text.size() > 1)
             text += ",";
@@ -629,7 +626,7 @@ QString GalleryWebView::getJSCodeToExecuteAfterLoading(bool uploadVr)
             std::to_string(static_cast<int32_t>(static_cast<uint32_t>(project->getWorkingTime() / 1000))),
             javaScriptText(project->getContributors()),
             "v2",
-            uploadVr ? vrChecksText() : "[]",
+            uploadVr && application ? vrChecksText(application->exportVRDatas()) : "[]",
         };
         script += loadScriptTemplate("setProjectData.js", values);
         script += lineFeeds + QStringLiteral("var projectData = '") + readFileAsBase64(project->getFilePath()) +

@@ -15,7 +15,8 @@ class DownloadManager;
 namespace core
 {
 class Project;
-}
+struct VRExportData;
+} // namespace core
 
 namespace qml
 {
@@ -121,6 +122,9 @@ public:
 
     // Runs one page command; an unknown key is only logged.
     void callNativeCodeFromWebView(const std::string& key, const std::string& value);
+    // The VR export checks as a JSON array without spaces, each double quote
+    // preceded by a backslash (the text goes inside a string literal).
+    static std::string vrChecksText(const std::vector<core::VRExportData>& checks);
     // Whether the URL has the origin's scheme, host and port.
     static bool isOfOrigin(const QUrl& url, const std::string& origin);
 
@@ -179,8 +183,6 @@ private:
     void setProjectGalleryId(core::Project& project, const std::string& id);
     void openUrl(const std::string& value);
     void startProjectDownload(const std::string& url);
-    // The page's VR export checks as JSON, each quote escaped by a backslash.
-    static std::string vrChecksText();
     // Emits urlLoadingBegan with the page's address below the API base;
     // false when no origin is configured.
     bool requestPage(const std::string& path);

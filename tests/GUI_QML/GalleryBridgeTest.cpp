@@ -4,6 +4,7 @@
 // download from the scripted fake gallery, and the upload pages' script.
 #include "GUI_QML/GalleryWebView.h"
 
+#include "Core/Application/VRExportData.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Exports/OutsideTool.h"
@@ -341,4 +342,29 @@ TEST_F(GalleryUploadPage, CarriesTheProjectAndItsTexts)
     EXPECT_TRUE(bare.contains(item.closeButtonJSCode()));
     item.loadUploadPage();
     EXPECT_EQ(requests.count(), 1);
+}
+
+// The VR checks as the page gets them: quotes escaped once more, which a
+// page's string literal takes off before JSON reads them.
+TEST_F(GalleryUploadPage, VrChecksAreEscapedJson)
+{
+    HD_REQUIRE_TOOL(HD_NODE, "node");
+    core::VRExportData tooBig;
+    tooBig.code = "PROJECT_TOO_BIG";
+    tooBig.value = 250.0f;
+    tooBig.limit = 200.0f;
+    core::VRExportData skipped;
+    skipped.code = "OBJECTS_TO_SKIP";
+    skipped.value = 3.0f;
+    skipped.limit = 0.5f;
+    EXPECT_EQ(qml::GalleryWebView::vrChecksText({}), "[]");
+    const std::string text = qml::GalleryWebView::vrChecksText({tooBig});
+    EXPECT_EQ(text, R"([{\"code\":\"PROJECT_TOO_BIG\",\"valid\":false,\"current\":250.000000,\"allowed\":200.000000}])");
+
+    testsupport::writeText(folder / "vr.js", "process.stdout.write(JSON.stringify(JSON.parse(\"" +
+                                                 qml::GalleryWebView::vrChecksText({tooBig, skipped}) + "\")));");
+    const exporttest::ToolRun run = exporttest::runTool(std::string(HD_NODE) + " '" + (folder / "vr.js") + "' 2>&1");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, R"([{"code":"PROJECT_TOO_BIG","valid":false,"current":250,"allowed":200},)"
+                          R"({"code":"OBJECTS_TO_SKIP","valid":true,"current":3,"allowed":0.5}])");
 }
