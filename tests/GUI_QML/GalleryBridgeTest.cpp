@@ -16,6 +16,7 @@
 #include "QmlContextEngine.h"
 #include "TestHttpServer.h"
 
+#include <QDesktopServices>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -189,12 +190,19 @@ TEST_F(GalleryBridge, OnlyWebAndOwnSchemesAreOpened)
     for (const char* scheme : {"http", "https", "x-bridge-test"})
         qml::GalleryWebViewCustomSchemeHandler::registerScheme(scheme, &listener);
     qml::GalleryWebView item;
+    // What would go to the system instead lands in this spy.
+    QSignalSpy system(&item, &qml::GalleryWebView::customSchemeEvent);
+    for (const char* scheme : {"file", "javascript"})
+        QDesktopServices::setUrlHandler(scheme, &item, "customSchemeEvent");
     for (const std::string value : {"https://example.test/a", "x-bridge-test:paid?order=3", "file:///etc/passwd",
                                     "javascript:alert(1)"})
         item.__urlHasChanged(page("go&key=open_url&value=" + value));
     for (const char* scheme : {"http", "https", "x-bridge-test"})
         qml::GalleryWebViewCustomSchemeHandler::unregisterScheme(scheme);
+    for (const char* scheme : {"file", "javascript"})
+        QDesktopServices::unsetUrlHandler(scheme);
     EXPECT_EQ(listener.urls, (std::vector<std::string>{"https://example.test/a", "x-bridge-test:paid?order=3"}));
+    EXPECT_EQ(system.count(), 0);
 }
 
 // Whatever ids a page sends, no folder outside the gallery folder is
