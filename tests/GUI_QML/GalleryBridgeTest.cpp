@@ -174,12 +174,14 @@ TEST_F(GalleryBridge, OnlyTheGalleryOriginCommands)
         EXPECT_EQ(gallerybridgetest::logged("not a page of the gallery"), !c.runs);
     }
 
-    // A foreign page never receives the project's archive.
-    testsupport::writeText(folder / "project.cblk", "archive");
+    // A foreign page never receives the project's archive; the gallery does.
     qml::GalleryWebView item;
     QSignalSpy scripts(&item, &qml::GalleryWebView::jsInjected);
     item.__urlHasChanged(QStringLiteral("http://evil.example.test/#go&key=update_project_data"));
     EXPECT_EQ(scripts.count(), 0);
+    item.__urlHasChanged(page("go&key=update_project_data"));
+    ASSERT_EQ(scripts.count(), 1);
+    EXPECT_TRUE(scripts.at(0).at(0).toString().startsWith(QStringLiteral("updatedProjectData = '")));
 }
 
 // Web addresses and the program's own schemes are opened; local files and
