@@ -1,18 +1,29 @@
 #include "GUI_QML/GalleryWebView.h"
 
+#include "Architecture/Architecture.h"
+#include "Architecture/Object.h"
+#include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
+#include "Core/Application/VRExportData.h"
+#include "Core/DatabaseManager/DatabaseManager.h"
+#include "Core/DatabaseManager/ObjectInformation.h"
 #include "Core/Localizer/Localizer.h"
 #include "Core/ModelUpload/SketchFabUploader.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
+#include "Core/Settings/Settings.h"
 #include "Core/Settings/ServiceSettings.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "GUI_QML/GalleryWebViewCustomSchemeHandler.h"
 #include "Platform/DownloadManager.h"
+#include "Platform/FileHelper.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
+#include "Utilities/PathUtils.h"
 
 #include <QBuffer>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -21,6 +32,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +57,79 @@ std::string temporaryPath()
 {
     platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
     return platform ? platform->temporaryPath() : std::string();
+}
+
+core::Project* currentProject()
+{
+    core::ProjectManager* projects = core::ProjectManager::instance();
+    return projects ? projects->getCurrentProject() : nullptr;
+}
+
+std::string percentDecoded(const std::string& text)
+{
+    return QUrl::fromPercentEncoding(QByteArray::fromStdString(text)).toStdString();
+}
+
+int defaultPort(const QString& scheme)
+{
+    return scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
+}
+
+// The file in the folder of the path, the folder part left as it is.
+std::string withFileName(const std::string& path, const std::string& name)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
+}
+
+std::string printfFloat(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+// The catalogue objects of the storey: windows, doors, stairs, openings and
+// the others, with the number of distinct catalogue ids among the others.
+// Objects the catalogue does not know are not counted.
+struct ObjectCounts
+{
+    int others = 0;
+    int distinctOthers = 0;
+    int windows = 0;
+    int doors = 0;
+    int stairs = 0;
+    int openings = 0;
+};
+
+ObjectCounts countObjects(const arch::Storey* storey, const core::DatabaseManager* catalogue)
+{
+    ObjectCounts counts;
+    if (!storey || !catalogue)
+        return counts;
+    std::set<std::string> otherIds;
+    for (const arch::Object* object : storey->objects())
+    {
+        const core::ObjectInformation* information = catalogue->getObjectById(object->typeName());
+        if (!information)
+            continue;
+        const std::string& category = information->categoryId();
+        if (category == "Fenetres")
+            ++counts.windows;
+        else if (category == "Portes")
+            ++counts.doors;
+        else if (category == "Escaliers")
+            ++counts.stairs;
+        else if (category == "Ouvertures")
+            ++counts.openings;
+        else
+        {
+            ++counts.others;
+            otherIds.insert(object->typeName());
+        }
+    }
+    counts.distinctOthers = static_cast<int>(otherIds.size());
+    return counts;
 }
 
 std::string resourcePath()
@@ -244,20 +329,20 @@ void GalleryWebView::loadDeleteCurrentProjectPage()
     requestProjectPage("/project/delete/");
 }
 
-void GalleryWebView::requestPage(const std::string& path)
+bool GalleryWebView::requestPage(const std::string& path)
 {
     const std::string url = apiBaseUrl(path);
     if (url.empty())
-        return;
+        return false;
     loadURL(QString::fromStdString(url));
+    return true;
 }
 
-void GalleryWebView::requestProjectPage(const std::string& prefix)
+bool GalleryWebView::requestProjectPage(const std::string& prefix, const std::string& withoutId)
 {
-    core::ProjectManager* projects = core::ProjectManager::instance();
-    const core::Project* project = projects ? projects->getCurrentProject() : nullptr;
+    const core::Project* project = currentProject();
     if (!project)
-        return;
+        return false;
     // The id goes into the address unescaped: "#", "?" or "&key=" in it
     // would change what the page is asked for.
     const std::string& id = project->getGalleryId();
@@ -265,9 +350,9 @@ void GalleryWebView::requestProjectPage(const std::string& prefix)
     {
         utilities::log(eLogLevelError, __FILE__, __LINE__, "Gallery id \"%s\" refused for a page request",
                        id.c_str());
-        return;
+        return false;
     }
-    requestPage(prefix + id);
+    return requestPage(prefix + (id.empty() ? withoutId : id));
 }
 
 std::string GalleryWebView::apiBaseUrl(const std::string& path) const
@@ -465,6 +550,356 @@ void GalleryWebView::generateColorsForImages()
 bool GalleryWebView::isRegisteredScheme(const QUrl& url) const
 {
     return GalleryWebViewCustomSchemeHandler::isSchemeRegistered(url.scheme());
+}
+
+void GalleryWebView::loadUploadPage()
+{
+    const core::Project* project = currentProject();
+    if (!project || !requestProjectPage("/project/upload/", "0"))
+        return;
+    setWebViewJSToExecuteAtLoadEnd(getJSCodeToExecuteAfterLoading(false) + QStringLiteral("\n\n\n") +
+                                   loadScriptTemplate("setBackToAppTopBarBackButton.js", {}));
+    QStringList screenshots;
+    const QString folder = projectGalleryFolder(*project);
+    if (!folder.isEmpty())
+        for (const std::string& name : platform::FileHelper::listDirectory(folder.toStdString(), platform::FileHelper::eListFiles))
+            screenshots << folder + QLatin1Char('/') + QString::fromStdString(name);
+    setScreenshots(screenshots);
+    setEditingProject(true);
+}
+
+void GalleryWebView::loadUploadVRPage()
+{
+    if (!currentProject() || apiBaseUrl("/vr").empty())
+        return;
+    // The page reads the VR scene from the archive.
+    if (core::Application* application = core::Application::instance())
+        application->exportForVR();
+    requestPage("/vr");
+    setWebViewJSToExecuteAtLoadEnd(getJSCodeToExecuteAfterLoading(true) + QStringLiteral("\n\n\n") +
+                                   loadScriptTemplate("setBackToAppTopBarBackButton.js", {}));
+    setEditingProject(true);
+}
+
+std::string GalleryWebView::vrChecksText(const std::vector<core::VRExportData>& checks)
+{
+    std::string text = "[";
+    for (const core::VRExportData& check : checks)
+    {
+        if (text.size() > 1)
+            text += ",";
+        // The code goes into JSON inside a string literal: escaped for both.
+        text += "{\\\"code\\\":\\\"" + javaScriptText(javaScriptText(check.code)) + "\\\",\\\"valid\\\":" +
+                (check.code == "OBJECTS_TO_SKIP" ? "true" : "false") + ",\\\"current\\\":" + printfFloat(check.value) +
+                ",\\\"allowed\\\":" + printfFloat(check.limit) + "}";
+    }
+    return text + "]";
+}
+
+QString GalleryWebView::getJSCodeToExecuteAfterLoading(bool uploadVr)
+{
+    QString script;
+    const QString lineFeeds = QStringLiteral("\n\n\n");
+    if (const core::Project* project = currentProject())
+    {
+        core::Application* application = core::Application::instance();
+        const arch::Architecture* architecture = application ? application->architecture() : nullptr;
+        const ObjectCounts counts =
+            countObjects(architecture ? architecture->currentStorey() : nullptr,
+                         application ? application->databaseManager() : nullptr);
+        const std::vector<std::string> values = {
+            javaScriptText(project->getName()),
+            printfFloat(architecture ? architecture->indoorAreaSize() : 0.0f),
+            printfFloat(architecture ? architecture->outdoorAreaSize() : 0.0f),
+            std::to_string(architecture ? architecture->storeyDescs().size() : 0),
+            std::to_string(architecture && architecture->currentStorey() ? architecture->currentStorey()->rooms().size() : 0),
+            std::to_string(counts.others),
+            std::to_string(counts.distinctOthers),
+            std::to_string(counts.windows),
+            std::to_string(counts.doors),
+            std::to_string(counts.stairs),
+            std::to_string(counts.openings),
+            std::to_string(static_cast<int32_t>(project->getProtoVersion())),
+            javaScriptText(project->getGalleryOriginalProjectId()),
+            javaScriptText(project->getGalleryCreatorId()),
+            javaScriptText(project->getGalleryId()),
+            std::to_string(static_cast<int32_t>(static_cast<uint32_t>(project->getWorkingTime() / 1000))),
+            javaScriptText(project->getContributors()),
+            "v2",
+            uploadVr && application ? vrChecksText(application->exportVRDatas()) : "[]",
+        };
+        script += loadScriptTemplate("setProjectData.js", values);
+        script += lineFeeds + QStringLiteral("var projectData = '") + readFileAsBase64(project->getFilePath()) +
+                  QStringLiteral("';");
+    }
+    float barHeight = 0.0f;
+    if (const core::SkinManager* skin = core::SkinManager::instance())
+        barHeight = skin->guiBarHeight.value();
+    script += lineFeeds + loadScriptTemplate("afterLoading.js", {std::to_string(static_cast<int>(barHeight)),
+                                                                 "document.body.setAttribute( 'oncontextmenu', "
+                                                                 "'event.preventDefault();' );"});
+    script += lineFeeds + mTopBarJS + lineFeeds;
+    return script;
+}
+
+const std::string& GalleryWebView::chosenOrigin() const
+{
+    return mOrigins[mGalleryUrl == 0 ? 0 : mGalleryUrl == 1 ? 1 : 2];
+}
+
+bool GalleryWebView::isOfOrigin(const QUrl& url, const std::string& origin)
+{
+    if (origin.empty() || !url.isValid())
+        return false;
+    const QUrl expected(QString::fromStdString(origin));
+    const QString scheme = url.scheme().toLower();
+    return !url.host().isEmpty() && scheme == expected.scheme().toLower() &&
+           url.host().compare(expected.host(), Qt::CaseInsensitive) == 0 &&
+           url.port(defaultPort(scheme)) == expected.port(defaultPort(scheme));
+}
+
+void GalleryWebView::__urlHasChanged(const QString& url)
+{
+    const std::string text = url.toStdString();
+    if (text.find("gallery_fake_reload") != std::string::npos)
+        return;
+    const size_t key = text.find("&key=");
+    if (key == std::string::npos)
+        return;
+    // A page of another origin could otherwise drive the program: delete
+    // files, upload the project or download archives.
+    if (!isOfOrigin(QUrl(url), chosenOrigin()))
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "GalleryWebView : command from \"%s\" ignored: not a page of the gallery", text.c_str());
+        return;
+    }
+    const size_t value = text.find("&value=");
+    const size_t keyStart = key + 5;
+    if (value != std::string::npos && value < keyStart)
+        return;
+    const std::string command =
+        value == std::string::npos ? text.substr(keyStart) : text.substr(keyStart, value - keyStart);
+    callNativeCodeFromWebView(command, value == std::string::npos ? std::string() : text.substr(value + 7));
+}
+
+void GalleryWebView::callNativeCodeFromWebView(const std::string& key, const std::string& value)
+{
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "GalleryWebView::callNativeCodeFromWebView : %s%s",
+                   key.c_str(), value.empty() ? "" : (" -> " + value).c_str());
+    core::Project* project = currentProject();
+    platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
+    core::Application* application = core::Application::instance();
+
+    if (key == "console_log")
+    {
+        utilities::log(eLogLevelInfo, __FILE__, __LINE__, "WebView Log : %s", percentDecoded(value).c_str());
+    }
+    else if (key == "close_gallery")
+    {
+        setEditingProject(false);
+        setVisible(false);
+    }
+    else if (key == "add_screenshots")
+    {
+        setVisible(false);
+    }
+    else if (key == "set_project_id")
+    {
+        if (project)
+            setProjectGalleryId(*project, value);
+    }
+    else if (key == "set_owner_id")
+    {
+        if (!project)
+            return;
+        project->setGalleryOwnerId(value);
+        project->saveMetaData();
+        if (project->getGalleryCreatorId().empty())
+        {
+            project->setGalleryCreatorId(value);
+            project->saveMetaData();
+        }
+    }
+    else if (key == "set_original_project_id")
+    {
+        if (!project)
+            return;
+        project->setGalleryOriginalProjectId(value);
+        project->saveMetaData();
+    }
+    else if (key == "set_project_contributors")
+    {
+        if (!project)
+            return;
+        project->setContributors(value);
+        project->saveMetaData();
+    }
+    else if (key == "update_project_data")
+    {
+        if (project)
+            emit jsInjected(QStringLiteral("updatedProjectData = '") + readFileAsBase64(project->getFilePath()) +
+                            QStringLiteral("'; console.log('salut updatedProjectData ' + MD5('projectData' ) ); "
+                                           "uploadProjectRequestNoParams();"));
+    }
+    else if (key == "upload_sketchfab")
+    {
+        if (application)
+            application->uploadToSketchfab();
+    }
+    else if (key == "share_url")
+    {
+        if (platform)
+            platform->shareFiles({value}, 0);
+    }
+    else if (key == "open_url")
+    {
+        openUrl(value);
+    }
+    else if (key == "analytics")
+    {
+        platform::PlatformSpecifications::AnalyticsParameters parameters;
+        std::string event = value;
+        const size_t param = value.find("&param=");
+        if (param != std::string::npos)
+        {
+            event = value.substr(0, param);
+            parameters["value"] = value.substr(param + 7);
+        }
+        if (platform)
+            platform->analyticsLogEvent(event, parameters, false);
+    }
+    else if (key == "set_download_project_name")
+    {
+        mDownloadedProjectName = utilities::fileName(percentDecoded(value)) + ".cblk";
+    }
+    else if (key == "download_project")
+    {
+        startProjectDownload(value);
+    }
+    else if (key == "request_thumbnail_for_VR")
+    {
+        const std::string path = temporaryPath() + "/upload_vr.jpg";
+        if (captureFunction())
+            captureFunction()(path);
+        else if (application)
+            application->takeScreenshot(path);
+        setScreenshots(QStringList(QString::fromStdString(path)));
+        addScreenshots();
+    }
+    else if (key == "user_logged")
+    {
+        if (core::Settings* settings = core::Settings::instance())
+            settings->setGalleryUserLogged(true);
+    }
+}
+
+void GalleryWebView::setProjectGalleryId(core::Project& project, const std::string& id)
+{
+    // The id names a folder that a later change deletes: only ids that
+    // stay inside the gallery folder are taken.
+    if (!id.empty() && !isGalleryId(id))
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Gallery id \"%s\" refused", id.c_str());
+        return;
+    }
+    const QString folder = projectGalleryFolder(project);
+    const QString root = QFileInfo(QString::fromStdString(temporaryPath() + kGalleryFolder)).canonicalFilePath();
+    const QString canonical = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+    if (!canonical.isEmpty() && !root.isEmpty() && canonical.startsWith(root + QLatin1Char('/')))
+        platform::FileHelper::deleteDirectory(canonical.toStdString());
+    else if (!canonical.isEmpty())
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Gallery folder \"%s\" lies outside the gallery: kept",
+                       canonical.toStdString().c_str());
+    project.setGalleryId(id);
+    project.saveMetaData();
+}
+
+void GalleryWebView::openUrl(const std::string& value)
+{
+    const QUrl url(QString::fromStdString(value), QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    // Files, scripts and other programs' schemes are never opened for a page.
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && !isRegisteredScheme(url))
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "GalleryWebView : \"%s\" not opened", value.c_str());
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
+void GalleryWebView::startProjectDownload(const std::string& url)
+{
+    if (utilities::fileExtension(url) != "cblk")
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Invalid extension %s", url.c_str());
+        return;
+    }
+    const QUrl address(QString::fromStdString(url));
+    bool fromGallery = false;
+    for (const std::string& origin : mOrigins)
+        fromGallery = fromGallery || isOfOrigin(address, origin);
+    if (!fromGallery)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "GalleryWebView : download of \"%s\" refused: not a gallery address", url.c_str());
+        return;
+    }
+    mProjectDownloadManager->mDestinationFolder = temporaryPath();
+    mProjectDownloadManager->mProgressMin = 0.0f;
+    mProjectDownloadManager->mProgressMax = 100.0f;
+    mProjectDownloadManager->addDownload(
+        url, [this](const std::string& downloaded, DownloadManager::DownloadEndStatusCode status,
+                    const std::string& message) {
+            if (status != DownloadManager::DownloadSucceeded)
+                utilities::log(eLogLevelError, __FILE__, __LINE__, "GalleryWebView::callNativeCodeFromWebView %s error %s:%s",
+                               "download_project", downloaded.c_str(), message.c_str());
+        });
+    mDownloadedProjectPath = mProjectDownloadManager->destinationPath(url);
+    mProjectDownloadManager->startDownloads(
+        [this](DownloadManager::DownloadsEndStatusCode status, const std::string& message) {
+            utilities::log(eLogLevelInfo, __FILE__, __LINE__, "DownloadsEndStatusCode %d - %s", static_cast<int>(status),
+                           message.c_str());
+            if (status == DownloadManager::AllDownloadsSucceeded)
+                projectDownloadFinished();
+            else
+                projectDownloadError(QUrl(), QString::fromStdString(message));
+        },
+        nullptr);
+    setVisible(false);
+    emit isDownloadingProject(true);
+}
+
+void GalleryWebView::projectDownloadFinished()
+{
+    if (mDownloadedProjectPath.empty())
+        return;
+    std::string target = mDownloadedProjectPath;
+    if (QFileInfo::exists(QString::fromStdString(target)) && !mDownloadedProjectName.empty())
+    {
+        // Only the file's own name changes: the folder may hold the same text.
+        target = withFileName(mDownloadedProjectPath, mDownloadedProjectName);
+        platform::FileHelper::deleteFile(target);
+        platform::FileHelper::rename(mDownloadedProjectPath, target);
+    }
+    emit isDownloadingProject(false);
+    if (core::Application* application = core::Application::instance())
+        application->importCblkProject(target, false);
+    mDownloadedProjectName.clear();
+}
+
+void GalleryWebView::projectDownloadError(const QUrl& url, const QString& errorString)
+{
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "GalleryWebView::projectDownloadError() '%s' - Error : %s",
+                   url.toString().toStdString().c_str(), errorString.toStdString().c_str());
+    mDownloadedProjectPath.clear();
+    mDownloadedProjectName.clear();
+    emit isDownloadingProject(false);
+    emit urlLoadingError();
+}
+
+void GalleryWebView::projectDownloadProgress(float)
+{
 }
 
 void GalleryWebView::onModelUploaded(const std::string& uid, const std::string& uri)

@@ -15,7 +15,8 @@ class DownloadManager;
 namespace core
 {
 class Project;
-}
+struct VRExportData;
+} // namespace core
 
 namespace qml
 {
@@ -100,11 +101,32 @@ public:
     // The page script that shows that the gallery cannot be reached.
     Q_INVOKABLE QString errorJSCode() const;
     Q_INVOKABLE QString closeButtonJSCode() const { return mTopBarJS; }
+    // The host reports every address its page moves to, same-document moves
+    // too. An address of the chosen gallery origin that carries "&key=" (and
+    // maybe "&value=", everything after it being the value) runs that
+    // command; any other is ignored, and logged when it carries a command.
+    Q_INVOKABLE void __urlHasChanged(const QString& url);
+    // The upload page of the current project (or its VR variant, which first
+    // writes the VR scene into the archive), with the project's data for the
+    // page once loaded; nothing without a project.
+    Q_INVOKABLE void loadUploadPage();
+    Q_INVOKABLE void loadUploadVRPage();
+    // The project's data, its archive in Base64, the page set-up and the top
+    // bar, as one script; without a project only the last two.
+    Q_INVOKABLE QString getJSCodeToExecuteAfterLoading(bool uploadVr);
     // Developer action: the model uploader's texture colour table.
     Q_INVOKABLE void generateColorsForImages();
     // Whether the URL's scheme belongs to a listener of this program (the
     // host hands such URLs over instead of loading them).
     Q_INVOKABLE bool isRegisteredScheme(const QUrl& url) const;
+
+    // Runs one page command; an unknown key is only logged.
+    void callNativeCodeFromWebView(const std::string& key, const std::string& value);
+    // The VR export checks as a JSON array without spaces, each double quote
+    // preceded by a backslash (the text goes inside a string literal).
+    static std::string vrChecksText(const std::vector<core::VRExportData>& checks);
+    // Whether the URL has the origin's scheme, host and port.
+    static bool isOfOrigin(const QUrl& url, const std::string& origin);
 
     // The API base of the chosen environment, "/app_dev.php" when asked, then
     // the path (which starts with "/"). Empty, logged, when the deployment
@@ -149,12 +171,25 @@ signals:
     // Declared for QML; the item never emits it.
     void customSchemeEvent(const QUrl& url);
 
+public slots:
+    // Renames the downloaded archive to the announced name, then imports it.
+    void projectDownloadFinished();
+    void projectDownloadError(const QUrl& url, const QString& errorString);
+    void projectDownloadProgress(float progress);
+
 private:
-    // Emits urlLoadingBegan with the page's address below the API base.
-    void requestPage(const std::string& path);
-    // The current project's page below the prefix; nothing without a project
-    // or with an id that is not a gallery id.
-    void requestProjectPage(const std::string& prefix);
+    // The origin of the chosen environment, empty when not configured.
+    const std::string& chosenOrigin() const;
+    void setProjectGalleryId(core::Project& project, const std::string& id);
+    void openUrl(const std::string& value);
+    void startProjectDownload(const std::string& url);
+    // Emits urlLoadingBegan with the page's address below the API base;
+    // false when no origin is configured.
+    bool requestPage(const std::string& path);
+    // The current project's page below the prefix, withoutId standing for a
+    // missing id; nothing (false) without a project or with an id that is
+    // not a gallery id.
+    bool requestProjectPage(const std::string& prefix, const std::string& withoutId = std::string());
     // The next screenshot's path in the project's folder, made owner-only
     // when missing; empty when the folder is refused.
     QString nextScreenshotPath(const core::Project& project);
@@ -171,5 +206,9 @@ private:
     QString mTopBarJS;
     bool mWasVisible = false;
     std::unique_ptr<DownloadManager> mProjectDownloadManager;
+    // Where the download manager stores the archive being downloaded, and
+    // the name the page announced for it (with ".cblk").
+    std::string mDownloadedProjectPath;
+    std::string mDownloadedProjectName;
 };
 } // namespace qml

@@ -124,6 +124,7 @@ public:
     uint64_t getWorkingTime() const { return mWorkingTime; }
     uint64_t getWorkingTimeStamp() const { return mWorkingTimeStamp; }
     const std::string& getContributors() const { return mContributors; }
+    void setContributors(const std::string& contributors) { mContributors = contributors; }
     bool isDefaultProject() const { return mIsDefaultProject; }
     void setIsDefaultProject(bool isDefault) { mIsDefaultProject = isDefault; }
     const std::string& getCameraMode() const { return mCameraMode; }

@@ -47,6 +47,10 @@ GalleryWebView {
             }
         }
 
+        // Pages call the program through their address, also by changing
+        // only its fragment.
+        onUrlChanged: gallery.__urlHasChanged(url.toString())
+
         // The program's own schemes never load in the view: their listener
         // gets the URL through the desktop services.
         onNavigationRequested: function(request) {

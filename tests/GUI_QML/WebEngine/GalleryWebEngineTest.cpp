@@ -182,3 +182,37 @@ TEST_F(GalleryWebEngine, APageWithAnUntrustedCertificateNeverLoads)
     EXPECT_FALSE(host.item->isVisible());
     EXPECT_TRUE(gallery.service.requests().empty());
 }
+
+// Pages command the program by changing their own address, also only its
+// fragment: the host reports each change to the item, which runs commands
+// of the gallery's pages only.
+class GalleryBridgeWebEngine : public GalleryWebEngine
+{
+};
+
+TEST_F(GalleryBridgeWebEngine, AFragmentChangeOfTheGalleryClosesItAndOfAnotherOriginDoesNot)
+{
+    HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
+    gallerytest::FakeGallery gallery;
+    gallerytest::FakeGallery stranger;
+    gallerytest::GallerySettings settings(gallery.origin());
+    webenginetest::HostView host;
+    ASSERT_NE(host.item, nullptr);
+    const auto hostUrl = [&] { return gallerytest::evaluateInHost(host.item, "webView.url.toString()").toString(); };
+
+    // Another origin's page: its command reaches the item's address but runs
+    // nothing.
+    host.item->loadURL(QString::fromStdString(stranger.origin() + "/gallery/other"));
+    ASSERT_TRUE(testsupport::runEventLoopUntil([&] { return host.item->isVisible(); }, webenginetest::kWait));
+    host.item->injectJSToWebView("location.hash = 'go&key=close_gallery';");
+    EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return hostUrl().contains("close_gallery"); },
+                                               webenginetest::kWait));
+    EXPECT_TRUE(host.item->isVisible());
+
+    host.item->loadGalleryPage();
+    // The gallery's document itself, not the one it replaces.
+    ASSERT_TRUE(testsupport::runEventLoopUntil(
+        [&] { return host.ask("location.href") == gallery.origin() + "/gallery"; }, webenginetest::kWait));
+    host.item->injectJSToWebView("location.hash = 'go&key=close_gallery';");
+    EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return !host.item->isVisible(); }, 10000));
+}
