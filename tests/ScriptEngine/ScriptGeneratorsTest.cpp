@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -24,6 +26,21 @@ int threadCount()
         if (line.rfind("Threads:", 0) == 0)
             return std::stoi(line.substr(8));
     return -1;
+}
+
+// The thread count once it reaches `expected`, or after half a minute. A
+// joined thread has ended, but the kernel drops it from the process's count a
+// moment later: on a loaded machine a count read at once can still hold it.
+int threadCountSettlingAt(int expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int count = threadCount();
+    while (count != expected && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = threadCount();
+    }
+    return count;
 }
 
 // A native that fails the way the Function constructor does on a syntax error.
@@ -147,11 +164,11 @@ TEST(ScriptGenerators, ThreadsEndWithTheirGenerators)
                       "");
             EXPECT_EQ(threadCount(), before + 1);
             EXPECT_EQ(script.failure("kept = null; cycle = null;"), "");
-            EXPECT_EQ(threadCount(), before);
+            EXPECT_EQ(threadCountSettlingAt(before), before);
             EXPECT_EQ(script.report.str(), "");
             EXPECT_EQ(script.failure("var held = g(); held.next();"), "");
         }
-        EXPECT_EQ(threadCount(), before);
+        EXPECT_EQ(threadCountSettlingAt(before), before);
     });
     EXPECT_FALSE(fixedSizePoolListExists());
 }
