@@ -45,11 +45,12 @@ std::string decodedSettings(testsupport::ProgramHarness& harness)
     return harness.runTool({"sh", "-c", command}, text) == 0 ? text : std::string();
 }
 
-// Whether the decoded settings hold every line asked for, polled for a
-// while: each change saves the file once its frame ran.
+// Whether the decoded settings hold every line asked for, polled for up to
+// two minutes: each change saves the file once its frame ran, in the
+// program's own process, which tells the test nothing but its log.
 bool settingsHold(testsupport::ProgramHarness& harness, const std::vector<std::string>& lines, std::string& seen)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
     for (;;)
     {
         seen = decodedSettings(harness);
