@@ -132,6 +132,18 @@ ObjectCounts countObjects(const arch::Storey* storey, const core::DatabaseManage
     return counts;
 }
 
+// The file's bytes as standard Base64 text; empty when there is no file.
+QByteArray base64OfFile(const std::string& path)
+{
+    // A project not yet saved has no archive path; Qt warns about opening "".
+    if (path.empty())
+        return QByteArray();
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll().toBase64();
+}
+
 std::string resourcePath()
 {
     platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
@@ -389,10 +401,7 @@ QString GalleryWebView::loadScriptTemplate(const std::string& fileName, const st
 
 QString GalleryWebView::readFileAsBase64(const std::string& path)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromLatin1(file.readAll().toBase64());
+    return QString::fromLatin1(base64OfFile(path));
 }
 
 std::string GalleryWebView::javaScriptText(const std::string& text)
@@ -557,8 +566,7 @@ void GalleryWebView::loadUploadPage()
     const core::Project* project = currentProject();
     if (!project || !requestProjectPage("/project/upload/", "0"))
         return;
-    setWebViewJSToExecuteAtLoadEnd(getJSCodeToExecuteAfterLoading(false) + QStringLiteral("\n\n\n") +
-                                   loadScriptTemplate("setBackToAppTopBarBackButton.js", {}));
+    setUploadPageScript(false);
     QStringList screenshots;
     const QString folder = projectGalleryFolder(*project);
     if (!folder.isEmpty())
@@ -576,9 +584,17 @@ void GalleryWebView::loadUploadVRPage()
     if (core::Application* application = core::Application::instance())
         application->exportForVR();
     requestPage("/vr");
-    setWebViewJSToExecuteAtLoadEnd(getJSCodeToExecuteAfterLoading(true) + QStringLiteral("\n\n\n") +
-                                   loadScriptTemplate("setBackToAppTopBarBackButton.js", {}));
+    setUploadPageScript(true);
     setEditingProject(true);
+}
+
+void GalleryWebView::setUploadPageScript(bool uploadVr)
+{
+    // Appended in place: the script carries the whole archive.
+    QString script = getJSCodeToExecuteAfterLoading(uploadVr);
+    script += QStringLiteral("\n\n\n");
+    script += loadScriptTemplate("setBackToAppTopBarBackButton.js", {});
+    setWebViewJSToExecuteAtLoadEnd(script);
 }
 
 std::string GalleryWebView::vrChecksText(const std::vector<core::VRExportData>& checks)
@@ -629,8 +645,15 @@ QString GalleryWebView::getJSCodeToExecuteAfterLoading(bool uploadVr)
             uploadVr && application ? vrChecksText(application->exportVRDatas()) : "[]",
         };
         script += loadScriptTemplate("setProjectData.js", values);
-        script += lineFeeds + QStringLiteral("var projectData = '") + readFileAsBase64(project->getFilePath()) +
-                  QStringLiteral("';");
+        // The archive is nearly all of the script: its Base64 text is widened
+        // once, straight into the script, with room left for the parts that
+        // follow, so that no whole copy of it is made on the way.
+        const QByteArray archive = base64OfFile(project->getFilePath());
+        script.reserve(script.size() + archive.size() + mTopBarJS.size() + 65536);
+        script += lineFeeds;
+        script += QLatin1String("var projectData = '");
+        script += QLatin1String(archive.constData(), archive.size());
+        script += QLatin1String("';");
     }
     float barHeight = 0.0f;
     if (const core::SkinManager* skin = core::SkinManager::instance())

@@ -193,6 +193,9 @@ private:
     // The next screenshot's path in the project's folder, made owner-only
     // when missing; empty when the folder is refused.
     QString nextScreenshotPath(const core::Project& project);
+    // What the upload page (or its VR variant) runs once loaded: the
+    // after-loading script, then the back button of the top bar.
+    void setUploadPageScript(bool uploadVr);
     void onModelUploaded(const std::string& uid, const std::string& uri);
 
     int mGalleryUrl = 0;

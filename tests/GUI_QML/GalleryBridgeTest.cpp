@@ -1,12 +1,21 @@
 // The gallery pages' commands without a web engine: how a page address is
 // read into a command, which pages may command the program at all, the
 // project's gallery identity, the links a page may open, the project
-// download from the scripted fake gallery, and the upload pages' script.
+// download from the scripted fake gallery and its import by a started
+// application, and the upload pages' script.
 #include "GUI_QML/GalleryWebView.h"
 
+#include "Application/ApplicationFixture.h"
+#include "Architecture/Architecture.h"
+#include "Architecture/ObjectSnapshot.h"
+#include "Architecture/Storey.h"
 #include "Core/Application/VRExportData.h"
+#include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
+#include "Core/Scene/SceneManager.h"
+#include "Core/Sites/ArchitectureSiteManager.h"
+#include "Core/core.pb.h"
 #include "Exports/OutsideTool.h"
 #include "GUI_QML/GalleryWebViewCustomSchemeHandler.h"
 #include "GUI_QML/GalleryWebViewListener.h"
@@ -22,7 +31,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +45,52 @@ bool logged(const std::string& text)
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
+
+// What node prints of the fields (a JavaScript array expression over
+// projectSummary) once it has run the upload page's script in a bare page.
+exporttest::ToolRun readSummary(const std::string& folder, const QString& script, const std::string& fields)
+{
+    const std::string prelude =
+        "var document = { body: { setAttribute: function () {}, appendChild: function () {}, style: {} },"
+        " getElementById: function () { return null; },"
+        " createElement: function () { return { style: {}, appendChild: function () {} }; } };\n"
+        "var window = globalThis;";
+    const std::string path = folder + "/summary.js";
+    testsupport::writeText(path, prelude + "\n" + script.toStdString() + "\nprocess.stdout.write(JSON.stringify(" +
+                                     fields + "));");
+    return exporttest::runTool(std::string(HD_NODE) + " '" + path + "' 2>&1");
+}
+
+// An application started with its engine on the recording GL table, over
+// the program's package: its sample catalogue, its projects folder and the
+// new-project template, with an empty site of one storey. A project the test
+// made current is let go before the application ends.
+struct GalleryApplication
+{
+    GalleryApplication()
+    {
+        started.buildEngine();
+        core::SceneManager::instance()->architectureSiteManager()->createArchitectureSite();
+    }
+    ~GalleryApplication() { core::ProjectManagerTestPeer::setCurrentProject(projects(), nullptr); }
+
+    core::Application& application() { return *started.application; }
+    core::ProjectManager& projects() { return *core::ProjectManager::instance(); }
+    // The storey whose objects the upload page counts.
+    arch::Storey& storey() { return *application().architecture()->currentStorey(); }
+    void place(const std::string& catalogueId)
+    {
+        arch::ObjectSnapshot snapshot;
+        snapshot.typeName = catalogueId;
+        using V3 = math::Vector3<float>;
+        snapshot.localBox = math::AABB3(V3(-0.5f, -0.5f, 0.0f), V3(0.5f, 0.5f, 1.0f));
+        application().beginCommandGroup("GalleryApplication::place", false);
+        storey().createObject(snapshot);
+        application().endCommandGroup();
+    }
+
+    apptest::StartedApplication started;
+};
 
 // Keeps every URL handed to it.
 class RecordingListener : public qml::GalleryWebViewListener
@@ -312,6 +369,56 @@ TEST_F(GalleryBridge, RenamingTheDownloadKeepsItsFolder)
     EXPECT_EQ(testsupport::readText(temporaryFolder + "/Villa.cblk"), "zip bytes");
 }
 
+// A finished download is imported by the application and opened, under the
+// announced name or its own; a failed one imports nothing.
+TEST_F(GalleryBridge, DownloadedArchivesAreImportedAndOpened)
+{
+    gallerybridgetest::GalleryApplication app;
+    const std::string archive = testsupport::readText(app.projects().getEmptyProjectTemplatePath());
+    ASSERT_FALSE(archive.empty());
+    gallery.service.script("GET", "p/house.cblk",
+                           {testsupport::ScriptedReply::answer("200 OK", QByteArray::fromStdString(archive))});
+    gallery.service.script("GET", "p/gone.cblk", {testsupport::ScriptedReply::answer("404 Not Found", "")});
+    std::vector<std::string>& imports = app.started.environment.platform.hooks;
+
+    struct Case
+    {
+        std::string announced;
+        std::string path;
+        std::string expectedProject; // empty: nothing imported
+    };
+    const std::vector<Case> cases = {
+        {"My%20house", "/p/house.cblk", "My house"},
+        {"", "/p/house.cblk", "house"},
+        {"Gone", "/p/gone.cblk", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path + " as " + c.announced);
+        const size_t importsBefore = imports.size();
+        const core::Project* openBefore = app.projects().getCurrentProject();
+        qml::GalleryWebView item;
+        QSignalSpy downloading(&item, &qml::GalleryWebView::isDownloadingProject);
+        if (!c.announced.empty())
+            item.__urlHasChanged(page("go&key=set_download_project_name&value=" + c.announced));
+        item.__urlHasChanged(page("go&key=download_project&value=" + gallery.origin() + c.path));
+        ASSERT_TRUE(testsupport::runEventLoopUntil([&] { return downloading.count() == 2; }, 30000));
+
+        const core::Project* open = app.projects().getCurrentProject();
+        if (c.expectedProject.empty())
+        {
+            EXPECT_EQ(imports.size(), importsBefore);
+            EXPECT_EQ(open, openBefore);
+            continue;
+        }
+        ASSERT_EQ(imports.size(), importsBefore + 1);
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(imports.back(), open->getUuid() + "|0");
+        EXPECT_EQ(open->getName(), c.expectedProject);
+        EXPECT_EQ(open->getFilePath(), app.projects().getProjectsPath() + "/" + c.expectedProject + ".cblk");
+    }
+}
+
 // The upload pages over the same fixture.
 class GalleryUploadPage : public GalleryBridge
 {
@@ -334,15 +441,8 @@ TEST_F(GalleryUploadPage, CarriesTheProjectAndItsTexts)
 
     const QString script = item.getJSCodeToExecuteAfterLoading(false);
     EXPECT_TRUE(script.contains(QStringLiteral("JSON.parse(\"[]\")")));
-    const std::string prelude = "var document = { body: { setAttribute: function () {}, appendChild: function () {},"
-                                " style: {} }, getElementById: function () { return null; },"
-                                " createElement: function () { return { style: {}, appendChild: function () {} }; } };\n"
-                                "var window = globalThis;";
-    testsupport::writeText(folder / "script.js",
-                           prelude + "\n" + script.toStdString() +
-                               "\nprocess.stdout.write(JSON.stringify([projectSummary.name, "
-                               "projectSummary.contributors, projectSummary.vrChecks]));");
-    const exporttest::ToolRun read = exporttest::runTool(std::string(HD_NODE) + " '" + (folder / "script.js") + "' 2>&1");
+    const exporttest::ToolRun read = gallerybridgetest::readSummary(
+        folder.path(), script, "[projectSummary.name, projectSummary.contributors, projectSummary.vrChecks]");
     EXPECT_EQ(read.status, 0) << read.output;
     EXPECT_EQ(read.output, R"(["O'Brien \"house\"","a</script>b",[]])");
 
@@ -352,6 +452,33 @@ TEST_F(GalleryUploadPage, CarriesTheProjectAndItsTexts)
     EXPECT_TRUE(bare.contains(item.closeButtonJSCode()));
     item.loadUploadPage();
     EXPECT_EQ(requests.count(), 1);
+}
+
+// The upload page runs, once loaded, the project's script with the whole
+// archive and then the top bar's back button; node decodes the archive back
+// to the same bytes.
+TEST_F(GalleryUploadPage, CarriesTheWholeArchive)
+{
+    HD_REQUIRE_TOOL(HD_NODE, "node");
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += static_cast<char>(i * 7 % 256);
+    const std::string archive = folder / "projects/house.cblk";
+    testsupport::writeText(archive, bytes);
+    auto* registered = new core::Project;
+    registered->setName("house");
+    manager.setProjectPath(registered, archive);
+    core::ProjectManagerTestPeer::setCurrentProject(manager, registered);
+
+    qml::GalleryWebView item;
+    item.loadUploadPage();
+    const QString script = item.webViewJSToExecuteAtLoadEnd();
+    EXPECT_TRUE(script.endsWith(
+        QStringLiteral("\n\n\n") + qml::GalleryWebView::loadScriptTemplate("setBackToAppTopBarBackButton.js", {})));
+    const exporttest::ToolRun read = gallerybridgetest::readSummary(
+        folder.path(), script, "[projectSummary.name, Buffer.from(projectData, 'base64').toString('hex')]");
+    EXPECT_EQ(read.status, 0) << read.output;
+    EXPECT_EQ(read.output, "[\"house\",\"" + QByteArray::fromStdString(bytes).toHex().toStdString() + "\"]");
 }
 
 // The VR checks as the page gets them: quotes escaped once more, which a
@@ -377,4 +504,78 @@ TEST_F(GalleryUploadPage, VrChecksAreEscapedJson)
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, R"([{"code":"PROJECT_TOO_BIG","valid":false,"current":250,"allowed":200},)"
                           R"({"code":"OBJECTS_TO_SKIP","valid":true,"current":3,"allowed":0.5}])");
+}
+
+// The objects of the current storey as the page counts them: windows, doors
+// and the other catalogue objects with their distinct ids; an object the
+// catalogue does not know counts nowhere. Objects are added case after case.
+TEST_F(GalleryUploadPage, CountsTheStoreysCatalogueObjects)
+{
+    HD_REQUIRE_TOOL(HD_NODE, "node");
+    gallerybridgetest::GalleryApplication app;
+    ASSERT_NE(app.application().databaseManager()->getObjectById("window_01"), nullptr);
+    core::ProjectManagerTestPeer::setCurrentProject(app.projects(), &project);
+    qml::GalleryWebView item;
+
+    struct Case
+    {
+        std::vector<std::string> added;
+        std::string expectedCounts; // others, distinct others, windows, doors, stairs, openings
+    };
+    const std::vector<Case> cases = {
+        {{}, "[0,0,0,0,0,0]"},
+        {{"sofa_01", "sofa_01", "window_01"}, "[2,1,1,0,0,0]"},
+        {{"nowhere-in-the-catalogue"}, "[2,1,1,0,0,0]"},
+        {{"plant_01", "door_01"}, "[3,2,1,1,0,0]"},
+    };
+    for (const Case& c : cases)
+    {
+        for (const std::string& id : c.added)
+            app.place(id);
+        SCOPED_TRACE(std::to_string(app.storey().objects().size()) + " objects");
+        const exporttest::ToolRun read = gallerybridgetest::readSummary(
+            folder.path(), item.getJSCodeToExecuteAfterLoading(false),
+            "[projectSummary.otherObjects, projectSummary.distinctOtherObjects, projectSummary.windows, "
+            "projectSummary.doors, projectSummary.stairs, projectSummary.openings]");
+        EXPECT_EQ(read.status, 0) << read.output;
+        EXPECT_EQ(read.output, c.expectedCounts);
+    }
+}
+
+// The working time and the format version as the project's metadata holds
+// them: whole seconds, truncated, and both as signed 32-bit numbers.
+TEST_F(GalleryUploadPage, TimeAndVersionComeFromTheMetadata)
+{
+    HD_REQUIRE_TOOL(HD_NODE, "node");
+    struct Case
+    {
+        uint64_t workingTime;
+        uint32_t protoVersion;
+        std::string expected; // seconds, version
+    };
+    const std::vector<Case> cases = {
+        {59999, 7, "[59,7]"},
+        {60000, 0, "[60,0]"},
+        {((uint64_t(1) << 32) + 59) * 1000 + 999, 1, "[59,1]"},
+        {(uint64_t(1) << 31) * 1000, 0xFFFFFFFFu, "[-2147483648,-1]"},
+    };
+    qml::GalleryWebView item;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.workingTime) + " ms");
+        proto::core::ProjectMetaData metaData;
+        metaData.set_name("house");
+        metaData.set_description("");
+        metaData.set_is_public(true);
+        metaData.set_working_time(c.workingTime);
+        metaData.set_protoversion(c.protoVersion);
+        std::istringstream stream(metaData.SerializeAsString());
+        ASSERT_TRUE(project.readMetaData(stream));
+        ASSERT_EQ(project.getWorkingTime(), c.workingTime);
+        const exporttest::ToolRun read = gallerybridgetest::readSummary(
+            folder.path(), item.getJSCodeToExecuteAfterLoading(false),
+            "[projectSummary.workingTime, projectSummary.protoVersion]");
+        EXPECT_EQ(read.status, 0) << read.output;
+        EXPECT_EQ(read.output, c.expected);
+    }
 }
