@@ -4,6 +4,7 @@
 // the build (the high-water mark is reset first), which stays near the size
 // of one piece however large the archive.
 
+#include "BenchmarkMemory.h"
 #include "Core/Print/FabZatWrapper.h"
 
 #include <QFileInfo>
@@ -18,23 +19,6 @@
 namespace
 {
 constexpr qint64 kArchiveBytes = 200LL * 1000 * 1000;
-
-// "VmRSS" or "VmHWM" of /proc/self/status in KiB; 0 when not reported.
-long statusKiB(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key + ":", 0) == 0)
-            return std::stol(line.substr(key.size() + 1));
-    return 0;
-}
-
-// Starts the high-water mark again from the current resident set.
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 void OrderBody200MB(benchmark::State& state)
 {
@@ -54,11 +38,11 @@ void OrderBody200MB(benchmark::State& state)
     long growth = 0;
     for (auto _ : state)
     {
-        resetPeak();
-        const long before = statusKiB("VmRSS");
+        benchsupport::resetPeak();
+        const long before = benchsupport::statusKiB("VmRSS");
         if (!FabZatWrapper::writeOrderBody(archive, body, QStringLiteral("T")))
             state.SkipWithError("the body was not written");
-        growth = std::max(growth, statusKiB("VmHWM") - before);
+        growth = std::max(growth, benchsupport::statusKiB("VmHWM") - before);
     }
     state.counters["peak_rss_growth_MiB"] = static_cast<double>(growth) / 1024.0;
     state.counters["body_MB"] = static_cast<double>(QFileInfo(body).size()) / 1e6;
