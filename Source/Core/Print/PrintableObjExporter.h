@@ -398,6 +398,10 @@ public:
     // the project file beside them and starts the order archive; a texture
     // the material file names but that could not be made fails the order.
     void onTexturesDownloadFinished();
+    // Writes the source image to the target with each pixel turned grey and
+    // tinted with the colour, its alpha kept, in the format the target's
+    // extension names at full quality; false when either image fails.
+    static bool tintTexture(const std::string& source, const std::string& target, const std::array<float, 3>& colour);
     // Takes the printable models from the program's developer tree instead
     // of the content server; off by default.
     void setPrint3DLocal(bool on) { mPrint3DLocal = on; }

@@ -145,13 +145,13 @@ void PrintableObjExporter::downloadFile(const std::string& url, DownloadManager:
 void PrintableObjExporter::downloadFileListHash()
 {
     mFileListDigest.clear();
-    downloadFile(contentUrl(kFileListHashName),
-                 [this](DownloadManager::DownloadsEndStatusCode status, const std::string& message) {
-                     if (status != DownloadManager::AllDownloadsSucceeded)
-                         downloadFileListHashError(contentUrl(kFileListHashName), message);
-                     else
-                         downloadFileListHashFinished();
-                 });
+    const std::string url = contentUrl(kFileListHashName);
+    downloadFile(url, [this, url](DownloadManager::DownloadsEndStatusCode status, const std::string& message) {
+        if (status != DownloadManager::AllDownloadsSucceeded)
+            downloadFileListHashError(url, message);
+        else
+            downloadFileListHashFinished();
+    });
 }
 
 void PrintableObjExporter::downloadFileListHashFinished()
@@ -177,13 +177,13 @@ void PrintableObjExporter::downloadFileListHashFinished()
 
 void PrintableObjExporter::downloadFileList()
 {
-    downloadFile(contentUrl(kFileListName),
-                 [this](DownloadManager::DownloadsEndStatusCode status, const std::string& message) {
-                     if (status != DownloadManager::AllDownloadsSucceeded)
-                         downloadFileListError(contentUrl(kFileListName), message);
-                     else
-                         downloadFileListFinished();
-                 });
+    const std::string url = contentUrl(kFileListName);
+    downloadFile(url, [this, url](DownloadManager::DownloadsEndStatusCode status, const std::string& message) {
+        if (status != DownloadManager::AllDownloadsSucceeded)
+            downloadFileListError(url, message);
+        else
+            downloadFileListFinished();
+    });
 }
 
 void PrintableObjExporter::downloadFileListFinished()
@@ -219,8 +219,9 @@ bool PrintableObjExporter::downloadVerified(const std::string& url, DownloadMana
 void PrintableObjExporter::downloadFallback(const std::string& url, const std::string& errorString)
 {
     const std::string version = contentVersion();
+    const std::string fallbackFolder = std::string("/") + kFallbackVersion + "/";
     const std::string fallback =
-        version.empty() ? url : utilities::replaceAll(url, "/" + version + "/", std::string("/") + kFallbackVersion + "/");
+        version.empty() ? url : utilities::replaceAll(url, "/" + version + "/", fallbackFolder);
     if (fallback == url)
     {
         // Already the fallback folder's: there is nothing left to try.

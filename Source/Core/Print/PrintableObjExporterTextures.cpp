@@ -196,10 +196,17 @@ bool PrintableObjExporter::writeExportedTexture(const std::string& exportedName,
     const std::string source = mCacheFolder + "/textures/" + entry.mFileName;
     if (!tinted)
         return platform::FileHelper::copyFile(source, target);
+    return tintTexture(source, target, entry.mColor);
+}
+
+bool PrintableObjExporter::tintTexture(const std::string& source, const std::string& target,
+                                       const std::array<float, 3>& colour)
+{
     int width = 0;
     int height = 0;
     bool alpha = false;
-    const std::unique_ptr<unsigned char[]> rows(platform::FileHelper::loadImage(source, std::string(), width, height, alpha));
+    const std::unique_ptr<unsigned char[]> rows(
+        platform::FileHelper::loadImage(source, std::string(), width, height, alpha));
     if (!rows || width <= 0 || height <= 0)
         return false;
     // The decoder gives the bottom row first, each row padded to 4 bytes;
@@ -215,7 +222,7 @@ bool PrintableObjExporter::writeExportedTexture(const std::string& exportedName,
         {
             const unsigned char grey = static_cast<unsigned char>(in[0] / 3 + in[1] / 3 + in[2] / 3);
             for (size_t channel = 0; channel < 3; ++channel)
-                out[channel] = static_cast<unsigned char>(static_cast<int>(grey * entry.mColor[channel]));
+                out[channel] = static_cast<unsigned char>(static_cast<int>(grey * colour[channel]));
             if (alpha)
                 out[3] = in[3];
         }
