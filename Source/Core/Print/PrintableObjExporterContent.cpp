@@ -20,6 +20,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QMetaObject>
 
 #include <set>
 
@@ -131,7 +132,11 @@ void PrintableObjExporter::downloadFile(const std::string& url, DownloadManager:
     // Whether the network is there is judged by the request's own failure.
     if (url.empty())
     {
-        onAllDone(DownloadManager::SomeDownloadsFailed, "no content server");
+        // Reported as a request's failure is, through the event loop: the
+        // print-mode entry that asked finishes before the mode is left.
+        QMetaObject::invokeMethod(
+            this, [onAllDone] { onAllDone(DownloadManager::SomeDownloadsFailed, "no content server"); },
+            Qt::QueuedConnection);
         return;
     }
     mDownloadManager.mDestinationFolder = mCacheFolder;

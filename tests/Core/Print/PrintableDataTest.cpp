@@ -130,7 +130,8 @@ TEST_F(PrintableData, FileListFollowsItsDigest)
 // Every way the digest or the list can fail leaves the print mode for the
 // plan, quickly, with nothing written to the cache: a missing digest, a
 // closed port, a certificate nobody trusts, a digest download that left no
-// file, and a list that does not match its digest.
+// file, a list that does not match its digest, and no content server in the
+// settings.
 TEST_F(PrintableData, NoInternetHandling)
 {
     const testsupport::TlsIdentity identity = testsupport::makeSelfSignedIdentity();
@@ -160,6 +161,7 @@ TEST_F(PrintableData, NoInternetHandling)
         {"digest reported but absent", service.base(),
          [](Exporter& exporter) { exporter.downloadFileListHashFinished(); }},
         {"list does not match its digest", mismatched.base(), nullptr},
+        {"no content server configured", "", nullptr},
     };
     for (const Row& row : rows)
     {
@@ -171,23 +173,24 @@ TEST_F(PrintableData, NoInternetHandling)
         QElapsedTimer clock;
         clock.start();
         Exporter& exporter = enter();
-        std::string told = wrapper.take();
         if (row.then)
         {
             // The chain ended well: now the digest goes missing.
-            EXPECT_EQ(told, "reset");
+            EXPECT_EQ(wrapper.take(), "reset");
             application().setEditionModeState(core::eEditionModeStatePrint3D);
             platform::FileHelper::deleteFile(cache(exporter, kList));
             row.then(exporter);
-            told = "reset " + wrapper.take();
         }
         // The print mode is left for the plan.
-        const core::EEditionModeState mode = application().getEditionModeState();
-        EXPECT_TRUE(mode == core::eEditionModeStateTransitionPrint3DTo2D ||
-                    mode == core::eEditionModeStateTransition3DTo2D)
-            << mode;
+        EXPECT_TRUE(testsupport::runEventLoopUntil(
+            [this] {
+                const core::EEditionModeState mode = application().getEditionModeState();
+                return mode == core::eEditionModeStateTransitionPrint3DTo2D ||
+                       mode == core::eEditionModeStateTransition3DTo2D;
+            },
+            5000));
         EXPECT_LT(clock.elapsed(), 5000);
-        EXPECT_EQ(told, "reset setNoInternetConnection:1");
+        EXPECT_EQ(wrapper.take(), row.then ? "setNoInternetConnection:1" : "reset setNoInternetConnection:1");
         EXPECT_EQ(engine.cameraManager().getPerspectiveCameraState(), core::OrbitalCamera);
         EXPECT_EQ(cacheFiles(), std::vector<std::string>{});
         leave();
