@@ -18,6 +18,7 @@
 #include "Engine3D/MeshManager.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -312,4 +313,28 @@ TEST_F(PrintableData, FallbackFolder)
     for (const std::string& line : exporterErrors())
         fallbackErrors += line.rfind("PrintableObjExporter::downloadFallback error ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(fallbackErrors, 1);
+}
+
+// The file list's lines and the digests: lines with fewer than two fields
+// are skipped and a later line of a path wins; the digest is sha1sum's, and a
+// file that cannot be read gets a text no listed digest equals.
+TEST_F(PrintableData, FileListAndDigests)
+{
+    const std::string folder = temporaryFolder() + "/lists";
+    EXPECT_TRUE(Exporter::readFileList(QString::fromStdString(folder + "/none.csv")).isEmpty());
+    ASSERT_TRUE(platform::FileHelper::writeFile(folder + "/list.csv", "a.mod;1\n\nlonely\nb.mod;2;x\r\na.mod;3\n;\n"));
+    QMap<QString, QString> expected;
+    expected.insert("a.mod", "3");
+    expected.insert("b.mod", "2");
+    EXPECT_EQ(Exporter::readFileList(QString::fromStdString(folder + "/list.csv")), expected);
+
+    // Longer than one block of the digest's reads.
+    std::string bytes(20000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + (i >> 8));
+    ASSERT_TRUE(platform::FileHelper::writeFile(folder + "/model.mod", bytes));
+    EXPECT_EQ(Exporter::generateHash(QString::fromStdString(folder + "/model.mod")).toStdString(),
+              printtest::sha1sum(bytes, folder + "/scratch"));
+    EXPECT_EQ(Exporter::generateHash(QString::fromStdString(folder + "/none.mod")),
+              "OnlineDatabaseWrapper::generateHash ERROR");
 }
