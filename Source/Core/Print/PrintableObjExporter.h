@@ -5,10 +5,13 @@
 #include "Platform/DownloadManager.h"
 #include "Utilities/BasicProperty.h"
 
+#include <QMap>
 #include <QString>
 #include <QThread>
 
+#include <array>
 #include <atomic>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -28,6 +31,7 @@ class IPrintableObjExporterWrapper;
 class IProject;
 class ObjectEntity;
 class RoomEntity;
+class SubEntity;
 class WallEntity;
 } // namespace core
 
@@ -175,6 +179,24 @@ public:
 
     static constexpr int kNeverPriced = 10000;
 
+    // A texture of the printed model, kept under its exported file name: the
+    // name it has in the export folder's "textures" and in the material file.
+    struct TextureEntry
+    {
+        // The source texture's file name (for a downloaded one, its name in
+        // the content server's "PrintableTextures/").
+        std::string mFileName;
+        // Tint or plain colour, each 0..1; a red of -1 or less means none.
+        std::array<float, 3> mColor{{-2.0f, -2.0f, -2.0f}};
+        // The source is one of the user's imported textures.
+        bool mImported = false;
+        // The material has no texture: the file is an 8 x 8 image of mColor.
+        bool mGenerated = false;
+    };
+    using TextureMap = std::map<std::string, TextureEntry>;
+    // The texture used in place of a part without a material.
+    static constexpr const char* kDefaultTextureName = "enduit_004.jpg";
+
     // The printer's volume: a footprint fits when its sides, in printed
     // units, lie strictly below these in either orientation, a height when
     // it lies strictly below kPrinterHeight.
@@ -313,6 +335,81 @@ public:
     core::IProject* project() const { return mProject; }
     int threadMode() const { return mThreadMode; }
 
+    // The exported file name of the part's texture, recorded in textures
+    // unless the name is there already (the first entry of a name wins): the
+    // source name, with ".webp" turned into ".png" (alpha) or ".jpg", and the
+    // overlay colour appended as "_%f_%f_%f" before the extension; for an
+    // untextured material a generated 8 x 8 ".jpg" named after its diffuse
+    // colour; "enduit_004.jpg", recorded nowhere, for a part without a
+    // material. Runs on either thread; it touches nothing but the map.
+    static std::string textureFileName(const core::SubEntity* subEntity, TextureMap& textures);
+    // The textures the last written or previewed model uses.
+    const TextureMap& textures() const { return mTextures; }
+
+    // The content server's mirror in the cache folder: the file list (lines
+    // "<relative path>;<SHA-1>") and its digest, the printable models and
+    // material libraries ("PrintableModels/<id>.mod", ".matl") and the
+    // printable textures ("textures/<name>", from "PrintableTextures/").
+    static constexpr const char* kFileListName = "fileList.csv";
+    static constexpr const char* kFileListHashName = "fileListHash.csv";
+    // The version folder every file is tried again from once.
+    static constexpr const char* kFallbackVersion = "0.0.0";
+    static constexpr const char* kProgressRetrievingTextures = "PRINT3D_PROGRESSBAR_RETRIEVING_TEXTURES";
+    // Why an object is left out of the print (localisation keys).
+    static constexpr const char* kExcludedCeiling = "PRINT3D_EXCLUDED_OBJECTS_ROOM_CEILING";
+    static constexpr const char* kExcludedWallConstraints = "PRINT3D_EXCLUDED_OBJECTS_WALL_CONSTRAINTS";
+    static constexpr const char* kExcludedOtherReasons = "PRINT3D_EXCLUDED_OBJECTS_OTHER_REASONS";
+
+    // The relative path -> digest map of a file list; empty when the file is
+    // missing. Lines with fewer than two fields are skipped; a later line of
+    // a path replaces the earlier one.
+    static QMap<QString, QString> readFileList(const QString& path);
+    // The file's SHA-1 as lower-case hexadecimal text, or an error text (that
+    // no listed digest equals) when it cannot be read.
+    static QString generateHash(const QString& path);
+    // The URL of a relative path on the content server, in this version's
+    // folder; empty, with an ERROR, when no content server is configured.
+    static std::string contentUrl(const std::string& relativePath);
+
+    // The file-list check, the last step of the print-mode entry: the digest,
+    // then the file list when the cached one is stale, then the models. A
+    // failed or incomplete step leaves the print mode (no-internet handling).
+    void downloadFileListHash();
+    void downloadFileListHashFinished();
+    void downloadFileList();
+    void downloadFileListFinished();
+    // Queues the one URL into the cache folder and starts the queue.
+    void downloadFile(const std::string& url, DownloadManager::AllDoneCallback onAllDone);
+    // A model or texture that failed (or whose body does not match its
+    // listed digest) is tried once more from the fallback version's folder.
+    void downloadFallback(const std::string& url, const std::string& errorString);
+    // Resolves every object of the current storey to its printable model:
+    // openings are skipped, objects that cannot be printed are listed with
+    // their reason, missing or stale models are downloaded; then the objects
+    // get their print parts.
+    void preparePrintableObjects(float progressStart, float progressEnd);
+    // The texture step of an order, with the textures of the written model.
+    void preparePreviewAndTextures();
+    // Fetches the sources of the textures into the cache ("textures/"):
+    // downloads the missing or stale ones, copies the imported ones.
+    void prepareTextures(const TextureMap& textures);
+    // Writes every texture of the model under its exported name into the
+    // export folder, tinted from the untouched source in the cache, copies
+    // the project file beside them and starts the order archive; a texture
+    // the material file names but that could not be made fails the order.
+    void onTexturesDownloadFinished();
+    // Writes the source image to the target with each pixel turned grey and
+    // tinted with the colour, its alpha kept, in the format the target's
+    // extension names at full quality; false when either image fails.
+    static bool tintTexture(const std::string& source, const std::string& target, const std::array<float, 3>& colour);
+    // Takes the printable models from the program's developer tree instead
+    // of the content server; off by default.
+    void setPrint3DLocal(bool on) { mPrint3DLocal = on; }
+    bool print3DLocal() const { return mPrint3DLocal; }
+    // Catalogue id -> local model path of the ids the last preparation asked for.
+    const std::map<std::string, std::string>& printableModels() const { return mPrintableModels; }
+    const std::vector<std::pair<QString, QString>>& excludedObjects() const { return mExcludedObjects; }
+
     // A model or texture download that failed on its fallback folder too:
     // logged, the chain goes on without the file.
     void downloadFallbackFailed(const std::string& url, const std::string& errorString);
@@ -348,6 +445,7 @@ protected:
 
 private:
     friend class PrintableObjExporterTestPeer;
+    friend class PrintableObjExporterContentPeer;
 
     void emptySlot() {}
     // The installed print wrapper, or null.
@@ -374,6 +472,22 @@ private:
     // folder at the path is refused, as is a path that is not absolute: false
     // with one ERROR line, and nothing there is touched.
     static bool preparePrivateFolder(const std::string& path, bool empty);
+
+    // Queues a content-server file into the download manager's folder
+    // unless the local copy there matches its listed digest.
+    void queueContentFile(const std::string& relativePath, const std::string& localPath);
+    // Whether a content-server download ended with a file matching its
+    // listed digest; a mismatching file is deleted and the message says why.
+    bool downloadVerified(const std::string& url, DownloadManager::DownloadEndStatusCode status,
+                          std::string& message);
+    // The models are in the cache: every object entity whose model is there
+    // gets its print parts.
+    void printableObjectsDownloaded();
+    // The texture under its exported name in the export folder: generated,
+    // tinted or copied from its source in the cache; false when it failed.
+    bool writeExportedTexture(const std::string& exportedName, const TextureEntry& entry);
+    // Copies the project's archive into the export folder.
+    void copyProjectFile();
 
     // Whether the set is offered at the current scale.
     bool isPrintableAtScale(const RoomSet& set) const;
@@ -417,5 +531,17 @@ private:
     std::vector<std::pair<QString, QString>> mExcludedObjects;
     FabZatWrapper* mFabZatWrapper = nullptr;
     utilities::BasicProperty<int, PrintableObjExporter, &PrintableObjExporter::emptySlot> mIncludedRoomCount{this, 0};
+
+    // Printable catalogue data and textures.
+    // Every texture of the last written or previewed model, by exported name;
+    // no lock: only the one writing the model or the order touches it.
+    TextureMap mTextures;
+    std::map<std::string, std::string> mPrintableModels;
+    // The digest of the file list the last digest download announced.
+    QString mFileListDigest;
+    // The cached file list, read by the last model or texture preparation:
+    // the digests downloads are checked against.
+    QMap<QString, QString> mFileList;
+    bool mPrint3DLocal = false;
 };
 } // namespace engine3D
