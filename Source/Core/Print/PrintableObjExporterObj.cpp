@@ -9,8 +9,6 @@
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
-#include "Engine3D/Material.h"
-#include "Engine3D/Texture.h"
 #include "Math/Transform3.h"
 #include "Platform/FileHelper.h"
 #include "Utilities/Log.h"
@@ -74,52 +72,7 @@ const math::Transform3& transformOrIdentity(const math::Transform3* transform)
     return transform ? *transform : identity;
 }
 
-// "_%f_%f_%f" of the colour followed by the extension.
-std::string colourSuffix(const float* colour, const std::string& extension)
-{
-    return utilities::format("_%f_%f_%f%s", double(colour[0]), double(colour[1]), double(colour[2]),
-                             extension.c_str());
-}
 } // namespace
-
-std::string PrintableObjExporter::textureFileName(const core::SubEntity* part, TextureMap& textures)
-{
-    const Material* material = part ? part->material().get() : nullptr;
-    if (!material)
-        return kDefaultTexture;
-    TextureEntry entry;
-    std::string name;
-    if (const Texture* texture = material->getDiffuseTexture().get())
-    {
-        const std::string& path = texture->getName();
-        const size_t slash = path.rfind('/');
-        std::string source = slash == std::string::npos ? path : path.substr(slash + 1);
-        const size_t dot = source.rfind('.');
-        std::string extension = dot == std::string::npos ? std::string() : source.substr(dot);
-        if (extension == ".webp")
-        {
-            extension = texture->hasAlpha() ? ".png" : ".jpg";
-            source = source.substr(0, dot) + extension;
-        }
-        const float* overlay = material->getOverlayColor();
-        name = source;
-        if (overlay[0] > -1.0f && !extension.empty())
-            name = utilities::replaceAll(name, extension, colourSuffix(overlay, extension));
-        entry.mFileName = source;
-        entry.mColor = {{overlay[0], overlay[1], overlay[2]}};
-        entry.mImported = texture->isImported();
-    }
-    else
-    {
-        const float* diffuse = material->getDiffuseColor();
-        name = colourSuffix(diffuse, ".jpg");
-        entry.mFileName = name;
-        entry.mColor = {{diffuse[0], diffuse[1], diffuse[2]}};
-        entry.mGenerated = true;
-    }
-    textures.emplace(name, entry);
-    return name;
-}
 
 bool PrintableObjExporter::writeObj(const std::string& folder)
 {
@@ -142,22 +95,22 @@ bool PrintableObjExporter::writeObj(const std::string& folder)
                        state.mPath.c_str());
         return false;
     }
-    for (const RoomSet& set : mRoomSets)
+    // The abort is looked at after each set, and once more before the model
+    // takes its name: with no set to write, it still stops the export whole.
+    bool stopped = aborted();
+    for (size_t s = 0; s < mRoomSets.size() && !stopped; ++s)
     {
-        buildArchitectureMeshes(set, state);
-        if (aborted() || !state.mWritten)
-        {
-            platform::FileHelper::deleteFile(state.mPath);
-            return false;
-        }
+        buildArchitectureMeshes(mRoomSets[s], state);
+        stopped = aborted() || !state.mWritten;
     }
-    if (!platform::FileHelper::replaceFile(state.mPath, objPath))
+    if (stopped || !platform::FileHelper::replaceFile(state.mPath, objPath))
     {
         platform::FileHelper::deleteFile(state.mPath);
         return false;
     }
 
-    mTextures.emplace(kDefaultTexture, TextureEntry{kDefaultTexture, {{-2.0f, -2.0f, -2.0f}}, false, false});
+    // The plaster texture is always in the library, used or not.
+    mTextures.emplace(kDefaultTextureName, TextureEntry{kDefaultTextureName, {{-2.0f, -2.0f, -2.0f}}, false, false});
     std::string library = kObjHeader;
     for (const auto& texture : mTextures)
         library += "newmtl " + texture.first + "\nillum 1\nmap_Kd textures/" + texture.first + "\n\n";

@@ -6,12 +6,23 @@
 #include "PairwiseWeld.h"
 #include "PrintRoomSetsFixture.h"
 
+#include "Entities/InMemoryModels.h"
 #include "OutsideTool.h"
 
+#include "Architecture/Object.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/ObjectConstraint.h"
+#include "Architecture/ObjectConstraint2.h"
+#include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Room.h"
+#include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
 #include "Engine3D/Material.h"
+#include "Engine3D/MaterialsLibrary.h"
+#include "Engine3D/Mesh.h"
+#include "Engine3D/MeshManager.h"
 #include "Engine3D/Texture.h"
 #include "Engine3D/VertexData.h"
 #include "Engine3D/VertexFormat.h"
@@ -254,9 +265,73 @@ V3 normalOf(const V3& a, const V3& b, const V3& c)
     return V3(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
 }
 
-class PrintableObj : public printtest::PrintRoomSetsFixture
+// The catalogue models the engine's mesh manager serves from memory; a base
+// of the fixture, so that it outlives the engine that holds it.
+struct InMemoryCatalogue
+{
+    // A model of one part whose vertices carry texture coordinates: two
+    // faces of a box corner, a floor and a side, sharing the positions of
+    // one edge but not their texture coordinates.
+    static std::unique_ptr<engine3D::Mesh> cornerMesh(const std::string& name)
+    {
+        constexpr uint32_t kPositionAndTexcoord = 0x12;
+        const std::vector<float> vertices = {
+            0, 0, 0, 0.0f, 0.0f,  0.4f, 0, 0, 1.0f, 0.0f,  0.4f, 0.3f, 0, 1.0f, 1.0f, 0, 0.3f, 0, 0.0f, 1.0f,
+            0, 0, 0, 0.25f, 0.5f, 0, 0.3f, 0, 0.75f, 0.5f, 0, 0.3f, 0.5f, 0.75f, 0.0f, 0, 0, 0.5f, 0.25f, 0.0f};
+        const std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6};
+        proto::engine3D::Mesh record;
+        record.set_name(name);
+        // The interleaved buffer of a positions-only part, then its layout.
+        objecttest::addPositionSubMesh(record, "printable", vertices, indices,
+                                       math::AABB3(V3(0, 0, 0), V3(0.4f, 0.3f, 0.5f)));
+        record.mutable_sub_meshes(0)->mutable_vertexdata()->set_layout_attributes_mask(kPositionAndTexcoord);
+        auto mesh = std::make_unique<engine3D::Mesh>();
+        const engine3D::MaterialsLibrary library;
+        EXPECT_TRUE(mesh->load(record, "test", library));
+        return mesh;
+    }
+
+    objecttest::InMemoryModels models;
+};
+
+class PrintableObj : private InMemoryCatalogue, public printtest::PrintRoomSetsFixture
 {
 protected:
+    // The meshes load into the engine's vertex data: made once it exists.
+    PrintableObj()
+    {
+        engine3D::MeshManager::getInstance()->addFileHandler(&models);
+        models.add("corner", cornerMesh("body"));
+        models.add("corner_print", cornerMesh("shell"));
+    }
+
+    // A "corner" object in the room at the transform.
+    core::ObjectEntity* placeCorner(arch::Room* room, const math::Transform3& transform)
+    {
+        application().beginCommandGroup("PrintableObj::place", false);
+        arch::ObjectSnapshot snapshot;
+        snapshot.typeName = "corner";
+        snapshot.constraintType = arch::ConstraintTypeWallCollision;
+        snapshot.transform = transform;
+        snapshot.localBox = math::AABB3(V3(0, 0, 0), V3(0.4f, 0.3f, 0.5f));
+        arch::Object* object = engine.site().currentStoreyNode()->createObject(snapshot, true);
+        if (object)
+        {
+            // The room's contour lists the object among its objects.
+            arch::ObjectConstraint constraint;
+            constraint.nodeList = room->contour();
+            object->setConstraintWithoutCommand(constraint);
+            object->setConstraints2WithoutCommand({arch::ObjectConstraint2(room, "", math::Transform3())});
+            object->setTransformValue(transform);
+        }
+        application().endCommandGroup();
+        engine.frame();
+        auto* element = object ? static_cast<core::ElementEntity*>(object->getEntity()) : nullptr;
+        core::ObjectEntity* entity = element ? element->asObjectEntity() : nullptr;
+        EXPECT_NE(entity, nullptr);
+        return entity;
+    }
+
     // The engine's corners of every part of the entity, placed as the
     // writer places them (the transform, then the set's shift), in file
     // space.
@@ -680,6 +755,86 @@ TEST_F(PrintableObj, MirroredObjectsReverseTheirWinding)
             << c.scale.x << " " << c.scale.y << " " << c.scale.z;
         EXPECT_EQ(faceLine == "f 1/1 3/1 2/1", c.reversed) << faceLine;
         platform::FileHelper::deleteFile(path);
+    }
+}
+
+// Two "corner" objects in a room, the second mirrored by its x scale, get
+// their parts from the printable model: each becomes a group named after
+// its catalogue id whose face corners carry the source corner's position
+// (placed by the object's transform and the set's shift) and texture
+// coordinate, and whose faces turn outward, mirrored or not.
+TEST_F(PrintableObj, ObjectGroupsFromPrintParts)
+{
+    arch::Room* room = rectangle(0.0f, 0.0f, 4.0f, 4.0f);
+    const math::Transform3 plain(V3(1, 1, 0), math::Quaternion::IDENTITY, V3(1, 1, 1));
+    const math::Transform3 mirrored(V3(3, 1, 0), math::Quaternion::IDENTITY, V3(-1, 1, 1));
+    core::ObjectEntity* first = placeCorner(room, plain);
+    core::ObjectEntity* second = placeCorner(room, mirrored);
+    ASSERT_TRUE(first && second);
+    application().switchTo3D(true);
+    engine.frame();
+    PrintableObjExporter& exporter = enterPrintable();
+    // The print parts come from the printable model once in the print mode.
+    for (core::ObjectEntity* entity : {first, second})
+        EXPECT_TRUE(entity->setSubEntityMaterial("default", "/cache/corner_print.mod"));
+    engine.frame();
+    ASSERT_EQ(exporter.roomSets().size(), 1u);
+    const RoomSet& set = exporter.roomSets()[0];
+    ASSERT_EQ(set.mRooms.size(), 1u);
+    ASSERT_EQ(set.mRooms[0].mObjects.size(), 2u);
+    const V2 shift(set.mRadius - set.mCentroid.x, -set.mCentroid.y);
+
+    // The source triangles in file space, with their outward normals.
+    struct SourceFace
+    {
+        std::vector<ReadCorner> corners;
+        V3 outward;
+    };
+    std::vector<SourceFace> faces;
+    std::vector<ReadCorner> corners;
+    for (const PrintableObjExporter::PrintObject& object : set.mRooms[0].mObjects)
+    {
+        const math::Transform3& transform = *object.mObjectTransform;
+        const std::vector<ReadCorner> placed = engineCorners(*object.mEntity, transform, shift);
+        ASSERT_EQ(placed.size(), 12u);
+        corners.insert(corners.end(), placed.begin(), placed.end());
+        // The floor's normal is +z, the side's -x; a normal goes by n / s.
+        for (size_t f = 0; f < 4; ++f)
+        {
+            const V3 n = f < 2 ? V3(0, 0, 1) : V3(-1, 0, 0);
+            faces.push_back({{placed[3 * f], placed[3 * f + 1], placed[3 * f + 2]},
+                             fileSpace(V3(n.x / transform.scale.x, n.y / transform.scale.y, n.z / transform.scale.z))});
+        }
+    }
+
+    ASSERT_TRUE(exporter.writeObj(exporter.exportFolder() + "/"));
+    expectConsistentFiles(objPath(exporter), mtlPath(exporter));
+    const ReadModel model(objPath(exporter));
+    ASSERT_NE(model.scene, nullptr) << model.error;
+    const auto group = std::find_if(model.groups.begin(), model.groups.end(),
+                                    [](const ReadModel::Group& g) { return g.name == "corner"; });
+    ASSERT_NE(group, model.groups.end());
+    ASSERT_EQ(group->corners.size(), 24u);
+    EXPECT_TRUE(near(group->box, boxOf(corners), 1e-4f));
+    for (size_t f = 0; f < group->corners.size() / 3; ++f)
+    {
+        const ReadCorner* read = &group->corners[3 * f];
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_TRUE(std::any_of(corners.begin(), corners.end(),
+                                    [&read, k](const ReadCorner& e) { return sameCorner(read[k], e); }))
+                << "face " << f << " corner " << k;
+        // The source face with the same three positions.
+        const auto source = std::find_if(faces.begin(), faces.end(), [read](const SourceFace& face) {
+            return std::all_of(read, read + 3, [&face](const ReadCorner& r) {
+                return std::any_of(face.corners.begin(), face.corners.end(), [&r](const ReadCorner& c) {
+                    return (r.position - c.position).length() < 1e-4f;
+                });
+            });
+        });
+        ASSERT_NE(source, faces.end()) << "face " << f;
+        const V3 written = normalOf(read[0].position, read[1].position, read[2].position);
+        EXPECT_GT(written.x * source->outward.x + written.y * source->outward.y + written.z * source->outward.z, 0.0f)
+            << "face " << f;
     }
 }
 
