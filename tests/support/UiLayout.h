@@ -24,6 +24,11 @@ enum EUiState
     eUiStateRoom,     // the plan, the room selected
     eUiStateObject,   // the plan, the sofa selected
     eUiStateObject3D, // the 3D view, the sofa selected
+    // The catalogue panel over the plan: the furniture's categories, the
+    // first one opened, and the results of the search "Armc".
+    eUiStateCatalogue,
+    eUiStateCatalogueCategory,
+    eUiStateCatalogueSearch,
 };
 
 struct Control
@@ -102,6 +107,16 @@ constexpr Control kSelectionDelete{"selectionDeleteButton", 79, 224, eUiStateObj
 constexpr Control kSelectionDeselect{"selectionDeselectButton", 209, 224, eUiStateObject};
 constexpr Control kSelectionAltitudeField3D{"selectionAltitudeField", 242, 152, eUiStateObject3D};
 
+// The catalogue: its browsers in the top bar, the panel at the right edge.
+constexpr Control kCatalogueJoineries{"catalogueButton1", 584, 32, eUiStatePlan};
+constexpr Control kCatalogueFurniture{"catalogueButton3", 628, 32, eUiStatePlan};
+constexpr Control kCatalogueMaterials{"catalogueButton4", 672, 32, eUiState3D};
+constexpr Control kCatalogueClose{"catalogueCloseButton", 990, 86, eUiStateCatalogue};
+constexpr Control kCatalogueSearch{"catalogueSearchField", 868, 122, eUiStateCatalogue};
+constexpr Control kCatalogueFirstCategory{"catalogueCategoryTile", 772, 214, eUiStateCatalogue};
+constexpr Control kCatalogueFirstObject{"catalogueObjectTile", 772, 318, eUiStateCatalogueCategory};
+constexpr Control kCatalogueFirstFound{"catalogueObjectTile", 772, 194, eUiStateCatalogueSearch};
+
 constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallTool, kWireTool, kCommentTool,
                                  kSelectionTool3D, kPipetteTool, kUndo, kRedo, kViewSwitch, kViewSwitch3D, kOrbit,
                                  kWalk, kStoreyLabel, kStoreyUp, kStoreyDown, kStoreyDelete, kStoreyDeleteConfirm,
@@ -113,7 +128,10 @@ constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallT
                                  kTextureDeleteCancel, kSelectionThicknessSlider, kSelectionThicknessField,
                                  kSelectionWallDimension, kSelectionAddPoint, kSelectionNameField, kSelectionCeiling,
                                  kSelectionScaling, kSelectionMirror, kSelectionCopy, kSelectionResetDimensions,
-                                 kSelectionDelete, kSelectionDeselect, kSelectionAltitudeField3D};
+                                 kSelectionDelete, kSelectionDeselect, kSelectionAltitudeField3D,
+                                 kCatalogueJoineries, kCatalogueFurniture, kCatalogueMaterials, kCatalogueClose,
+                                 kCatalogueSearch, kCatalogueFirstCategory, kCatalogueFirstObject,
+                                 kCatalogueFirstFound};
 
 // The part of the window no control may cover: the plan's drawing area
 // (the settings panel, while open, stands over it).

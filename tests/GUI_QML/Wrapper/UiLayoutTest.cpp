@@ -77,8 +77,32 @@ bool enterPanel(QQuickItem* root, QQuickItem* editor, EUiState state, const std:
     return testsupport::runEventsUntil([&] { return anyItem(root, "importedMaterialTile") != nullptr; });
 }
 
+bool catalogueState(EUiState state)
+{
+    return state == eUiStateCatalogue || state == eUiStateCatalogueCategory || state == eUiStateCatalogueSearch;
+}
+
+// Opens the furniture's catalogue (or closes the catalogue): its root, its
+// first category, or the results of a search.
+bool enterCatalogue(qml::ApplicationWrapper& wrapper, QQuickItem* root, EUiState state)
+{
+    const int browser = catalogueState(state) ? 3 : 0;
+    if (wrapper.selectedBrowser() != browser)
+        wrapper.setSelectedBrowser(browser);
+    if (!catalogueState(state))
+        return testsupport::runEventsUntil([&] { return anyItem(root, "cataloguePanel") == nullptr; });
+    if (!testsupport::runEventsUntil([&] { return visibleItem(root, "catalogueCategoryTile") != nullptr; }))
+        return false;
+    if (state == eUiStateCatalogueSearch)
+        anyItem(root, "catalogueSearchField")->setProperty("text", QStringLiteral("Armc"));
+    if (state == eUiStateCatalogueCategory)
+        QMetaObject::invokeMethod(visibleItem(root, "catalogueCategoryTile"), "opened");
+    return state == eUiStateCatalogue ||
+           testsupport::runEventsUntil([&] { return visibleItem(root, "catalogueObjectTile") != nullptr; });
+}
+
 // Brings the user interface into the state: the view, the tool, the
-// questions, the settings panel.
+// questions, the settings panel, the catalogue.
 bool enter(qml::ApplicationWrapper& wrapper, QQuickItem* root, QQuickItem* editor, EUiState state,
            const std::string& picture)
 {
@@ -95,7 +119,7 @@ bool enter(qml::ApplicationWrapper& wrapper, QQuickItem* root, QQuickItem* edito
     const int tool = state == eUiStateWallTool ? 4 : state == eUiStateWireTool ? 5 : 1;
     wrapper.setSelectedTool(tool);
     return testsupport::runEventsUntil([&] { return wrapper.selectedTool() == tool; }) &&
-           enterPanel(root, editor, state, picture);
+           enterPanel(root, editor, state, picture) && enterCatalogue(wrapper, root, state);
 }
 
 const char* stateName(EUiState state)
@@ -124,6 +148,12 @@ const char* stateName(EUiState state)
         return "object selected";
     case eUiStateObject3D:
         return "object selected in 3D";
+    case eUiStateCatalogue:
+        return "catalogue";
+    case eUiStateCatalogueCategory:
+        return "catalogue category";
+    case eUiStateCatalogueSearch:
+        return "catalogue search";
     }
     return "";
 }
@@ -150,7 +180,8 @@ TEST(UiLayout, EveryRowIsAVisibleItemCentredWhereTheTableSays)
     testsupport::TemporaryFolder pictures;
     const std::string picture = pictures.path() + "/tiles.png";
     for (const EUiState state : {eUiStatePlan, eUiStateWallTool, eUiStateWireTool, eUiStateQuestion, eUiStateSettings,
-                                 eUiStateTextureQuestion, eUiState3D})
+                                 eUiStateTextureQuestion, eUiStateCatalogue, eUiStateCatalogueCategory,
+                                 eUiStateCatalogueSearch, eUiState3D})
     {
         ASSERT_TRUE(enter(wrapper, root, editor, state, picture)) << stateName(state);
         for (const Control& control : kControls)
