@@ -113,8 +113,8 @@ constexpr Control kCatalogueFurniture{"catalogueButton3", 628, 32, eUiStatePlan}
 constexpr Control kCatalogueMaterials{"catalogueButton4", 672, 32, eUiState3D};
 constexpr Control kCatalogueClose{"catalogueCloseButton", 990, 86, eUiStateCatalogue};
 constexpr Control kCatalogueSearch{"catalogueSearchField", 868, 122, eUiStateCatalogue};
-constexpr Control kCatalogueFirstCategory{"catalogueCategoryTile", 772, 214, eUiStateCatalogue};
-constexpr Control kCatalogueFirstObject{"catalogueObjectTile", 772, 318, eUiStateCatalogueCategory};
+constexpr Control kCatalogueFirstCategory{"catalogueCategoryTile", 772, 217, eUiStateCatalogue};
+constexpr Control kCatalogueFirstObject{"catalogueObjectTile", 772, 321, eUiStateCatalogueCategory};
 constexpr Control kCatalogueFirstFound{"catalogueObjectTile", 772, 194, eUiStateCatalogueSearch};
 
 constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallTool, kWireTool, kCommentTool,

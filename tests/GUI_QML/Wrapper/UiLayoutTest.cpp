@@ -82,23 +82,29 @@ bool catalogueState(EUiState state)
     return state == eUiStateCatalogue || state == eUiStateCatalogueCategory || state == eUiStateCatalogueSearch;
 }
 
-// Opens the furniture's catalogue (or closes the catalogue): its root, its
-// first category, or the results of a search.
+// Opens the furniture's catalogue afresh at its root (or closes the
+// catalogue), then its first category or the results of a search; true once
+// a frame has laid the panel out.
 bool enterCatalogue(qml::ApplicationWrapper& wrapper, QQuickItem* root, EUiState state)
 {
-    const int browser = catalogueState(state) ? 3 : 0;
-    if (wrapper.selectedBrowser() != browser)
-        wrapper.setSelectedBrowser(browser);
+    wrapper.setSelectedBrowser(0);
+    if (!testsupport::runEventsUntil([&] { return anyItem(root, "cataloguePanel") == nullptr; }))
+        return false;
     if (!catalogueState(state))
-        return testsupport::runEventsUntil([&] { return anyItem(root, "cataloguePanel") == nullptr; });
+        return true;
+    wrapper.setSelectedBrowser(3);
     if (!testsupport::runEventsUntil([&] { return visibleItem(root, "catalogueCategoryTile") != nullptr; }))
         return false;
     if (state == eUiStateCatalogueSearch)
         anyItem(root, "catalogueSearchField")->setProperty("text", QStringLiteral("Armc"));
     if (state == eUiStateCatalogueCategory)
         QMetaObject::invokeMethod(visibleItem(root, "catalogueCategoryTile"), "opened");
-    return state == eUiStateCatalogue ||
-           testsupport::runEventsUntil([&] { return visibleItem(root, "catalogueObjectTile") != nullptr; });
+    if (state != eUiStateCatalogue &&
+        !testsupport::runEventsUntil([&] { return visibleItem(root, "catalogueObjectTile") != nullptr; }))
+        return false;
+    QSignalSpy frames(wrapper.view(), &QQuickWindow::frameSwapped);
+    wrapper.view()->update();
+    return frames.wait(60000);
 }
 
 // Brings the user interface into the state: the view, the tool, the
