@@ -36,6 +36,41 @@ const char* const kSaved = "Project::saveProjectAsCblk";
 // centre).
 constexpr std::array<int, 2> kRoomCentre{637, 200};
 
+// A point of the wall the 3D view's camera faces at its start, left of the panel.
+constexpr std::array<int, 2> kWallIn3D{600, 315};
+// The star of the first tile at the materials' root: a favourite's, when
+// there is one (the favourites row comes first).
+constexpr std::array<int, 2> kFavouriteStar{ui::kCatalogueFirstMaterialStar.x, 180};
+
+// The points of a star's glyph around its centre.
+std::vector<std::array<int, 2>> starPoints(const std::array<int, 2>& centre)
+{
+    std::vector<std::array<int, 2>> points;
+    for (int dy = -4; dy <= 4; dy += 2)
+        for (int dx = -4; dx <= 4; dx += 2)
+            points.push_back({centre[0] + dx, centre[1] + dy});
+    return points;
+}
+
+// Whether a pixel is the filled star's gold.
+bool anyGold(const std::vector<std::array<int, 3>>& pixels)
+{
+    for (const std::array<int, 3>& p : pixels)
+        if (p[0] > 180 && p[1] > 110 && p[1] < 200 && p[2] < 90)
+            return true;
+    return false;
+}
+
+// The application data file somewhere under the home; empty when none.
+std::string findApplicationData(const std::string& home)
+{
+    std::error_code ignored;
+    for (fs::recursive_directory_iterator it(home, ignored), end; it != end; it.increment(ignored))
+        if (it->path().filename() == "application.data")
+            return it->path().string();
+    return std::string();
+}
+
 // The ids of the ground storey's objects, in the archive's order.
 std::vector<std::string> objectIds(const Scene& scene)
 {
@@ -61,23 +96,40 @@ public:
             problem = reason;
             return false;
         }
-        ready = !testsupport::writeFixtureProject(harness.home(), "Fixture house").empty();
+        ready = !testsupport::writeFixtureProject(harness.home(), "Fixture house").empty() && launch() &&
+                xdotool({"mousemove", "--window", window, "512", "300", "click", "5", "sleep", "0.3", "click", "5",
+                         "sleep", "0.3", "click", "5", "sleep", "1"});
+        return ready;
+    }
+
+    // Starts the program and waits for its window to show the plan.
+    bool launch()
+    {
         program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
-        ready = ready && program->waitForOutput("Load_project_Complete", 120s) &&
-                program->waitForOutput("Contextual menu ready", 120s);
-        window = ready ? harness.waitForWindow("Casabloc", 60s) : std::string();
-        ready = ready && !window.empty();
+        bool up = program->waitForOutput("Load_project_Complete", 120s) &&
+                  program->waitForOutput("Contextual menu ready", 120s);
+        window = up ? harness.waitForWindow("Casabloc", 60s) : std::string();
+        up = up && !window.empty();
         // The first frames draw the plan: pictures are taken until the
         // window shows more than one colour.
         const std::string first = harness.home() + "/first.png";
         const auto drawn = std::chrono::steady_clock::now() + 60s;
-        while (ready && harness.screenshot(window, first) && harness.colourCount(first) <= 1 &&
+        while (up && harness.screenshot(window, first) && harness.colourCount(first) <= 1 &&
                std::chrono::steady_clock::now() < drawn)
             ;
-        ready = ready && harness.colourCount(first) > 1 && xdotool({"windowfocus", "--sync", window}) &&
-                xdotool({"mousemove", "--window", window, "512", "300", "click", "5", "sleep", "0.3", "click", "5",
-                         "sleep", "0.3", "click", "5", "sleep", "1"});
-        return ready;
+        return up && harness.colourCount(first) > 1 && xdotool({"windowfocus", "--sync", window});
+    }
+
+    // The 3D view: the project may reopen in it; otherwise its button.
+    bool to3D()
+    {
+        const std::string& text = program->output();
+        const size_t in3D = text.rfind("Switch_to_3D_view");
+        const size_t in2D = text.rfind("Switch_to_2D_view");
+        if (in3D != std::string::npos && (in2D == std::string::npos || in3D > in2D))
+            return true;
+        const int switches = program->countInOutput("Switch_to_3D_view");
+        return click(ui::kViewSwitch) && program->waitForOutput("Switch_to_3D_view", 30s, switches + 1);
     }
 
     bool xdotool(std::vector<std::string> script)
@@ -215,5 +267,68 @@ TEST_F(CataloguePanel, SearchListsTheObjectAndItsTileDrags)
     const Scene scene = run.savedWhen([](const Scene& saved) { return objectIds(saved).size() == 1; });
     EXPECT_EQ(objectIds(scene), std::vector<std::string>{"armchair_01"})
         << testsupport::lastLines(run.program->output());
+    run.stop();
+}
+
+// In 3D, F9, the first material dragged onto the wall facing the camera:
+// that wall's side names it. Starred, it is a favourite: after a restart the
+// favourites row shows it, and the application data file holds it once.
+TEST_F(CataloguePanel, MaterialPaintsTheWallAndItsStarLastsARestart)
+{
+    using namespace catalogue_panel_test;
+    // How many wall sides (the sides of the nodes' anchors) name the oak.
+    const auto oakCount = [](const Scene& scene) {
+        int count = 0;
+        const proto::core::ArchitectureSiteManager& sites = scene.architecture_site_manager();
+        if (sites.architecture_sites_size() == 0)
+            return count;
+        for (const proto::arch::Storey& storey : sites.architecture_sites(0).architecture().storeys())
+            for (const proto::arch::Node& node : storey.nodes())
+                for (const proto::arch::NodeAnchor* anchor : {&node.next_anchor(), &node.prev_anchor()})
+                    for (const proto::arch::NodeAnchorSide* side : {&anchor->left_side(), &anchor->right_side()})
+                        count += side->meta_data().DebugString().find("\"oak") != std::string::npos ? 1 : 0;
+        return count;
+    };
+    ASSERT_EQ(oakCount(testsupport::decodedScene(run.harness.home())), 0);
+    ASSERT_TRUE(run.to3D()) << testsupport::lastLines(run.program->output());
+    ASSERT_FALSE(run.picture("3d").empty());
+    ASSERT_TRUE(run.key("F9"));
+    ASSERT_FALSE(run.picture("materials").empty());
+    ASSERT_TRUE(run.click(ui::kCatalogueFirstCategory));
+    ASSERT_FALSE(run.picture("wood").empty());
+    ASSERT_TRUE(run.drag(ui::kCatalogueFirstMaterial, kWallIn3D, true));
+    ASSERT_FALSE(run.picture("painted").empty());
+    const Scene painted = run.savedWhen([&](const Scene& saved) { return oakCount(saved) > 0; });
+    EXPECT_GT(oakCount(painted), 0) << testsupport::lastLines(run.program->output());
+
+    ASSERT_TRUE(run.click(ui::kCatalogueFirstMaterialStar));
+    const std::string starred = run.picture("starred");
+    ASSERT_FALSE(starred.empty());
+    EXPECT_TRUE(anyGold(run.harness.pixels(starred, starPoints({ui::kCatalogueFirstMaterialStar.x,
+                                                                ui::kCatalogueFirstMaterialStar.y}))));
+    run.stop();
+
+    // The next start: the favourites row at the materials' root.
+    ASSERT_TRUE(run.launch()) << testsupport::lastLines(run.program->output());
+    ASSERT_TRUE(run.xdotool({"sleep", "2"}));
+    ASSERT_TRUE(run.to3D()) << testsupport::lastLines(run.program->output());
+    ASSERT_TRUE(run.key("F9"));
+    const std::string favourites = run.picture("favourites");
+    ASSERT_FALSE(favourites.empty());
+    // The favourites row comes first: its tile's star is filled, in gold.
+    const std::vector<std::array<int, 3>> star = run.harness.pixels(favourites, starPoints(kFavouriteStar));
+    EXPECT_TRUE(anyGold(star)) << "no filled star on the first tile";
+    const std::string data = findApplicationData(run.harness.home());
+    ASSERT_FALSE(data.empty());
+    std::string decoded;
+    const std::string command = std::string("'") + HD_PROTOC + "' --proto_path='" + HD_SCHEMA_ROOT +
+                                "' --decode=proto.core.ApplicationData Core/core.proto < '" + data + "'";
+    ASSERT_EQ(run.harness.runTool({"sh", "-c", command}, decoded), 0) << decoded;
+    size_t favouritesFound = 0;
+    for (size_t at = decoded.find("favorite_materials {"); at != std::string::npos;
+         at = decoded.find("favorite_materials {", at + 1))
+        ++favouritesFound;
+    EXPECT_EQ(favouritesFound, 1u) << decoded;
+    EXPECT_NE(decoded.find("id: \"oak\""), std::string::npos) << decoded;
     run.stop();
 }

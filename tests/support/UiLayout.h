@@ -29,6 +29,8 @@ enum EUiState
     eUiStateCatalogue,
     eUiStateCatalogueCategory,
     eUiStateCatalogueSearch,
+    // The 3D view, the materials' first category open.
+    eUiStateCatalogueMaterials,
 };
 
 struct Control
@@ -116,6 +118,8 @@ constexpr Control kCatalogueSearch{"catalogueSearchField", 868, 122, eUiStateCat
 constexpr Control kCatalogueFirstCategory{"catalogueCategoryTile", 772, 217, eUiStateCatalogue};
 constexpr Control kCatalogueFirstObject{"catalogueObjectTile", 772, 321, eUiStateCatalogueCategory};
 constexpr Control kCatalogueFirstFound{"catalogueObjectTile", 772, 194, eUiStateCatalogueSearch};
+constexpr Control kCatalogueFirstMaterial{"catalogueMaterialTile", 772, 321, eUiStateCatalogueMaterials};
+constexpr Control kCatalogueFirstMaterialStar{"catalogueStar", 803, 284, eUiStateCatalogueMaterials};
 
 constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallTool, kWireTool, kCommentTool,
                                  kSelectionTool3D, kPipetteTool, kUndo, kRedo, kViewSwitch, kViewSwitch3D, kOrbit,
@@ -131,7 +135,7 @@ constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallT
                                  kSelectionDelete, kSelectionDeselect, kSelectionAltitudeField3D,
                                  kCatalogueJoineries, kCatalogueFurniture, kCatalogueMaterials, kCatalogueClose,
                                  kCatalogueSearch, kCatalogueFirstCategory, kCatalogueFirstObject,
-                                 kCatalogueFirstFound};
+                                 kCatalogueFirstFound, kCatalogueFirstMaterial, kCatalogueFirstMaterialStar};
 
 // The part of the window no control may cover: the plan's drawing area
 // (the settings panel, while open, stands over it).

@@ -79,12 +79,13 @@ bool enterPanel(QQuickItem* root, QQuickItem* editor, EUiState state, const std:
 
 bool catalogueState(EUiState state)
 {
-    return state == eUiStateCatalogue || state == eUiStateCatalogueCategory || state == eUiStateCatalogueSearch;
+    return state == eUiStateCatalogue || state == eUiStateCatalogueCategory || state == eUiStateCatalogueSearch ||
+           state == eUiStateCatalogueMaterials;
 }
 
-// Opens the furniture's catalogue afresh at its root (or closes the
-// catalogue), then its first category or the results of a search; true once
-// a frame has laid the panel out.
+// Opens the furniture's (or in 3D the materials') catalogue afresh at its
+// root (or closes the catalogue), then its first category or the results of
+// a search; true once a frame has laid the panel out.
 bool enterCatalogue(qml::ApplicationWrapper& wrapper, QQuickItem* root, EUiState state)
 {
     wrapper.setSelectedBrowser(0);
@@ -92,15 +93,16 @@ bool enterCatalogue(qml::ApplicationWrapper& wrapper, QQuickItem* root, EUiState
         return false;
     if (!catalogueState(state))
         return true;
-    wrapper.setSelectedBrowser(3);
+    wrapper.setSelectedBrowser(state == eUiStateCatalogueMaterials ? 4 : 3);
     if (!testsupport::runEventsUntil([&] { return visibleItem(root, "catalogueCategoryTile") != nullptr; }))
         return false;
     if (state == eUiStateCatalogueSearch)
         anyItem(root, "catalogueSearchField")->setProperty("text", QStringLiteral("Armc"));
-    if (state == eUiStateCatalogueCategory)
+    if (state == eUiStateCatalogueCategory || state == eUiStateCatalogueMaterials)
         QMetaObject::invokeMethod(visibleItem(root, "catalogueCategoryTile"), "opened");
+    const char* item = state == eUiStateCatalogueMaterials ? "catalogueMaterialTile" : "catalogueObjectTile";
     if (state != eUiStateCatalogue &&
-        !testsupport::runEventsUntil([&] { return visibleItem(root, "catalogueObjectTile") != nullptr; }))
+        !testsupport::runEventsUntil([&] { return visibleItem(root, item) != nullptr; }))
         return false;
     QSignalSpy frames(wrapper.view(), &QQuickWindow::frameSwapped);
     wrapper.view()->update();
@@ -115,7 +117,7 @@ bool enter(qml::ApplicationWrapper& wrapper, QQuickItem* root, QQuickItem* edito
     QQuickItem* question = root->findChild<QQuickItem*>(QStringLiteral("deleteStoreyQuestion"));
     if (question)
         question->setVisible(state == eUiStateQuestion);
-    const int mode = state == eUiState3D ? 1 : 0;
+    const int mode = state == eUiState3D || state == eUiStateCatalogueMaterials ? 1 : 0;
     if (wrapper.editionMode() != mode)
     {
         wrapper.switchEditionMode();
@@ -160,6 +162,8 @@ const char* stateName(EUiState state)
         return "catalogue category";
     case eUiStateCatalogueSearch:
         return "catalogue search";
+    case eUiStateCatalogueMaterials:
+        return "catalogue materials";
     }
     return "";
 }
@@ -187,7 +191,7 @@ TEST(UiLayout, EveryRowIsAVisibleItemCentredWhereTheTableSays)
     const std::string picture = pictures.path() + "/tiles.png";
     for (const EUiState state : {eUiStatePlan, eUiStateWallTool, eUiStateWireTool, eUiStateQuestion, eUiStateSettings,
                                  eUiStateTextureQuestion, eUiStateCatalogue, eUiStateCatalogueCategory,
-                                 eUiStateCatalogueSearch, eUiState3D})
+                                 eUiStateCatalogueSearch, eUiState3D, eUiStateCatalogueMaterials})
     {
         ASSERT_TRUE(enter(wrapper, root, editor, state, picture)) << stateName(state);
         for (const Control& control : kControls)
