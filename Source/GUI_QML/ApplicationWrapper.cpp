@@ -12,11 +12,13 @@
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/ArchitectureSiteManager.h"
 #include "GUI_QML/ApplicationWrapperListener.h"
+#include "GUI_QML/BrowserStateEnumWrapper.h"
 #include "GUI_QML/CameraManagerWrapper.h"
 #include "GUI_QML/CbxDeclarativeView.h"
 #include "GUI_QML/ContextualMenuInterfaceWrapper.h"
 #include "GUI_QML/CotationWrapper.h"
 #include "GUI_QML/DeveloperModuleWrapper.h"
+#include "GUI_QML/DragData.h"
 #include "GUI_QML/EditionModeStateWrapper.h"
 #include "GUI_QML/FileDialogWrapper.h"
 #include "GUI_QML/GalleryWebView.h"
@@ -329,6 +331,9 @@ void ApplicationWrapper::registerQmlTypes()
     GalleryWebView::registerQmlType();
     PlatformWrapper::registerQmlType();
     FileDialogWrapper::registerQmlType();
+    // The catalogue panel's drag and its browsers.
+    DragData::registerQmlType();
+    BrowserStateEnumWrapper::registerQmlType();
 }
 
 void ApplicationWrapper::placeWindow()

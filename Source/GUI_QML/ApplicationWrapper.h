@@ -6,9 +6,11 @@
 #include "GUI_QML/IApplicationWrapper.h"
 #include "Utilities/Property.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -94,6 +96,12 @@ class ApplicationWrapper : public QObject,
     Q_PROPERTY(bool feedbackDisplay READ feedbackDisplay NOTIFY feedbackDisplayChanged)
     Q_PROPERTY(QPoint editedWallCotationPosition READ editedWallCotationPosition NOTIFY
                    editedWallCotationPositionChanged)
+    // The catalogue panel's face (ApplicationWrapperCatalogue.cpp).
+    Q_PROPERTY(int selectedBrowser READ selectedBrowser WRITE setSelectedBrowser NOTIFY selectedBrowserChanged)
+    Q_PROPERTY(QStringList materialHistory READ materialHistory NOTIFY materialHistoryChanged)
+    Q_PROPERTY(QStringList objectHistory READ objectHistory NOTIFY objectHistoryChanged)
+    Q_PROPERTY(QStringList joineryHistory READ joineryHistory NOTIFY joineryHistoryChanged)
+    Q_PROPERTY(bool favoritesMaterials READ favoritesMaterials NOTIFY favoritesMaterialsChanged)
 
 public:
     // Keeps the command line and names the application for Qt.
@@ -207,6 +215,39 @@ public:
     // The day-time manager's report of a new speed level.
     void notifyTimeSimulationSpeedChanged(int speed);
 
+    // The catalogue panel's face (ApplicationWrapperCatalogue.cpp). The
+    // browser shown (the tool manager's 3D state), 0 before the engine.
+    int selectedBrowser() const;
+    void setSelectedBrowser(int browser);
+    // The recently used catalogue items, newest first; a material's entry
+    // without its picture suffix. The native side never announces a change:
+    // QML reads them again when it shows them.
+    QStringList materialHistory() const;
+    QStringList objectHistory() const;
+    QStringList joineryHistory() const;
+    // The entry cut at the first ".webp", ".jpg", ".jpeg" or ".png", tried
+    // in that order; an entry with none stays whole.
+    static QString withoutPictureSuffix(const QString& entry);
+    // Always true; its signal tells QML that the favourites changed.
+    bool favoritesMaterials() const { return true; }
+    // One new material view per favourite, in list order, owned by QML.
+    Q_INVOKABLE QList<QObject*> getFavoritesMaterials() const;
+    // A favourite is a material id with the overlay colour it was chosen
+    // in; QML gives the colour as it has it. Adding one already there, or
+    // removing one that is not, changes nothing but still notifies.
+    Q_INVOKABLE void addFavoriteMaterial(const QString& id, const QColor& color, const QPoint& indexes);
+    Q_INVOKABLE void removeFavoriteMaterial(const QString& id, const QColor& color);
+    Q_INVOKABLE bool isFavoriteMaterial(const QString& id, const QColor& color) const;
+    // The catalogue drag over the view: cancelled (what it made goes), and
+    // whether it carries an object or a material now.
+    Q_INVOKABLE void abortDrag();
+    Q_INVOKABLE bool isDraggingObject() const;
+    Q_INVOKABLE bool isDraggingMaterial() const;
+    // Whether a catalogue picture (a local path or a file URL) is there to
+    // be shown: a tile without one shows its title alone rather than a
+    // picture that fails to load.
+    Q_INVOKABLE bool hasPicture(const QString& path) const;
+
     core::Application* application() const { return mApplication.get(); }
     CbxDeclarativeView* view() const { return mView.get(); }
     SingleGuiApplication* singleApplication() const { return mSingleApplication.get(); }
@@ -228,6 +269,7 @@ public:
     void onFeedbackDisplayChanged(core::Application*, bool display) override;
     void onCurrentStoreyIndexChanged() override;
     void onStoreyCountChanged() override;
+    void onSelectedBrowserChanged(core::Application*, int browser) override;
     // core::CameraManagerListener and core::SettingsListener: the plan's scale.
     void onOrthoZoomChanged(float factor) override;
     void onInMetersChanged(core::Settings*, bool inMeters) override;
@@ -265,6 +307,12 @@ signals:
     // A wall dimension edit starts (visible) or ends; its value, the
     // largest value offered, and the editor's place in view pixels.
     void editWallCotation(float value, float rangeMax, QPoint position, bool visible);
+    // The catalogue panel's face.
+    void selectedBrowserChanged(int browser);
+    void materialHistoryChanged(QStringList history);
+    void objectHistoryChanged(QStringList history);
+    void joineryHistoryChanged(QStringList history);
+    void favoritesMaterialsChanged();
 
 private slots:
     void onSceneGraphInitialized();

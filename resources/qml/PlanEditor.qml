@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.15
 import ToolState 1.0
 import EditionModeState 1.0
 import PerspectiveCameraState 1.0
+import BrowserState 1.0
 
 // The plan editor over the engine's view: the tools, undo and redo, the
 // 2D/3D switch with the compass, the 3D camera and the sun, the storeys,
@@ -214,6 +215,40 @@ Item {
                     cameraManager.perspectiveCameraState = PerspectiveCameraState.FPSCamera
                     application.isInVisitorMode = true
                     editor.giveFocusBack()
+                }
+            }
+        }
+    }
+
+    // The catalogue's browsers, each opened (or closed again) by its button;
+    // the materials paint surfaces, so they are offered in 3D only.
+    Panel {
+        x: 560
+        y: 8
+        width: browsers.width + 8
+        height: 48
+        visible: !application.isInVisitorMode
+
+        Row {
+            id: browsers
+            x: 4
+            y: 4
+            spacing: 4
+            Repeater {
+                model: [
+                    { browser: BrowserState.BrowserStateJoineries, icon: "catalogue_joineries", tip: "PLAN_EDITOR_CATALOGUE_JOINERIES", in2D: true },
+                    { browser: BrowserState.BrowserStateFurnitures, icon: "catalogue_furniture", tip: "PLAN_EDITOR_CATALOGUE_FURNITURE", in2D: true },
+                    { browser: BrowserState.BrowserStateMaterials, icon: "catalogue_materials", tip: "PLAN_EDITOR_CATALOGUE_MATERIALS", in2D: false }
+                ]
+                delegate: IconButton {
+                    objectName: "catalogueButton" + modelData.browser
+                    visible: editor.in3D || modelData.in2D
+                    enabled: !editor.switching
+                    iconName: modelData.icon
+                    tip: qsTr(modelData.tip)
+                    highlighted: application.selectedBrowser === modelData.browser
+                    onClicked: application.selectedBrowser = highlighted ? BrowserState.BrowserStateNone
+                                                                         : modelData.browser
                 }
             }
         }
@@ -607,6 +642,21 @@ Item {
                 }
             }
         }
+    }
+
+    // The catalogue of the browser the application selected, at the right
+    // edge; the materials leave with the 3D view.
+    Loader {
+        objectName: "cataloguePanelLoader"
+        x: 720
+        y: 64
+        width: 296
+        height: 480
+        active: application.selectedBrowser !== BrowserState.BrowserStateNone && !application.isInVisitorMode
+                && (editor.in3D || application.selectedBrowser !== BrowserState.BrowserStateMaterials)
+        visible: active
+        source: "CataloguePanel.qml"
+        onLoaded: item.editor = editor
     }
 
     // Above everything else of the editor while it is open.

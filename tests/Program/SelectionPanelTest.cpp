@@ -4,6 +4,7 @@
 // saves, decoded by protoc.
 #include "Architecture/architecture.pb.h"
 #include "Core/core.pb.h"
+#include "DecodedScene.h"
 #include "FixtureProject.h"
 #include "Platform/FileHelper.h"
 #include "ProgramHarness.h"
@@ -50,29 +51,7 @@ constexpr float kSofaHalfWidth = 1.05f;
 // The inner face of the wall at x = 0, 0.2 m thick.
 constexpr float kLeftWallFace = 0.1f;
 
-// The scene of the one archive under the home, as protoc decodes it; an
-// empty message when there is not exactly one archive or it does not read.
-Scene decodedScene(const std::string& home)
-{
-    Scene scene;
-    const std::vector<std::string> found = testsupport::projectArchives(home);
-    std::string bytes;
-    if (found.size() != 1 || !platform::FileHelper::readFileFromArchive(found[0], "project.proto", bytes, false))
-        return scene;
-    const std::string input = home + "/scene.bin";
-    const std::string output = home + "/scene.txt";
-    std::ofstream(input, std::ios::binary | std::ios::trunc) << bytes;
-    const std::string command = std::string("'") + HD_PROTOC + "' --proto_path='" + HD_SCHEMA_ROOT +
-                                "' --decode=proto.core.SceneManager Core/core.proto < '" + input + "' > '" + output +
-                                "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0)
-        return scene;
-    std::stringstream text;
-    text << std::ifstream(output).rdbuf();
-    if (!google::protobuf::TextFormat::ParseFromString(text.str(), &scene))
-        scene.Clear();
-    return scene;
-}
+using testsupport::decodedScene;
 
 const proto::arch::Storey* ground(const Scene& scene)
 {

@@ -24,6 +24,13 @@ enum EUiState
     eUiStateRoom,     // the plan, the room selected
     eUiStateObject,   // the plan, the sofa selected
     eUiStateObject3D, // the 3D view, the sofa selected
+    // The catalogue panel over the plan: the furniture's categories, the
+    // first one opened, and the results of the search "Armc".
+    eUiStateCatalogue,
+    eUiStateCatalogueCategory,
+    eUiStateCatalogueSearch,
+    // The 3D view, the materials' first category open.
+    eUiStateCatalogueMaterials,
 };
 
 struct Control
@@ -102,6 +109,18 @@ constexpr Control kSelectionDelete{"selectionDeleteButton", 79, 224, eUiStateObj
 constexpr Control kSelectionDeselect{"selectionDeselectButton", 209, 224, eUiStateObject};
 constexpr Control kSelectionAltitudeField3D{"selectionAltitudeField", 242, 152, eUiStateObject3D};
 
+// The catalogue: its browsers in the top bar, the panel at the right edge.
+constexpr Control kCatalogueJoineries{"catalogueButton1", 584, 32, eUiStatePlan};
+constexpr Control kCatalogueFurniture{"catalogueButton3", 628, 32, eUiStatePlan};
+constexpr Control kCatalogueMaterials{"catalogueButton4", 672, 32, eUiState3D};
+constexpr Control kCatalogueClose{"catalogueCloseButton", 990, 86, eUiStateCatalogue};
+constexpr Control kCatalogueSearch{"catalogueSearchField", 868, 122, eUiStateCatalogue};
+constexpr Control kCatalogueFirstCategory{"catalogueCategoryTile", 772, 217, eUiStateCatalogue};
+constexpr Control kCatalogueFirstObject{"catalogueObjectTile", 772, 321, eUiStateCatalogueCategory};
+constexpr Control kCatalogueFirstFound{"catalogueObjectTile", 772, 194, eUiStateCatalogueSearch};
+constexpr Control kCatalogueFirstMaterial{"catalogueMaterialTile", 772, 321, eUiStateCatalogueMaterials};
+constexpr Control kCatalogueFirstMaterialStar{"catalogueStar", 803, 284, eUiStateCatalogueMaterials};
+
 constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallTool, kWireTool, kCommentTool,
                                  kSelectionTool3D, kPipetteTool, kUndo, kRedo, kViewSwitch, kViewSwitch3D, kOrbit,
                                  kWalk, kStoreyLabel, kStoreyUp, kStoreyDown, kStoreyDelete, kStoreyDeleteConfirm,
@@ -113,7 +132,10 @@ constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallT
                                  kTextureDeleteCancel, kSelectionThicknessSlider, kSelectionThicknessField,
                                  kSelectionWallDimension, kSelectionAddPoint, kSelectionNameField, kSelectionCeiling,
                                  kSelectionScaling, kSelectionMirror, kSelectionCopy, kSelectionResetDimensions,
-                                 kSelectionDelete, kSelectionDeselect, kSelectionAltitudeField3D};
+                                 kSelectionDelete, kSelectionDeselect, kSelectionAltitudeField3D,
+                                 kCatalogueJoineries, kCatalogueFurniture, kCatalogueMaterials, kCatalogueClose,
+                                 kCatalogueSearch, kCatalogueFirstCategory, kCatalogueFirstObject,
+                                 kCatalogueFirstFound, kCatalogueFirstMaterial, kCatalogueFirstMaterialStar};
 
 // The part of the window no control may cover: the plan's drawing area
 // (the settings panel, while open, stands over it).

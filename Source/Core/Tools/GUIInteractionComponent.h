@@ -105,6 +105,9 @@ public:
     SubEntity* pickedSubEntity() const { return mPickedSubEntity; }
     const std::shared_ptr<engine3D::Material>& dragMaterial() const { return mDragMaterial; }
     const std::string& dragMaterialName() const { return mDragMaterialName; }
+    // Whether a drag currently carries a new object, or a material that loaded.
+    bool isDraggingObject() const { return mDraggedEntity != nullptr; }
+    bool isDraggingMaterial() const { return isMaterialLoaded(); }
 
     // Gestures from the recogniser.
     void tapped(engine3D::GUIGestureEvent* event) override;

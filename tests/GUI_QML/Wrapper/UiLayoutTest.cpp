@@ -77,15 +77,47 @@ bool enterPanel(QQuickItem* root, QQuickItem* editor, EUiState state, const std:
     return testsupport::runEventsUntil([&] { return anyItem(root, "importedMaterialTile") != nullptr; });
 }
 
+bool catalogueState(EUiState state)
+{
+    return state == eUiStateCatalogue || state == eUiStateCatalogueCategory || state == eUiStateCatalogueSearch ||
+           state == eUiStateCatalogueMaterials;
+}
+
+// Opens the furniture's (or in 3D the materials') catalogue afresh at its
+// root (or closes the catalogue), then its first category or the results of
+// a search; true once a frame has laid the panel out.
+bool enterCatalogue(qml::ApplicationWrapper& wrapper, QQuickItem* root, EUiState state)
+{
+    wrapper.setSelectedBrowser(0);
+    if (!testsupport::runEventsUntil([&] { return anyItem(root, "cataloguePanel") == nullptr; }))
+        return false;
+    if (!catalogueState(state))
+        return true;
+    wrapper.setSelectedBrowser(state == eUiStateCatalogueMaterials ? 4 : 3);
+    if (!testsupport::runEventsUntil([&] { return visibleItem(root, "catalogueCategoryTile") != nullptr; }))
+        return false;
+    if (state == eUiStateCatalogueSearch)
+        anyItem(root, "catalogueSearchField")->setProperty("text", QStringLiteral("Armc"));
+    if (state == eUiStateCatalogueCategory || state == eUiStateCatalogueMaterials)
+        QMetaObject::invokeMethod(visibleItem(root, "catalogueCategoryTile"), "opened");
+    const char* item = state == eUiStateCatalogueMaterials ? "catalogueMaterialTile" : "catalogueObjectTile";
+    if (state != eUiStateCatalogue &&
+        !testsupport::runEventsUntil([&] { return visibleItem(root, item) != nullptr; }))
+        return false;
+    QSignalSpy frames(wrapper.view(), &QQuickWindow::frameSwapped);
+    wrapper.view()->update();
+    return frames.wait(60000);
+}
+
 // Brings the user interface into the state: the view, the tool, the
-// questions, the settings panel.
+// questions, the settings panel, the catalogue.
 bool enter(qml::ApplicationWrapper& wrapper, QQuickItem* root, QQuickItem* editor, EUiState state,
            const std::string& picture)
 {
     QQuickItem* question = root->findChild<QQuickItem*>(QStringLiteral("deleteStoreyQuestion"));
     if (question)
         question->setVisible(state == eUiStateQuestion);
-    const int mode = state == eUiState3D ? 1 : 0;
+    const int mode = state == eUiState3D || state == eUiStateCatalogueMaterials ? 1 : 0;
     if (wrapper.editionMode() != mode)
     {
         wrapper.switchEditionMode();
@@ -95,7 +127,7 @@ bool enter(qml::ApplicationWrapper& wrapper, QQuickItem* root, QQuickItem* edito
     const int tool = state == eUiStateWallTool ? 4 : state == eUiStateWireTool ? 5 : 1;
     wrapper.setSelectedTool(tool);
     return testsupport::runEventsUntil([&] { return wrapper.selectedTool() == tool; }) &&
-           enterPanel(root, editor, state, picture);
+           enterPanel(root, editor, state, picture) && enterCatalogue(wrapper, root, state);
 }
 
 const char* stateName(EUiState state)
@@ -124,6 +156,14 @@ const char* stateName(EUiState state)
         return "object selected";
     case eUiStateObject3D:
         return "object selected in 3D";
+    case eUiStateCatalogue:
+        return "catalogue";
+    case eUiStateCatalogueCategory:
+        return "catalogue category";
+    case eUiStateCatalogueSearch:
+        return "catalogue search";
+    case eUiStateCatalogueMaterials:
+        return "catalogue materials";
     }
     return "";
 }
@@ -150,7 +190,8 @@ TEST(UiLayout, EveryRowIsAVisibleItemCentredWhereTheTableSays)
     testsupport::TemporaryFolder pictures;
     const std::string picture = pictures.path() + "/tiles.png";
     for (const EUiState state : {eUiStatePlan, eUiStateWallTool, eUiStateWireTool, eUiStateQuestion, eUiStateSettings,
-                                 eUiStateTextureQuestion, eUiState3D})
+                                 eUiStateTextureQuestion, eUiStateCatalogue, eUiStateCatalogueCategory,
+                                 eUiStateCatalogueSearch, eUiState3D, eUiStateCatalogueMaterials})
     {
         ASSERT_TRUE(enter(wrapper, root, editor, state, picture)) << stateName(state);
         for (const Control& control : kControls)

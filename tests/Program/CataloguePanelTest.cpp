@@ -1,0 +1,334 @@
+// The catalogue panel end to end: the program opens a project of one empty
+// room, the user browses the catalogue with the mouse and the keyboard and
+// drags its items into the plan; what the drag did is read back from the
+// archive the program saves, decoded by protoc.
+#include "Architecture/architecture.pb.h"
+#include "Core/core.pb.h"
+#include "DecodedScene.h"
+#include "FixtureProject.h"
+#include "ProgramHarness.h"
+#include "TestData.h"
+#include "UiLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace catalogue_panel_test
+{
+namespace fs = std::filesystem;
+namespace ui = testsupport::uilayout;
+using namespace std::chrono_literals;
+using Scene = proto::core::SceneManager;
+
+const char* const kSaved = "Project::saveProjectAsCblk";
+
+// The middle of the fixture's room, (2.5, 2) m, once the plan is zoomed out
+// three wheel steps (50 pixels a metre, the plan's origin at the window's
+// centre).
+constexpr std::array<int, 2> kRoomCentre{637, 200};
+
+// A point of the wall the 3D view's camera faces at its start, left of the panel.
+constexpr std::array<int, 2> kWallIn3D{600, 315};
+// The star of the first tile at the materials' root: a favourite's, when
+// there is one (the favourites row comes first).
+constexpr std::array<int, 2> kFavouriteStar{ui::kCatalogueFirstMaterialStar.x, 180};
+
+// The points of a star's glyph around its centre.
+std::vector<std::array<int, 2>> starPoints(const std::array<int, 2>& centre)
+{
+    std::vector<std::array<int, 2>> points;
+    for (int dy = -4; dy <= 4; dy += 2)
+        for (int dx = -4; dx <= 4; dx += 2)
+            points.push_back({centre[0] + dx, centre[1] + dy});
+    return points;
+}
+
+// Whether a pixel is the filled star's gold.
+bool anyGold(const std::vector<std::array<int, 3>>& pixels)
+{
+    for (const std::array<int, 3>& p : pixels)
+        if (p[0] > 180 && p[1] > 110 && p[1] < 200 && p[2] < 90)
+            return true;
+    return false;
+}
+
+// The application data file somewhere under the home; empty when none.
+std::string findApplicationData(const std::string& home)
+{
+    std::error_code ignored;
+    for (fs::recursive_directory_iterator it(home, ignored), end; it != end; it.increment(ignored))
+        if (it->path().filename() == "application.data")
+            return it->path().string();
+    return std::string();
+}
+
+// The ids of the ground storey's objects, in the archive's order.
+std::vector<std::string> objectIds(const Scene& scene)
+{
+    std::vector<std::string> ids;
+    const proto::core::ArchitectureSiteManager& sites = scene.architecture_site_manager();
+    if (sites.architecture_sites_size() == 0)
+        return ids;
+    for (const proto::arch::Storey& storey : sites.architecture_sites(0).architecture().storeys())
+        for (const proto::arch::Object& object : storey.objects())
+            ids.push_back(object.type_name());
+    return ids;
+}
+
+// The program on the fixture room, zoomed out so that the whole room shows.
+class CatalogueRun
+{
+public:
+    bool start()
+    {
+        std::string reason;
+        if (!harness.startDisplay(reason) || !harness.hasDrivingTools(reason))
+        {
+            problem = reason;
+            return false;
+        }
+        ready = !testsupport::writeFixtureProject(harness.home(), "Fixture house").empty() && launch() &&
+                xdotool({"mousemove", "--window", window, "512", "300", "click", "5", "sleep", "0.3", "click", "5",
+                         "sleep", "0.3", "click", "5", "sleep", "1"});
+        return ready;
+    }
+
+    // Starts the program and waits for its window to show the plan.
+    bool launch()
+    {
+        program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+        bool up = program->waitForOutput("Load_project_Complete", 120s) &&
+                  program->waitForOutput("Contextual menu ready", 120s);
+        window = up ? harness.waitForWindow("Casabloc", 60s) : std::string();
+        up = up && !window.empty();
+        // The first frames draw the plan: pictures are taken until the
+        // window shows more than one colour.
+        const std::string first = harness.home() + "/first.png";
+        const auto drawn = std::chrono::steady_clock::now() + 60s;
+        while (up && harness.screenshot(window, first) && harness.colourCount(first) <= 1 &&
+               std::chrono::steady_clock::now() < drawn)
+            ;
+        return up && harness.colourCount(first) > 1 && xdotool({"windowfocus", "--sync", window});
+    }
+
+    // The 3D view: the project may reopen in it; otherwise its button.
+    bool to3D()
+    {
+        const std::string& text = program->output();
+        const size_t in3D = text.rfind("Switch_to_3D_view");
+        const size_t in2D = text.rfind("Switch_to_2D_view");
+        if (in3D != std::string::npos && (in2D == std::string::npos || in3D > in2D))
+            return true;
+        const int switches = program->countInOutput("Switch_to_3D_view");
+        return click(ui::kViewSwitch) && program->waitForOutput("Switch_to_3D_view", 30s, switches + 1);
+    }
+
+    bool xdotool(std::vector<std::string> script)
+    {
+        script.insert(script.begin(), "xdotool");
+        return harness.runTool(script, typed) == 0;
+    }
+    bool click(int x, int y)
+    {
+        return xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1", "sleep",
+                        "1"});
+    }
+    bool click(const ui::Control& control) { return click(control.x, control.y); }
+    bool key(const std::string& name) { return xdotool({"key", name, "sleep", "1"}); }
+
+    // Presses the button on the tile and moves the pointer to the point in
+    // eight steps, a frame's time apart, with the button held; `release`
+    // ends the drag there (else the button stays down).
+    bool drag(const ui::Control& tile, const std::array<int, 2>& to, bool release)
+    {
+        if (!xdotool({"mousemove", "--window", window, std::to_string(tile.x), std::to_string(tile.y), "mousedown",
+                      "1", "sleep", "0.5"}))
+            return false;
+        constexpr int kSteps = 8;
+        for (int step = 1; step <= kSteps; ++step)
+        {
+            const int x = tile.x + (to[0] - tile.x) * step / kSteps;
+            const int y = tile.y + (to[1] - tile.y) * step / kSteps;
+            if (!xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "sleep", "0.4"}))
+                return false;
+        }
+        return !release || xdotool({"sleep", "1", "mouseup", "1", "sleep", "1"});
+    }
+
+    // The archive once it shows what the condition asks: it is saved whole
+    // by the frames after each change, so it is read again after each save,
+    // for at most a minute.
+    Scene savedWhen(const std::function<bool(const Scene&)>& condition)
+    {
+        Scene scene = testsupport::decodedScene(harness.home());
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!condition(scene) && std::chrono::steady_clock::now() < deadline)
+        {
+            program->waitForOutput(kSaved, 1s, program->countInOutput(kSaved) + 1);
+            scene = testsupport::decodedScene(harness.home());
+        }
+        return scene;
+    }
+
+    // A settled picture of the window, kept under its name in the folder
+    // named by HD_KEEP_SCREENSHOTS for a look by eye.
+    std::string picture(const std::string& name)
+    {
+        const std::string path = harness.home() + "/" + name + ".png";
+        if (!harness.settledScreenshot(window, path))
+            return std::string();
+        if (const char* keep = std::getenv("HD_KEEP_SCREENSHOTS"))
+            fs::copy_file(path, fs::path(keep) / ("catalogue-panel-" + name + ".png"),
+                          fs::copy_options::overwrite_existing);
+        return path;
+    }
+
+    // Ends the run as a user's session ends: exit status 0, no QML warning.
+    void stop()
+    {
+        program->signal(SIGTERM);
+        EXPECT_EQ(program->waitForExit(30s), 0) << testsupport::lastLines(program->output());
+        EXPECT_EQ(testsupport::qmlWarnings(program->output()), "");
+    }
+
+    testsupport::ProgramHarness harness;
+    std::unique_ptr<testsupport::ChildProcess> program;
+    std::string window;
+    std::string typed;
+    std::string problem;
+    bool ready = false;
+};
+} // namespace catalogue_panel_test
+
+class CataloguePanel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const bool started = run.start();
+        HD_REQUIRE_PROGRAM_DISPLAY(started || run.problem.empty(), run.problem);
+        ASSERT_TRUE(started) << (run.program ? testsupport::lastLines(run.program->output()) : run.typed);
+        ASSERT_TRUE(catalogue_panel_test::objectIds(testsupport::decodedScene(run.harness.home())).empty());
+    }
+
+    catalogue_panel_test::CatalogueRun run;
+};
+
+// F8, the first category, its first object dragged into the room: the
+// archive holds that object; Ctrl+Z takes it back; a second drag ended by
+// Escape leaves nothing.
+TEST_F(CataloguePanel, DraggedObjectIsPlacedUndoneAndEscapeCancels)
+{
+    using namespace catalogue_panel_test;
+    ASSERT_TRUE(run.key("F8"));
+    ASSERT_FALSE(run.picture("furniture").empty());
+    ASSERT_TRUE(run.click(ui::kCatalogueFirstCategory));
+    ASSERT_FALSE(run.picture("category").empty());
+    // The sample catalogue's first category of furniture holds the roof.
+    const std::string id = "roof_01";
+    ASSERT_TRUE(run.drag(ui::kCatalogueFirstObject, kRoomCentre, true));
+    Scene scene = run.savedWhen([](const Scene& saved) { return objectIds(saved).size() == 1; });
+    EXPECT_EQ(objectIds(scene), std::vector<std::string>{id}) << testsupport::lastLines(run.program->output());
+
+    ASSERT_TRUE(run.xdotool({"key", "ctrl+z", "sleep", "1"}));
+    scene = run.savedWhen([](const Scene& saved) { return objectIds(saved).empty(); });
+    EXPECT_TRUE(objectIds(scene).empty());
+
+    const int saves = run.program->countInOutput(kSaved);
+    ASSERT_TRUE(run.drag(ui::kCatalogueFirstObject, kRoomCentre, false));
+    ASSERT_FALSE(run.picture("dragging").empty());
+    ASSERT_TRUE(run.xdotool({"key", "Escape", "sleep", "1", "mouseup", "1", "sleep", "2"}));
+    ASSERT_FALSE(run.picture("escaped").empty());
+    scene = testsupport::decodedScene(run.harness.home());
+    EXPECT_TRUE(objectIds(scene).empty()) << run.program->countInOutput(kSaved) - saves << " saves since";
+    run.stop();
+}
+
+// The first four letters of an object's name list it first; dragged from
+// the results it lands in the room as from its category.
+TEST_F(CataloguePanel, SearchListsTheObjectAndItsTileDrags)
+{
+    using namespace catalogue_panel_test;
+    ASSERT_TRUE(run.key("F8"));
+    ASSERT_TRUE(run.click(ui::kCatalogueSearch));
+    ASSERT_TRUE(run.xdotool({"type", "Armc"}));
+    ASSERT_TRUE(run.xdotool({"key", "Return", "sleep", "1"}));
+    ASSERT_FALSE(run.picture("search").empty());
+    ASSERT_TRUE(run.drag(ui::kCatalogueFirstFound, kRoomCentre, true));
+    const Scene scene = run.savedWhen([](const Scene& saved) { return objectIds(saved).size() == 1; });
+    EXPECT_EQ(objectIds(scene), std::vector<std::string>{"armchair_01"})
+        << testsupport::lastLines(run.program->output());
+    run.stop();
+}
+
+// In 3D, F9, the first material dragged onto the wall facing the camera:
+// that wall's side names it. Starred, it is a favourite: after a restart the
+// favourites row shows it, and the application data file holds it once.
+TEST_F(CataloguePanel, MaterialPaintsTheWallAndItsStarLastsARestart)
+{
+    using namespace catalogue_panel_test;
+    // How many wall sides (the sides of the nodes' anchors) name the oak.
+    const auto oakCount = [](const Scene& scene) {
+        int count = 0;
+        const proto::core::ArchitectureSiteManager& sites = scene.architecture_site_manager();
+        if (sites.architecture_sites_size() == 0)
+            return count;
+        for (const proto::arch::Storey& storey : sites.architecture_sites(0).architecture().storeys())
+            for (const proto::arch::Node& node : storey.nodes())
+                for (const proto::arch::NodeAnchor* anchor : {&node.next_anchor(), &node.prev_anchor()})
+                    for (const proto::arch::NodeAnchorSide* side : {&anchor->left_side(), &anchor->right_side()})
+                        count += side->meta_data().DebugString().find("\"oak") != std::string::npos ? 1 : 0;
+        return count;
+    };
+    ASSERT_EQ(oakCount(testsupport::decodedScene(run.harness.home())), 0);
+    ASSERT_TRUE(run.to3D()) << testsupport::lastLines(run.program->output());
+    ASSERT_FALSE(run.picture("3d").empty());
+    ASSERT_TRUE(run.key("F9"));
+    ASSERT_FALSE(run.picture("materials").empty());
+    ASSERT_TRUE(run.click(ui::kCatalogueFirstCategory));
+    ASSERT_FALSE(run.picture("wood").empty());
+    ASSERT_TRUE(run.drag(ui::kCatalogueFirstMaterial, kWallIn3D, true));
+    ASSERT_FALSE(run.picture("painted").empty());
+    const Scene painted = run.savedWhen([&](const Scene& saved) { return oakCount(saved) > 0; });
+    EXPECT_GT(oakCount(painted), 0) << testsupport::lastLines(run.program->output());
+
+    ASSERT_TRUE(run.click(ui::kCatalogueFirstMaterialStar));
+    const std::string starred = run.picture("starred");
+    ASSERT_FALSE(starred.empty());
+    EXPECT_TRUE(anyGold(run.harness.pixels(starred, starPoints({ui::kCatalogueFirstMaterialStar.x,
+                                                                ui::kCatalogueFirstMaterialStar.y}))));
+    run.stop();
+
+    // The next start: the favourites row at the materials' root.
+    ASSERT_TRUE(run.launch()) << testsupport::lastLines(run.program->output());
+    ASSERT_TRUE(run.xdotool({"sleep", "2"}));
+    ASSERT_TRUE(run.to3D()) << testsupport::lastLines(run.program->output());
+    ASSERT_TRUE(run.key("F9"));
+    const std::string favourites = run.picture("favourites");
+    ASSERT_FALSE(favourites.empty());
+    // The favourites row comes first: its tile's star is filled, in gold.
+    const std::vector<std::array<int, 3>> star = run.harness.pixels(favourites, starPoints(kFavouriteStar));
+    EXPECT_TRUE(anyGold(star)) << "no filled star on the first tile";
+    const std::string data = findApplicationData(run.harness.home());
+    ASSERT_FALSE(data.empty());
+    std::string decoded;
+    const std::string command = std::string("'") + HD_PROTOC + "' --proto_path='" + HD_SCHEMA_ROOT +
+                                "' --decode=proto.core.ApplicationData Core/core.proto < '" + data + "'";
+    ASSERT_EQ(run.harness.runTool({"sh", "-c", command}, decoded), 0) << decoded;
+    size_t favouritesFound = 0;
+    for (size_t at = decoded.find("favorite_materials {"); at != std::string::npos;
+         at = decoded.find("favorite_materials {", at + 1))
+        ++favouritesFound;
+    EXPECT_EQ(favouritesFound, 1u) << decoded;
+    EXPECT_NE(decoded.find("id: \"oak\""), std::string::npos) << decoded;
+    run.stop();
+}
