@@ -94,6 +94,8 @@ class ApplicationWrapper : public QObject,
     Q_PROPERTY(bool feedbackDisplay READ feedbackDisplay NOTIFY feedbackDisplayChanged)
     Q_PROPERTY(QPoint editedWallCotationPosition READ editedWallCotationPosition NOTIFY
                    editedWallCotationPositionChanged)
+    Q_PROPERTY(QString productTitle READ productTitle NOTIFY productTitleChanged)
+    Q_PROPERTY(QString versionName READ versionName NOTIFY versionNameChanged)
 
 public:
     // Keeps the command line and names the application for Qt.
@@ -207,6 +209,22 @@ public:
     // The day-time manager's report of a new speed level.
     void notifyTimeSimulationSpeedChanged(int speed);
 
+    // The projects screen's members.
+    // The registered project to open at start: none (-1) after a crashed
+    // run; on a first launch the sample house; else the project whose
+    // archive the last run kept (the kept index only when no path was
+    // kept). -1 when that project is not registered.
+    Q_INVOKABLE int getProjectIndexToLoadAtStart() const;
+    // Imports the archive the user picks, or the one given, and opens it;
+    // false when there is none (an empty answer or path).
+    Q_INVOKABLE bool importCblkProject();
+    Q_INVOKABLE bool importCblkProject(const QString& path);
+    // Imports and opens the archive the program was started with, when it
+    // names an existing file.
+    Q_INVOKABLE void importAndOpenStartupProject();
+    QString productTitle() const;
+    QString versionName() const;
+
     core::Application* application() const { return mApplication.get(); }
     CbxDeclarativeView* view() const { return mView.get(); }
     SingleGuiApplication* singleApplication() const { return mSingleApplication.get(); }
@@ -265,6 +283,9 @@ signals:
     // A wall dimension edit starts (visible) or ends; its value, the
     // largest value offered, and the editor's place in view pixels.
     void editWallCotation(float value, float rangeMax, QPoint position, bool visible);
+    // Declared for QML's bindings; the values never change.
+    void productTitleChanged(int);
+    void versionNameChanged();
 
 private slots:
     void onSceneGraphInitialized();
@@ -285,9 +306,6 @@ private:
     void placeWindow();
     void watchTerminationSignals();
     void stopWatchingTerminationSignals();
-    // Opens the project kept from the last run, or a new one, when the
-    // engine set-up left none current.
-    void openFirstProject();
     // Reads the computed properties in their order; a changed one signals.
     void updateComputedProperties();
 

@@ -46,6 +46,15 @@ Item {
         onLoaded: item.picking = picking
     }
 
+    // The projects, over the editor while no project is open.
+    Loader {
+        id: projectsScreen
+        objectName: "projectsScreenLoader"
+        anchors.fill: parent
+        active: application.initialized
+        source: "ProjectsScreen.qml"
+    }
+
     // The window's close request only announces the end; the run ends here.
     // The engine's set-up publishes the contextual menu, the tools, the
     // localizer, the projects and the texture importer; the log lines say
@@ -65,6 +74,13 @@ Item {
             console.log("Catalogue ready, root categories: "
                         + catalogue.getSubCategories("").map(function(category) { return category.id }).join(","))
             catalogue.destroy()
+            // The project of the last run (or the sample house on a first
+            // launch) opens; without one the projects show. A project file
+            // the program was started with opens after it.
+            const index = application.getProjectIndexToLoadAtStart()
+            if (index >= 0)
+                projectManager.setCurrentProject(index)
+            application.importAndOpenStartupProject()
         }
         function onIsAboutToQuitChanged() {
             if (application.isAboutToQuit)

@@ -609,6 +609,58 @@ Item {
         }
     }
 
+    // The open project: its name and indoor area, saving its description,
+    // and the way back to the projects (the scene is saved as it is drawn).
+    Panel {
+        objectName: "projectBar"
+        x: 296
+        y: 62
+        width: 416
+        height: 40
+
+        Label {
+            objectName: "projectNameLabel"
+            x: 8
+            y: 4
+            width: 150
+            height: 32
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            font.bold: true
+            text: projectManager.currentProjectName
+        }
+        Label {
+            objectName: "projectAreaLabel"
+            x: 162
+            y: 4
+            width: 80
+            height: 32
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            text: localizer.localizeAreaSize(projectManager.currentProjectIndoorAreaSize, settings.inMeters)
+        }
+        Button {
+            objectName: "saveProjectButton"
+            x: 246
+            y: 4
+            width: 78
+            height: 32
+            focusPolicy: Qt.NoFocus
+            text: qsTr("PLAN_EDITOR_SAVE")
+            onClicked: projectManager.saveCurrentProject()
+        }
+        Button {
+            objectName: "projectsButton"
+            x: 330
+            y: 4
+            width: 78
+            height: 32
+            focusPolicy: Qt.NoFocus
+            text: qsTr("PLAN_EDITOR_PROJECTS")
+            onClicked: projectManager.closeCurrentProject()
+        }
+    }
+
     // Above everything else of the editor while it is open.
     Loader {
         objectName: "settingsPanelLoader"
