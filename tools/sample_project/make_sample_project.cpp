@@ -39,7 +39,7 @@ constexpr const char* kUuid = "3f6b2a10-5c4d-4e8f-9a1b-2c3d4e5f6a7b";
 constexpr time_t kDate = 1709294400;
 constexpr float kWallHeight = 2.5f;
 constexpr float kWallThickness = 0.2f;
-constexpr float kOrthoZoom = 12.0f;
+constexpr float kOrthoZoom = 24.0f;
 
 using Point = math::Vector2<float>;
 
@@ -125,7 +125,8 @@ bool addObject(arch::Architecture& architecture, arch::Storey& storey, const Sam
     return storey.createObjectWithoutCommand(snapshot) != nullptr;
 }
 
-// The house: a living room of 4.5 by 6 m beside a kitchen of 3.5 by 6 m.
+// The house, centred on the plan's origin: a living room of 4.5 by 6 m
+// beside a kitchen of 3.5 by 6 m.
 bool drawHouse(arch::Architecture& architecture, arch::Storey& storey)
 {
     utilities::UndoStack history;
@@ -133,16 +134,16 @@ bool drawHouse(arch::Architecture& architecture, arch::Storey& storey)
     history.push(group);
     architecture.setCurrentCommandGroup(group);
     Drawing drawing(storey);
-    arch::NodeList* living = drawing.closedWalls({{0.0f, 0.0f}, {4.5f, 0.0f}, {4.5f, 6.0f}, {0.0f, 6.0f}});
-    arch::NodeList* kitchen = drawing.closedWalls({{4.5f, 0.0f}, {8.0f, 0.0f}, {8.0f, 6.0f}, {4.5f, 6.0f}});
+    arch::NodeList* living = drawing.closedWalls({{-4.0f, -3.0f}, {0.5f, -3.0f}, {0.5f, 3.0f}, {-4.0f, 3.0f}});
+    arch::NodeList* kitchen = drawing.closedWalls({{0.5f, -3.0f}, {4.0f, -3.0f}, {4.0f, 3.0f}, {0.5f, 3.0f}});
     architecture.setCurrentCommandGroup(nullptr);
     return addRoom(architecture, storey, living, "Living room") && addRoom(architecture, storey, kitchen, "Kitchen") &&
            addObject(architecture, storey,
-                     {"door_01", arch::ConstraintTypeHole, {2.0f, 0.0f, 0.0f}, {0.9f, 0.2f, 2.1f}}) &&
+                     {"door_01", arch::ConstraintTypeHole, {-2.0f, -3.0f, 0.0f}, {0.9f, 0.2f, 2.1f}}) &&
            addObject(architecture, storey,
-                     {"window_01", arch::ConstraintTypeHole, {6.25f, 6.0f, 0.9f}, {1.2f, 0.2f, 1.35f}}) &&
+                     {"window_01", arch::ConstraintTypeHole, {2.25f, 3.0f, 0.9f}, {1.2f, 0.2f, 1.35f}}) &&
            addObject(architecture, storey,
-                     {"sofa_01", arch::ConstraintTypeWallCollision, {2.25f, 3.5f, 0.0f}, {2.1f, 0.9f, 0.85f}});
+                     {"sofa_01", arch::ConstraintTypeWallCollision, {-1.75f, 0.5f, 0.0f}, {2.1f, 0.9f, 0.85f}});
 }
 
 std::string metaDataBytes()

@@ -196,6 +196,8 @@ TEST(CurrentProject, NewProjectAsCurrentOpensBeforeItIsAnnounced)
         EXPECT_EQ(current->getName(), "Villa");
         EXPECT_EQ(projecttest::metaDataOf(villa).name(), "Villa");
         EXPECT_EQ(core::Settings::instance()->getProjectPathToLoadAtStart(), villa);
+        // It opens on the plan, where the drawing starts.
+        EXPECT_EQ(projecttest::metaDataOf(villa).camera_mode(), "2D");
     }
     manager.setListener(nullptr);
     harness.application().removeListener(&counter);

@@ -6,7 +6,6 @@
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Settings/Settings.h"
-#include "Core/Trophies/Trophies.h"
 #include "FixtureProject.h"
 #include "GUI_QML/CbxDeclarativeView.h"
 #include "PlatformTestSupport.h"
@@ -187,7 +186,8 @@ TEST(ProjectsStart, KeptProjectIsFoundByItsArchive)
 }
 
 // Only an existing archive is imported: the start-up path also carries the
-// command line's options, which are no file.
+// command line's options, which are no file, and an import tried on them
+// counted a failed import at every start.
 TEST(ProjectsStart, ImportsOnlyAnExistingArchive)
 {
     HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
@@ -200,7 +200,7 @@ TEST(ProjectsStart, ImportsOnlyAnExistingArchive)
     ASSERT_TRUE(program.ready) << testsupport::programLog();
     core::ProjectManager& manager = program.manager();
     core::Application& application = *program.wrapper.application();
-    core::Trophies& trophies = *core::Trophies::instance();
+    const std::string kImportLine = "import project: ";
     const QString url = QUrl::fromLocalFile(QString::fromStdString(outside)).toString();
 
     struct Case
@@ -233,10 +233,12 @@ TEST(ProjectsStart, ImportsOnlyAnExistingArchive)
         SCOPED_TRACE(c.what);
         manager.closeCurrentProject();
         const size_t before = manager.getProjects().size();
-        const int trophy = trophies.trophyCount("importateur");
+        const int attempts = testsupport::occurrences(testsupport::programLog(), kImportLine);
         EXPECT_EQ(c.import(), c.result);
         EXPECT_EQ(manager.getProjects().size(), before + static_cast<size_t>(c.imported));
-        EXPECT_EQ(trophies.trophyCount("importateur"), trophy + c.imported);
+        // Each import the application tries counts for the importer trophy,
+        // whether it works or not: nothing is tried without a file.
+        EXPECT_EQ(testsupport::occurrences(testsupport::programLog(), kImportLine), attempts + c.imported);
         // What was imported is open; nothing else was opened.
         const core::Project* current = manager.getCurrentProject();
         EXPECT_EQ(current != nullptr, c.imported == 1);
