@@ -53,6 +53,7 @@ Item {
         anchors.fill: parent
         active: application.initialized
         source: "ProjectsScreen.qml"
+        onLoaded: item.picking = picking
     }
 
     // The window's close request only announces the end; the run ends here.
@@ -81,6 +82,12 @@ Item {
             if (index >= 0)
                 projectManager.setCurrentProject(index)
             application.importAndOpenStartupProject()
+        }
+        // The plan or the 3D view is ready for input once its passage ends;
+        // told in the log for whoever drives the program from outside.
+        function onEditionModeChanged(mode) {
+            if (mode === 0 || mode === 1)
+                console.log("View ready: " + (mode === 0 ? "plan" : "3D"))
         }
         function onIsAboutToQuitChanged() {
             if (application.isAboutToQuit)

@@ -118,7 +118,7 @@ Item {
         id: feedback
         objectName: "feedbackLabel"
         property bool shown: false
-        x: 12
+        x: 296
         y: 62
         visible: shown && application.feedbackDisplay && text !== ""
         text: application.feedbackText
@@ -609,21 +609,22 @@ Item {
         }
     }
 
-    // The open project: its name and indoor area, saving its description,
-    // and the way back to the projects (the scene is saved as it is drawn).
+    // The open project, below the tool bar: its name and indoor area,
+    // saving its description, and the way back to the projects (the scene
+    // is saved as it is drawn).
     Panel {
         objectName: "projectBar"
-        x: 296
+        x: 8
         y: 62
-        width: 416
-        height: 40
+        width: 280
+        height: 34
 
         Label {
             objectName: "projectNameLabel"
-            x: 8
+            x: 6
             y: 4
-            width: 150
-            height: 32
+            width: 92
+            height: 26
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
             font.bold: true
@@ -631,31 +632,36 @@ Item {
         }
         Label {
             objectName: "projectAreaLabel"
-            x: 162
+            x: 100
             y: 4
-            width: 80
-            height: 32
+            width: 56
+            height: 26
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
+            font.pixelSize: 12
             text: localizer.localizeAreaSize(projectManager.currentProjectIndoorAreaSize, settings.inMeters)
         }
         Button {
             objectName: "saveProjectButton"
-            x: 246
+            x: 158
             y: 4
-            width: 78
-            height: 32
+            width: 56
+            height: 26
+            padding: 2
             focusPolicy: Qt.NoFocus
+            font.pixelSize: 12
             text: qsTr("PLAN_EDITOR_SAVE")
             onClicked: projectManager.saveCurrentProject()
         }
         Button {
             objectName: "projectsButton"
-            x: 330
+            x: 218
             y: 4
-            width: 78
-            height: 32
+            width: 56
+            height: 26
+            padding: 2
             focusPolicy: Qt.NoFocus
+            font.pixelSize: 12
             text: qsTr("PLAN_EDITOR_PROJECTS")
             onClicked: projectManager.closeCurrentProject()
         }

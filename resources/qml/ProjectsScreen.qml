@@ -16,6 +16,8 @@ Item {
     onVisibleChanged: {
         if (visible)
             console.log("Projects screen shown")
+        else if (picking)
+            picking.forceActiveFocus()
     }
     Component.onCompleted: {
         if (visible)
@@ -23,6 +25,9 @@ Item {
     }
 
     readonly property bool folderOpen: projectManager.projectsCurrentPath !== ""
+    // The item that takes the view's keyboard: it gets it back when a
+    // project opens, so that the editor's shortcuts work at once.
+    property Item picking
 
     // A name typed in the dialog, for the selected entry or for the folder
     // the last drop made; the tiles concerned take it.

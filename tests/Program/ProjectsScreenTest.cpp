@@ -10,12 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,27 +51,12 @@ std::vector<std::string> relativeArchives(const std::string& home)
     return found;
 }
 
-// How many colours the picture shows inside the rectangle, sampled every
-// fourth pixel.
-size_t regionColours(testsupport::ProgramHarness& harness, const std::string& png, int left, int top, int right,
-                     int bottom)
+// How many colours the tile in the row and column of the grid shows,
+// inside its margin.
+int tileColours(testsupport::ProgramHarness& harness, const std::string& png, int row, int column)
 {
-    std::vector<std::array<int, 2>> points;
-    for (int y = top; y < bottom; y += 4)
-        for (int x = left; x < right; x += 4)
-            points.push_back({x, y});
-    std::set<std::array<int, 3>> colours;
-    for (const std::array<int, 3>& colour : harness.pixels(png, points))
-        colours.insert(colour);
-    return colours.size();
-}
-
-// The tile's rectangle in the grid, inside its margin.
-size_t tileColours(testsupport::ProgramHarness& harness, const std::string& png, int row, int column)
-{
-    const int left = ui::kGridLeft + column * ui::kTileWidth + 8;
-    const int top = ui::kGridTop + row * ui::kTileHeight + 8;
-    return regionColours(harness, png, left, top, left + ui::kTileWidth - 16, top + ui::kTileHeight - 16);
+    return harness.colourCount(png, ui::kGridLeft + column * ui::kTileWidth + 8,
+                               ui::kGridTop + row * ui::kTileHeight + 8, ui::kTileWidth - 16, ui::kTileHeight - 16);
 }
 } // namespace projects_screen_test
 
@@ -162,15 +145,17 @@ TEST(ProjectsScreen, FirstLaunchSampleThenProjectsFoldersAndRestart)
     ASSERT_TRUE(click(oldX, oldY));
     ASSERT_TRUE(eventually([&] {
         return harness.settledScreenshot(window, grid) &&
-               regionColours(harness, grid, ui::kFolderPath.x - 100, ui::kFolderPath.y - 10, ui::kFolderPath.x + 230,
-                             ui::kFolderPath.y + 10) > 1;
+               harness.colourCount(grid, ui::kFolderPath.x - 230, ui::kFolderPath.y - 10, 460, 20) > 1;
     }));
     // Selected by a right click and renamed.
     ASSERT_TRUE(click(villaX, villaY, "3"));
     ASSERT_TRUE(askName("rename", ui::kRename.x, ui::kRename.y, "Villa 2")) << typed;
     ASSERT_TRUE(eventually([&] { return fs::exists(projects / "Old/Villa 2.cblk"); })) << lastLines(program->output());
 
-    // Copied; the copy found by a search, selected alone and deleted.
+    // Selected again (the rename may leave it so or not) and copied; the
+    // copy found by a search, selected alone and deleted.
+    ASSERT_TRUE(click(ui::kClearSelection.x, ui::kClearSelection.y));
+    ASSERT_TRUE(click(villaX, villaY, "3"));
     ASSERT_TRUE(click(ui::kDuplicate.x, ui::kDuplicate.y));
     ASSERT_TRUE(eventually([&] { return relativeArchives(home).size() == 3; })) << lastLines(program->output());
     ASSERT_TRUE(click(ui::kClearSelection.x, ui::kClearSelection.y));

@@ -382,6 +382,16 @@ int ProgramHarness::colourCount(const std::string& pngPath)
     return std::atoi(output.c_str());
 }
 
+int ProgramHarness::colourCount(const std::string& pngPath, int left, int top, int width, int height)
+{
+    std::string output;
+    const std::string region =
+        std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(left) + "+" + std::to_string(top);
+    if (runTool({"convert", pngPath, "-crop", region, "+repage", "-format", "%k", "info:"}, output) != 0)
+        return -1;
+    return std::atoi(output.c_str());
+}
+
 double ProgramHarness::differingShare(const std::string& first, const std::string& second)
 {
     std::string size;
@@ -544,6 +554,7 @@ bool ProgramHarness::createProject(ChildProcess& program, const std::string& win
 {
     std::string typed;
     const int asked = program.countInOutput("Projects screen asks for a name: project");
+    const int planReady = program.countInOutput("View ready: plan");
     const uilayout::Control& tile = uilayout::kNewProjectTile;
     if (runTool({"xdotool", "windowfocus", "--sync", window, "mousemove", "--window", window, std::to_string(tile.x),
                  std::to_string(tile.y), "click", "1"},
@@ -558,7 +569,9 @@ bool ProgramHarness::createProject(ChildProcess& program, const std::string& win
         return false;
     }
     // The dialog offers a name of its own, selected: typing replaces it.
-    if (runTool({"xdotool", "type", "--delay", "50", name, "key", "Return"}, typed) != 0)
+    // xdotool types every argument after "type": Enter is a command of its own.
+    if (runTool({"xdotool", "type", "--delay", "50", name}, typed) != 0 ||
+        runTool({"xdotool", "key", "Return"}, typed) != 0)
     {
         failure = "name: " + typed;
         return false;
@@ -566,6 +579,13 @@ bool ProgramHarness::createProject(ChildProcess& program, const std::string& win
     if (!program.waitForOutput("Opening project \"" + name + "\"", std::chrono::seconds(60)))
     {
         failure = "the project \"" + name + "\" did not open";
+        return false;
+    }
+    // The view passes to the plan over the next frames; input during the
+    // passage is not for the plan yet.
+    if (!program.waitForOutput("View ready: plan", std::chrono::seconds(60), planReady + 1))
+    {
+        failure = "the plan of \"" + name + "\" is not ready";
         return false;
     }
     return true;

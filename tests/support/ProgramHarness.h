@@ -107,6 +107,8 @@ public:
     bool screenshot(const std::string& window, const std::string& pngPath);
     // Colours of a picture (ImageMagick's count); -1 when it cannot be read.
     int colourCount(const std::string& pngPath);
+    // The same inside the rectangle of the picture.
+    int colourCount(const std::string& pngPath, int left, int top, int width, int height);
     // Share of pixels (0 to 1) that differ between two pictures of one size; -1 on failure.
     double differingShare(const std::string& first, const std::string& second);
     // The red, green and blue values (0 to 255) of the picture's pixels at

@@ -111,11 +111,11 @@ constexpr Control kSelectionDelete{"selectionDeleteButton", 79, 224, eUiStateObj
 constexpr Control kSelectionDeselect{"selectionDeselectButton", 209, 224, eUiStateObject};
 constexpr Control kSelectionAltitudeField3D{"selectionAltitudeField", 242, 152, eUiStateObject3D};
 
-// The plan editor's project bar.
-constexpr Control kProjectName{"projectNameLabel", 379, 82, eUiStatePlan};
-constexpr Control kProjectArea{"projectAreaLabel", 498, 82, eUiStatePlan};
-constexpr Control kSaveProject{"saveProjectButton", 581, 82, eUiStatePlan};
-constexpr Control kProjects{"projectsButton", 665, 82, eUiStatePlan};
+// The plan editor's project bar, below the tool bar.
+constexpr Control kProjectName{"projectNameLabel", 60, 79, eUiStatePlan};
+constexpr Control kProjectArea{"projectAreaLabel", 136, 79, eUiStatePlan};
+constexpr Control kSaveProject{"saveProjectButton", 194, 79, eUiStatePlan};
+constexpr Control kProjects{"projectsButton", 254, 79, eUiStatePlan};
 
 // The projects screen. The grid's tiles lie two a row from (kGridLeft,
 // kGridTop), each kTileWidth by kTileHeight; the first is the new project's
