@@ -188,6 +188,7 @@ TEST(ProjectsScreen, FirstLaunchSampleThenProjectsFoldersAndRestart)
         << settings;
     program->signal(SIGTERM);
     EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+    EXPECT_EQ(qmlWarnings(program->output()), "");
 
     // A start with an archive of another folder imports and opens it.
     const fs::path elsewhere = fs::path(home) / "elsewhere";
