@@ -5,7 +5,6 @@
 #include "Core/Application/IToolManager.h"
 #include "Core/CameraManager.h"
 #include "Core/Lighting/DayTimeManager.h"
-#include "Core/Localizer/Localizer.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/SchemaFiles.h"
 #include "Core/Scene/SceneManager.h"
@@ -938,8 +937,8 @@ void ApplicationWrapper::engineInit()
     context->setContextProperty(QStringLiteral("contextualMenuInterface"), mContextualMenuInterfaceWrapper.get());
     context->setContextProperty(QStringLiteral("application"), this);
 
-    openFirstProject();
-    // A project that did not open leaves an empty plan to draw on.
+    // The user interface opens the project to start with, or shows the
+    // projects; until then an empty plan lies under it.
     if (core::SceneManager* scenes = core::SceneManager::instance())
         if (core::ArchitectureSiteManager* sites = scenes->architectureSiteManager(); sites && !sites->architectureSite())
             sites->createArchitectureSite();
@@ -949,35 +948,6 @@ void ApplicationWrapper::engineInit()
     utilities::Profiler::begin("GUI Loading");
     emit initializedChanged(true);
     utilities::Profiler::end("GUI Loading");
-}
-
-void ApplicationWrapper::openFirstProject()
-{
-    core::ProjectManager* projects = core::ProjectManager::instance();
-    if (!projects || projects->hasCurrentProject())
-        return;
-    // The project of the last run, unless that run crashed: it may be what
-    // crashed it.
-    const core::Settings* settings = mApplication->settings();
-    const Logger* logger = Logger::instance();
-    core::Project* last = settings ? projects->getProjectByPath(settings->getProjectPathToLoadAtStart()) : nullptr;
-    if (last && !(logger && logger->previousRunCrashed()) && projects->setCurrentProject(last))
-        return;
-    const core::Localizer* localizer = mApplication->localizer();
-    std::string name = localizer ? localizer->translate("PLAN_EDITOR_NEW_PROJECT") : "PLAN_EDITOR_NEW_PROJECT";
-    std::string path;
-    projects->findNonExistingNameForProject(std::string(), name, path);
-    // A new project opens in 3D unless told otherwise; this one starts
-    // where the drawing starts, on the plan.
-    core::Project* created = projects->getProjectAt(projects->createNewProject(name, std::string(), false));
-    if (!created)
-    {
-        utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't create the new project \"%s\"", name.c_str());
-        return;
-    }
-    created->setCameraMode("2D");
-    created->saveMetaData();
-    projects->setCurrentProject(created);
 }
 
 void ApplicationWrapper::onXChanged(int x)

@@ -102,6 +102,8 @@ class ApplicationWrapper : public QObject,
     Q_PROPERTY(QStringList objectHistory READ objectHistory NOTIFY objectHistoryChanged)
     Q_PROPERTY(QStringList joineryHistory READ joineryHistory NOTIFY joineryHistoryChanged)
     Q_PROPERTY(bool favoritesMaterials READ favoritesMaterials NOTIFY favoritesMaterialsChanged)
+    Q_PROPERTY(QString productTitle READ productTitle NOTIFY productTitleChanged)
+    Q_PROPERTY(QString versionName READ versionName NOTIFY versionNameChanged)
 
 public:
     // Keeps the command line and names the application for Qt.
@@ -247,6 +249,21 @@ public:
     // be shown: a tile without one shows its title alone rather than a
     // picture that fails to load.
     Q_INVOKABLE bool hasPicture(const QString& path) const;
+    // The projects screen's members.
+    // The registered project to open at start: none (-1) after a crashed
+    // run; on a first launch the sample house; else the project whose
+    // archive the last run kept (the kept index only when no path was
+    // kept). -1 when that project is not registered.
+    Q_INVOKABLE int getProjectIndexToLoadAtStart() const;
+    // Imports the archive the user picks, or the one given, and opens it;
+    // false when there is none (an empty answer or path).
+    Q_INVOKABLE bool importCblkProject();
+    Q_INVOKABLE bool importCblkProject(const QString& path);
+    // Imports and opens the archive the program was started with, when it
+    // names an existing file.
+    Q_INVOKABLE void importAndOpenStartupProject();
+    QString productTitle() const;
+    QString versionName() const;
 
     core::Application* application() const { return mApplication.get(); }
     CbxDeclarativeView* view() const { return mView.get(); }
@@ -313,6 +330,9 @@ signals:
     void objectHistoryChanged(QStringList history);
     void joineryHistoryChanged(QStringList history);
     void favoritesMaterialsChanged();
+    // Declared for QML's bindings; the values never change.
+    void productTitleChanged(int);
+    void versionNameChanged();
 
 private slots:
     void onSceneGraphInitialized();
@@ -333,9 +353,6 @@ private:
     void placeWindow();
     void watchTerminationSignals();
     void stopWatchingTerminationSignals();
-    // Opens the project kept from the last run, or a new one, when the
-    // engine set-up left none current.
-    void openFirstProject();
     // Reads the computed properties in their order; a changed one signals.
     void updateComputedProperties();
 

@@ -46,6 +46,16 @@ Item {
         onLoaded: item.picking = picking
     }
 
+    // The projects, over the editor while no project is open.
+    Loader {
+        id: projectsScreen
+        objectName: "projectsScreenLoader"
+        anchors.fill: parent
+        active: application.initialized
+        source: "ProjectsScreen.qml"
+        onLoaded: item.picking = picking
+    }
+
     // The window's close request only announces the end; the run ends here.
     // The engine's set-up publishes the contextual menu, the tools, the
     // localizer, the projects and the texture importer; the log lines say
@@ -65,6 +75,19 @@ Item {
             console.log("Catalogue ready, root categories: "
                         + catalogue.getSubCategories("").map(function(category) { return category.id }).join(","))
             catalogue.destroy()
+            // The project of the last run (or the sample house on a first
+            // launch) opens; without one the projects show. A project file
+            // the program was started with opens after it.
+            const index = application.getProjectIndexToLoadAtStart()
+            if (index >= 0)
+                projectManager.setCurrentProject(index)
+            application.importAndOpenStartupProject()
+        }
+        // The plan or the 3D view is ready for input once its passage ends;
+        // told in the log for whoever drives the program from outside.
+        function onEditionModeChanged(mode) {
+            if (mode === 0 || mode === 1)
+                console.log("View ready: " + (mode === 0 ? "plan" : "3D"))
         }
         function onIsAboutToQuitChanged() {
             if (application.isAboutToQuit)

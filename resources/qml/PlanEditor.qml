@@ -119,7 +119,7 @@ Item {
         id: feedback
         objectName: "feedbackLabel"
         property bool shown: false
-        x: 12
+        x: 296
         y: 62
         visible: shown && application.feedbackDisplay && text !== ""
         text: application.feedbackText
@@ -657,6 +657,64 @@ Item {
         visible: active
         source: "CataloguePanel.qml"
         onLoaded: item.editor = editor
+    }
+
+    // The open project, below the tool bar: its name and indoor area,
+    // saving its description, and the way back to the projects (the scene
+    // is saved as it is drawn).
+    Panel {
+        objectName: "projectBar"
+        x: 8
+        y: 62
+        width: 280
+        height: 34
+
+        Label {
+            objectName: "projectNameLabel"
+            x: 6
+            y: 4
+            width: 92
+            height: 26
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            font.bold: true
+            text: projectManager.currentProjectName
+        }
+        Label {
+            objectName: "projectAreaLabel"
+            x: 100
+            y: 4
+            width: 56
+            height: 26
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            font.pixelSize: 12
+            text: localizer.localizeAreaSize(projectManager.currentProjectIndoorAreaSize, settings.inMeters)
+        }
+        Button {
+            objectName: "saveProjectButton"
+            x: 158
+            y: 4
+            width: 56
+            height: 26
+            padding: 2
+            focusPolicy: Qt.NoFocus
+            font.pixelSize: 12
+            text: qsTr("PLAN_EDITOR_SAVE")
+            onClicked: projectManager.saveCurrentProject()
+        }
+        Button {
+            objectName: "projectsButton"
+            x: 218
+            y: 4
+            width: 56
+            height: 26
+            padding: 2
+            focusPolicy: Qt.NoFocus
+            font.pixelSize: 12
+            text: qsTr("PLAN_EDITOR_PROJECTS")
+            onClicked: projectManager.closeCurrentProject()
+        }
     }
 
     // Above everything else of the editor while it is open.

@@ -1,6 +1,7 @@
 // The program end to end: started in a private home on a virtual X server of
-// its own, it shows its first window with the empty plan, hands a later
-// start's project over, and ends cleanly on SIGTERM with its window size saved.
+// its own, it shows its first window on the projects, makes a new project
+// with an empty plan, hands a later start's project over, and ends cleanly
+// on SIGTERM with its window size saved.
 #include "Core/core.pb.h"
 #include "ProgramHarness.h"
 #include "TestData.h"
@@ -66,6 +67,10 @@ TEST(Program, FirstWindow)
 
     const std::string window = harness.waitForWindow("Casabloc", 60s);
     ASSERT_FALSE(window.empty()) << lastLines(program->output());
+    // The program starts on the projects: a new project opens the plan.
+    std::string failure;
+    ASSERT_TRUE(harness.createProject(*program, window, "My house", failure))
+        << failure << "\n" << lastLines(program->output());
     // The plan is drawn by the frames after the engine set-up: the picture
     // is taken again until it shows more than the background.
     const std::string shot = harness.home() + "/first.png";
@@ -79,7 +84,6 @@ TEST(Program, FirstWindow)
     EXPECT_GT(colours, 1) << "the window shows a single colour";
 
     // Four walls around a rectangle, typed as a user does: F6 before each.
-    std::string failure;
     ASSERT_TRUE(harness.drawWalls(*program, window, {{300, 200}, {700, 200}, {700, 500}, {300, 500}, {300, 200}},
                                   {"key", "F6"}, failure))
         << failure << "\n"

@@ -136,8 +136,12 @@ TEST(PlanEditor, DrawsEditsAndKeepsAProjectThroughItsControls)
     ASSERT_TRUE(program->waitForOutput("Contextual menu ready", 120s)) << lastLines(program->output());
     const std::string window = harness.waitForWindow("Casabloc", 60s);
     ASSERT_FALSE(window.empty()) << lastLines(program->output());
-    // The first frames draw the plan and the editor: pictures are taken
-    // until the window shows more than one colour.
+    // The program starts on the projects: a new project is made there.
+    std::string failure;
+    ASSERT_TRUE(harness.createProject(*program, window, "My house", failure))
+        << failure << "\n" << lastLines(program->output());
+    // The frames draw the plan and the editor: pictures are taken until the
+    // window shows more than one colour.
     const std::string first = harness.home() + "/first.png";
     const auto drawn = std::chrono::steady_clock::now() + 60s;
     do
@@ -167,7 +171,7 @@ TEST(PlanEditor, DrawsEditsAndKeepsAProjectThroughItsControls)
         return savedWhen([rooms](const proto::core::SceneManager& scene) { return summary(scene).rooms == rooms; });
     };
 
-    // The first start made one project, empty; undo has nothing to take back.
+    // The new project is the only one, empty; undo has nothing to take back.
     ASSERT_TRUE(program->waitForOutput("Opening project", 60s)) << lastLines(program->output());
     EXPECT_EQ(archives(harness.home()).size(), 1u);
     ASSERT_EQ(harness.runTool({"xdotool", "windowfocus", "--sync", window}, typed), 0) << typed;
@@ -180,7 +184,6 @@ TEST(PlanEditor, DrawsEditsAndKeepsAProjectThroughItsControls)
     ASSERT_TRUE(click(ui::kWallThickness));
     ASSERT_EQ(harness.runTool({"xdotool", "key", "ctrl+a", "type", "0.30"}, typed), 0) << typed;
     ASSERT_EQ(harness.runTool({"xdotool", "key", "Return", "sleep", "0.5"}, typed), 0) << typed;
-    std::string failure;
     ASSERT_TRUE(harness.drawWalls(*program, window, {{300, 200}, {700, 200}, {700, 500}, {300, 500}, {300, 200}},
                                   {"mousemove", "--window", window, std::to_string(ui::kWallTool.x),
                                    std::to_string(ui::kWallTool.y), "click", "1"},

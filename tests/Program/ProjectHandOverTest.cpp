@@ -49,7 +49,8 @@ TEST(ProjectHandOver, ALaterStartsArchiveIsImportedAndOpened)
 
     std::unique_ptr<testsupport::ChildProcess> program =
         harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
-    ASSERT_TRUE(program->waitForOutput("Opening project", 120s)) << lastLines(program->output());
+    // Without a project to reopen, it starts on the projects.
+    ASSERT_TRUE(program->waitForOutput("Projects screen shown", 120s)) << lastLines(program->output());
     ASSERT_FALSE(harness.waitForWindow("Casabloc", 60s).empty()) << lastLines(program->output());
     const std::set<std::string> before = archivesIn(projects);
     const int opened = program->countInOutput("Opening project");

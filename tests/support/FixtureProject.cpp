@@ -4,41 +4,22 @@
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
-#include "Architecture/architecture.pb.h"
 #include "Core/Projects/Project.h"
 #include "Core/core.pb.h"
 #include "PlanBuilder.h"
 #include "Platform/FileHelper.h"
+#include "ProgramHarness.h"
+#include "ProjectScene.h"
 #include "Utilities/UndoStack.h"
 
 #include <filesystem>
-#include <fstream>
 
 namespace testsupport
 {
 namespace
 {
-// The scene message of the program's current format around the model,
-// with the plan's camera.
-std::string sceneBytes(const arch::Architecture& architecture)
-{
-    proto::core::SceneManager scene;
-    scene.set_protoversion(9);
-    scene.set_creationprotoversion(9);
-    proto::core::ArchitectureSiteManager& sites = *scene.mutable_architecture_site_manager();
-    sites.set_active_architecture_site_index(0);
-    proto::core::ArchitectureSite& site = *sites.add_architecture_sites();
-    architecture.save(*site.mutable_architecture());
-    site.set_current_storey_altitude(0.0f);
-    proto::core::CameraManager& camera = *scene.mutable_camera_manager();
-    camera.set_perspective_camera_state(1);
-    camera.set_ortho_zoom(10.0f);
-    camera.set_perspective_yaw(0.0f);
-    camera.set_orbit_pitch(0.6f);
-    camera.set_orbit_distance(15.0f);
-    camera.set_fps_pitch(0.0f);
-    return scene.SerializeAsString();
-}
+// The plan's zoom the tests that click the plan expect.
+constexpr float kOrthoZoom = 10.0f;
 
 std::string metaDataBytes(const std::string& name)
 {
@@ -95,26 +76,13 @@ std::string writeFixtureProject(const std::string& home, const std::string& name
         platform::FileHelper::addToArchive(path, core::Project::kMimetypeEntry, mimetype.data(), mimetype.size(),
                                            false, true) &&
         platform::FileHelper::addStringToArchive(path, "project.meta", metaDataBytes(name), true, true) &&
-        platform::FileHelper::addStringToArchive(path, core::Project::kSceneEntry, sceneBytes(architecture), true,
-                                                 true);
+        platform::FileHelper::addStringToArchive(path, core::Project::kSceneEntry,
+                                                 sampleproject::sceneBytes(architecture, kOrthoZoom), true, true);
     architecture.clearCurrentStorey();
     if (!written)
         return std::string();
 
-    // The first start's values, the window where every test expects it.
-    proto::core::Settings settings;
-    settings.set_camera_control("Arrow");
-    settings.set_skin("AlderThemeMilli");
-    settings.set_room_name_displayed(false);
-    settings.set_wall_cotations_displayed(true);
-    settings.set_snap(true);
-    settings.set_window_x(0);
-    settings.set_window_y(0);
-    settings.set_window_width(1024);
-    settings.set_window_height(600);
-    settings.set_project_path_to_load_at_start(path);
-    std::ofstream file(folder / "settings.proto", std::ios::binary | std::ios::trunc);
-    if (!file || !settings.SerializeToOstream(&file))
+    if (!writeSettingsFile(settingsFilePath(home), path))
         return std::string();
     return path;
 }

@@ -1,5 +1,8 @@
 #include "ProgramHarness.h"
 
+#include "Core/core.pb.h"
+#include "UiLayout.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 extern char** environ;
@@ -200,13 +204,40 @@ void ChildProcess::signal(int number)
         ::kill(mPid, number);
 }
 
-ProgramHarness::ProgramHarness()
+std::string settingsFilePath(const std::string& home)
+{
+    return home + "/Documents/Casabloc/settings.proto";
+}
+
+bool writeSettingsFile(const std::string& file, const std::string& projectToReopen)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+    proto::core::Settings settings;
+    settings.set_camera_control("Arrow");
+    settings.set_skin("AlderThemeMilli");
+    settings.set_room_name_displayed(false);
+    settings.set_wall_cotations_displayed(true);
+    settings.set_snap(true);
+    settings.set_window_x(0);
+    settings.set_window_y(0);
+    settings.set_window_width(uilayout::kWindowWidth);
+    settings.set_window_height(uilayout::kWindowHeight);
+    if (!projectToReopen.empty())
+        settings.set_project_path_to_load_at_start(projectToReopen);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    return out && settings.SerializeToOstream(&out) && out.flush();
+}
+
+ProgramHarness::ProgramHarness(bool firstLaunch)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "hdprogram_XXXXXX").string();
     mHome = ::mkdtemp(pattern.data());
     for (const char* folder : {"/.config", "/.local/share", "/.local/state", "/.cache", "/Documents"})
         std::filesystem::create_directories(mHome + folder);
     ::mkdir((mHome + "/runtime").c_str(), 0700);
+    if (!firstLaunch)
+        writeSettingsFile(settingsFilePath(mHome), std::string());
 }
 
 ProgramHarness::~ProgramHarness()
@@ -347,6 +378,16 @@ int ProgramHarness::colourCount(const std::string& pngPath)
 {
     std::string output;
     if (runTool({"identify", "-format", "%k", pngPath}, output) != 0)
+        return -1;
+    return std::atoi(output.c_str());
+}
+
+int ProgramHarness::colourCount(const std::string& pngPath, int left, int top, int width, int height)
+{
+    std::string output;
+    const std::string region =
+        std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(left) + "+" + std::to_string(top);
+    if (runTool({"convert", pngPath, "-crop", region, "+repage", "-format", "%k", "info:"}, output) != 0)
         return -1;
     return std::atoi(output.c_str());
 }
@@ -505,6 +546,47 @@ bool ProgramHarness::drawWalls(ChildProcess& program, const std::string& window,
             failure = name + " is not in the log";
             return false;
         }
+    }
+    return true;
+}
+bool ProgramHarness::createProject(ChildProcess& program, const std::string& window, const std::string& name,
+                                   std::string& failure)
+{
+    std::string typed;
+    const int asked = program.countInOutput("Projects screen asks for a name: project");
+    const int planReady = program.countInOutput("View ready: plan");
+    const uilayout::Control& tile = uilayout::kNewProjectTile;
+    if (runTool({"xdotool", "windowfocus", "--sync", window, "mousemove", "--window", window, std::to_string(tile.x),
+                 std::to_string(tile.y), "click", "1"},
+                typed) != 0)
+    {
+        failure = "new project tile: " + typed;
+        return false;
+    }
+    if (!program.waitForOutput("Projects screen asks for a name: project", std::chrono::seconds(30), asked + 1))
+    {
+        failure = "no name asked";
+        return false;
+    }
+    // The dialog offers a name of its own, selected: typing replaces it.
+    // xdotool types every argument after "type": Enter is a command of its own.
+    if (runTool({"xdotool", "type", "--delay", "50", name}, typed) != 0 ||
+        runTool({"xdotool", "key", "Return"}, typed) != 0)
+    {
+        failure = "name: " + typed;
+        return false;
+    }
+    if (!program.waitForOutput("Opening project \"" + name + "\"", std::chrono::seconds(60)))
+    {
+        failure = "the project \"" + name + "\" did not open";
+        return false;
+    }
+    // The view passes to the plan over the next frames; input during the
+    // passage is not for the plan yet.
+    if (!program.waitForOutput("View ready: plan", std::chrono::seconds(60), planReady + 1))
+    {
+        failure = "the plan of \"" + name + "\" is not ready";
+        return false;
     }
     return true;
 }

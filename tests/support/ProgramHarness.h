@@ -17,6 +17,15 @@ std::string lastLines(const std::string& text);
 std::string qmlWarnings(const std::string& text);
 // The project archives (".cblk") under the home's projects folder.
 std::vector<std::string> projectArchives(const std::string& home);
+// The settings file of the program run in that home.
+std::string settingsFilePath(const std::string& home);
+// Writes the settings file of an earlier run (its folder made when
+// missing): the first start's values, the window at (0, 0) sized 1024 x 600,
+// and the project to reopen (an archive path; when empty, the settings'
+// default: the first registered project). A start
+// that finds it is no first launch and copies no sample project. False
+// when it cannot be written.
+bool writeSettingsFile(const std::string& file, const std::string& projectToReopen);
 
 // One child process started by a test, its standard output and error read
 // into one text as they come. The destructor kills a child that still runs.
@@ -62,7 +71,10 @@ private:
 class ProgramHarness
 {
 public:
-    ProgramHarness();
+    // The home holds the settings file of an earlier run that names no
+    // project (without projects the program starts on the projects screen),
+    // unless the test asks for a first launch, which copies the samples.
+    explicit ProgramHarness(bool firstLaunch = false);
     ~ProgramHarness();
     ProgramHarness(const ProgramHarness&) = delete;
     ProgramHarness& operator=(const ProgramHarness&) = delete;
@@ -95,6 +107,8 @@ public:
     bool screenshot(const std::string& window, const std::string& pngPath);
     // Colours of a picture (ImageMagick's count); -1 when it cannot be read.
     int colourCount(const std::string& pngPath);
+    // The same inside the rectangle of the picture.
+    int colourCount(const std::string& pngPath, int left, int top, int width, int height);
     // Share of pixels (0 to 1) that differ between two pictures of one size; -1 on failure.
     double differingShare(const std::string& first, const std::string& second);
     // The red, green and blue values (0 to 255) of the picture's pixels at
@@ -122,6 +136,11 @@ public:
     // wrong, when a step fails.
     bool drawWalls(ChildProcess& program, const std::string& window, const std::vector<std::array<int, 2>>& corners,
                    const std::vector<std::string>& selectWallTool, std::string& failure);
+    // On the projects screen: a new project of that name, as a user makes
+    // one (its tile, the name typed, Enter), waited for until it is open.
+    // False, with what went wrong, when a step fails.
+    bool createProject(ChildProcess& program, const std::string& window, const std::string& name,
+                       std::string& failure);
 
 private:
     std::string mHome;

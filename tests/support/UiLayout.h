@@ -1,11 +1,12 @@
 #pragma once
 
-// Where the plan editor's driven controls are, for tests that click them:
-// each control's objectName and its centre in the 1024 x 600 window of a
-// first start, with the state the window must be in for it to show. The
-// suite UiLayout checks the rows of the states without a selection against
-// the running user interface, the suite SelectionPanel those of a selection
-// in the fixture project (one room, a sofa in it).
+// Where the plan editor's and the projects screen's driven controls are,
+// for tests that click them: each control's objectName and its centre in the
+// 1024 x 600 window of a first start, with the state the window must be in
+// for it to show. The suite UiLayout checks the rows of the states without a
+// selection in the plan and those of the projects screen against the
+// running user interface, the suite SelectionPanel those of a selection in
+// the fixture project (one room, a sofa in it).
 namespace testsupport
 {
 namespace uilayout
@@ -31,6 +32,14 @@ enum EUiState
     eUiStateCatalogueSearch,
     // The 3D view, the materials' first category open.
     eUiStateCatalogueMaterials,
+    // The projects screen (no project open): nothing selected; a project
+    // selected; a folder open; the name dialog; the deletion asked; about.
+    eUiStateProjects,
+    eUiStateProjectsSelection,
+    eUiStateProjectsFolder,
+    eUiStateProjectsName,
+    eUiStateProjectsQuestion,
+    eUiStateProjectsAbout,
 };
 
 struct Control
@@ -120,6 +129,46 @@ constexpr Control kCatalogueFirstObject{"catalogueObjectTile", 772, 321, eUiStat
 constexpr Control kCatalogueFirstFound{"catalogueObjectTile", 772, 194, eUiStateCatalogueSearch};
 constexpr Control kCatalogueFirstMaterial{"catalogueMaterialTile", 772, 321, eUiStateCatalogueMaterials};
 constexpr Control kCatalogueFirstMaterialStar{"catalogueStar", 803, 284, eUiStateCatalogueMaterials};
+// The plan editor's project bar, below the tool bar.
+constexpr Control kProjectName{"projectNameLabel", 60, 79, eUiStatePlan};
+constexpr Control kProjectArea{"projectAreaLabel", 136, 79, eUiStatePlan};
+constexpr Control kSaveProject{"saveProjectButton", 194, 79, eUiStatePlan};
+constexpr Control kProjects{"projectsButton", 254, 79, eUiStatePlan};
+
+// The projects screen. The grid's tiles lie two a row from (kGridLeft,
+// kGridTop), each kTileWidth by kTileHeight; the first is the new project's
+// (the way back while a folder is open).
+constexpr int kGridLeft = 8;
+constexpr int kGridTop = 120;
+constexpr int kTileWidth = 504;
+constexpr int kTileHeight = 140;
+// The centre of the tile in the row and column (0 or 1) of the grid.
+constexpr int tileCentreX(int column)
+{
+    return kGridLeft + column * kTileWidth + kTileWidth / 2;
+}
+constexpr int tileCentreY(int row)
+{
+    return kGridTop + row * kTileHeight + kTileHeight / 2;
+}
+constexpr Control kNewProjectTile{"headTile", 260, 190, eUiStateProjects};
+constexpr Control kBackTile{"headTile", 260, 190, eUiStateProjectsFolder};
+constexpr Control kNewFolder{"newFolderButton", 200, 32, eUiStateProjects};
+constexpr Control kImport{"importButton", 328, 32, eUiStateProjects};
+constexpr Control kAbout{"aboutButton", 456, 32, eUiStateProjects};
+constexpr Control kSortSelector{"sortSelector", 678, 32, eUiStateProjects};
+constexpr Control kSearch{"searchField", 892, 32, eUiStateProjects};
+constexpr Control kRename{"renameButton", 72, 88, eUiStateProjectsSelection};
+constexpr Control kDuplicate{"duplicateButton", 200, 88, eUiStateProjectsSelection};
+constexpr Control kDelete{"deleteButton", 328, 88, eUiStateProjectsSelection};
+constexpr Control kClearSelection{"clearSelectionButton", 456, 88, eUiStateProjectsSelection};
+constexpr Control kFolderPath{"folderPathLabel", 766, 88, eUiStateProjectsFolder};
+constexpr Control kNameField{"nameDialogField", 512, 270, eUiStateProjectsName};
+constexpr Control kNameConfirm{"nameDialogConfirmButton", 415, 354, eUiStateProjectsName};
+constexpr Control kNameCancel{"nameDialogCancelButton", 609, 354, eUiStateProjectsName};
+constexpr Control kDeleteConfirm{"deleteConfirmButton", 415, 324, eUiStateProjectsQuestion};
+constexpr Control kDeleteCancel{"deleteCancelButton", 609, 324, eUiStateProjectsQuestion};
+constexpr Control kAboutClose{"aboutCloseButton", 760, 536, eUiStateProjectsAbout};
 
 constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallTool, kWireTool, kCommentTool,
                                  kSelectionTool3D, kPipetteTool, kUndo, kRedo, kViewSwitch, kViewSwitch3D, kOrbit,
@@ -135,7 +184,12 @@ constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallT
                                  kSelectionDelete, kSelectionDeselect, kSelectionAltitudeField3D,
                                  kCatalogueJoineries, kCatalogueFurniture, kCatalogueMaterials, kCatalogueClose,
                                  kCatalogueSearch, kCatalogueFirstCategory, kCatalogueFirstObject,
-                                 kCatalogueFirstFound, kCatalogueFirstMaterial, kCatalogueFirstMaterialStar};
+                                 kCatalogueFirstFound, kCatalogueFirstMaterial, kCatalogueFirstMaterialStar,
+                                 // The project bar and the projects screen.
+                                 kProjectName, kProjectArea, kSaveProject, kProjects, kNewProjectTile, kBackTile,
+                                 kNewFolder, kImport, kAbout, kSortSelector, kSearch, kRename, kDuplicate, kDelete,
+                                 kClearSelection, kFolderPath, kNameField, kNameConfirm, kNameCancel,
+                                 kDeleteConfirm, kDeleteCancel, kAboutClose};
 
 // The part of the window no control may cover: the plan's drawing area
 // (the settings panel, while open, stands over it).

@@ -323,6 +323,9 @@ private:
     bool openAsCurrent(Project* project);
     // The project to reopen at the next start, in the settings.
     static void keepProjectToReopen(const std::string& path, int index);
+    // Registers the record under its new archive path instead of the old
+    // one; the project kept to reopen follows its archive.
+    void moveRegistration(Project* project, const std::string& oldPath, const std::string& newPath);
     void shortenLongArchiveNames(const std::string& root);
     // Reads the archive's metadata into a new record and registers it
     // (addProject); null, with an ERROR line, when the metadata does not read.

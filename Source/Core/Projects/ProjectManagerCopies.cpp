@@ -118,6 +118,8 @@ int ProjectManager::createNewProjectAsCurrent(const std::string& name, const std
     Project* project = new Project;
     setProjectPath(project, path);
     project->setName(name);
+    // A new project opens on the plan, where the drawing starts.
+    project->setCameraMode("2D");
     project->saveMetaData();
     // The project stays registered when it does not open: its archive is
     // there, and the list shows it.

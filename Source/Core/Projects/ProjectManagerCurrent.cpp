@@ -112,6 +112,18 @@ void ProjectManager::uploadCurrentProjectToCloud()
         platform->uploadProjectToCloud(project->getUuid(), true);
 }
 
+void ProjectManager::moveRegistration(Project* project, const std::string& oldPath, const std::string& newPath)
+{
+    mProjects.erase(oldPath);
+    setProjectPath(project, newPath);
+    // Without this a project renamed or moved after it was opened would not
+    // reopen at the next start: the settings would name an archive that is
+    // no longer there.
+    Settings* settings = Settings::instance();
+    if (settings && !oldPath.empty() && settings->getProjectPathToLoadAtStart() == oldPath)
+        keepProjectToReopen(newPath, indexOfProject(project));
+}
+
 int ProjectManager::indexOfProject(const Project* project) const
 {
     if (!project)

@@ -134,8 +134,7 @@ bool ProjectManager::renameProject(Project* project, const std::string& newName,
         project->rename(oldName);
         return false;
     }
-    mProjects.erase(oldPath);
-    setProjectPath(project, newPath);
+    moveRegistration(project, oldPath, newPath);
     if (mListener)
         mListener->projectRenamed(this, oldPath, newPath);
     if (upload)
@@ -219,8 +218,7 @@ bool ProjectManager::relocateProject(Project* project, const std::string& newNam
     }
     if (mListener)
         mListener->projectRemoved(this, oldPath);
-    mProjects.erase(oldPath);
-    setProjectPath(project, newPath);
+    moveRegistration(project, oldPath, newPath);
     if (mListener)
         mListener->projectAdded(this, newPath);
     // The screenshots are found under the folder the project came from.
@@ -345,9 +343,7 @@ bool ProjectManager::relocateDirectory(const std::string& directory, const std::
             projects.emplace_back(path, to + "/" + path.substr(prefix.size()));
     for (const auto& [oldPath, newPath] : projects)
     {
-        Project* project = mProjects[oldPath];
-        mProjects.erase(oldPath);
-        setProjectPath(project, newPath);
+        moveRegistration(mProjects[oldPath], oldPath, newPath);
     }
 
     // The set's byte order puts a folder before the folders inside it.

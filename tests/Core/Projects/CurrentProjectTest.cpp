@@ -196,6 +196,8 @@ TEST(CurrentProject, NewProjectAsCurrentOpensBeforeItIsAnnounced)
         EXPECT_EQ(current->getName(), "Villa");
         EXPECT_EQ(projecttest::metaDataOf(villa).name(), "Villa");
         EXPECT_EQ(core::Settings::instance()->getProjectPathToLoadAtStart(), villa);
+        // It opens on the plan, where the drawing starts.
+        EXPECT_EQ(projecttest::metaDataOf(villa).camera_mode(), "2D");
     }
     manager.setListener(nullptr);
     harness.application().removeListener(&counter);
@@ -292,4 +294,47 @@ TEST(CurrentProject, CloudListsAndTheirNotifications)
     EXPECT_EQ(manager.getCloudConflictCloudDates(), std::vector<std::string>{"c3"});
     EXPECT_EQ(manager.getCloudConflictLocalDates(), std::vector<std::string>{"l3"});
     manager.setListener(nullptr);
+}
+
+// The project kept for the next start follows its archive when it is
+// renamed, moved or carried with its folder; another project's move leaves
+// it alone.
+TEST(CurrentProject, KeptProjectFollowsItsArchive)
+{
+    ProjectHarness harness;
+    core::ProjectManager& manager = harness.manager();
+    const std::string root = manager.getProjectsPath();
+    harness.writeArchive("Villa", "uuid-villa");
+    harness.writeArchive("Cabin", "uuid-cabin");
+    manager.loadProjects();
+    core::Project* villa = manager.getProjectByPath(root + "/Villa.cblk");
+    core::Project* cabin = manager.getProjectByPath(root + "/Cabin.cblk");
+    ASSERT_NE(villa, nullptr);
+    ASSERT_NE(cabin, nullptr);
+    ASSERT_TRUE(manager.setCurrentProject(villa));
+    const core::Settings& settings = *core::Settings::instance();
+
+    struct Step
+    {
+        const char* what;
+        std::function<bool()> action;
+        std::string kept;
+    };
+    const Step steps[] = {
+        {"renamed", [&] { return manager.renameProject(villa, "Villa 2", false); }, root + "/Villa 2.cblk"},
+        {"moved into a folder", [&] { return manager.moveProject(villa, "Old", false); }, root + "/Old/Villa 2.cblk"},
+        {"its folder renamed", [&] { return manager.moveDirectory("Old", "Older"); }, root + "/Older/Villa 2.cblk"},
+        {"its folder moved", [&] { return manager.moveDirectoryTo("Older", "Attic/Older"); },
+         root + "/Attic/Older/Villa 2.cblk"},
+        {"another project renamed", [&] { return manager.renameProject(cabin, "Hut", false); },
+         root + "/Attic/Older/Villa 2.cblk"},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(step.action());
+        EXPECT_EQ(settings.getProjectPathToLoadAtStart(), step.kept);
+        EXPECT_EQ(settings.getProjectIndexToLoadAtStart(), manager.indexOfProject(villa));
+        EXPECT_EQ(manager.getProjectByPath(step.kept), villa);
+    }
 }

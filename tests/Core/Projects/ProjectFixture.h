@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgramHarness.h"
 #include "ProjectManagerTestPeer.h"
 #include "SceneManagerFixture.h"
 #include "StateFileTools.h"
@@ -263,9 +264,19 @@ private:
 class ProjectHarness : public scenetest::SceneManagerHarness
 {
 public:
-    // The projects folder exists, as the start-up scan leaves it.
-    explicit ProjectHarness(const std::function<void(apptest::ApplicationEnvironment&)>& beforeStart = {})
-        : scenetest::SceneManagerHarness(beforeStart), site(&createSite())
+    // The projects folder exists, as the start-up scan leaves it. Unless a
+    // first launch is asked for, the start finds the settings file of an
+    // earlier run: a first launch copies the sample projects into the folder.
+    explicit ProjectHarness(const std::function<void(apptest::ApplicationEnvironment&)>& beforeStart = {},
+                            bool firstLaunch = false)
+        : scenetest::SceneManagerHarness([beforeStart, firstLaunch](apptest::ApplicationEnvironment& environment) {
+              if (!firstLaunch)
+                  testsupport::writeSettingsFile(environment.platform.backupPath() + "/settings.proto",
+                                                 std::string());
+              if (beforeStart)
+                  beforeStart(environment);
+          }),
+          site(&createSite())
     {
         platform::FileHelper::mkPath(projectsPath());
     }

@@ -240,7 +240,11 @@ TEST(ProjectImport, ApplicationImportTable)
 // project is kept for later, the last one given winning.
 TEST(ProjectImport, BeforeTheEngineRunsNothingIsImported)
 {
-    apptest::StartedApplication started;
+    // A later run's start: a first launch would fill the projects folder
+    // with the samples.
+    apptest::StartedApplication started(HD_PROGRAM_PACKAGE, [](apptest::ApplicationEnvironment& environment) {
+        testsupport::writeSettingsFile(environment.platform.backupPath() + "/settings.proto", std::string());
+    });
     core::Application& application = *started.application;
     apptest::ApplicationEnvironment& environment = started.environment;
     core::Trophies& trophies = *application.trophies();

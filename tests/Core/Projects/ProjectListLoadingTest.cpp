@@ -204,7 +204,7 @@ TEST(ProjectListLoading, SampleProjectsAreCopiedOnlyAfterASettingsFileThatDidNot
         ProjectHarness harness([&c](apptest::ApplicationEnvironment& environment) {
             if (c.settingsLoad)
                 writeLoadableSettings(environment);
-        });
+        }, !c.settingsLoad);
         ASSERT_EQ(harness.application().isSettingsLoaded(), c.settingsLoad);
         // The samples served from the backup folder's downloaded content.
         const std::string samples =

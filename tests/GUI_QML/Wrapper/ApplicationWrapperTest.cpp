@@ -29,17 +29,6 @@
 #include <string>
 #include <vector>
 
-namespace wrapper_test
-{
-int occurrences(const std::string& text, const std::string& fragment)
-{
-    int count = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
-        ++count;
-    return count;
-}
-} // namespace wrapper_test
-
 TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
 {
     HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
@@ -116,7 +105,7 @@ TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
     ASSERT_EQ(initialized.count(), 1);
     EXPECT_TRUE(initialized.at(0).at(0).toBool());
     EXPECT_TRUE(wrapper.initialized());
-    EXPECT_EQ(wrapper_test::occurrences(testsupport::readText(logFile), "ApplicationWrapper::engineInit"), 1);
+    EXPECT_EQ(testsupport::occurrences(testsupport::readText(logFile), "ApplicationWrapper::engineInit"), 1);
     EXPECT_NE(context.contextProperty("textureImporter").value<QObject*>(), nullptr);
     EXPECT_EQ(context.contextProperty("projectManager").value<QObject*>(), projects);
     EXPECT_EQ(context.contextProperty("projectsModel").value<QObject*>(), projects->model());
@@ -181,7 +170,7 @@ TEST(ApplicationWrapper, RegistersTheEditorImporterPlatformAndPickerTypes)
     EXPECT_EQ(made->property("importer").value<QObject*>()->property("imgSize").toSize(), QSize(0, 0));
     made.reset();
     EXPECT_EQ(warnings.join('\n').toStdString(), "");
-    EXPECT_GE(wrapper_test::occurrences(testsupport::readText(Logger::instance()->logFilePath()),
+    EXPECT_GE(testsupport::occurrences(testsupport::readText(Logger::instance()->logFilePath()),
                                         "Online database ready, available: false"),
               1);
 }

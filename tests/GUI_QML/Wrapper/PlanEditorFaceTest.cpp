@@ -24,16 +24,17 @@
 
 namespace plan_editor_face_test
 {
-// The wrapper with its engine built (the first start's new project open)
-// and every QML warning from then on collected.
+// The wrapper with its engine built and a new project open, every QML
+// warning from then on collected.
 class EditorFace
 {
 public:
     EditorFace()
     {
-        // The new project turns the view to the plan: that passage ends first.
-        ready = started.started && testsupport::initCollectingWarnings(wrapper, warnings) &&
-                runUntil([this] { return wrapper.editionMode() == 0; });
+        // The program starts on the projects; the new project opens on the
+        // plan, and that passage ends first.
+        ready = started.started && earlierRun && testsupport::initCollectingWarnings(wrapper, warnings) &&
+                testsupport::openNewProject(wrapper, QStringLiteral("My house"));
     }
 
     // One frame of the engine and the computed properties, without the
@@ -53,7 +54,9 @@ public:
         return root ? root->findChild<Item*>(QString::fromLatin1(objectName)) : nullptr;
     }
 
-    testsupport::StartedWrapper started;
+    // Set while the wrapper below is made: declared first.
+    bool earlierRun = false;
+    testsupport::StartedWrapper started{[this] { earlierRun = testsupport::writeEarlierRunSettings(); }};
     qml::ApplicationWrapper& wrapper = started.wrapper;
     std::string warnings;
     bool ready = false;

@@ -58,14 +58,16 @@ proto::core::Settings savedSettings()
     return file;
 }
 
-// The program started on the older settings file, its engine built and the
-// settings panel open; every QML warning from then on is collected.
+// The program started on the older settings file, its engine built, a new
+// project open and the settings panel open; every QML warning from then on
+// is collected.
 class OpenPanel
 {
 public:
     OpenPanel()
     {
-        if (!started.started || !writeOlderSettings() || !testsupport::initCollectingWarnings(wrapper, warnings))
+        if (!started.started || !writeOlderSettings() || !testsupport::initCollectingWarnings(wrapper, warnings) ||
+            !testsupport::openNewProject(wrapper, QStringLiteral("My house")))
             return;
         QQuickItem* root = wrapper.view()->rootObject();
         if (!testsupport::runEventsUntil([&] {

@@ -4,6 +4,8 @@
 // control covers the plan's drawing area while the settings are closed.
 #include "Core/Application/Application.h"
 #include "GUI_QML/CbxDeclarativeView.h"
+#include "GUI_QML/ProjectManagerWrapper.h"
+#include "GUI_QML/ProjectModel.h"
 #include "GUI_QML/TextureImportWrapper.h"
 #include "Platform/Logger.h"
 #include "PlatformTestSupport.h"
@@ -22,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace ui_layout_test
 {
@@ -130,6 +133,56 @@ bool enter(qml::ApplicationWrapper& wrapper, QQuickItem* root, QQuickItem* edito
            enterPanel(root, editor, state, picture) && enterCatalogue(wrapper, root, state);
 }
 
+// Brings the projects screen into the state: the selection (the first
+// project of the list), the open folder (one made for it), the dialog, the
+// question or the about panel.
+bool enterProjects(QQuickItem* root, EUiState state)
+{
+    qml::ProjectManagerWrapper& projects = *qml::ProjectManagerWrapper::getInstance();
+    qml::ProjectModel& model = *projects.model();
+    const bool folder = state == eUiStateProjectsFolder;
+    if (folder && projects.projectsCurrentPath().isEmpty())
+    {
+        projects.createNewDirectory(QStringLiteral("Layout"));
+        projects.setProjectsCurrentPath(QStringLiteral("Layout"));
+    }
+    else if (!folder && !projects.projectsCurrentPath().isEmpty())
+    {
+        // Writing the open folder's key closes it.
+        projects.setProjectsCurrentPath(projects.projectsCurrentPath());
+    }
+    projects.resetSelection();
+    if (state == eUiStateProjectsSelection)
+    {
+        const int selected = model.roleNames().key("selected");
+        const int isDirectory = model.roleNames().key("isDirectory");
+        const int key = model.roleNames().key("key");
+        for (int row = 0; row < model.rowCount(); ++row)
+        {
+            const QModelIndex index = model.index(row);
+            if (!model.data(index, isDirectory).toBool() && !model.data(index, key).toString().isEmpty())
+            {
+                model.setData(index, true, selected);
+                break;
+            }
+        }
+    }
+    const std::pair<const char*, EUiState> panels[] = {{"nameDialog", eUiStateProjectsName},
+                                                       {"deleteQuestion", eUiStateProjectsQuestion},
+                                                       {"aboutPanel", eUiStateProjectsAbout}};
+    for (const auto& [name, shownIn] : panels)
+    {
+        QQuickItem* panel = anyItem(root, name);
+        if (!panel)
+            return false;
+        panel->setVisible(state == shownIn);
+    }
+    return testsupport::runEventsUntil([&] {
+        return projects.hasSelection() == (state == eUiStateProjectsSelection) &&
+               (anyItem(root, "folderPathLabel") && anyItem(root, "folderPathLabel")->isVisible()) == folder;
+    });
+}
+
 const char* stateName(EUiState state)
 {
     switch (state)
@@ -164,8 +217,35 @@ const char* stateName(EUiState state)
         return "catalogue search";
     case eUiStateCatalogueMaterials:
         return "catalogue materials";
+    case eUiStateProjects:
+        return "projects";
+    case eUiStateProjectsSelection:
+        return "projects, one selected";
+    case eUiStateProjectsFolder:
+        return "projects, a folder open";
+    case eUiStateProjectsName:
+        return "projects, a name asked";
+    case eUiStateProjectsQuestion:
+        return "projects, the deletion asked";
+    case eUiStateProjectsAbout:
+        return "projects, about";
     }
     return "";
+}
+
+// Every row of the state is a visible item centred where the table says.
+void expectRowsPlaced(QQuickItem* root, EUiState state)
+{
+    for (const Control& control : kControls)
+    {
+        if (control.state != state)
+            continue;
+        QQuickItem* item = visibleItem(root, control.objectName);
+        ASSERT_NE(item, nullptr) << control.objectName << " in " << stateName(state);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2.0, item->height() / 2.0));
+        EXPECT_LE(std::abs(centre.x() - control.x), 2.0) << control.objectName << " in " << stateName(state);
+        EXPECT_LE(std::abs(centre.y() - control.y), 2.0) << control.objectName << " in " << stateName(state);
+    }
 }
 } // namespace ui_layout_test
 
@@ -184,6 +264,10 @@ TEST(UiLayout, EveryRowIsAVisibleItemCentredWhereTheTableSays)
         << testsupport::readText(Logger::instance()->logFilePath());
     ASSERT_EQ(int(root->width()), kWindowWidth);
     ASSERT_EQ(int(root->height()), kWindowHeight);
+    // A first launch opens the sample house.
+    qml::ProjectManagerWrapper& projects = *qml::ProjectManagerWrapper::getInstance();
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return projects.hasCurrentProject(); }))
+        << testsupport::readText(Logger::instance()->logFilePath());
     QQuickItem* editor = root->findChild<QQuickItem*>(QStringLiteral("planEditorLoader"))->childItems().value(0);
     ASSERT_NE(editor, nullptr);
 
@@ -194,16 +278,7 @@ TEST(UiLayout, EveryRowIsAVisibleItemCentredWhereTheTableSays)
                                  eUiStateCatalogueSearch, eUiState3D, eUiStateCatalogueMaterials})
     {
         ASSERT_TRUE(enter(wrapper, root, editor, state, picture)) << stateName(state);
-        for (const Control& control : kControls)
-        {
-            if (control.state != state)
-                continue;
-            QQuickItem* item = visibleItem(root, control.objectName);
-            ASSERT_NE(item, nullptr) << control.objectName << " in " << stateName(state);
-            const QPointF centre = item->mapToScene(QPointF(item->width() / 2.0, item->height() / 2.0));
-            EXPECT_LE(std::abs(centre.x() - control.x), 2.0) << control.objectName << " in " << stateName(state);
-            EXPECT_LE(std::abs(centre.y() - control.y), 2.0) << control.objectName << " in " << stateName(state);
-        }
+        expectRowsPlaced(root, state);
         // Nothing the editor shows in this state covers the drawing area;
         // the settings panel stands over it while open.
         if (panelState(state))
@@ -217,5 +292,15 @@ TEST(UiLayout, EveryRowIsAVisibleItemCentredWhereTheTableSays)
                 << child->objectName().toStdString() << " " << child->metaObject()->className() << " in "
                 << stateName(state);
         }
+    }
+
+    // The projects screen, once the project is closed.
+    projects.closeCurrentProject();
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return visibleItem(root, "projectsScreen") != nullptr; }));
+    for (const EUiState state : {eUiStateProjects, eUiStateProjectsSelection, eUiStateProjectsFolder,
+                                 eUiStateProjectsName, eUiStateProjectsQuestion, eUiStateProjectsAbout})
+    {
+        ASSERT_TRUE(enterProjects(root, state)) << stateName(state);
+        expectRowsPlaced(root, state);
     }
 }

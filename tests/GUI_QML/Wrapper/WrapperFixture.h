@@ -3,9 +3,11 @@
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/ApplicationWrapperListener.h"
 #include "GUI_QML/CbxDeclarativeView.h"
+#include "GUI_QML/ProjectManagerWrapper.h"
 #include "PackageTestSupport.h"
 #include "Platform/Logger.h"
 #include "PlatformTestSupport.h"
+#include "ProgramHarness.h"
 #include "TestData.h"
 
 #include <QCoreApplication>
@@ -99,6 +101,32 @@ inline bool initCollectingWarnings(qml::ApplicationWrapper& wrapper, std::string
     collectQmlWarnings(wrapper, warnings);
     QSignalSpy initialized(&wrapper, &qml::ApplicationWrapper::initializedChanged);
     return wrapper.initialized() || initialized.wait(120000);
+}
+
+// Writes the settings file of an earlier run into the test's home, before
+// the start: no first launch, so no sample project is copied.
+inline bool writeEarlierRunSettings()
+{
+    const char* home = std::getenv("HOME");
+    return home && writeSettingsFile(settingsFilePath(home), std::string());
+}
+
+// Makes a new, empty project and opens it, as the user does on the
+// projects screen; whether it is open on the plan.
+inline bool openNewProject(qml::ApplicationWrapper& wrapper, const QString& name)
+{
+    qml::ProjectManagerWrapper* projects = qml::ProjectManagerWrapper::getInstance();
+    return projects && projects->createNewProjectAsCurrent(name) >= 0 &&
+           runEventsUntil([&wrapper] { return wrapper.editionMode() == 0; });
+}
+
+// How many times the text holds the fragment.
+inline int occurrences(const std::string& text, const std::string& fragment)
+{
+    int count = 0;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
+        ++count;
+    return count;
 }
 
 // What the program logged so far; empty before its logger exists.

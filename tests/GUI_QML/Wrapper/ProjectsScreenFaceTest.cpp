@@ -1,0 +1,112 @@
+// The projects screen of the program's own user interface, in this process
+// over three projects. A QML warning fails the test.
+#include "Core/Application/Application.h"
+#include "Core/Localizer/Localizer.h"
+#include "FixtureProject.h"
+#include "GUI_QML/ProjectManagerWrapper.h"
+#include "GUI_QML/ProjectModel.h"
+#include "ProjectsStartFixture.h"
+#include "TestData.h"
+#include "WrapperFixture.h"
+
+#include <QDateTime>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using projects_start_test::StartedProgram;
+
+// The projects screen over three projects: a name the manager refuses keeps
+// the dialog open with its reason and makes nothing; a search without a
+// match says so; each order chosen in the selector is the grid's order.
+TEST(ProjectsScreenFace, RefusesNamesSearchesAndSorts)
+{
+    HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
+    StartedProgram program([] {
+        const std::string home = projects_start_test::home();
+        return !testsupport::writeFixtureProject(home, "Cedar").empty() &&
+               !testsupport::writeFixtureProject(home, "Aster").empty() &&
+               !testsupport::writeFixtureProject(home, "Birch").empty();
+    });
+    ASSERT_TRUE(program.ready) << testsupport::programLog();
+    core::ProjectManager& manager = program.manager();
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return manager.hasCurrentProject(); }));
+    qml::ProjectManagerWrapper& projects = *qml::ProjectManagerWrapper::getInstance();
+    projects.closeCurrentProject();
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return program.projectsScreenShown(); }));
+    QQuickItem* root = program.wrapper.view()->rootObject();
+    const auto named = [root](const char* name) { return root->findChild<QQuickItem*>(QLatin1String(name)); };
+
+    // A refused name.
+    QQuickItem* dialog = named("nameDialog");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "ask", Q_ARG(QVariant, QStringLiteral("project")),
+                                          Q_ARG(QVariant, QStringLiteral("a/b"))));
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "accept"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(named("nameDialogError")->property("text").toString().toStdString(),
+              program.wrapper.application()->localizer()->translate("PROJECTS_MENU_ERROR_WRONG_NAME"));
+    EXPECT_EQ(manager.getProjects().size(), 3u);
+    EXPECT_FALSE(manager.hasCurrentProject());
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "close"));
+
+    // A search without a match.
+    QQuickItem* search = named("searchField");
+    QQuickItem* none = named("noProjectLabel");
+    ASSERT_TRUE(search && none);
+    EXPECT_FALSE(none->isVisible());
+    search->setProperty("text", QStringLiteral("zzz"));
+    EXPECT_TRUE(testsupport::runEventsUntil([&] { return none->isVisible(); }));
+    search->setProperty("text", QString());
+    EXPECT_TRUE(testsupport::runEventsUntil([&] { return !none->isVisible(); }));
+
+    // Each order: the selector's choice, the model's rows, the grid's tiles.
+    QQuickItem* selector = named("sortSelector");
+    QQuickItem* grid = named("projectsGrid");
+    ASSERT_TRUE(selector && grid);
+    qml::ProjectModel& model = *projects.model();
+    const int nameRole = model.roleNames().key("name");
+    const int dateRole = model.roleNames().key("lastModificationDate");
+    struct Entry
+    {
+        std::string name;
+        qint64 date;
+    };
+    std::vector<Entry> entries;
+    for (int row = 1; row < model.rowCount(); ++row)
+        entries.push_back({model.data(model.index(row), nameRole).toString().toStdString(),
+                           model.data(model.index(row), dateRole).toDateTime().toMSecsSinceEpoch()});
+    ASSERT_EQ(entries.size(), 3u);
+    for (int sorting = 0; sorting < 4; ++sorting)
+    {
+        SCOPED_TRACE(sorting);
+        ASSERT_TRUE(QMetaObject::invokeMethod(selector, "activated", Q_ARG(int, sorting)));
+        EXPECT_EQ(projects.sorting(), sorting);
+        std::vector<Entry> expected = entries;
+        std::stable_sort(expected.begin(), expected.end(), [sorting](const Entry& a, const Entry& b) {
+            if (sorting >= 2 || a.date == b.date)
+                return sorting == 3 ? b.name < a.name : a.name < b.name;
+            return sorting == 0 ? a.date < b.date : b.date < a.date;
+        });
+        std::vector<std::string> wanted;
+        for (const Entry& entry : expected)
+            wanted.push_back("projectTile_" + entry.name);
+        std::vector<std::string> shown;
+        ASSERT_TRUE(testsupport::runEventsUntil([&] {
+            shown.clear();
+            for (int index = 1; index < 4; ++index)
+            {
+                QQuickItem* tile = nullptr;
+                QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile), Q_ARG(int, index));
+                shown.push_back(tile ? tile->objectName().toStdString() : std::string());
+            }
+            return shown == wanted;
+        })) << testing::PrintToString(shown);
+    }
+    EXPECT_EQ(program.warnings, "");
+}

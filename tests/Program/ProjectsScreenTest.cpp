@@ -1,0 +1,206 @@
+// The projects screen end to end, driven as a user drives it: a first launch
+// opens the sample house; a new project, a folder, a drag into the folder, a
+// rename, a copy and its deletion leave exactly those archives on disk; a
+// restart reopens the project last opened, and a start with an archive of
+// another folder imports and opens it.
+#include "ProgramHarness.h"
+#include "TestData.h"
+#include "UiLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace projects_screen_test
+{
+namespace fs = std::filesystem;
+namespace ui = testsupport::uilayout;
+using namespace std::chrono_literals;
+
+const char* const kShown = "Projects screen shown";
+
+// Whether the condition holds, polled for up to a minute: the program moves
+// files in its own process and tells the test nothing of it.
+bool eventually(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(200ms);
+    }
+    return true;
+}
+
+// The archives under the projects folder, relative to it, sorted.
+std::vector<std::string> relativeArchives(const std::string& home)
+{
+    const fs::path root = fs::path(home) / "Documents/Casabloc/projects";
+    std::vector<std::string> found;
+    for (const std::string& archive : testsupport::projectArchives(home))
+        found.push_back(fs::relative(archive, root).string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// How many colours the tile in the row and column of the grid shows,
+// inside its margin.
+int tileColours(testsupport::ProgramHarness& harness, const std::string& png, int row, int column)
+{
+    return harness.colourCount(png, ui::kGridLeft + column * ui::kTileWidth + 8,
+                               ui::kGridTop + row * ui::kTileHeight + 8, ui::kTileWidth - 16, ui::kTileHeight - 16);
+}
+} // namespace projects_screen_test
+
+TEST(ProjectsScreen, FirstLaunchSampleThenProjectsFoldersAndRestart)
+{
+    using namespace projects_screen_test;
+    using testsupport::lastLines;
+    using testsupport::qmlWarnings;
+    testsupport::ProgramHarness harness(true);
+    std::string reason;
+    const bool display = harness.startDisplay(reason);
+    HD_REQUIRE_PROGRAM_DISPLAY(display, reason);
+    const bool tools = harness.hasDrivingTools(reason);
+    HD_REQUIRE_PROGRAM_DISPLAY(tools, reason);
+    const std::string home = harness.home();
+    const fs::path projects = fs::path(home) / "Documents/Casabloc/projects";
+
+    std::unique_ptr<testsupport::ChildProcess> program =
+        harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+    ASSERT_TRUE(program->waitForOutput("Opening project \"The Modern Farmhouse\"", 120s))
+        << lastLines(program->output());
+    const std::string window = harness.waitForWindow("Casabloc", 60s);
+    ASSERT_FALSE(window.empty()) << lastLines(program->output());
+    std::string typed;
+    const auto run = [&](std::vector<std::string> script) {
+        script.insert(script.begin(), {"xdotool", "windowfocus", "--sync", window});
+        return harness.runTool(script, typed) == 0;
+    };
+    const auto click = [&](int x, int y, const char* button = "1") {
+        return run({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", button, "sleep",
+                    "0.5"});
+    };
+    const auto showProjects = [&] {
+        const int shown = program->countInOutput(kShown);
+        return click(ui::kProjects.x, ui::kProjects.y) && program->waitForOutput(kShown, 30s, shown + 1);
+    };
+    const auto askName = [&](const char* purpose, int x, int y, const std::string& name) {
+        const std::string asked = std::string("Projects screen asks for a name: ") + purpose;
+        const int before = program->countInOutput(asked);
+        return click(x, y) && program->waitForOutput(asked, 30s, before + 1) &&
+               run({"key", "ctrl+a", "type", "--delay", "50", name}) && run({"key", "Return", "sleep", "0.5"});
+    };
+
+    // The sample house fills the plan with more than one colour.
+    const std::string sample = home + "/sample.png";
+    ASSERT_TRUE(eventually(
+        [&] { return harness.settledScreenshot(window, sample) && harness.colourCount(sample) > 1; }));
+
+    // Its tile is on the projects screen, after the new project's.
+    ASSERT_TRUE(showProjects()) << typed << lastLines(program->output());
+    const std::string grid = home + "/grid.png";
+    ASSERT_TRUE(eventually(
+        [&] { return harness.settledScreenshot(window, grid) && tileColours(harness, grid, 0, 1) > 1; }));
+
+    // A new project opens on an empty plan, unlike the sample's.
+    std::string failure;
+    ASSERT_TRUE(harness.createProject(*program, window, "Villa", failure)) << failure << lastLines(program->output());
+    EXPECT_TRUE(fs::exists(projects / "Villa.cblk"));
+    const std::string empty = home + "/empty.png";
+    ASSERT_TRUE(harness.settledScreenshot(window, empty));
+    EXPECT_GT(harness.differingShare(sample, empty), 0.005) << "the sample house looks like an empty project";
+
+    // Back on the projects, the newest first: the new project's tile.
+    ASSERT_TRUE(showProjects()) << typed << lastLines(program->output());
+    ASSERT_TRUE(eventually(
+        [&] { return harness.settledScreenshot(window, grid) && tileColours(harness, grid, 0, 1) > 1; }));
+
+    // A folder, listed before the projects; the project dragged onto it.
+    ASSERT_TRUE(askName("folder", ui::kNewFolder.x, ui::kNewFolder.y, "Old")) << typed;
+    ASSERT_TRUE(eventually([&] { return fs::is_directory(projects / "Old"); }));
+    ASSERT_TRUE(harness.settledScreenshot(window, grid));
+    const int villaX = ui::tileCentreX(0);
+    const int villaY = ui::tileCentreY(1);
+    const int oldX = ui::tileCentreX(1);
+    const int oldY = ui::tileCentreY(0);
+    std::vector<std::string> drag{"mousemove", "--window", window, std::to_string(villaX), std::to_string(villaY),
+                                  "mousedown", "1", "sleep", "0.3"};
+    for (int k = 1; k <= 10; ++k)
+        drag.insert(drag.end(), {"mousemove", "--window", window, std::to_string(villaX + (oldX - villaX) * k / 10),
+                                 std::to_string(villaY + (oldY - villaY) * k / 10), "sleep", "0.1"});
+    drag.insert(drag.end(), {"sleep", "0.3", "mouseup", "1"});
+    ASSERT_TRUE(run(drag)) << typed;
+    ASSERT_TRUE(eventually([&] { return fs::exists(projects / "Old/Villa.cblk"); })) << lastLines(program->output());
+
+    // The folder opened: its project stands in the row after the folder's.
+    ASSERT_TRUE(click(oldX, oldY));
+    ASSERT_TRUE(eventually([&] {
+        return harness.settledScreenshot(window, grid) &&
+               harness.colourCount(grid, ui::kFolderPath.x - 230, ui::kFolderPath.y - 10, 460, 20) > 1;
+    }));
+    // Selected by a right click and renamed.
+    ASSERT_TRUE(click(villaX, villaY, "3"));
+    ASSERT_TRUE(askName("rename", ui::kRename.x, ui::kRename.y, "Villa 2")) << typed;
+    ASSERT_TRUE(eventually([&] { return fs::exists(projects / "Old/Villa 2.cblk"); })) << lastLines(program->output());
+
+    // Selected again (the rename may leave it so or not) and copied; the
+    // copy found by a search, selected alone and deleted.
+    ASSERT_TRUE(click(ui::kClearSelection.x, ui::kClearSelection.y));
+    ASSERT_TRUE(click(villaX, villaY, "3"));
+    ASSERT_TRUE(click(ui::kDuplicate.x, ui::kDuplicate.y));
+    ASSERT_TRUE(eventually([&] { return relativeArchives(home).size() == 3; })) << lastLines(program->output());
+    ASSERT_TRUE(click(ui::kClearSelection.x, ui::kClearSelection.y));
+    ASSERT_TRUE(click(ui::kSearch.x, ui::kSearch.y) && run({"type", "--delay", "50", "copy"})) << typed;
+    ASSERT_TRUE(harness.settledScreenshot(window, grid));
+    ASSERT_TRUE(click(ui::tileCentreX(1), ui::tileCentreY(0), "3"));
+    ASSERT_TRUE(click(ui::kDelete.x, ui::kDelete.y));
+    ASSERT_TRUE(click(ui::kDeleteConfirm.x, ui::kDeleteConfirm.y));
+    ASSERT_TRUE(eventually([&] { return relativeArchives(home).size() == 2; })) << lastLines(program->output());
+    EXPECT_EQ(relativeArchives(home), (std::vector<std::string>{"Old/Villa 2.cblk", "The Modern Farmhouse.cblk"}));
+    std::string listing;
+    EXPECT_EQ(harness.runTool({"unzip", "-l", (projects / "Old/Villa 2.cblk").string()}, listing), 0) << listing;
+    EXPECT_NE(listing.find("project.proto"), std::string::npos) << listing;
+
+    program->signal(SIGTERM);
+    EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+    EXPECT_EQ(qmlWarnings(program->output()), "");
+
+    // A restart in the same home reopens the project last opened, found by
+    // its archive.
+    program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+    EXPECT_TRUE(program->waitForOutput("Opening project \"Villa 2\"", 120s)) << lastLines(program->output());
+    std::string settings;
+    const std::string decode = std::string("'") + HD_PROTOC + "' --proto_path='" + HD_SCHEMA_ROOT +
+                               "' --decode=proto.core.Settings Core/core.proto < '" + home +
+                               "/Documents/Casabloc/settings.proto'";
+    EXPECT_EQ(harness.runTool({"sh", "-c", decode}, settings), 0) << settings;
+    EXPECT_NE(settings.find("project_path_to_load_at_start: \"" + (projects / "Old/Villa 2.cblk").string() + "\""),
+              std::string::npos)
+        << settings;
+    program->signal(SIGTERM);
+    EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+    EXPECT_EQ(qmlWarnings(program->output()), "");
+
+    // A start with an archive of another folder imports and opens it.
+    const fs::path elsewhere = fs::path(home) / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::copy_file(projects / "Old/Villa 2.cblk", elsewhere / "Villa 2.cblk");
+    program = harness.start({HD_PROGRAM_PATH, "-console", (elsewhere / "Villa 2.cblk").string()}, "",
+                            {{"LANGUAGE", "en"}});
+    EXPECT_TRUE(program->waitForOutput("import project: " + (elsewhere / "Villa 2.cblk").string(), 120s))
+        << lastLines(program->output());
+    EXPECT_TRUE(eventually([&] { return relativeArchives(home).size() == 3; })) << lastLines(program->output());
+    EXPECT_TRUE(program->waitForOutput("Opening project \"Villa 2 ", 60s)) << lastLines(program->output());
+    program->signal(SIGTERM);
+    EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+    EXPECT_EQ(qmlWarnings(program->output()), "");
+}
