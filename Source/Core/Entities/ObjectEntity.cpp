@@ -67,6 +67,7 @@ ObjectEntity::~ObjectEntity()
     mPositionNode.reset();
     // The parts draw the meshes' vertex data: they go before the copies.
     destroyAllSubEntities();
+    mSubEntityList.clear();
     mDrawnSubEntities.clear();
     mSubEntities3D.clear();
     mTopViewSubEntities.clear();

@@ -204,9 +204,14 @@ public:
 
     bool hasSubEntities() const { return !mSubEntityList.empty(); }
     bool hasBooleanSubEntity(const SubEntity* subEntity) const;
-    // A printable model is not taken per part: nothing is done, and the
-    // element-level part list stays empty.
-    bool setSubEntityMaterial(const std::string&, const std::string&) { return true; }
+    // The print parts (ObjectEntityParts.cpp): loads the printable model
+    // at the path through the mesh manager's group and appends one part per
+    // sub-mesh ("<mesh>_<sub-mesh>") to the element-level part list, which
+    // only the print preview shows. The parts draw the manager's shared vertex
+    // data, whose CPU copies the printable-model export reads. A second call
+    // for the same model adds nothing; another model replaces the parts. False
+    // when the model does not load (the parts stay as they were).
+    bool setSubEntityMaterial(const std::string& group, const std::string& path);
     // Appends the entity of every object carried by this one (null for one
     // without an entity), in the object's order.
     void appendChildObjectEntities(std::vector<ObjectEntity*>& entities) const;
@@ -493,5 +498,7 @@ private:
         mRoofClipVolumes{this};
     // Per mesh of mMeshes, per sub-mesh, the part that draws it.
     std::vector<std::vector<SubMeshPart>> mSubMeshParts;
+    // The printable model the print parts were made from; empty without any.
+    std::string mPrintModelPath;
 };
 } // namespace core

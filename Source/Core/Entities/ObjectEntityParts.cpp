@@ -1,5 +1,5 @@
 // The parts of an object entity: the model's meshes turned into named parts,
-// and the bay view of a door or window.
+// the bay view of a door or window, and the parts of its printable model.
 #include "Core/Entities/ObjectEntity.h"
 
 #include "Architecture/Architecture.h"
@@ -13,6 +13,7 @@
 #include "Engine3D/DynamicStorage.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/Mesh.h"
+#include "Engine3D/MeshManager.h"
 #include "Engine3D/Renderable.h"
 #include "Engine3D/SceneNode.h"
 #include "Engine3D/SubMesh.h"
@@ -369,5 +370,65 @@ SubEntity* ObjectEntity::createOpeningSubEntity(const std::string& name, const e
     mDrawnSubEntities.push_back(part);
     mOpeningSubEntities.push_back(part);
     return part;
+}
+
+// The print parts: the parts of the printable model, kept in the
+// element-level part list, which the print preview shows and the
+// printable-model export reads.
+bool ObjectEntity::setSubEntityMaterial(const std::string& group, const std::string& path)
+{
+    if (!mSubEntityList.empty() && path == mPrintModelPath)
+        return true;
+    engine3D::MeshManager* manager = engine3D::MeshManager::getInstance();
+    std::vector<engine3D::Mesh*> meshes;
+    if (!manager || !manager->load(group, path, meshes))
+    {
+        utilities::log(eLogLevelWarning, __FILE__, __LINE__, "Printable model \"%s\" cannot be loaded", path.c_str());
+        return false;
+    }
+
+    for (SubEntity* part : mSubEntityList)
+        destroySubEntity(part);
+    mSubEntityList.clear();
+    mPrintModelPath = path;
+    for (const engine3D::Mesh* mesh : meshes)
+        for (const engine3D::SubMesh* subMesh : mesh->getSubMeshes())
+        {
+            const std::string name = mesh->getName() + "_" + subMesh->getName();
+            // A name the model's own parts (or an earlier print part) use would
+            // replace that part while its lists still point to it.
+            if (subEntities().count(name) != 0)
+            {
+                utilities::log(eLogLevelWarning, __FILE__, __LINE__,
+                               "Printable model \"%s\": part \"%s\" is named twice, the second is left out",
+                               path.c_str(), name.c_str());
+                continue;
+            }
+            const std::shared_ptr<engine3D::Material> meshMaterial = subMesh->getMaterial();
+            auto* renderable = new engine3D::Renderable(name);
+            // The mesh manager's vertex data keeps its CPU copy: the export
+            // reads the vertices from there.
+            renderable->setVertexData(subMesh->getVertexData(), false);
+            if (meshMaterial)
+                renderable->setMaterial(meshMaterial);
+            renderable->setScene(currentArchitectureScene());
+            renderable->setRenderFlags(kLayerElements);
+            SubEntity* part = createSubEntity(name);
+            part->addRenderable(renderable);
+            part->setDefaultMaterial(meshMaterial);
+            if (const std::shared_ptr<engine3D::Material>& defaults = part->defaultMaterial())
+                part->material()->copy(*defaults);
+            // Hidden until the visibility update finds the object printed.
+            part->setVisible(false);
+            mSubEntityList.push_back(part);
+        }
+
+    // The new parts take the object's materials and their visibility at the
+    // next update; the white print map names them from now on.
+    mMaterialNames.setDirty();
+    mMaterialNames.get();
+    onMaterialNamesChanged();
+    mVisibleDirty.setDirty();
+    return true;
 }
 } // namespace core

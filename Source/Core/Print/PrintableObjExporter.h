@@ -8,7 +8,9 @@
 #include <QString>
 #include <QThread>
 
+#include <array>
 #include <atomic>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -28,6 +30,7 @@ class IPrintableObjExporterWrapper;
 class IProject;
 class ObjectEntity;
 class RoomEntity;
+class SubEntity;
 class WallEntity;
 } // namespace core
 
@@ -175,6 +178,24 @@ public:
 
     static constexpr int kNeverPriced = 10000;
 
+    // A texture of the printed model, kept under its exported file name: the
+    // name it has in the export folder's "textures" and in the material file.
+    struct TextureEntry
+    {
+        // The source texture's file name (for a downloaded one, its name in
+        // the content server's "PrintableTextures/").
+        std::string mFileName;
+        // Tint or plain colour, each 0..1; a red of -1 or less means none.
+        std::array<float, 3> mColor{{-2.0f, -2.0f, -2.0f}};
+        // The source is one of the user's imported textures.
+        bool mImported = false;
+        // The material has no texture: the file is an 8 x 8 image of mColor.
+        bool mGenerated = false;
+    };
+    using TextureMap = std::map<std::string, TextureEntry>;
+    // The texture used in place of a part without a material.
+    static constexpr const char* kDefaultTextureName = "enduit_004.jpg";
+
     // The printer's volume: a footprint fits when its sides, in printed
     // units, lie strictly below these in either orientation, a height when
     // it lies strictly below kPrinterHeight.
@@ -313,6 +334,17 @@ public:
     core::IProject* project() const { return mProject; }
     int threadMode() const { return mThreadMode; }
 
+    // The exported file name of the part's texture, recorded in textures
+    // unless the name is there already (the first entry of a name wins): the
+    // source name, with ".webp" turned into ".png" (alpha) or ".jpg", and the
+    // overlay colour appended as "_%f_%f_%f" before the extension; for an
+    // untextured material a generated 8 x 8 ".jpg" named after its diffuse
+    // colour; "enduit_004.jpg", recorded nowhere, for a part without a
+    // material. Runs on either thread; it touches nothing but the map.
+    static std::string textureFileName(const core::SubEntity* subEntity, TextureMap& textures);
+    // The textures the last written or previewed model uses.
+    const TextureMap& textures() const { return mTextures; }
+
     // A model or texture download that failed on its fallback folder too:
     // logged, the chain goes on without the file.
     void downloadFallbackFailed(const std::string& url, const std::string& errorString);
@@ -417,5 +449,10 @@ private:
     std::vector<std::pair<QString, QString>> mExcludedObjects;
     FabZatWrapper* mFabZatWrapper = nullptr;
     utilities::BasicProperty<int, PrintableObjExporter, &PrintableObjExporter::emptySlot> mIncludedRoomCount{this, 0};
+
+    // Printable catalogue data and textures.
+    // Every texture of the last written or previewed model, by exported name;
+    // no lock: only the one writing the model or the order touches it.
+    TextureMap mTextures;
 };
 } // namespace engine3D
