@@ -69,8 +69,15 @@ void PrintableObjExporter::runPriceExport()
 {
     emit onProgress(30.0f);
     setProgressText(kProgressExporting);
+    const bool written = writeObj(mExportFolder + "/");
     if (gPrintExportAborted.load() != 0)
         return;
+    // A model that was not written whole must not be priced as if it were.
+    if (!written)
+    {
+        emit onExportFailed();
+        return;
+    }
     emit onProgress(66.0f);
     setProgressText(kProgressArchiving);
     const std::string archive = FabZatWrapper::prepareObjForPrice(mExportFolder + "/export.obj");
