@@ -359,25 +359,6 @@ public:
 
     // The printable model: "export.obj" and its material library.
 
-    // An exported texture: its file name in the export folder's "textures"
-    // folder is the key of the textures map.
-    struct TextureEntry
-    {
-        // The source texture's file name.
-        std::string mFileName;
-        // Tint or solid colour (0..1); a red of -2 means none, any red above
-        // -1 counts as set.
-        std::array<float, 3> mColor{{-2.0f, -2.0f, -2.0f}};
-        // One of the user's imported textures.
-        bool mImported = false;
-        // No texture: an 8 x 8 image of the colour, made locally.
-        bool mGenerated = false;
-    };
-    using TextureMap = std::map<std::string, TextureEntry>;
-    // The exported texture name of the part's material, recorded in the
-    // textures map unless the name is there already.
-    static std::string textureFileName(const core::SubEntity* part, TextureMap& textures);
-    const TextureMap& textures() const { return mTextures; }
 
     // Indices are 32-bit: one group may hold more vertices than a part's
     // 16-bit indices can reach.

@@ -73,53 +73,7 @@ const math::Transform3& transformOrIdentity(const math::Transform3* transform)
     static const math::Transform3 identity;
     return transform ? *transform : identity;
 }
-
-// "_%f_%f_%f" of the colour followed by the extension.
-std::string colourSuffix(const float* colour, const std::string& extension)
-{
-    return utilities::format("_%f_%f_%f%s", double(colour[0]), double(colour[1]), double(colour[2]),
-                             extension.c_str());
-}
 } // namespace
-
-std::string PrintableObjExporter::textureFileName(const core::SubEntity* part, TextureMap& textures)
-{
-    const Material* material = part ? part->material().get() : nullptr;
-    if (!material)
-        return kDefaultTexture;
-    TextureEntry entry;
-    std::string name;
-    if (const Texture* texture = material->getDiffuseTexture().get())
-    {
-        const std::string& path = texture->getName();
-        const size_t slash = path.rfind('/');
-        std::string source = slash == std::string::npos ? path : path.substr(slash + 1);
-        const size_t dot = source.rfind('.');
-        std::string extension = dot == std::string::npos ? std::string() : source.substr(dot);
-        if (extension == ".webp")
-        {
-            extension = texture->hasAlpha() ? ".png" : ".jpg";
-            source = source.substr(0, dot) + extension;
-        }
-        const float* overlay = material->getOverlayColor();
-        name = source;
-        if (overlay[0] > -1.0f && !extension.empty())
-            name = utilities::replaceAll(name, extension, colourSuffix(overlay, extension));
-        entry.mFileName = source;
-        entry.mColor = {{overlay[0], overlay[1], overlay[2]}};
-        entry.mImported = texture->isImported();
-    }
-    else
-    {
-        const float* diffuse = material->getDiffuseColor();
-        name = colourSuffix(diffuse, ".jpg");
-        entry.mFileName = name;
-        entry.mColor = {{diffuse[0], diffuse[1], diffuse[2]}};
-        entry.mGenerated = true;
-    }
-    textures.emplace(name, entry);
-    return name;
-}
 
 bool PrintableObjExporter::writeObj(const std::string& folder)
 {
