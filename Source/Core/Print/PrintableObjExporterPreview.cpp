@@ -437,8 +437,10 @@ void PrintableObjExporter::buildFloorSlab(const PrintRoom& room)
             const Texcoord& uv = slab.mTexcoords[corner];
             texcoords.emplace_back(uv[0], uv[1]);
         }
+    // With room for tangents: the room's thickness part draws a format that
+    // holds them, and computes them itself.
     DynamicStorage storage;
-    storage.begin(kPrimitiveModeTriangles, uint32_t(points.size()), true, true, false);
+    storage.begin(kPrimitiveModeTriangles, uint32_t(points.size()), true, true, true);
     if (!points.empty())
         storage.addTriangles(points, &texcoords);
     entity->setFloorThicknessMesh(storage);
