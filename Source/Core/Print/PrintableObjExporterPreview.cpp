@@ -97,6 +97,31 @@ void offerAtScaleOnly(RoomSet& set, int scale)
     set.mChanges.insert(PrintableObjExporter::kNeverPriced);
 }
 
+// Within a set cut from another, each entity is printed by one room: the
+// room that printed it before when it is there, else the first room that
+// shares it takes it over.
+template <typename Print>
+void settleOwners(RoomSet& set, std::vector<Print> PrintRoom::*owned, std::vector<Print> PrintRoom::*shared)
+{
+    std::set<const void*> printed;
+    for (const PrintRoom& room : set.mRooms)
+        for (const Print& print : room.*owned)
+            printed.insert(print.mEntity);
+    for (PrintRoom& room : set.mRooms)
+    {
+        std::vector<Print> stay;
+        for (Print& print : room.*shared)
+            (printed.insert(print.mEntity).second ? room.*owned : stay).push_back(print);
+        room.*shared = std::move(stay);
+    }
+}
+
+void settleOwners(RoomSet& set)
+{
+    settleOwners(set, &PrintRoom::mWalls, &PrintRoom::mSharedWalls);
+    settleOwners(set, &PrintRoom::mObjects, &PrintRoom::mSharedObjects);
+}
+
 // The corners of a side quad (its two triangles) as one sorted key; a
 // degenerate quad pads with the largest index.
 using QuadKey = std::array<uint32_t, 4>;
@@ -541,6 +566,7 @@ void PrintableObjExporter::splitDisconnectedRoomSets(std::vector<RoomSet>& sets)
                 .mRooms.push_back(room);
         for (RoomSet* part : {&joined, &rest})
         {
+            settleOwners(*part);
             part->mChanges.insert(kNeverPriced);
             updateRoomSetFit(*part);
             updateIncludedBounds(*part);
@@ -633,6 +659,8 @@ void PrintableObjExporter::splitRoomSetsForScale(int scale, std::vector<RoomSet>
     pieces.erase(std::remove_if(pieces.begin() + std::ptrdiff_t(firstPiece), pieces.end(),
                                 [](const RoomSet& piece) { return piece.mRooms.empty(); }),
                  pieces.end());
+    for (size_t p = firstPiece; p < pieces.size(); ++p)
+        settleOwners(pieces[p]);
 }
 
 void PrintableObjExporter::computeRoomSetCircle(RoomSet& set) const

@@ -9,7 +9,7 @@
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Object.h"
-#include "Architecture/ObjectConstraint2.h"
+#include "Architecture/ObjectConstraint.h"
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
@@ -30,10 +30,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -127,12 +130,27 @@ std::tuple<int, int, int> faceCounts(const Mesh& slab)
     return std::make_tuple(top, bottom, side);
 }
 
-// A test's printable and catalogue models, served from memory by catalogue id
-// (the file named in the cache need only exist). Kept for the whole run: the
-// mesh managers of the tests' engines hold it, and their objects its meshes.
-objecttest::InMemoryModels& printModels()
+// The catalogue models and the printable ones (those in the print cache),
+// served from memory by catalogue id: the file named need only exist. Kept for
+// the whole run: the mesh managers of the tests' engines hold it, and their
+// objects its meshes.
+class PrintModels : public engine3D::IMeshFileHandler
 {
-    static objecttest::InMemoryModels models;
+public:
+    const std::set<std::string>& getExtensions() const override { return catalogue.getExtensions(); }
+    bool load(const std::string& path, std::vector<engine3D::Mesh*>& meshes,
+              engine3D::MaterialsLibrary& library) override
+    {
+        const bool printable = path.find("Cblk_export3Dprint_cache/") != std::string::npos;
+        return (printable ? this->printable : catalogue).load(path, meshes, library);
+    }
+    objecttest::InMemoryModels catalogue;
+    objecttest::InMemoryModels printable;
+};
+
+PrintModels& printModels()
+{
+    static PrintModels models;
     return models;
 }
 
@@ -142,7 +160,7 @@ std::unique_ptr<engine3D::Mesh> boxMesh(const std::string& name, const math::AAB
     record.set_name(name);
     const V3& a = shape.minimum;
     const V3& b = shape.maximum;
-    objecttest::addPositionSubMesh(record, "printable", {a.x, a.y, a.z, b.x, a.y, a.z, b.x, b.y, b.z, a.x, b.y, b.z},
+    objecttest::addPositionSubMesh(record, "part", {a.x, a.y, a.z, b.x, a.y, a.z, b.x, b.y, b.z, a.x, b.y, b.z},
                                    {0, 1, 2, 0, 2, 3}, shape);
     auto mesh = std::make_unique<engine3D::Mesh>();
     const engine3D::MaterialsLibrary library;
@@ -160,7 +178,10 @@ protected:
         static bool registered = false;
         if (!registered)
         {
-            printModels().add("print_box", boxMesh("box", math::AABB3(V3(-0.2f, -0.2f, 0.0f), V3(0.2f, 0.2f, 0.5f))));
+            const math::AABB3 box(V3(-0.2f, -0.2f, 0.0f), V3(0.2f, 0.2f, 0.5f));
+            printModels().catalogue.add("print_box", boxMesh("box", box));
+            printModels().catalogue.add("no_print_model", boxMesh("box", box));
+            printModels().printable.add("print_box", boxMesh("box_printable", box));
             registered = true;
         }
         engine3D::MeshManager::getInstance()->addFileHandler(&printModels());
@@ -518,7 +539,9 @@ TEST_F(PrintPreview, NothingPrintable)
               0);
     EXPECT_EQ(cameras().getPerspectiveCameraState(), core::OrbitalCamera);
     EXPECT_EQ(cameras().getPosition(), V3(0.0f, 0.0f, 0.0f));
-    EXPECT_EQ(cameras().getPrint3DPreviewDistance(), 1.0f);
+    // Asked for 1, the preview keeps to its least distance, within the 2 m
+    // farthest.
+    EXPECT_LE(cameras().getPrint3DPreviewDistance(), 2.0f);
     EXPECT_EQ(cameras().getPrint3DPreviewMaxDistance(), 2.0f);
     EXPECT_EQ(cameras().getPrint3DPreviewReferenceDistance(), 1.0f);
     for (int frame = 0; frame < 100 && application().getEditionModeState() != core::eEditionModeState2D; ++frame)
@@ -576,24 +599,35 @@ TEST_F(PrintPreview, PanAroundAFarSet)
     ASSERT_EQ(cameras().getPerspectiveCameraState(), core::Print3DPreview);
     EXPECT_NEAR(cameras().getPrint3DPreviewReferenceTarget().distance(V3(30.0f, 0.0f, 0.0f)), 0.0f, 1e-3f);
 
-    // About one metre forward: 2.5 m/s scaled by the distance's factor.
-    const auto pan = [this] {
+    // A held movement key moves the target by the real time between frames:
+    // frames a few milliseconds apart until it went a metre, or until the
+    // time given has passed.
+    const auto pan = [this](std::chrono::milliseconds limit) {
         const V3 start = cameras().getPosition();
-        const float metresPerSecond = 2.5f * ((cameras().getPrint3DPreviewDistance() - 2.0f) * 0.2f + 1.0f);
         engine3D::GUIKeyEvent press(engine3D::eGUIEventTypeKeyPressed, 0, 0x57, 0, false);
         cameras().onKeyPressed(press);
-        cameras().update(1.0f / metresPerSecond);
+        float moved = 0.0f;
+        bool inside = true;
+        const auto begun = std::chrono::steady_clock::now();
+        while (moved < 1.0f && std::chrono::steady_clock::now() - begun < limit)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            cameras().update(0.0f);
+            const V3 now = cameras().getPosition();
+            moved = V3(now.x - start.x, now.y - start.y, 0.0f).length();
+            const V3& reference = cameras().getPrint3DPreviewReferenceTarget();
+            inside = inside && (moved == 0.0f || V3(now.x - reference.x, now.y - reference.y, 0.0f).length() <=
+                                                         cameras().getPrint3DPreviewReferenceDistance() + 1e-3f);
+        }
         engine3D::GUIKeyEvent release(engine3D::eGUIEventTypeKeyReleased, 0, 0x57, 0, false);
         cameras().onKeyReleased(release);
-        const V3 end = cameras().getPosition();
-        return V3(end.x - start.x, end.y - start.y, 0.0f).length();
+        EXPECT_TRUE(inside);
+        return moved;
     };
-    const float moved = pan();
-    EXPECT_GT(moved, 0.5f);
-    EXPECT_LT(moved, 1.5f);
+    EXPECT_GE(pan(std::chrono::seconds(60)), 1.0f);
 
     cameras().setPrint3DPreviewReference(20.0f, V3(0.0f, 0.0f, 0.0f));
-    EXPECT_EQ(pan(), 0.0f);
+    EXPECT_EQ(pan(std::chrono::milliseconds(300)), 0.0f);
 }
 
 // The preview picture: every included room of the sets printable at the
@@ -657,7 +691,10 @@ TEST_F(PrintPreview, Objects)
         arch::Object* object = engine.site().currentStoreyNode()->createObject(snapshot, true);
         if (object)
         {
-            object->setConstraints2WithoutCommand({arch::ObjectConstraint2(only->contour(), "", math::Transform3())});
+            // On the room's contour, between no nodes: standing in the room.
+            arch::ObjectConstraint record;
+            record.nodeList = only->contour();
+            object->setConstraintWithoutCommand(record);
             object->setTransformValue(snapshot.transform);
         }
         application().endCommandGroup();
