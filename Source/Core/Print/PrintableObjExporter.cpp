@@ -39,6 +39,7 @@ PrintableObjExporter::PrintableObjExporter() : mFabZatWrapper(new FabZatWrapper(
                    mExportFolder.c_str());
     if (!mExportFolder.empty())
         mCacheFolder = mExportFolder + "_cache";
+    connect(this, &PrintableObjExporter::printableModelsReady, this, &PrintableObjExporter::runPrepareSceneForPreview);
 }
 
 PrintableObjExporter::~PrintableObjExporter()
@@ -78,6 +79,8 @@ void PrintableObjExporter::enterPrintMode()
     // The readers of the printed sets answer for the new sets and scale.
     printedSetsChanged();
     mThreadMode = eThreadModeNone;
+    // The printable models follow from the content server, asynchronously.
+    downloadFileListHash();
 }
 
 void PrintableObjExporter::setPrintMaterial(e3DPrintMaterial material)
