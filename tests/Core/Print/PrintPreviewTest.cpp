@@ -496,6 +496,37 @@ TEST_F(PrintPreview, PiecesForTheScales)
     expectEachWallPrintedOnce(exporter);
 }
 
+// A room inside another is printed in its parent's piece: cut from the
+// front, the small room near the parent's edge would otherwise go with the
+// neighbour, and its parent alone.
+TEST_F(PrintPreview, ChildRoomJoinsItsParentsPiece)
+{
+    arch::Room* parent = rectangle(0.0f, 0.0f, 22.0f, 10.0f);
+    arch::Room* child = room({{19.0f, 1.0f}, {21.0f, 1.0f}, {21.0f, 3.0f}, {19.0f, 3.0f}});
+    arch::Room* neighbour = rectangle(22.0f, 0.0f, 20.0f, 10.0f);
+    PrintableObjExporter& exporter = enter();
+    ASSERT_EQ(exporter.roomSets().size(), 1u);
+    ASSERT_EQ(find(exporter, parent).second, 0);
+    ASSERT_EQ(find(exporter, child).second, 1);
+    exporter.runPrepareSceneForPreview();
+
+    ASSERT_TRUE(exporter.smallScaleSplit());
+    int pieces = 0;
+    for (const RoomSet& set : exporter.roomSets())
+    {
+        if (!set.mPrintableSmall || set.mPrintableLarge)
+            continue;
+        ++pieces;
+        const bool withChild = lists(set.mRooms, entityOf(child));
+        EXPECT_EQ(lists(set.mRooms, entityOf(parent)), withChild);
+        EXPECT_NE(lists(set.mRooms, entityOf(neighbour)), withChild);
+        for (const PrintRoom& print : set.mRooms)
+            EXPECT_TRUE(print.mEntity != entityOf(child) || !print.mTogglable);
+    }
+    EXPECT_EQ(pieces, 2);
+    expectEachWallPrintedOnce(exporter);
+}
+
 // A room whose ceiling is hidden leaves the print; the walls it printed go to
 // the rooms that share them, even for a room inside another, which the user
 // may not leave out on its own.
