@@ -363,6 +363,14 @@ void CameraManager::setPrint3DPreviewMaxDistance(float distance)
     mPrint3DPreviewMaxDistance = distance;
 }
 
+void CameraManager::setPrint3DPreviewReference(float distance, const V3& target)
+{
+    if (!std::isfinite(distance) || !std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z))
+        return;
+    mPrint3DPreviewRadius = distance;
+    mPrint3DPreviewCentre = target;
+}
+
 void CameraManager::setOrthoZoom(float zoom)
 {
     if (std::isnan(zoom))

@@ -135,6 +135,11 @@ public:
     void setPrint3DPreviewDistance(float distance);
     // The current distance is not clamped again.
     void setPrint3DPreviewMaxDistance(float distance);
+    // The preview's pans keep the target within `distance` of `target` (on
+    // the ground plane): the printed selection stays in view.
+    void setPrint3DPreviewReference(float distance, const V3& target);
+    float getPrint3DPreviewReferenceDistance() const { return mPrint3DPreviewRadius; }
+    const V3& getPrint3DPreviewReferenceTarget() const { return mPrint3DPreviewCentre; }
     // Visible width of the plan in metres, kept within [5, 100].
     void setOrthoZoom(float zoom);
     void setOrthoZoomUnclamped(float zoom);

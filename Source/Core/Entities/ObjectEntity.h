@@ -212,6 +212,12 @@ public:
     // for the same model adds nothing; another model replaces the parts. False
     // when the model does not load (the parts stay as they were).
     bool setSubEntityMaterial(const std::string& group, const std::string& path);
+    // Destroys the print parts: the object no longer shows in the print
+    // preview, and the printable-model export finds nothing of it.
+    void clearPrintParts();
+    // Evaluates the material names again and reloads every part's material
+    // from them (in the print mode, the printable materials).
+    void reloadMaterials();
     // Appends the entity of every object carried by this one (null for one
     // without an entity), in the object's order.
     void appendChildObjectEntities(std::vector<ObjectEntity*>& entities) const;

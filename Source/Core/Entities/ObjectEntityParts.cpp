@@ -431,4 +431,20 @@ bool ObjectEntity::setSubEntityMaterial(const std::string& group, const std::str
     mVisibleDirty.setDirty();
     return true;
 }
+
+void ObjectEntity::clearPrintParts()
+{
+    for (SubEntity* part : mSubEntityList)
+        destroySubEntity(part);
+    mSubEntityList.clear();
+    mPrintModelPath.clear();
+    mVisibleDirty.setDirty();
+}
+
+void ObjectEntity::reloadMaterials()
+{
+    mMaterialNames.setDirty();
+    mMaterialNames.get();
+    onMaterialNamesChanged();
+}
 } // namespace core

@@ -519,7 +519,67 @@ public:
                            const math::Transform3& transform, const math::Vector2<float>& centroid, bool clampRoom,
                            ObjWriteState& state);
 
+    // The print preview: the printable models in the scene, the rooms' floor
+    // slabs, the room sets cut to the printer and the camera on them.
+
+    // The slab under a floor is this much thick.
+    static constexpr float kSlabThickness = 0.2f;
+    // Walls thinner than this print too thin.
+    static constexpr float kThinWall = 0.09f;
+    // The preview picture of an order, in the export folder.
+    static constexpr const char* kPreviewImageName = "preview.jpg";
+
+    // Object entities of the current storey show their printable model, or
+    // lose their print parts when they cannot be printed.
+    void preparePreviewObjects();
+    // Rooms, walls and objects without anything to show leave the room sets.
+    void pruneHiddenElements();
+    // Writes floor triangles into slab from position first on: each floor
+    // triangle's corners in the order (corner0, corner1, corner2), each
+    // plus its offset (0 or the vertex count of one floor copy). Returns the
+    // position after the last one written; slab must hold room for them.
+    static size_t addSlabTriangles(std::vector<Triangle>& slab, const std::vector<Triangle>& floor, size_t first,
+                                   int corner0, int corner1, int corner2, uint32_t offset0, uint32_t offset1,
+                                   uint32_t offset2);
+    // The slab of a floor mesh: the floor's positions and texture
+    // coordinates twice (the second copy kSlabThickness lower) and the
+    // triangles of the top, the bottom (reversed) and the sides, whose
+    // inner side faces removeDuplicateSideFaces takes away.
+    static void buildSlabMesh(const PrintableMesh& floor, PrintableMesh& slab);
+    // Merges the slab's coinciding vertices, then removes both side quads
+    // of every floor edge that two floor triangles share, so that side
+    // faces remain along the floor's outline only. The mesh is laid out as
+    // buildSlabMesh leaves it.
+    static void removeDuplicateSideFaces(PrintableMesh& slab);
+    // The room entity's floor, as a slab in world space, becomes its
+    // print-preview floor.
+    void buildFloorSlab(const PrintRoom& room);
+    // Splits every set whose rooms no longer hang together; the parts go to
+    // the end of the list.
+    void splitDisconnectedRoomSets(std::vector<RoomSet>& sets);
+    // Cuts every set too large for the scale (0 small, 1 large) into pieces
+    // that fit, offered at that scale only, appended to pieces.
+    void splitRoomSetsForScale(int scale, std::vector<RoomSet>& pieces);
+    // Centroid and radius of the set from its rooms'.
+    void computeRoomSetCircle(RoomSet& set) const;
+    // Points the preview camera at the printed selection.
+    void framePreviewCamera();
+    // The picture of every included room printable at the current scale,
+    // "preview.jpg" in the export folder; the camera and the selection are
+    // left as they were. True when written.
+    bool savePreviewImage();
+
+    // The rooms too large for the small (0) or large (1) scale.
+    const std::vector<QString>& unprintableRoomNames(int scale) const
+    {
+        return mUnprintableRoomNames[scale == 0 ? 0 : 1];
+    }
+    bool smallScaleSplit() const { return mSmallScaleSplit; }
+    bool largeScaleSplit() const { return mLargeScaleSplit; }
+
 signals:
+    // The printable models' downloads have ended; the preview follows.
+    void printableModelsReady();
     // Progress in percent, from the entry's analysis on the GUI thread and
     // from run on the exporter's thread.
     void onProgress(float progress);
@@ -541,6 +601,10 @@ public slots:
     // the file list (logged as INFO), each with the URL and the error text.
     void downloadFileListHashError(std::string url, std::string errorString);
     void downloadFileListError(std::string url, std::string errorString);
+    // The preview, once the printable models are there: objects, slabs, the
+    // room sets cut to the printer, the camera and the first price; or,
+    // when nothing can be printed, back to the plan.
+    void runPrepareSceneForPreview();
 
 protected:
     void run() override;
@@ -645,5 +709,16 @@ private:
     // the digests downloads are checked against.
     QMap<QString, QString> mFileList;
     bool mPrint3DLocal = false;
+
+    // The print preview.
+    // Terrain and hidden-ceiling rooms leave the sets; what they printed
+    // goes to the rooms that share it.
+    void removeUnprintableRooms();
+    // Steps of the preview once the sets are final: the shown set, the
+    // camera and the first price.
+    void showPreview();
+    // Nothing fits the printer: back to the plan.
+    void showUnprintableProject();
+    std::array<std::vector<QString>, 2> mUnprintableRoomNames;
 };
 } // namespace engine3D

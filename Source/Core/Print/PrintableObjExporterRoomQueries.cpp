@@ -459,6 +459,7 @@ void PrintableObjExporter::setCurrentRoomSet(int index)
             mAllRoomSets = true;
             if (core::CameraManager* cameras = core::CameraManager::instance())
                 cameras->setPerspectiveCameraState(core::TransitionPrint3DPreviewToPrint3DPreview);
+            framePreviewCamera();
             printedSetsChanged();
             return;
         }
@@ -470,6 +471,7 @@ void PrintableObjExporter::setCurrentRoomSet(int index)
     mCurrentRoomSet = index;
     if (core::CameraManager* cameras = core::CameraManager::instance())
         cameras->setPerspectiveCameraState(core::TransitionPrint3DPreviewToPrint3DPreview);
+    framePreviewCamera();
     // The printed sets and the print area answer for another set now.
     printedSetsChanged();
 }
