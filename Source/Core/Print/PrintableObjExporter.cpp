@@ -78,6 +78,8 @@ void PrintableObjExporter::enterPrintMode()
     // The readers of the printed sets answer for the new sets and scale.
     printedSetsChanged();
     mThreadMode = eThreadModeNone;
+    // The printable models follow from the content server, asynchronously.
+    downloadFileListHash();
 }
 
 void PrintableObjExporter::setPrintMaterial(e3DPrintMaterial material)

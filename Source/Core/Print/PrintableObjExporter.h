@@ -5,6 +5,7 @@
 #include "Platform/DownloadManager.h"
 #include "Utilities/BasicProperty.h"
 
+#include <QMap>
 #include <QString>
 #include <QThread>
 
@@ -350,6 +351,70 @@ public:
     // The textures the last written or previewed model uses.
     const TextureMap& textures() const { return mTextures; }
 
+    // The content server's mirror in the cache folder: the file list (lines
+    // "<relative path>;<SHA-1>") and its digest, the printable models and
+    // material libraries ("PrintableModels/<id>.mod", ".matl") and the
+    // printable textures ("textures/<name>", from "PrintableTextures/").
+    static constexpr const char* kFileListName = "fileList.csv";
+    static constexpr const char* kFileListHashName = "fileListHash.csv";
+    // The version folder every file is tried again from once.
+    static constexpr const char* kFallbackVersion = "0.0.0";
+    static constexpr const char* kProgressRetrievingTextures = "PRINT3D_PROGRESSBAR_RETRIEVING_TEXTURES";
+    // Why an object is left out of the print (localisation keys).
+    static constexpr const char* kExcludedCeiling = "PRINT3D_EXCLUDED_OBJECTS_ROOM_CEILING";
+    static constexpr const char* kExcludedWallConstraints = "PRINT3D_EXCLUDED_OBJECTS_WALL_CONSTRAINTS";
+    static constexpr const char* kExcludedOtherReasons = "PRINT3D_EXCLUDED_OBJECTS_OTHER_REASONS";
+
+    // The relative path -> digest map of a file list; empty when the file is
+    // missing. Lines with fewer than two fields are skipped; a later line of
+    // a path replaces the earlier one.
+    static QMap<QString, QString> readFileList(const QString& path);
+    // The file's SHA-1 as lower-case hexadecimal text, or an error text (that
+    // no listed digest equals) when it cannot be read.
+    static QString generateHash(const QString& path);
+    // The URL of a relative path on the content server, in this version's
+    // folder; empty, with an ERROR, when no content server is configured.
+    static std::string contentUrl(const std::string& relativePath);
+
+    // The file-list check, the last step of the print-mode entry: the digest,
+    // then the file list when the cached one is stale, then the models. A
+    // failed or incomplete step leaves the print mode (no-internet handling).
+    void downloadFileListHash();
+    void downloadFileListHashFinished();
+    void downloadFileList();
+    void downloadFileListFinished();
+    // Queues the one URL into the cache folder and starts the queue.
+    void downloadFile(const std::string& url, DownloadManager::AllDoneCallback onAllDone);
+    // A model or texture that failed (or whose body does not match its
+    // listed digest) is tried once more from the fallback version's folder.
+    void downloadFallback(const std::string& url, const std::string& errorString);
+    // Resolves every object of the current storey to its printable model:
+    // openings are skipped, objects that cannot be printed are listed with
+    // their reason, missing or stale models are downloaded; then the objects
+    // get their print parts.
+    void preparePrintableObjects(float progressStart, float progressEnd);
+    // The texture step of an order, with the textures of the written model.
+    void preparePreviewAndTextures();
+    // Fetches the sources of the textures into the cache ("textures/"):
+    // downloads the missing or stale ones, copies the imported ones.
+    void prepareTextures(const TextureMap& textures);
+    // Writes every texture of the model under its exported name into the
+    // export folder, tinted from the untouched source in the cache, copies
+    // the project file beside them and starts the order archive; a texture
+    // the material file names but that could not be made fails the order.
+    void onTexturesDownloadFinished();
+    // Writes the source image to the target with each pixel turned grey and
+    // tinted with the colour, its alpha kept, in the format the target's
+    // extension names at full quality; false when either image fails.
+    static bool tintTexture(const std::string& source, const std::string& target, const std::array<float, 3>& colour);
+    // Takes the printable models from the program's developer tree instead
+    // of the content server; off by default.
+    void setPrint3DLocal(bool on) { mPrint3DLocal = on; }
+    bool print3DLocal() const { return mPrint3DLocal; }
+    // Catalogue id -> local model path of the ids the last preparation asked for.
+    const std::map<std::string, std::string>& printableModels() const { return mPrintableModels; }
+    const std::vector<std::pair<QString, QString>>& excludedObjects() const { return mExcludedObjects; }
+
     // A model or texture download that failed on its fallback folder too:
     // logged, the chain goes on without the file.
     void downloadFallbackFailed(const std::string& url, const std::string& errorString);
@@ -544,6 +609,7 @@ protected:
 
 private:
     friend class PrintableObjExporterTestPeer;
+    friend class PrintableObjExporterContentPeer;
 
     void emptySlot() {}
     // The installed print wrapper, or null.
@@ -570,6 +636,22 @@ private:
     // folder at the path is refused, as is a path that is not absolute: false
     // with one ERROR line, and nothing there is touched.
     static bool preparePrivateFolder(const std::string& path, bool empty);
+
+    // Queues a content-server file into the download manager's folder
+    // unless the local copy there matches its listed digest.
+    void queueContentFile(const std::string& relativePath, const std::string& localPath);
+    // Whether a content-server download ended with a file matching its
+    // listed digest; a mismatching file is deleted and the message says why.
+    bool downloadVerified(const std::string& url, DownloadManager::DownloadEndStatusCode status,
+                          std::string& message);
+    // The models are in the cache: every object entity whose model is there
+    // gets its print parts.
+    void printableObjectsDownloaded();
+    // The texture under its exported name in the export folder: generated,
+    // tinted or copied from its source in the cache; false when it failed.
+    bool writeExportedTexture(const std::string& exportedName, const TextureEntry& entry);
+    // Copies the project's archive into the export folder.
+    void copyProjectFile();
 
     // Whether the set is offered at the current scale.
     bool isPrintableAtScale(const RoomSet& set) const;
@@ -629,5 +711,12 @@ private:
     // Nothing fits the printer: back to the plan.
     void showUnprintableProject();
     std::array<std::vector<QString>, 2> mUnprintableRoomNames;
+    std::map<std::string, std::string> mPrintableModels;
+    // The digest of the file list the last digest download announced.
+    QString mFileListDigest;
+    // The cached file list, read by the last model or texture preparation:
+    // the digests downloads are checked against.
+    QMap<QString, QString> mFileList;
+    bool mPrint3DLocal = false;
 };
 } // namespace engine3D

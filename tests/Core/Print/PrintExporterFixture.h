@@ -4,11 +4,15 @@
 #include "FakePrintExporter.h"
 #include "FakeTools.h"
 #include "OutsideTool.h"
+#include "ScriptedService.h"
+#include "TestHttpServer.h"
 
 #include "Core/Application/Application.h"
 #include "Core/Application/ApplicationListener.h"
 #include "Core/Print/FabZatWrapper.h"
 #include "Core/Print/PrintableObjExporter.h"
+#include "Core/Settings/ServiceSettings.h"
+#include "Platform/DownloadManager.h"
 #include "Platform/FileHelper.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
@@ -40,6 +44,15 @@ public:
     {
         return exporter.mExcludedObjects;
     }
+};
+
+// The exporter's download queue, textures and project.
+class PrintableObjExporterContentPeer
+{
+public:
+    static bool downloading(const PrintableObjExporter& exporter) { return exporter.mDownloadManager.isRunning(); }
+    static PrintableObjExporter::TextureMap& textures(PrintableObjExporter& exporter) { return exporter.mTextures; }
+    static void setProject(PrintableObjExporter& exporter, core::IProject* project) { exporter.mProject = project; }
 };
 } // namespace engine3D
 
@@ -98,6 +111,15 @@ protected:
     {
         application().addListener(&journal);
         application().setPrintableObjExporterWrapper(&wrapper);
+        // A content server with an empty file list, so that an entry ends
+        // with nothing to download.
+        const std::string folder =
+            "FabzatDatas/" + platform::PlatformSpecifications::instance()->versionName() + "/Database/";
+        emptyContentServer.script("GET", QByteArray::fromStdString(folder + "fileListHash.csv"),
+                                  {testsupport::ScriptedReply::answer("200 OK", kEmptyListDigest)});
+        emptyContentServer.script("GET", QByteArray::fromStdString(folder + "fileList.csv"),
+                                  {testsupport::ScriptedReply::answer("200 OK", "")});
+        pointAt(emptyContentServer.base());
     }
     ~PrintExporterFixture() override
     {
@@ -111,13 +133,31 @@ protected:
 
     core::Application& application() { return engine.application(); }
     apptest::ApplicationEnvironment& environment() { return engine.environment(); }
-    // The application's exporter, made by an entry into the print mode.
+    // The application's exporter, made by an entry into the print mode,
+    // once the entry's downloads have ended.
     engine3D::PrintableObjExporter& enter()
     {
         application().activateEditionModePrint3D();
         auto* exporter = dynamic_cast<engine3D::PrintableObjExporter*>(application().printExporter());
         EXPECT_NE(exporter, nullptr);
+        waitForDownloads(*exporter);
         return *exporter;
+    }
+    // Waits (widely bounded) for the exporter's download queue to end.
+    static void waitForDownloads(const engine3D::PrintableObjExporter& exporter)
+    {
+        EXPECT_TRUE(testsupport::runEventLoopUntil(
+            [&exporter] { return !engine3D::PrintableObjExporterContentPeer::downloading(exporter); }, 60000))
+            << "the downloads did not end";
+    }
+    // The settings file naming the content server's base.
+    static void pointAt(const std::string& base)
+    {
+        const std::string path = platform::PlatformSpecifications::instance()->internalStoragePath() +
+                                 core::ServiceSettings::kFileName;
+        ASSERT_TRUE(platform::FileHelper::writeFile(
+            path, std::string(core::ServiceSettings::kContentServerBase) + " = " + base + "\n" +
+                      core::ServiceSettings::kTransferTimeout + " = 4000\n"));
     }
     std::string backupFolder() { return platform::PlatformSpecifications::instance()->backupPath(); }
     std::string temporaryFolder() { return platform::PlatformSpecifications::instance()->temporaryPath(); }
@@ -158,9 +198,13 @@ protected:
         return lines;
     }
 
+    // The SHA-1 of no bytes at all.
+    static constexpr const char* kEmptyListDigest = "da39a3ee5e6b4b0d3255bfef95601890afd80709\n";
+
     enginetest::EngineHarness engine;
     ThreadJournal journal;
     JournalWrapper wrapper{journal};
+    testsupport::ScriptedService emptyContentServer;
 };
 
 // Counts the exporter's end signals.

@@ -1,15 +1,25 @@
-// The textures of a printed model: the exported names and their records.
+// The textures of a printed model: the exported names and their records,
+// and the texture step of an order against the scripted content server.
 
+#include "PrintContentFixture.h"
+
+#include "Core/Application/IProject.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Print/PrintableObjExporter.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/Texture.h"
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -37,8 +47,31 @@ std::unique_ptr<core::SubEntity> texturedPart(const std::string& path, bool alph
 constexpr std::array<float, 3> kNoOverlay{{-1.0f, -1.0f, -1.0f}};
 } // namespace
 
+// The exporter on the engine harness with the scripted content server.
+class PrintTextures : public printtest::PrintContentFixture
+{
+protected:
+    // Runs the texture step of an order over the textures, with a material
+    // file naming each of them, and waits for the order's end.
+    void order(engine3D::PrintableObjExporter& exporter, const Exporter::TextureMap& textures)
+    {
+        std::string materials;
+        for (const auto& entry : textures)
+            materials += "newmtl " + entry.first + "\nillum 1\nmap_Kd textures/" + entry.first + "\n\n";
+        ASSERT_TRUE(platform::FileHelper::writeFile(exporter.exportFolder() + "/export.obj.mtl", materials));
+        engine3D::PrintableObjExporterContentPeer::textures(exporter) = textures;
+        exporter.preparePreviewAndTextures();
+        waitForDownloads(exporter);
+        finish(exporter);
+    }
+    static std::string exported(const engine3D::PrintableObjExporter& exporter, const std::string& name)
+    {
+        return exporter.exportFolder() + "/textures/" + name;
+    }
+};
+
 // The exported name and the record made for it, per kind of material.
-TEST(PrintTextures, ExportedNames)
+TEST_F(PrintTextures, ExportedNames)
 {
     struct Row
     {
@@ -88,7 +121,7 @@ TEST(PrintTextures, ExportedNames)
 
 // A part without a material gives the default texture and records nothing;
 // of two parts with the same exported name the first one's record stays.
-TEST(PrintTextures, DefaultNameAndFirstRecordWins)
+TEST_F(PrintTextures, DefaultNameAndFirstRecordWins)
 {
     Exporter::TextureMap textures;
     EXPECT_EQ(Exporter::textureFileName(nullptr, textures), "enduit_004.jpg");
@@ -100,4 +133,139 @@ TEST(PrintTextures, DefaultNameAndFirstRecordWins)
     EXPECT_EQ(Exporter::textureFileName(catalogue.get(), textures), "photo.jpg");
     ASSERT_EQ(textures.size(), 1u);
     EXPECT_TRUE(textures.at("photo.jpg").mImported);
+}
+
+namespace
+{
+// A project of the name whose archive is the file at the path.
+class NamedProject : public core::IProject
+{
+public:
+    NamedProject(std::string name, std::string path) : mName(std::move(name)), mPath(std::move(path)) {}
+    std::string getName() const override { return mName; }
+    std::string getFilePath() const override { return mPath; }
+
+private:
+    std::string mName;
+    std::string mPath;
+};
+
+// The PNG bytes of the image.
+std::string pngBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return bytes.toStdString();
+}
+
+std::vector<QColor> pixelsOf(const std::string& path)
+{
+    std::vector<QColor> pixels;
+    const QImage image(QString::fromStdString(path));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            pixels.push_back(image.pixelColor(x, y));
+    return pixels;
+}
+
+std::string bytesOf(const std::string& path)
+{
+    std::string bytes;
+    EXPECT_TRUE(platform::FileHelper::readFile(path, bytes)) << path;
+    return bytes;
+}
+} // namespace
+
+// A red and a half-transparent blue pixel tinted orange become the same
+// orange with their own alpha; two tints of one source need one download and
+// give two files; an untextured material gives an 8 x 8 plain image; the
+// cache keeps the source untouched, so that a second order gives the same
+// bytes; the project is copied under its name without the characters file
+// names cannot take.
+TEST_F(PrintTextures, TintedFromTheUntouchedSource)
+{
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixelColor(0, 0, QColor(255, 0, 0, 255));
+    image.setPixelColor(1, 0, QColor(0, 0, 255, 128));
+    const std::string source = pngBytes(image);
+    serve(kVersion, {{"PrintableTextures/rb.png", source}});
+    pointAt(service.base());
+    const std::string archive = temporaryFolder() + "/house.cblk";
+    ASSERT_TRUE(platform::FileHelper::writeFile(archive, "project archive"));
+    NamedProject project("a/b:c*?", archive);
+
+    const Exporter::TextureMap textures{
+        {"rb.png", {"rb.png", {{-1.0f, -1.0f, -1.0f}}, false, false}},
+        {"rb_1.000000_0.500000_0.000000.png", {"rb.png", {{1.0f, 0.5f, 0.0f}}, false, false}},
+        {"rb_0.500000_0.500000_0.500000.png", {"rb.png", {{0.5f, 0.5f, 0.5f}}, false, false}},
+        {"_0.800000_0.800000_0.800000.jpg",
+         {"_0.800000_0.800000_0.800000.jpg", {{0.8f, 0.8f, 0.8f}}, false, true}},
+    };
+    std::map<std::string, std::string> firstOrder;
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run == 0 ? "first order" : "second order");
+        Exporter& exporter = enter();
+        engine3D::PrintableObjExporterContentPeer::setProject(exporter, &project);
+        printtest::EndSignals ends(exporter);
+
+        order(exporter, textures);
+
+        EXPECT_EQ(ends.finished, 1);
+        EXPECT_EQ(ends.failed, 0);
+        EXPECT_EQ(gets(kVersion, "PrintableTextures/rb.png"), 1);
+        EXPECT_EQ(pixelsOf(exported(exporter, "rb_1.000000_0.500000_0.000000.png")),
+                  (std::vector<QColor>{QColor(85, 42, 0, 255), QColor(85, 42, 0, 128)}));
+        EXPECT_EQ(pixelsOf(exported(exporter, "rb_0.500000_0.500000_0.500000.png")),
+                  (std::vector<QColor>{QColor(42, 42, 42, 255), QColor(42, 42, 42, 128)}));
+        EXPECT_EQ(bytesOf(exported(exporter, "rb.png")), source);
+        const std::vector<QColor> grey = pixelsOf(exported(exporter, "_0.800000_0.800000_0.800000.jpg"));
+        ASSERT_EQ(grey.size(), 64u);
+        for (const QColor& pixel : grey)
+            for (int channel : {pixel.red(), pixel.green(), pixel.blue()})
+                EXPECT_NEAR(channel, 204, 2);
+        // The cache holds the source alone, as it was downloaded.
+        EXPECT_EQ(bytesOf(cache(exporter, "textures/rb.png")), source);
+        for (const auto& entry : textures)
+        {
+            const bool cached = platform::FileHelper::fileExists(cache(exporter, "textures/" + entry.first));
+            EXPECT_EQ(cached, entry.first == "rb.png") << entry.first;
+        }
+        EXPECT_EQ(bytesOf(exporter.exportFolder() + "/abc"), "project archive");
+
+        for (const auto& entry : textures)
+        {
+            const std::string bytes = bytesOf(exported(exporter, entry.first));
+            if (run == 0)
+                firstOrder[entry.first] = bytes;
+            else
+                EXPECT_EQ(bytes, firstOrder[entry.first]) << entry.first;
+        }
+        application().setEditionModeState(core::eEditionModeState2D);
+    }
+}
+
+// A texture the material file names but that no pass could make (it is on
+// no folder of the content server) stops the order: no archive is started
+// and the failure is reported once.
+TEST_F(PrintTextures, MissingTextureFailsTheOrder)
+{
+    serve(kVersion, {{"PrintableTextures/wood.jpg", "wood"}});
+    pointAt(service.base());
+    Exporter& exporter = enter();
+    printtest::EndSignals ends(exporter);
+
+    order(exporter, {{"wood.jpg", {"wood.jpg", {{-2.0f, -2.0f, -2.0f}}, false, false}},
+                     {"gone.jpg", {"gone.jpg", {{-2.0f, -2.0f, -2.0f}}, false, false}}});
+
+    EXPECT_EQ(ends.failed, 1);
+    EXPECT_EQ(ends.finished, 0);
+    EXPECT_NE(exporter.threadMode(), Exporter::eThreadModeOrderArchive);
+    EXPECT_EQ(gets(kVersion, "PrintableTextures/gone.jpg"), 1);
+    EXPECT_EQ(gets(Exporter::kFallbackVersion, "PrintableTextures/gone.jpg"), 1);
+    EXPECT_EQ(environment().countLogged(eLogLevelError, "PrintableObjExporter: the order misses the texture "
+                                                        "\"textures/gone.jpg\""),
+              1);
 }
