@@ -9,8 +9,6 @@
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
-#include "Engine3D/Material.h"
-#include "Engine3D/Texture.h"
 #include "Math/Transform3.h"
 #include "Platform/FileHelper.h"
 #include "Utilities/Log.h"
@@ -73,6 +71,7 @@ const math::Transform3& transformOrIdentity(const math::Transform3* transform)
     static const math::Transform3 identity;
     return transform ? *transform : identity;
 }
+
 } // namespace
 
 bool PrintableObjExporter::writeObj(const std::string& folder)
@@ -96,22 +95,22 @@ bool PrintableObjExporter::writeObj(const std::string& folder)
                        state.mPath.c_str());
         return false;
     }
-    for (const RoomSet& set : mRoomSets)
+    // The abort is looked at after each set, and once more before the model
+    // takes its name: with no set to write, it still stops the export whole.
+    bool stopped = aborted();
+    for (size_t s = 0; s < mRoomSets.size() && !stopped; ++s)
     {
-        buildArchitectureMeshes(set, state);
-        if (aborted() || !state.mWritten)
-        {
-            platform::FileHelper::deleteFile(state.mPath);
-            return false;
-        }
+        buildArchitectureMeshes(mRoomSets[s], state);
+        stopped = aborted() || !state.mWritten;
     }
-    if (!platform::FileHelper::replaceFile(state.mPath, objPath))
+    if (stopped || !platform::FileHelper::replaceFile(state.mPath, objPath))
     {
         platform::FileHelper::deleteFile(state.mPath);
         return false;
     }
 
-    mTextures.emplace(kDefaultTexture, TextureEntry{kDefaultTexture, {{-2.0f, -2.0f, -2.0f}}, false, false});
+    // The plaster texture is always in the library, used or not.
+    mTextures.emplace(kDefaultTextureName, TextureEntry{kDefaultTextureName, {{-2.0f, -2.0f, -2.0f}}, false, false});
     std::string library = kObjHeader;
     for (const auto& texture : mTextures)
         library += "newmtl " + texture.first + "\nillum 1\nmap_Kd textures/" + texture.first + "\n\n";
