@@ -570,7 +570,10 @@ public:
     bool savePreviewImage();
 
     // The rooms too large for the small (0) or large (1) scale.
-    const std::vector<QString>& unprintableRoomNames(int scale) const { return mUnprintableRoomNames[scale == 0 ? 0 : 1]; }
+    const std::vector<QString>& unprintableRoomNames(int scale) const
+    {
+        return mUnprintableRoomNames[scale == 0 ? 0 : 1];
+    }
     bool smallScaleSplit() const { return mSmallScaleSplit; }
     bool largeScaleSplit() const { return mLargeScaleSplit; }
 

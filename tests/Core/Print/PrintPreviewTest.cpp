@@ -290,7 +290,10 @@ TEST(PrintPreviewSlabs, FloorTable)
          {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 1}},
          {{{0, 1, 4}}, {{1, 2, 4}}, {{2, 3, 4}}, {{3, 0, 4}}},
          4, 4, 8, 4.0},
-        {"two triangles apart", {{0, 0}, {1, 0}, {0, 1}, {5, 0}, {6, 0}, {5, 1}}, {{{0, 1, 2}}, {{3, 4, 5}}}, 2, 2, 12, 1.0},
+        {"two triangles apart",
+         {{0, 0}, {1, 0}, {0, 1}, {5, 0}, {6, 0}, {5, 1}},
+         {{{0, 1, 2}}, {{3, 4, 5}}},
+         2, 2, 12, 1.0},
         // The same two triangles with their shared corners given twice: the
         // merge finds the shared diagonal all the same.
         {"two triangles with their own corners",
@@ -624,7 +627,7 @@ TEST_F(PrintPreview, PanAroundAFarSet)
         EXPECT_TRUE(inside);
         return moved;
     };
-    EXPECT_GE(pan(std::chrono::seconds(60)), 1.0f);
+    EXPECT_GE(pan(std::chrono::seconds(30)), 1.0f);
 
     cameras().setPrint3DPreviewReference(20.0f, V3(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(pan(std::chrono::milliseconds(300)), 0.0f);
