@@ -16,10 +16,10 @@
 #include "Platform/FileHelper.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
-#include "Utilities/StringUtils.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QMetaObject>
 
 #include <set>
 
@@ -76,7 +76,10 @@ std::string contentVersion()
 // The relative path of a content-server URL (after its "/Database/").
 QString relativePathOf(const std::string& url)
 {
-    const size_t database = url.find(kDatabaseFolder);
+    // The base address may hold the same names: the search starts at the
+    // content root, which the version folder follows.
+    const size_t root = url.rfind(kContentRoot);
+    const size_t database = root == std::string::npos ? root : url.find(kDatabaseFolder, root);
     return database == std::string::npos
                ? QString()
                : QString::fromStdString(url.substr(database + std::char_traits<char>::length(kDatabaseFolder)));
@@ -131,7 +134,11 @@ void PrintableObjExporter::downloadFile(const std::string& url, DownloadManager:
     // Whether the network is there is judged by the request's own failure.
     if (url.empty())
     {
-        onAllDone(DownloadManager::SomeDownloadsFailed, "no content server");
+        // Reported as a request's failure is, through the event loop: the
+        // print-mode entry that asked finishes before the mode is left.
+        QMetaObject::invokeMethod(
+            this, [onAllDone] { onAllDone(DownloadManager::SomeDownloadsFailed, "no content server"); },
+            Qt::QueuedConnection);
         return;
     }
     mDownloadManager.mDestinationFolder = mCacheFolder;
@@ -218,10 +225,14 @@ bool PrintableObjExporter::downloadVerified(const std::string& url, DownloadMana
 
 void PrintableObjExporter::downloadFallback(const std::string& url, const std::string& errorString)
 {
-    const std::string version = contentVersion();
-    const std::string fallbackFolder = std::string("/") + kFallbackVersion + "/";
-    const std::string fallback =
-        version.empty() ? url : utilities::replaceAll(url, "/" + version + "/", fallbackFolder);
+    // Only the version folder after the content root changes: the base
+    // address may hold the same text.
+    const std::string versionFolder = std::string(kContentRoot) + contentVersion() + "/";
+    const size_t root = url.rfind(kContentRoot);
+    std::string fallback = url;
+    if (root != std::string::npos && url.compare(root, versionFolder.size(), versionFolder) == 0)
+        fallback =
+            url.substr(0, root) + kContentRoot + kFallbackVersion + "/" + url.substr(root + versionFolder.size());
     if (fallback == url)
     {
         // Already the fallback folder's: there is nothing left to try.

@@ -179,7 +179,7 @@ std::string bytesOf(const std::string& path)
 } // namespace
 
 // A red and a half-transparent blue pixel tinted orange become the same
-// orange with their own alpha; two tints of one source need one download and
+// orange with their own alpha, and a tinted image keeps its top row on top; two tints of one source need one download and
 // give two files; an untextured material gives an 8 x 8 plain image; the
 // cache keeps the source untouched, so that a second order gives the same
 // bytes; the project is copied under its name without the characters file
@@ -190,7 +190,11 @@ TEST_F(PrintTextures, TintedFromTheUntouchedSource)
     image.setPixelColor(0, 0, QColor(255, 0, 0, 255));
     image.setPixelColor(1, 0, QColor(0, 0, 255, 128));
     const std::string source = pngBytes(image);
-    serve(kVersion, {{"PrintableTextures/rb.png", source}});
+    // White over black, without alpha: the tint keeps the top row on top.
+    QImage column(1, 2, QImage::Format_RGB32);
+    column.setPixelColor(0, 0, QColor(255, 255, 255));
+    column.setPixelColor(0, 1, QColor(0, 0, 0));
+    serve(kVersion, {{"PrintableTextures/rb.png", source}, {"PrintableTextures/tb.png", pngBytes(column)}});
     pointAt(service.base());
     const std::string archive = temporaryFolder() + "/house.cblk";
     ASSERT_TRUE(platform::FileHelper::writeFile(archive, "project archive"));
@@ -200,6 +204,7 @@ TEST_F(PrintTextures, TintedFromTheUntouchedSource)
         {"rb.png", {"rb.png", {{-1.0f, -1.0f, -1.0f}}, false, false}},
         {"rb_1.000000_0.500000_0.000000.png", {"rb.png", {{1.0f, 0.5f, 0.0f}}, false, false}},
         {"rb_0.500000_0.500000_0.500000.png", {"rb.png", {{0.5f, 0.5f, 0.5f}}, false, false}},
+        {"tb_1.000000_1.000000_1.000000.png", {"tb.png", {{1.0f, 1.0f, 1.0f}}, false, false}},
         {"_0.800000_0.800000_0.800000.jpg",
          {"_0.800000_0.800000_0.800000.jpg", {{0.8f, 0.8f, 0.8f}}, false, true}},
     };
@@ -221,6 +226,8 @@ TEST_F(PrintTextures, TintedFromTheUntouchedSource)
         EXPECT_EQ(pixelsOf(exported(exporter, "rb_0.500000_0.500000_0.500000.png")),
                   (std::vector<QColor>{QColor(42, 42, 42, 255), QColor(42, 42, 42, 128)}));
         EXPECT_EQ(bytesOf(exported(exporter, "rb.png")), source);
+        EXPECT_EQ(pixelsOf(exported(exporter, "tb_1.000000_1.000000_1.000000.png")),
+                  (std::vector<QColor>{QColor(255, 255, 255), QColor(0, 0, 0)}));
         const std::vector<QColor> grey = pixelsOf(exported(exporter, "_0.800000_0.800000_0.800000.jpg"));
         ASSERT_EQ(grey.size(), 64u);
         for (const QColor& pixel : grey)
@@ -231,7 +238,7 @@ TEST_F(PrintTextures, TintedFromTheUntouchedSource)
         for (const auto& entry : textures)
         {
             const bool cached = platform::FileHelper::fileExists(cache(exporter, "textures/" + entry.first));
-            EXPECT_EQ(cached, entry.first == "rb.png") << entry.first;
+            EXPECT_EQ(cached, entry.first == "rb.png" || entry.first == "tb.png") << entry.first;
         }
         EXPECT_EQ(bytesOf(exporter.exportFolder() + "/abc"), "project archive");
 

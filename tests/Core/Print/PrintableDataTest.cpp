@@ -18,6 +18,7 @@
 #include "Engine3D/MeshManager.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -130,7 +131,8 @@ TEST_F(PrintableData, FileListFollowsItsDigest)
 // Every way the digest or the list can fail leaves the print mode for the
 // plan, quickly, with nothing written to the cache: a missing digest, a
 // closed port, a certificate nobody trusts, a digest download that left no
-// file, and a list that does not match its digest.
+// file, a list that does not match its digest, and no content server in the
+// settings.
 TEST_F(PrintableData, NoInternetHandling)
 {
     const testsupport::TlsIdentity identity = testsupport::makeSelfSignedIdentity();
@@ -160,6 +162,7 @@ TEST_F(PrintableData, NoInternetHandling)
         {"digest reported but absent", service.base(),
          [](Exporter& exporter) { exporter.downloadFileListHashFinished(); }},
         {"list does not match its digest", mismatched.base(), nullptr},
+        {"no content server configured", "", nullptr},
     };
     for (const Row& row : rows)
     {
@@ -171,23 +174,24 @@ TEST_F(PrintableData, NoInternetHandling)
         QElapsedTimer clock;
         clock.start();
         Exporter& exporter = enter();
-        std::string told = wrapper.take();
         if (row.then)
         {
             // The chain ended well: now the digest goes missing.
-            EXPECT_EQ(told, "reset");
+            EXPECT_EQ(wrapper.take(), "reset");
             application().setEditionModeState(core::eEditionModeStatePrint3D);
             platform::FileHelper::deleteFile(cache(exporter, kList));
             row.then(exporter);
-            told = "reset " + wrapper.take();
         }
         // The print mode is left for the plan.
-        const core::EEditionModeState mode = application().getEditionModeState();
-        EXPECT_TRUE(mode == core::eEditionModeStateTransitionPrint3DTo2D ||
-                    mode == core::eEditionModeStateTransition3DTo2D)
-            << mode;
+        EXPECT_TRUE(testsupport::runEventLoopUntil(
+            [this] {
+                const core::EEditionModeState mode = application().getEditionModeState();
+                return mode == core::eEditionModeStateTransitionPrint3DTo2D ||
+                       mode == core::eEditionModeStateTransition3DTo2D;
+            },
+            5000));
         EXPECT_LT(clock.elapsed(), 5000);
-        EXPECT_EQ(told, "reset setNoInternetConnection:1");
+        EXPECT_EQ(wrapper.take(), row.then ? "setNoInternetConnection:1" : "reset setNoInternetConnection:1");
         EXPECT_EQ(engine.cameraManager().getPerspectiveCameraState(), core::OrbitalCamera);
         EXPECT_EQ(cacheFiles(), std::vector<std::string>{});
         leave();
@@ -309,4 +313,28 @@ TEST_F(PrintableData, FallbackFolder)
     for (const std::string& line : exporterErrors())
         fallbackErrors += line.rfind("PrintableObjExporter::downloadFallback error ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(fallbackErrors, 1);
+}
+
+// The file list's lines and the digests: lines with fewer than two fields
+// are skipped and a later line of a path wins; the digest is sha1sum's, and a
+// file that cannot be read gets a text no listed digest equals.
+TEST_F(PrintableData, FileListAndDigests)
+{
+    const std::string folder = temporaryFolder() + "/lists";
+    EXPECT_TRUE(Exporter::readFileList(QString::fromStdString(folder + "/none.csv")).isEmpty());
+    ASSERT_TRUE(platform::FileHelper::writeFile(folder + "/list.csv", "a.mod;1\n\nlonely\nb.mod;2;x\r\na.mod;3\n;\n"));
+    QMap<QString, QString> expected;
+    expected.insert("a.mod", "3");
+    expected.insert("b.mod", "2");
+    EXPECT_EQ(Exporter::readFileList(QString::fromStdString(folder + "/list.csv")), expected);
+
+    // Longer than one block of the digest's reads.
+    std::string bytes(20000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + (i >> 8));
+    ASSERT_TRUE(platform::FileHelper::writeFile(folder + "/model.mod", bytes));
+    EXPECT_EQ(Exporter::generateHash(QString::fromStdString(folder + "/model.mod")).toStdString(),
+              printtest::sha1sum(bytes, folder + "/scratch"));
+    EXPECT_EQ(Exporter::generateHash(QString::fromStdString(folder + "/none.mod")),
+              "OnlineDatabaseWrapper::generateHash ERROR");
 }
