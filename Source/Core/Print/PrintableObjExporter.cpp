@@ -39,6 +39,7 @@ PrintableObjExporter::PrintableObjExporter() : mFabZatWrapper(new FabZatWrapper(
                    mExportFolder.c_str());
     if (!mExportFolder.empty())
         mCacheFolder = mExportFolder + "_cache";
+    connect(this, &PrintableObjExporter::printableModelsReady, this, &PrintableObjExporter::runPrepareSceneForPreview);
 }
 
 PrintableObjExporter::~PrintableObjExporter()

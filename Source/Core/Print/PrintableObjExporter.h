@@ -578,6 +578,8 @@ public:
     bool largeScaleSplit() const { return mLargeScaleSplit; }
 
 signals:
+    // The printable models' downloads have ended; the preview follows.
+    void printableModelsReady();
     // Progress in percent, from the entry's analysis on the GUI thread and
     // from run on the exporter's thread.
     void onProgress(float progress);
@@ -700,6 +702,13 @@ private:
     // Every texture of the last written or previewed model, by exported name;
     // no lock: only the one writing the model or the order touches it.
     TextureMap mTextures;
+    std::map<std::string, std::string> mPrintableModels;
+    // The digest of the file list the last digest download announced.
+    QString mFileListDigest;
+    // The cached file list, read by the last model or texture preparation:
+    // the digests downloads are checked against.
+    QMap<QString, QString> mFileList;
+    bool mPrint3DLocal = false;
 
     // The print preview.
     // Terrain and hidden-ceiling rooms leave the sets; what they printed
@@ -711,13 +720,6 @@ private:
     // Nothing fits the printer: back to the plan.
     void showUnprintableProject();
     std::array<std::vector<QString>, 2> mUnprintableRoomNames;
-    std::map<std::string, std::string> mPrintableModels;
-    // The digest of the file list the last digest download announced.
-    QString mFileListDigest;
-    // The cached file list, read by the last model or texture preparation:
-    // the digests downloads are checked against.
-    QMap<QString, QString> mFileList;
-    bool mPrint3DLocal = false;
 
     // Price requests: the model's price archive and the order client's answer.
 public:

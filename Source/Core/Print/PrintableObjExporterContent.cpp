@@ -350,5 +350,7 @@ void PrintableObjExporter::printableObjectsDownloaded()
             platform::FileHelper::fileExists(model->second))
             entity->setSubEntityMaterial(kPrintableMeshGroup, model->second);
     }
+    // Every model there is has come: the scene turns into the print preview.
+    emit printableModelsReady();
 }
 } // namespace engine3D

@@ -130,6 +130,8 @@ std::string PrintableObjExporter::textureFileName(const core::SubEntity* subEnti
 
 void PrintableObjExporter::preparePreviewAndTextures()
 {
+    // The order carries a picture of what is printed.
+    savePreviewImage();
     prepareTextures(mTextures);
 }
 

@@ -134,12 +134,17 @@ protected:
     core::Application& application() { return engine.application(); }
     apptest::ApplicationEnvironment& environment() { return engine.environment(); }
     // The application's exporter, made by an entry into the print mode,
-    // once the entry's downloads have ended.
-    engine3D::PrintableObjExporter& enter()
+    // once the entry's downloads have ended. Unless asked for, the preview
+    // that follows the downloads is held back: the room sets, the camera and
+    // the progress bar stay as the entry left them.
+    engine3D::PrintableObjExporter& enter(bool withPreview = false)
     {
         application().activateEditionModePrint3D();
         auto* exporter = dynamic_cast<engine3D::PrintableObjExporter*>(application().printExporter());
         EXPECT_NE(exporter, nullptr);
+        if (!withPreview)
+            QObject::disconnect(exporter, &engine3D::PrintableObjExporter::printableModelsReady, exporter,
+                                &engine3D::PrintableObjExporter::runPrepareSceneForPreview);
         waitForDownloads(*exporter);
         return *exporter;
     }

@@ -368,6 +368,20 @@ TEST_F(PrintPreview, RoomEntityHoldsItsSlab)
     EXPECT_GT(signedVolume(triangles), 0.0);
 }
 
+// The entry's downloads end in the preview: two rooms apart are offered at
+// each scale, and the first price is asked for.
+TEST_F(PrintPreview, DownloadsEndInThePreview)
+{
+    rectangle(0.0f, 0.0f, 3.0f, 3.0f);
+    rectangle(10.0f, 0.0f, 3.0f, 3.0f);
+    engine.frame();
+    PrintableObjExporter& exporter = enter(true);
+
+    EXPECT_EQ(exporter.roomSets().size(), 4u);
+    const std::vector<std::string> texts = wrapper.takeTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "askPrice:1,0"), texts.end());
+}
+
 // A set whose two rooms hang together only through a terrain room falls
 // apart into two once the terrain leaves it; without pieces each set is
 // offered for the small scale, then as a copy for the large one.
