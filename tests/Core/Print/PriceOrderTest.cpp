@@ -296,10 +296,10 @@ TEST_F(PriceOrder, OrderArchiveIsUploaded)
     const std::string text = backupFolder() + "/" + Exporter::kOrderArchiveTextName;
     const std::string archive = backupFolder() + "/" + Exporter::kOrderArchiveName;
 
+    EXPECT_FALSE(platform::FileHelper::fileExists(exporter.exportFolder() + "/" + Exporter::kPreviewImageName));
     for (int order = 1; order <= 2; ++order)
     {
         SCOPED_TRACE(order);
-        ASSERT_TRUE(exporter.savePreviewImage());
         exporter.preparePreviewAndTextures();
         waitForDownloads(exporter);
         finish(exporter);
@@ -327,5 +327,7 @@ TEST_F(PriceOrder, OrderArchiveIsUploaded)
         EXPECT_TRUE(uploads.back() == readText(text));
     }
     EXPECT_EQ(orders.requestsTo("PATCH", "v1/order/31/upload").size(), 2u);
+    // Each order step took its own picture.
+    EXPECT_EQ(thumbnails.screenshots.size(), 2u);
     application().setThumbnailManager(installed);
 }

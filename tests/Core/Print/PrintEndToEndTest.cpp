@@ -144,26 +144,13 @@ TEST_F(PrintEndToEnd, EnterPreviewConnectPriceOrder)
     core::IThumbnailManager* installed = application().thumbnailManager();
     application().setThumbnailManager(&thumbnails);
 
-    // Entry: the digest, the list and the model; then the preview, which
-    // ends by asking the wrapper for the first price.
+    // Entry: the digest, the list and the model, whose end turns the scene
+    // into the preview, which asks the wrapper for the first price.
     application().switchTo3D(true);
     engine.frame();
-    Exporter& exporter = enter();
-    for (int frame = 0; frame < 3; ++frame)
-        engine.frame();
-    const auto askedPrice = [this] {
-        for (const std::string& text : wrapper.takeTexts())
-            if (text.rfind("askPrice:", 0) == 0)
-                return true;
-        return false;
-    };
-    // The preview follows the model downloads once the exporter starts it
-    // itself; until then the test starts it as the downloads' end would.
-    if (!testsupport::runEventLoopUntil(askedPrice, 2000))
-    {
-        exporter.runPrepareSceneForPreview();
-        EXPECT_TRUE(askedPrice());
-    }
+    Exporter& exporter = enter(true);
+    const std::vector<std::string> entryCalls = wrapper.takeTexts();
+    EXPECT_NE(std::find(entryCalls.begin(), entryCalls.end(), "askPrice:1,0"), entryCalls.end());
     engine.frame();
 
     // Connection, login and address, as the wrapper's order dialog runs them.
@@ -207,11 +194,6 @@ TEST_F(PrintEndToEnd, EnterPreviewConnectPriceOrder)
                       {ScriptedReply::answer("200 OK", textureBytes(entry.second.mFileName))});
     }
     printtest::EndSignals ends(exporter);
-    // The picture is taken here until the order step takes it itself.
-    if (!platform::FileHelper::fileExists(exporter.exportFolder() + "/preview.jpg"))
-    {
-        ASSERT_TRUE(exporter.savePreviewImage());
-    }
     exporter.preparePreviewAndTextures();
     waitForDownloads(exporter);
     finish(exporter);
