@@ -720,5 +720,40 @@ private:
     // Nothing fits the printer: back to the plan.
     void showUnprintableProject();
     std::array<std::vector<QString>, 2> mUnprintableRoomNames;
+
+    // Price requests: the model's price archive and the order client's answer.
+public:
+    // The progress text while the price archive is sent.
+    static constexpr const char* kProgressSendingForPrice = "PRINT3D_PROGRESSBAR_SENDING_MODEL_FOR_PRICE";
+    // The price archive in the backup folder.
+    static constexpr const char* kPriceArchiveName = "objForPrice.zip_base64";
+    // The error sent with empty prices when there is no price archive to send.
+    static constexpr const char* kMissingPriceArchive = "The model could not be read.";
+
+    // With reexport, writes the model and its price archive again on the
+    // exporter's thread, then asks its price; otherwise asks the price of
+    // the archive the last export left.
+    void exportForPrice(bool reexport);
+    // Shows the progress bar, makes sure the export folders are there and
+    // starts the price export (mode 1); refused while the thread runs.
+    void startExportForPrice();
+
+public slots:
+    // Sends the price archive to the order client with the model's printed
+    // height. A missing archive is not sent: the empty prices and an error
+    // go to the print wrapper at once.
+    void beginUploadForPrice(QString archivedObj);
+    // The order client's answer. A price makes the changes of every set
+    // offered at the scale priced; the values go to the print wrapper as
+    // they came.
+    void onPriceRetrieved(QString priceStandard, QString priceExpress, QString unitPrice, QString vat,
+                          QString standardShipping, QString expressShipping, QString errorString,
+                          bool promoCodeUsed, QString totalPromoCode);
+
+signals:
+    // A price, or its failure with empty prices and the error text.
+    void sendPriceToGUI(QString priceStandard, QString priceExpress, QString unitPrice, QString vat,
+                        QString standardShipping, QString expressShipping, QString errorString, bool promoCodeUsed,
+                        QString totalPromoCode);
 };
 } // namespace engine3D
