@@ -2,7 +2,7 @@
 // context: Mesa's software renderer under a (virtual) display, the program's
 // resource package and shaders.
 
-#include "ApplicationFixture.h"
+#include "StartedGLApplication.h"
 #include "GLTestContext.h"
 #include "PlanBuilder.h"
 #include "TestData.h"
@@ -37,15 +37,10 @@ namespace printpreviewgltest
 {
 // A started application on the test context whose current storey holds two
 // square rooms side by side, in the print preview.
-struct PreviewApplication
+struct PreviewApplication : apptest::StartedGLApplication
 {
-    PreviewApplication()
+    PreviewApplication() : StartedGLApplication(640, 480)
     {
-        engine3D::RenderDriver::reset();
-        application = std::make_unique<core::Application>();
-        application->start();
-        application->applyDevicePerformance();
-        application->engineInit(640, 480);
         core::ArchitectureSite& site =
             *core::SceneManager::instance()->architectureSiteManager()->createArchitectureSite();
         arch::Storey& storey = *site.currentStoreyNode()->storey();
@@ -70,22 +65,7 @@ struct PreviewApplication
         frames();
         exporter = dynamic_cast<engine3D::PrintableObjExporter*>(application->printExporter());
     }
-    ~PreviewApplication()
-    {
-        application->shutdown();
-        application.reset();
-        // The program-binary cache file lay in the temporary home, which goes.
-        engine3D::ShaderProgram::loadProgramCache(std::string());
-        engine3D::RenderDriver::reset();
-    }
-    void frames()
-    {
-        for (int frame = 0; frame < 3; ++frame)
-            application->update(0.016f);
-    }
 
-    apptest::ApplicationEnvironment environment;
-    std::unique_ptr<core::Application> application;
     engine3D::PrintableObjExporter* exporter = nullptr;
 };
 } // namespace printpreviewgltest

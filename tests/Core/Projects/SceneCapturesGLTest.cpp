@@ -2,7 +2,7 @@
 // software renderer under a (virtual) display, the program's resource
 // package and shaders. The pictures are decoded and looked at pixel by pixel.
 
-#include "ApplicationFixture.h"
+#include "StartedGLApplication.h"
 #include "GLTestContext.h"
 #include "PlanBuilder.h"
 #include "TestData.h"
@@ -49,15 +49,10 @@ constexpr int kTargetHeight = 480;
 // A started application whose engine runs on the test context, with a current
 // site holding one diagonal wall, selected so that its grips would show.
 // Wall dimension lines are off: they are drawn beside the wall by design.
-struct GLApplication
+struct GLApplication : apptest::StartedGLApplication
 {
-    GLApplication()
+    GLApplication() : StartedGLApplication(kTargetWidth, kTargetHeight)
     {
-        engine3D::RenderDriver::reset();
-        application = std::make_unique<core::Application>();
-        application->start();
-        application->applyDevicePerformance();
-        application->engineInit(kTargetWidth, kTargetHeight);
         application->settings()->setWallCotationsDisplayed(false);
         core::ArchitectureSite& site =
             *core::SceneManager::instance()->architectureSiteManager()->createArchitectureSite();
@@ -74,24 +69,9 @@ struct GLApplication
         frames();
         architecture = site.architecture();
     }
-    ~GLApplication()
-    {
-        application->shutdown();
-        application.reset();
-        // The program-binary cache file lay in the temporary home, which goes.
-        engine3D::ShaderProgram::loadProgramCache(std::string());
-        engine3D::RenderDriver::reset();
-    }
-    void frames()
-    {
-        for (int frame = 0; frame < 3; ++frame)
-            application->update(0.016f);
-    }
     ThumbnailManager& manager() { return *ThumbnailManager::instance(); }
     std::string path(const std::string& name) const { return environment.home() + "/" + name; }
 
-    apptest::ApplicationEnvironment environment;
-    std::unique_ptr<core::Application> application;
     arch::Architecture* architecture = nullptr;
 };
 
