@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace projects_screen_test
@@ -26,18 +25,11 @@ using namespace std::chrono_literals;
 
 const char* const kShown = "Projects screen shown";
 
-// Whether the condition holds, polled for up to a minute: the program moves
-// files in its own process and tells the test nothing of it.
+// Whether the condition holds within a minute: the program moves files in
+// its own process and tells the test nothing of it.
 bool eventually(const std::function<bool()>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(200ms);
-    }
-    return true;
+    return testsupport::waitUntil(condition, 60s);
 }
 
 // The archives under the projects folder, relative to it, sorted.

@@ -21,7 +21,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace settings_panel_program_test
@@ -50,17 +49,15 @@ std::string decodedSettings(testsupport::ProgramHarness& harness)
 // program's own process, which tells the test nothing but its log.
 bool settingsHold(testsupport::ProgramHarness& harness, const std::vector<std::string>& lines, std::string& seen)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 120s;
-    for (;;)
-    {
-        seen = decodedSettings(harness);
-        bool all = !seen.empty();
-        for (const std::string& line : lines)
-            all = all && seen.find(line + "\n") != std::string::npos;
-        if (all || std::chrono::steady_clock::now() > deadline)
+    return testsupport::waitUntil(
+        [&] {
+            seen = decodedSettings(harness);
+            bool all = !seen.empty();
+            for (const std::string& line : lines)
+                all = all && seen.find(line + "\n") != std::string::npos;
             return all;
-        std::this_thread::sleep_for(200ms);
-    }
+        },
+        120s);
 }
 
 // Turns the fixture's room names on, so that turning them off is a change.

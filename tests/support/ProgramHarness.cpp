@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -446,6 +447,18 @@ std::vector<std::string> projectArchives(const std::string& home)
 std::string lastLines(const std::string& text)
 {
     return text.size() > 6000 ? "..." + text.substr(text.size() - 6000) : text;
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
 }
 
 std::string qmlWarnings(const std::string& text)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,10 @@ namespace testsupport
 {
 // The end of a program's output, for failure messages.
 std::string lastLines(const std::string& text);
+// Whether the condition came to hold within the timeout. For what the
+// program does to files and settings in its own process without a log line
+// to wait on: the condition itself is looked at again every 200 ms.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 // The log entries at WARNING or worse that come from the QML engine.
 std::string qmlWarnings(const std::string& text);
 // The project archives (".cblk") under the home's projects folder.
