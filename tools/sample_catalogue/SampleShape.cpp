@@ -3,10 +3,12 @@
 #include "Engine3D/VertexFormat.h"
 #include "Platform/CSV.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <utility>
 
 namespace samplecatalogue
 {
@@ -57,9 +59,14 @@ void addFace(ShapeMesh& mesh, const std::vector<Point>& corners)
     for (size_t i = 0; i < corners.size(); ++i)
     {
         const Point& p = corners[i];
-        appendFloat(mesh.vertices, p.x);
-        appendFloat(mesh.vertices, p.y);
-        appendFloat(mesh.vertices, p.z);
+        const float position[3] = {p.x, p.y, p.z};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const bool firstVertex = mesh.vertexCount == 0 && i == 0;
+            mesh.minimum[axis] = firstVertex ? position[axis] : std::min(mesh.minimum[axis], position[axis]);
+            mesh.maximum[axis] = firstVertex ? position[axis] : std::max(mesh.maximum[axis], position[axis]);
+            appendFloat(mesh.vertices, position[axis]);
+        }
         for (const float c : {normal.x, normal.y, normal.z})
             mesh.vertices.push_back(static_cast<uint8_t>(engine3D::packVertexComponent(c)));
         mesh.vertices.push_back(0);
@@ -74,6 +81,158 @@ void addFace(ShapeMesh& mesh, const std::vector<Point>& corners)
             mesh.indices.push_back(static_cast<uint8_t>(index & 0xFF));
             mesh.indices.push_back(static_cast<uint8_t>(index >> 8));
         }
+}
+
+// A box from the minimum corner to the maximum corner.
+void addBox(ShapeMesh& mesh, const Point& minimum, const Point& maximum)
+{
+    // Corner i has the maximum x when bit 0 is set, y for bit 1 and z for bit 2.
+    Point c[8];
+    for (int i = 0; i < 8; ++i)
+        c[i] = {(i & 1) ? maximum.x : minimum.x, (i & 2) ? maximum.y : minimum.y, (i & 4) ? maximum.z : minimum.z};
+    addFace(mesh, {c[0], c[2], c[3], c[1]}); // bottom
+    addFace(mesh, {c[4], c[5], c[7], c[6]}); // top
+    addFace(mesh, {c[0], c[1], c[5], c[4]}); // front (-y)
+    addFace(mesh, {c[2], c[6], c[7], c[3]}); // back (+y)
+    addFace(mesh, {c[0], c[4], c[6], c[2]}); // left (-x)
+    addFace(mesh, {c[1], c[3], c[7], c[5]}); // right (+x)
+}
+
+// A solid whose front view is made of cells of a grid (column i from xs[i]
+// to xs[i + 1], row j from zs[j] to zs[j + 1]), run along y from y0 to y1.
+// Cells side by side share their edges, so that only the outline of the
+// cells gets side faces and the surface stays closed.
+void addCellSolid(ShapeMesh& mesh, const std::vector<float>& xs, const std::vector<float>& zs,
+                  const std::vector<std::pair<int, int>>& cells, float y0, float y1)
+{
+    using GridPoint = std::pair<int, int>;
+    using Edge = std::pair<GridPoint, GridPoint>;
+    // The edges of each cell's front face, counter-clockwise seen from -y.
+    const auto edgesOf = [](const std::pair<int, int>& cell) {
+        const auto [i, j] = cell;
+        const GridPoint corners[4] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}};
+        std::vector<Edge> edges;
+        for (int k = 0; k < 4; ++k)
+            edges.emplace_back(corners[k], corners[(k + 1) % 4]);
+        return edges;
+    };
+    std::set<Edge> all;
+    for (const auto& cell : cells)
+        for (const Edge& edge : edgesOf(cell))
+            all.insert(edge);
+    const auto at = [&xs, &zs](const GridPoint& g, float y) { return Point{xs[g.first], y, zs[g.second]}; };
+    for (const auto& cell : cells)
+    {
+        const auto [i, j] = cell;
+        addFace(mesh, {at({i, j}, y0), at({i + 1, j}, y0), at({i + 1, j + 1}, y0), at({i, j + 1}, y0)});
+        addFace(mesh, {at({i, j}, y1), at({i, j + 1}, y1), at({i + 1, j + 1}, y1), at({i + 1, j}, y1)});
+        for (const Edge& edge : edgesOf(cell))
+            if (!all.count({edge.second, edge.first}))
+                addFace(mesh, {at(edge.first, y0), at(edge.first, y1), at(edge.second, y1), at(edge.second, y0)});
+    }
+}
+
+// A flat rectangle on z = 0, facing up.
+void addPlanRectangle(ShapeMesh& mesh, float x0, float y0, float x1, float y1)
+{
+    addFace(mesh, {{x0, y0, 0.0f}, {x1, y0, 0.0f}, {x1, y1, 0.0f}, {x0, y1, 0.0f}});
+}
+
+ShapeMesh solidOf(const SampleShape& shape)
+{
+    ShapeMesh mesh;
+    const float x = shape.width / 2.0f;
+    const float y = shape.depth / 2.0f;
+    const float h = shape.height;
+    if (shape.kind != SampleShape::Kind::Prism)
+    {
+        addBox(mesh, {-x, -y, 0.0f}, {x, y, h});
+        return mesh;
+    }
+    // The section's corners at the front (0 to 2) and at the back (3 to 5).
+    const Point c[6] = {{-x, -y, 0.0f}, {x, -y, 0.0f}, {0.0f, -y, h}, {-x, y, 0.0f}, {x, y, 0.0f}, {0.0f, y, h}};
+    addFace(mesh, {c[0], c[1], c[2]});       // front
+    addFace(mesh, {c[3], c[5], c[4]});       // back
+    addFace(mesh, {c[0], c[3], c[4], c[1]}); // bottom
+    addFace(mesh, {c[0], c[2], c[5], c[3]}); // left slope
+    addFace(mesh, {c[1], c[4], c[5], c[2]}); // right slope
+    return mesh;
+}
+
+// Sizes of the joinery, in metres.
+constexpr float kFrameWidth = 0.05f;
+constexpr float kLeafThickness = 0.04f;
+constexpr float kPaneThickness = 0.01f;
+// The width of a line of the plan symbols.
+constexpr float kSymbolLine = 0.02f;
+constexpr int kSwingSegments = 12;
+
+// The parts of a door or window (see buildShapeParts).
+std::vector<ShapePart> openingParts(const SampleShape& shape)
+{
+    const bool door = shape.kind == SampleShape::Kind::Door;
+    const float x = shape.width / 2.0f;
+    const float y = shape.depth / 2.0f;
+    const float h = shape.height;
+    const float f = kFrameWidth;
+
+    // The frame: jambs and head, and a sill under a window.
+    ShapeMesh frame;
+    const std::vector<float> xs = {-x, -x + f, x - f, x};
+    if (door)
+        addCellSolid(frame, xs, {0.0f, h - f, h}, {{0, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}, -y, y);
+    else
+        addCellSolid(frame, xs, {0.0f, f, h - f, h}, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}},
+                     -y, y);
+    // The door's leaf, or the window's pane, in the middle of the frame.
+    ShapeMesh leaf;
+    const float half = (door ? kLeafThickness : kPaneThickness) / 2.0f;
+    addBox(leaf, {-x + f, -half, door ? 0.0f : f}, {x - f, half, h - f});
+
+    // The opening the wall is cut by: its front view, in the wall's centre plane.
+    ShapeMesh cut;
+    addFace(cut, {{-x, 0.0f, 0.0f}, {x, 0.0f, 0.0f}, {x, 0.0f, h}, {-x, 0.0f, h}});
+
+    // In the plan: the jambs across the wall and, for a window, the wall's
+    // two faces and the glass along it.
+    const float t = kSymbolLine;
+    ShapeMesh symbol;
+    addPlanRectangle(symbol, -x, -y, -x + t, y);
+    addPlanRectangle(symbol, x - t, -y, x, y);
+    if (!door)
+    {
+        addPlanRectangle(symbol, -x, -y, x, -y + t);
+        addPlanRectangle(symbol, -x, y - t, x, y);
+        addPlanRectangle(symbol, -x, -t / 2.0f, x, t / 2.0f);
+    }
+
+    const std::string& id = shape.id;
+    std::vector<ShapePart> parts = {
+        {id, {{id + "_0", kBodyMaterial, frame}, {id + "_1", door ? kLeafMaterial : kGlassMaterial, leaf}}},
+        {"b", {{"b_0", kBodyMaterial, cut}}},
+        {"topview", {{"topview_0", kSymbolMaterial, symbol}}},
+    };
+    if (!door)
+        return parts;
+
+    // The leaf opened square to the wall on its hinge at the left jamb, and
+    // the arc its free edge sweeps, in front of the wall.
+    ShapeMesh swing;
+    const float hingeX = -x + f;
+    const float reach = shape.width - 2.0f * f;
+    addPlanRectangle(swing, hingeX, -y - reach, hingeX + kLeafThickness, -y);
+    const float quarter = std::acos(0.0f);
+    for (int k = 0; k < kSwingSegments; ++k)
+    {
+        const float a0 = -quarter + quarter * float(k) / kSwingSegments;
+        const float a1 = -quarter + quarter * float(k + 1) / kSwingSegments;
+        const auto around = [&](float angle, float radius) {
+            return Point{hingeX + radius * std::cos(angle), -y + radius * std::sin(angle), 0.0f};
+        };
+        addFace(swing, {around(a0, reach - t), around(a0, reach), around(a1, reach), around(a1, reach - t)});
+    }
+    parts.push_back({"baytopview", {{"baytopview_0", kSymbolMaterial, swing}}});
+    return parts;
 }
 } // namespace
 
@@ -97,6 +256,10 @@ bool parseShapes(const std::string& text, std::vector<SampleShape>& shapes, std:
             shape.kind = SampleShape::Kind::Box;
         else if (row[1] == "prism")
             shape.kind = SampleShape::Kind::Prism;
+        else if (row[1] == "door")
+            shape.kind = SampleShape::Kind::Door;
+        else if (row[1] == "window")
+            shape.kind = SampleShape::Kind::Window;
         else
         {
             error = where + " names the unknown shape \"" + row[1] + "\"";
@@ -117,40 +280,10 @@ bool parseShapes(const std::string& text, std::vector<SampleShape>& shapes, std:
     return true;
 }
 
-ShapeMesh buildShapeMesh(const SampleShape& shape)
+std::vector<ShapePart> buildShapeParts(const SampleShape& shape)
 {
-    ShapeMesh mesh;
-    const float x = shape.width / 2.0f;
-    const float y = shape.depth / 2.0f;
-    const float h = shape.height;
-    if (shape.kind == SampleShape::Kind::Box)
-    {
-        // Corner i has +x when bit 0 is set, +y for bit 1 and the top for bit 2.
-        Point c[8];
-        for (int i = 0; i < 8; ++i)
-            c[i] = {(i & 1) ? x : -x, (i & 2) ? y : -y, (i & 4) ? h : 0.0f};
-        addFace(mesh, {c[0], c[2], c[3], c[1]}); // bottom
-        addFace(mesh, {c[4], c[5], c[7], c[6]}); // top
-        addFace(mesh, {c[0], c[1], c[5], c[4]}); // front (-y)
-        addFace(mesh, {c[2], c[6], c[7], c[3]}); // back (+y)
-        addFace(mesh, {c[0], c[4], c[6], c[2]}); // left (-x)
-        addFace(mesh, {c[1], c[3], c[7], c[5]}); // right (+x)
-    }
-    else
-    {
-        // The section's corners at the front (0 to 2) and at the back (3 to 5).
-        const Point c[6] = {{-x, -y, 0.0f}, {x, -y, 0.0f}, {0.0f, -y, h},
-                            {-x, y, 0.0f},  {x, y, 0.0f},  {0.0f, y, h}};
-        addFace(mesh, {c[0], c[1], c[2]});       // front
-        addFace(mesh, {c[3], c[5], c[4]});       // back
-        addFace(mesh, {c[0], c[3], c[4], c[1]}); // bottom
-        addFace(mesh, {c[0], c[2], c[5], c[3]}); // left slope
-        addFace(mesh, {c[1], c[4], c[5], c[2]}); // right slope
-    }
-    const float minimum[3] = {-x, -y, 0.0f};
-    const float maximum[3] = {x, y, h};
-    std::memcpy(mesh.minimum, minimum, sizeof minimum);
-    std::memcpy(mesh.maximum, maximum, sizeof maximum);
-    return mesh;
+    if (shape.kind == SampleShape::Kind::Door || shape.kind == SampleShape::Kind::Window)
+        return openingParts(shape);
+    return {{shape.id, {{shape.id + "_0", kBodyMaterial, solidOf(shape)}}}};
 }
 } // namespace samplecatalogue

@@ -18,6 +18,7 @@
 #include <google/protobuf/stubs/common.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -127,10 +128,10 @@ void setVector(proto::math::Vector3f& vector, const float (&values)[3])
     vector.set_z(values[2]);
 }
 
-void setAabb(proto::math::AABB3f& box, const samplecatalogue::ShapeMesh& mesh)
+void setAabb(proto::math::AABB3f& box, const float (&minimum)[3], const float (&maximum)[3])
 {
-    setVector(*box.mutable_minimum(), mesh.minimum);
-    setVector(*box.mutable_maximum(), mesh.maximum);
+    setVector(*box.mutable_minimum(), minimum);
+    setVector(*box.mutable_maximum(), maximum);
 }
 
 // Uniforms of a material drawn by the automatically chosen 3D shader.
@@ -175,26 +176,55 @@ std::vector<uint8_t> iconPixels(const SampleShape& shape, const Rgb& colour)
     return pixels;
 }
 
+// The colour of a material of an object's library: the object's own for its
+// body, fixed ones for the joinery's leaf, glass and plan symbol.
+Rgb materialColour(const std::string& material, const std::string& id)
+{
+    if (material == samplecatalogue::kLeafMaterial)
+        return Rgb::quantized(150, 100, 60);
+    if (material == samplecatalogue::kGlassMaterial)
+        return Rgb::quantized(190, 220, 235);
+    if (material == samplecatalogue::kSymbolMaterial)
+        return Rgb::quantized(40, 40, 40);
+    return samplecatalogue::colourOfId(id);
+}
+
 bool writeObject(const std::filesystem::path& root, const SampleShape& shape)
 {
     const std::string& id = shape.id;
-    const samplecatalogue::ShapeMesh mesh = samplecatalogue::buildShapeMesh(shape);
+    const std::vector<samplecatalogue::ShapePart> parts = samplecatalogue::buildShapeParts(shape);
 
     proto::engine3D::Model model;
-    setAabb(*model.mutable__aabb(), mesh);
-    proto::engine3D::Mesh& part = *model.add_meshes();
-    part.set_name(id);
-    proto::engine3D::SubMesh& subMesh = *part.add_sub_meshes();
-    subMesh.set_name(id + "_0");
-    subMesh.set_default_material("body");
-    proto::engine3D::VertexData& data = *subMesh.mutable_vertexdata();
-    setAabb(*data.mutable_aabb(), mesh);
-    data.set_layout_attributes_mask(samplecatalogue::ShapeMesh::kLayoutMask);
-    data.set_vertex_buffer(mesh.vertices.data(), mesh.vertices.size());
-    data.set_indice_buffer(mesh.indices.data(), mesh.indices.size());
-    data.set_gl_vertex_mode(kTrianglesMode);
-    data.set_auto_uniform_flags(0);
-    data.set_vertex_buffer_shared(false);
+    float minimum[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    float maximum[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    std::vector<std::string> materials;
+    for (const samplecatalogue::ShapePart& part : parts)
+    {
+        proto::engine3D::Mesh& mesh = *model.add_meshes();
+        mesh.set_name(part.name);
+        for (const samplecatalogue::ShapePiece& piece : part.pieces)
+        {
+            proto::engine3D::SubMesh& subMesh = *mesh.add_sub_meshes();
+            subMesh.set_name(piece.name);
+            subMesh.set_default_material(piece.material);
+            proto::engine3D::VertexData& data = *subMesh.mutable_vertexdata();
+            setAabb(*data.mutable_aabb(), piece.mesh.minimum, piece.mesh.maximum);
+            data.set_layout_attributes_mask(samplecatalogue::ShapeMesh::kLayoutMask);
+            data.set_vertex_buffer(piece.mesh.vertices.data(), piece.mesh.vertices.size());
+            data.set_indice_buffer(piece.mesh.indices.data(), piece.mesh.indices.size());
+            data.set_gl_vertex_mode(kTrianglesMode);
+            data.set_auto_uniform_flags(0);
+            data.set_vertex_buffer_shared(false);
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                minimum[axis] = std::min(minimum[axis], piece.mesh.minimum[axis]);
+                maximum[axis] = std::max(maximum[axis], piece.mesh.maximum[axis]);
+            }
+            if (std::find(materials.begin(), materials.end(), piece.material) == materials.end())
+                materials.push_back(piece.material);
+        }
+    }
+    setAabb(*model.mutable__aabb(), minimum, maximum);
     std::string serialised;
     if (!model.SerializeToString(&serialised))
         return fail("cannot serialise the model of " + id);
@@ -202,12 +232,16 @@ bool writeObject(const std::filesystem::path& root, const SampleShape& shape)
                     lzhamfixtures::packModFile(std::vector<uint8_t>(serialised.begin(), serialised.end()))))
         return false;
 
-    const Rgb colour = samplecatalogue::colourOfId(id);
     proto::engine3D::MaterialsLibrary library;
     library.set_name(id);
-    proto::engine3D::Material& body = *library.add_materials();
-    body.set_name("body");
-    addUniforms(body, colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f);
+    for (const std::string& name : materials)
+    {
+        proto::engine3D::Material& material = *library.add_materials();
+        material.set_name(name);
+        const Rgb colour = materialColour(name, id);
+        addUniforms(material, colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f);
+    }
+    const Rgb colour = samplecatalogue::colourOfId(id);
     return writeMessage(root / "Database/Models" / (id + ".matl"), library) &&
            writeWebp(root / "Database/Icon@2x" / (id + "_preview@2x.webp"), iconPixels(shape, colour), kIconSize,
                      platform::FileHelper::ePixelTypeRgba, kIconSize);

@@ -1,16 +1,19 @@
 // Writes the sample house as a project archive:
 //   make_sample_project ARCHIVE
 // One storey whose outer ring of walls is split by an inner wall into two
-// named rooms, a door and a window of the sample catalogue on the walls and
-// a sofa in the living room, drawn with the model's own operations. The
+// named rooms, a door and a window of the sample catalogue set in the walls
+// and a sofa in the living room, drawn with the model's own operations. The
 // archive holds the type marker, the metadata and the scene, each with a
 // fixed date, so that every run gives the same bytes.
 
 #include "Architecture/Architecture.h"
+#include "Architecture/ConstraintSurface.h"
 #include "Architecture/EConstraintType.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/NodeSnapshot.h"
+#include "Architecture/Object.h"
+#include "Architecture/ObjectConstraint2.h"
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
@@ -40,6 +43,8 @@ constexpr time_t kDate = 1709294400;
 constexpr float kWallHeight = 2.5f;
 constexpr float kWallThickness = 0.2f;
 constexpr float kOrthoZoom = 24.0f;
+// How far from a wall object's box the wall it is set in is looked for.
+constexpr float kWallSearchDistance = 0.1f;
 
 using Point = math::Vector2<float>;
 
@@ -112,6 +117,25 @@ struct SampleObject
     math::Vector3<float> size;
 };
 
+// Sets a door or window in the wall under it as a drop in the plan does: its
+// record names the wall's node and the wall's centre surface, so that the
+// object opens that wall. False when no wall holds it. There is no scene to
+// hide walls here, so every wall counts as shown.
+bool setInWall(arch::Object& object)
+{
+    const math::Transform3 placed = object.transform();
+    const math::Vector3<float> above(placed.position.x, placed.position.y, placed.position.z + 10.0f);
+    math::Transform3 result;
+    std::vector<arch::ConstraintSurface> contacts;
+    std::vector<arch::ObjectConstraint2> records;
+    object.computeConstraints2ForTransform(result, placed, placed, arch::ConstraintSurface(), {}, kWallSearchDistance,
+                                           false, true, true, false, above, false, true, true, contacts, records);
+    if (records.empty())
+        return false;
+    object.setConstraints2WithoutCommand(records);
+    return object.getAttachedWall() != nullptr;
+}
+
 bool addObject(arch::Architecture& architecture, arch::Storey& storey, const SampleObject& object)
 {
     arch::ObjectSnapshot snapshot;
@@ -122,7 +146,12 @@ bool addObject(arch::Architecture& architecture, arch::Storey& storey, const Sam
     const math::Vector3<float> half(object.size.x / 2.0f, object.size.y / 2.0f, 0.0f);
     snapshot.localBox = math::AABB3(math::Vector3<float>(-half.x, -half.y, 0.0f),
                                     math::Vector3<float>(half.x, half.y, object.size.z));
-    return storey.createObjectWithoutCommand(snapshot) != nullptr;
+    arch::Object* made = storey.createObjectWithoutCommand(snapshot);
+    if (!made)
+        return false;
+    if (object.constraint == arch::ConstraintTypeWall && !setInWall(*made))
+        return fail(std::string("no wall holds the ") + object.type);
+    return true;
 }
 
 // The house, centred on the plan's origin: a living room of 4.5 by 6 m
@@ -139,9 +168,9 @@ bool drawHouse(arch::Architecture& architecture, arch::Storey& storey)
     architecture.setCurrentCommandGroup(nullptr);
     return addRoom(architecture, storey, living, "Living room") && addRoom(architecture, storey, kitchen, "Kitchen") &&
            addObject(architecture, storey,
-                     {"door_01", arch::ConstraintTypeHole, {-2.0f, -3.0f, 0.0f}, {0.9f, 0.2f, 2.1f}}) &&
+                     {"door_01", arch::ConstraintTypeWall, {-2.0f, -3.0f, 0.0f}, {0.9f, 0.2f, 2.1f}}) &&
            addObject(architecture, storey,
-                     {"window_01", arch::ConstraintTypeHole, {2.25f, 3.0f, 0.9f}, {1.2f, 0.2f, 1.35f}}) &&
+                     {"window_01", arch::ConstraintTypeWall, {2.25f, 3.0f, 0.9f}, {1.2f, 0.2f, 1.35f}}) &&
            addObject(architecture, storey,
                      {"sofa_01", arch::ConstraintTypeWallCollision, {-1.75f, 0.5f, 0.0f}, {2.1f, 0.9f, 0.85f}});
 }
