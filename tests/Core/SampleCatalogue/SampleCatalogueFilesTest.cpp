@@ -4,11 +4,14 @@
 
 #include "ProgramPackage.h"
 
+#include "Architecture/EConstraintType.h"
 #include "CatalogueFixture.h"
 #include "Compression/Lzham/Lzham.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/MaterialInformation.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
+#include "Core/Entities/Boolean3D.h"
+#include "Core/Entities/Entity.h"
 #include "Engine3D/ModelFileHeader.h"
 #include "Engine3D/engine3D.pb.h"
 
@@ -102,6 +105,7 @@ std::string unpack(const std::string& packed, const std::string& name)
 struct Shape
 {
     bool prism = false;
+    bool opening = false; // a door or window: a frame and leaf inside the box
     double width = 0, depth = 0, height = 0;
     double volume() const { return width * depth * height * (prism ? 0.5 : 1.0); }
 };
@@ -112,12 +116,55 @@ std::map<std::string, Shape> shapes()
     utilities::parseCSV(testsupport::readText(HD_SAMPLE_SHAPES), rows);
     std::map<std::string, Shape> result;
     for (size_t r = 1; r < rows.size(); ++r)
-        result[rows[r].at(0)] = {rows[r].at(1) == "prism", std::stod(rows[r].at(2)), std::stod(rows[r].at(3)),
-                                 std::stod(rows[r].at(4))};
+        result[rows[r].at(0)] = {rows[r].at(1) == "prism", rows[r].at(1) == "door" || rows[r].at(1) == "window",
+                                 std::stod(rows[r].at(2)), std::stod(rows[r].at(3)), std::stod(rows[r].at(4))};
     return result;
 }
 
+// The attachment rule of every object of the package's table.
+std::map<std::string, int> constraintTypes(const ProgramPackage& package)
+{
+    const utilities::CSVTable rows = package.table("Database/objects.csv");
+    std::map<std::string, int> result;
+    if (rows.empty())
+        return result;
+    const auto column = [&rows](const char* name) {
+        return static_cast<size_t>(std::find(rows[0].begin(), rows[0].end(), name) - rows[0].begin());
+    };
+    for (size_t r = 1; r < rows.size(); ++r)
+        result[rows[r].at(column("id"))] = std::stoi(rows[r].at(column("constraintType")));
+    return result;
+}
+
+proto::engine3D::Model modelOf(const ProgramPackage& package, const std::string& id)
+{
+    proto::engine3D::Model model;
+    EXPECT_TRUE(model.ParseFromString(unpack(package.read("Database/Models/" + id + ".mod"), id + ".mod"))) << id;
+    return model;
+}
+
 using Position = std::array<float, 3>;
+
+// The corners of a sub-mesh's triangles, three per triangle, in index order.
+std::vector<math::Vector3<float>> trianglePoints(const proto::engine3D::VertexData& data)
+{
+    const std::string& vertices = data.vertex_buffer();
+    const std::string& indices = data.indice_buffer();
+    std::vector<math::Vector3<float>> points;
+    for (size_t i = 0; i + 1 < indices.size(); i += 2)
+    {
+        const size_t index = static_cast<unsigned char>(indices[i]) |
+                             (static_cast<size_t>(static_cast<unsigned char>(indices[i + 1])) << 8);
+        if ((index + 1) * 24 > vertices.size())
+        {
+            ADD_FAILURE() << "index " << index << " past the vertices";
+            return {};
+        }
+        points.emplace_back(readFloat(vertices, index * 24), readFloat(vertices, index * 24 + 4),
+                            readFloat(vertices, index * 24 + 8));
+    }
+    return points;
+}
 
 // Checks one sub-mesh's buffers: sizes, indices, box, closed surface; returns its signed volume.
 double checkSurface(const proto::engine3D::VertexData& data, const std::string& id)
@@ -249,6 +296,9 @@ TEST(SampleCatalogue, PackageHoldsEveryFileTheRecordsName)
     }
 }
 
+// The visible parts of every model are closed solids inside the object's
+// shape; a box or a prism is that solid exactly. Every part names a material
+// of the model's library.
 TEST(SampleCatalogue, ModelsAreClosedSolidsOfTheirShapes)
 {
     ProgramPackage package;
@@ -259,29 +309,139 @@ TEST(SampleCatalogue, ModelsAreClosedSolidsOfTheirShapes)
     for (const std::string& id : objects)
     {
         SCOPED_TRACE(id);
-        const std::string unpacked = unpack(package.read("Database/Models/" + id + ".mod"), id + ".mod");
-        proto::engine3D::Model model;
-        ASSERT_TRUE(model.ParseFromString(unpacked));
-        ASSERT_EQ(model.meshes_size(), 1);
-        EXPECT_EQ(model.meshes(0).name(), id);
-        ASSERT_EQ(model.meshes(0).sub_meshes_size(), 1);
-        const proto::engine3D::SubMesh& subMesh = model.meshes(0).sub_meshes(0);
-        EXPECT_EQ(subMesh.name(), id + "_0");
-
-        const double volume = checkSurface(subMesh.vertexdata(), id);
+        const proto::engine3D::Model model = modelOf(package, id);
         ASSERT_EQ(sizes.count(id), 1u);
-        const double expected = sizes.at(id).volume();
-        EXPECT_NEAR(volume, expected, 1e-5 * expected);
-
+        const Shape& shape = sizes.at(id);
         proto::engine3D::MaterialsLibrary library;
         ASSERT_TRUE(library.ParseFromString(package.read("Database/Models/" + id + ".matl")));
         EXPECT_EQ(library.name(), id) << "the library is named after the model file";
-        bool found = false;
-        for (const proto::engine3D::Material& material : library.materials())
-            found = found || (material.name() == subMesh.default_material() &&
-                              material.uniforms_size() > 0 && material.uniforms(0).has_diffuse_color());
-        EXPECT_TRUE(found) << subMesh.default_material();
+
+        double volume = 0.0;
+        int visibleParts = 0;
+        for (const proto::engine3D::Mesh& mesh : model.meshes())
+            for (const proto::engine3D::SubMesh& subMesh : mesh.sub_meshes())
+            {
+                SCOPED_TRACE(subMesh.name());
+                bool found = false;
+                for (const proto::engine3D::Material& material : library.materials())
+                    found = found || (material.name() == subMesh.default_material() &&
+                                      material.uniforms_size() > 0 && material.uniforms(0).has_diffuse_color());
+                EXPECT_TRUE(found) << subMesh.default_material();
+                if (core::Entity::meshPartKind(mesh.name()) != 0)
+                    continue;
+                ++visibleParts;
+                volume += checkSurface(subMesh.vertexdata(), id);
+                const proto::math::AABB3f& box = subMesh.vertexdata().aabb();
+                EXPECT_GE(box.minimum().x(), -shape.width / 2 - 1e-6);
+                EXPECT_LE(box.maximum().x(), shape.width / 2 + 1e-6);
+                EXPECT_GE(box.minimum().y(), -shape.depth / 2 - 1e-6);
+                EXPECT_LE(box.maximum().y(), shape.depth / 2 + 1e-6);
+                EXPECT_GE(box.minimum().z(), -1e-6);
+                EXPECT_LE(box.maximum().z(), shape.height + 1e-6);
+            }
+        EXPECT_GE(visibleParts, 1);
+        if (shape.opening)
+        {
+            EXPECT_GT(volume, 0.0);
+            EXPECT_LT(volume, shape.volume());
+            continue;
+        }
+        ASSERT_EQ(model.meshes_size(), 1);
+        EXPECT_EQ(model.meshes(0).name(), id);
+        ASSERT_EQ(model.meshes(0).sub_meshes_size(), 1);
+        EXPECT_EQ(model.meshes(0).sub_meshes(0).name(), id + "_0");
+        EXPECT_NEAR(volume, shape.volume(), 1e-5 * shape.volume());
     }
+}
+
+// An object set in walls (attachment rule 2) is made as the program expects
+// of a wall opening: a flat boolean rectangle in the wall's centre plane, as
+// large as the object's front view, which the wall is cut by, and a plan
+// symbol on z = 0 as wide as the object, which the plan draws over the wall
+// (the door's open leaf and swing in front of the wall). No other object
+// cuts anything or has a plan symbol.
+TEST(SampleCatalogue, WallObjectsCarryTheirCutAndPlanSymbol)
+{
+    ProgramPackage package;
+    ASSERT_TRUE(package.mounted);
+    const std::map<std::string, Shape> sizes = shapes();
+    const std::map<std::string, int> types = constraintTypes(package);
+    int wallObjects = 0;
+    for (const auto& [id, type] : types)
+    {
+        SCOPED_TRACE(id);
+        const proto::engine3D::Model model = modelOf(package, id);
+        std::vector<core::Boolean3D> cuts;
+        std::vector<math::Vector3<float>> inWall;  // the plan symbol over the wall
+        std::vector<math::Vector3<float>> inFront; // the door's swing
+        for (const proto::engine3D::Mesh& mesh : model.meshes())
+        {
+            const int kind = core::Entity::meshPartKind(mesh.name());
+            for (const proto::engine3D::SubMesh& subMesh : mesh.sub_meshes())
+            {
+                const std::vector<math::Vector3<float>> points = trianglePoints(subMesh.vertexdata());
+                if (core::Entity::isBooleanPartKind(kind))
+                    cuts.emplace_back(mesh.name(), core::Boolean3D::Opening, points);
+                else if (core::Entity::isTopViewPartKind(kind))
+                    inWall.insert(inWall.end(), points.begin(), points.end());
+                else if (core::Entity::isBayTopViewPartKind(kind))
+                    inFront.insert(inFront.end(), points.begin(), points.end());
+            }
+        }
+        if (type != arch::ConstraintTypeWall)
+        {
+            EXPECT_TRUE(cuts.empty());
+            EXPECT_TRUE(inWall.empty() && inFront.empty());
+            continue;
+        }
+        ++wallObjects;
+        ASSERT_EQ(sizes.count(id), 1u);
+        const float w = float(sizes.at(id).width);
+        const float d = float(sizes.at(id).depth);
+        const float h = float(sizes.at(id).height);
+
+        // The volume as the wall reads it: one flat outline, the object's
+        // front view on the plane y = 0. A closed solid would have no
+        // outline and cut nothing.
+        ASSERT_EQ(cuts.size(), 1u);
+        const core::Boolean3D& cut = cuts.front();
+        EXPECT_NEAR(std::fabs(cut.getPlane().normal.y), 1.0f, 1e-6f);
+        EXPECT_NEAR(cut.getPlane().d, 0.0f, 1e-6f);
+        ASSERT_FALSE(cut.convexRings3D.empty());
+        float area = 0.0f;
+        for (const std::vector<math::Vector3<float>>& ring : cut.convexRings3D)
+            for (size_t i = 0; i < ring.size(); ++i)
+            {
+                const math::Vector3<float>& a = ring[i];
+                const math::Vector3<float>& b = ring[(i + 1) % ring.size()];
+                area += 0.5f * std::fabs(a.x * b.z - b.x * a.z);
+            }
+        EXPECT_NEAR(area, w * h, 1e-4f);
+        EXPECT_NEAR(cut.aabb.minimum.x, -w / 2, 1e-6f);
+        EXPECT_NEAR(cut.aabb.maximum.x, w / 2, 1e-6f);
+        EXPECT_NEAR(cut.aabb.minimum.z, 0.0f, 1e-6f);
+        EXPECT_NEAR(cut.aabb.maximum.z, h, 1e-6f);
+
+        // The plan symbol spans the opening across the wall: the plan's
+        // blank over the wall is as wide as the symbol.
+        ASSERT_FALSE(inWall.empty());
+        math::AABB3 symbol;
+        for (const math::Vector3<float>& p : inWall)
+            symbol.merge(p);
+        EXPECT_NEAR(symbol.minimum.x, -w / 2, 1e-6f);
+        EXPECT_NEAR(symbol.maximum.x, w / 2, 1e-6f);
+        EXPECT_GE(symbol.minimum.y, -d / 2 - 1e-6f);
+        EXPECT_LE(symbol.maximum.y, d / 2 + 1e-6f);
+        EXPECT_EQ(symbol.minimum.z, 0.0f);
+        EXPECT_EQ(symbol.maximum.z, 0.0f);
+        // The swing lies flat in front of the wall, its edge on the wall's face.
+        for (const math::Vector3<float>& p : inFront)
+        {
+            EXPECT_EQ(p.z, 0.0f);
+            EXPECT_LE(p.y, -d / 2 + 1e-6f);
+        }
+    }
+    EXPECT_EQ(wallObjects, 2) << "the door and the window";
 }
 
 TEST(SampleCatalogue, PackedTexturesMatchTheirPictures)
