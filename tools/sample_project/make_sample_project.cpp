@@ -119,17 +119,29 @@ struct SampleObject
 
 // Sets a door or window in the wall under it as a drop in the plan does: its
 // record names the wall's node and the wall's centre surface, so that the
-// object opens that wall. False when no wall holds it. There is no scene to
-// hide walls here, so every wall counts as shown.
+// object opens that wall. False when no wall holds it.
 bool setInWall(arch::Object& object)
 {
+    // The choices of a drop in the plan: walls are searched on both sides of
+    // a free object and on its own side once attached, the box must overlap
+    // the wall, the walls need not face the viewer (looking down from
+    // above), and the object is placed and turned square to the wall. There
+    // is no scene to hide walls here: every wall counts as shown.
+    const bool oneSidedWhenFree = false;
+    const bool oneSidedWhenAttached = true;
+    const bool requireOverlap = true;
+    const bool facingWallsOnly = false;
+    const bool visibleOnly = false;
+    const bool forPlacement = true;
+    const bool orientToWalls = true;
     const math::Transform3 placed = object.transform();
-    const math::Vector3<float> above(placed.position.x, placed.position.y, placed.position.z + 10.0f);
+    const math::Vector3<float> viewer(placed.position.x, placed.position.y, placed.position.z + 10.0f);
     math::Transform3 result;
     std::vector<arch::ConstraintSurface> contacts;
     std::vector<arch::ObjectConstraint2> records;
     object.computeConstraints2ForTransform(result, placed, placed, arch::ConstraintSurface(), {}, kWallSearchDistance,
-                                           false, true, true, false, above, false, true, true, contacts, records);
+                                           oneSidedWhenFree, oneSidedWhenAttached, requireOverlap, facingWallsOnly,
+                                           viewer, visibleOnly, forPlacement, orientToWalls, contacts, records);
     if (records.empty())
         return false;
     object.setConstraints2WithoutCommand(records);
