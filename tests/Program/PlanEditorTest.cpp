@@ -375,7 +375,8 @@ TEST(PlanEditor, DrawsEditsAndKeepsAProjectThroughItsControls)
 }
 
 // A project written beside the program's folders and named in its settings
-// is the one the program opens, with its room and its catalogue object.
+// is the one the program opens, with its room and its catalogue object: a
+// door set in its wall.
 TEST(PlanEditor, OpensTheFixtureProjectNamedInItsSettings)
 {
     using namespace plan_editor_test;
@@ -386,7 +387,7 @@ TEST(PlanEditor, OpensTheFixtureProjectNamedInItsSettings)
     const bool display = harness.startDisplay(reason);
     HD_REQUIRE_PROGRAM_DISPLAY(display, reason);
     const std::string path =
-        testsupport::writeFixtureProject(harness.home(), "Fixture house", {{"door_01", 2.5f, 0.0f}});
+        testsupport::writeFixtureProject(harness.home(), "Fixture house", {{"door_01", 2.5f, 0.0f, 0.9f, 2.1f}});
     ASSERT_FALSE(path.empty());
 
     std::unique_ptr<testsupport::ChildProcess> program =
@@ -402,7 +403,10 @@ TEST(PlanEditor, OpensTheFixtureProjectNamedInItsSettings)
     EXPECT_EQ(plan.rooms, 1) << describe(plan);
     ASSERT_EQ(architectureOf(scene).storeys_size(), 1);
     ASSERT_EQ(architectureOf(scene).storeys(0).objects_size(), 1);
-    EXPECT_EQ(architectureOf(scene).storeys(0).objects(0).type_name(), "door_01");
+    const proto::arch::Object& door = architectureOf(scene).storeys(0).objects(0);
+    EXPECT_EQ(door.type_name(), "door_01");
+    ASSERT_EQ(door.constraints2_size(), 1) << "the door is set in its wall";
+    EXPECT_EQ(door.constraints2(0).surface_id(), "eNodeAnchorSideLeft_center");
     program->signal(SIGTERM);
     EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
     EXPECT_EQ(qmlWarnings(program->output()), "");

@@ -1,6 +1,7 @@
 #include "FixtureProject.h"
 
 #include "Architecture/Architecture.h"
+#include "Architecture/EConstraintType.h"
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
@@ -20,6 +21,8 @@ namespace
 {
 // The plan's zoom the tests that click the plan expect.
 constexpr float kOrthoZoom = 10.0f;
+// The thickness of the fixture's walls, which an opening fills.
+constexpr float kWallThickness = 0.2f;
 
 std::string metaDataBytes(const std::string& name)
 {
@@ -46,7 +49,7 @@ std::string writeFixtureProject(const std::string& home, const std::string& name
     architecture.setCurrentCommandGroup(group);
     arch_test::PlanBuilder plan(storey);
     plan.shareControlPoints = true;
-    arch::NodeList* contour = plan.draw({{{0.0f, 0.0f}, {5.0f, 0.0f}, {5.0f, 4.0f}, {0.0f, 4.0f}}, true, 2.5f, 0.2f});
+    arch::NodeList* contour = plan.draw({{{0.0f, 0.0f}, {5.0f, 0.0f}, {5.0f, 4.0f}, {0.0f, 4.0f}}, true, 2.5f, kWallThickness});
     architecture.setCurrentCommandGroup(nullptr);
     if (!contour)
         return std::string();
@@ -61,7 +64,17 @@ std::string writeFixtureProject(const std::string& home, const std::string& name
         snapshot.id = architecture.newId();
         snapshot.typeName = object.id;
         snapshot.transform.position = math::Vector3<float>(object.x, object.y, 0.0f);
-        if (!storey.createObjectWithoutCommand(snapshot))
+        const bool opening = object.openingWidth > 0.0f && object.openingHeight > 0.0f;
+        if (opening)
+        {
+            snapshot.constraintType = arch::ConstraintTypeWall;
+            snapshot.localBox =
+                math::AABB3(math::Vector3<float>(-object.openingWidth / 2.0f, -kWallThickness / 2.0f, 0.0f),
+                            math::Vector3<float>(object.openingWidth / 2.0f, kWallThickness / 2.0f,
+                                                 object.openingHeight));
+        }
+        arch::Object* made = storey.createObjectWithoutCommand(snapshot);
+        if (!made || (opening && !sampleproject::setInWall(*made)))
             return std::string();
     }
 

@@ -7,13 +7,10 @@
 // fixed date, so that every run gives the same bytes.
 
 #include "Architecture/Architecture.h"
-#include "Architecture/ConstraintSurface.h"
 #include "Architecture/EConstraintType.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/NodeSnapshot.h"
-#include "Architecture/Object.h"
-#include "Architecture/ObjectConstraint2.h"
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
@@ -43,8 +40,6 @@ constexpr time_t kDate = 1709294400;
 constexpr float kWallHeight = 2.5f;
 constexpr float kWallThickness = 0.2f;
 constexpr float kOrthoZoom = 24.0f;
-// How far from a wall object's box the wall it is set in is looked for.
-constexpr float kWallSearchDistance = 0.1f;
 
 using Point = math::Vector2<float>;
 
@@ -117,37 +112,6 @@ struct SampleObject
     math::Vector3<float> size;
 };
 
-// Sets a door or window in the wall under it as a drop in the plan does: its
-// record names the wall's node and the wall's centre surface, so that the
-// object opens that wall. False when no wall holds it.
-bool setInWall(arch::Object& object)
-{
-    // The choices of a drop in the plan: walls are searched on both sides of
-    // a free object and on its own side once attached, the box must overlap
-    // the wall, the walls need not face the viewer (looking down from
-    // above), and the object is placed and turned square to the wall. There
-    // is no scene to hide walls here: every wall counts as shown.
-    const bool oneSidedWhenFree = false;
-    const bool oneSidedWhenAttached = true;
-    const bool requireOverlap = true;
-    const bool facingWallsOnly = false;
-    const bool visibleOnly = false;
-    const bool forPlacement = true;
-    const bool orientToWalls = true;
-    const math::Transform3 placed = object.transform();
-    const math::Vector3<float> viewer(placed.position.x, placed.position.y, placed.position.z + 10.0f);
-    math::Transform3 result;
-    std::vector<arch::ConstraintSurface> contacts;
-    std::vector<arch::ObjectConstraint2> records;
-    object.computeConstraints2ForTransform(result, placed, placed, arch::ConstraintSurface(), {}, kWallSearchDistance,
-                                           oneSidedWhenFree, oneSidedWhenAttached, requireOverlap, facingWallsOnly,
-                                           viewer, visibleOnly, forPlacement, orientToWalls, contacts, records);
-    if (records.empty())
-        return false;
-    object.setConstraints2WithoutCommand(records);
-    return object.getAttachedWall() != nullptr;
-}
-
 bool addObject(arch::Architecture& architecture, arch::Storey& storey, const SampleObject& object)
 {
     arch::ObjectSnapshot snapshot;
@@ -161,7 +125,7 @@ bool addObject(arch::Architecture& architecture, arch::Storey& storey, const Sam
     arch::Object* made = storey.createObjectWithoutCommand(snapshot);
     if (!made)
         return false;
-    if (object.constraint == arch::ConstraintTypeWall && !setInWall(*made))
+    if (object.constraint == arch::ConstraintTypeWall && !sampleproject::setInWall(*made))
         return fail(std::string("no wall holds the ") + object.type);
     return true;
 }
