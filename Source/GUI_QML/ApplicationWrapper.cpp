@@ -16,11 +16,13 @@
 #include "GUI_QML/CameraManagerWrapper.h"
 #include "GUI_QML/CbxDeclarativeView.h"
 #include "GUI_QML/ContextualMenuInterfaceWrapper.h"
+#include "GUI_QML/CountryModel.h"
 #include "GUI_QML/CotationWrapper.h"
 #include "GUI_QML/DeveloperModuleWrapper.h"
 #include "GUI_QML/DeviceTypeWrapper.h"
 #include "GUI_QML/DragData.h"
 #include "GUI_QML/EditionModeStateWrapper.h"
+#include "GUI_QML/ExcludedObjectModel.h"
 #include "GUI_QML/FileDialogWrapper.h"
 #include "GUI_QML/GalleryWebView.h"
 #include "GUI_QML/ImageSelectionWrapper.h"
@@ -34,8 +36,11 @@
 #include "GUI_QML/PermissionRequestWrapper.h"
 #include "GUI_QML/PerspectiveCameraStateWrapper.h"
 #include "GUI_QML/PlatformWrapper.h"
+#include "GUI_QML/PrintableObjExporterWrapper.h"
 #include "GUI_QML/ProjectManagerWrapper.h"
 #include "GUI_QML/RenderItem.h"
+#include "GUI_QML/RoomModel.h"
+#include "GUI_QML/RoomSetModel.h"
 #include "GUI_QML/SettingsWrapper.h"
 #include "GUI_QML/SimulatedDeviceTypeWrapper.h"
 #include "GUI_QML/SingleGuiApplication.h"
@@ -164,6 +169,9 @@ ApplicationWrapper::~ApplicationWrapper()
     mCameraManagerWrapper.reset();
     mTextureImportWrapper.reset();
     mOnlineDatabaseWrapper.reset();
+    // Leaves the application's print-wrapper slot, which the print preview's
+    // ruler reads until the engine goes.
+    mPrintableObjExporterWrapper.reset();
     // Deleting it also takes it off the Qt application.
     mTranslator.reset();
     if (mApplication)
@@ -984,6 +992,12 @@ void ApplicationWrapper::publishContextProperties(ContextStage stage)
     mTextureImportWrapper = std::make_unique<TextureImportWrapper>();
     mTextureImportWrapper->setContextActivator([this] { makeContextCurrent(); });
     publishObject("textureImporter", mTextureImportWrapper.get());
+    mPrintableObjExporterWrapper = std::make_unique<PrintableObjExporterWrapper>();
+    publishObject("printableObjExporter", mPrintableObjExporterWrapper.get());
+    publishObject("roomSetsModel", mPrintableObjExporterWrapper->roomSetModel());
+    publishObject("roomsListModel", mPrintableObjExporterWrapper->roomModel());
+    publishObject("countriesModel", mPrintableObjExporterWrapper->countryModel());
+    publishObject("excludedObjectsModel", mPrintableObjExporterWrapper->excludedObjectModel());
     // Set again: bindings made before the engine existed read it anew.
     publishObject("application", this);
 }

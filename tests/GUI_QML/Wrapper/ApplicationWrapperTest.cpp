@@ -7,7 +7,12 @@
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/CameraManagerWrapper.h"
 #include "GUI_QML/CbxDeclarativeView.h"
+#include "GUI_QML/CountryModel.h"
+#include "GUI_QML/ExcludedObjectModel.h"
+#include "GUI_QML/PrintableObjExporterWrapper.h"
 #include "GUI_QML/ProjectManagerWrapper.h"
+#include "GUI_QML/RoomModel.h"
+#include "GUI_QML/RoomSetModel.h"
 #include "GUI_QML/TextureImportWrapper.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
@@ -34,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +66,11 @@ TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
     qml::ProjectManagerWrapper* projects = qml::ProjectManagerWrapper::getInstance();
     ASSERT_NE(projects, nullptr);
     EXPECT_FALSE(context.contextProperty("projectManager").isValid());
+    // The print order's face and its four models come with the engine too.
+    const char* const printProperties[] = {"printableObjExporter", "roomSetsModel", "roomsListModel", "countriesModel",
+                                           "excludedObjectsModel"};
+    for (const char* name : printProperties)
+        EXPECT_FALSE(context.contextProperty(name).isValid()) << name;
     std::vector<std::unique_ptr<QSignalSpy>> projectValues;
     for (const auto signal : {&qml::ProjectManagerWrapper::currentProjectIndoorAreaSizeChanged,
                               &qml::ProjectManagerWrapper::currentProjectOutdoorAreaSizeChanged,
@@ -87,6 +98,12 @@ TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
     // in one go, before the user interface's end of the run takes effect.
     QSignalSpy aboutToQuit(&wrapper, &qml::ApplicationWrapper::isAboutToQuitChanged);
     QSignalSpy initialized(&wrapper, &qml::ApplicationWrapper::initializedChanged);
+    // Published when the engine announces itself.
+    int printPropertiesAtInitialization = 0;
+    QObject::connect(&wrapper, &qml::ApplicationWrapper::initializedChanged, &view, [&] {
+        for (const char* name : printProperties)
+            printPropertiesAtInitialization += context.contextProperty(name).value<QObject*>() != nullptr;
+    });
     int frames = 0;
     bool stillShown = true;
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
@@ -118,6 +135,15 @@ TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
     EXPECT_NE(context.contextProperty("textureImporter").value<QObject*>(), nullptr);
     EXPECT_EQ(context.contextProperty("projectManager").value<QObject*>(), projects);
     EXPECT_EQ(context.contextProperty("projectsModel").value<QObject*>(), projects->model());
+    EXPECT_EQ(printPropertiesAtInitialization, 5);
+    qml::PrintableObjExporterWrapper* print = qml::PrintableObjExporterWrapper::getInstance();
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(wrapper.application()->printableObjExporterWrapper(), print);
+    const QObject* const printObjects[] = {print, print->roomSetModel(), print->roomModel(), print->countryModel(),
+                                           print->excludedObjectModel()};
+    for (size_t index = 0; index < std::size(printProperties); ++index)
+        EXPECT_EQ(context.contextProperty(printProperties[index]).value<QObject*>(), printObjects[index])
+            << printProperties[index];
     for (const std::unique_ptr<QSignalSpy>& spy : projectValues)
         EXPECT_EQ(spy->count(), 1) << spy->signal().constData();
     EXPECT_FALSE(projects->currentProjectName().isEmpty());
@@ -233,10 +259,10 @@ TEST(ApplicationWrapper, PublishesItsObjectsInTwoStagesAndDeletesItsWrappers)
     qml::CbxDeclarativeView& view = *wrapper.view();
     QQmlContext& context = *view.rootContext();
     const std::vector<const char*> loadNames = {"application", "onlineDatabase", "skinManager", "settings"};
-    const std::vector<const char*> engineNames = {"mViewerWidget",  "dpi",
-                                                  "localizer",      "projectManager",
-                                                  "projectsModel",  "contextualMenuInterface",
-                                                  "cameraManager",  "textureImporter"};
+    const std::vector<const char*> engineNames = {"mViewerWidget", "dpi", "localizer", "projectManager",
+                                                  "projectsModel", "contextualMenuInterface", "cameraManager",
+                                                  "textureImporter", "printableObjExporter", "roomSetsModel",
+                                                  "roomsListModel", "countriesModel", "excludedObjectsModel"};
     const auto published = [&context](const std::vector<const char*>& names) {
         std::string text;
         for (const char* name : names)
@@ -271,7 +297,8 @@ TEST(ApplicationWrapper, PublishesItsObjectsInTwoStagesAndDeletesItsWrappers)
 
     EXPECT_EQ(published(loadNames), "application onlineDatabase skinManager settings ");
     EXPECT_EQ(published(engineNames), "mViewerWidget dpi localizer projectManager projectsModel "
-                                      "contextualMenuInterface cameraManager textureImporter ");
+                                      "contextualMenuInterface cameraManager textureImporter printableObjExporter "
+                                      "roomSetsModel roomsListModel countriesModel excludedObjectsModel ");
     EXPECT_EQ(context.contextProperty("application").value<QObject*>(), &wrapper);
     EXPECT_EQ(context.contextProperty("mViewerWidget").value<QObject*>(), &view);
     EXPECT_EQ(context.contextProperty("dpi").toDouble(), platform::PlatformSpecifications::instance()->dpi());
@@ -302,11 +329,14 @@ TEST(ApplicationWrapper, PublishesItsObjectsInTwoStagesAndDeletesItsWrappers)
     const std::string archive = core::ProjectManager::instance()->getCurrentProject()->getFilePath();
     const std::filesystem::file_time_type written = std::filesystem::last_write_time(archive);
 
-    // The wrappers QML holds, watched to their deletion.
+    // The wrappers QML holds, watched to their deletion, and the print
+    // wrapper's models.
     std::string deleted;
     std::vector<QPointer<QObject>> wrappers;
+    for (const char* name : {"roomSetsModel", "roomsListModel", "countriesModel", "excludedObjectsModel"})
+        wrappers.emplace_back(context.contextProperty(QString::fromLatin1(name)).value<QObject*>());
     for (const char* name : {"projectManager", "settings", "localizer", "skinManager", "contextualMenuInterface",
-                             "cameraManager", "textureImporter", "onlineDatabase"})
+                             "cameraManager", "textureImporter", "onlineDatabase", "printableObjExporter"})
     {
         QObject* object = context.contextProperty(QString::fromLatin1(name)).value<QObject*>();
         ASSERT_NE(object, nullptr) << name;
@@ -328,9 +358,9 @@ TEST(ApplicationWrapper, PublishesItsObjectsInTwoStagesAndDeletesItsWrappers)
     EXPECT_EQ(QCoreApplication::exec(), 0);
     started.reset();
     EXPECT_EQ(deleted, "projectManager settings localizer skinManager contextualMenuInterface cameraManager "
-                       "textureImporter onlineDatabase ");
+                       "textureImporter onlineDatabase printableObjExporter ");
     for (const QPointer<QObject>& object : wrappers)
-        EXPECT_TRUE(object.isNull());
+        EXPECT_TRUE(object.isNull()) << object->metaObject()->className();
     EXPECT_EQ(qml::CameraManagerWrapper::instance(), nullptr);
     EXPECT_EQ(qml::TextureImportWrapper::instance(), nullptr);
     EXPECT_EQ(core::Application::instance(), nullptr);
