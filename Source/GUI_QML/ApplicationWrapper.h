@@ -115,6 +115,17 @@ public:
 
     static ApplicationWrapper* getInstance();
 
+    // One QML type of the user interface: the element of the module, both
+    // at version 1.0, and the class's registration of it.
+    struct QmlTypeRow
+    {
+        const char* uri;
+        const char* element;
+        void (*registerType)();
+    };
+    // Every QML type the program registers, in the order init() registers them.
+    static const std::vector<QmlTypeRow>& qmlTypeRows();
+
     // The whole run: start(), init(), the event loop. Returns the loop's exit
     // code, 0 when another instance runs (it got the argument), 1 when the
     // user interface could not be loaded.
@@ -349,8 +360,19 @@ private slots:
     void updateTitle();
 
 private:
+    // When context properties are published: before the user interface
+    // loads, and once the engine is built on the first frames.
+    enum class ContextStage
+    {
+        UserInterfaceLoad,
+        Engine
+    };
+
     void engineInit();
     void registerQmlTypes();
+    // Sets the root context's properties of the stage, in their order,
+    // creating the wrappers published then.
+    void publishContextProperties(ContextStage stage);
     void placeWindow();
     void watchTerminationSignals();
     void stopWatchingTerminationSignals();
