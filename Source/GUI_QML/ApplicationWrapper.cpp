@@ -116,10 +116,11 @@ core::DayTimeManager* dayTime()
 // The settings that keep the window's place and size for the next start,
 // or null while the window is not in its normal state: a maximised,
 // full-screen or minimised window's geometry is not the one to come back to,
-// the state itself is kept apart.
-core::Settings* normalWindowSettings(core::Application* application, const QWindow* view)
+// the state itself is kept apart. The program's own full screen is a
+// frameless window of the screen's size in the normal state.
+core::Settings* normalWindowSettings(core::Application* application, const QWindow* view, bool inFullScreen)
 {
-    if (!application || !view || view->windowStates() != Qt::WindowNoState)
+    if (!application || !view || inFullScreen || view->windowStates() != Qt::WindowNoState)
         return nullptr;
     return application->settings();
 }
@@ -238,9 +239,16 @@ bool ApplicationWrapper::start()
                                         5000);
         return false;
     }
-    mPlatformSpecifications = std::make_unique<platform::PlatformSpecificationsQtPlatforms>();
+    if (!mPlatformSpecifications)
+        mPlatformSpecifications = std::make_unique<platform::PlatformSpecificationsQtPlatforms>();
+    platform::PlatformSpecificationsQtPlatforms::setPlatformCallback(&ApplicationWrapper::permissionCallback);
     watchTerminationSignals();
     return true;
+}
+
+void ApplicationWrapper::usePlatform(std::unique_ptr<platform::PlatformSpecifications> platform)
+{
+    mPlatformSpecifications = std::move(platform);
 }
 
 bool ApplicationWrapper::init()
@@ -281,8 +289,12 @@ bool ApplicationWrapper::init()
         const QString start = folder.isEmpty()
                                   ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
                                   : folder.toLocalFile();
-        const std::string path = mPlatformSpecifications->chooseOpenFile(
-            start.toStdString(), nameFilters.join(QStringLiteral(";;")).toStdString());
+        // Only the desktop's platform object has a dialog: with another one
+        // nothing is picked.
+        auto* desktop = dynamic_cast<platform::PlatformSpecificationsQtPlatforms*>(mPlatformSpecifications.get());
+        const std::string path =
+            desktop ? desktop->chooseOpenFile(start.toStdString(), nameFilters.join(QStringLiteral(";;")).toStdString())
+                    : std::string();
         if (mApplication)
             mApplication->onFilePicked(path);
     });
@@ -377,7 +389,7 @@ void ApplicationWrapper::placeWindow()
     const bool fullScreen = settings.getWindowFullscreen();
     mView->resize(width, height);
     if (fullScreen)
-        mView->showFullScreen();
+        enterFullScreen();
     else if (maximized)
         mView->showMaximized();
     else
@@ -833,9 +845,9 @@ void ApplicationWrapper::onSafeZoneMarginsChanged(core::Application*)
         listener->onTickRequested();
 }
 
-void ApplicationWrapper::onIsAboutToQuitChanged(core::Application*, bool)
+void ApplicationWrapper::onIsAboutToQuitChanged(core::Application*, bool aboutToQuit)
 {
-    emit isAboutToQuitChanged();
+    emit isAboutToQuitChanged(aboutToQuit);
 }
 
 void ApplicationWrapper::onSelectedToolChanged(core::Application*, int tool)
@@ -845,6 +857,11 @@ void ApplicationWrapper::onSelectedToolChanged(core::Application*, int tool)
 
 void ApplicationWrapper::onEditionModeChanged(core::EEditionModeState state)
 {
+    // Each entry into the print preview hands the exporter the print3DLocal
+    // value again; an exporter that this entry makes gets it once it exists
+    // (activateEditionModePrint3D).
+    if (state == core::eEditionModeStateTransition2DToPrint3D || state == core::eEditionModeStateTransition3DToPrint3D)
+        handPrint3DLocalToExporter();
     emit editionModeChanged(int(state) == -1 ? 0 : int(state));
 }
 
@@ -1004,13 +1021,13 @@ void ApplicationWrapper::publishContextProperties(ContextStage stage)
 
 void ApplicationWrapper::onXChanged(int x)
 {
-    if (core::Settings* settings = normalWindowSettings(mApplication.get(), mView.get()))
+    if (core::Settings* settings = normalWindowSettings(mApplication.get(), mView.get(), mInFullScreen))
         settings->setWindowX(x);
 }
 
 void ApplicationWrapper::onYChanged(int y)
 {
-    if (core::Settings* settings = normalWindowSettings(mApplication.get(), mView.get()))
+    if (core::Settings* settings = normalWindowSettings(mApplication.get(), mView.get(), mInFullScreen))
         settings->setWindowY(y);
 }
 
@@ -1028,7 +1045,7 @@ void ApplicationWrapper::onSizeChanged()
 {
     if (!mApplication || !mView)
         return;
-    if (core::Settings* settings = normalWindowSettings(mApplication.get(), mView.get()))
+    if (core::Settings* settings = normalWindowSettings(mApplication.get(), mView.get(), mInFullScreen))
     {
         settings->setWindowWidth(mView->width());
         settings->setWindowHeight(mView->height());
@@ -1038,6 +1055,10 @@ void ApplicationWrapper::onSizeChanged()
 
 void ApplicationWrapper::onWindowStateChanged(Qt::WindowState state)
 {
+    // Full screen puts the window in the normal state for a while; the
+    // state to come back to is the one it had before.
+    if (mInFullScreen)
+        return;
     if (core::Settings* settings = mApplication ? mApplication->settings() : nullptr)
         settings->setWindowMaximized((state & Qt::WindowMaximized) != 0);
 }
