@@ -238,9 +238,11 @@ void ApplicationWrapper::removeScreenshot(const QString& path)
 
 void ApplicationWrapper::removeScreenshots()
 {
-    const std::string folder = screenshotFolder().toStdString();
-    if (platform::FileHelper::fileExists(folder))
-        platform::FileHelper::deleteDirectory(folder);
+    // Without the closing "/": the folder is moved aside by its name first.
+    const QString folder = screenshotFolder();
+    const std::string path = folder.left(folder.size() - 1).toStdString();
+    if (platform::FileHelper::fileExists(path))
+        platform::FileHelper::deleteDirectory(path);
     renumberScreenshots();
     emit screenshotsChanged();
 }

@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <iterator>
+#include <sstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -253,6 +256,7 @@ TEST_F(PrintImages, FillsThePageInOneDirection)
 TEST_F(PrintImages, WritesOneA4PageAndOnlyItsOwnPicture)
 {
     HD_REQUIRE_TOOL(HD_PDFINFO, "pdfinfo");
+    HD_REQUIRE_TOOL(HD_PDFIMAGES, "pdfimages");
     testsupport::TemporaryFolder folder;
     const std::string within = folder / "x.pdf";
     const std::string pdf = within + "/plan.pdf";
@@ -264,7 +268,32 @@ TEST_F(PrintImages, WritesOneA4PageAndOnlyItsOwnPicture)
     const exporttest::ToolRun info = exporttest::runTool("'" + std::string(HD_PDFINFO) + "' '" + pdf + "'");
     ASSERT_EQ(info.status, 0) << info.output;
     EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << info.output;
-    EXPECT_NE(info.output.find("Page size:       595.276 x 841.89 pts (A4)"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("Page size:       595 x 842 pts (A4)"), std::string::npos) << info.output;
+    // The page's one picture has the same resolution across and down (its
+    // proportions kept) and spans the page's width or its height.
+    const exporttest::ToolRun images = exporttest::runTool("'" + std::string(HD_PDFIMAGES) + "' -list '" + pdf + "'");
+    ASSERT_EQ(images.status, 0) << images.output;
+    std::istringstream lines(images.output);
+    std::string line;
+    std::vector<std::vector<std::string>> rows;
+    while (std::getline(lines, line))
+    {
+        std::istringstream words(line);
+        std::vector<std::string> fields{std::istream_iterator<std::string>(words), {}};
+        if (fields.size() > 13 && fields[0] == "1")
+            rows.push_back(fields);
+    }
+    ASSERT_EQ(rows.size(), 1u) << images.output;
+    const double width = std::stod(rows[0][3]);
+    const double height = std::stod(rows[0][4]);
+    const double across = std::stod(rows[0][12]);
+    const double down = std::stod(rows[0][13]);
+    EXPECT_NEAR(across, down, 1.0) << images.output;
+    const double pointsWide = width / across * 72.0;
+    const double pointsHigh = height / down * 72.0;
+    EXPECT_TRUE(std::abs(pointsWide - 595.0) < 8.0 || std::abs(pointsHigh - 842.0) < 8.0) << images.output;
+    EXPECT_LE(pointsWide, 603.0);
+    EXPECT_LE(pointsHigh, 850.0);
     EXPECT_EQ(screenshots_test::entries(within),
               (std::vector<std::string>{"plan-tempo.jpg", "plan.jpg", "plan.pdf"}));
     EXPECT_EQ(testsupport::readText(within + "/plan.jpg"), "the user's picture");

@@ -55,6 +55,10 @@ public:
 
 private:
     std::string mProject;
+    // The run's own temporary folder: the screenshots, the export copies and
+    // the VR description go there, out of other programs' way.
+    testsupport::TemporaryFolder mTemporary;
+    testsupport::ScopedEnvironment mTemporaryVariable{"TMPDIR", mTemporary.path()};
 
 public:
     std::string archive;
