@@ -110,10 +110,11 @@ core::DayTimeManager* dayTime()
 // The settings that keep the window's place and size for the next start,
 // or null while the window is not in its normal state: a maximised,
 // full-screen or minimised window's geometry is not the one to come back to,
-// the state itself is kept apart.
-core::Settings* normalWindowSettings(core::Application* application, const QWindow* view)
+// the state itself is kept apart. The program's own full screen is a
+// frameless window of the screen's size in the normal state.
+core::Settings* normalWindowSettings(core::Application* application, const QWindow* view, bool inFullScreen)
 {
-    if (!application || !view || view->windowStates() != Qt::WindowNoState)
+    if (!application || !view || inFullScreen || view->windowStates() != Qt::WindowNoState)
         return nullptr;
     return application->settings();
 }
@@ -227,6 +228,7 @@ bool ApplicationWrapper::start()
     }
     if (!mPlatformSpecifications)
         mPlatformSpecifications = std::make_unique<platform::PlatformSpecificationsQtPlatforms>();
+    platform::PlatformSpecificationsQtPlatforms::setPlatformCallback(&ApplicationWrapper::permissionCallback);
     watchTerminationSignals();
     return true;
 }
@@ -365,7 +367,7 @@ void ApplicationWrapper::placeWindow()
     const bool fullScreen = settings.getWindowFullscreen();
     mView->resize(width, height);
     if (fullScreen)
-        mView->showFullScreen();
+        enterFullScreen();
     else if (maximized)
         mView->showMaximized();
     else
@@ -821,9 +823,9 @@ void ApplicationWrapper::onSafeZoneMarginsChanged(core::Application*)
         listener->onTickRequested();
 }
 
-void ApplicationWrapper::onIsAboutToQuitChanged(core::Application*, bool)
+void ApplicationWrapper::onIsAboutToQuitChanged(core::Application*, bool aboutToQuit)
 {
-    emit isAboutToQuitChanged();
+    emit isAboutToQuitChanged(aboutToQuit);
 }
 
 void ApplicationWrapper::onSelectedToolChanged(core::Application*, int tool)
@@ -833,6 +835,11 @@ void ApplicationWrapper::onSelectedToolChanged(core::Application*, int tool)
 
 void ApplicationWrapper::onEditionModeChanged(core::EEditionModeState state)
 {
+    // Each entry into the print preview hands the exporter the print3DLocal
+    // value again; an exporter that this entry makes gets it once it exists
+    // (activateEditionModePrint3D).
+    if (state == core::eEditionModeStateTransition2DToPrint3D || state == core::eEditionModeStateTransition3DToPrint3D)
+        handPrint3DLocalToExporter();
     emit editionModeChanged(int(state) == -1 ? 0 : int(state));
 }
 
@@ -962,13 +969,13 @@ void ApplicationWrapper::engineInit()
 
 void ApplicationWrapper::onXChanged(int x)
 {
-    if (core::Settings* settings = normalWindowSettings(mApplication.get(), mView.get()))
+    if (core::Settings* settings = normalWindowSettings(mApplication.get(), mView.get(), mInFullScreen))
         settings->setWindowX(x);
 }
 
 void ApplicationWrapper::onYChanged(int y)
 {
-    if (core::Settings* settings = normalWindowSettings(mApplication.get(), mView.get()))
+    if (core::Settings* settings = normalWindowSettings(mApplication.get(), mView.get(), mInFullScreen))
         settings->setWindowY(y);
 }
 
@@ -986,7 +993,7 @@ void ApplicationWrapper::onSizeChanged()
 {
     if (!mApplication || !mView)
         return;
-    if (core::Settings* settings = normalWindowSettings(mApplication.get(), mView.get()))
+    if (core::Settings* settings = normalWindowSettings(mApplication.get(), mView.get(), mInFullScreen))
     {
         settings->setWindowWidth(mView->width());
         settings->setWindowHeight(mView->height());
@@ -996,6 +1003,10 @@ void ApplicationWrapper::onSizeChanged()
 
 void ApplicationWrapper::onWindowStateChanged(Qt::WindowState state)
 {
+    // Full screen puts the window in the normal state for a while; the
+    // state to come back to is the one it had before.
+    if (mInFullScreen)
+        return;
     if (core::Settings* settings = mApplication ? mApplication->settings() : nullptr)
         settings->setWindowMaximized((state & Qt::WindowMaximized) != 0);
 }

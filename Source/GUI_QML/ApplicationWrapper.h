@@ -9,14 +9,18 @@
 #include <QColor>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QVector2D>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
-class QRect;
 class QSize;
+class QScreen;
 class QSocketNotifier;
 class QThread;
 class SingleGuiApplication;
@@ -65,7 +69,7 @@ class ApplicationWrapper : public QObject,
     Q_OBJECT
     Q_PROPERTY(int selectedTool READ selectedTool WRITE setSelectedTool NOTIFY selectedToolChanged)
     Q_PROPERTY(bool initialized READ initialized NOTIFY initializedChanged)
-    Q_PROPERTY(bool isAboutToQuit READ isAboutToQuit NOTIFY isAboutToQuitChanged)
+    Q_PROPERTY(bool isAboutToQuit READ isAboutToQuit WRITE setIsAboutToQuit NOTIFY isAboutToQuitChanged)
     // The plan editor's face.
     Q_PROPERTY(bool isUndoable READ isUndoable NOTIFY isUndoableChanged)
     Q_PROPERTY(bool isRedoable READ isRedoable NOTIFY isRedoableChanged)
@@ -94,7 +98,7 @@ class ApplicationWrapper : public QObject,
     Q_PROPERTY(int currentStoreyIndex READ currentStoreyIndex NOTIFY currentStoreyIndexChangedQt)
     Q_PROPERTY(int storeyCount READ storeyCount NOTIFY storeyCountChangedQt)
     Q_PROPERTY(bool isUpperStoreyLocked READ isUpperStoreyLocked NOTIFY isUpperStoreyLockedChanged)
-    Q_PROPERTY(QString feedbackText READ feedbackText NOTIFY feedbackTextChanged)
+    Q_PROPERTY(QString feedbackText READ feedbackText WRITE setFeedbackText NOTIFY feedbackTextChanged)
     Q_PROPERTY(bool feedbackDisplay READ feedbackDisplay NOTIFY feedbackDisplayChanged)
     Q_PROPERTY(QPoint editedWallCotationPosition READ editedWallCotationPosition NOTIFY
                    editedWallCotationPositionChanged)
@@ -109,6 +113,29 @@ class ApplicationWrapper : public QObject,
     // The screenshots' face (ApplicationWrapperScreenshots.cpp).
     Q_PROPERTY(int maxScreenshots READ maxScreenshots NOTIFY maxScreenshotsChanged)
     Q_PROPERTY(QStringList screenshots READ getScreenshots NOTIFY screenshotsChanged)
+    // The application facade (ApplicationWrapperFacade.cpp).
+    Q_PROPERTY(bool appTrackingTransparencyResponded READ appTrackingTransparencyResponded NOTIFY
+                   appTrackingTransparencyRespondedChanged)
+    Q_PROPERTY(int deviceType READ deviceType NOTIFY deviceTypeChanged)
+    Q_PROPERTY(int inputType READ inputType NOTIFY inputTypeChanged)
+    Q_PROPERTY(QString versionCode READ versionCode NOTIFY versionCodeChanged)
+    Q_PROPERTY(QString versionMode READ versionMode NOTIFY versionModeChanged)
+    Q_PROPERTY(int frameSwappedCount READ frameSwappedCount NOTIFY frameSwappedCountChanged)
+    Q_PROPERTY(QString productName READ productName NOTIFY productNameChanged)
+    Q_PROPERTY(int adBannerSize READ adBannerSize NOTIFY adBannerSizeChanged)
+    Q_PROPERTY(QString lastPickedMaterial READ lastPickedMaterial NOTIFY lastPickedMaterialChanged)
+    Q_PROPERTY(QPoint lastPickedOverlayColor READ lastPickedOverlayColor NOTIFY lastPickedOverlayColorChanged)
+    Q_PROPERTY(float exportFor3DPrintProgress READ exportFor3DPrintProgress NOTIFY exportFor3DPrintProgressChanged)
+    Q_PROPERTY(bool exportFor3DPrintProgressVisibility READ exportFor3DPrintProgressVisibility NOTIFY
+                   exportFor3DPrintProgressVisibilityChanged)
+    Q_PROPERTY(int hideMenus READ hideMenus NOTIFY hideMenusChanged)
+    Q_PROPERTY(int cameraPermissionGranted READ cameraPermissionGranted NOTIFY cameraPermissionGrantedChanged)
+    Q_PROPERTY(QColor overlayColor READ overlayColor WRITE setOverlayColor NOTIFY overlayColorChanged)
+    Q_PROPERTY(bool showWhatsNew READ showWhatsNew WRITE setShowWhatsNew NOTIFY showWhatsNewChanged)
+    Q_PROPERTY(QStringList chipsToHide READ chipsToHide NOTIFY chipsToHideChanged)
+    Q_PROPERTY(bool isScreenRecording READ isScreenRecording NOTIFY screenRecordingChanged)
+    Q_PROPERTY(bool print3DLocal READ print3DLocal WRITE setPrint3DLocal NOTIFY print3DLocalChanged)
+    Q_PROPERTY(int testScenario READ testScenario NOTIFY testScenarioChanged)
 
 public:
     // Keeps the command line and names the application for Qt.
@@ -158,6 +185,8 @@ public:
     void setSelectedTool(int tool);
     bool initialized() const;
     bool isAboutToQuit() const;
+    // The user interface ends the run once this is set.
+    void setIsAboutToQuit(bool aboutToQuit);
 
     // The plan editor's face: reads and writes forward to the core
     // application, its day-time manager and its scene manager; before the
@@ -207,6 +236,9 @@ public:
     int storeyCount() const;
     bool isUpperStoreyLocked() const;
     QString feedbackText() const;
+    // Shows the translation of the key as the feedback message, again even
+    // when it is the one shown already.
+    void setFeedbackText(const QString& key);
     bool feedbackDisplay() const;
     // Where the wall dimension editor goes, in pixels of the main view;
     // brought up to date by the read.
@@ -345,6 +377,122 @@ public:
     // Whether the gallery's web view can be shown (the gallery and publish
     // buttons show only then).
     Q_INVOKABLE bool isWebViewAvailable() const;
+    bool appTrackingTransparencyResponded() const;
+    // The platform's device type and input type (their enumerations' values).
+    int deviceType() const;
+    int inputType() const;
+    QString versionCode() const;
+    // Always empty.
+    QString versionMode() const { return QString(); }
+    int frameSwappedCount() const;
+    QString productName() const;
+    int adBannerSize() const;
+    // The pipette's last pick while it is the current tool: the material id
+    // and the overlay colour's picture indexes; "" and (-1, -1) otherwise.
+    QString lastPickedMaterial() const;
+    QPoint lastPickedOverlayColor() const;
+    float exportFor3DPrintProgress() const;
+    bool exportFor3DPrintProgressVisibility() const;
+    // The millisecond part of the current time: a value that differs at
+    // each announcement, so that QML hides its menus every time.
+    int hideMenus() const;
+    // The camera permission's answer, -1 until the platform gave one.
+    int cameraPermissionGranted() const { return mCameraPermissionGranted; }
+    // The overlay colour chosen in the colour picker. A write also makes it,
+    // and the picture indexes given apart, the overlay that a material
+    // dragged from the catalogue is tinted with.
+    QColor overlayColor() const { return mOverlayColor; }
+    void setOverlayColor(const QColor& color);
+    Q_INVOKABLE void setOverlayColorIndexes(const QVector2D& indexes);
+    // Whether the "What's New" of this version is still to be shown; written
+    // false once it was, it stays seen for the version. Writing true does
+    // nothing.
+    bool showWhatsNew() const;
+    void setShowWhatsNew(bool show);
+    // The names of the chips the user dismissed.
+    QStringList chipsToHide() const;
+    Q_INVOKABLE void displayChip(const QString& name, bool display);
+    bool isScreenRecording() const { return mIsScreenRecording; }
+    // Whether the print preview takes the printable models from the
+    // program's own folder instead of the content server. Kept here and
+    // handed to the print exporter when it exists, and at every entry into
+    // the print preview.
+    bool print3DLocal() const { return mPrint3DLocal; }
+    void setPrint3DLocal(bool local);
+    // The platform's automated test scenario, -1 for none.
+    int testScenario() const;
+
+    // Device queries and the developer tools' device simulation.
+    Q_INVOKABLE bool isDeviceContactsAvailable() const { return false; }
+    Q_INVOKABLE void accessDeviceContacts() {}
+    Q_INVOKABLE void simulateDevice(int simulatedDeviceType);
+    Q_INVOKABLE bool isFabZatViewAvailable() const;
+    Q_INVOKABLE bool isMSVC() const { return false; }
+    Q_INVOKABLE bool isMSAAAvailable() const;
+    Q_INVOKABLE bool isCELShadingAvailable(int level) const;
+    Q_INVOKABLE QString platformName() const;
+    Q_INVOKABLE QString deviceName() const;
+    // The Qt version the program runs with, packed as major * 65536 + minor * 256 + patch.
+    Q_INVOKABLE int qtVersion() const;
+    Q_INVOKABLE bool isSteamVersion() const { return false; }
+    Q_INVOKABLE bool canMoveObjectsInFPSView() const;
+    // Folders: a resource's path and the temporary folder as local-file URL
+    // paths; the temporary, pictures and documents folders as local-file
+    // URLs (empty when the desktop names no such folder).
+    Q_INVOKABLE QString getResource(const QString& path) const;
+    Q_INVOKABLE QString getTempPath() const;
+    Q_INVOKABLE QString tempLocation() const;
+    Q_INVOKABLE QString picturesLocation() const;
+    Q_INVOKABLE QString userDocumentsLocation() const;
+    // Advertising: the platform's, nothing on the desktop.
+    Q_INVOKABLE void initAdManager();
+    Q_INVOKABLE void displayAdBanner(bool show);
+    Q_INVOKABLE void setAdBannerId(const QString& bannerId);
+    Q_INVOKABLE void displayAdInterstitial(const QString& interstitialId);
+    Q_INVOKABLE void displayAdInspector();
+    Q_INVOKABLE bool isAdInterstitialLoaded(const QString& interstitialId) const;
+    Q_INVOKABLE QString adMobIdForEvent(int event) const;
+    // Analytics events, logged by the platform. A parameter list holds keys
+    // and values in turn; an odd last element is dropped, and a key given
+    // twice keeps its last value.
+    Q_INVOKABLE void analyticsLogEvent(const QString& eventId, bool timed);
+    Q_INVOKABLE void analyticsLogEvent(const QString& eventId, const QStringList& parameters, bool timed);
+    Q_INVOKABLE void analyticsEndTimedEvent(const QString& eventId);
+    Q_INVOKABLE void analyticsEndTimedEvent(const QString& eventId, const QStringList& parameters);
+    // Launches and updates: no earlier launch recorded in the settings; the
+    // desktop program has no update step, so never just updated.
+    Q_INVOKABLE bool isFirstApplicationLaunch() const;
+    Q_INVOKABLE bool applicationWasJustUpdated() const { return false; }
+    Q_INVOKABLE void requestRepaint();
+    Q_INVOKABLE void activateEditionModePrint3D();
+    // The item of the main view that has the keyboard, or null.
+    Q_INVOKABLE QObject* getActiveFocusItem() const;
+    // The answer comes through the platform's permission callback.
+    Q_INVOKABLE void checkRuntimePermission(int permission);
+    // The platform's screens and popups of other devices: nothing on the desktop.
+    Q_INVOKABLE void finishActivity();
+    Q_INVOKABLE void firebaseTestLabTakeScreenshot(const QString& name);
+    Q_INVOKABLE void showFullScreenPopup(const QString& text);
+    Q_INVOKABLE void hideFullScreenPopup();
+    // Projects of the older mobile format come from no store on the desktop: nothing.
+    Q_INVOKABLE void importV2Projects() {}
+    Q_INVOKABLE bool isVideoRecordingAvailable() const;
+    Q_INVOKABLE void startScreenRecording();
+    Q_INVOKABLE void stopScreenRecording();
+    // The project file the program was started with, as given.
+    Q_INVOKABLE QString getStartupProjectPath() const;
+    // Puts the program's sample projects back into the projects.
+    Q_INVOKABLE void restoreDefaultProjects();
+    Q_INVOKABLE bool validateHuaweiDisclaimer();
+    Q_INVOKABLE bool isHuaweiDisclaimerValidated() const;
+    // The platform's error box.
+    Q_INVOKABLE void errorPopup(const QString& title, const QString& message);
+
+    // Full screen: the window loses its frame and covers its screen; leaving
+    // gives back the frame, place, size and state it had. The window_fullscreen
+    // setting follows.
+    void enterFullScreen();
+    void leaveFullScreen();
 
     core::Application* application() const { return mApplication.get(); }
     CbxDeclarativeView* view() const { return mView.get(); }
@@ -354,7 +502,7 @@ public:
     void onRepaintRequested(int) override;
     void onForceRepaintRequested(int) override;
     void onSafeZoneMarginsChanged(core::Application*) override;
-    void onIsAboutToQuitChanged(core::Application*, bool) override;
+    void onIsAboutToQuitChanged(core::Application*, bool aboutToQuit) override;
     void onSelectedToolChanged(core::Application*, int tool) override;
     void onEditionModeChanged(core::EEditionModeState state) override;
     void onIsUndoableChanged() override;
@@ -370,12 +518,26 @@ public:
     void onSelectedBrowserChanged(core::Application*, int browser) override;
     // core::CameraManagerListener and core::SettingsListener: the plan's scale.
     void onOrthoZoomChanged(float factor) override;
+    // core::ApplicationListener, the facade's (ApplicationWrapperFacade.cpp).
+    void onApplicationShutdown() override;
+    void onAppTrackingTransparencyRespondedChanged(core::Application*, bool responded) override;
+    void onDeviceTypeChanged() override;
+    void onSimulatedDeviceChanged() override;
+    void onAdBannerSizeChanged(core::Application*) override;
+    void onLastPickedMaterialChanged(core::Application*, std::string id) override;
+    void onLastPickedOverlayColorChanged(core::Application*, int colorIndex, int contourIndex) override;
+    void onFullScreenChanged(core::Application*, bool fullScreen) override;
+    void onExportFor3DPrintProgressChanged(float progress) override;
+    void onExportFor3DPrintProgressVisibilityChanged(bool visible) override;
+    void onHideMenus() override;
+    void onMemoryWarning() override;
+    void onScreenRecordingChanged(bool recording) override;
     void onInMetersChanged(core::Settings*, bool inMeters) override;
 
 signals:
     void selectedToolChanged(int selectedTool);
     void initializedChanged(bool initialized);
-    void isAboutToQuitChanged();
+    void isAboutToQuitChanged(bool aboutToQuit);
     void frameSwappedCountChanged();
     void isUndoableChanged(bool isUndoable);
     void isRedoableChanged(bool isRedoable);
@@ -417,6 +579,33 @@ signals:
     // The screenshots' face; the limit never changes.
     void maxScreenshotsChanged();
     void screenshotsChanged();
+    // The application facade's.
+    void appTrackingTransparencyRespondedChanged(bool responded);
+    void deviceTypeChanged();
+    void inputTypeChanged();
+    // Declared for QML's bindings; the values never change.
+    void versionCodeChanged();
+    void versionModeChanged();
+    void productNameChanged(int);
+    void testScenarioChanged();
+    void adBannerSizeChanged();
+    void lastPickedMaterialChanged(QString id);
+    void lastPickedOverlayColorChanged(QVector2D indexes);
+    void exportFor3DPrintProgressChanged(float progress);
+    void exportFor3DPrintProgressVisibilityChanged(bool visible);
+    void hideMenusChanged(int milliseconds);
+    void cameraPermissionGrantedChanged();
+    void overlayColorChanged();
+    void showWhatsNewChanged();
+    void chipsToHideChanged();
+    void screenRecordingChanged(bool recording);
+    void print3DLocalChanged();
+    void memoryWarning();
+    // Declared for the user interface; the native side never emits them.
+    void selectionModelChanged(ContextualMenuInterfaceWrapper* selectionModel);
+    void warnBadIntelDriverChanged();
+    void hideWallCotation();
+    void showCotation2();
 
 private slots:
     void onSceneGraphInitialized();
@@ -448,6 +637,18 @@ private:
     void renumberScreenshots();
     // takeScreenshot (false) and takePrintImageAsScreenshot (true).
     void addScreenshot(bool printImage);
+    // The answer to a runtime-permission request, given to the platform at
+    // the start: the camera's (2) is kept and announced when it changes,
+    // the others are not used.
+    static void permissionCallback(int32_t permission, int32_t granted);
+    // Gives the print exporter, when there is one, the print3DLocal value.
+    void handPrint3DLocalToExporter() const;
+    // The "What's New" key of this version: its name, ":" and its code.
+    std::string whatsNewKey() const;
+    // The screen the full-screen window covers.
+    QScreen* fullScreenScreen() const;
+    // The core's texts as QML's, in their order.
+    static QStringList toStringList(const std::vector<std::string>& entries);
 
     // The computed properties' bindings and change slots. The wall defaults'
     // slots carry the "Property" infix: their QML signals take the plain names.
@@ -498,6 +699,18 @@ private:
     const int mMaxScreenshots = 20;
     QStringList mScreenshots;
     bool mScreenshotsListed = false;
+    // The application facade's state.
+    int mCameraPermissionGranted = -1;
+    bool mPrint3DLocal = false;
+    QColor mOverlayColor;
+    bool mIsScreenRecording = false;
+    // A tablet device type sizes the window upright first, then lying, in turn.
+    bool mTabletUpright = true;
+    // Full screen, and what leaving it gives back.
+    bool mInFullScreen = false;
+    QRect mSavedGeometry;
+    Qt::WindowFlags mSavedWindowFlags;
+    Qt::WindowStates mSavedWindowState;
 
     // What the bindings read beyond properties: a change of any of these
     // makes every computed property evaluate again.

@@ -21,15 +21,6 @@ namespace qml
 {
 namespace
 {
-QStringList toStringList(const std::vector<std::string>& entries)
-{
-    QStringList list;
-    list.reserve(int(entries.size()));
-    for (const std::string& entry : entries)
-        list.append(QString::fromStdString(entry));
-    return list;
-}
-
 const core::SceneManager* sceneManager()
 {
     return core::SceneManager::instance();
@@ -51,6 +42,15 @@ std::array<int, 3> favoriteColor(const QColor& color)
     return {color.red(), color.green(), color.blue()};
 }
 } // namespace
+
+QStringList ApplicationWrapper::toStringList(const std::vector<std::string>& entries)
+{
+    QStringList list;
+    list.reserve(int(entries.size()));
+    for (const std::string& entry : entries)
+        list.append(QString::fromStdString(entry));
+    return list;
+}
 
 int ApplicationWrapper::selectedBrowser() const
 {

@@ -623,6 +623,13 @@ public:
     // contrast picture indices (-1 for none).
     const std::array<float, 3>& overlayColorValue() const { return mOverlayColorValue; }
     const std::array<int, 2>& overlayColorPictures() const { return mOverlayColorPictures; }
+    // The overlay the user chose in the colour picker, stored without telling
+    // the listeners (they are told of the pipette's picks only).
+    void setOverlayColorValue(float red, float green, float blue) { mOverlayColorValue = {{red, green, blue}}; }
+    void setOverlayColorPictures(int colorIndex, int contourIndex)
+    {
+        mOverlayColorPictures = {{colorIndex, contourIndex}};
+    }
 
     // Command groups, forwarded to the controller.
     utilities::UndoCommandGroup* beginCommandGroup(const char* label, bool nested);

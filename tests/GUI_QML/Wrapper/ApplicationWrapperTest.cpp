@@ -12,11 +12,13 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QMetaProperty>
 #include <QPixmap>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlError>
+#include <QQmlExpression>
 #include <QQuickImageProvider>
 #include <QSignalSpy>
 #include <QTimer>
@@ -205,4 +207,44 @@ TEST(ApplicationWrapper, TerminationSignalsEndTheRunInOrder)
         QTimer::singleShot(300000, [] { QCoreApplication::exit(99); });
         EXPECT_EQ(QCoreApplication::exec(), 0) << "signal " << signal;
     }
+}
+
+// Once the engine is built, every property of "application" reads a valid
+// value through its meta-object and a defined one from QML, and announces its
+// changes; the start logs no QML warning.
+TEST(ApplicationWrapper, EveryPropertyReadsOnceTheEngineIsBuilt)
+{
+    HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
+    testsupport::StartedWrapper started;
+    ASSERT_TRUE(started.started);
+    qml::ApplicationWrapper& wrapper = started.wrapper;
+    std::string warnings;
+    ASSERT_TRUE(testsupport::initCollectingWarnings(wrapper, warnings)) << testsupport::programLog();
+    ASSERT_TRUE(wrapper.initialized());
+
+    const QMetaObject& meta = *wrapper.metaObject();
+    QStringList names;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+    {
+        const QMetaProperty property = meta.property(i);
+        EXPECT_TRUE(property.read(&wrapper).isValid()) << property.name();
+        EXPECT_TRUE(property.hasNotifySignal()) << property.name();
+        names << QString::fromLatin1(property.name());
+    }
+    EXPECT_GE(names.size(), 50);
+    QQmlExpression undefinedOnes(wrapper.view()->rootContext(), nullptr,
+                                 QStringLiteral("[\"%1\"].filter(function(name) { return application[name] === "
+                                                "undefined }).join(\",\")")
+                                     .arg(names.join(QStringLiteral("\", \""))));
+    EXPECT_EQ(undefinedOnes.evaluate().toString().toStdString(), "");
+    EXPECT_FALSE(undefinedOnes.hasError()) << undefinedOnes.error().toString().toStdString();
+
+    // The user interface's first frames with the project it opens.
+    QSignalSpy frames(wrapper.view(), &QQuickWindow::frameSwapped);
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        wrapper.view()->update();
+        ASSERT_TRUE(frames.wait(60000));
+    }
+    EXPECT_EQ(warnings, "");
 }
