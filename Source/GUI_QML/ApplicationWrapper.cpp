@@ -10,26 +10,39 @@
 #include "Core/Scene/SceneManager.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/ArchitectureSiteManager.h"
+#include "GUI_QML/AdMobIdWrapper.h"
 #include "GUI_QML/ApplicationWrapperListener.h"
 #include "GUI_QML/BrowserStateEnumWrapper.h"
 #include "GUI_QML/CameraManagerWrapper.h"
 #include "GUI_QML/CbxDeclarativeView.h"
 #include "GUI_QML/ContextualMenuInterfaceWrapper.h"
+#include "GUI_QML/CountryModel.h"
 #include "GUI_QML/CotationWrapper.h"
 #include "GUI_QML/DeveloperModuleWrapper.h"
+#include "GUI_QML/DeviceTypeWrapper.h"
 #include "GUI_QML/DragData.h"
 #include "GUI_QML/EditionModeStateWrapper.h"
+#include "GUI_QML/ExcludedObjectModel.h"
 #include "GUI_QML/FileDialogWrapper.h"
 #include "GUI_QML/GalleryWebView.h"
 #include "GUI_QML/ImageSelectionWrapper.h"
+#include "GUI_QML/InputItem.h"
+#include "GUI_QML/InputTypeWrapper.h"
+#include "GUI_QML/LocalizerSuffixWrapper.h"
 #include "GUI_QML/LocalizerWrapper.h"
 #include "GUI_QML/ObjectPreviewItem.h"
 #include "GUI_QML/ObjectsDBWrapper.h"
 #include "GUI_QML/OnlineDatabaseWrapper.h"
+#include "GUI_QML/PermissionRequestWrapper.h"
 #include "GUI_QML/PerspectiveCameraStateWrapper.h"
 #include "GUI_QML/PlatformWrapper.h"
+#include "GUI_QML/PrintableObjExporterWrapper.h"
 #include "GUI_QML/ProjectManagerWrapper.h"
+#include "GUI_QML/RenderItem.h"
+#include "GUI_QML/RoomModel.h"
+#include "GUI_QML/RoomSetModel.h"
 #include "GUI_QML/SettingsWrapper.h"
+#include "GUI_QML/SimulatedDeviceTypeWrapper.h"
 #include "GUI_QML/SingleGuiApplication.h"
 #include "GUI_QML/SkinManagerWrapper.h"
 #include "GUI_QML/TextureImportWrapper.h"
@@ -60,13 +73,6 @@
 #include <QThread>
 #include <QtQml>
 #include <QtWebEngine/qtwebengineglobal.h>
-
-// The render and input items ("Scene3D", "Scene3DPicking") come with sources
-// of their own; the library's build says when they are part of it.
-#ifdef HD_HAS_SCENE_ITEMS
-#include "GUI_QML/InputItem.h"
-#include "GUI_QML/RenderItem.h"
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -152,14 +158,21 @@ ApplicationWrapper::~ApplicationWrapper()
         if (QOpenGLContext* context = mView->openglContext())
             context->makeCurrent(mView.get());
     }
-    mSettingsWrapper.reset();
-    mSkinManagerWrapper.reset();
-    mCameraManagerWrapper.reset();
-    mContextualMenuInterfaceWrapper.reset();
-    mOnlineDatabaseWrapper.reset();
-    mLocalizerWrapper.reset();
-    mTextureImportWrapper.reset();
+    // The open project ends without a save: what the user did is saved as
+    // it is done, and nothing is written while the program comes down.
+    if (mApplication)
+        mApplication->resetProjectState(false);
     mProjectManagerWrapper.reset();
+    mSettingsWrapper.reset();
+    mLocalizerWrapper.reset();
+    mSkinManagerWrapper.reset();
+    mContextualMenuInterfaceWrapper.reset();
+    mCameraManagerWrapper.reset();
+    mTextureImportWrapper.reset();
+    mOnlineDatabaseWrapper.reset();
+    // Leaves the application's print-wrapper slot, which the print preview's
+    // ruler reads until the engine goes.
+    mPrintableObjExporterWrapper.reset();
     // Deleting it also takes it off the Qt application.
     mTranslator.reset();
     if (mApplication)
@@ -294,15 +307,8 @@ bool ApplicationWrapper::init()
     mProjectManagerWrapper = std::make_unique<ProjectManagerWrapper>();
     if (core::ProjectManager* projects = core::ProjectManager::instance())
         projects->setListener(mProjectManagerWrapper.get());
-    QQmlContext* context = mView->rootContext();
-    context->setContextProperty(QStringLiteral("application"), this);
-    mOnlineDatabaseWrapper = std::make_unique<OnlineDatabaseWrapper>();
     mLocalizerWrapper = std::make_unique<LocalizerWrapper>();
-    context->setContextProperty(QStringLiteral("onlineDatabase"), mOnlineDatabaseWrapper.get());
-    mSkinManagerWrapper = std::make_unique<SkinManagerWrapper>();
-    context->setContextProperty(QStringLiteral("skinManager"), mSkinManagerWrapper.get());
-    mSettingsWrapper = std::make_unique<SettingsWrapper>();
-    context->setContextProperty(QStringLiteral("settings"), mSettingsWrapper.get());
+    publishContextProperties(ContextStage::UserInterfaceLoad);
 
     // Loaded straight from the resource package: nothing is copied into the
     // user's folders, so a full or read-only home does not stop the program.
@@ -322,29 +328,45 @@ bool ApplicationWrapper::init()
     return true;
 }
 
+const std::vector<ApplicationWrapper::QmlTypeRow>& ApplicationWrapper::qmlTypeRows()
+{
+    static const std::vector<QmlTypeRow> rows = {
+        {"ContextualMenuInterface", "ContextualMenuInterface", &ContextualMenuInterfaceWrapper::registerQmlType},
+        {"RenderItem", "Scene3D", &RenderItem::registerQmlType},
+        {"InputItem", "Scene3DPicking", &InputItem::registerQmlType},
+        {"ObjectPreviewItem", "ObjectPreviewItem", &ObjectPreviewItem::registerQmlType},
+        // The developer tools ask their texts through a dialog of this layer.
+        {"DeveloperModule", "DeveloperModule",
+         [] {
+             DeveloperModuleWrapper::registerQmlType();
+             DeveloperModuleWrapper::installTextDialog();
+         }},
+        {"ObjectsDB", "ObjectsDB", &ObjectsDBWrapper::registerQmlType},
+        {"DragData", "DragData", &DragData::registerQmlType},
+        {"WindowDecoration", "WindowDecoration", &WindowDecoration::registerQmlType},
+        {"ToolState", "ToolState", &ToolStateEnumWrapper::registerQmlType},
+        {"BrowserState", "BrowserState", &BrowserStateEnumWrapper::registerQmlType},
+        {"EditionModeState", "EditionModeState", &EditionModeStateWrapper::registerQmlType},
+        {"DeviceType", "DeviceType", &DeviceTypeWrapper::registerQmlType},
+        {"SimulatedDeviceType", "SimulatedDeviceType", &SimulatedDeviceTypeWrapper::registerQmlType},
+        {"InputType", "InputType", &InputTypeWrapper::registerQmlType},
+        {"PerspectiveCameraState", "PerspectiveCameraState", &PerspectiveCameraStateWrapper::registerQmlType},
+        {"AdMobId", "AdMobId", &AdMobIdWrapper::registerQmlType},
+        {"PermissionRequest", "PermissionRequest", &PermissionRequestWrapper::registerQmlType},
+        {"ImageSelector", "ImageSelector", &ImageSelectionWrapper::registerQmlType},
+        {"CotationEditor", "CotationEditor", &CotationWrapper::registerQmlType},
+        {"GalleryWebView", "GalleryWebView", &GalleryWebView::registerQmlType},
+        {"PlatformWrapper", "PlatformWrapper", &PlatformWrapper::registerQmlType},
+        {"LocSuffix", "LocSuffix", &LocalizerSuffixWrapper::registerQmlType},
+        {"CbxFileDialog", "CbxFileDialog", &FileDialogWrapper::registerQmlType},
+    };
+    return rows;
+}
+
 void ApplicationWrapper::registerQmlTypes()
 {
-#ifdef HD_HAS_SCENE_ITEMS
-    RenderItem::registerQmlType();
-    InputItem::registerQmlType();
-#endif
-    ObjectPreviewItem::registerQmlType();
-    ContextualMenuInterfaceWrapper::registerQmlType();
-    DeveloperModuleWrapper::registerQmlType();
-    DeveloperModuleWrapper::installTextDialog();
-    ObjectsDBWrapper::registerQmlType();
-    WindowDecoration::registerQmlType();
-    ToolStateEnumWrapper::registerQmlType();
-    EditionModeStateWrapper::registerQmlType();
-    PerspectiveCameraStateWrapper::registerQmlType();
-    ImageSelectionWrapper::registerQmlType();
-    CotationWrapper::registerQmlType();
-    GalleryWebView::registerQmlType();
-    PlatformWrapper::registerQmlType();
-    FileDialogWrapper::registerQmlType();
-    // The catalogue panel's drag and its browsers.
-    DragData::registerQmlType();
-    BrowserStateEnumWrapper::registerQmlType();
+    for (const QmlTypeRow& row : qmlTypeRows())
+        row.registerType();
 }
 
 void ApplicationWrapper::placeWindow()
@@ -938,21 +960,7 @@ void ApplicationWrapper::engineInit()
     if (core::Settings* settings = mApplication->settings())
         settings->addListener(this);
 
-    QQmlContext* context = mView->rootContext();
-    context->setContextProperty(QStringLiteral("mViewerWidget"), mView.get());
-    context->setContextProperty(QStringLiteral("dpi"), platform::PlatformSpecifications::instance()->dpi());
-    context->setContextProperty(QStringLiteral("localizer"), mLocalizerWrapper.get());
-    context->setContextProperty(QStringLiteral("projectManager"), mProjectManagerWrapper.get());
-    context->setContextProperty(QStringLiteral("projectsModel"), mProjectManagerWrapper->model());
-    mCameraManagerWrapper = std::make_unique<CameraManagerWrapper>();
-    context->setContextProperty(QStringLiteral("cameraManager"), mCameraManagerWrapper.get());
-    mTextureImportWrapper = std::make_unique<TextureImportWrapper>();
-    mTextureImportWrapper->setContextActivator([this] { makeContextCurrent(); });
-    context->setContextProperty(QStringLiteral("textureImporter"), mTextureImportWrapper.get());
-    // The engine set-up has made the contextual menu that this face follows.
-    mContextualMenuInterfaceWrapper = std::make_unique<ContextualMenuInterfaceWrapper>();
-    context->setContextProperty(QStringLiteral("contextualMenuInterface"), mContextualMenuInterfaceWrapper.get());
-    context->setContextProperty(QStringLiteral("application"), this);
+    publishContextProperties(ContextStage::Engine);
 
     // The user interface opens the project to start with, or shows the
     // projects; until then an empty plan lies under it.
@@ -965,6 +973,50 @@ void ApplicationWrapper::engineInit()
     utilities::Profiler::begin("GUI Loading");
     emit initializedChanged(true);
     utilities::Profiler::end("GUI Loading");
+}
+
+void ApplicationWrapper::publishContextProperties(ContextStage stage)
+{
+    QQmlContext* context = mView->rootContext();
+    const auto publish = [context](const char* name, const QVariant& value) {
+        context->setContextProperty(QString::fromLatin1(name), value);
+    };
+    const auto publishObject = [context](const char* name, QObject* object) {
+        context->setContextProperty(QString::fromLatin1(name), object);
+    };
+    if (stage == ContextStage::UserInterfaceLoad)
+    {
+        publishObject("application", this);
+        mOnlineDatabaseWrapper = std::make_unique<OnlineDatabaseWrapper>();
+        publishObject("onlineDatabase", mOnlineDatabaseWrapper.get());
+        mSkinManagerWrapper = std::make_unique<SkinManagerWrapper>();
+        publishObject("skinManager", mSkinManagerWrapper.get());
+        mSettingsWrapper = std::make_unique<SettingsWrapper>();
+        publishObject("settings", mSettingsWrapper.get());
+        return;
+    }
+    publishObject("mViewerWidget", mView.get());
+    publish("dpi", platform::PlatformSpecifications::instance()->dpi());
+    publishObject("localizer", mLocalizerWrapper.get());
+    publishObject("projectManager", mProjectManagerWrapper.get());
+    publishObject("projectsModel", mProjectManagerWrapper->model());
+    // The engine set-up has made the contextual menu and the cameras that
+    // these faces follow.
+    mContextualMenuInterfaceWrapper = std::make_unique<ContextualMenuInterfaceWrapper>();
+    publishObject("contextualMenuInterface", mContextualMenuInterfaceWrapper.get());
+    mCameraManagerWrapper = std::make_unique<CameraManagerWrapper>();
+    publishObject("cameraManager", mCameraManagerWrapper.get());
+    mTextureImportWrapper = std::make_unique<TextureImportWrapper>();
+    mTextureImportWrapper->setContextActivator([this] { makeContextCurrent(); });
+    publishObject("textureImporter", mTextureImportWrapper.get());
+    mPrintableObjExporterWrapper = std::make_unique<PrintableObjExporterWrapper>();
+    publishObject("printableObjExporter", mPrintableObjExporterWrapper.get());
+    publishObject("roomSetsModel", mPrintableObjExporterWrapper->roomSetModel());
+    publishObject("roomsListModel", mPrintableObjExporterWrapper->roomModel());
+    publishObject("countriesModel", mPrintableObjExporterWrapper->countryModel());
+    publishObject("excludedObjectsModel", mPrintableObjExporterWrapper->excludedObjectModel());
+    // Set again: bindings made before the engine existed read it anew.
+    publishObject("application", this);
 }
 
 void ApplicationWrapper::onXChanged(int x)

@@ -43,6 +43,7 @@ class CameraManagerWrapper;
 class ContextualMenuInterfaceWrapper;
 class LocalizerWrapper;
 class OnlineDatabaseWrapper;
+class PrintableObjExporterWrapper;
 class ProjectManagerWrapper;
 class CbxDeclarativeView;
 class ResourcesEngineHandler;
@@ -145,6 +146,17 @@ public:
     ApplicationWrapper& operator=(const ApplicationWrapper&) = delete;
 
     static ApplicationWrapper* getInstance();
+
+    // One QML type of the user interface: the element of the module, both
+    // at version 1.0, and the class's registration of it.
+    struct QmlTypeRow
+    {
+        const char* uri;
+        const char* element;
+        void (*registerType)();
+    };
+    // Every QML type the program registers, in the order init() registers them.
+    static const std::vector<QmlTypeRow>& qmlTypeRows();
 
     // The whole run: start(), init(), the event loop. Returns the loop's exit
     // code, 0 when another instance runs (it got the argument), 1 when the
@@ -621,8 +633,19 @@ private slots:
     void updateTitle();
 
 private:
+    // When context properties are published: before the user interface
+    // loads, and once the engine is built on the first frames.
+    enum class ContextStage
+    {
+        UserInterfaceLoad,
+        Engine
+    };
+
     void engineInit();
     void registerQmlTypes();
+    // Sets the root context's properties of the stage, in their order,
+    // creating the wrappers published then.
+    void publishContextProperties(ContextStage stage);
     void placeWindow();
     void watchTerminationSignals();
     void stopWatchingTerminationSignals();
@@ -692,6 +715,8 @@ private:
     std::unique_ptr<SettingsWrapper> mSettingsWrapper;
     std::unique_ptr<SkinManagerWrapper> mSkinManagerWrapper;
     std::unique_ptr<TextureImportWrapper> mTextureImportWrapper;
+    // Made by the engine set-up; the print preview reads it until the engine goes.
+    std::unique_ptr<PrintableObjExporterWrapper> mPrintableObjExporterWrapper;
     QSocketNotifier* mSignalNotifier = nullptr;
 
     std::vector<ApplicationWrapperListener*> mListeners;

@@ -229,6 +229,10 @@ public:
     void setSelectionTool(ISelectionTool* tool);
     IPrintExporter* printExporter() const { return mPrintExporter; }
     void setPrintExporter(IPrintExporter* exporter) { mPrintExporter = exporter; }
+    // The exporter the first print-mode entry made, while it sits in the
+    // exporter slot; null before that entry and while another exporter is
+    // installed there.
+    engine3D::PrintableObjExporter* printableObjExporter() const;
     // The capture manager; while none is installed no capture runs.
     IThumbnailManager* thumbnailManager() const { return mThumbnailManager; }
     // The developer tools' module, from the engine set-up to its tear-down.
@@ -522,8 +526,11 @@ public:
     bool loadProject(Project* project);
     // Empties the scene and the undo history. What points into the site
     // about to be deleted (a wall dimension edit, a shown object dimension
-    // line, open command groups) is ended first.
-    void resetProjectState();
+    // line, open command groups) is ended first. With `save` the open
+    // project is saved before, unless the device is suspended or a load is
+    // under way; the end of the program resets without a save, so that
+    // nothing is written while the program is torn down.
+    void resetProjectState(bool save);
     // Writes the new-project template "empty_project.cblk" beside the
     // projects folder from a new empty site; false when the file could not
     // be written (true without a project manager: nothing to write).

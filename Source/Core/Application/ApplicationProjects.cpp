@@ -48,7 +48,7 @@ bool Application::loadProject(Project* project)
     // Set before the reset, so that the reset does not save the project
     // that was open before.
     mProjectLoading = true;
-    resetProjectState();
+    resetProjectState(true);
 
     const std::string path = project->getFilePath();
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Loading project %s", path.c_str());
@@ -112,12 +112,12 @@ void Application::endSiteReferences()
         cancelCommandGroup();
 }
 
-void Application::resetProjectState()
+void Application::resetProjectState(bool save)
 {
     endSiteReferences();
     if (mToolManager)
         mToolManager->resetToolState3D();
-    if (mApplicationDeviceState != 0)
+    if (save && mApplicationDeviceState != 0)
         saveCurrentProject();
     if (mToolManager)
         updateToolsForVisitorMode();

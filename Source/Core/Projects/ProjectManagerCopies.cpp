@@ -350,7 +350,7 @@ void ProjectManager::closeCurrentProject()
     if (!mCurrentProject.value())
         return;
     if (Application* application = Application::instance())
-        application->resetProjectState();
+        application->resetProjectState(true);
     mCurrentProject.set(nullptr);
 }
 

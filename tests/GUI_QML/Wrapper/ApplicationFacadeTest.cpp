@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -192,10 +193,34 @@ TEST(ApplicationFacade, Print3DLocalReachesThePrintExporter)
 }
 
 // Parameter lists become pairs in the event's log line; the error popup is
-// the platform's, recorded here and never a window.
-TEST(ApplicationFacade, AnalyticsPairsAndPopupsGoThroughThePlatform)
+// the platform's, recorded here and never a window; the platform's answers
+// are this desktop's: the Qt the program runs with, no Microsoft compiler,
+// the name the skins know, the user's folders from the XDG user folders.
+TEST(ApplicationFacade, ThePlatformLogsRecordsAndAnswers)
 {
     START_FACADE_PROGRAM(program);
+    const std::string home = std::getenv("HOME");
+    testsupport::writeText(std::string(std::getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs",
+                           "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_DOCUMENTS_DIR=\"$HOME/Mes documents\"\n");
+    const QStringList running = QString::fromLatin1(qVersion()).split('.');
+    ASSERT_EQ(running.size(), 3);
+    struct Answer
+    {
+        const char* call;
+        QVariant expected;
+    };
+    const Answer answers[] = {
+        {"application.qtVersion()", running[0].toInt() * 65536 + running[1].toInt() * 256 + running[2].toInt()},
+        {"application.isMSVC()", false},
+        {"application.platformName()", QStringLiteral("Windows")},
+        {"application.picturesLocation()", QUrl::fromLocalFile(QString::fromStdString(home + "/Bilder")).toString()},
+        {"application.userDocumentsLocation()",
+         QUrl::fromLocalFile(QString::fromStdString(home + "/Mes documents")).toString()},
+        {"application.applicationWasJustUpdated()", false},
+    };
+    for (const Answer& answer : answers)
+        EXPECT_EQ(program.evaluate(QString::fromLatin1(answer.call)), answer.expected) << answer.call;
+
     struct Event
     {
         const char* call;

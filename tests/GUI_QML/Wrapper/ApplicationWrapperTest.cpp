@@ -2,18 +2,30 @@
 // event loop, the engine built once on the first frames, and the end of the
 // run through the user interface only.
 #include "Core/Application/Application.h"
+#include "Core/Projects/Project.h"
+#include "Core/Projects/ProjectManager.h"
 #include "GUI_QML/ApplicationWrapper.h"
+#include "GUI_QML/CameraManagerWrapper.h"
 #include "GUI_QML/CbxDeclarativeView.h"
+#include "GUI_QML/CountryModel.h"
+#include "GUI_QML/ExcludedObjectModel.h"
+#include "GUI_QML/PrintableObjExporterWrapper.h"
 #include "GUI_QML/ProjectManagerWrapper.h"
+#include "GUI_QML/RoomModel.h"
+#include "GUI_QML/RoomSetModel.h"
+#include "GUI_QML/TextureImportWrapper.h"
 #include "Platform/Logger.h"
+#include "Platform/PlatformSpecifications.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"
 #include "WrapperFixture.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMetaProperty>
 #include <QPixmap>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -26,7 +38,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +68,11 @@ TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
     qml::ProjectManagerWrapper* projects = qml::ProjectManagerWrapper::getInstance();
     ASSERT_NE(projects, nullptr);
     EXPECT_FALSE(context.contextProperty("projectManager").isValid());
+    // The print order's face and its four models come with the engine too.
+    const char* const printProperties[] = {"printableObjExporter", "roomSetsModel", "roomsListModel", "countriesModel",
+                                           "excludedObjectsModel"};
+    for (const char* name : printProperties)
+        EXPECT_FALSE(context.contextProperty(name).isValid()) << name;
     std::vector<std::unique_ptr<QSignalSpy>> projectValues;
     for (const auto signal : {&qml::ProjectManagerWrapper::currentProjectIndoorAreaSizeChanged,
                               &qml::ProjectManagerWrapper::currentProjectOutdoorAreaSizeChanged,
@@ -80,6 +100,12 @@ TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
     // in one go, before the user interface's end of the run takes effect.
     QSignalSpy aboutToQuit(&wrapper, &qml::ApplicationWrapper::isAboutToQuitChanged);
     QSignalSpy initialized(&wrapper, &qml::ApplicationWrapper::initializedChanged);
+    // Published when the engine announces itself.
+    int printPropertiesAtInitialization = 0;
+    QObject::connect(&wrapper, &qml::ApplicationWrapper::initializedChanged, &view, [&] {
+        for (const char* name : printProperties)
+            printPropertiesAtInitialization += context.contextProperty(name).value<QObject*>() != nullptr;
+    });
     int frames = 0;
     bool stillShown = true;
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
@@ -111,6 +137,15 @@ TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
     EXPECT_NE(context.contextProperty("textureImporter").value<QObject*>(), nullptr);
     EXPECT_EQ(context.contextProperty("projectManager").value<QObject*>(), projects);
     EXPECT_EQ(context.contextProperty("projectsModel").value<QObject*>(), projects->model());
+    EXPECT_EQ(printPropertiesAtInitialization, 5);
+    qml::PrintableObjExporterWrapper* print = qml::PrintableObjExporterWrapper::getInstance();
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(wrapper.application()->printableObjExporterWrapper(), print);
+    const QObject* const printObjects[] = {print, print->roomSetModel(), print->roomModel(), print->countryModel(),
+                                           print->excludedObjectModel()};
+    for (size_t index = 0; index < std::size(printProperties); ++index)
+        EXPECT_EQ(context.contextProperty(printProperties[index]).value<QObject*>(), printObjects[index])
+            << printProperties[index];
     for (const std::unique_ptr<QSignalSpy>& spy : projectValues)
         EXPECT_EQ(spy->count(), 1) << spy->signal().constData();
     EXPECT_FALSE(projects->currentProjectName().isEmpty());
@@ -247,4 +282,129 @@ TEST(ApplicationWrapper, EveryPropertyReadsOnceTheEngineIsBuilt)
         ASSERT_TRUE(frames.wait(60000));
     }
     EXPECT_EQ(warnings, "");
+}
+
+// The objects QML finds by name: four from the loading of the user interface
+// on, the rest from the engine's set-up on, made once. The wrappers go with
+// the application wrapper, in their order and each while the core
+// application still exists; the end of the run writes no project.
+TEST(ApplicationWrapper, PublishesItsObjectsInTwoStagesAndDeletesItsWrappers)
+{
+    HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
+    // Not a first launch: no sample project, and a new one opens on the plan.
+    bool earlierRun = false;
+    auto started = std::make_unique<testsupport::StartedWrapper>(
+        [&earlierRun] { earlierRun = testsupport::writeEarlierRunSettings(); });
+    ASSERT_TRUE(started->started && earlierRun);
+    qml::ApplicationWrapper& wrapper = started->wrapper;
+    ASSERT_TRUE(wrapper.init()) << testsupport::programLog();
+    qml::CbxDeclarativeView& view = *wrapper.view();
+    QQmlContext& context = *view.rootContext();
+    const std::vector<const char*> loadNames = {"application", "onlineDatabase", "skinManager", "settings"};
+    const std::vector<const char*> engineNames = {"mViewerWidget", "dpi", "localizer", "projectManager",
+                                                  "projectsModel", "contextualMenuInterface", "cameraManager",
+                                                  "textureImporter", "printableObjExporter", "roomSetsModel",
+                                                  "roomsListModel", "countriesModel", "excludedObjectsModel"};
+    const auto published = [&context](const std::vector<const char*>& names) {
+        std::string text;
+        for (const char* name : names)
+            if (context.contextProperty(QString::fromLatin1(name)).isValid())
+                text += std::string(name) + " ";
+        return text;
+    };
+    EXPECT_EQ(published(loadNames), "application onlineDatabase skinManager settings ");
+    EXPECT_EQ(published(engineNames), "");
+    EXPECT_EQ(context.contextProperty("application").value<QObject*>(), &wrapper);
+
+    // What QML sees at the first swapped frame, and how long the engine's
+    // set-up takes from there.
+    QElapsedTimer sinceFirstFrame;
+    std::string atFirstFrame = "no frame";
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        if (sinceFirstFrame.isValid())
+            return;
+        sinceFirstFrame.start();
+        atFirstFrame = published(engineNames);
+    });
+    qint64 firstFrameToInitialized = -1;
+    QObject::connect(&wrapper, &qml::ApplicationWrapper::initializedChanged, &view,
+                     [&] { firstFrameToInitialized = sinceFirstFrame.isValid() ? sinceFirstFrame.elapsed() : -1; });
+    QSignalSpy initialized(&wrapper, &qml::ApplicationWrapper::initializedChanged);
+    ASSERT_TRUE(initialized.wait(120000)) << testsupport::programLog();
+    EXPECT_EQ(atFirstFrame, "");
+    ASSERT_GE(firstFrameToInitialized, 0);
+    RecordProperty("firstFrameToInitializedMs", int(firstFrameToInitialized));
+    std::printf("first swapped frame to initializedChanged(true): %lld ms\n",
+                static_cast<long long>(firstFrameToInitialized));
+
+    EXPECT_EQ(published(loadNames), "application onlineDatabase skinManager settings ");
+    EXPECT_EQ(published(engineNames), "mViewerWidget dpi localizer projectManager projectsModel "
+                                      "contextualMenuInterface cameraManager textureImporter printableObjExporter "
+                                      "roomSetsModel roomsListModel countriesModel excludedObjectsModel ");
+    EXPECT_EQ(context.contextProperty("application").value<QObject*>(), &wrapper);
+    EXPECT_EQ(context.contextProperty("mViewerWidget").value<QObject*>(), &view);
+    EXPECT_EQ(context.contextProperty("dpi").toDouble(), platform::PlatformSpecifications::instance()->dpi());
+    EXPECT_EQ(context.contextProperty("cameraManager").value<QObject*>(), qml::CameraManagerWrapper::instance());
+    EXPECT_EQ(context.contextProperty("textureImporter").value<QObject*>(), qml::TextureImportWrapper::instance());
+
+    // The set-up does not run again: not for the safe-zone notification,
+    // which ticks the items in their order, nor for later frames.
+    std::string journal;
+    testsupport::RecordingItem first(journal, 'a');
+    testsupport::RecordingItem second(journal, 'b');
+    wrapper.addListener(&first);
+    wrapper.addListener(&second);
+    wrapper.application()->notifySafeZoneMarginsChanged();
+    wrapper.removeListener(&first);
+    wrapper.removeListener(&second);
+    EXPECT_EQ(journal, "at bt ");
+    QSignalSpy frames(&view, &QQuickWindow::frameSwapped);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        view.update();
+        ASSERT_TRUE(frames.wait(60000));
+    }
+    EXPECT_EQ(testsupport::occurrences(testsupport::programLog(), "ApplicationWrapper::engineInit"), 1);
+
+    // A project open at the end of the run.
+    ASSERT_TRUE(testsupport::openNewProject(wrapper, QStringLiteral("Kept as drawn")));
+    const std::string archive = core::ProjectManager::instance()->getCurrentProject()->getFilePath();
+    const std::filesystem::file_time_type written = std::filesystem::last_write_time(archive);
+
+    // The wrappers QML holds, watched to their deletion, and the print
+    // wrapper's models.
+    std::string deleted;
+    std::vector<QPointer<QObject>> wrappers;
+    for (const char* name : {"roomSetsModel", "roomsListModel", "countriesModel", "excludedObjectsModel"})
+        wrappers.emplace_back(context.contextProperty(QString::fromLatin1(name)).value<QObject*>());
+    for (const char* name : {"projectManager", "settings", "localizer", "skinManager", "contextualMenuInterface",
+                             "cameraManager", "textureImporter", "onlineDatabase", "printableObjExporter"})
+    {
+        QObject* object = context.contextProperty(QString::fromLatin1(name)).value<QObject*>();
+        ASSERT_NE(object, nullptr) << name;
+        wrappers.emplace_back(object);
+        QObject::connect(object, &QObject::destroyed, [&deleted, name] {
+            deleted += std::string(name) + (core::Application::instance() ? " " : "(after the application) ");
+        });
+    }
+
+    // Read as the wrapper is gone, before the test's home goes.
+    std::filesystem::file_time_type atTheEnd;
+    QObject::connect(&wrapper, &QObject::destroyed, [&archive, &atTheEnd] {
+        std::error_code error;
+        atTheEnd = std::filesystem::last_write_time(archive, error);
+    });
+
+    QTimer::singleShot(0, &wrapper, [&wrapper] { wrapper.killApp(); });
+    QTimer::singleShot(300000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    started.reset();
+    EXPECT_EQ(deleted, "projectManager settings localizer skinManager contextualMenuInterface cameraManager "
+                       "textureImporter onlineDatabase printableObjExporter ");
+    for (const QPointer<QObject>& object : wrappers)
+        EXPECT_TRUE(object.isNull()) << object->metaObject()->className();
+    EXPECT_EQ(qml::CameraManagerWrapper::instance(), nullptr);
+    EXPECT_EQ(qml::TextureImportWrapper::instance(), nullptr);
+    EXPECT_EQ(core::Application::instance(), nullptr);
+    EXPECT_EQ(atTheEnd.time_since_epoch().count(), written.time_since_epoch().count());
 }
