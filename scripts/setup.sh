@@ -34,6 +34,8 @@ PACKAGES=(
   libtinyobjloader-dev jq
   # xmllint, the outside reader of the VR scene description
   libxml2-utils
+  # Outside readers of the exported OBJ files (assimp) and the print pages (pdfinfo)
+  assimp-utils poppler-utils
   # node, which checks and runs the scripts the gallery hands to its pages
   nodejs
   # dwebp, the outside decoder of the sample catalogue's WebP pictures

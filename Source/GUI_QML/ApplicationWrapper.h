@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class QSize;
 class QScreen;
 class QSocketNotifier;
 class QThread;
@@ -110,6 +111,9 @@ class ApplicationWrapper : public QObject,
     Q_PROPERTY(bool favoritesMaterials READ favoritesMaterials NOTIFY favoritesMaterialsChanged)
     Q_PROPERTY(QString productTitle READ productTitle NOTIFY productTitleChanged)
     Q_PROPERTY(QString versionName READ versionName NOTIFY versionNameChanged)
+    // The screenshots' face (ApplicationWrapperScreenshots.cpp).
+    Q_PROPERTY(int maxScreenshots READ maxScreenshots NOTIFY maxScreenshotsChanged)
+    Q_PROPERTY(QStringList screenshots READ getScreenshots NOTIFY screenshotsChanged)
     // The application facade (ApplicationWrapperFacade.cpp).
     Q_PROPERTY(bool appTrackingTransparencyResponded READ appTrackingTransparencyResponded NOTIFY
                    appTrackingTransparencyRespondedChanged)
@@ -316,6 +320,70 @@ public:
     QString productTitle() const;
     QString versionName() const;
 
+    // Scene exports and project sharing (ApplicationWrapperExports.cpp).
+    // The current storey as OBJ with its textures into the Desktop's
+    // "Cblk_Exported_OBJ", told in a popup either way.
+    Q_INVOKABLE void export3DScene();
+    // The export for the VR viewer's desktop tool into the Desktop's
+    // "Cblk_Exported_Tamarind_OBJ", and the augmented-reality export.
+    Q_INVOKABLE void export3DSceneForTamarind();
+    Q_INVOKABLE void export3DSceneForAR();
+    // The drawn meshes' JSON dump onto the clipboard ("error" when it fails).
+    Q_INVOKABLE void export3DSceneInJsonToClipboard();
+    // The VR description of the current project, told in a popup either way.
+    Q_INVOKABLE void exportForVR();
+    // The written OBJ file's path, or an empty text.
+    Q_INVOKABLE QString exportLegoObj();
+    Q_INVOKABLE QString exportPrint3dObj(bool exportObjects);
+    Q_INVOKABLE bool isARAvailable() const;
+    // The current project's thumbnail refreshed, then a copy of its archive
+    // handed to the user to place (saveAsCblkProject) or to the platform's
+    // sharing; exportCblkAllProjects shares copies of every project.
+    Q_INVOKABLE void saveAsCblkProject();
+    Q_INVOKABLE void exportCblkProject();
+    Q_INVOKABLE void exportCblkAllProjects();
+    // Copies of the current project's archive, or of every registered one in
+    // the manager's order, in the temporary folder; the copy's path (also of
+    // a failed copy, logged), empty without a current project.
+    std::string prepareCurrentProjectForExport();
+    std::vector<std::string> prepareAllProjectsForExport();
+
+    // Screenshots, print images and support mail
+    // (ApplicationWrapperScreenshots.cpp). The screenshots are the pictures
+    // "Screenshot_<nn>.jpg" of the temporary folder's "CblkScreenshots/",
+    // numbered from 00 without gaps, at most mMaxScreenshots of them.
+    int maxScreenshots() const;
+    // The list as the last renumbering left it (the first read renumbers):
+    // a read renames nothing and shows nothing.
+    QStringList getScreenshots();
+    // The picture's path for the number; the folder is made when missing.
+    Q_INVOKABLE QString generateScreenshotFilePath(int n);
+    // One more picture of the view, or of the print view, when the current
+    // project has fewer than mMaxScreenshots; nothing without a project.
+    Q_INVOKABLE void takeScreenshot();
+    Q_INVOKABLE void takePrintImageAsScreenshot();
+    // Deletes one picture of the folder (any other path is refused), or the
+    // whole folder.
+    Q_INVOKABLE void removeScreenshot(const QString& path);
+    Q_INVOKABLE void removeScreenshots();
+    // The print view into the file (a path or a "file:" URL): a ".pdf"
+    // target gets the picture on one A4 page, or printed instead with
+    // printIt; the picture made for the page is deleted again, and a
+    // picture already there is never used for it. Any other target is the
+    // picture itself.
+    Q_INVOKABLE void savePrintImage(const QString& fileURL, bool printIt = false);
+    // Where a picture goes on a page: at the top-left corner, as large as
+    // the page allows with its proportions kept.
+    static QRect printImageRect(const QSize& image, const QSize& page);
+    // Stores the current project's thumbnail and has QML reload it.
+    Q_INVOKABLE void saveCurrentProjectThumbnail();
+    // The support mail: the newest crash report of the log folder and, when
+    // asked, a copy of the current project attached.
+    Q_INVOKABLE void sendMailToSupport(bool joinCurrentProjectToMail);
+    // The screenshots handed to the platform's sharing.
+    Q_INVOKABLE void sendScreenshotsAndPlanByMail();
+    Q_INVOKABLE void steamSendImages() {}
+
     // The application facade (ApplicationWrapperFacade.cpp): the core
     // application's state and operations, the platform's services.
     // Whether the gallery's web view can be shown (the gallery and publish
@@ -520,6 +588,9 @@ signals:
     // Declared for QML's bindings; the values never change.
     void productTitleChanged(int);
     void versionNameChanged();
+    // The screenshots' face; the limit never changes.
+    void maxScreenshotsChanged();
+    void screenshotsChanged();
     // The application facade's.
     void appTrackingTransparencyRespondedChanged(bool responded);
     void deviceTypeChanged();
@@ -580,6 +651,15 @@ private:
     void stopWatchingTerminationSignals();
     // Reads the computed properties in their order; a changed one signals.
     void updateComputedProperties();
+    // The screenshots' folder, absolute, ending with "/".
+    QString screenshotFolder() const;
+    // Renames the folder's pictures to the numbers of their order (by the
+    // number in their names, unnumbered ones last) and keeps the list; a
+    // picture that cannot be read, written or renamed stays out of it, and
+    // is reported in a popup once the caller has returned to the event loop.
+    void renumberScreenshots();
+    // takeScreenshot (false) and takePrintImageAsScreenshot (true).
+    void addScreenshot(bool printImage);
     // The answer to a runtime-permission request, given to the platform at
     // the start: the camera's (2) is kept and announced when it changes,
     // the others are not used.
@@ -641,6 +721,9 @@ private:
 
     std::vector<ApplicationWrapperListener*> mListeners;
 
+    const int mMaxScreenshots = 20;
+    QStringList mScreenshots;
+    bool mScreenshotsListed = false;
     // The application facade's state.
     int mCameraPermissionGranted = -1;
     bool mPrint3DLocal = false;
