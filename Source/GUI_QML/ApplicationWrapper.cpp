@@ -627,6 +627,11 @@ QPoint ApplicationWrapper::editedWallCotationPosition()
     return mEditedWallCotationPosition.get();
 }
 
+bool ApplicationWrapper::isWebViewAvailable() const
+{
+    return mApplication && mApplication->isWebViewAvailable();
+}
+
 void ApplicationWrapper::undo()
 {
     if (mApplication)

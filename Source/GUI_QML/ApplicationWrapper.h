@@ -201,6 +201,10 @@ public:
     // brought up to date by the read.
     QPoint editedWallCotationPosition();
 
+    // Whether the program can show web pages (the online gallery); false
+    // before the core application exists.
+    Q_INVOKABLE bool isWebViewAvailable() const;
+
     Q_INVOKABLE void undo();
     Q_INVOKABLE void redo();
     // Plan to 3D, 3D or print preview to plan; nothing during a passage.

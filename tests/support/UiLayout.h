@@ -40,6 +40,10 @@ enum EUiState
     eUiStateProjectsName,
     eUiStateProjectsQuestion,
     eUiStateProjectsAbout,
+    // The gallery screen over the window; the same with a project a
+    // download opened behind it.
+    eUiStateGallery,
+    eUiStateGalleryDownloaded,
 };
 
 struct Control
@@ -134,6 +138,8 @@ constexpr Control kProjectName{"projectNameLabel", 60, 79, eUiStatePlan};
 constexpr Control kProjectArea{"projectAreaLabel", 136, 79, eUiStatePlan};
 constexpr Control kSaveProject{"saveProjectButton", 194, 79, eUiStatePlan};
 constexpr Control kProjects{"projectsButton", 254, 79, eUiStatePlan};
+// Publishing the open project, between the sun's panel and the scale.
+constexpr Control kPublish{"publishButton", 664, 572, eUiStatePlan};
 
 // The projects screen. The grid's tiles lie two a row from (kGridLeft,
 // kGridTop), each kTileWidth by kTileHeight; the first is the new project's
@@ -169,6 +175,12 @@ constexpr Control kNameCancel{"nameDialogCancelButton", 609, 354, eUiStateProjec
 constexpr Control kDeleteConfirm{"deleteConfirmButton", 415, 324, eUiStateProjectsQuestion};
 constexpr Control kDeleteCancel{"deleteCancelButton", 609, 324, eUiStateProjectsQuestion};
 constexpr Control kAboutClose{"aboutCloseButton", 760, 536, eUiStateProjectsAbout};
+constexpr Control kGallery{"galleryButton", 552, 32, eUiStateProjects};
+
+// The gallery screen's bar; its pages fill the window below kGalleryTop.
+constexpr int kGalleryTop = 64;
+constexpr Control kGalleryBack{"galleryBackButton", 72, 32, eUiStateGallery};
+constexpr Control kGalleryOpen{"galleryOpenButton", 952, 32, eUiStateGalleryDownloaded};
 
 constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallTool, kWireTool, kCommentTool,
                                  kSelectionTool3D, kPipetteTool, kUndo, kRedo, kViewSwitch, kViewSwitch3D, kOrbit,
@@ -189,7 +201,9 @@ constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallT
                                  kProjectName, kProjectArea, kSaveProject, kProjects, kNewProjectTile, kBackTile,
                                  kNewFolder, kImport, kAbout, kSortSelector, kSearch, kRename, kDuplicate, kDelete,
                                  kClearSelection, kFolderPath, kNameField, kNameConfirm, kNameCancel,
-                                 kDeleteConfirm, kDeleteCancel, kAboutClose};
+                                 kDeleteConfirm, kDeleteCancel, kAboutClose, kPublish, kGallery,
+                                 // The gallery screen.
+                                 kGalleryBack, kGalleryOpen};
 
 // The part of the window no control may cover: the plan's drawing area
 // (the settings panel, while open, stands over it).
