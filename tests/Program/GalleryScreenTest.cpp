@@ -369,8 +369,10 @@ TEST_F(GalleryScreen, PublishUploadsTheHouseAndKeepsTheGalleryId)
     ASSERT_TRUE(launch("View ready: plan")) << lastLines(program->output());
     ASSERT_TRUE(click(ui::kPublish.x, ui::kPublish.y)) << typed;
     ASSERT_TRUE(program->waitForOutput("Gallery screen shown: publish", 30s)) << lastLines(program->output());
-    ASSERT_TRUE(program->waitForOutput("Gallery page loaded: " + fake.origin(), 120s))
+    // The fixture room passes the VR viewer's checks: the VR upload page.
+    ASSERT_TRUE(program->waitForOutput("Gallery page loaded: " + fake.origin() + "/vr", 120s))
         << lastLines(program->output());
+    EXPECT_TRUE(fake.requests("GET", "project/upload/0").empty());
 
     // One multipart request whose model archive holds the OBJ, named after
     // the project.

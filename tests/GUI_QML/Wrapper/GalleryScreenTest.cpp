@@ -1,7 +1,9 @@
 // The gallery screen of the program's own user interface, in this process:
 // opened from the projects on a page of the fake gallery and left by its
-// way back, it lets its gallery item and web view go each time. A suite of
-// its own (the web engine starts once per process); a QML warning fails it.
+// way back, three times, it lets its gallery item and web view go each
+// time; opened by "publish" from the plan editor, it asks for the open
+// project's upload page and goes back to the editor. A suite of its own
+// (the web engine starts once per process); a QML warning fails it.
 #include "GUI_QML/CbxDeclarativeView.h"
 #include "GUI_QML/GalleryWebView.h"
 #include "GalleryFake.h"
@@ -34,7 +36,7 @@ void galleryItems(QQuickItem* root, std::vector<qml::GalleryWebView*>& found)
 }
 } // namespace gallery_screen_test
 
-TEST(GalleryScreen, LeavingByBackThreeTimesLeavesNoGalleryItem)
+TEST(GalleryScreen, LeavingByBackLeavesNoGalleryItem)
 {
     using namespace gallery_screen_test;
     using testsupport::visibleItem;
@@ -45,6 +47,7 @@ TEST(GalleryScreen, LeavingByBackThreeTimesLeavesNoGalleryItem)
     // Served by the program's own event loop; named before the first
     // gallery item reads the deployment file.
     gallerytest::FakeGallery gallery;
+    gallery.service.script("GET", "project/upload", {testsupport::ScriptedReply::page(gallerytest::kGalleryPage)});
     gallerytest::GallerySettings settings(gallery.origin());
     ASSERT_TRUE(testsupport::runEventsUntil([&] { return program.projectsScreenShown(); }))
         << testsupport::programLog();
@@ -88,6 +91,33 @@ TEST(GalleryScreen, LeavingByBackThreeTimesLeavesNoGalleryItem)
     EXPECT_TRUE(left.empty());
     for (const QPointer<qml::GalleryWebView>& item : opened)
         EXPECT_TRUE(item.isNull());
+
+    // "publish" of a new, empty project: no room for the VR viewer, so the
+    // plain upload page of a project without gallery id; back leads to the
+    // plan editor, the project still open.
+    ASSERT_TRUE(testsupport::openNewProject(program.wrapper, QStringLiteral("Empty"))) << testsupport::programLog();
+    QQuickItem* publish = nullptr;
+    ASSERT_TRUE(testsupport::runEventsUntil([&] {
+        publish = visibleItem(root, ui::kPublish.objectName);
+        return publish != nullptr && !program.projectsScreenShown();
+    }));
+    ASSERT_TRUE(QMetaObject::invokeMethod(publish, "clicked"));
+    ASSERT_TRUE(testsupport::runEventsUntil(
+        [&] { return gallery.service.requestsTo("GET", "project/upload/0").size() == 1; }))
+        << testsupport::programLog();
+    EXPECT_TRUE(gallery.service.requestsTo("GET", "vr").empty());
+    std::vector<qml::GalleryWebView*> publishing;
+    galleryItems(root, publishing);
+    ASSERT_EQ(publishing.size(), 1u);
+    EXPECT_TRUE(publishing[0]->editingProject());
+    const QPointer<qml::GalleryWebView> uploadPage(publishing[0]);
+    ASSERT_TRUE(QMetaObject::invokeMethod(visibleItem(root, ui::kGalleryBack.objectName), "clicked"));
+    ASSERT_TRUE(testsupport::runEventsUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return uploadPage.isNull();
+    }));
+    EXPECT_TRUE(program.manager().hasCurrentProject());
+    EXPECT_FALSE(program.projectsScreenShown());
     EXPECT_EQ(program.warnings, "");
     EXPECT_EQ(testsupport::qmlWarnings(testsupport::programLog()), "");
 }
