@@ -225,9 +225,15 @@ bool ApplicationWrapper::start()
                                         5000);
         return false;
     }
-    mPlatformSpecifications = std::make_unique<platform::PlatformSpecificationsQtPlatforms>();
+    if (!mPlatformSpecifications)
+        mPlatformSpecifications = std::make_unique<platform::PlatformSpecificationsQtPlatforms>();
     watchTerminationSignals();
     return true;
+}
+
+void ApplicationWrapper::usePlatform(std::unique_ptr<platform::PlatformSpecifications> platform)
+{
+    mPlatformSpecifications = std::move(platform);
 }
 
 bool ApplicationWrapper::init()
@@ -268,8 +274,12 @@ bool ApplicationWrapper::init()
         const QString start = folder.isEmpty()
                                   ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
                                   : folder.toLocalFile();
-        const std::string path = mPlatformSpecifications->chooseOpenFile(
-            start.toStdString(), nameFilters.join(QStringLiteral(";;")).toStdString());
+        // Only the desktop's platform object has a dialog: with another one
+        // nothing is picked.
+        auto* desktop = dynamic_cast<platform::PlatformSpecificationsQtPlatforms*>(mPlatformSpecifications.get());
+        const std::string path =
+            desktop ? desktop->chooseOpenFile(start.toStdString(), nameFilters.join(QStringLiteral(";;")).toStdString())
+                    : std::string();
         if (mApplication)
             mApplication->onFilePicked(path);
     });
@@ -625,11 +635,6 @@ QPoint ApplicationWrapper::editedWallCotationPosition()
 {
     mEditedWallCotationPosition.setDirty();
     return mEditedWallCotationPosition.get();
-}
-
-bool ApplicationWrapper::isWebViewAvailable() const
-{
-    return mApplication && mApplication->isWebViewAvailable();
 }
 
 void ApplicationWrapper::undo()

@@ -27,7 +27,7 @@ class Application;
 namespace platform
 {
 class PackageManager;
-class PlatformSpecificationsQtPlatforms;
+class PlatformSpecifications;
 } // namespace platform
 
 namespace qml
@@ -124,6 +124,12 @@ public:
     // The core application and the main window with the user interface;
     // false (logged) when the main QML file does not load.
     bool init();
+    // The platform object start() uses instead of making the desktop's own,
+    // given before start() (the in-process tests record popups and platform
+    // calls with one). The wrapper owns it from then on.
+    void usePlatform(std::unique_ptr<platform::PlatformSpecifications> platform);
+    // The platform object of the run; null before start().
+    platform::PlatformSpecifications* platformSpecifications() const { return mPlatformSpecifications.get(); }
 
     // Ends the run: the application saves its state and quits the event loop.
     Q_INVOKABLE void killApp();
@@ -201,10 +207,6 @@ public:
     // brought up to date by the read.
     QPoint editedWallCotationPosition();
 
-    // Whether the program can show web pages (the online gallery); false
-    // before the core application exists.
-    Q_INVOKABLE bool isWebViewAvailable() const;
-
     Q_INVOKABLE void undo();
     Q_INVOKABLE void redo();
     // Plan to 3D, 3D or print preview to plan; nothing during a passage.
@@ -268,6 +270,12 @@ public:
     Q_INVOKABLE void importAndOpenStartupProject();
     QString productTitle() const;
     QString versionName() const;
+
+    // The application facade (ApplicationWrapperFacade.cpp): the core
+    // application's state and operations, the platform's services.
+    // Whether the gallery's web view can be shown (the gallery and publish
+    // buttons show only then).
+    Q_INVOKABLE bool isWebViewAvailable() const;
 
     core::Application* application() const { return mApplication.get(); }
     CbxDeclarativeView* view() const { return mView.get(); }
@@ -390,7 +398,7 @@ private:
     std::unique_ptr<platform::PackageManager> mPackageManager;
     std::unique_ptr<ResourcesEngineHandler> mResourcesEngineHandler;
     std::unique_ptr<SingleGuiApplication> mSingleApplication;
-    std::unique_ptr<platform::PlatformSpecificationsQtPlatforms> mPlatformSpecifications;
+    std::unique_ptr<platform::PlatformSpecifications> mPlatformSpecifications;
     std::unique_ptr<core::Application> mApplication;
     std::unique_ptr<CbxDeclarativeView> mView;
     std::unique_ptr<CameraManagerWrapper> mCameraManagerWrapper;

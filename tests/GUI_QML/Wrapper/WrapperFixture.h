@@ -22,7 +22,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace testsupport
 {
@@ -47,18 +49,47 @@ private:
     testsupport::TemporaryFolder mFolder;
 };
 
+// A test platform object for the program in this process: the program's
+// resource package is found beside the test program, and the user's
+// language is English in the United States.
+template <typename Platform, typename... Arguments>
+std::unique_ptr<platform::PlatformSpecifications> programPlatform(Arguments&&... arguments)
+{
+    auto made = std::make_unique<Platform>(std::forward<Arguments>(arguments)...);
+    made->appDirectory = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    made->userLanguage = "en";
+    made->userCountry = "US";
+    return made;
+}
+
+// Makes the platform object a wrapper starts with in place of the desktop's.
+using PlatformMaker = std::function<std::unique_ptr<platform::PlatformSpecifications>()>;
+
 // The program's wrapper in a private home, its Qt application made and the
 // instance lock taken (start() true), not yet initialised. `beforeStart`
 // runs in the new home before the start, while no platform object exists to
-// answer the model's reports with a modal box.
+// answer the model's reports with a modal box. `makePlatform`, when given,
+// makes the platform object the start uses (after `beforeStart`), so that
+// popups and platform calls are recorded rather than shown.
 class StartedWrapper
 {
 public:
-    explicit StartedWrapper(const std::function<void()>& beforeStart = {}) : wrapper(1, mArgv)
+    explicit StartedWrapper(const std::function<void()>& beforeStart = {}, const PlatformMaker& makePlatform = {})
+        : wrapper(1, mArgv)
     {
         if (beforeStart)
             beforeStart();
+        if (makePlatform)
+            wrapper.usePlatform(makePlatform());
         started = wrapper.start();
+    }
+
+    // The platform object of the run as the test's type; null before the
+    // start or when it is of another type.
+    template <typename Platform>
+    Platform* platformAs() const
+    {
+        return dynamic_cast<Platform*>(wrapper.platformSpecifications());
     }
 
 private:
