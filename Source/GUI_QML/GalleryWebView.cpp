@@ -942,6 +942,8 @@ void GalleryWebView::onModelUploaded(const std::string& uid, const std::string& 
 {
     const bool failed = uid.empty();
     emit isUploadingModel(false);
+    if (failed)
+        emit modelUploadFailed();
     emit jsInjected(loadScriptTemplate("postSketchFab.js", {javaScriptText(failed ? "undefined" : uid),
                                                             javaScriptText(failed ? "undefined" : uri)}));
 }

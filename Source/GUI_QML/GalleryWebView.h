@@ -173,8 +173,9 @@ signals:
     void urlLoadingError();
     void isDownloadingProject(bool downloadingProject);
     // From a model upload the page started to its result, for the screen
-    // that shows the transfer.
+    // that shows the transfer; a failed one is told right after its end.
     void isUploadingModel(bool uploadingModel);
+    void modelUploadFailed();
     // Declared for QML; the item never emits it.
     void customSchemeEvent(const QUrl& url);
 

@@ -187,12 +187,16 @@ Item {
         onTriggered: screen.pageHidden()
     }
 
-    // A transfer's end is told before its outcome (a failed download's
+    // A transfer's end is told before its outcome (a failed transfer's
     // error follows its end): the outcome is read once both are in.
     Timer {
         id: transferEnd
         interval: 0
-        onTriggered: screen.transferDone = !screen.transferFailed
+        onTriggered: {
+            screen.transferDone = !screen.transferFailed
+            // Told in the log, for whoever drives the program from outside.
+            console.log("Gallery transfer " + (screen.transferDone ? "done: " : "failed: ") + screen.transfer)
+        }
     }
 
     function startTransfer(kind) {
@@ -220,6 +224,9 @@ Item {
                 transferEnd.restart()
         }
         function onUrlLoadingError() {
+            screen.transferFailed = true
+        }
+        function onModelUploadFailed() {
             screen.transferFailed = true
         }
     }

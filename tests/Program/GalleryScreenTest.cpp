@@ -63,8 +63,8 @@ document.getElementById('card').onclick = function (event) {
 </script></body></html>)";
 
 // The upload page (plain or VR): once the program has handed it the house,
-// it asks for the model upload, and it takes the uploaded model's id as the
-// project's gallery id.
+// it asks for the model upload, and it takes the uploaded model's id (none
+// after a failed upload) as the project's gallery id.
 const char* const kUploadPage = R"(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>Upload</title>
 <style>body { margin: 0; background: #3a7d44; }</style></head>
@@ -74,7 +74,8 @@ window.onApplicationLoaded = function () {
     location.hash = 'go&key=upload_sketchfab';
 };
 window.modelUploaded = function (uid, uri) {
-    location.hash = 'go&key=set_project_id&value=' + uid;
+    if (uid !== 'undefined')
+        location.hash = 'go&key=set_project_id&value=' + uid;
 };
 </script></body></html>)";
 
@@ -221,6 +222,52 @@ protected:
         EXPECT_EQ(testsupport::qmlWarnings(program->output()), "");
     }
 
+    // The fixture room's plan editor against a fake whose model hosting
+    // answers with the status and body; "publish" clicked, the upload page
+    // loaded. The fixture room passes the VR viewer's checks: the VR
+    // variant.
+    bool publish(const QByteArray& status, const QByteArray& body)
+    {
+        using namespace gallery_screen_test;
+        archive = testsupport::writeFixtureProject(home, "Fixture house");
+        fake = std::make_unique<ServedFake>([status, body](testsupport::ScriptedService& service) {
+            service.script("GET", "vr", {testsupport::ScriptedReply::page(kUploadPage)});
+            service.script("GET", "project/upload", {testsupport::ScriptedReply::page(kUploadPage)});
+            service.script("POST", "v3/models", {testsupport::ScriptedReply::answer(status, body)});
+        });
+        const std::string base = fake->serve();
+        return !archive.empty() && !base.empty() &&
+               writeServices(home, "gallery.production = " + fake->origin() + "\nhosting.base = " + base +
+                                       "\nhosting.token = 0123456789abcdef0123456789abcdef\ncontent.base = " + base +
+                                       "content/\n") &&
+               launch("View ready: plan") && click(ui::kPublish.x, ui::kPublish.y) &&
+               program->waitForOutput("Gallery screen shown: publish", std::chrono::seconds(30)) &&
+               program->waitForOutput("Gallery page loaded: " + fake->origin() + "/vr", std::chrono::seconds(120)) &&
+               fake->requests("GET", "project/upload/0").empty();
+    }
+    // The upload requests the fake received once there is one, within two
+    // minutes (the house is exported first).
+    std::vector<testsupport::HttpRequest> uploads()
+    {
+        std::vector<testsupport::HttpRequest> found;
+        testsupport::waitUntil(
+            [&] {
+                found = fake->requests("POST", "v3/models");
+                return !found.empty();
+            },
+            std::chrono::seconds(120));
+        return found;
+    }
+    // The project's metadata as protoc decodes it from the archive.
+    std::string metadata()
+    {
+        const std::string decode = "unzip -p '" + archive + "' project.meta | '" + HD_PROTOC + "' --proto_path='" +
+                                   HD_SCHEMA_ROOT + "' --decode=proto.core.ProjectMetaData Core/core.proto";
+        std::string meta;
+        harness.runTool({"sh", "-c", decode}, meta);
+        return meta;
+    }
+
     testsupport::ProgramHarness harness;
     const std::string home = harness.home();
     gallery_screen_test::QtForTheFake qt;
@@ -228,6 +275,10 @@ protected:
     std::string window;
     // What the last driving tool said.
     std::string typed;
+    // The publishing's project archive and fake (stopped before the Qt
+    // application it needs goes).
+    std::string archive;
+    std::unique_ptr<gallery_screen_test::ServedFake> fake;
 };
 
 // From the projects, the gallery's start page; its card's "download" puts
@@ -340,53 +391,21 @@ TEST_F(GalleryScreen, TheStartPagesCardDownloadsAProjectIntoTheProjects)
     expectCleanEnd();
 }
 
-// From the plan editor of the fixture room, "publish": the upload page gets
-// the house, has it uploaded as a model (the OBJ zipped under the project's
-// name) and keeps the model's id as the project's gallery id.
-TEST_F(GalleryScreen, PublishUploadsTheHouseAndKeepsTheGalleryId)
+// The upload page gets the house, has it uploaded as a model (the OBJ
+// zipped under the project's name) and keeps the model's id as the
+// project's gallery id; the bar's transfer reaches its end.
+TEST_F(GalleryScreen, PublishingUploadsTheHouseAndKeepsTheGalleryId)
 {
     using namespace gallery_screen_test;
     using testsupport::lastLines;
-    const std::string archive = testsupport::writeFixtureProject(home, "Fixture house");
-    ASSERT_FALSE(archive.empty());
+    ASSERT_TRUE(publish("201 Created", QByteArray("{\"uid\":\"") + kModelUid + "\",\"uri\":\"https://models.example/" +
+                                           kModelUid + "\"}"))
+        << typed << lastLines(program->output());
 
-    ServedFake fake([](testsupport::ScriptedService& service) {
-        // The VR page when the room passes the VR viewer's checks, else the
-        // plain one: both are the same upload page here.
-        service.script("GET", "vr", {testsupport::ScriptedReply::page(kUploadPage)});
-        service.script("GET", "project/upload", {testsupport::ScriptedReply::page(kUploadPage)});
-        service.script("POST", "v3/models",
-                       {testsupport::ScriptedReply::answer(
-                           "201 Created", QByteArray("{\"uid\":\"") + kModelUid +
-                                              "\",\"uri\":\"https://models.example/" + kModelUid + "\"}")});
-    });
-    const std::string base = fake.serve();
-    ASSERT_FALSE(base.empty());
-    ASSERT_TRUE(writeServices(home, "gallery.production = " + fake.origin() + "\nhosting.base = " + base +
-                                        "\nhosting.token = 0123456789abcdef0123456789abcdef\ncontent.base = " +
-                                        base + "content/\n"));
-
-    ASSERT_TRUE(launch("View ready: plan")) << lastLines(program->output());
-    ASSERT_TRUE(click(ui::kPublish.x, ui::kPublish.y)) << typed;
-    ASSERT_TRUE(program->waitForOutput("Gallery screen shown: publish", 30s)) << lastLines(program->output());
-    // The fixture room passes the VR viewer's checks: the VR upload page.
-    ASSERT_TRUE(program->waitForOutput("Gallery page loaded: " + fake.origin() + "/vr", 120s))
-        << lastLines(program->output());
-    EXPECT_TRUE(fake.requests("GET", "project/upload/0").empty());
-
-    // One multipart request whose model archive holds the OBJ, named after
-    // the project.
-    std::vector<testsupport::HttpRequest> uploads;
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            uploads = fake.requests("POST", "v3/models");
-            return !uploads.empty();
-        },
-        120s))
-        << lastLines(program->output());
-    ASSERT_EQ(uploads.size(), 1u);
+    const std::vector<testsupport::HttpRequest> requests = uploads();
+    ASSERT_EQ(requests.size(), 1u) << lastLines(program->output());
     std::vector<testsupport::MultipartPart> parts;
-    ASSERT_TRUE(testsupport::readMultipart(uploads[0].header("Content-Type"), uploads[0].body, parts));
+    ASSERT_TRUE(testsupport::readMultipart(requests[0].header("Content-Type"), requests[0].body, parts));
     const testsupport::MultipartPart* model = nullptr;
     for (const testsupport::MultipartPart& part : parts)
         if (part.name == "modelFile")
@@ -398,18 +417,25 @@ TEST_F(GalleryScreen, PublishUploadsTheHouseAndKeepsTheGalleryId)
     std::string listing;
     EXPECT_EQ(harness.runTool({"unzip", "-l", zip}, listing), 0) << listing;
     EXPECT_NE(listing.find("export.obj"), std::string::npos) << listing;
+    EXPECT_TRUE(program->waitForOutput("Gallery transfer done: upload", 60s)) << lastLines(program->output());
     EXPECT_TRUE(program->waitForOutput("Gallery transfer progress: 1", 60s)) << lastLines(program->output());
 
     // The model's id, handed back to the page, is the project's gallery id.
-    const std::string decode = "unzip -p '" + archive + "' project.meta | '" + HD_PROTOC + "' --proto_path='" +
-                               HD_SCHEMA_ROOT + "' --decode=proto.core.ProjectMetaData Core/core.proto";
-    std::string meta;
-    EXPECT_TRUE(testsupport::waitUntil(
-        [&] {
-            return harness.runTool({"sh", "-c", decode}, meta) == 0 &&
-                   meta.find(std::string("gallery_id: \"") + kModelUid + "\"") != std::string::npos;
-        },
-        30s))
-        << meta << lastLines(program->output());
+    const std::string expected = std::string("gallery_id: \"") + kModelUid + "\"";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return metadata().find(expected) != std::string::npos; }, 30s))
+        << metadata() << lastLines(program->output());
+    expectCleanEnd();
+}
+
+// A refused upload ends the transfer as failed: the bar never fills, and
+// the page, told of no model, gives the project no gallery id.
+TEST_F(GalleryScreen, ARefusedUploadShowsTheTransferFailed)
+{
+    using testsupport::lastLines;
+    ASSERT_TRUE(publish("500 Internal Server Error", "{}")) << typed << lastLines(program->output());
+    EXPECT_EQ(uploads().size(), 1u) << lastLines(program->output());
+    EXPECT_TRUE(program->waitForOutput("Gallery transfer failed: upload", 60s)) << lastLines(program->output());
+    EXPECT_EQ(program->countInOutput("Gallery transfer progress: 1"), 0);
+    EXPECT_NE(metadata().find("gallery_id: \"\""), std::string::npos) << metadata();
     expectCleanEnd();
 }
