@@ -1,12 +1,13 @@
 #pragma once
 
-// Where the plan editor's and the projects screen's driven controls are,
-// for tests that click them: each control's objectName and its centre in the
-// 1024 x 600 window of a first start, with the state the window must be in
-// for it to show. The suite UiLayout checks the rows of the states without a
-// selection in the plan and those of the projects screen against the
-// running user interface, the suite SelectionPanel those of a selection in
-// the fixture project (one room, a sofa in it).
+// Where the plan editor's, the projects screen's and the gallery screen's
+// driven controls are, for tests that click them: each control's objectName
+// and its centre in the 1024 x 600 window of a first start, with the state
+// the window must be in for it to show. The suite UiLayout checks the rows
+// of the states without a selection in the plan and those of the projects
+// screen against the running user interface, the suite SelectionPanel those
+// of a selection in the fixture project (one room, a sofa in it), the suite
+// GalleryScreen the gallery screen's way back.
 namespace testsupport
 {
 namespace uilayout
@@ -177,8 +178,7 @@ constexpr Control kDeleteCancel{"deleteCancelButton", 609, 324, eUiStateProjects
 constexpr Control kAboutClose{"aboutCloseButton", 760, 536, eUiStateProjectsAbout};
 constexpr Control kGallery{"galleryButton", 552, 32, eUiStateProjects};
 
-// The gallery screen's bar; its pages fill the window below kGalleryTop.
-constexpr int kGalleryTop = 64;
+// The gallery screen's bar; its pages fill the window below it.
 constexpr Control kGalleryBack{"galleryBackButton", 72, 32, eUiStateGallery};
 constexpr Control kGalleryOpen{"galleryOpenButton", 952, 32, eUiStateGalleryDownloaded};
 
