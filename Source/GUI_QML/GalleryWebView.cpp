@@ -588,6 +588,15 @@ void GalleryWebView::loadUploadVRPage()
     setEditingProject(true);
 }
 
+bool GalleryWebView::canUploadForVR() const
+{
+    core::Application* application = core::Application::instance();
+    if (!application || !currentProject())
+        return false;
+    const std::vector<core::VRExportData> checks = application->exportVRDatas();
+    return checks.size() == 1 && checks.front().code == "OBJECTS_TO_SKIP";
+}
+
 void GalleryWebView::setUploadPageScript(bool uploadVr)
 {
     // Appended in place: the script carries the whole archive.
@@ -767,8 +776,12 @@ void GalleryWebView::callNativeCodeFromWebView(const std::string& key, const std
     }
     else if (key == "upload_sketchfab")
     {
-        if (application)
-            application->uploadToSketchfab();
+        if (!application)
+            return;
+        application->uploadToSketchfab();
+        // A refused run sends no result: only a run under way is shown.
+        if (application->sketchfabUploader() && application->sketchfabUploader()->isUploadPending())
+            emit isUploadingModel(true);
     }
     else if (key == "share_url")
     {
@@ -928,6 +941,9 @@ void GalleryWebView::projectDownloadProgress(float)
 void GalleryWebView::onModelUploaded(const std::string& uid, const std::string& uri)
 {
     const bool failed = uid.empty();
+    emit isUploadingModel(false);
+    if (failed)
+        emit modelUploadFailed();
     emit jsInjected(loadScriptTemplate("postSketchFab.js", {javaScriptText(failed ? "undefined" : uid),
                                                             javaScriptText(failed ? "undefined" : uri)}));
 }

@@ -111,6 +111,10 @@ public:
     // page once loaded; nothing without a project.
     Q_INVOKABLE void loadUploadPage();
     Q_INVOKABLE void loadUploadVRPage();
+    // Whether the current project passes the VR viewer's checks (their only
+    // record lists the objects the viewer leaves out): the upload then goes
+    // through the VR page. Saves the project, as the checks do.
+    Q_INVOKABLE bool canUploadForVR() const;
     // The project's data, its archive in Base64, the page set-up and the top
     // bar, as one script; without a project only the last two.
     Q_INVOKABLE QString getJSCodeToExecuteAfterLoading(bool uploadVr);
@@ -168,6 +172,10 @@ signals:
     void jsInjected(const QString& javascript);
     void urlLoadingError();
     void isDownloadingProject(bool downloadingProject);
+    // From a model upload the page started to its result, for the screen
+    // that shows the transfer; a failed one is told right after its end.
+    void isUploadingModel(bool uploadingModel);
+    void modelUploadFailed();
     // Declared for QML; the item never emits it.
     void customSchemeEvent(const QUrl& url);
 

@@ -43,7 +43,10 @@ Item {
         anchors.fill: parent
         active: application.initialized
         source: "PlanEditor.qml"
-        onLoaded: item.picking = picking
+        onLoaded: {
+            item.picking = picking
+            item.publishRequested.connect(function() { gallery.purpose = "publish" })
+        }
     }
 
     // The projects, over the editor while no project is open.
@@ -53,7 +56,29 @@ Item {
         anchors.fill: parent
         active: application.initialized
         source: "ProjectsScreen.qml"
-        onLoaded: item.picking = picking
+        onLoaded: {
+            item.picking = picking
+            item.galleryRequested.connect(function() { gallery.purpose = "gallery" })
+        }
+    }
+
+    // The online gallery over everything while it is open: its start page
+    // asked from the projects, the open project's upload page from the
+    // editor. Closed, it is let go with its web view.
+    Loader {
+        id: gallery
+        objectName: "galleryScreenLoader"
+        property string purpose: ""
+        anchors.fill: parent
+        active: purpose !== ""
+        source: "GalleryScreen.qml"
+        onLoaded: {
+            item.closed.connect(function() {
+                gallery.purpose = ""
+                picking.forceActiveFocus()
+            })
+            item.open(purpose)
+        }
     }
 
     // The window's close request only announces the end; the run ends here.

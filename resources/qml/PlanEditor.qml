@@ -18,6 +18,10 @@ Item {
     // The item that takes the view's keyboard and mouse input.
     property Item picking
 
+    // Publishing the open project is asked for; the window opens the
+    // gallery's upload page over the editor.
+    signal publishRequested()
+
     readonly property int mode: application.editionMode
     readonly property bool in3D: mode === EditionModeState.EditionModeStateEditionMode3D
                                  || mode === EditionModeState.EditionModeStateTransition2DTo3D
@@ -566,6 +570,28 @@ Item {
             focusPolicy: Qt.NoFocus
             text: qsTr("PLAN_EDITOR_SUN_SPEED") + " " + Math.max(1, application.timeSimulationSpeed)
             onClicked: application.timeSimulationSpeed = application.timeSimulationSpeed % 4 + 1
+        }
+    }
+
+    // Publishing the house on the online gallery, offered where the program
+    // can show web pages; between the sun's panel and the plan's scale.
+    Panel {
+        x: 600
+        y: 548
+        width: 128
+        height: 48
+        visible: application.isWebViewAvailable() && !application.isInVisitorMode
+
+        Button {
+            objectName: "publishButton"
+            x: 4
+            y: 4
+            width: 120
+            height: 40
+            focusPolicy: Qt.NoFocus
+            enabled: !editor.switching
+            text: qsTr("PLAN_EDITOR_PUBLISH")
+            onClicked: editor.publishRequested()
         }
     }
 

@@ -33,11 +33,15 @@ Item {
     // the last drop made; the tiles concerned take it.
     signal renameSelected(string name)
     signal renameNewElement(string name)
+    // The online gallery is asked for; the window opens it over the screen.
+    signal galleryRequested()
 
-    // The grid's clicks never reach the plan below.
+    // The grid's clicks never reach the plan below, nor does the pointer's
+    // hovering (the editor's buttons would show their tips through).
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
     }
 
     Rectangle {
@@ -61,7 +65,8 @@ Item {
         focusPolicy: Qt.NoFocus
     }
 
-    // The bar: new folder, import, about, the order and the search.
+    // The bar: new folder, import, about, the gallery, the order and the
+    // search.
     Panel {
         x: 8
         y: 8
@@ -98,6 +103,26 @@ Item {
             y: 4
             text: qsTr("PROJECTS_SCREEN_ABOUT")
             onClicked: about.visible = true
+        }
+        // Offered where the program can show web pages.
+        Button {
+            objectName: "galleryButton"
+            x: 516
+            y: 4
+            width: 56
+            height: 40
+            visible: application.isWebViewAvailable()
+            padding: 6
+            focusPolicy: Qt.NoFocus
+            display: AbstractButton.IconOnly
+            icon.source: "images/gallery.svg"
+            icon.color: "transparent"
+            icon.width: 28
+            icon.height: 28
+            ToolTip.visible: hovered
+            ToolTip.text: qsTr("PROJECTS_SCREEN_GALLERY")
+            ToolTip.delay: 600
+            onClicked: screen.galleryRequested()
         }
         ComboBox {
             objectName: "sortSelector"

@@ -327,6 +327,10 @@ std::map<std::string, std::string> ProgramHarness::environment() const
         {"LIBGL_ALWAYS_SOFTWARE", "1"},
         {"MESA_SHADER_CACHE_DISABLE", "true"},
         {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"},
+        // The gallery's web engine: its sandbox does not start for root,
+        // and the virtual display has no GPU.
+        {"QTWEBENGINE_DISABLE_SANDBOX", "1"},
+        {"QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu"},
     };
     if (!mDisplay.empty())
     {

@@ -92,8 +92,9 @@ public:
     const std::string& display() const { return mDisplay; }
     const std::string& home() const { return mHome; }
     // The variables every child gets: HOME, the XDG folders, the display
-    // when one runs, Mesa's software renderer and no leak check (the GL
-    // driver's and D-Bus's blocks outlive the program's own objects).
+    // when one runs, Mesa's software renderer, no leak check (the GL
+    // driver's and D-Bus's blocks outlive the program's own objects), and a
+    // web engine without sandbox (tests may run as root) and without GPU.
     std::map<std::string, std::string> environment() const;
 
     // Starts a child in `folder` (the home when empty), with `extra` added

@@ -1,12 +1,13 @@
 #pragma once
 
-// Where the plan editor's and the projects screen's driven controls are,
-// for tests that click them: each control's objectName and its centre in the
-// 1024 x 600 window of a first start, with the state the window must be in
-// for it to show. The suite UiLayout checks the rows of the states without a
-// selection in the plan and those of the projects screen against the
-// running user interface, the suite SelectionPanel those of a selection in
-// the fixture project (one room, a sofa in it).
+// Where the plan editor's, the projects screen's and the gallery screen's
+// driven controls are, for tests that click them: each control's objectName
+// and its centre in the 1024 x 600 window of a first start, with the state
+// the window must be in for it to show. The suite UiLayout checks the rows
+// of the states without a selection in the plan and those of the projects
+// screen against the running user interface, the suite SelectionPanel those
+// of a selection in the fixture project (one room, a sofa in it), the suite
+// GalleryScreen the gallery screen's way back.
 namespace testsupport
 {
 namespace uilayout
@@ -40,6 +41,10 @@ enum EUiState
     eUiStateProjectsName,
     eUiStateProjectsQuestion,
     eUiStateProjectsAbout,
+    // The gallery screen over the window; the same with a project a
+    // download opened behind it.
+    eUiStateGallery,
+    eUiStateGalleryDownloaded,
 };
 
 struct Control
@@ -134,6 +139,8 @@ constexpr Control kProjectName{"projectNameLabel", 60, 79, eUiStatePlan};
 constexpr Control kProjectArea{"projectAreaLabel", 136, 79, eUiStatePlan};
 constexpr Control kSaveProject{"saveProjectButton", 194, 79, eUiStatePlan};
 constexpr Control kProjects{"projectsButton", 254, 79, eUiStatePlan};
+// Publishing the open project, between the sun's panel and the scale.
+constexpr Control kPublish{"publishButton", 664, 572, eUiStatePlan};
 
 // The projects screen. The grid's tiles lie two a row from (kGridLeft,
 // kGridTop), each kTileWidth by kTileHeight; the first is the new project's
@@ -169,6 +176,11 @@ constexpr Control kNameCancel{"nameDialogCancelButton", 609, 354, eUiStateProjec
 constexpr Control kDeleteConfirm{"deleteConfirmButton", 415, 324, eUiStateProjectsQuestion};
 constexpr Control kDeleteCancel{"deleteCancelButton", 609, 324, eUiStateProjectsQuestion};
 constexpr Control kAboutClose{"aboutCloseButton", 760, 536, eUiStateProjectsAbout};
+constexpr Control kGallery{"galleryButton", 552, 32, eUiStateProjects};
+
+// The gallery screen's bar; its pages fill the window below it.
+constexpr Control kGalleryBack{"galleryBackButton", 72, 32, eUiStateGallery};
+constexpr Control kGalleryOpen{"galleryOpenButton", 952, 32, eUiStateGalleryDownloaded};
 
 constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallTool, kWireTool, kCommentTool,
                                  kSelectionTool3D, kPipetteTool, kUndo, kRedo, kViewSwitch, kViewSwitch3D, kOrbit,
@@ -189,7 +201,9 @@ constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallT
                                  kProjectName, kProjectArea, kSaveProject, kProjects, kNewProjectTile, kBackTile,
                                  kNewFolder, kImport, kAbout, kSortSelector, kSearch, kRename, kDuplicate, kDelete,
                                  kClearSelection, kFolderPath, kNameField, kNameConfirm, kNameCancel,
-                                 kDeleteConfirm, kDeleteCancel, kAboutClose};
+                                 kDeleteConfirm, kDeleteCancel, kAboutClose, kPublish, kGallery,
+                                 // The gallery screen.
+                                 kGalleryBack, kGalleryOpen};
 
 // The part of the window no control may cover: the plan's drawing area
 // (the settings panel, while open, stands over it).

@@ -10,8 +10,10 @@ GalleryWebView {
 
     // The view, for the items that lay the gallery out.
     property alias webView: view
-    // While a project of the gallery downloads.
+    // While a project of the gallery downloads, and while a model upload
+    // the page started runs.
     property bool projectDownloading: false
+    property bool modelUploading: false
     // The error page asked for by urlLoadingError, until its script has run.
     property bool errorPagePending: false
 
@@ -24,6 +26,7 @@ GalleryWebView {
     onHtmlLoaded: function(html) { view.loadHtml(html) }
     onJsInjected: function(javascript) { runScript(javascript) }
     onIsDownloadingProject: function(downloadingProject) { projectDownloading = downloadingProject }
+    onIsUploadingModel: function(uploadingModel) { modelUploading = uploadingModel }
     onUrlLoadingError: function() {
         errorPagePending = true
         view.loadHtml("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body></body></html>")

@@ -30,17 +30,7 @@ namespace ui_layout_test
 {
 using namespace testsupport::uilayout;
 
-// The visible item of that name in the item tree (a repeated control has no
-// object parent, so the object tree does not hold it), or null.
-QQuickItem* visibleItem(QQuickItem* root, const char* objectName)
-{
-    if (root->isVisible() && root->objectName() == QLatin1String(objectName))
-        return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = visibleItem(child, objectName))
-            return found;
-    return nullptr;
-}
+using testsupport::visibleItem;
 
 // The item of that name in the item tree, visible or not, or null.
 QQuickItem* anyItem(QQuickItem* root, const char* objectName)
@@ -229,6 +219,10 @@ const char* stateName(EUiState state)
         return "projects, the deletion asked";
     case eUiStateProjectsAbout:
         return "projects, about";
+    case eUiStateGallery:
+        return "gallery";
+    case eUiStateGalleryDownloaded:
+        return "gallery, a downloaded project open";
     }
     return "";
 }

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QQmlEngine>
 #include <QQmlError>
+#include <QQuickItem>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -194,6 +195,18 @@ protected:
 
     static inline Program* sProgram = nullptr;
 };
+
+// The visible item of that name in the item tree (a repeated control has no
+// object parent, so the object tree does not hold it), or null.
+inline QQuickItem* visibleItem(QQuickItem* root, const char* objectName)
+{
+    if (root->isVisible() && root->objectName() == QLatin1String(objectName))
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = visibleItem(child, objectName))
+            return found;
+    return nullptr;
+}
 
 // Records what the wrapper asks of its items.
 class RecordingItem : public qml::ApplicationWrapperListener
