@@ -145,6 +145,14 @@ public:
             result.push_back(line.text);
         return result;
     }
+    // Lines at the level whose text holds the fragment.
+    static int count(int32_t level, const std::string& fragment)
+    {
+        int n = 0;
+        for (const Line& line : lines())
+            n += line.level == level && line.text.find(fragment) != std::string::npos ? 1 : 0;
+        return n;
+    }
 
 private:
     static void record(int32_t level, const char*, int32_t, const std::string& text)
