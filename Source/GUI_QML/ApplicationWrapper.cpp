@@ -15,10 +15,12 @@
 #include "GUI_QML/CameraManagerWrapper.h"
 #include "GUI_QML/CbxDeclarativeView.h"
 #include "GUI_QML/ContextualMenuInterfaceWrapper.h"
+#include "GUI_QML/CountryModel.h"
 #include "GUI_QML/CotationWrapper.h"
 #include "GUI_QML/DeveloperModuleWrapper.h"
 #include "GUI_QML/DragData.h"
 #include "GUI_QML/EditionModeStateWrapper.h"
+#include "GUI_QML/ExcludedObjectModel.h"
 #include "GUI_QML/FileDialogWrapper.h"
 #include "GUI_QML/GalleryWebView.h"
 #include "GUI_QML/ImageSelectionWrapper.h"
@@ -28,7 +30,10 @@
 #include "GUI_QML/OnlineDatabaseWrapper.h"
 #include "GUI_QML/PerspectiveCameraStateWrapper.h"
 #include "GUI_QML/PlatformWrapper.h"
+#include "GUI_QML/PrintableObjExporterWrapper.h"
 #include "GUI_QML/ProjectManagerWrapper.h"
+#include "GUI_QML/RoomModel.h"
+#include "GUI_QML/RoomSetModel.h"
 #include "GUI_QML/SettingsWrapper.h"
 #include "GUI_QML/SingleGuiApplication.h"
 #include "GUI_QML/SkinManagerWrapper.h"
@@ -158,6 +163,9 @@ ApplicationWrapper::~ApplicationWrapper()
     mOnlineDatabaseWrapper.reset();
     mLocalizerWrapper.reset();
     mTextureImportWrapper.reset();
+    // Leaves the application's print-wrapper slot, which the print preview's
+    // ruler reads until the engine goes.
+    mPrintableObjExporterWrapper.reset();
     mProjectManagerWrapper.reset();
     // Deleting it also takes it off the Qt application.
     mTranslator.reset();
@@ -935,6 +943,13 @@ void ApplicationWrapper::engineInit()
     // The engine set-up has made the contextual menu that this face follows.
     mContextualMenuInterfaceWrapper = std::make_unique<ContextualMenuInterfaceWrapper>();
     context->setContextProperty(QStringLiteral("contextualMenuInterface"), mContextualMenuInterfaceWrapper.get());
+    mPrintableObjExporterWrapper = std::make_unique<PrintableObjExporterWrapper>();
+    context->setContextProperty(QStringLiteral("printableObjExporter"), mPrintableObjExporterWrapper.get());
+    context->setContextProperty(QStringLiteral("roomSetsModel"), mPrintableObjExporterWrapper->roomSetModel());
+    context->setContextProperty(QStringLiteral("roomsListModel"), mPrintableObjExporterWrapper->roomModel());
+    context->setContextProperty(QStringLiteral("countriesModel"), mPrintableObjExporterWrapper->countryModel());
+    context->setContextProperty(QStringLiteral("excludedObjectsModel"),
+                                mPrintableObjExporterWrapper->excludedObjectModel());
     context->setContextProperty(QStringLiteral("application"), this);
 
     // The user interface opens the project to start with, or shows the

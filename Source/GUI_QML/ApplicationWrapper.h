@@ -37,6 +37,7 @@ class CameraManagerWrapper;
 class ContextualMenuInterfaceWrapper;
 class LocalizerWrapper;
 class OnlineDatabaseWrapper;
+class PrintableObjExporterWrapper;
 class ProjectManagerWrapper;
 class CbxDeclarativeView;
 class ResourcesEngineHandler;
@@ -398,6 +399,8 @@ private:
     std::unique_ptr<SettingsWrapper> mSettingsWrapper;
     std::unique_ptr<SkinManagerWrapper> mSkinManagerWrapper;
     std::unique_ptr<TextureImportWrapper> mTextureImportWrapper;
+    // Made by the engine set-up; the print preview reads it until the engine goes.
+    std::unique_ptr<PrintableObjExporterWrapper> mPrintableObjExporterWrapper;
     QSocketNotifier* mSignalNotifier = nullptr;
 
     std::vector<ApplicationWrapperListener*> mListeners;

@@ -208,6 +208,11 @@ void Application::createPrintExporter()
     setPrintExporter(&create(mOwnedPrintExporter, "PrintableObjExporter"));
 }
 
+engine3D::PrintableObjExporter* Application::printableObjExporter() const
+{
+    return mOwnedPrintExporter && mPrintExporter == mOwnedPrintExporter.get() ? mOwnedPrintExporter.get() : nullptr;
+}
+
 void Application::destroyPrintExporter()
 {
     if (!mOwnedPrintExporter)

@@ -229,6 +229,10 @@ public:
     void setSelectionTool(ISelectionTool* tool);
     IPrintExporter* printExporter() const { return mPrintExporter; }
     void setPrintExporter(IPrintExporter* exporter) { mPrintExporter = exporter; }
+    // The exporter the first print-mode entry made, while it sits in the
+    // exporter slot; null before that entry and while another exporter is
+    // installed there.
+    engine3D::PrintableObjExporter* printableObjExporter() const;
     // The capture manager; while none is installed no capture runs.
     IThumbnailManager* thumbnailManager() const { return mThumbnailManager; }
     // The developer tools' module, from the engine set-up to its tear-down.

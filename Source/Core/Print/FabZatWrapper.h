@@ -83,6 +83,11 @@ public:
     void setAddress(engine3D::PrintableObjExporter::Address address);
 
     std::vector<Country>& getCountries();
+    // The checkout page's address for the embedded web view ("about:blank"
+    // until an order is uploaded).
+    const QString& webViewUrl() const { return mCheckoutWebViewUrl; }
+    // Index of the country the last price was asked for; -1 before a price.
+    int pricedCountryIndex() const { return mPricedCountry; }
     // Index of the selected country; 0 when none is selected.
     int getSelectedCountryIndex() const;
     // Selects the country at the index of the list (the caller passes a valid one).

@@ -325,6 +325,14 @@ public:
     int roomCount() const { return mRoomCount; }
     int currentRoomSet() const { return mCurrentRoomSet; }
     bool allRoomSets() const { return mAllRoomSets; }
+    // Whether every printable room set is selected; the print wrapper's
+    // reset sets it.
+    void setAllRoomSets(bool all) { mAllRoomSets = all; }
+    // The step of the order dialog (0 the preview, 1 the account, 2 the
+    // recap, 3 the payment, 4 the payment left or done), driven by the print
+    // wrapper.
+    int printStep() const { return mPrintStep; }
+    void setPrintStep(int step) { mPrintStep = step; }
 
     // Starts the order archive (mode 2) on the exporter's thread; the texture
     // step of an order calls it once the export folder is complete.
