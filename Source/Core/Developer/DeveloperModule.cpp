@@ -352,7 +352,7 @@ void DeveloperModule::goToSegfault()
     std::raise(SIGSEGV);
 }
 
-int32_t DeveloperModule::thickenWalls()
+int32_t DeveloperModule::thickenWalls(const char* groupLabel)
 {
     ArchitectureSite* site = currentSite();
     const StoreyNode* node = site ? site->currentStoreyNode() : nullptr;
@@ -379,7 +379,7 @@ int32_t DeveloperModule::thickenWalls()
                 wall = candidate;
         if (!wall || !(wall->getThickness() < kMinimumWallThickness))
             continue;
-        application->beginCommandGroup("DeveloperModuleWrapper::thickenWalls", false);
+        application->beginCommandGroup(groupLabel, false);
         wall->setWallThickness(kMinimumWallThickness);
         application->endCommandGroup();
         ++thickened;

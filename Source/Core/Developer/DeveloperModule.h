@@ -126,8 +126,10 @@ public:
     static void setTextQuery(TextQuery query);
 
     // Thickens every wall of the current storey thinner than 9 cm to 9 cm,
-    // each in an undoable step of its own. Returns how many were thickened.
-    static int32_t thickenWalls();
+    // each in an undoable step of its own, labelled groupLabel (the caller's
+    // name, which the undo history shows). Returns how many were thickened.
+    static constexpr const char* kThickenWallsGroup = "DeveloperModuleWrapper::thickenWalls";
+    static int32_t thickenWalls(const char* groupLabel = kThickenWallsGroup);
 
     void emptySlot() {}
 

@@ -93,6 +93,13 @@ public:
     // Selects the country at the index of the list (the caller passes a valid one).
     void setSelectedCountryIndex(int index);
     void setExpressDelivery(bool express);
+    bool expressDelivery() const { return mExpressDelivery; }
+    // The delivery address with the service's errors of its last submission.
+    const engine3D::PrintableObjExporter::Address& address() const { return mAddress; }
+    // The e-mail of the last login request, and that of the user logged in
+    // (empty while nobody is).
+    const QString& requestedEmail() const { return mEmail; }
+    const QString& loggedEmail() const { return mLoggedEmail; }
     // Material 0 prints in shop 16, material 1 in shop 18; others change nothing.
     void setPrintMaterial(int material);
 
