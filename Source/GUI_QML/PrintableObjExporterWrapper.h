@@ -279,6 +279,8 @@ public slots:
     void galleryWebViewCustomSchemeEvent(QUrl url) override;
 
 private:
+    friend class PrintableObjExporterWrapperTestPeer;
+
     void emptySlot() {}
 
     // Connects the sender's signal to the slot after taking off an existing

@@ -11,6 +11,7 @@
 #include "Platform/FileHelper.h"
 #include "PlatformTestSupport.h"
 #include "Projects/ProjectManagerTestPeer.h"
+#include "ModelCheckerReports.h"
 #include "QmlContextEngine.h"
 #include "Utilities/PathUtils.h"
 
@@ -66,35 +67,7 @@ public:
     int hasSelectionSignals = 0;
 };
 
-// Collects what Qt's model checker reports; any report is a failure of the
-// test that owns the collector.
-class ModelCheckerReports
-{
-public:
-    ModelCheckerReports() { sPrevious = qInstallMessageHandler(&ModelCheckerReports::collect); }
-    ~ModelCheckerReports()
-    {
-        qInstallMessageHandler(sPrevious);
-        for (const std::string& report : reports())
-            ADD_FAILURE() << "model checker: " << report;
-        reports().clear();
-    }
-    static std::vector<std::string>& reports()
-    {
-        static std::vector<std::string> sReports;
-        return sReports;
-    }
-
-private:
-    static void collect(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (context.category && std::string(context.category) == "qt.modeltest")
-            reports().push_back(message.toStdString());
-        else if (sPrevious)
-            sPrevious(type, context, message);
-    }
-    static inline QtMessageHandler sPrevious = nullptr;
-};
+using qmltest::ModelCheckerReports;
 
 // The first date of the fixtures, in milliseconds since the epoch
 // (September 2020); day n is kDay0 + n days.

@@ -4,7 +4,12 @@
 #include "Core/Application/Application.h"
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/CbxDeclarativeView.h"
+#include "GUI_QML/CountryModel.h"
+#include "GUI_QML/ExcludedObjectModel.h"
+#include "GUI_QML/PrintableObjExporterWrapper.h"
 #include "GUI_QML/ProjectManagerWrapper.h"
+#include "GUI_QML/RoomModel.h"
+#include "GUI_QML/RoomSetModel.h"
 #include "Platform/Logger.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"
@@ -24,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iterator>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -51,6 +57,11 @@ TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
     qml::ProjectManagerWrapper* projects = qml::ProjectManagerWrapper::getInstance();
     ASSERT_NE(projects, nullptr);
     EXPECT_FALSE(context.contextProperty("projectManager").isValid());
+    // The print order's face and its four models come with the engine too.
+    const char* const printProperties[] = {"printableObjExporter", "roomSetsModel", "roomsListModel", "countriesModel",
+                                           "excludedObjectsModel"};
+    for (const char* name : printProperties)
+        EXPECT_FALSE(context.contextProperty(name).isValid()) << name;
     std::vector<std::unique_ptr<QSignalSpy>> projectValues;
     for (const auto signal : {&qml::ProjectManagerWrapper::currentProjectIndoorAreaSizeChanged,
                               &qml::ProjectManagerWrapper::currentProjectOutdoorAreaSizeChanged,
@@ -78,6 +89,12 @@ TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
     // in one go, before the user interface's end of the run takes effect.
     QSignalSpy aboutToQuit(&wrapper, &qml::ApplicationWrapper::isAboutToQuitChanged);
     QSignalSpy initialized(&wrapper, &qml::ApplicationWrapper::initializedChanged);
+    // Published when the engine announces itself.
+    int printPropertiesAtInitialization = 0;
+    QObject::connect(&wrapper, &qml::ApplicationWrapper::initializedChanged, &view, [&] {
+        for (const char* name : printProperties)
+            printPropertiesAtInitialization += context.contextProperty(name).value<QObject*>() != nullptr;
+    });
     int frames = 0;
     bool stillShown = true;
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
@@ -109,6 +126,15 @@ TEST(ApplicationWrapper, EndsOnlyThroughTheUserInterfaceAndBuildsTheEngineOnce)
     EXPECT_NE(context.contextProperty("textureImporter").value<QObject*>(), nullptr);
     EXPECT_EQ(context.contextProperty("projectManager").value<QObject*>(), projects);
     EXPECT_EQ(context.contextProperty("projectsModel").value<QObject*>(), projects->model());
+    EXPECT_EQ(printPropertiesAtInitialization, 5);
+    qml::PrintableObjExporterWrapper* print = qml::PrintableObjExporterWrapper::getInstance();
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(wrapper.application()->printableObjExporterWrapper(), print);
+    const QObject* const printObjects[] = {print, print->roomSetModel(), print->roomModel(), print->countryModel(),
+                                           print->excludedObjectModel()};
+    for (size_t index = 0; index < std::size(printProperties); ++index)
+        EXPECT_EQ(context.contextProperty(printProperties[index]).value<QObject*>(), printObjects[index])
+            << printProperties[index];
     for (const std::unique_ptr<QSignalSpy>& spy : projectValues)
         EXPECT_EQ(spy->count(), 1) << spy->signal().constData();
     EXPECT_FALSE(projects->currentProjectName().isEmpty());
