@@ -15,13 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace qml
 {
-// The wrapper's price tables.
+// The wrapper's price tables and the order's state.
 class PrintableObjExporterWrapperTestPeer
 {
 public:
@@ -44,6 +45,13 @@ public:
     static QString& promo(PrintableObjExporterWrapper& wrapper, int scale, int material)
     {
         return wrapper.mTotalPromoCodes[scale][material];
+    }
+    // The step the running request leads to.
+    static int& requestedStep(PrintableObjExporterWrapper& wrapper) { return wrapper.mRequestedStep; }
+    // The answer to whether the checkout page can open in the embedded view.
+    static std::function<bool()>& embeddedWebView(PrintableObjExporterWrapper& wrapper)
+    {
+        return wrapper.mEmbeddedWebViewAvailable;
     }
 };
 } // namespace qml
