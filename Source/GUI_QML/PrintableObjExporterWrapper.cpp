@@ -302,8 +302,7 @@ void PrintableObjExporterWrapper::setScaleVisible(bool visible)
 void PrintableObjExporterWrapper::syncModelWasCut()
 {
     if (const engine3D::PrintableObjExporter* printExporter = exporter())
-        mModelWasCut = printExporter->getPrintScale() == 0 ? printExporter->smallScaleSplit()
-                                                             : printExporter->largeScaleSplit();
+        mModelWasCut = exporterModelWasCut(*printExporter);
 }
 
 void PrintableObjExporterWrapper::showErrorPopup(const QString& text)

@@ -65,6 +65,44 @@ class PrintableObjExporterWrapper : public QObject,
     Q_PROPERTY(bool orderUploadFail READ orderUploadFail WRITE setOrderUploadFail NOTIFY orderUploadFailChanged)
     // The preview's scale rulers.
     Q_PROPERTY(bool scaleVisible READ isScaleVisible WRITE setScaleVisible NOTIFY scaleVisibleChanged)
+    // The preview's settings and warnings (PrintableObjExporterWrapperSettings.cpp).
+    Q_PROPERTY(bool isScaleSmall READ isScaleSmall NOTIFY isScaleSmallChanged)
+    Q_PROPERTY(bool isMaterialColor READ isMaterialColor NOTIFY isMaterialColorChanged)
+    Q_PROPERTY(bool wasModifiedRecently READ wasModifiedRecently NOTIFY wasModifiedRecentlyChanged)
+    Q_PROPERTY(bool modelWasCut READ modelWasCut NOTIFY modelWasCutChanged)
+    Q_PROPERTY(bool unprintableProject READ unprintableProject WRITE setUnprintableProject NOTIFY
+                   unprintableProjectChanged)
+    Q_PROPERTY(bool unprintableProjectAtScale READ unprintableProjectAtScale WRITE setUnprintableProjectAtScale NOTIFY
+                   unprintableProjectAtScaleChanged)
+    Q_PROPERTY(
+        QString unprintableRooms READ unprintableRooms WRITE setUnprintableRooms NOTIFY unprintableRoomsChanged)
+    Q_PROPERTY(bool wallsTooThin READ wallsTooThin WRITE setWallsTooThin NOTIFY wallsTooThinChanged)
+    Q_PROPERTY(bool noInternetConnection READ noInternetConnection WRITE setNoInternetConnection NOTIFY
+                   noInternetConnectionChanged)
+    Q_PROPERTY(bool oneRoomRequired READ oneRoomRequired WRITE setOneRoomRequired NOTIFY oneRoomRequiredChanged)
+    Q_PROPERTY(QString dimensionsString READ dimensionsString NOTIFY dimensionsStringChanged)
+    // The account and the delivery address (PrintableObjExporterWrapperAccount.cpp).
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
+    Q_PROPERTY(QString emailError READ emailError NOTIFY emailErrorChanged)
+    Q_PROPERTY(QString addressMain READ addressMain WRITE setAddressMain NOTIFY addressMainChanged)
+    Q_PROPERTY(QString postCode READ postCode WRITE setPostCode NOTIFY postCodeChanged)
+    Q_PROPERTY(QString postCodeError READ postCodeError NOTIFY postCodeErrorChanged)
+    Q_PROPERTY(QString city READ city WRITE setCity NOTIFY cityChanged)
+    Q_PROPERTY(QString cityError READ cityError NOTIFY cityErrorChanged)
+    Q_PROPERTY(QString country READ country NOTIFY countryChanged)
+    Q_PROPERTY(QString countryError READ countryError NOTIFY countryErrorChanged)
+    Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY phoneChanged)
+    Q_PROPERTY(QString phoneError READ phoneError WRITE setPhoneError NOTIFY phoneErrorChanged)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QString nameError READ nameError NOTIFY nameErrorChanged)
+    Q_PROPERTY(QString countryState READ countryState WRITE setCountryState NOTIFY countryStateChanged)
+    Q_PROPERTY(QString countryStateError READ countryStateError NOTIFY countryStateErrorChanged)
+    Q_PROPERTY(QString district READ district WRITE setDistrict NOTIFY districtChanged)
+    Q_PROPERTY(QString districtError READ districtError NOTIFY districtErrorChanged)
+    Q_PROPERTY(int selectedCountryIndex READ selectedCountryIndex WRITE setSelectedCountryIndex NOTIFY
+                   selectedCountryIndexChanged)
+    Q_PROPERTY(QString excludedCountries READ excludedCountries NOTIFY excludedCountriesChanged)
+    Q_PROPERTY(bool expressDelivery READ expressDelivery WRITE setExpressDelivery NOTIFY expressDeliveryChanged)
     // The price, the promo code and the checkout page
     // (PrintableObjExporterWrapperOrder.cpp).
     Q_PROPERTY(QString price READ price NOTIFY priceChanged)
@@ -196,6 +234,98 @@ public:
     void setWallsTooThinSilently(bool tooThin) override { mWallsTooThin = tooThin; }
     void syncModelWasCut() override;
 
+    // The preview's settings (PrintableObjExporterWrapperSettings.cpp).
+    // Without exporter the preview reads as the small scale in colour, not
+    // cut and modified since its price.
+    bool isScaleSmall() const;
+    bool isMaterialColor() const;
+    // Whether the total shown is missing or no longer stands for the printed
+    // selection and the country.
+    bool wasModifiedRecently() const;
+    // The exporter's cut flag for its scale.
+    bool modelWasCut() const;
+    // Store-and-notify warnings.
+    bool unprintableProject() const { return mUnprintableProject; }
+    void setUnprintableProject(bool unprintable) override;
+    bool unprintableProjectAtScale() const { return mUnprintableProjectAtScale; }
+    void setUnprintableProjectAtScale(bool unprintable);
+    // Names of the rooms too large for the scale, joined with ", ".
+    QString unprintableRooms() const { return mUnprintableRooms; }
+    void setUnprintableRooms(const QString& rooms);
+    bool wallsTooThin() const { return mWallsTooThin; }
+    void setWallsTooThin(bool tooThin);
+    bool noInternetConnection() const { return mNoInternetConnection; }
+    void setNoInternetConnection(bool noConnection) override;
+    bool oneRoomRequired() const { return mOneRoomRequired; }
+    void setOneRoomRequired(bool required);
+    // The printed size, "<depth><unit> x <width><unit> x <height><unit>".
+    QString dimensionsString() const { return mDimensionsString; }
+
+    // Switch the scale or the material. A scale without a printable room set
+    // is refused (unprintableProjectAtScale); otherwise every printable set
+    // is selected, the preview's texts follow, and a price is asked when none
+    // is cached for the new choice. The material's switch is logged for the
+    // analytics even without exporter.
+    Q_INVOKABLE void toggleScale();
+    Q_INVOKABLE void toggleMaterial();
+    // Selects a room set of the exporter; -1 every set printable at the scale.
+    Q_INVOKABLE void setCurrentRoomSet(int index);
+    // Thickens the current storey's thin walls to the printable minimum, each
+    // in an undo step of its own, and clears wallsTooThin.
+    Q_INVOKABLE void thickenWalls();
+    // The printed size from the exporter's extents and height, in the unit
+    // of the settings.
+    void updateSizeText() override;
+    // The names of the rooms too large for the scale; an empty list keeps
+    // the text shown.
+    void updateUnprintableRooms();
+    // syncModelWasCut, then modelWasCutChanged.
+    void refreshModelWasCut();
+
+    // The account and the delivery address (PrintableObjExporterWrapperAccount.cpp).
+    // The address values live in the order client's record: without exporter
+    // they read empty and their writes change nothing and emit nothing.
+    QString email() const { return mEmail; }
+    void setEmail(const QString& email);
+    QString emailError() const { return mEmailError; }
+    QString addressMain() const;
+    void setAddressMain(const QString& value);
+    QString postCode() const;
+    void setPostCode(const QString& value);
+    QString postCodeError() const;
+    QString city() const;
+    void setCity(const QString& value);
+    QString cityError() const;
+    // The name of the address's country.
+    QString country() const;
+    // The country is chosen from the list: it has no error of its own.
+    QString countryError() const { return QString(); }
+    QString phone() const;
+    void setPhone(const QString& value);
+    QString phoneError() const;
+    void setPhoneError(const QString& value);
+    QString name() const;
+    void setName(const QString& value);
+    QString nameError() const;
+    QString countryState() const;
+    void setCountryState(const QString& value);
+    QString countryStateError() const;
+    QString district() const;
+    void setDistrict(const QString& value);
+    QString districtError() const;
+    // The client's delivery country, 0 without exporter. A choice is taken
+    // on the account page only, for an index of the list other than the
+    // current one.
+    int selectedCountryIndex() const;
+    void setSelectedCountryIndex(int index);
+    QString excludedCountries() const;
+    bool expressDelivery() const;
+    void setExpressDelivery(bool express);
+    // The account page's continue: the address goes to the service for the
+    // logged-in e-mail; another e-mail is logged in first (its account made
+    // when there is none). The recap follows the address's acceptance.
+    Q_INVOKABLE void continueToRecap();
+
 signals:
     void isScaleSmallChanged(bool isScaleSmall);
     void isMaterialColorChanged(bool isMaterialColor);
@@ -310,19 +440,50 @@ private:
     // After an accepted exclusion or an inclusion: the modification state
     // and the refilled rooms.
     void roomsChanged(const engine3D::PrintableObjExporter& exporter);
+    // The preview's settings and the account.
+    // Where a price of the tables lies: the exporter's scale and material and
+    // the client's delivery.
+    struct PriceCell
+    {
+        int scale;
+        int material;
+        int delivery;
+    };
+    static PriceCell priceCell(const engine3D::PrintableObjExporter& printExporter);
+    // The seven price signals with the cached values of the current cell.
+    void emitPrices(const engine3D::PrintableObjExporter& printExporter);
+    // A store-and-notify write: the value, then its signal, also when it
+    // did not change.
+    template <typename Value, typename Argument>
+    void storeAndNotify(Value& member, const Value& value, void (PrintableObjExporterWrapper::*changed)(Argument))
+    {
+        member = value;
+        emit(this->*changed)(member);
+    }
+    // The exporter's cut flag for its current scale.
+    static bool exporterModelWasCut(const engine3D::PrintableObjExporter& printExporter);
+    // After a switch of scale or material.
+    void applyPrintSettings(engine3D::PrintableObjExporter& printExporter);
+    // A value of the client's address, empty without exporter; a write of one
+    // value of it, followed by the value's signal (the value is a copy: it
+    // may be read from the record that the write replaces).
+    QString addressValue(QString engine3D::PrintableObjExporter::Address::*field) const;
+    void writeAddress(QString engine3D::PrintableObjExporter::Address::*field, QString value,
+                      void (PrintableObjExporterWrapper::*changed)(QString));
+    // The display name of the client's country at the index; empty outside
+    // the list.
+    static QString countryName(FabZatWrapper& client, int index);
+    // Fills the country model when it has no rows yet, then tells the
+    // selected country.
+    void fillCountryModel(FabZatWrapper& client);
 
     // The price and the order (PrintableObjExporterWrapperOrder.cpp).
     // Empties the eight totals; the other price tables keep their texts.
     void clearPrices();
-    // The seven price signals with the values at the exporter's scale and
-    // material and the client's delivery choice.
-    void emitPriceSignals();
     // A price reply without totals: with a promo code the service refused
     // the code, without one the request failed.
     void priceRequestFailed(const FabZatWrapper& client, const QString& errorString);
     static bool applicationWebViewAvailable();
-    // A price asked with continueToRecap goes on to the address submission.
-    void continueToRecapAfterPrice();
     // Opens the checkout page in the system browser; false (logged) when the
     // address is no web page or no browser took it.
     static bool openCheckoutInBrowser(const QString& browserUrl);

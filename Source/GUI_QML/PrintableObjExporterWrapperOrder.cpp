@@ -4,7 +4,6 @@
 
 #include "Core/Application/Application.h"
 #include "Core/Print/FabZatWrapper.h"
-#include "GUI_QML/CountryModel.h"
 #include "GUI_QML/ExcludedObjectModel.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
@@ -12,36 +11,17 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include <vector>
 
 namespace qml
 {
 namespace
 {
-// The indices of the price tables: scale 0 is "1/100", 1 "1/50"; material 0
-// is colour; delivery 0 standard, 1 express.
-struct PriceIndex
-{
-    int scale = 0;
-    int material = 0;
-    int delivery = 0;
-};
-
-PriceIndex priceIndex(const engine3D::PrintableObjExporter& exporter)
-{
-    PriceIndex index;
-    index.scale = exporter.getPrintScale() == 0 ? 0 : 1;
-    index.material = exporter.getPrintMaterial() == 0 ? 0 : 1;
-    index.delivery = exporter.fabZatWrapper()->expressDelivery() ? 1 : 0;
-    return index;
-}
-
-// The value of a table entry; "0" without exporter.
+// The entry that read takes from the exporter's state; "0" without exporter.
 template <typename Read>
-QString priceText(Read read)
+QString priceOrZero(Read read)
 {
     const engine3D::PrintableObjExporter* exporter = PrintableObjExporterWrapper::exporter();
-    return exporter ? read(priceIndex(*exporter)) : QStringLiteral("0");
+    return exporter ? read(*exporter) : QStringLiteral("0");
 }
 
 // The payment page's verdicts: the marker in the return address, the
@@ -75,37 +55,58 @@ void logAnalytics(const char* event, const platform::PlatformSpecifications::Ana
 
 QString PrintableObjExporterWrapper::price() const
 {
-    return priceText([this](const PriceIndex& i) { return mPrices[i.scale][i.material][i.delivery]; });
+    return priceOrZero([this](const engine3D::PrintableObjExporter& printExporter) {
+        const PriceCell cell = priceCell(printExporter);
+        return mPrices[cell.scale][cell.material][cell.delivery];
+    });
 }
 
 QString PrintableObjExporterWrapper::totalPromoCode() const
 {
-    return priceText([this](const PriceIndex& i) { return mTotalPromoCodes[i.scale][i.material]; });
+    return priceOrZero([this](const engine3D::PrintableObjExporter& printExporter) {
+        const PriceCell cell = priceCell(printExporter);
+        return mTotalPromoCodes[cell.scale][cell.material];
+    });
 }
 
 QString PrintableObjExporterWrapper::vat() const
 {
-    return priceText([this](const PriceIndex& i) { return mVats[i.scale][i.material]; });
+    return priceOrZero([this](const engine3D::PrintableObjExporter& printExporter) {
+        const PriceCell cell = priceCell(printExporter);
+        return mVats[cell.scale][cell.material];
+    });
 }
 
 QString PrintableObjExporterWrapper::unitPrice() const
 {
-    return priceText([this](const PriceIndex& i) { return mUnitPrices[i.scale][i.material]; });
+    return priceOrZero([this](const engine3D::PrintableObjExporter& printExporter) {
+        const PriceCell cell = priceCell(printExporter);
+        return mUnitPrices[cell.scale][cell.material];
+    });
 }
 
 QString PrintableObjExporterWrapper::deliveryPrice() const
 {
-    return priceText([this](const PriceIndex& i) { return mDeliveryPrices[i.scale][i.material][i.delivery]; });
+    return priceOrZero([this](const engine3D::PrintableObjExporter& printExporter) {
+        const PriceCell cell = priceCell(printExporter);
+        return mDeliveryPrices[cell.scale][cell.material][cell.delivery];
+    });
 }
 
 QString PrintableObjExporterWrapper::deliveryPriceStandard() const
 {
-    return priceText([this](const PriceIndex& i) { return mDeliveryPrices[i.scale][i.material][0]; });
+    return priceOrZero([this](const engine3D::PrintableObjExporter& printExporter) {
+        const PriceCell cell = priceCell(printExporter);
+        return mDeliveryPrices[cell.scale][cell.material][0];
+    });
 }
 
 QString PrintableObjExporterWrapper::deliveryPriceExpress() const
 {
-    return priceText([this](const PriceIndex& i) { return mDeliveryPrices[i.scale][i.material][1]; });
+    return priceOrZero([this](const engine3D::PrintableObjExporter& printExporter) {
+        const PriceCell cell = priceCell(printExporter);
+        return mDeliveryPrices[cell.scale][cell.material][1];
+    });
 }
 
 QString PrintableObjExporterWrapper::promoCode() const
@@ -149,17 +150,6 @@ void PrintableObjExporterWrapper::clearPrices()
                 total.clear();
 }
 
-void PrintableObjExporterWrapper::emitPriceSignals()
-{
-    emit priceChanged(price());
-    emit totalPromoCodeChanged(totalPromoCode());
-    emit vatChanged(vat());
-    emit unitPriceChanged(unitPrice());
-    emit deliveryPriceChanged(deliveryPrice());
-    emit deliveryPriceStandardChanged(deliveryPriceStandard());
-    emit deliveryPriceExpressChanged(deliveryPriceExpress());
-}
-
 void PrintableObjExporterWrapper::askPrice(bool exportPrint, bool continueToRecap)
 {
     engine3D::PrintableObjExporter* printExporter = exporter();
@@ -192,7 +182,7 @@ void PrintableObjExporterWrapper::onPriceRetrieved(QString priceStandard, QStrin
         return;
     FabZatWrapper* client = printExporter->fabZatWrapper();
     setPriceRequestRunning(false);
-    const PriceIndex index = priceIndex(*printExporter);
+    const PriceCell cell = priceCell(*printExporter);
     if (core::Application* application = core::Application::instance())
         application->setExportFor3DPrintProgressVisibility(false);
     emit excludedCountriesChanged(client->mExcludedCountries);
@@ -202,14 +192,14 @@ void PrintableObjExporterWrapper::onPriceRetrieved(QString priceStandard, QStrin
         // No total: nothing cached may stand for this selection any more,
         // so the next request exports again.
         clearPrices();
-        emitPriceSignals();
+        emitPrices(*printExporter);
         emit wasModifiedRecentlyChanged(modifiedSincePrice(*printExporter));
         priceRequestFailed(*client, errorString);
         return;
     }
 
-    const int s = index.scale;
-    const int m = index.material;
+    const int s = cell.scale;
+    const int m = cell.material;
     mPrices[s][m][0] = priceStandard;
     mPrices[s][m][1] = priceExpress;
     mTotalPromoCodes[s][m] = totalPromoCode;
@@ -218,27 +208,15 @@ void PrintableObjExporterWrapper::onPriceRetrieved(QString priceStandard, QStrin
     mDeliveryPrices[s][m][0] = standardShipping;
     mDeliveryPrices[s][m][1] = expressShipping;
     emit wasModifiedRecentlyChanged(modifiedSincePrice(*printExporter));
-    emitPriceSignals();
+    emitPrices(*printExporter);
 
-    if (mCountryModel->rowCount() == 0)
-    {
-        mCountryModel->fill();
-        const int selected = client->getSelectedCountryIndex();
-        emit countryChanged(mCountryModel->getName(selected).toString());
-        emit selectedCountryIndexChanged(selected);
-    }
+    fillCountryModel(*client);
     const int excluded = int(printExporter->excludedObjects().size());
     if (mExcludedObjectModel->excludedObjectsCount() == 0 && excluded > 0)
         mExcludedObjectModel->setExcludedObjectsCount(excluded);
 
     if (mContinueToRecap)
-        continueToRecapAfterPrice();
-}
-
-void PrintableObjExporterWrapper::continueToRecapAfterPrice()
-{
-    // The address submission that follows the price comes with the account
-    // step; until then the reply ends here.
+        continueToRecap();
 }
 
 void PrintableObjExporterWrapper::priceRequestFailed(const FabZatWrapper& client, const QString& errorString)
@@ -311,16 +289,12 @@ bool PrintableObjExporterWrapper::openCheckoutInBrowser(const QString& browserUr
 void PrintableObjExporterWrapper::logOrderUploaded(const engine3D::PrintableObjExporter& printExporter)
 {
     FabZatWrapper* client = printExporter.fabZatWrapper();
-    const PriceIndex index = priceIndex(printExporter);
-    const int countryIndex = client->address().countryIndex;
-    const std::vector<FabZatWrapper::Country>& countries = client->getCountries();
-    const QString country =
-        countryIndex >= 0 && size_t(countryIndex) < countries.size() ? countries[size_t(countryIndex)].label : QString();
+    const PriceCell cell = priceCell(printExporter);
     logAnalytics("Print3D_Order_Successfully_uploaded",
-                 {{"Price ", mPrices[index.scale][index.material][index.delivery].toStdString()},
-                  {"Delivery Type", index.delivery == 1 ? "Express" : "Standard"},
-                  {"Scale", index.scale == 1 ? "1/50" : "1/100"},
-                  {"Country", country.toStdString()}});
+                 {{"Price ", mPrices[cell.scale][cell.material][cell.delivery].toStdString()},
+                  {"Delivery Type", cell.delivery == 1 ? "Express" : "Standard"},
+                  {"Scale", cell.scale == 1 ? "1/50" : "1/100"},
+                  {"Country", countryName(*client, client->address().countryIndex).toStdString()}});
 }
 
 void PrintableObjExporterWrapper::galleryWebViewCustomSchemeEvent(QUrl url)

@@ -9,14 +9,32 @@
 
 namespace qml
 {
-void PrintableObjExporterWrapper::userLoginSuccess(engine3D::PrintableObjExporter::Address&, QString email)
+void PrintableObjExporterWrapper::userLoginSuccess(engine3D::PrintableObjExporter::Address& address, QString email)
 {
+    engine3D::PrintableObjExporter* printExporter = exporter();
+    if (printExporter)
+        fillCountryModel(*printExporter->fabZatWrapper());
     mEmail = email;
     emit emailChanged(mEmail);
     mEmailError.clear();
     emit emailErrorChanged(mEmailError);
+    if (printExporter)
+    {
+        // The address may be the client's own record, which each write
+        // replaces by an equal copy: the values are taken first.
+        const engine3D::PrintableObjExporter::Address values = address;
+        setAddressMain(values.address);
+        setPostCode(values.postalCode);
+        setPhoneError(values.phoneNumberError);
+        setCity(values.city);
+        emit countryChanged(countryName(*printExporter->fabZatWrapper(), values.countryIndex));
+        setPhone(values.phoneNumber);
+        setName(values.name);
+        setCountryState(values.province);
+        setDistrict(values.district);
+    }
     setPriceRequestRunning(false);
-    if (engine3D::PrintableObjExporter* printExporter = exporter())
+    if (printExporter)
         enterStep(*printExporter, mRequestedStep);
 }
 
@@ -30,16 +48,31 @@ void PrintableObjExporterWrapper::userLoginFailure(QString email)
         enterStep(*printExporter, mRequestedStep);
 }
 
-void PrintableObjExporterWrapper::addressSuccess(engine3D::PrintableObjExporter::Address&)
+void PrintableObjExporterWrapper::addressSuccess(engine3D::PrintableObjExporter::Address& address)
 {
     setPriceRequestRunning(false);
-    if (engine3D::PrintableObjExporter* printExporter = exporter())
-        enterStep(*printExporter, mRequestedStep);
+    engine3D::PrintableObjExporter* printExporter = exporter();
+    if (!printExporter)
+        return;
+    printExporter->setPrintStep(mRequestedStep);
+    mEmailError.clear();
+    emit emailErrorChanged(mEmailError);
+    setPhoneError(address.phoneNumberError);
+    emit previewStepChanged(printExporter->printStep());
 }
 
-void PrintableObjExporterWrapper::addressFailure(engine3D::PrintableObjExporter::Address&)
+void PrintableObjExporterWrapper::addressFailure(engine3D::PrintableObjExporter::Address& address)
 {
     setPriceRequestRunning(false);
+    const QString message = address.message;
+    const QString details = address.errors;
+    setPhoneError(address.phoneNumberError);
+    // The service's own words when it gave some; the field errors stay in
+    // the address for the error properties.
+    if (message.isEmpty())
+        showErrorPopup(translate("PRINT3D_REQUEST_ERROR"));
+    else
+        showErrorPopup(details.isEmpty() ? message : message + QStringLiteral(", ") + details);
 }
 
 void PrintableObjExporterWrapper::onExportReadyForUpload()
@@ -59,7 +92,12 @@ void PrintableObjExporterWrapper::onOrderUploadFailure()
         application->setExportFor3DPrintProgressVisibility(false);
 }
 
-void PrintableObjExporterWrapper::onInvalidEmail(QString) {}
+void PrintableObjExporterWrapper::onInvalidEmail(QString message)
+{
+    mEmailError = message;
+    emit emailErrorChanged(mEmailError);
+    showErrorPopup(message.isEmpty() ? translate("PRINT3D_REQUEST_ERROR") : message);
+}
 
 void PrintableObjExporterWrapper::onPriceProgress(float progress)
 {

@@ -27,11 +27,13 @@
 #include <utility>
 #include <vector>
 
-// The order client's shop, which the print material chooses.
+// The order client's shop, which the print material chooses, and the
+// country of its last price.
 class FabZatWrapperTestPeer
 {
 public:
     static int shopId(const FabZatWrapper& client) { return client.mShopId; }
+    static void setPricedCountry(FabZatWrapper& client, int index) { client.mPricedCountry = index; }
 };
 
 namespace engine3D
@@ -43,6 +45,17 @@ public:
     static std::vector<std::pair<QString, QString>>& excludedObjects(PrintableObjExporter& exporter)
     {
         return exporter.mExcludedObjects;
+    }
+    // What the preview leaves for the print wrapper: the extents of every
+    // printable set together, the cut flags and the rooms too large, by scale.
+    static math::Vector2<float>& allRoomSetsSize(PrintableObjExporter& exporter) { return exporter.mAllRoomSetsSize; }
+    static void setModelCut(PrintableObjExporter& exporter, int scale, bool cut)
+    {
+        (scale == 0 ? exporter.mSmallScaleSplit : exporter.mLargeScaleSplit) = cut;
+    }
+    static std::vector<QString>& unprintableRoomNames(PrintableObjExporter& exporter, int scale)
+    {
+        return exporter.mUnprintableRoomNames[scale == 0 ? 0 : 1];
     }
 };
 

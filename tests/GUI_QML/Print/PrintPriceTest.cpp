@@ -285,6 +285,31 @@ TEST_F(PrintPrice, TheExcludedObjectsAreCountedOnce)
     EXPECT_EQ(counts.count(), 1);
 }
 
+// A price asked on the way to the recap goes on to the address submission
+// once it is there; a failed one does not.
+TEST_F(PrintPrice, APriceForTheRecapGoesOnToTheAddress)
+{
+    separateRooms(1);
+    enterPrintable();
+    struct Row
+    {
+        bool continueToRecap;
+        bool priced;
+        int requestedStep;
+    };
+    for (const Row row : {Row{false, true, 0}, Row{true, false, 0}, Row{true, true, 2}})
+    {
+        SCOPED_TRACE(std::to_string(row.continueToRecap) + std::to_string(row.priced));
+        Peer::requestedStep(print) = 0;
+        Peer::continueToRecap(print) = row.continueToRecap;
+        if (row.priced)
+            reply("10.00", "12.00", "8.00", "1.60", "2.00", "4.00", "", "0");
+        else
+            failedReply("Connection refused");
+        EXPECT_EQ(Peer::requestedStep(print), row.requestedStep);
+    }
+}
+
 // The progress of the price request and of the order upload, fractions of
 // the client, reach the application's export progress in percent.
 TEST_F(PrintPrice, ProgressReachesTheApplicationInPercent)
