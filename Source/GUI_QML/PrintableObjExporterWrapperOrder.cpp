@@ -11,7 +11,6 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-
 namespace qml
 {
 namespace
@@ -198,15 +197,15 @@ void PrintableObjExporterWrapper::onPriceRetrieved(QString priceStandard, QStrin
         return;
     }
 
-    const int s = cell.scale;
-    const int m = cell.material;
-    mPrices[s][m][0] = priceStandard;
-    mPrices[s][m][1] = priceExpress;
-    mTotalPromoCodes[s][m] = totalPromoCode;
-    mVats[s][m] = vat;
-    mUnitPrices[s][m] = unitPrice;
-    mDeliveryPrices[s][m][0] = standardShipping;
-    mDeliveryPrices[s][m][1] = expressShipping;
+    const int scale = cell.scale;
+    const int material = cell.material;
+    mPrices[scale][material][0] = priceStandard;
+    mPrices[scale][material][1] = priceExpress;
+    mTotalPromoCodes[scale][material] = totalPromoCode;
+    mVats[scale][material] = vat;
+    mUnitPrices[scale][material] = unitPrice;
+    mDeliveryPrices[scale][material][0] = standardShipping;
+    mDeliveryPrices[scale][material][1] = expressShipping;
     emit wasModifiedRecentlyChanged(modifiedSincePrice(*printExporter));
     emitPrices(*printExporter);
 
