@@ -117,8 +117,8 @@ void PrintableObjExporterWrapper::applyPrintSettings(engine3D::PrintableObjExpor
 {
     if (printExporter.getRoomSetIndicesAtScale().empty())
     {
-        // Nothing to print at this scale: the other one stays chosen, with
-        // its selection as it was.
+        // Nothing to print at this scale: the former scale comes back, and
+        // the selection falls back from every set to the current one.
         printExporter.setAllRoomSets(false);
         setUnprintableProjectAtScale(true);
         printExporter.setPrintScale(printExporter.getPrintScale() == 0 ? 1 : 0);

@@ -389,3 +389,34 @@ TEST_F(PrintPreviewSettings, ModificationStateTable)
             exporter.includeRoom(0);
     }
 }
+
+// What the exporter's preview hands the wrapper: the printed size and the
+// first price, or the whole project found unprintable.
+TEST_F(PrintPreviewSettings, ThePreviewFeedsTheWrapper)
+{
+    struct Row
+    {
+        const char* name;
+        float side;
+        bool unprintable;
+    };
+    for (const Row& row : {Row{"a printable room", 4.0f, false}, Row{"a room too large at both scales", 60.0f, true}})
+    {
+        SCOPED_TRACE(row.name);
+        rectangle(0.0f, 0.0f, row.side, row.side);
+        print.asked.clear();
+        AllSignals spies(print);
+        enterPreview();
+        EXPECT_EQ(print.unprintableProject(), row.unprintable);
+        EXPECT_EQ(spies["unprintableProjectChanged"].count(), row.unprintable ? 1 : 0);
+        EXPECT_EQ(print.dimensionsString().isEmpty(), row.unprintable);
+        EXPECT_EQ(spies["dimensionsStringChanged"].count(), row.unprintable ? 0 : 1);
+        EXPECT_EQ(print.asked, (std::vector<std::pair<bool, bool>>(row.unprintable ? 0 : 1, {true, false})));
+        if (!row.unprintable)
+        {
+            // The next plan replaces this one.
+            application().undo();
+            application().switchTo2D(false);
+        }
+    }
+}

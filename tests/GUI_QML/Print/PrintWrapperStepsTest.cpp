@@ -6,6 +6,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/RoomSnapshot.h"
 #include "Core/Application/Application.h"
+#include "GUI_QML/GalleryWebViewCustomSchemeHandler.h"
 #include "Platform/FileHelper.h"
 #include "Utilities/Property.h"
 
@@ -321,6 +322,22 @@ TEST_F(PrintWrapperSteps, TheScaleWrittenFromQmlReachesTheEnginesBindings)
     ASSERT_EQ(spies["scaleVisibleChanged"].count(), 2);
     EXPECT_FALSE(spies["scaleVisibleChanged"].at(0).at(0).toBool());
     EXPECT_FALSE(print.property("scaleVisible").toBool());
+}
+
+// Deleted, the wrapper leaves the slot that the bindings read, and gives the
+// payment pages' scheme back.
+TEST_F(PrintWrapperSteps, DeletedItLeavesTheApplication)
+{
+    ScaleReader reader;
+    EXPECT_TRUE(reader.value.get());
+    EXPECT_EQ(application().printableObjExporterWrapper(), &print);
+    EXPECT_TRUE(qml::GalleryWebViewCustomSchemeHandler::isSchemeRegistered(QStringLiteral("fabzat")));
+    printWrapper.reset();
+    EXPECT_EQ(application().printableObjExporterWrapper(), nullptr);
+    EXPECT_EQ(qml::PrintableObjExporterWrapper::getInstance(), nullptr);
+    EXPECT_FALSE(reader.value.get());
+    EXPECT_EQ(reader.evaluations, 2);
+    EXPECT_FALSE(qml::GalleryWebViewCustomSchemeHandler::isSchemeRegistered(QStringLiteral("fabzat")));
 }
 
 TEST_F(PrintWrapperSteps, ProgressTextsFromOtherThreadsArriveOnTheGuiThreadInOrder)
