@@ -44,6 +44,9 @@ PACKAGES=(
   libnova-dev
   # A font file whose metrics the text-layout tests can rely on
   fonts-dejavu-core
+  # The desktop's caches of the program's file types and address schemes, and
+  # the validator of its desktop entry
+  desktop-file-utils
   # Headless runs
   xvfb xauth
   # The program's end-to-end runs: window search and input, screenshots, and

@@ -102,10 +102,7 @@ void PrintableObjExporterWrapper::reset()
         emit wasModifiedRecentlyChanged(true);
         emit previewStepChanged(0);
         setPriceRequestRunning(false);
-        for (auto& scale : mPrices)
-            for (auto& material : scale)
-                for (QString& total : material)
-                    total.clear();
+        clearPrices();
         printExporter->setAllRoomSets(true);
     }
     engine3D::gPrintExportAborted.exchange(0);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -102,6 +103,18 @@ class PrintableObjExporterWrapper : public QObject,
                    selectedCountryIndexChanged)
     Q_PROPERTY(QString excludedCountries READ excludedCountries NOTIFY excludedCountriesChanged)
     Q_PROPERTY(bool expressDelivery READ expressDelivery WRITE setExpressDelivery NOTIFY expressDeliveryChanged)
+    // The price, the promo code and the checkout page
+    // (PrintableObjExporterWrapperOrder.cpp).
+    Q_PROPERTY(QString price READ price NOTIFY priceChanged)
+    Q_PROPERTY(QString totalPromoCode READ totalPromoCode NOTIFY totalPromoCodeChanged)
+    Q_PROPERTY(QString vat READ vat NOTIFY vatChanged)
+    Q_PROPERTY(QString unitPrice READ unitPrice NOTIFY unitPriceChanged)
+    Q_PROPERTY(QString deliveryPrice READ deliveryPrice NOTIFY deliveryPriceChanged)
+    Q_PROPERTY(QString deliveryPriceStandard READ deliveryPriceStandard NOTIFY deliveryPriceStandardChanged)
+    Q_PROPERTY(QString deliveryPriceExpress READ deliveryPriceExpress NOTIFY deliveryPriceExpressChanged)
+    Q_PROPERTY(QString promoCode READ promoCode WRITE setPromoCode NOTIFY promoCodeChanged)
+    Q_PROPERTY(bool consumePromoCode READ consumePromoCode WRITE setConsumePromoCode NOTIFY consumePromoCodeChanged)
+    Q_PROPERTY(QString webViewUrl READ webViewUrl NOTIFY webViewUrlChanged)
 
 public:
     // Installs itself as the process's instance and the application's print
@@ -180,6 +193,33 @@ public:
     void excludeRoomSet(int row);
     void includeRoom(int row);
     void includeRoomSet(int row);
+
+    // The price tables' entries at the exporter's scale and material and
+    // the client's delivery choice; "0" without exporter.
+    QString price() const;
+    QString totalPromoCode() const;
+    QString vat() const;
+    QString unitPrice() const;
+    QString deliveryPrice() const;
+    QString deliveryPriceStandard() const;
+    QString deliveryPriceExpress() const;
+    // The client's promo code; empty, and not written, without exporter.
+    QString promoCode() const;
+    void setPromoCode(const QString& code);
+    // QML is asked to confirm that the order uses the promo code up.
+    bool consumePromoCode() const { return mConsumePromoCode; }
+    void setConsumePromoCode(bool consume);
+    // The checkout page of the last order for the embedded web view;
+    // "about:blank" before an order and without exporter.
+    QString webViewUrl() const;
+
+    // Asks the service for the price of the printed selection: with
+    // exportPrint, or without a cached price at the current scale, the model
+    // is exported first; otherwise the last export is sent again. With
+    // continueToRecap the reply goes on to the address submission. Nothing
+    // without exporter.
+    Q_INVOKABLE void askPrice(bool exportPrint, bool continueToRecap) override;
+    Q_INVOKABLE void askPrice(bool exportPrint) { askPrice(exportPrint, false); }
 
     // core::IPrintableObjExporterWrapper, on the GUI thread except
     // setProgressText.
@@ -437,6 +477,20 @@ private:
     // selected country.
     void fillCountryModel(FabZatWrapper& client);
 
+    // The price and the order (PrintableObjExporterWrapperOrder.cpp).
+    // Empties the eight totals; the other price tables keep their texts.
+    void clearPrices();
+    // A price reply without totals: with a promo code the service refused
+    // the code, without one the request failed.
+    void priceRequestFailed(const FabZatWrapper& client, const QString& errorString);
+    static bool applicationWebViewAvailable();
+    // Opens the checkout page in the system browser; false (logged) when the
+    // address is no web page or no browser took it.
+    static bool openCheckoutInBrowser(const QString& browserUrl);
+    // The analytics event of an order to pay, with its price, delivery,
+    // scale and country.
+    void logOrderUploaded(const engine3D::PrintableObjExporter& exporter);
+
     std::unique_ptr<RoomSetModel> mRoomSetModel;
     std::unique_ptr<RoomModel> mRoomModel;
     std::unique_ptr<CountryModel> mCountryModel;
@@ -478,5 +532,9 @@ private:
     bool mContinueToRecap = false;
     utilities::BasicProperty<bool, PrintableObjExporterWrapper, &PrintableObjExporterWrapper::emptySlot>
         mScaleVisibleProperty{this, false};
+    // Whether the checkout page can open in the program's embedded web view;
+    // otherwise it opens in the system browser. The application answers;
+    // tests put their own answer here.
+    std::function<bool()> mEmbeddedWebViewAvailable = &PrintableObjExporterWrapper::applicationWebViewAvailable;
 };
 } // namespace qml

@@ -9,12 +9,6 @@
 
 namespace qml
 {
-void PrintableObjExporterWrapper::onPriceRetrieved(QString, QString, QString, QString, QString, QString, QString,
-                                                   bool, QString)
-{
-    setPriceRequestRunning(false);
-}
-
 void PrintableObjExporterWrapper::userLoginSuccess(engine3D::PrintableObjExporter::Address& address, QString email)
 {
     engine3D::PrintableObjExporter* printExporter = exporter();
@@ -90,13 +84,6 @@ void PrintableObjExporterWrapper::onExportReadyForUpload()
     printExporter->fabZatWrapper()->createOrder();
 }
 
-void PrintableObjExporterWrapper::onOrderUploadSuccess(QString, QString, bool)
-{
-    setPriceRequestRunning(false);
-    if (engine3D::PrintableObjExporter* printExporter = exporter())
-        enterStep(*printExporter, mRequestedStep);
-}
-
 void PrintableObjExporterWrapper::onOrderUploadFailure()
 {
     setOrderUploadFail(true);
@@ -122,8 +109,4 @@ void PrintableObjExporterWrapper::onUploadProgress(float progress)
     setExportProgress(progress);
 }
 
-void PrintableObjExporterWrapper::galleryWebViewCustomSchemeEvent(QUrl url)
-{
-    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "FABZAT event: %s\n", qUtf8Printable(url.toString()));
-}
 } // namespace qml

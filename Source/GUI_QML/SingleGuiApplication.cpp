@@ -1,11 +1,13 @@
 #include "GUI_QML/SingleGuiApplication.h"
 
 #include "Core/Application/Application.h"
+#include "GUI_QML/GalleryWebViewCustomSchemeHandler.h"
 #include "GUI_QML/InstancePeer.h"
 #include "Platform/LinuxSpecifications.h"
 #include "Utilities/Log.h"
 
 #include <QFileInfo>
+#include <QUrl>
 #include <QWindow>
 
 #include <memory>
@@ -64,12 +66,18 @@ void SingleGuiApplication::receiveMessage(const QString& message)
 {
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Message from a later start: \"%s\"",
                    message.toUtf8().constData());
-    if (mActivationWindow)
+    // An address of one of the program's own schemes (a payment page that
+    // returned through the system browser) goes to the scheme's listener,
+    // not to the project route.
+    const QUrl address(message);
+    if (!address.scheme().isEmpty() && qml::GalleryWebViewCustomSchemeHandler::isSchemeRegistered(address.scheme()))
     {
-        mActivationWindow->setWindowStates(mActivationWindow->windowStates() & ~Qt::WindowMinimized);
-        mActivationWindow->raise();
-        mActivationWindow->requestActivate();
+        if (qml::GalleryWebViewCustomSchemeHandler* handler = qml::GalleryWebViewCustomSchemeHandler::instance())
+            handler->onCustomSchemeEvent(address);
+        raiseActivationWindow();
+        return;
     }
+    raiseActivationWindow();
     // A later start without argument sends the application's name; only a
     // project archive's path is opened, anything else just raised the window.
     if (message == applicationName() || !message.contains(QLatin1String(".cblk")))
@@ -78,11 +86,28 @@ void SingleGuiApplication::receiveMessage(const QString& message)
         application->importCblkProject(QFileInfo(message).filePath().toStdString(), true);
 }
 
+void SingleGuiApplication::raiseActivationWindow()
+{
+    if (!mActivationWindow)
+        return;
+    mActivationWindow->setWindowStates(mActivationWindow->windowStates() & ~Qt::WindowMinimized);
+    mActivationWindow->raise();
+    mActivationWindow->requestActivate();
+}
+
 QString SingleGuiApplication::messageForRunningInstance(const QStringList& arguments)
 {
     if (arguments.size() < 2)
         return applicationName();
-    const QString& argument = arguments.at(1);
+    QString argument = arguments.at(1);
+    // The desktop hands files over as "file:" addresses (its entry passes
+    // addresses, for the payment return); the running instance wants paths.
+    // Any other address is no path to complete.
+    const QUrl address(argument);
+    if (address.isLocalFile())
+        argument = address.toLocalFile();
+    else if (!address.scheme().isEmpty())
+        return argument;
     if (argument.contains(QLatin1String(".cblk")))
         return QFileInfo(argument).absoluteFilePath();
     return argument;

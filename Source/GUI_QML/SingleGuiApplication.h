@@ -30,18 +30,20 @@ public:
     void setActivationWindow(QWindow* window, bool activateOnMessage = true);
     QWindow* activationWindow() const { return mActivationWindow; }
 
-    // The message a later start sends: its first argument, a project archive
-    // named relative to its own folder made absolute (the running instance
-    // has another working folder), or the application name without argument.
+    // The message a later start sends: its first argument, a "file:" address
+    // as its local path, a project archive named relative to its own folder
+    // made absolute (the running instance has another working folder), or
+    // the application name without argument. Other addresses go unchanged.
     static QString messageForRunningInstance(const QStringList& arguments);
 
 public slots:
     // Sends to the running instance; true once it acknowledged within the timeout (ms).
     bool sendMessage(const QString& message, int timeout);
     bool sendMessage(const QString& message) { return sendMessage(message, 5000); }
-    // Un-minimises, raises and activates the window and logs the message; a
-    // message naming a project archive (".cblk", as written) is imported
-    // into the projects folder and opened.
+    // Logs the message and un-minimises, raises and activates the window. An
+    // address whose scheme has a listener in this process goes to that
+    // listener first; otherwise a message naming a project archive (".cblk",
+    // as written) is imported into the projects folder and opened.
     void receiveMessage(const QString& message);
 
 signals:
@@ -49,6 +51,7 @@ signals:
 
 private:
     void registerFileAssociation(const QString& id);
+    void raiseActivationWindow();
 
     InstancePeer* mPeer = nullptr;
     QPointer<QWindow> mActivationWindow;

@@ -23,6 +23,10 @@ namespace
 LinuxSpecifications* gLinuxSpecifications = nullptr;
 
 const char kProjectMimeType[] = "application/x-cblk";
+// The order service's checkout pages return to the program through this
+// scheme; a browser outside the program hands such an address to the
+// program the desktop entry names, which passes it to the running instance.
+const char kPaymentReturnMimeType[] = "x-scheme-handler/fabzat";
 
 std::string withSlashes(const QString& path)
 {
@@ -75,6 +79,17 @@ std::string singleLine(std::string text)
             c = ' ';
     }
     return text;
+}
+// Runs the desktop's cache tool on the folder; a missing or failing tool
+// leaves the written files for a later run of it and is one warning.
+void runDesktopUpdater(const char* tool, const std::string& folder, const char* what)
+{
+    const QString updater = QStandardPaths::findExecutable(QString::fromLatin1(tool));
+    if (updater.isEmpty() || QProcess::execute(updater, {QString::fromStdString(folder)}) != 0)
+    {
+        Logger::log(Logger::instance(), eLogLevelWarning, __FILE__, __LINE__, "Can't update the %s in \"%s\" (%s)",
+                    what, folder.c_str(), tool);
+    }
 }
 } // namespace
 
@@ -182,19 +197,16 @@ bool LinuxSpecifications::registerFileAssociation(const std::string& executable)
     const std::string entry = "[Desktop Entry]\n"
                               "Type=Application\n"
                               "Name=" + application + "\n"
-                              "Exec=" + desktopEntryArgument(singleLine(executable)) + " %f\n"
-                              "MimeType=" + kProjectMimeType + ";\n";
+                              // %u, unlike %f, also hands over addresses that are no local file.
+                              "Exec=" + desktopEntryArgument(singleLine(executable)) + " %u\n"
+                              "MimeType=" + kProjectMimeType + ";" + kPaymentReturnMimeType + ";\n";
     if (!FileHelper::writeFile(mimePath, mimeInfo) || !FileHelper::writeFile(entryPath, entry))
         return false;
 
-    // The desktop reads file types from the compiled database only.
-    const QString updater = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
-    if (updater.isEmpty() ||
-        QProcess::execute(updater, {QString::fromStdString(base + "/mime")}) != 0)
-    {
-        Logger::log(Logger::instance(), eLogLevelWarning, __FILE__, __LINE__,
-                    "Can't update the file types in \"%s/mime\"", base.c_str());
-    }
+    // The desktop reads file types and their applications from the compiled
+    // caches only.
+    runDesktopUpdater("update-mime-database", base + "/mime", "file types");
+    runDesktopUpdater("update-desktop-database", base + "/applications", "applications of the file types");
     return true;
 }
 

@@ -42,9 +42,11 @@ public:
     // manager answers, opens their folder instead.
     void revealFiles(const std::string& folder, const std::vector<std::string>& files);
 
-    // Registers project files (".cblk") with the desktop under $XDG_DATA_HOME:
-    // a shared-MIME-info type and a desktop entry that opens them with the
-    // executable. False when a file cannot be written.
+    // Registers project files (".cblk") and the order service's payment
+    // return addresses ("fabzat:") with the desktop under $XDG_DATA_HOME: a
+    // shared-MIME-info type and a desktop entry that opens both with the
+    // executable, then the desktop's caches are updated (a missing tool is a
+    // warning). False when a file cannot be written.
     bool registerFileAssociation(const std::string& executable);
 
     // Sharing does not exist on this platform.

@@ -4,8 +4,10 @@
 #include "Platform/LinuxSpecifications.h"
 #include "Platform/QtDesktopSession.h"
 #include "PlatformTestSupport.h"
+#include "TestData.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -413,23 +415,60 @@ TEST(PlatformQtFileAssociation, WritesTheFileTypeAndTheDesktopEntry)
     ScopedEnvironment dataHome("XDG_DATA_HOME", home / "share");
     const QString previousName = QCoreApplication::applicationName();
     QCoreApplication::setApplicationName("Casabloc");
+    struct RestoreName
+    {
+        QString name;
+        ~RestoreName() { QCoreApplication::setApplicationName(name); }
+    } restoreName{previousName};
 
     platform::LinuxSpecifications specifics;
     LogCapture log;
+    const std::string entry = home / "share/applications/Casabloc.desktop";
+
+    // Without the desktop's tools the files are still written; each missing
+    // tool is one warning.
+    {
+        TemporaryFolder emptyPath;
+        ScopedEnvironment noTools("PATH", emptyPath.path());
+        EXPECT_TRUE(specifics.registerFileAssociation("/usr/bin/casabloc"));
+    }
+    EXPECT_TRUE(fs::exists(entry));
+    EXPECT_EQ(LogCapture::count(eLogLevelWarning, "update-desktop-database"), 1);
+    EXPECT_EQ(LogCapture::count(eLogLevelWarning, "update-mime-database"), 1);
+    EXPECT_EQ(LogCapture::count(eLogLevelWarning, ""), 2);
+
+    // A data home that cannot be made: nothing written.
+    {
+        writeText(home / "file", "");
+        ScopedEnvironment unusable("XDG_DATA_HOME", home / "file/share");
+        EXPECT_FALSE(specifics.registerFileAssociation("/usr/bin/casabloc"));
+    }
+
+    LogCapture::lines().clear();
     // Quotes, "$", "`", "\" and "%" in the path must not change the command.
     ASSERT_TRUE(specifics.registerFileAssociation("/opt/My \"App\"/bin/$casa`x`\\50%"));
-    EXPECT_EQ(readText(home / "share/applications/Casabloc.desktop"),
+    // %u: the payment return is an address, not a local file.
+    EXPECT_EQ(readText(entry),
               "[Desktop Entry]\n"
               "Type=Application\n"
               "Name=Casabloc\n"
-              "Exec=\"/opt/My \\\\\"App\\\\\"/bin/\\\\$casa\\\\`x\\\\`\\\\\\\\50%%\" %f\n"
-              "MimeType=application/x-cblk;\n");
+              "Exec=\"/opt/My \\\\\"App\\\\\"/bin/\\\\$casa\\\\`x\\\\`\\\\\\\\50%%\" %u\n"
+              "MimeType=application/x-cblk;x-scheme-handler/fabzat;\n");
     const std::string types = readText(home / "share/mime/packages/x-cblk.xml");
     EXPECT_NE(types.find("<mime-type type=\"application/x-cblk\">"), std::string::npos);
     EXPECT_NE(types.find("<glob pattern=\"*.cblk\"/>"), std::string::npos);
 
-    writeText(home / "file", "");
-    ScopedEnvironment unusable("XDG_DATA_HOME", home / "file/share");
-    EXPECT_FALSE(specifics.registerFileAssociation("/usr/bin/casabloc"));
-    QCoreApplication::setApplicationName(previousName);
+    // The desktop's own tools accept the entry and map both types to it.
+    HD_REQUIRE_TOOL(HD_DESKTOP_FILE_VALIDATE, "desktop-file-validate");
+    EXPECT_EQ(LogCapture::count(eLogLevelWarning, ""), 0) << ::testing::PrintToString(LogCapture::texts());
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(HD_DESKTOP_FILE_VALIDATE, {QString::fromStdString(entry)});
+    ASSERT_TRUE(validate.waitForFinished(60000));
+    const QByteArray findings = validate.readAll();
+    EXPECT_EQ(validate.exitCode(), 0) << findings.toStdString();
+    EXPECT_EQ(findings, QByteArray());
+    const std::string cache = readText(home / "share/applications/mimeinfo.cache");
+    EXPECT_NE(cache.find("\nx-scheme-handler/fabzat=Casabloc.desktop;\n"), std::string::npos) << cache;
+    EXPECT_NE(cache.find("\napplication/x-cblk=Casabloc.desktop;\n"), std::string::npos) << cache;
 }

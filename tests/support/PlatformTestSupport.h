@@ -145,6 +145,14 @@ public:
             result.push_back(line.text);
         return result;
     }
+    // Lines at the level whose text holds the fragment.
+    static int count(int32_t level, const std::string& fragment)
+    {
+        int n = 0;
+        for (const Line& line : lines())
+            n += line.level == level && line.text.find(fragment) != std::string::npos ? 1 : 0;
+        return n;
+    }
 
 private:
     static void record(int32_t level, const char*, int32_t, const std::string& text)
@@ -234,8 +242,8 @@ protected:
 };
 
 // A platform object that records the console echo, the forwarding hooks and
-// the analytics events ("<id>", followed by " timed" for a timed event; the
-// event's INFO line is still written).
+// the analytics events ("<id>", followed by " timed" for a timed event, and
+// their parameters; the event's INFO line is still written).
 class RecordingPlatform : public TestPlatform
 {
 public:
@@ -243,6 +251,7 @@ public:
     void analyticsLogEvent(const std::string& eventId, const AnalyticsParameters& parameters, bool timed) override
     {
         analytics.push_back(timed ? eventId + " timed" : eventId);
+        analyticsParameters.push_back(parameters);
         TestPlatform::analyticsLogEvent(eventId, parameters, timed);
     }
     struct Output
@@ -277,5 +286,7 @@ public:
     std::vector<std::string> forwarded;
     std::vector<std::string> tagged;
     std::vector<std::string> analytics;
+    // The parameters of each event in analytics, in the same order.
+    std::vector<AnalyticsParameters> analyticsParameters;
 };
 } // namespace testsupport

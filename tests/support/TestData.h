@@ -47,6 +47,17 @@ std::string missingGLContextReason();
             GTEST_SKIP() << (reason);                                                  \
     }
 
+// A test whose outside tool was not found at configure time: skipped in a
+// user's clone, failed in CI.
+#define HD_REQUIRE_TOOL(path, name)                                                \
+    if (std::string(path).empty())                                                 \
+    {                                                                              \
+        if (::testsupport::testDataRequired())                                     \
+            FAIL() << name " not found (required in CI)";                          \
+        else                                                                       \
+            GTEST_SKIP() << name " not found";                                     \
+    }
+
 // Goes on only when `made` (whether the test could make its OpenGL context) holds.
 // Without a display or a context the test is skipped with a message, except in CI,
 // where the build provides a virtual display and a missing context is a failure.

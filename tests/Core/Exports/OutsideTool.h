@@ -33,13 +33,3 @@ inline ToolRun runTool(const std::string& command)
 }
 } // namespace exporttest
 
-// A test whose outside reader was not found at configure time: skipped in a
-// user's clone, failed in CI.
-#define HD_REQUIRE_TOOL(path, name)                                                \
-    if (std::string(path).empty())                                                 \
-    {                                                                              \
-        if (::testsupport::testDataRequired())                                     \
-            FAIL() << name " not found (required in CI)";                          \
-        else                                                                       \
-            GTEST_SKIP() << name " not found";                                     \
-    }

@@ -143,6 +143,62 @@ protected:
         return testsupport::runEventLoopUntil([&] { return recorder.prices.size() >= count; }, 60000);
     }
 
+    // The order service's answers to one order: order 31 is created and its
+    // upload answered with the checkout addresses of an order still to pay.
+    void scriptOrder()
+    {
+        namespace orderservice = testsupport::orderservice;
+        using testsupport::ScriptedReply;
+        orders.script("POST", "v1/order", {ScriptedReply::answer("200 OK", orderservice::orderCreated(31, "upload-31"))});
+        orders.script("PATCH", "v1/order/31/upload",
+                      {ScriptedReply::answer("200 OK", orderservice::orderUploaded(kCheckoutBrowserUrl,
+                                                                                   kCheckoutWebViewUrl, 1))});
+    }
+    static constexpr const char* kCheckoutBrowserUrl = "https://pay.example.test/31";
+    static constexpr const char* kCheckoutWebViewUrl = "https://view.example.test/31";
+
+    // What an order step takes from the application, while the object
+    // lives: a current project whose archive (in the temporary folder) the
+    // order copies, and the capture of the preview picture.
+    class OrderedProject
+    {
+    public:
+        explicit OrderedProject(core::Application& application)
+            : mApplication(application), mInstalled(application.thumbnailManager())
+        {
+            EXPECT_TRUE(platform::FileHelper::writeFile(project.getFilePath(), "project archive bytes"));
+            application.setThumbnailManager(&thumbnails);
+        }
+        ~OrderedProject() { mApplication.setThumbnailManager(mInstalled); }
+        OrderedProject(const OrderedProject&) = delete;
+        OrderedProject& operator=(const OrderedProject&) = delete;
+
+        // Makes the project the exporter's own.
+        void take(engine3D::PrintableObjExporter& exporter)
+        {
+            engine3D::PrintableObjExporterContentPeer::setProject(exporter, &project);
+        }
+
+        ArchivedProject project{"My house",
+                                platform::PlatformSpecifications::instance()->temporaryPath() + "/house-archive"};
+        core_test::FakeThumbnailManager thumbnails;
+
+    private:
+        core::Application& mApplication;
+        core::IThumbnailManager* mInstalled;
+    };
+
+    // The content server serves every texture the written model names.
+    void scriptTextures(engine3D::PrintableObjExporter& exporter)
+    {
+        const std::string textures = "FabzatDatas/" + platform::PlatformSpecifications::instance()->versionName() +
+                                     "/Database/PrintableTextures/";
+        for (const auto& entry : engine3D::PrintableObjExporterContentPeer::textures(exporter))
+            emptyContentServer.script("GET", QByteArray::fromStdString(textures + entry.second.mFileName),
+                                      {testsupport::ScriptedReply::answer("200 OK",
+                                                                          textureBytes(entry.second.mFileName))});
+    }
+
     int priceRequests() const { return static_cast<int>(orders.requestsTo("POST", "v1/price").size()); }
     std::string priceArchive() { return backupFolder() + "/" + engine3D::PrintableObjExporter::kPriceArchiveName; }
 

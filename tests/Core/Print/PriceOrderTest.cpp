@@ -263,28 +263,16 @@ TEST_F(PriceOrder, OrderArchiveIsUploaded)
     HD_REQUIRE_TOOL(HD_UNZIP, "unzip");
     twoRooms();
     scriptPrices(orders, {ScriptedReply::answer("200 OK", testsupport::orderservice::price({}))});
-    orders.script("POST", "v1/order", {ScriptedReply::answer("200 OK", testsupport::orderservice::orderCreated(31, "upload-31"))});
-    orders.script("PATCH", "v1/order/31/upload",
-                  {ScriptedReply::answer("200 OK", testsupport::orderservice::orderUploaded("https://pay.example.test/31",
-                                                                                "https://view.example.test/31", 1))});
-    const std::string projectFile = temporaryFolder() + "/house-archive";
-    ASSERT_TRUE(platform::FileHelper::writeFile(projectFile, "project archive bytes"));
-    printtest::ArchivedProject project("My house", projectFile);
-    core_test::FakeThumbnailManager thumbnails;
-    core::IThumbnailManager* installed = application().thumbnailManager();
-    application().setThumbnailManager(&thumbnails);
+    scriptOrder();
+    OrderedProject ordered(application());
 
     Exporter& exporter = enterPreview();
-    engine3D::PrintableObjExporterContentPeer::setProject(exporter, &project);
+    ordered.take(exporter);
     printtest::PriceRecorder gui(&exporter, &Exporter::sendPriceToGUI);
     exporter.exportForPrice(true);
     ASSERT_TRUE(waitForPrices(gui, 1));
     // The content server has every texture the model names.
-    const std::string textures = "FabzatDatas/" + platform::PlatformSpecifications::instance()->versionName() +
-                                 "/Database/PrintableTextures/";
-    for (const auto& entry : engine3D::PrintableObjExporterContentPeer::textures(exporter))
-        emptyContentServer.script("GET", QByteArray::fromStdString(textures + entry.second.mFileName),
-                                  {ScriptedReply::answer("200 OK", textureBytes(entry.second.mFileName))});
+    scriptTextures(exporter);
     std::vector<std::string> uploads;
     QObject receiver;
     QObject::connect(exporter.fabZatWrapper(), &FabZatWrapper::onOrderUploadSuccess, &receiver,
@@ -328,6 +316,5 @@ TEST_F(PriceOrder, OrderArchiveIsUploaded)
     }
     EXPECT_EQ(orders.requestsTo("PATCH", "v1/order/31/upload").size(), 2u);
     // Each order step took its own picture.
-    EXPECT_EQ(thumbnails.screenshots.size(), 2u);
-    application().setThumbnailManager(installed);
+    EXPECT_EQ(ordered.thumbnails.screenshots.size(), 2u);
 }

@@ -15,13 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace qml
 {
-// The wrapper's price tables.
+// The wrapper's price tables and the order's state.
 class PrintableObjExporterWrapperTestPeer
 {
 public:
@@ -44,6 +45,15 @@ public:
     static QString& promo(PrintableObjExporterWrapper& wrapper, int scale, int material)
     {
         return wrapper.mTotalPromoCodes[scale][material];
+    }
+    // The step the running request leads to.
+    static int& requestedStep(PrintableObjExporterWrapper& wrapper) { return wrapper.mRequestedStep; }
+    // After the next price reply, go on to the address submission.
+    static bool& continueToRecap(PrintableObjExporterWrapper& wrapper) { return wrapper.mContinueToRecap; }
+    // The answer to whether the checkout page can open in the embedded view.
+    static std::function<bool()>& embeddedWebView(PrintableObjExporterWrapper& wrapper)
+    {
+        return wrapper.mEmbeddedWebViewAvailable;
     }
 };
 } // namespace qml
@@ -125,6 +135,19 @@ protected:
                       {testsupport::ScriptedReply::answer("200 OK", orderservice::countries(countries))});
     }
     int tokenRequests() const { return int(orders.requestsTo("POST", "oauth/v2/token").size()); }
+
+    // The preview without the price it asks for itself: the print wrapper
+    // leaves the application's wrapper slot to the recording one while the
+    // preview is prepared, so that no request of its own runs beside a
+    // test's.
+    Exporter& enterPreviewWithoutPrice()
+    {
+        application().setPrintableObjExporterWrapper(&wrapper);
+        Exporter& exporter = enterPreview();
+        application().setPrintableObjExporterWrapper(&print);
+        finish(exporter);
+        return exporter;
+    }
 
     std::unique_ptr<qml::PrintableObjExporterWrapper> printWrapper =
         std::make_unique<qml::PrintableObjExporterWrapper>();

@@ -129,7 +129,7 @@ TEST_F(PrintWrapperSteps, TheAccountStepWaitsForTheLogin)
 {
     separateRooms(1);
     scriptConnection({{1, "FR", "France", 0.2, true}});
-    enterPreview();
+    enterPreviewWithoutPrice();
     AllSignals spies(print);
     print.setPreviewStep(1);
     // Busy, still on the preview, the warnings told as they stand.
@@ -150,8 +150,12 @@ TEST_F(PrintWrapperSteps, TheAccountStepWaitsForTheLogin)
 TEST_F(PrintWrapperSteps, ThinWallsKeepThePreview)
 {
     thinWalledRoom();
-    enterPreview();
-    FabZatWrapper& client = *application().printableObjExporter()->fabZatWrapper();
+    // The preview tells the wrapper of the thin walls, and asks its price.
+    Exporter& exporter = enterPreview();
+    ASSERT_TRUE(testsupport::runEventLoopUntil([this] { return !print.priceRequestRunning(); }, 60000));
+    finish(exporter);
+    const int tokens = tokenRequests();
+    FabZatWrapper& client = *exporter.fabZatWrapper();
     AllSignals spies(print);
     print.setPreviewStep(1);
     EXPECT_EQ(print.previewStep(), 0);
@@ -162,13 +166,13 @@ TEST_F(PrintWrapperSteps, ThinWallsKeepThePreview)
     emit client.userLoginFailure(QStringLiteral("ada@example.test"));
     QCoreApplication::processEvents();
     EXPECT_EQ(spies["emailChanged"].count(), 0);
-    EXPECT_EQ(tokenRequests(), 0);
+    EXPECT_EQ(tokenRequests(), tokens);
 }
 
 TEST_F(PrintWrapperSteps, APromoCodeIsConfirmedBeforeTheOrderStarts)
 {
     separateRooms(1);
-    Exporter& exporter = enterPreview();
+    Exporter& exporter = enterPreviewWithoutPrice();
     exporter.fabZatWrapper()->mPromoCode = QStringLiteral("SPRING");
     // The order archive cannot be written: a file stands where its folder goes.
     ASSERT_TRUE(platform::FileHelper::writeFile(exporter.exportFolder() + "Line", "in the way"));
@@ -272,7 +276,7 @@ TEST_F(PrintWrapperSteps, AfterStopNoReplyReachesTheWrapper)
 {
     separateRooms(1);
     scriptConnection({{1, "FR", "France", 0.2, true}});
-    Exporter& exporter = enterPreview();
+    Exporter& exporter = enterPreviewWithoutPrice();
     FabZatWrapper& client = *exporter.fabZatWrapper();
     QSignalSpy logins(&client, &FabZatWrapper::userLoginSuccess);
     print.setPreviewStep(1);
@@ -365,7 +369,7 @@ TEST_F(PrintWrapperSteps, ProgressTextsFromOtherThreadsArriveOnTheGuiThreadInOrd
     // From the exporter's price export.
     received.clear();
     separateRooms(1);
-    Exporter& exporter = enterPreview();
+    Exporter& exporter = enterPreviewWithoutPrice();
     received.clear();
     exporter.exportForPrice(true);
     finish(exporter);

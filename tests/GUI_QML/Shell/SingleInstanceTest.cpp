@@ -4,6 +4,7 @@
 #include "ProgramHarness.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLocalSocket>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@ struct HandOverCase
     // What the running instance receives; "<folder>" stands for the later
     // start's working folder.
     std::string received;
+    // The running instance's listener of the scheme "fabzat" hears it.
+    bool schemeEvent = false;
 };
 } // namespace single_instance_test
 
@@ -52,7 +55,11 @@ TEST(SingleGuiApplication, LaterStartsHandTheirArgumentOverAndEnd)
         {{}, "Casabloc"},
         {{"-console"}, "-console"},
         {{"/somewhere/house.CBLK"}, "/somewhere/house.CBLK"},
+        // The desktop entry passes addresses: a file comes as a "file:" one.
+        {{"file:///home/u/a%20b/house.cblk"}, "/home/u/a b/house.cblk"},
+        {{"fabzat://paymentdone?authResult=AUTHORISED"}, "fabzat://paymentdone?authResult=AUTHORISED", true},
     };
+    int schemeEvents = 0;
     int received = 0;
     for (const HandOverCase& test : cases)
     {
@@ -66,6 +73,12 @@ TEST(SingleGuiApplication, LaterStartsHandTheirArgumentOverAndEnd)
         ++received;
         EXPECT_TRUE(first->waitForOutput("received: ", 30s, received)) << first->output();
         EXPECT_NE(first->output().find("received: " + expected + "\n"), std::string::npos) << first->output();
+        if (test.schemeEvent)
+        {
+            ++schemeEvents;
+            EXPECT_TRUE(first->waitForOutput("scheme event: " + expected + "\n", 30s)) << first->output();
+        }
+        EXPECT_EQ(first->countInOutput("scheme event: "), schemeEvents) << first->output();
     }
     EXPECT_TRUE(first->running());
 }
@@ -156,4 +169,27 @@ TEST(SingleGuiApplication, OnlyItsUserReachesItAndABogusMessageIsDropped)
     std::unique_ptr<testsupport::ChildProcess> later = harness.start(probe({"/p/house.cblk"}));
     EXPECT_EQ(later->waitForExit(60s), 0) << later->output();
     EXPECT_TRUE(first->waitForOutput("received: /p/house.cblk\n", 30s)) << first->output();
+}
+
+TEST(SingleGuiApplication, MessageForRunningInstance)
+{
+    const std::string folder = QDir::currentPath().toStdString();
+    const struct
+    {
+        QStringList arguments;
+        std::string message;
+    } rows[] = {
+        {{"casabloc"}, QCoreApplication::applicationName().toStdString()},
+        {{"casabloc", "-console"}, "-console"},
+        {{"casabloc", "/p/house.cblk", "more"}, "/p/house.cblk"},
+        {{"casabloc", "rel/house.cblk"}, folder + "/rel/house.cblk"},
+        {{"casabloc", "file:///home/u/a%20b/house.cblk"}, "/home/u/a b/house.cblk"},
+        {{"casabloc", "FILE:///home/u/plan.png"}, "/home/u/plan.png"},
+        {{"casabloc", "fabzat://paymentdone?authResult=AUTHORISED&x=%20"},
+         "fabzat://paymentdone?authResult=AUTHORISED&x=%20"},
+        {{"casabloc", "https://example.org/house.cblk"}, "https://example.org/house.cblk"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(SingleGuiApplication::messageForRunningInstance(row.arguments).toStdString(), row.message)
+            << row.arguments.join(' ').toStdString();
 }

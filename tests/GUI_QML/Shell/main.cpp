@@ -2,10 +2,13 @@
 // Started with "--instance-probe" the program is instead a minimal instance
 // of the single-instance application, which the single-instance tests start
 // several times as separate processes.
+#include "GUI_QML/GalleryWebViewCustomSchemeHandler.h"
+#include "GUI_QML/GalleryWebViewListener.h"
 #include "GUI_QML/SingleGuiApplication.h"
 #include "RunTests.h"
 
 #include <QApplication>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +18,20 @@
 
 namespace
 {
-// A first instance prints "first" and then every message it receives; a later
-// one sends its argument and prints whether it was acknowledged.
+// Prints the addresses of the scheme "fabzat" that reach the probe's listener.
+class SchemePrinter : public qml::GalleryWebViewListener
+{
+public:
+    void galleryWebViewCustomSchemeEvent(QUrl url) override
+    {
+        std::printf("scheme event: %s\n", url.toString().toUtf8().constData());
+        std::fflush(stdout);
+    }
+};
+
+// A first instance prints "first" and then every message it receives (and
+// what its scheme listener hears); a later one sends its argument and prints
+// whether it was acknowledged.
 int runInstanceProbe(int argc, char** argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Casabloc"));
@@ -34,9 +49,16 @@ int runInstanceProbe(int argc, char** argv)
         std::printf("received: %s\n", message.toUtf8().constData());
         std::fflush(stdout);
     });
+    // Messages take the program's route: no window to raise, no application
+    // to open a project in, a listener for the payment return's scheme.
+    application.setActivationWindow(nullptr, true);
+    SchemePrinter printer;
+    qml::GalleryWebViewCustomSchemeHandler::registerScheme(QStringLiteral("fabzat"), &printer);
     std::printf("first\n");
     std::fflush(stdout);
-    return application.exec();
+    const int code = application.exec();
+    qml::GalleryWebViewCustomSchemeHandler::unregisterScheme(QStringLiteral("fabzat"));
+    return code;
 }
 } // namespace
 
