@@ -466,7 +466,9 @@ TEST_F(MeshManager, WithoutABooleanRegistryOneErrorLine)
 }
 
 // Every model of the sample catalogue loads with its library's materials,
-// and its triangles close: welded at 1e-5, every edge joins two triangles.
+// and each visible solid closes: welded at 1e-5, every edge of a sub-mesh
+// joins two of its triangles. A joinery's wall cut ("b") and plan symbols
+// ("topview", "baytopview") are flat by design and only need materials.
 TEST_F(MeshManager, SampleCatalogueModelsAreClosedSurfaces)
 {
     platform::PackageManager programPackages;
@@ -484,37 +486,45 @@ TEST_F(MeshManager, SampleCatalogueModelsAreClosedSurfaces)
         ASSERT_TRUE(engine3D::MeshManager::getInstance()->load(
             "default", programRoot + "/Database/Models/" + utilities::fileName(file), meshes));
         ASSERT_FALSE(meshes.empty());
-        std::vector<math::Vector3<float>> points;
+        size_t solids = 0;
         for (const Mesh* mesh : meshes)
         {
+            const std::string& name = mesh->getName();
+            const bool flat = name == "b" || name == "topview" || name == "baytopview";
             for (const SubMesh* subMesh : mesh->getSubMeshes())
             {
+                SCOPED_TRACE(name + "/" + subMesh->getName());
                 EXPECT_TRUE(subMesh->getMaterial());
+                if (flat)
+                    continue;
+                std::vector<math::Vector3<float>> points;
                 subMesh->appendTriangles(points);
+                ASSERT_FALSE(points.empty());
+                ASSERT_EQ(points.size() % 3, 0u);
+                ++solids;
+                using Key = std::tuple<long long, long long, long long>;
+                std::map<Key, size_t> welded;
+                std::vector<size_t> ids;
+                for (const auto& p : points)
+                {
+                    const Key key{std::llround(p.x / 1e-5), std::llround(p.y / 1e-5), std::llround(p.z / 1e-5)};
+                    ids.push_back(welded.emplace(key, welded.size()).first->second);
+                }
+                std::map<std::pair<size_t, size_t>, int> edges;
+                for (size_t t = 0; t < ids.size(); t += 3)
+                {
+                    for (size_t e = 0; e < 3; ++e)
+                    {
+                        const size_t a = ids[t + e];
+                        const size_t b = ids[t + (e + 1) % 3];
+                        ++edges[{std::min(a, b), std::max(a, b)}];
+                    }
+                }
+                for (const auto& edge : edges)
+                    EXPECT_EQ(edge.second, 2) << edge.first.first << "-" << edge.first.second;
             }
         }
-        ASSERT_FALSE(points.empty());
-        ASSERT_EQ(points.size() % 3, 0u);
-        using Key = std::tuple<long long, long long, long long>;
-        std::map<Key, size_t> welded;
-        std::vector<size_t> ids;
-        for (const auto& p : points)
-        {
-            const Key key{std::llround(p.x / 1e-5), std::llround(p.y / 1e-5), std::llround(p.z / 1e-5)};
-            ids.push_back(welded.emplace(key, welded.size()).first->second);
-        }
-        std::map<std::pair<size_t, size_t>, int> edges;
-        for (size_t t = 0; t < ids.size(); t += 3)
-        {
-            for (size_t e = 0; e < 3; ++e)
-            {
-                const size_t a = ids[t + e];
-                const size_t b = ids[t + (e + 1) % 3];
-                ++edges[{std::min(a, b), std::max(a, b)}];
-            }
-        }
-        for (const auto& edge : edges)
-            EXPECT_EQ(edge.second, 2) << edge.first.first << "-" << edge.first.second;
+        EXPECT_GT(solids, 0u);
     }
     EXPECT_EQ(log.count(eLogLevelError, ""), 0);
 }
