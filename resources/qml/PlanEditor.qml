@@ -739,7 +739,11 @@ Item {
             focusPolicy: Qt.NoFocus
             font.pixelSize: 12
             text: qsTr("PLAN_EDITOR_PROJECTS")
-            onClicked: projectManager.closeCurrentProject()
+            onClicked: {
+                // The tile of the project shows the plan as it was left.
+                application.saveCurrentProjectThumbnail()
+                projectManager.closeCurrentProject()
+            }
         }
     }
 

@@ -3,6 +3,7 @@
 // rename, a copy and its deletion leave exactly those archives on disk; a
 // restart reopens the project last opened, and a start with an archive of
 // another folder imports and opens it.
+#include "Platform/FileHelper.h"
 #include "ProgramHarness.h"
 #include "TestData.h"
 #include "UiLayout.h"
@@ -102,6 +103,12 @@ TEST(ProjectsScreen, FirstLaunchSampleThenProjectsFoldersAndRestart)
     const std::string grid = home + "/grid.png";
     ASSERT_TRUE(eventually(
         [&] { return harness.settledScreenshot(window, grid) && tileColours(harness, grid, 0, 1) > 1; }));
+    // Left for the projects, its archive holds a picture of the plan for the tile.
+    const std::vector<std::string> sampleArchives = relativeArchives(home);
+    ASSERT_EQ(sampleArchives.size(), 1u);
+    std::vector<std::string> entries;
+    ASSERT_TRUE(platform::FileHelper::listFilesInArchive((projects / sampleArchives.front()).string(), entries));
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "project.proto.bmp"), entries.end());
 
     // A new project opens on an empty plan, unlike the sample's.
     std::string failure;
