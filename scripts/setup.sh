@@ -52,6 +52,9 @@ PACKAGES=(
   # The program's end-to-end runs: window search and input, screenshots, and
   # the metric-compatible "Arial" of the user interface
   xdotool imagemagick fonts-liberation2
+  # The call stacks of a program that does not end when an end-to-end test
+  # asks it to
+  gdb
 )
 
 missing=()

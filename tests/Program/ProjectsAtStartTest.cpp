@@ -89,7 +89,7 @@ TEST(ProjectsAtStart, TheProgramRepairsTheProjectsFolderAndStartsOnIt)
         << testsupport::lastLines(program->output());
     EXPECT_FALSE(harness.waitForWindow("Casabloc", 60s).empty()) << testsupport::lastLines(program->output());
     program->signal(SIGTERM);
-    ASSERT_EQ(program->waitForExit(30s), 0) << testsupport::lastLines(program->output());
+    ASSERT_EQ(program->waitForExit(30s), 0) << testsupport::lastLines(program->output()) << program->threadStacks();
 
     // The interrupted save is back in its own folder.
     EXPECT_TRUE(fs::exists(projects + "/Kitchens/House.cblk"));

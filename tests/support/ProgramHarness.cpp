@@ -205,6 +205,18 @@ void ChildProcess::signal(int number)
         ::kill(mPid, number);
 }
 
+std::string ChildProcess::threadStacks()
+{
+    if (!running())
+        return "\n(no stacks: the program has ended)\n";
+    ChildProcess debugger({"gdb", "-nx", "-batch", "-p", std::to_string(mPid), "-ex", "thread apply all bt 16"}, "/",
+                          {});
+    if (debugger.waitForExit(std::chrono::seconds(120)) < 0)
+        debugger.signal(SIGKILL);
+    const std::string& stacks = debugger.output();
+    return stacks.empty() ? "\n(no stacks: gdb did not run)\n" : "\nThreads of the program:\n" + stacks;
+}
+
 std::string settingsFilePath(const std::string& home)
 {
     return home + "/Documents/Casabloc/settings.proto";

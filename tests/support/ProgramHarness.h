@@ -59,6 +59,9 @@ public:
     // How many times the output holds `fragment`.
     int countInOutput(const std::string& fragment);
     void signal(int number);
+    // The call stacks of the child's threads, for a report of a child that
+    // hangs (gdb attaches for a moment); a short note when they can't be had.
+    std::string threadStacks();
 
 private:
     // Reads what is available, waiting at most `wait` for something.
