@@ -249,6 +249,7 @@ ProgramHarness::ProgramHarness(bool firstLaunch)
     for (const char* folder : {"/.config", "/.local/share", "/.local/state", "/.cache", "/Documents"})
         std::filesystem::create_directories(mHome + folder);
     ::mkdir((mHome + "/runtime").c_str(), 0700);
+    ::mkdir((mHome + "/tmp").c_str(), 0700);
     if (!firstLaunch)
         writeSettingsFile(settingsFilePath(mHome), std::string());
 }
@@ -336,6 +337,10 @@ std::map<std::string, std::string> ProgramHarness::environment() const
         {"XDG_STATE_HOME", mHome + "/.local/state"},
         {"XDG_CACHE_HOME", mHome + "/.cache"},
         {"XDG_RUNTIME_DIR", mHome + "/runtime"},
+        // The program's scratch files (exports, uploads) have fixed names
+        // under the temporary folder: programs of parallel tests keep theirs
+        // apart.
+        {"TMPDIR", mHome + "/tmp"},
         {"LIBGL_ALWAYS_SOFTWARE", "1"},
         {"MESA_SHADER_CACHE_DISABLE", "true"},
         {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"},
