@@ -6,6 +6,7 @@
 // the project copy listed by unzip) and from a recording "xdg-open" put
 // first on the program's PATH, which receives the mail link.
 #include "FixtureProject.h"
+#include "PlatformTestSupport.h"
 #include "ProgramHarness.h"
 #include "TestData.h"
 #include "UiLayout.h"
@@ -23,7 +24,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -36,20 +36,6 @@ namespace fs = std::filesystem;
 namespace ui = testsupport::uilayout;
 using namespace std::chrono_literals;
 using testsupport::lastLines;
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-bool writeBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    return out && (out << bytes) && out.flush();
-}
 
 // The names in the folder, sorted; none when it does not exist.
 std::vector<std::string> folderEntries(const std::string& folder)
@@ -85,8 +71,8 @@ public:
         const std::string bin = home + "/bin";
         fs::create_directories(bin);
         fs::create_directories(temporary());
-        if (testsupport::writeFixtureProject(home, "Fixture house").empty() ||
-            !writeBytes(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + opened() + "'\n"))
+        testsupport::writeText(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + opened() + "'\n");
+        if (testsupport::writeFixtureProject(home, "Fixture house").empty() || !fs::is_regular_file(bin + "/xdg-open"))
             return;
         fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
         const char* path = std::getenv("PATH");
@@ -169,25 +155,41 @@ private:
     testsupport::ProgramHarness& mHarness;
 };
 
-// The harness with its display and driving tools, or the reason it has none.
-bool prepare(testsupport::ProgramHarness& harness, std::string& reason)
-{
-    return harness.startDisplay(reason) && harness.hasDrivingTools(reason);
-}
 } // namespace share_screen_program_test
+
+// A private home with a display of its own and the driving tools; each
+// test launches the program once it knows its outside tools are there.
+class ShareScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        const bool prepared = harness.startDisplay(reason) && harness.hasDrivingTools(reason);
+        HD_REQUIRE_PROGRAM_DISPLAY(prepared, reason);
+    }
+    // The program started with its share screen open; whether it came up.
+    bool launch()
+    {
+        run = std::make_unique<share_screen_program_test::ShareRun>(harness);
+        return run->ready;
+    }
+    std::string programOutput() const
+    {
+        return run && run->program ? testsupport::lastLines(run->program->output()) : "";
+    }
+
+    testsupport::ProgramHarness harness;
+    std::unique_ptr<share_screen_program_test::ShareRun> run;
+};
 
 // "take" and "take the plan": the strip shows two pictures, the folder holds
 // the two numbered files. The first picked and removed: one file, numbered
 // 00, with the bytes of the second, and one picture in the strip.
-TEST(ShareScreen, ScreenshotsAreTakenShownAndRemoved)
+TEST_F(ShareScreen, ScreenshotsAreTakenShownAndRemoved)
 {
     using namespace share_screen_program_test;
-    testsupport::ProgramHarness harness;
-    std::string reason;
-    const bool prepared = prepare(harness, reason);
-    HD_REQUIRE_PROGRAM_DISPLAY(prepared, reason);
-    ShareRun run(harness);
-    ASSERT_TRUE(run.ready) << lastLines(run.program ? run.program->output() : std::string());
+    ASSERT_TRUE(launch()) << programOutput();
 
     // Whether the strip's place of that number shows a picture: a picture
     // has many colours, an empty place the panel's one.
@@ -197,28 +199,28 @@ TEST(ShareScreen, ScreenshotsAreTakenShownAndRemoved)
         return harness.colourCount(picture, left + 8, top + 8, ui::kScreenshotWidth - 16,
                                    ui::kScreenshotHeight - 16) > 8;
     };
-    ASSERT_TRUE(run.click(ui::kShareTake));
-    ASSERT_TRUE(run.program->waitForOutput("Screenshot strip: 1", 60s)) << lastLines(run.program->output());
-    ASSERT_TRUE(run.click(ui::kShareTakePlan));
-    ASSERT_TRUE(run.program->waitForOutput("Screenshot strip: 2", 60s)) << lastLines(run.program->output());
-    EXPECT_EQ(folderEntries(run.screenshots()), (std::vector<std::string>{"Screenshot_00.jpg", "Screenshot_01.jpg"}));
-    EXPECT_TRUE(run.pictureUntil("two", [&](const std::string& picture) {
+    ASSERT_TRUE(run->click(ui::kShareTake));
+    ASSERT_TRUE(run->program->waitForOutput("Screenshot strip: 1", 60s)) << programOutput();
+    ASSERT_TRUE(run->click(ui::kShareTakePlan));
+    ASSERT_TRUE(run->program->waitForOutput("Screenshot strip: 2", 60s)) << programOutput();
+    EXPECT_EQ(folderEntries(run->screenshots()), (std::vector<std::string>{"Screenshot_00.jpg", "Screenshot_01.jpg"}));
+    EXPECT_TRUE(run->pictureUntil("two", [&](const std::string& picture) {
         return shown(picture, 0) && shown(picture, 1) && !shown(picture, 2);
     }));
 
     // The view and the plan make two different pictures.
-    const std::string second = readBytes(run.screenshots() + "/Screenshot_01.jpg");
+    const std::string second = testsupport::readText(run->screenshots() + "/Screenshot_01.jpg");
     ASSERT_FALSE(second.empty());
-    ASSERT_NE(readBytes(run.screenshots() + "/Screenshot_00.jpg"), second);
-    ASSERT_TRUE(run.click(ui::kShareFirstScreenshot));
-    ASSERT_TRUE(run.click(ui::kShareRemove));
-    ASSERT_TRUE(run.program->waitForOutput("Screenshot strip: 1", 60s, 2)) << lastLines(run.program->output());
-    EXPECT_EQ(folderEntries(run.screenshots()), std::vector<std::string>{"Screenshot_00.jpg"});
-    EXPECT_EQ(readBytes(run.screenshots() + "/Screenshot_00.jpg"), second);
-    EXPECT_TRUE(run.pictureUntil("one", [&](const std::string& picture) {
+    ASSERT_NE(testsupport::readText(run->screenshots() + "/Screenshot_00.jpg"), second);
+    ASSERT_TRUE(run->click(ui::kShareFirstScreenshot));
+    ASSERT_TRUE(run->click(ui::kShareRemove));
+    ASSERT_TRUE(run->program->waitForOutput("Screenshot strip: 1", 60s, 2)) << programOutput();
+    EXPECT_EQ(folderEntries(run->screenshots()), std::vector<std::string>{"Screenshot_00.jpg"});
+    EXPECT_EQ(testsupport::readText(run->screenshots() + "/Screenshot_00.jpg"), second);
+    EXPECT_TRUE(run->pictureUntil("one", [&](const std::string& picture) {
         return shown(picture, 0) && !shown(picture, 1);
     }));
-    run.expectCleanEnd();
+    run->expectCleanEnd();
 }
 
 // "3D model (OBJ)" writes the scene into the desktop folder, which assimp
@@ -226,24 +228,19 @@ TEST(ShareScreen, ScreenshotsAreTakenShownAndRemoved)
 // picture saved through the save dialog as a PDF is one A4 page; the user's
 // picture of the same name stays as it was and no picture of the page is
 // left beside it.
-TEST(ShareScreen, ObjModelAndPrintPicture)
+TEST_F(ShareScreen, ObjModelAndPrintPicture)
 {
     using namespace share_screen_program_test;
     HD_REQUIRE_TOOL(HD_ASSIMP, "assimp");
     HD_REQUIRE_TOOL(HD_PDFINFO, "pdfinfo");
-    testsupport::ProgramHarness harness;
-    std::string reason;
-    const bool prepared = prepare(harness, reason);
-    HD_REQUIRE_PROGRAM_DISPLAY(prepared, reason);
-    ShareRun run(harness);
-    ASSERT_TRUE(run.ready) << lastLines(run.program ? run.program->output() : std::string());
+    ASSERT_TRUE(launch()) << programOutput();
 
     const std::string obj = harness.home() + "/Desktop/Cblk_Exported_OBJ/export.obj";
-    ASSERT_TRUE(run.click(ui::kShareObj));
+    ASSERT_TRUE(run->click(ui::kShareObj));
     const std::string popup = harness.waitForWindow("COOL", 120s);
-    ASSERT_FALSE(popup.empty()) << lastLines(run.program->output());
-    EXPECT_TRUE(run.program->waitForOutput("Popup \"COOL\": Project exported to '" + obj + "'\n", 10s))
-        << lastLines(run.program->output());
+    ASSERT_FALSE(popup.empty()) << programOutput();
+    EXPECT_TRUE(run->program->waitForOutput("Popup \"COOL\": Project exported to '" + obj + "'\n", 10s))
+        << programOutput();
     std::string output;
     ASSERT_EQ(harness.runTool({"xdotool", "windowfocus", "--sync", popup, "key", "Return"}, output), 0) << output;
     std::string info;
@@ -255,14 +252,14 @@ TEST(ShareScreen, ObjModelAndPrintPicture)
     EXPECT_GE(meshes, 1) << info;
 
     const std::string folder = harness.home() + "/Pictures of the house";
-    fs::create_directories(folder);
     const std::string users = "the user's own picture";
-    ASSERT_TRUE(writeBytes(folder + "/plan.jpg", users));
+    testsupport::writeText(folder + "/plan.jpg", users);
+    ASSERT_EQ(testsupport::readText(folder + "/plan.jpg"), users);
     const std::string pdf = folder + "/plan.pdf";
-    ASSERT_TRUE(run.click(ui::kSharePrintSave));
+    ASSERT_TRUE(run->click(ui::kSharePrintSave));
     std::string failure;
-    ASSERT_TRUE(run.answerDialog("Save As", pdf, failure)) << failure;
-    ASSERT_TRUE(run.program->waitForOutput("file saved: " + pdf, 120s)) << lastLines(run.program->output());
+    ASSERT_TRUE(run->answerDialog("Save As", pdf, failure)) << failure;
+    ASSERT_TRUE(run->program->waitForOutput("file saved: " + pdf, 120s)) << programOutput();
     ASSERT_EQ(harness.runTool({HD_PDFINFO, pdf}, info), 0) << info;
     const std::vector<std::string> pages = linesStartingWith(info, "Pages:");
     ASSERT_EQ(pages.size(), 1u) << info;
@@ -271,49 +268,44 @@ TEST(ShareScreen, ObjModelAndPrintPicture)
     ASSERT_EQ(size.size(), 1u) << info;
     EXPECT_NE(size[0].find("(A4)"), std::string::npos) << info;
     EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"plan.jpg", "plan.pdf"}));
-    EXPECT_EQ(readBytes(folder + "/plan.jpg"), users);
-    run.expectCleanEnd();
+    EXPECT_EQ(testsupport::readText(folder + "/plan.jpg"), users);
+    run->expectCleanEnd();
 }
 
 // "save a copy as…" writes the project's archive where the save dialog
 // says. "write to support" with the box checked hands the desktop one mail
 // link, subject "Crash report", and copies the project beside the program's
 // temporary files for the mail.
-TEST(ShareScreen, CopyOfTheProjectAndSupportMail)
+TEST_F(ShareScreen, CopyOfTheProjectAndSupportMail)
 {
     using namespace share_screen_program_test;
     HD_REQUIRE_TOOL(HD_UNZIP, "unzip");
-    testsupport::ProgramHarness harness;
-    std::string reason;
-    const bool prepared = prepare(harness, reason);
-    HD_REQUIRE_PROGRAM_DISPLAY(prepared, reason);
-    ShareRun run(harness);
-    ASSERT_TRUE(run.ready) << lastLines(run.program ? run.program->output() : std::string());
+    ASSERT_TRUE(launch()) << programOutput();
 
     const std::string folder = harness.home() + "/Copies";
     fs::create_directories(folder);
     const std::string copy = folder + "/copy.cblk";
-    ASSERT_TRUE(run.click(ui::kShareSaveCopy));
+    ASSERT_TRUE(run->click(ui::kShareSaveCopy));
     std::string failure;
-    ASSERT_TRUE(run.answerDialog("Save As", copy, failure)) << failure;
+    ASSERT_TRUE(run->answerDialog("Save As", copy, failure)) << failure;
     // Written whole under its name: once it is there, it is complete.
     ASSERT_TRUE(testsupport::waitUntil([&] { return fs::is_regular_file(copy); }, 60s))
-        << lastLines(run.program->output());
+        << programOutput();
     std::string listing;
     ASSERT_EQ(harness.runTool({HD_UNZIP, "-l", copy}, listing), 0) << listing;
     EXPECT_NE(listing.find(" project.proto\n"), std::string::npos) << listing;
     // The copy made for the dialog goes once saved.
-    const std::string attachment = run.programTemporary() + "/Fixture house.cblk";
+    const std::string attachment = run->programTemporary() + "/Fixture house.cblk";
     EXPECT_TRUE(testsupport::waitUntil([&] { return !fs::exists(attachment); }, 30s));
 
-    const auto mailLinks = [&] { return linesStartingWith(readBytes(run.opened()), "mailto:"); };
-    ASSERT_TRUE(run.click(ui::kShareAttachProject));
-    ASSERT_TRUE(run.click(ui::kShareSupport));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !mailLinks().empty(); }, 60s)) << lastLines(run.program->output());
+    const auto mailLinks = [&] { return linesStartingWith(testsupport::readText(run->opened()), "mailto:"); };
+    ASSERT_TRUE(run->click(ui::kShareAttachProject));
+    ASSERT_TRUE(run->click(ui::kShareSupport));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !mailLinks().empty(); }, 60s)) << programOutput();
     EXPECT_TRUE(fs::is_regular_file(attachment));
-    run.expectCleanEnd();
+    run->expectCleanEnd();
     const std::vector<std::string> links = mailLinks();
-    ASSERT_EQ(links.size(), 1u) << readBytes(run.opened());
+    ASSERT_EQ(links.size(), 1u) << testsupport::readText(run->opened());
     const QUrl link(QString::fromStdString(links[0]));
     EXPECT_EQ(QUrlQuery(link).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded).toStdString(),
               "Crash report")
