@@ -615,6 +615,7 @@ Item {
             height: 40
             padding: 2
             focusPolicy: Qt.NoFocus
+            font.pixelSize: 12
             enabled: !editor.switching
             text: qsTr("PLAN_EDITOR_SHARE")
             onClicked: editor.shareOpen = true

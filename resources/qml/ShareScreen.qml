@@ -159,14 +159,14 @@ Item {
             }
             StripButton {
                 objectName: "shareRemoveButton"
-                width: 120
+                width: 140
                 enabled: screen.selected >= 0
                 text: qsTr("SHARE_SCREEN_REMOVE")
                 onClicked: screen.removeSelected()
             }
             StripButton {
                 objectName: "shareRemoveAllButton"
-                width: 120
+                width: 140
                 enabled: screen.pictures.length > 0
                 text: qsTr("SHARE_SCREEN_REMOVE_ALL")
                 onClicked: {
