@@ -415,6 +415,7 @@ Item {
                     source: model.thumbnail !== "" ? "file://" + model.thumbnail : ""
                 }
                 Label {
+                    objectName: "printExcludedObjectReason"
                     width: excluded.width - 38
                     height: 32
                     verticalAlignment: Text.AlignVCenter
@@ -712,8 +713,13 @@ Item {
             width: 200
             height: 40
             focusPolicy: Qt.NoFocus
-            enabled: !screen.busy && printableObjExporter.price !== ""
+            enabled: screen.step === 2 && !screen.busy && printableObjExporter.price !== ""
             text: qsTr("PRINT3D_ORDER")
+            // Told in the log, for whoever drives the program from outside.
+            onEnabledChanged: {
+                if (enabled)
+                    console.log("Print order can be placed: " + printableObjExporter.price)
+            }
             onClicked: {
                 printableObjExporter.orderUploadFail = false
                 printableObjExporter.previewStep = 3

@@ -5,18 +5,14 @@
 // of the test and named by the deployment file in the program's private
 // home; the fixture room is the project open at start.
 #include "DecodedScene.h"
+#include "DrivenProgram.h"
 #include "FixtureProject.h"
 #include "ProgramHarness.h"
 #include "ScriptedService.h"
-#include "DrivenProgram.h"
 #include "ServedFake.h"
 #include "TestData.h"
 #include "UiLayout.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QColor>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -33,72 +29,8 @@ namespace print_order_test
 namespace ui = testsupport::uilayout;
 namespace orderservice = testsupport::orderservice;
 using namespace std::chrono_literals;
-using testsupport::ScriptedReply;
 
 const char* const kEmail = "ada@example.test";
-
-// The checkout page: one big "pay" link that returns to the program with
-// the payment authorised, as the service's page does once the user paid.
-const char* const kCheckoutPage = R"(<!DOCTYPE html>
-<html><head><meta charset="utf-8"><title>Checkout</title>
-<style>
-body { margin: 0; background: #2a6f4e; font-family: sans-serif; }
-#pay { position: fixed; left: 10%; top: 10%; width: 80%; height: 80%; display: block; background: #f0d040;
-       color: #202020; font-size: 40px; text-align: center; line-height: 400px; text-decoration: none; }
-</style></head>
-<body><a id="pay" href="fabzat://paymentdone?merchantReference=31&authResult=AUTHORISED">pay</a></body></html>)";
-
-// A texture of the content server, as any name asks for it.
-QByteArray textureBytes()
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(QColor(200, 120, 40));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// The replies of the fake: the content server's empty list and its
-// textures, the order service's one country "FR", the price (refused when
-// `total` is negative: an error without totals), the order and the
-// checkout page, whose address is the fake's own.
-void scriptServices(testsupport::ScriptedService& service, double total)
-{
-    const QByteArray folder = QByteArray("content/FabzatDatas/") + HD_VERSION_NAME + "/Database/";
-    service.script("GET", folder + "fileListHash.csv",
-                   {ScriptedReply::answer("200 OK", "da39a3ee5e6b4b0d3255bfef95601890afd80709\n")});
-    service.script("GET", folder + "fileList.csv", {ScriptedReply::answer("200 OK", "")});
-    service.script("GET", "content/FabzatDatas/", {ScriptedReply::answer("200 OK", textureBytes())});
-    service.script("POST", "oauth/v2/token", {ScriptedReply::answer("200 OK", orderservice::token("P-7", "PR-7"))});
-    service.script("GET", "v1/countries",
-                   {ScriptedReply::answer("200 OK", orderservice::countries({{1, "FR", "France", 0.2, true}}))});
-    service.script("GET", "v1/user", {ScriptedReply::answer("200 OK", orderservice::user(42, {}))});
-    service.script("POST", "v1/address", {ScriptedReply::answer("201 Created", orderservice::addressSaved(8))});
-    service.script("PATCH", "v1/address", {ScriptedReply::answer("200 OK", orderservice::addressSaved(8))});
-    orderservice::PriceEntry price;
-    price.totalWithStandardShipping = total;
-    price.currencyCode = "EUR";
-    service.script("POST", "v1/price",
-                   {total < 0 ? ScriptedReply::answer("400 Bad Request", R"({"error":"no price"})")
-                              : ScriptedReply::answer("200 OK", orderservice::price(price))});
-    service.script("POST", "v1/order", {ScriptedReply::answer("200 OK", orderservice::orderCreated(31, "upload-31"))});
-    const QByteArray checkout = QByteArray::fromStdString(service.base()) + "checkout/31";
-    service.script("PATCH", "v1/order/31/upload",
-                   {ScriptedReply::answer("200 OK", orderservice::orderUploaded(checkout, checkout, 1))});
-    service.script("GET", "checkout/31", {ScriptedReply::page(kCheckoutPage)});
-}
-
-// The deployment file naming the fake as the order service and the
-// content server, with credentials of the test.
-std::string servicesText(const std::string& base)
-{
-    return "order.base = " + base +
-           "\norder.client_id = client-7\norder.client_secret = secret-7\norder.publisher_name = publisher-7"
-           "\norder.publisher_password = password-7\norder.price_key = price-key-7\ncontent.base = " +
-           base + "content/\ntransfer_timeout_ms = 20000\n";
-}
 } // namespace print_order_test
 
 // The program in a private home with a display of its own, the fixture
@@ -114,10 +46,11 @@ protected:
         using namespace print_order_test;
         if (testsupport::writeFixtureProject(home, "Fixture house").empty())
             return false;
-        fake = std::make_unique<programtest::ServedFake>(
-            [total](testsupport::ScriptedService& service) { scriptServices(service, total); });
+        fake = std::make_unique<programtest::ServedFake>([total](testsupport::ScriptedService& service) {
+            orderservice::scriptWholeOrder(service, HD_VERSION_NAME, total);
+        });
         const std::string base = fake->serve();
-        if (base.empty() || !programtest::writeServices(home, servicesText(base)))
+        if (base.empty() || !programtest::writeServices(home, orderservice::wholeOrderServices(base)))
             return false;
         return DrivenProgram::launch("View ready: plan");
     }
@@ -147,7 +80,8 @@ protected:
         const int shown = program->countInOutput("Print order shown");
         const int priced = program->countInOutput("Print price: " + price);
         return click(print_order_test::ui::kPrint3D) && logged("Print order shown", shown + 1) &&
-               (price.empty() ? logged("Print popup shown: printErrorPopup") : logged("Print price: " + price, priced + 1));
+               (price.empty() ? logged("Print popup shown: printErrorPopup")
+                              : logged("Print price: " + price, priced + 1));
     }
     // From the preview to the account page, the e-mail and the address
     // typed and "FR" chosen, then "continue" to the recap.
@@ -157,6 +91,7 @@ protected:
         const int accounts = program->countInOutput("Print order step shown: 1");
         const int recaps = program->countInOutput("Print order step shown: 2");
         const int chosen = program->countInOutput("Print country chosen: FR");
+        offeredBefore = program->countInOutput("Print order can be placed");
         return click(ui::kPrintPreviewContinue) && stepShown(1, accounts + 1) &&
                type(ui::kPrintEmail, print_order_test::kEmail) && type(ui::kPrintName, "Ada Lovelace") &&
                type(ui::kPrintAddress, "12 Rue des Lilas") && type(ui::kPrintPostCode, "75011") &&
@@ -164,6 +99,11 @@ protected:
                click(ui::kPrintCountry) && click(ui::kPrintCountry.x, ui::kPrintCountry.y + 44) &&
                logged("Print country chosen: FR", chosen + 1) && click(ui::kPrintAccountContinue) &&
                stepShown(2, recaps + 1);
+    }
+    // "order" once the recap offers it (after the last fillAccount).
+    bool placeOrder()
+    {
+        return logged("Print order can be placed", offeredBefore + 1) && click(print_order_test::ui::kPrintOrder);
     }
     // "back": the plan again, in 2D.
     bool backToPlan()
@@ -187,6 +127,9 @@ protected:
     }
 
     std::unique_ptr<programtest::ServedFake> fake;
+    // How many times the recap had offered the order before the last
+    // fillAccount.
+    int offeredBefore = 0;
 };
 
 // The whole order: the preview differs from the plan, scale 1/50, the
@@ -226,7 +169,7 @@ TEST_F(PrintOrder, TheOrderGoesFromThePreviewToThePaidCheckout)
 
     // "order": the textures, the order and its upload, then the checkout
     // page in the embedded view.
-    ASSERT_TRUE(click(ui::kPrintOrder)) << typed;
+    ASSERT_TRUE(placeOrder()) << typed << lastLines(program->output());
     ASSERT_TRUE(program->waitForOutput("Print checkout page loaded: " + fake->origin() + "/checkout/31", 180s))
         << lastLines(program->output());
     const std::vector<testsupport::HttpRequest> uploads = fake->requests("PATCH", "v1/order/31/upload");
@@ -271,12 +214,13 @@ TEST_F(PrintOrder, ARefusedPriceShowsTheRequestErrorAndTheRecapStays)
     ASSERT_TRUE(fillAccount()) << typed << lastLines(program->output());
     EXPECT_TRUE(logged(popup, 2)) << lastLines(program->output());
     ASSERT_TRUE(click(ui::kPrintPopupOk)) << typed;
-    // "order" stays without a price: nothing is ordered.
+    // "order" is not offered without a price: a click orders nothing.
     ASSERT_TRUE(click(ui::kPrintOrder)) << typed;
     const std::string shot = home + "/recap.png";
     EXPECT_TRUE(harness.settledScreenshot(window, shot));
     EXPECT_EQ(program->countInOutput("Print order step shown: 3"), 0);
     EXPECT_TRUE(fake->requests("POST", "v1/order").empty());
+    EXPECT_EQ(program->countInOutput("Print order can be placed"), 0);
     EXPECT_EQ(program->countInOutput(popup), 2);
     expectCleanEnd();
 }
@@ -311,7 +255,7 @@ TEST_F(PrintOrder, BackFromEachStepReturnsToTheUnchangedPlan)
 
     ASSERT_TRUE(enterPreview("42.00")) << typed << lastLines(program->output());
     ASSERT_TRUE(fillAccount()) << typed << lastLines(program->output());
-    ASSERT_TRUE(click(ui::kPrintOrder)) << typed;
+    ASSERT_TRUE(placeOrder()) << typed << lastLines(program->output());
     ASSERT_TRUE(program->waitForOutput("Print checkout page loaded", 180s)) << lastLines(program->output());
     ASSERT_TRUE(backToPlan()) << typed << lastLines(program->output());
     EXPECT_TRUE(unchanged()) << "from the payment";
