@@ -1,8 +1,9 @@
 // The 3D-print order screens of the program's own user interface, in this
 // process, with the print order on the scripted fake (content server and
 // order service in one): each step's screen loads without a QML warning,
-// its driven controls are where the layout table says, and the views of
-// the four print models show what the fake and the project give them. A
+// its driven controls are where the layout table says, the views of the
+// four print models show what the fake and the project give them, and the
+// paid order's popup leads back to the plan. A
 // suite of its own (the payment page starts the web engine, once per
 // process).
 #include "Core/Settings/ServiceSettings.h"
@@ -21,6 +22,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QQuickItem>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -173,9 +175,16 @@ TEST(PrintOrderScreens, EachStepLoadsWithoutWarningAndItsViewsShowTheFakesRows)
     EXPECT_NE(testsupport::visibleItem(root, "printCheckoutView"), nullptr);
     EXPECT_EQ(print.previewStep(), 3);
 
-    // "back": the plan in 2D, the screen let go.
+    // The page's return with the payment authorised: the paid order's
+    // popup, whose answer leads back to the plan in 2D and lets the screen
+    // go.
+    print.galleryWebViewCustomSchemeEvent(QUrl(QStringLiteral("fabzat://paymentdone?authResult=AUTHORISED")));
+    ASSERT_TRUE(runEventsUntil([&] { return testsupport::visibleItem(root, "printCompletedPopup") != nullptr; }))
+        << programLog();
+    EXPECT_EQ(print.previewStep(), 4);
+    EXPECT_EQ(shownTexts(root, "printPopupTitle"), std::vector<std::string>{"Order completed"});
     QPointer<QQuickItem> screen(testsupport::visibleItem(root, "printOrderScreen"));
-    ASSERT_TRUE(click(root, ui::kPrintBack.objectName));
+    ASSERT_TRUE(click(root, ui::kPrintPopupOk.objectName));
     ASSERT_TRUE(runEventsUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return screen.isNull() && program.wrapper.editionMode() == 0;
