@@ -706,10 +706,12 @@ Item {
             color: "#b02020"
             text: qsTr("PRINT3D_ORDER_UPLOAD_FAILED")
         }
+        // Not where the account's "continue" was: a second click of that
+        // button would be taken as its double click, not as an order.
         Button {
             objectName: "printOrderButton"
-            x: parent.width - width - 16
-            y: parent.height - height - 16
+            x: (parent.width - 484) / 2 + 268
+            y: 400
             width: 200
             height: 40
             focusPolicy: Qt.NoFocus

@@ -214,7 +214,7 @@ constexpr Control kPrintAccountContinue{"printAccountContinueButton", 900, 556, 
 constexpr Control kPrintTotal{"printTotalLabel", 638, 241, eUiStatePrintRecap};
 constexpr Control kPrintPromoCode{"printPromoCodeField", 440, 340, eUiStatePrintRecap};
 constexpr Control kPrintPromoApply{"printPromoCodeButton", 678, 340, eUiStatePrintRecap};
-constexpr Control kPrintOrder{"printOrderButton", 900, 556, eUiStatePrintRecap};
+constexpr Control kPrintOrder{"printOrderButton", 638, 484, eUiStatePrintRecap};
 constexpr Control kPrintPopupOk{"printPopupOkButton", 628, 368, eUiStatePrintPopup};
 
 constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallTool, kWireTool, kCommentTool,
