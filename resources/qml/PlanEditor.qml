@@ -21,6 +21,8 @@ Item {
     // Publishing the open project is asked for; the window opens the
     // gallery's upload page over the editor.
     signal publishRequested()
+    // The 3D-print order is asked for; the window shows it over the view.
+    signal print3DRequested()
 
     readonly property int mode: application.editionMode
     readonly property bool in3D: mode === EditionModeState.EditionModeStateEditionMode3D
@@ -592,6 +594,27 @@ Item {
             enabled: !editor.switching
             text: qsTr("PLAN_EDITOR_PUBLISH")
             onClicked: editor.publishRequested()
+        }
+    }
+
+    // The 3D-print order of the house, from the plan's bottom row.
+    Panel {
+        x: 392
+        y: 548
+        width: 128
+        height: 48
+        visible: !editor.in3D && !application.isInVisitorMode
+
+        Button {
+            objectName: "print3DButton"
+            x: 4
+            y: 4
+            width: 120
+            height: 40
+            focusPolicy: Qt.NoFocus
+            enabled: !editor.switching && editor.mode === EditionModeState.EditionModeStateEditionMode2D
+            text: qsTr("PLAN_EDITOR_PRINT3D")
+            onClicked: editor.print3DRequested()
         }
     }
 

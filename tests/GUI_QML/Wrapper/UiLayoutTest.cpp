@@ -213,6 +213,14 @@ const char* stateName(EUiState state)
         return "gallery";
     case eUiStateGalleryDownloaded:
         return "gallery, a downloaded project open";
+    case eUiStatePrintPreview:
+        return "print preview";
+    case eUiStatePrintAccount:
+        return "print account";
+    case eUiStatePrintRecap:
+        return "print recap";
+    case eUiStatePrintPopup:
+        return "print popup";
     case eUiStateShare:
         return "share";
     case eUiStateShareScreenshots:
