@@ -5,6 +5,7 @@
 // (screenshots, the OBJ export read by assimp, the PDF page read by pdfinfo,
 // the project copy listed by unzip) and from a recording "xdg-open" put
 // first on the program's PATH, which receives the mail link.
+#include "DrivenProgram.h"
 #include "FixtureProject.h"
 #include "PlatformTestSupport.h"
 #include "ProgramHarness.h"
@@ -35,7 +36,6 @@ namespace share_screen_program_test
 namespace fs = std::filesystem;
 namespace ui = testsupport::uilayout;
 using namespace std::chrono_literals;
-using testsupport::lastLines;
 
 // The names in the folder, sorted; none when it does not exist.
 std::vector<std::string> folderEntries(const std::string& folder)
@@ -59,68 +59,56 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
     return found;
 }
 
-// The program on the fixture house in the harness's home, its temporary
-// folder in the home and the recording "xdg-open" first on its PATH; the
-// plan drawn and the share screen opened by the editor's button.
-class ShareRun
+} // namespace share_screen_program_test
+
+// The program on the fixture house in a private home with a display of its
+// own, its temporary folder in the home and the recording "xdg-open" first
+// on its PATH, driven through the share screen.
+class ShareScreen : public programtest::DrivenProgram
 {
-public:
-    explicit ShareRun(testsupport::ProgramHarness& harness) : mHarness(harness)
+protected:
+    // Started, the plan drawn and the share screen opened by the editor's
+    // button; whether all of it happened.
+    bool launchShare()
     {
-        const std::string home = harness.home();
+        namespace fs = std::filesystem;
         const std::string bin = home + "/bin";
-        fs::create_directories(bin);
         fs::create_directories(temporary());
         testsupport::writeText(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + opened() + "'\n");
         if (testsupport::writeFixtureProject(home, "Fixture house").empty() || !fs::is_regular_file(bin + "/xdg-open"))
-            return;
+            return false;
         fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
         const char* path = std::getenv("PATH");
-        program = harness.start({HD_PROGRAM_PATH, "-console"}, "",
-                                {{"LANGUAGE", "en"},
-                                 {"TMPDIR", temporary()},
-                                 {"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}});
-        if (!program->waitForOutput("View ready: plan", 180s))
-            return;
-        window = harness.waitForWindow("Casabloc", 60s);
-        ready = !window.empty() && click(ui::kShare) && program->waitForOutput("Share screen shown", 60s);
+        return launch("View ready: plan",
+                      {{"TMPDIR", temporary()}, {"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}}) &&
+               click(testsupport::uilayout::kShare) && program->waitForOutput("Share screen shown", std::chrono::seconds(60));
     }
 
     // The program's temporary folder, and its own folder in it.
-    std::string temporary() const { return mHarness.home() + "/tmp"; }
+    std::string temporary() const { return home + "/tmp"; }
     std::string programTemporary() const { return temporary() + "/Casabloc_" + std::to_string(geteuid()); }
     std::string screenshots() const { return programTemporary() + "/CblkScreenshots"; }
     // What the recording "xdg-open" received, one call a line.
-    std::string opened() const { return mHarness.home() + "/xdg-open.log"; }
+    std::string opened() const { return home + "/xdg-open.log"; }
 
-    bool click(const ui::Control& control)
-    {
-        std::string typed;
-        return mHarness.runTool({"xdotool", "windowfocus", "--sync", window, "mousemove", "--window", window,
-                                 std::to_string(control.x), std::to_string(control.y), "click", "1"},
-                                typed) == 0;
-    }
+    using DrivenProgram::click;
+    bool click(const testsupport::uilayout::Control& control) { return click(control.x, control.y); }
 
     // Types the path into the dialog of that title once it shows (after
-    // clearing its name field) and presses Enter.
-    bool answerDialog(const std::string& title, const std::string& path, std::string& failure)
+    // clearing its name field) and presses Enter; what went wrong is left
+    // in `typed`.
+    bool answerDialog(const std::string& title, const std::string& path)
     {
-        const std::string dialog = mHarness.waitForWindow(title, 60s);
+        const std::string dialog = harness.waitForWindow(title, std::chrono::seconds(60));
         if (dialog.empty())
         {
-            failure = "no dialog \"" + title + "\"";
+            typed = "no dialog \"" + title + "\"";
             return false;
         }
-        std::string output;
-        if (mHarness.runTool({"xdotool", "windowfocus", "--sync", dialog, "key", "ctrl+a", "BackSpace", "type",
-                              "--delay", "20", path},
-                             output) != 0 ||
-            mHarness.runTool({"xdotool", "key", "Return"}, output) != 0)
-        {
-            failure = output;
-            return false;
-        }
-        return true;
+        return harness.runTool({"xdotool", "windowfocus", "--sync", dialog, "key", "ctrl+a", "BackSpace", "type",
+                                "--delay", "20", path},
+                               typed) == 0 &&
+               harness.runTool({"xdotool", "key", "Return"}, typed) == 0;
     }
 
     // Pictures of the window, each once it stopped changing, until one
@@ -128,59 +116,18 @@ public:
     // a minute; whether one did.
     bool pictureUntil(const std::string& name, const std::function<bool(const std::string&)>& condition)
     {
-        const std::string path = mHarness.home() + "/" + name + ".png";
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        const std::string path = home + "/" + name + ".png";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;)
         {
-            if (mHarness.settledScreenshot(window, path) && condition(path))
+            if (harness.settledScreenshot(window, path) && condition(path))
                 return true;
             if (std::chrono::steady_clock::now() >= deadline)
                 return false;
         }
     }
 
-    // SIGTERM ends the run with 0 and without a QML warning.
-    void expectCleanEnd()
-    {
-        program->signal(SIGTERM);
-        EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
-        EXPECT_EQ(testsupport::qmlWarnings(program->output()), "");
-    }
-
-    std::unique_ptr<testsupport::ChildProcess> program;
-    std::string window;
-    bool ready = false;
-
-private:
-    testsupport::ProgramHarness& mHarness;
-};
-
-} // namespace share_screen_program_test
-
-// A private home with a display of its own and the driving tools; each
-// test launches the program once it knows its outside tools are there.
-class ShareScreen : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        std::string reason;
-        const bool prepared = harness.startDisplay(reason) && harness.hasDrivingTools(reason);
-        HD_REQUIRE_PROGRAM_DISPLAY(prepared, reason);
-    }
-    // The program started with its share screen open; whether it came up.
-    bool launch()
-    {
-        run = std::make_unique<share_screen_program_test::ShareRun>(harness);
-        return run->ready;
-    }
-    std::string programOutput() const
-    {
-        return run && run->program ? testsupport::lastLines(run->program->output()) : "";
-    }
-
-    testsupport::ProgramHarness harness;
-    std::unique_ptr<share_screen_program_test::ShareRun> run;
+    std::string programOutput() const { return program ? testsupport::lastLines(program->output()) : ""; }
 };
 
 // "take" and "take the plan": the strip shows two pictures, the folder holds
@@ -189,7 +136,7 @@ protected:
 TEST_F(ShareScreen, ScreenshotsAreTakenShownAndRemoved)
 {
     using namespace share_screen_program_test;
-    ASSERT_TRUE(launch()) << programOutput();
+    ASSERT_TRUE(launchShare()) << programOutput();
 
     // Whether the strip's place of that number shows a picture: a picture
     // has many colours, an empty place the panel's one.
@@ -199,28 +146,28 @@ TEST_F(ShareScreen, ScreenshotsAreTakenShownAndRemoved)
         return harness.colourCount(picture, left + 8, top + 8, ui::kScreenshotWidth - 16,
                                    ui::kScreenshotHeight - 16) > 8;
     };
-    ASSERT_TRUE(run->click(ui::kShareTake));
-    ASSERT_TRUE(run->program->waitForOutput("Screenshot strip: 1", 60s)) << programOutput();
-    ASSERT_TRUE(run->click(ui::kShareTakePlan));
-    ASSERT_TRUE(run->program->waitForOutput("Screenshot strip: 2", 60s)) << programOutput();
-    EXPECT_EQ(folderEntries(run->screenshots()), (std::vector<std::string>{"Screenshot_00.jpg", "Screenshot_01.jpg"}));
-    EXPECT_TRUE(run->pictureUntil("two", [&](const std::string& picture) {
+    ASSERT_TRUE(click(ui::kShareTake));
+    ASSERT_TRUE(program->waitForOutput("Screenshot strip: 1", 60s)) << programOutput();
+    ASSERT_TRUE(click(ui::kShareTakePlan));
+    ASSERT_TRUE(program->waitForOutput("Screenshot strip: 2", 60s)) << programOutput();
+    EXPECT_EQ(folderEntries(screenshots()), (std::vector<std::string>{"Screenshot_00.jpg", "Screenshot_01.jpg"}));
+    EXPECT_TRUE(pictureUntil("two", [&](const std::string& picture) {
         return shown(picture, 0) && shown(picture, 1) && !shown(picture, 2);
     }));
 
     // The view and the plan make two different pictures.
-    const std::string second = testsupport::readText(run->screenshots() + "/Screenshot_01.jpg");
+    const std::string second = testsupport::readText(screenshots() + "/Screenshot_01.jpg");
     ASSERT_FALSE(second.empty());
-    ASSERT_NE(testsupport::readText(run->screenshots() + "/Screenshot_00.jpg"), second);
-    ASSERT_TRUE(run->click(ui::kShareFirstScreenshot));
-    ASSERT_TRUE(run->click(ui::kShareRemove));
-    ASSERT_TRUE(run->program->waitForOutput("Screenshot strip: 1", 60s, 2)) << programOutput();
-    EXPECT_EQ(folderEntries(run->screenshots()), std::vector<std::string>{"Screenshot_00.jpg"});
-    EXPECT_EQ(testsupport::readText(run->screenshots() + "/Screenshot_00.jpg"), second);
-    EXPECT_TRUE(run->pictureUntil("one", [&](const std::string& picture) {
+    ASSERT_NE(testsupport::readText(screenshots() + "/Screenshot_00.jpg"), second);
+    ASSERT_TRUE(click(ui::kShareFirstScreenshot));
+    ASSERT_TRUE(click(ui::kShareRemove));
+    ASSERT_TRUE(program->waitForOutput("Screenshot strip: 1", 60s, 2)) << programOutput();
+    EXPECT_EQ(folderEntries(screenshots()), std::vector<std::string>{"Screenshot_00.jpg"});
+    EXPECT_EQ(testsupport::readText(screenshots() + "/Screenshot_00.jpg"), second);
+    EXPECT_TRUE(pictureUntil("one", [&](const std::string& picture) {
         return shown(picture, 0) && !shown(picture, 1);
     }));
-    run->expectCleanEnd();
+    expectCleanEnd();
 }
 
 // "3D model (OBJ)" writes the scene into the desktop folder, which assimp
@@ -233,16 +180,15 @@ TEST_F(ShareScreen, ObjModelAndPrintPicture)
     using namespace share_screen_program_test;
     HD_REQUIRE_TOOL(HD_ASSIMP, "assimp");
     HD_REQUIRE_TOOL(HD_PDFINFO, "pdfinfo");
-    ASSERT_TRUE(launch()) << programOutput();
+    ASSERT_TRUE(launchShare()) << programOutput();
 
-    const std::string obj = harness.home() + "/Desktop/Cblk_Exported_OBJ/export.obj";
-    ASSERT_TRUE(run->click(ui::kShareObj));
+    const std::string obj = home + "/Desktop/Cblk_Exported_OBJ/export.obj";
+    ASSERT_TRUE(click(ui::kShareObj));
     const std::string popup = harness.waitForWindow("COOL", 120s);
     ASSERT_FALSE(popup.empty()) << programOutput();
-    EXPECT_TRUE(run->program->waitForOutput("Popup \"COOL\": Project exported to '" + obj + "'\n", 10s))
+    EXPECT_TRUE(program->waitForOutput("Popup \"COOL\": Project exported to '" + obj + "'\n", 10s))
         << programOutput();
-    std::string output;
-    ASSERT_EQ(harness.runTool({"xdotool", "windowfocus", "--sync", popup, "key", "Return"}, output), 0) << output;
+    ASSERT_EQ(harness.runTool({"xdotool", "windowfocus", "--sync", popup, "key", "Return"}, typed), 0) << typed;
     std::string info;
     ASSERT_EQ(harness.runTool({HD_ASSIMP, "info", obj}, info, 120s), 0) << info;
     // The summary's line "Meshes:" followed by their number.
@@ -251,15 +197,14 @@ TEST_F(ShareScreen, ObjModelAndPrintPicture)
         meshes = std::max(meshes, std::atoi(line.substr(7).c_str()));
     EXPECT_GE(meshes, 1) << info;
 
-    const std::string folder = harness.home() + "/Pictures of the house";
+    const std::string folder = home + "/Pictures of the house";
     const std::string users = "the user's own picture";
     testsupport::writeText(folder + "/plan.jpg", users);
     ASSERT_EQ(testsupport::readText(folder + "/plan.jpg"), users);
     const std::string pdf = folder + "/plan.pdf";
-    ASSERT_TRUE(run->click(ui::kSharePrintSave));
-    std::string failure;
-    ASSERT_TRUE(run->answerDialog("Save As", pdf, failure)) << failure;
-    ASSERT_TRUE(run->program->waitForOutput("file saved: " + pdf, 120s)) << programOutput();
+    ASSERT_TRUE(click(ui::kSharePrintSave));
+    ASSERT_TRUE(answerDialog("Save As", pdf)) << typed;
+    ASSERT_TRUE(program->waitForOutput("file saved: " + pdf, 120s)) << programOutput();
     ASSERT_EQ(harness.runTool({HD_PDFINFO, pdf}, info), 0) << info;
     const std::vector<std::string> pages = linesStartingWith(info, "Pages:");
     ASSERT_EQ(pages.size(), 1u) << info;
@@ -269,7 +214,7 @@ TEST_F(ShareScreen, ObjModelAndPrintPicture)
     EXPECT_NE(size[0].find("(A4)"), std::string::npos) << info;
     EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"plan.jpg", "plan.pdf"}));
     EXPECT_EQ(testsupport::readText(folder + "/plan.jpg"), users);
-    run->expectCleanEnd();
+    expectCleanEnd();
 }
 
 // "save a copy as…" writes the project's archive where the save dialog
@@ -280,14 +225,13 @@ TEST_F(ShareScreen, CopyOfTheProjectAndSupportMail)
 {
     using namespace share_screen_program_test;
     HD_REQUIRE_TOOL(HD_UNZIP, "unzip");
-    ASSERT_TRUE(launch()) << programOutput();
+    ASSERT_TRUE(launchShare()) << programOutput();
 
-    const std::string folder = harness.home() + "/Copies";
+    const std::string folder = home + "/Copies";
     fs::create_directories(folder);
     const std::string copy = folder + "/copy.cblk";
-    ASSERT_TRUE(run->click(ui::kShareSaveCopy));
-    std::string failure;
-    ASSERT_TRUE(run->answerDialog("Save As", copy, failure)) << failure;
+    ASSERT_TRUE(click(ui::kShareSaveCopy));
+    ASSERT_TRUE(answerDialog("Save As", copy)) << typed;
     // Written whole under its name: once it is there, it is complete.
     ASSERT_TRUE(testsupport::waitUntil([&] { return fs::is_regular_file(copy); }, 60s))
         << programOutput();
@@ -295,17 +239,17 @@ TEST_F(ShareScreen, CopyOfTheProjectAndSupportMail)
     ASSERT_EQ(harness.runTool({HD_UNZIP, "-l", copy}, listing), 0) << listing;
     EXPECT_NE(listing.find(" project.proto\n"), std::string::npos) << listing;
     // The copy made for the dialog goes once saved.
-    const std::string attachment = run->programTemporary() + "/Fixture house.cblk";
+    const std::string attachment = programTemporary() + "/Fixture house.cblk";
     EXPECT_TRUE(testsupport::waitUntil([&] { return !fs::exists(attachment); }, 30s));
 
-    const auto mailLinks = [&] { return linesStartingWith(testsupport::readText(run->opened()), "mailto:"); };
-    ASSERT_TRUE(run->click(ui::kShareAttachProject));
-    ASSERT_TRUE(run->click(ui::kShareSupport));
+    const auto mailLinks = [&] { return linesStartingWith(testsupport::readText(opened()), "mailto:"); };
+    ASSERT_TRUE(click(ui::kShareAttachProject));
+    ASSERT_TRUE(click(ui::kShareSupport));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !mailLinks().empty(); }, 60s)) << programOutput();
     EXPECT_TRUE(fs::is_regular_file(attachment));
-    run->expectCleanEnd();
+    expectCleanEnd();
     const std::vector<std::string> links = mailLinks();
-    ASSERT_EQ(links.size(), 1u) << testsupport::readText(run->opened());
+    ASSERT_EQ(links.size(), 1u) << testsupport::readText(opened());
     const QUrl link(QString::fromStdString(links[0]));
     EXPECT_EQ(QUrlQuery(link).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded).toStdString(),
               "Crash report")
