@@ -61,7 +61,6 @@ public:
     // Waits for the next notification, of a file to write.
     Q_INVOKABLE void pickSaveFile();
     bool isWaitingForPick() const { return mWaitAPick; }
-    bool isPickingForSaving() const { return mForSaving; }
 
     // core::ApplicationListener: the picked path in UTF-8, empty when the
     // user cancelled. A file to open that does not exist is still accepted
