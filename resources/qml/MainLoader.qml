@@ -42,10 +42,30 @@ Item {
         objectName: "planEditorLoader"
         anchors.fill: parent
         active: application.initialized
+        visible: !printOrder.shown
         source: "PlanEditor.qml"
         onLoaded: {
             item.picking = picking
             item.publishRequested.connect(function() { gallery.purpose = "publish" })
+            item.print3DRequested.connect(function() { printOrder.shown = true })
+        }
+    }
+
+    // The 3D-print order in the editor's place while it is open; closed, it
+    // is let go.
+    Loader {
+        id: printOrder
+        objectName: "printOrderLoader"
+        property bool shown: false
+        anchors.fill: parent
+        active: shown
+        source: "PrintOrder.qml"
+        onLoaded: {
+            item.closed.connect(function() {
+                printOrder.shown = false
+                picking.forceActiveFocus()
+            })
+            item.open()
         }
     }
 

@@ -21,6 +21,8 @@ Item {
     // Publishing the open project is asked for; the window opens the
     // gallery's upload page over the editor.
     signal publishRequested()
+    // The 3D-print order is asked for; the window shows it over the view.
+    signal print3DRequested()
 
     readonly property int mode: application.editionMode
     readonly property bool in3D: mode === EditionModeState.EditionModeStateEditionMode3D
@@ -595,6 +597,54 @@ Item {
         }
     }
 
+    // The 3D-print order of the house, from the plan's bottom row.
+    Panel {
+        x: 392
+        y: 548
+        width: 128
+        height: 48
+        visible: !editor.in3D && !application.isInVisitorMode
+
+        Button {
+            objectName: "print3DButton"
+            x: 4
+            y: 4
+            width: 120
+            height: 40
+            focusPolicy: Qt.NoFocus
+            enabled: !editor.switching && editor.mode === EditionModeState.EditionModeStateEditionMode2D
+            text: qsTr("PLAN_EDITOR_PRINT3D")
+            onClicked: editor.print3DRequested()
+        }
+    }
+
+    // Sharing the house (screenshots, print pictures, exports, a copy of the
+    // project, support mail) on a screen of its own over the editor. Its
+    // button sits on the plan's bottom row left of "publish"; in 3D, where
+    // the sun's panel takes that row, right of it.
+    property bool shareOpen: false
+
+    Panel {
+        x: editor.in3D ? 740 : 524
+        y: 548
+        width: 72
+        height: 48
+
+        Button {
+            objectName: "shareButton"
+            x: 4
+            y: 4
+            width: 64
+            height: 40
+            padding: 2
+            focusPolicy: Qt.NoFocus
+            font.pixelSize: 12
+            enabled: !editor.switching
+            text: qsTr("PLAN_EDITOR_SHARE")
+            onClicked: editor.shareOpen = true
+        }
+    }
+
     // The values of the selection, at the left below the tool bar.
     SelectionPanel {
         objectName: "selectionPanel"
@@ -758,5 +808,22 @@ Item {
             editor.settingsOpen = false
             editor.giveFocusBack()
         })
+    }
+
+    // Over the whole editor while it is open; it takes the keyboard (Escape
+    // closes it) and gives it back to the view.
+    Loader {
+        objectName: "shareScreenLoader"
+        anchors.fill: parent
+        active: editor.shareOpen
+        visible: active
+        source: "ShareScreen.qml"
+        onLoaded: {
+            item.forceActiveFocus()
+            item.closed.connect(function() {
+                editor.shareOpen = false
+                editor.giveFocusBack()
+            })
+        }
     }
 }

@@ -7,6 +7,8 @@
 #include "FixtureProject.h"
 #include "ProgramHarness.h"
 #include "ScriptedService.h"
+#include "DrivenProgram.h"
+#include "ServedFake.h"
 #include "TestData.h"
 #include "UiLayout.h"
 
@@ -79,90 +81,6 @@ window.modelUploaded = function (uid, uri) {
 };
 </script></body></html>)";
 
-// The scripted fake, answering from an event loop of its own thread while
-// the test waits on the program. It is scripted before it serves; what it
-// received is copied out through its thread.
-class ServedFake : public QThread
-{
-public:
-    using Scripting = std::function<void(testsupport::ScriptedService&)>;
-
-    explicit ServedFake(Scripting scripting) : mScripting(std::move(scripting)) {}
-    ~ServedFake() override
-    {
-        quit();
-        wait();
-    }
-
-    // Serves; the base address, ending in "/".
-    std::string serve()
-    {
-        start();
-        mReady.acquire();
-        return mBase;
-    }
-    // The base without its trailing "/", as an origin.
-    std::string origin() const { return mBase.substr(0, mBase.size() - 1); }
-
-    std::vector<testsupport::HttpRequest> requests(const QByteArray& method, const QByteArray& route)
-    {
-        std::vector<testsupport::HttpRequest> found;
-        QMetaObject::invokeMethod(
-            mContext,
-            [&] {
-                for (const testsupport::HttpRequest& request : mService->requests())
-                    if (request.method == method && testsupport::routeOf(request) == route)
-                        found.push_back(request);
-            },
-            Qt::BlockingQueuedConnection);
-        return found;
-    }
-
-protected:
-    void run() override
-    {
-        testsupport::ScriptedService service;
-        QObject context;
-        mScripting(service);
-        mService = &service;
-        mContext = &context;
-        mBase = service.base();
-        mReady.release();
-        exec();
-    }
-
-private:
-    Scripting mScripting;
-    QSemaphore mReady;
-    std::string mBase;
-    testsupport::ScriptedService* mService = nullptr;
-    QObject* mContext = nullptr;
-};
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-bool writeBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    return out && (out << bytes) && out.flush();
-}
-
-// The deployment file of the program run in that home: its internal
-// storage folder below the XDG data home.
-bool writeServices(const std::string& home, const std::string& text)
-{
-    const fs::path folder = fs::path(home) / ".local/share/Velmor Interactive/Casabloc";
-    std::error_code error;
-    fs::create_directories(folder, error);
-    return writeBytes((folder / "services.conf").string(), text);
-}
-
 bool closeTo(const std::array<int, 3>& colour, const std::array<int, 3>& expected)
 {
     for (int channel = 0; channel < 3; ++channel)
@@ -171,57 +89,17 @@ bool closeTo(const std::array<int, 3>& colour, const std::array<int, 3>& expecte
     return true;
 }
 
-// The Qt application the fake's event loop needs, for the test's length.
-class QtForTheFake
-{
-public:
-    QtForTheFake() : mApplication(mArgc, mArgv) {}
-
-private:
-    char mName[13] = "ProgramTests";
-    char* mArgv[2] = {mName, nullptr};
-    int mArgc = 1;
-    QCoreApplication mApplication;
-};
+using programtest::readBytes;
+using programtest::ServedFake;
+using programtest::writeBytes;
+using programtest::writeServices;
 } // namespace gallery_screen_test
 
 // The program in a private home with a display of its own, driven by
 // clicks at the layout table's places.
-class GalleryScreen : public ::testing::Test
+class GalleryScreen : public programtest::DrivenProgram
 {
 protected:
-    void SetUp() override
-    {
-        std::string reason;
-        const bool display = harness.startDisplay(reason);
-        HD_REQUIRE_PROGRAM_DISPLAY(display, reason);
-        const bool tools = harness.hasDrivingTools(reason);
-        HD_REQUIRE_PROGRAM_DISPLAY(tools, reason);
-    }
-
-    // Starts the program and waits for the log line and its window.
-    bool launch(const std::string& ready)
-    {
-        program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
-        if (!program->waitForOutput(ready, std::chrono::seconds(120)))
-            return false;
-        window = harness.waitForWindow("Casabloc", std::chrono::seconds(60));
-        return !window.empty();
-    }
-    bool click(int x, int y)
-    {
-        return harness.runTool({"xdotool", "windowfocus", "--sync", window, "mousemove", "--window", window,
-                                std::to_string(x), std::to_string(y), "click", "1"},
-                               typed) == 0;
-    }
-    // SIGTERM ends the run with 0 and without a QML warning.
-    void expectCleanEnd()
-    {
-        program->signal(SIGTERM);
-        EXPECT_EQ(program->waitForExit(std::chrono::seconds(30)), 0) << testsupport::lastLines(program->output());
-        EXPECT_EQ(testsupport::qmlWarnings(program->output()), "");
-    }
-
     // The fixture room's plan editor against a fake whose model hosting
     // answers with the status and body; "publish" clicked, the upload page
     // loaded. The fixture room passes the VR viewer's checks: the VR
@@ -268,13 +146,6 @@ protected:
         return meta;
     }
 
-    testsupport::ProgramHarness harness;
-    const std::string home = harness.home();
-    gallery_screen_test::QtForTheFake qt;
-    std::unique_ptr<testsupport::ChildProcess> program;
-    std::string window;
-    // What the last driving tool said.
-    std::string typed;
     // The publishing's project archive and fake (stopped before the Qt
     // application it needs goes).
     std::string archive;

@@ -38,7 +38,7 @@ std::string metaDataBytes(const std::string& name)
 } // namespace
 
 std::string writeFixtureProject(const std::string& home, const std::string& name,
-                                const std::vector<FixtureObject>& objects)
+                                const std::vector<FixtureObject>& objects, const std::vector<FixtureRoom>& moreRooms)
 {
     arch::Architecture architecture(9);
     architecture.createDefaultEnvironment();
@@ -49,15 +49,28 @@ std::string writeFixtureProject(const std::string& home, const std::string& name
     architecture.setCurrentCommandGroup(group);
     arch_test::PlanBuilder plan(storey);
     plan.shareControlPoints = true;
-    arch::NodeList* contour = plan.draw({{{0.0f, 0.0f}, {5.0f, 0.0f}, {5.0f, 4.0f}, {0.0f, 4.0f}}, true, 2.5f, kWallThickness});
+    std::vector<FixtureRoom> rooms{{0.0f, 0.0f, 5.0f, 4.0f}};
+    rooms.insert(rooms.end(), moreRooms.begin(), moreRooms.end());
+    std::vector<arch::NodeList*> contours;
+    for (const FixtureRoom& walls : rooms)
+        contours.push_back(plan.draw({{{walls.left, walls.bottom},
+                                       {walls.right, walls.bottom},
+                                       {walls.right, walls.top},
+                                       {walls.left, walls.top}},
+                                      true,
+                                      2.5f,
+                                      kWallThickness}));
     architecture.setCurrentCommandGroup(nullptr);
-    if (!contour)
-        return std::string();
-    arch::RoomSnapshot room;
-    room.id = architecture.newId();
-    room.contourId = contour->getId();
-    if (!storey.createRoomWithoutCommand(room))
-        return std::string();
+    for (arch::NodeList* contour : contours)
+    {
+        if (!contour)
+            return std::string();
+        arch::RoomSnapshot room;
+        room.id = architecture.newId();
+        room.contourId = contour->getId();
+        if (!storey.createRoomWithoutCommand(room))
+            return std::string();
+    }
     for (const FixtureObject& object : objects)
     {
         arch::ObjectSnapshot snapshot;

@@ -18,13 +18,25 @@ struct FixtureObject
     float openingHeight = 0.0f;
 };
 
+// A further closed room of four walls, the fixture's thickness and height,
+// around (left, bottom)-(right, top) m.
+struct FixtureRoom
+{
+    float left = 0.0f;
+    float bottom = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+};
+
 // Writes a project the program opens at its next start in that home: the
 // archive "<home>/Documents/Casabloc/projects/<name>.cblk" (the stored type
 // marker, its metadata and its scene) holding one storey with a closed room
 // of four walls, 0.2 m thick and 2.5 m high, around (0, 0)-(5, 4) m, and
-// the objects asked for (openings set in their walls); and the settings file "settings.proto" beside the
-// projects folder, which names the archive as the project to reopen. The
-// archive's path, or an empty text when a file could not be written.
+// the further rooms and the objects asked for (openings set in their
+// walls); and the settings file "settings.proto" beside the projects folder,
+// which names the archive as the project to reopen. The archive's path, or
+// an empty text when a file could not be written.
 std::string writeFixtureProject(const std::string& home, const std::string& name,
-                                const std::vector<FixtureObject>& objects = {});
+                                const std::vector<FixtureObject>& objects = {},
+                                const std::vector<FixtureRoom>& moreRooms = {});
 } // namespace testsupport

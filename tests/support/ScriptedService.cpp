@@ -1,5 +1,8 @@
 #include "ScriptedService.h"
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -304,6 +307,65 @@ QByteArray orderUploaded(const QByteArray& browserUrl, const QByteArray& webView
     return compact(QJsonObject{{"checkout_browser_url", QString::fromUtf8(browserUrl)},
                                {"checkout_webview_url", QString::fromUtf8(webViewUrl)},
                                {"order_state_code", stateCode}});
+}
+
+namespace
+{
+// The checkout page: one big "pay" link that returns to the program with
+// the payment authorised, as the service's page does once the user paid.
+const char* const kCheckoutPage = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Checkout</title>
+<style>
+body { margin: 0; background: #2a6f4e; font-family: sans-serif; }
+#pay { position: fixed; left: 10%; top: 10%; width: 80%; height: 80%; display: block; background: #f0d040;
+       color: #202020; font-size: 40px; text-align: center; line-height: 400px; text-decoration: none; }
+</style></head>
+<body><a id="pay" href="fabzat://paymentdone?merchantReference=31&authResult=AUTHORISED">pay</a></body></html>)";
+
+QByteArray texturePicture()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(QColor(200, 120, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+} // namespace
+
+void scriptWholeOrder(ScriptedService& service, const std::string& versionName, double total)
+{
+    const QByteArray folder = "content/FabzatDatas/" + QByteArray::fromStdString(versionName) + "/Database/";
+    service.script("GET", folder + "fileListHash.csv",
+                   {ScriptedReply::answer("200 OK", "da39a3ee5e6b4b0d3255bfef95601890afd80709\n")});
+    service.script("GET", folder + "fileList.csv", {ScriptedReply::answer("200 OK", "")});
+    service.script("GET", "content/FabzatDatas/", {ScriptedReply::answer("200 OK", texturePicture())});
+    service.script("POST", "oauth/v2/token", {ScriptedReply::answer("200 OK", token("P-7", "PR-7"))});
+    service.script("GET", "v1/countries",
+                   {ScriptedReply::answer("200 OK", countries({{1, "FR", "France", 0.2, true}}))});
+    service.script("GET", "v1/user", {ScriptedReply::answer("200 OK", user(42, {}))});
+    service.script("POST", "v1/address", {ScriptedReply::answer("201 Created", addressSaved(8))});
+    service.script("PATCH", "v1/address", {ScriptedReply::answer("200 OK", addressSaved(8))});
+    PriceEntry entry;
+    entry.totalWithStandardShipping = total;
+    entry.currencyCode = "EUR";
+    service.script("POST", "v1/price",
+                   {total < 0 ? ScriptedReply::answer("400 Bad Request", R"({"error":"no price"})")
+                              : ScriptedReply::answer("200 OK", price(entry))});
+    service.script("POST", "v1/order", {ScriptedReply::answer("200 OK", orderCreated(31, "upload-31"))});
+    const QByteArray checkout = QByteArray::fromStdString(service.base()) + "checkout/31";
+    service.script("PATCH", "v1/order/31/upload",
+                   {ScriptedReply::answer("200 OK", orderUploaded(checkout, checkout, 1))});
+    service.script("GET", "checkout/31", {ScriptedReply::page(kCheckoutPage)});
+}
+
+std::string wholeOrderServices(const std::string& base)
+{
+    return "order.base = " + base +
+           "\norder.client_id = client-7\norder.client_secret = secret-7\norder.publisher_name = publisher-7"
+           "\norder.publisher_password = password-7\norder.price_key = price-key-7\ncontent.base = " +
+           base + "content/\ntransfer_timeout_ms = 20000\n";
 }
 } // namespace orderservice
 } // namespace testsupport

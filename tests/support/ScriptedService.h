@@ -173,5 +173,17 @@ QByteArray price(const PriceEntry& entry);
 QByteArray orderCreated(int id, const QByteArray& uploadToken);
 // An uploaded order: the checkout addresses and the order state (2: paid).
 QByteArray orderUploaded(const QByteArray& browserUrl, const QByteArray& webViewUrl, int stateCode);
+
+// A whole order on one service that plays the content server below
+// "content/" (no printable model listed for the program's version, every
+// texture a small picture) and the order service: tokens, the one country
+// "FR", an account without address, the price with that standard total in
+// euros (refused, an error without totals, when the total is negative), the
+// order 31 whose checkout page "checkout/31" lies on the service itself and
+// returns to the program with the payment authorised.
+void scriptWholeOrder(ScriptedService& service, const std::string& versionName, double total);
+// The deployment file's text naming the service at that base as the order
+// service and the content server, with credentials of the tests.
+std::string wholeOrderServices(const std::string& base);
 } // namespace orderservice
 } // namespace testsupport

@@ -1,13 +1,15 @@
 #pragma once
 
-// Where the plan editor's, the projects screen's and the gallery screen's
-// driven controls are, for tests that click them: each control's objectName
-// and its centre in the 1024 x 600 window of a first start, with the state
-// the window must be in for it to show. The suite UiLayout checks the rows
-// of the states without a selection in the plan and those of the projects
-// screen against the running user interface, the suite SelectionPanel those
-// of a selection in the fixture project (one room, a sofa in it), the suite
-// GalleryScreen the gallery screen's way back.
+// Where the plan editor's, the projects screen's, the gallery screen's and
+// the share screen's driven controls are, for tests that click them: each
+// control's objectName and its centre in the 1024 x 600 window of a first
+// start, with the state the window must be in for it to show. The suite
+// UiLayout checks the rows of the states without a selection in the plan and
+// those of the projects screen against the running user interface, the
+// suite SelectionPanel those of a selection in the fixture project (one
+// room, a sofa in it), the suite GalleryScreen the gallery screen's way
+// back, the suite PrintOrderScreens those of the 3D-print order, the suite
+// ShareScreen the share screen's rows.
 namespace testsupport
 {
 namespace uilayout
@@ -45,6 +47,15 @@ enum EUiState
     // download opened behind it.
     eUiStateGallery,
     eUiStateGalleryDownloaded,
+    // The 3D-print order screens: the preview, the account and address, the
+    // recap, and a popup of the order over any of them.
+    eUiStatePrintPreview,
+    eUiStatePrintAccount,
+    eUiStatePrintRecap,
+    eUiStatePrintPopup,
+    // The share screen over the plan; the same with pictures in its strip.
+    eUiStateShare,
+    eUiStateShareScreenshots,
 };
 
 struct Control
@@ -182,6 +193,57 @@ constexpr Control kGallery{"galleryButton", 552, 32, eUiStateProjects};
 constexpr Control kGalleryBack{"galleryBackButton", 72, 32, eUiStateGallery};
 constexpr Control kGalleryOpen{"galleryOpenButton", 952, 32, eUiStateGalleryDownloaded};
 
+// The 3D-print order screens. Its entry sits on the plan's bottom row; its
+// bar's way back and step back show on every step.
+constexpr Control kPrint3D{"print3DButton", 456, 572, eUiStatePlan};
+constexpr Control kPrintBack{"printBackButton", 72, 32, eUiStatePrintPreview};
+constexpr Control kPrintPrevious{"printPreviousButton", 196, 32, eUiStatePrintAccount};
+constexpr Control kPrintScale100{"printScale100Button", 78, 108, eUiStatePrintPreview};
+constexpr Control kPrintScale50{"printScale50Button", 210, 108, eUiStatePrintPreview};
+constexpr Control kPrintMaterialColor{"printMaterialColorButton", 78, 176, eUiStatePrintPreview};
+constexpr Control kPrintMaterialPlain{"printMaterialPlainButton", 210, 176, eUiStatePrintPreview};
+constexpr Control kPrintPreviewContinue{"printPreviewContinueButton", 144, 560, eUiStatePrintPreview};
+constexpr Control kPrintEmail{"printEmailField", 254, 118, eUiStatePrintAccount};
+constexpr Control kPrintName{"printNameField", 254, 182, eUiStatePrintAccount};
+constexpr Control kPrintAddress{"printAddressField", 254, 246, eUiStatePrintAccount};
+constexpr Control kPrintPostCode{"printPostCodeField", 254, 310, eUiStatePrintAccount};
+constexpr Control kPrintCity{"printCityField", 254, 374, eUiStatePrintAccount};
+constexpr Control kPrintState{"printStateField", 758, 118, eUiStatePrintAccount};
+constexpr Control kPrintDistrict{"printDistrictField", 758, 182, eUiStatePrintAccount};
+constexpr Control kPrintPhone{"printPhoneField", 758, 246, eUiStatePrintAccount};
+constexpr Control kPrintCountry{"printCountrySelector", 758, 310, eUiStatePrintAccount};
+constexpr Control kPrintExpress{"printExpressCheck", 758, 356, eUiStatePrintAccount};
+constexpr Control kPrintAccountContinue{"printAccountContinueButton", 900, 556, eUiStatePrintAccount};
+// The recap's total is the price region of its pictures.
+constexpr Control kPrintTotal{"printTotalLabel", 638, 241, eUiStatePrintRecap};
+constexpr Control kPrintPromoCode{"printPromoCodeField", 440, 340, eUiStatePrintRecap};
+constexpr Control kPrintPromoApply{"printPromoCodeButton", 678, 340, eUiStatePrintRecap};
+constexpr Control kPrintOrder{"printOrderButton", 638, 484, eUiStatePrintRecap};
+constexpr Control kPrintPopupOk{"printPopupOkButton", 628, 368, eUiStatePrintPopup};
+
+// The share screen.
+// Its entry on the plan's bottom row, left of "publish"; in 3D right of it.
+constexpr Control kShare{"shareButton", 560, 572, eUiStatePlan};
+constexpr Control kShare3D{"shareButton", 776, 572, eUiState3D};
+constexpr Control kShareBack{"shareBackButton", 72, 32, eUiStateShare};
+constexpr Control kShareTake{"shareTakeButton", 96, 120, eUiStateShare};
+constexpr Control kShareTakePlan{"shareTakePlanButton", 264, 120, eUiStateShare};
+constexpr Control kShareRemove{"shareRemoveButton", 422, 120, eUiStateShare};
+constexpr Control kShareRemoveAll{"shareRemoveAllButton", 570, 120, eUiStateShare};
+constexpr Control kSharePrintSave{"sharePrintSaveButton", 131, 364, eUiStateShare};
+constexpr Control kSharePrint{"sharePrintButton", 131, 412, eUiStateShare};
+constexpr Control kShareObj{"shareObjButton", 385, 364, eUiStateShare};
+constexpr Control kShareVr{"shareVrButton", 385, 412, eUiStateShare};
+constexpr Control kShareSaveCopy{"shareSaveCopyButton", 639, 364, eUiStateShare};
+constexpr Control kShareSupport{"shareSupportButton", 893, 364, eUiStateShare};
+constexpr Control kShareAttachProject{"shareAttachProjectCheck", 893, 412, eUiStateShare};
+// The strip's pictures lie in a row from the first, kScreenshotStep apart,
+// each kScreenshotWidth by kScreenshotHeight.
+constexpr Control kShareFirstScreenshot{"screenshotTile", 96, 210, eUiStateShareScreenshots};
+constexpr int kScreenshotStep = 168;
+constexpr int kScreenshotWidth = 160;
+constexpr int kScreenshotHeight = 120;
+
 constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallTool, kWireTool, kCommentTool,
                                  kSelectionTool3D, kPipetteTool, kUndo, kRedo, kViewSwitch, kViewSwitch3D, kOrbit,
                                  kWalk, kStoreyLabel, kStoreyUp, kStoreyDown, kStoreyDelete, kStoreyDeleteConfirm,
@@ -203,7 +265,17 @@ constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallT
                                  kClearSelection, kFolderPath, kNameField, kNameConfirm, kNameCancel,
                                  kDeleteConfirm, kDeleteCancel, kAboutClose, kPublish, kGallery,
                                  // The gallery screen.
-                                 kGalleryBack, kGalleryOpen};
+                                 kGalleryBack, kGalleryOpen,
+                                 // The 3D-print order screens.
+                                 kPrint3D, kPrintBack, kPrintPrevious, kPrintScale100, kPrintScale50,
+                                 kPrintMaterialColor, kPrintMaterialPlain, kPrintPreviewContinue, kPrintEmail,
+                                 kPrintName, kPrintAddress, kPrintPostCode, kPrintCity, kPrintState, kPrintDistrict,
+                                 kPrintPhone, kPrintCountry, kPrintExpress, kPrintAccountContinue, kPrintTotal,
+                                 kPrintPromoCode, kPrintPromoApply, kPrintOrder, kPrintPopupOk,
+                                 // The share screen.
+                                 kShare, kShare3D, kShareBack, kShareTake, kShareTakePlan, kShareRemove,
+                                 kShareRemoveAll, kSharePrintSave, kSharePrint, kShareObj, kShareVr, kShareSaveCopy,
+                                 kShareSupport, kShareAttachProject, kShareFirstScreenshot};
 
 // The part of the window no control may cover: the plan's drawing area
 // (the settings panel, while open, stands over it).
