@@ -284,17 +284,18 @@ bool ApplicationWrapper::init()
 
     registerQmlTypes();
     // The pictures and files QML asks for come from the platform's dialog.
-    FileDialogWrapper::setPicker([this](const QUrl& folder, const QStringList& nameFilters) {
+    FileDialogWrapper::setPicker([this](const QUrl& folder, const QStringList& nameFilters, bool forSaving) {
         // Without a folder of its own the dialog starts in the user's pictures.
-        const QString start = folder.isEmpty()
-                                  ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
-                                  : folder.toLocalFile();
+        const std::string start = (folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+                                                    : folder.toLocalFile())
+                                      .toStdString();
+        const std::string filters = nameFilters.join(QStringLiteral(";;")).toStdString();
         // Only the desktop's platform object has a dialog: with another one
         // nothing is picked.
         auto* desktop = dynamic_cast<platform::PlatformSpecificationsQtPlatforms*>(mPlatformSpecifications.get());
-        const std::string path =
-            desktop ? desktop->chooseOpenFile(start.toStdString(), nameFilters.join(QStringLiteral(";;")).toStdString())
-                    : std::string();
+        std::string path;
+        if (desktop)
+            path = forSaving ? desktop->chooseSaveFile(start, filters) : desktop->chooseOpenFile(start, filters);
         if (mApplication)
             mApplication->onFilePicked(path);
     });

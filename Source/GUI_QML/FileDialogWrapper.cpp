@@ -60,7 +60,7 @@ void FileDialogWrapper::setVisible(bool visible)
             this,
             [this] {
                 if (mVisible && mWaitAPick && installedPicker())
-                    installedPicker()(mFolder, mNameFilters);
+                    installedPicker()(mFolder, mNameFilters, mForSaving);
             },
             Qt::QueuedConnection);
 }
@@ -74,11 +74,19 @@ void FileDialogWrapper::setNameFilters(const QStringList& filters)
 void FileDialogWrapper::pickFile()
 {
     mWaitAPick = true;
+    mForSaving = false;
 }
 
 void FileDialogWrapper::pickProject()
 {
     mWaitAPick = true;
+    mForSaving = false;
+}
+
+void FileDialogWrapper::pickSaveFile()
+{
+    mWaitAPick = true;
+    mForSaving = true;
 }
 
 void FileDialogWrapper::onPickFileChanged(std::string path)
@@ -96,7 +104,7 @@ void FileDialogWrapper::onPickFileChanged(std::string path)
     }
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "FileDialogWrapper::pickFileChanged accepted \"%s\"",
                    path.c_str());
-    if (!platform::FileHelper::fileExists(path))
+    if (!mForSaving && !platform::FileHelper::fileExists(path))
         utilities::log(eLogLevelError, __FILE__, __LINE__, "Picked file \"%s\" doesn't exists", path.c_str());
     emit accepted(QUrl::fromLocalFile(QString::fromStdString(path)));
 }

@@ -12,7 +12,8 @@
 namespace qml
 {
 // The QML face ("CbxFileDialog") of a file picker that runs outside QML.
-// pickFile() or pickProject() arm it; the path the user picks reaches the
+// pickFile() or pickProject() arm it for a file to open, pickSaveFile() for
+// a file to write (which need not exist); the path the user picks reaches the
 // application as a file-picked notification, which comes out as accepted()
 // with the path's local-file URL, or as rejected() when the user cancelled
 // or nothing was asked for. It also keeps the dialog settings QML binds to;
@@ -29,10 +30,11 @@ class FileDialogWrapper : public QObject, public core::ApplicationListener
 public:
     static constexpr const char* kImageFilter = "Image files (*.jpg *.jpeg *.png *.webp)";
 
-    // Shows the platform's picker for the start folder and the filters; the
-    // path picked (empty when cancelled) must reach the application as its
-    // file-picked notification.
-    using Picker = std::function<void(const QUrl& folder, const QStringList& nameFilters)>;
+    // Shows the platform's picker for the start folder and the filters, an
+    // open dialog or, for `forSaving`, a save dialog; the path picked (empty
+    // when cancelled) must reach the application as its file-picked
+    // notification.
+    using Picker = std::function<void(const QUrl& folder, const QStringList& nameFilters, bool forSaving)>;
 
     // Listens to the application of the moment, when one exists.
     explicit FileDialogWrapper(QObject* parent = nullptr);
@@ -53,13 +55,16 @@ public:
     QStringList nameFilters() const { return mNameFilters; }
     void setNameFilters(const QStringList& filters);
 
-    // Both only wait for the next notification.
+    // Both only wait for the next notification, of a file to open.
     Q_INVOKABLE void pickFile();
     Q_INVOKABLE void pickProject();
+    // Waits for the next notification, of a file to write.
+    Q_INVOKABLE void pickSaveFile();
     bool isWaitingForPick() const { return mWaitAPick; }
 
     // core::ApplicationListener: the picked path in UTF-8, empty when the
-    // user cancelled. A path that does not exist is still accepted (logged).
+    // user cancelled. A file to open that does not exist is still accepted
+    // (logged); a file to write is expected not to exist yet.
     void onPickFileChanged(std::string path) override;
 
 signals:
@@ -73,6 +78,7 @@ private:
     QUrl mFolder;
     bool mVisible = false;
     bool mWaitAPick = false;
+    bool mForSaving = false;
     QStringList mNameFilters{QString::fromLatin1(kImageFilter)};
 };
 } // namespace qml

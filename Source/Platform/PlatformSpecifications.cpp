@@ -77,7 +77,8 @@ bool canShowMessageBox()
 }
 
 // A modal box without owner window and with one OK button; standard error
-// when no box can be shown.
+// when no box can be shown. What a box said is logged too: once closed, it
+// leaves no other trace of what the user was told.
 void showMessageBox(const std::string& title, const std::string& message)
 {
     if (!canShowMessageBox())
@@ -86,6 +87,8 @@ void showMessageBox(const std::string& title, const std::string& message)
         std::fflush(stderr);
         return;
     }
+    Logger::log(Logger::instance(), eLogLevelInfo, __FILE__, __LINE__, "Popup \"%s\": %s", title.c_str(),
+                message.c_str());
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
                     QString::fromStdString(message), QMessageBox::Ok);
     box.exec();

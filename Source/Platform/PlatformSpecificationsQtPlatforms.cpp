@@ -121,6 +121,11 @@ std::string PlatformSpecificationsQtPlatforms::chooseOpenFile(const std::string&
     return mSession->chooseOpenFile(folder, filter);
 }
 
+std::string PlatformSpecificationsQtPlatforms::chooseSaveFile(const std::string& start, const std::string& filter)
+{
+    return mSession->chooseSaveFile(start, filter);
+}
+
 std::string PlatformSpecificationsQtPlatforms::openProjectFileDialog()
 {
     const QStringList downloads = QStandardPaths::standardLocations(QStandardPaths::DownloadLocation);

@@ -39,6 +39,10 @@ public:
     // offers the filter (Qt's form, ";;" between filters); empty when the
     // user cancels.
     std::string chooseOpenFile(const std::string& folder, const std::string& filter);
+    // The file the user names in a save dialog that starts at `start` (a
+    // folder, or a file name in it) and offers the filter; it need not exist.
+    // Empty when the user cancels.
+    std::string chooseSaveFile(const std::string& start, const std::string& filter);
     // A project archive ("*.cblk", suffix in lower case) that exists, from a
     // dialog that starts in the download folder; empty otherwise.
     std::string openProjectFileDialog() override;

@@ -618,6 +618,33 @@ Item {
         }
     }
 
+    // Sharing the house (screenshots, print pictures, exports, a copy of the
+    // project, support mail) on a screen of its own over the editor. Its
+    // button sits on the plan's bottom row left of "publish"; in 3D, where
+    // the sun's panel takes that row, right of it.
+    property bool shareOpen: false
+
+    Panel {
+        x: editor.in3D ? 740 : 524
+        y: 548
+        width: 72
+        height: 48
+
+        Button {
+            objectName: "shareButton"
+            x: 4
+            y: 4
+            width: 64
+            height: 40
+            padding: 2
+            focusPolicy: Qt.NoFocus
+            font.pixelSize: 12
+            enabled: !editor.switching
+            text: qsTr("PLAN_EDITOR_SHARE")
+            onClicked: editor.shareOpen = true
+        }
+    }
+
     // The values of the selection, at the left below the tool bar.
     SelectionPanel {
         objectName: "selectionPanel"
@@ -777,5 +804,22 @@ Item {
             editor.settingsOpen = false
             editor.giveFocusBack()
         })
+    }
+
+    // Over the whole editor while it is open; it takes the keyboard (Escape
+    // closes it) and gives it back to the view.
+    Loader {
+        objectName: "shareScreenLoader"
+        anchors.fill: parent
+        active: editor.shareOpen
+        visible: active
+        source: "ShareScreen.qml"
+        onLoaded: {
+            item.forceActiveFocus()
+            item.closed.connect(function() {
+                editor.shareOpen = false
+                editor.giveFocusBack()
+            })
+        }
     }
 }

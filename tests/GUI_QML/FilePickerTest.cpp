@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace filepickertest
 {
@@ -42,7 +43,9 @@ public:
                           "    property string journal\n"
                           "    onAccepted: journal += 'accepted ' + filePath + ';'\n"
                           "    onRejected: journal += 'rejected;'\n"
-                          "    function arm(project) { if (project) pickProject(); else pickFile() }\n"
+                          "    function arm(kind) {\n"
+                          "        if (kind === 'project') pickProject(); else if (kind === 'save') pickSaveFile(); else pickFile()\n"
+                          "    }\n"
                           "    function setFolder(url) { folder = url }\n"
                           "    function setVisible(value) { visible = value }\n"
                           "    function setFilters(list) { nameFilters = list }\n"
@@ -52,7 +55,11 @@ public:
         picker = qobject_cast<qml::FileDialogWrapper*>(made.get());
         errors = component.errorString().toStdString();
     }
-    void arm(bool project) { QMetaObject::invokeMethod(made.get(), "arm", Q_ARG(QVariant, project)); }
+    // "file", "project" or "save": pickFile(), pickProject() or pickSaveFile().
+    void arm(const char* kind)
+    {
+        QMetaObject::invokeMethod(made.get(), "arm", Q_ARG(QVariant, QString::fromLatin1(kind)));
+    }
     // What QML noted since the last call.
     std::string journal()
     {
@@ -77,8 +84,9 @@ public:
 
 // One pick accepts one notification: the next is rejected; a cancel (empty
 // path) is rejected and leaves the picker idle; nothing asked, nothing
-// accepted; a missing file is still accepted, with the ERROR line. QML gets
-// the path's local-file URL, also for names that need escaping.
+// accepted; a missing file to open is still accepted, with the ERROR line,
+// and a missing file to write without one. QML gets the path's local-file
+// URL, also for names that need escaping.
 TEST(FilePicker, EachPickAcceptsOneNotification)
 {
     using namespace filepickertest;
@@ -93,25 +101,28 @@ TEST(FilePicker, EachPickAcceptsOneNotification)
     struct Step
     {
         const char* what;
-        int picks;    // pickFile() or pickProject() calls before the notification
-        bool project; // pickProject() instead of pickFile()
+        int picks;        // arming calls before the notification
+        const char* kind; // how they arm the picker (PickerScene::arm)
         std::string path;
         std::string journal;
         int missingErrors;
     };
     const Step steps[] = {
-        {"picked after pickFile", 1, false, picture, "accepted " + PickerScene::urlOf(picture) + ";", 0},
-        {"a second notification", 0, false, picture, "rejected;", 0},
-        {"cancelled while waiting", 1, true, "", "rejected;", 0},
-        {"after the cancel", 0, false, picture, "rejected;", 0},
-        {"a missing file", 1, false, missing, "accepted " + PickerScene::urlOf(missing) + ";", 1},
-        {"asked twice, picked once", 2, true, picture, "accepted " + PickerScene::urlOf(picture) + ";", 0},
+        {"picked after pickFile", 1, "file", picture, "accepted " + PickerScene::urlOf(picture) + ";", 0},
+        {"a second notification", 0, "file", picture, "rejected;", 0},
+        {"cancelled while waiting", 1, "project", "", "rejected;", 0},
+        {"after the cancel", 0, "file", picture, "rejected;", 0},
+        {"a missing file", 1, "file", missing, "accepted " + PickerScene::urlOf(missing) + ";", 1},
+        {"asked twice, picked once", 2, "project", picture, "accepted " + PickerScene::urlOf(picture) + ";", 0},
+        {"a new file to write", 1, "save", missing, "accepted " + PickerScene::urlOf(missing) + ";", 0},
+        {"a file to write cancelled", 1, "save", "", "rejected;", 0},
+        {"a file to open after one to write", 1, "file", missing, "accepted " + PickerScene::urlOf(missing) + ";", 1},
     };
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.what);
         for (int pick = 0; pick < step.picks; ++pick)
-            scene.arm(step.project);
+            scene.arm(step.kind);
         EXPECT_EQ(scene.picker->isWaitingForPick(), step.picks > 0);
         testing_support::LogCapture log;
         app.onFilePicked(step.path);
@@ -159,4 +170,46 @@ TEST(FilePicker, SettingsSignalEveryWrite)
     ASSERT_EQ(filters.count(), 2);
     EXPECT_EQ(filters.at(1).at(0).toStringList(), QStringList({"Projects (*.cblk)"}));
     EXPECT_EQ(scene.made->property("folder").toUrl(), home);
+}
+
+// Showing an armed dialog opens the platform's picker once the current event
+// is done, as a save dialog only for a file to write; the last arming call
+// decides. Shown while nothing is asked, it opens nothing.
+TEST(FilePicker, ShowsTheDialogOfThePick)
+{
+    using namespace filepickertest;
+    PickerScene scene;
+    ASSERT_NE(scene.picker, nullptr) << scene.errors;
+    std::vector<std::string> shown;
+    qml::FileDialogWrapper::setPicker([&shown](const QUrl&, const QStringList&, bool forSaving) {
+        shown.push_back(forSaving ? "save" : "open");
+    });
+    struct Case
+    {
+        std::vector<const char*> arming;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {{"file"}, {"open"}},
+        {{"project"}, {"open"}},
+        {{"save"}, {"save"}},
+        {{"save", "file"}, {"open"}},
+        {{"file", "save"}, {"save"}},
+        {{}, {}},
+    };
+    for (const Case& one : cases)
+    {
+        SCOPED_TRACE(one.arming.empty() ? "nothing asked" : one.arming.back());
+        shown.clear();
+        for (const char* kind : one.arming)
+            scene.arm(kind);
+        scene.made->setProperty("visible", true);
+        EXPECT_TRUE(shown.empty()) << "opened inside the write";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown, one.shown);
+        scene.made->setProperty("visible", false);
+        scene.app.application.onFilePicked(std::string());
+        scene.journal();
+    }
+    qml::FileDialogWrapper::setPicker(nullptr);
 }

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -29,10 +30,12 @@ protected:
         HD_REQUIRE_PROGRAM_DISPLAY(tools, reason);
     }
 
-    // Starts the program and waits for the log line and its window.
-    bool launch(const std::string& ready)
+    // Starts the program, in English with the variables of `environment`
+    // added, and waits for the log line and its window.
+    bool launch(const std::string& ready, std::map<std::string, std::string> environment = {})
     {
-        program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+        environment.emplace("LANGUAGE", "en");
+        program = harness.start({HD_PROGRAM_PATH, "-console"}, "", environment);
         if (!program->waitForOutput(ready, std::chrono::seconds(120)))
             return false;
         window = harness.waitForWindow("Casabloc", std::chrono::seconds(60));

@@ -1,14 +1,15 @@
 #pragma once
 
-// Where the plan editor's, the projects screen's and the gallery screen's
-// driven controls are, for tests that click them: each control's objectName
-// and its centre in the 1024 x 600 window of a first start, with the state
-// the window must be in for it to show. The suite UiLayout checks the rows
-// of the states without a selection in the plan and those of the projects
-// screen against the running user interface, the suite SelectionPanel those
-// of a selection in the fixture project (one room, a sofa in it), the suite
-// GalleryScreen the gallery screen's way back, the suite PrintOrderScreens
-// those of the 3D-print order.
+// Where the plan editor's, the projects screen's, the gallery screen's and
+// the share screen's driven controls are, for tests that click them: each
+// control's objectName and its centre in the 1024 x 600 window of a first
+// start, with the state the window must be in for it to show. The suite
+// UiLayout checks the rows of the states without a selection in the plan and
+// those of the projects screen against the running user interface, the
+// suite SelectionPanel those of a selection in the fixture project (one
+// room, a sofa in it), the suite GalleryScreen the gallery screen's way
+// back, the suite PrintOrderScreens those of the 3D-print order, the suite
+// ShareScreen the share screen's rows.
 namespace testsupport
 {
 namespace uilayout
@@ -52,6 +53,9 @@ enum EUiState
     eUiStatePrintAccount,
     eUiStatePrintRecap,
     eUiStatePrintPopup,
+    // The share screen over the plan; the same with pictures in its strip.
+    eUiStateShare,
+    eUiStateShareScreenshots,
 };
 
 struct Control
@@ -217,6 +221,29 @@ constexpr Control kPrintPromoApply{"printPromoCodeButton", 678, 340, eUiStatePri
 constexpr Control kPrintOrder{"printOrderButton", 638, 484, eUiStatePrintRecap};
 constexpr Control kPrintPopupOk{"printPopupOkButton", 628, 368, eUiStatePrintPopup};
 
+// The share screen.
+// Its entry on the plan's bottom row, left of "publish"; in 3D right of it.
+constexpr Control kShare{"shareButton", 560, 572, eUiStatePlan};
+constexpr Control kShare3D{"shareButton", 776, 572, eUiState3D};
+constexpr Control kShareBack{"shareBackButton", 72, 32, eUiStateShare};
+constexpr Control kShareTake{"shareTakeButton", 96, 120, eUiStateShare};
+constexpr Control kShareTakePlan{"shareTakePlanButton", 264, 120, eUiStateShare};
+constexpr Control kShareRemove{"shareRemoveButton", 422, 120, eUiStateShare};
+constexpr Control kShareRemoveAll{"shareRemoveAllButton", 570, 120, eUiStateShare};
+constexpr Control kSharePrintSave{"sharePrintSaveButton", 131, 364, eUiStateShare};
+constexpr Control kSharePrint{"sharePrintButton", 131, 412, eUiStateShare};
+constexpr Control kShareObj{"shareObjButton", 385, 364, eUiStateShare};
+constexpr Control kShareVr{"shareVrButton", 385, 412, eUiStateShare};
+constexpr Control kShareSaveCopy{"shareSaveCopyButton", 639, 364, eUiStateShare};
+constexpr Control kShareSupport{"shareSupportButton", 893, 364, eUiStateShare};
+constexpr Control kShareAttachProject{"shareAttachProjectCheck", 893, 412, eUiStateShare};
+// The strip's pictures lie in a row from the first, kScreenshotStep apart,
+// each kScreenshotWidth by kScreenshotHeight.
+constexpr Control kShareFirstScreenshot{"screenshotTile", 96, 210, eUiStateShareScreenshots};
+constexpr int kScreenshotStep = 168;
+constexpr int kScreenshotWidth = 160;
+constexpr int kScreenshotHeight = 120;
+
 constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallTool, kWireTool, kCommentTool,
                                  kSelectionTool3D, kPipetteTool, kUndo, kRedo, kViewSwitch, kViewSwitch3D, kOrbit,
                                  kWalk, kStoreyLabel, kStoreyUp, kStoreyDown, kStoreyDelete, kStoreyDeleteConfirm,
@@ -244,7 +271,11 @@ constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallT
                                  kPrintMaterialColor, kPrintMaterialPlain, kPrintPreviewContinue, kPrintEmail,
                                  kPrintName, kPrintAddress, kPrintPostCode, kPrintCity, kPrintState, kPrintDistrict,
                                  kPrintPhone, kPrintCountry, kPrintExpress, kPrintAccountContinue, kPrintTotal,
-                                 kPrintPromoCode, kPrintPromoApply, kPrintOrder, kPrintPopupOk};
+                                 kPrintPromoCode, kPrintPromoApply, kPrintOrder, kPrintPopupOk,
+                                 // The share screen.
+                                 kShare, kShare3D, kShareBack, kShareTake, kShareTakePlan, kShareRemove,
+                                 kShareRemoveAll, kSharePrintSave, kSharePrint, kShareObj, kShareVr, kShareSaveCopy,
+                                 kShareSupport, kShareAttachProject, kShareFirstScreenshot};
 
 // The part of the window no control may cover: the plan's drawing area
 // (the settings panel, while open, stands over it).

@@ -30,18 +30,8 @@ namespace ui_layout_test
 {
 using namespace testsupport::uilayout;
 
+using testsupport::anyItem;
 using testsupport::visibleItem;
-
-// The item of that name in the item tree, visible or not, or null.
-QQuickItem* anyItem(QQuickItem* root, const char* objectName)
-{
-    if (root->objectName() == QLatin1String(objectName))
-        return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = anyItem(child, objectName))
-            return found;
-    return nullptr;
-}
 
 bool panelState(EUiState state)
 {
@@ -231,6 +221,10 @@ const char* stateName(EUiState state)
         return "print recap";
     case eUiStatePrintPopup:
         return "print popup";
+    case eUiStateShare:
+        return "share";
+    case eUiStateShareScreenshots:
+        return "share, screenshots taken";
     }
     return "";
 }
@@ -238,16 +232,7 @@ const char* stateName(EUiState state)
 // Every row of the state is a visible item centred where the table says.
 void expectRowsPlaced(QQuickItem* root, EUiState state)
 {
-    for (const Control& control : kControls)
-    {
-        if (control.state != state)
-            continue;
-        QQuickItem* item = visibleItem(root, control.objectName);
-        ASSERT_NE(item, nullptr) << control.objectName << " in " << stateName(state);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2.0, item->height() / 2.0));
-        EXPECT_LE(std::abs(centre.x() - control.x), 2.0) << control.objectName << " in " << stateName(state);
-        EXPECT_LE(std::abs(centre.y() - control.y), 2.0) << control.objectName << " in " << stateName(state);
-    }
+    testsupport::expectRowsPlaced(root, state, stateName(state));
 }
 } // namespace ui_layout_test
 

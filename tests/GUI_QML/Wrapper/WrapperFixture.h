@@ -9,6 +9,7 @@
 #include "PlatformTestSupport.h"
 #include "ProgramHarness.h"
 #include "TestData.h"
+#include "UiLayout.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -206,6 +208,33 @@ inline QQuickItem* visibleItem(QQuickItem* root, const char* objectName)
         if (QQuickItem* found = visibleItem(child, objectName))
             return found;
     return nullptr;
+}
+
+// The item of that name in the item tree, visible or not, or null.
+inline QQuickItem* anyItem(QQuickItem* root, const char* objectName)
+{
+    if (root->objectName() == QLatin1String(objectName))
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = anyItem(child, objectName))
+            return found;
+    return nullptr;
+}
+
+// Every row of the layout table for the state is a visible item centred
+// where the table says; `stateName` names the state in the failures.
+inline void expectRowsPlaced(QQuickItem* root, uilayout::EUiState state, const char* stateName)
+{
+    for (const uilayout::Control& control : uilayout::kControls)
+    {
+        if (control.state != state)
+            continue;
+        QQuickItem* item = visibleItem(root, control.objectName);
+        ASSERT_NE(item, nullptr) << control.objectName << " in " << stateName;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2.0, item->height() / 2.0));
+        EXPECT_LE(std::abs(centre.x() - control.x), 2.0) << control.objectName << " in " << stateName;
+        EXPECT_LE(std::abs(centre.y() - control.y), 2.0) << control.objectName << " in " << stateName;
+    }
 }
 
 // Records what the wrapper asks of its items.
