@@ -54,6 +54,13 @@ Item {
         printableObjExporter.retrieveRooms()
     }
 
+    // A room or room set left out or taken back: the last refusal's
+    // message goes, and comes back when this one is refused too.
+    function exclude(change) {
+        printableObjExporter.oneRoomRequired = false
+        change()
+    }
+
     // The step before the one shown; the payment goes back to the recap.
     function previous() {
         printableObjExporter.previewStep = Math.min(step, 3) - 1
@@ -373,7 +380,7 @@ Item {
                     font.bold: true
                     text: qsTr("PRINT3D_ROOM_SET") + " " + (model.roomSetIndex + 1)
                     checked: !model.isRoomSetExcluded
-                    onToggled: model.isRoomSetExcluded = !checked
+                    onToggled: screen.exclude(function() { model.isRoomSetExcluded = !checked })
                 }
                 CheckBox {
                     objectName: "printRoomCheck"
@@ -383,7 +390,7 @@ Item {
                     enabled: model.roomIsTogglable
                     text: model.roomName + "  " + model.roomSurface
                     checked: !model.isExcluded
-                    onToggled: model.isExcluded = !checked
+                    onToggled: screen.exclude(function() { model.isExcluded = !checked })
                 }
             }
         }

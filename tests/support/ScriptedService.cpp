@@ -1,8 +1,5 @@
 #include "ScriptedService.h"
 
-#include <QBuffer>
-#include <QColor>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -322,15 +319,15 @@ body { margin: 0; background: #2a6f4e; font-family: sans-serif; }
 </style></head>
 <body><a id="pay" href="fabzat://paymentdone?merchantReference=31&authResult=AUTHORISED">pay</a></body></html>)";
 
+// A texture of the content server, as any name asks for it: a PNG of 4 x 4
+// orange pixels.
 QByteArray texturePicture()
 {
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(QColor(200, 120, 40));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    static const char kPng[] = "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00"
+                               "\x04\x00\x00\x00\x04\x08\x02\x00\x00\x00\x26\x93\x09\x29\x00\x00\x00\x10"
+                               "\x49\x44\x41\x54\x78\xda\x63\x38\x51\xa1\x01\x47\x0c\xc4\x71\x00\x53\x52"
+                               "\x16\x81\xf1\xab\xa1\x40\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    return QByteArray(kPng, int(sizeof(kPng)) - 1);
 }
 } // namespace
 

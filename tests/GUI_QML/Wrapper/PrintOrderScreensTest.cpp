@@ -2,8 +2,9 @@
 // process, with the print order on the scripted fake (content server and
 // order service in one): each step's screen loads without a QML warning,
 // its driven controls are where the layout table says, the views of the
-// four print models show what the fake and the project give them, and the
-// paid order's popup leads back to the plan. A
+// four print models show what the fake and the project give them, a
+// room's check box leaves it out and takes it back, and the paid order's
+// popup leads back to the plan. A
 // suite of its own (the payment page starts the web engine, once per
 // process).
 #include "Core/Settings/ServiceSettings.h"
@@ -35,22 +36,37 @@ namespace print_order_screens_test
 {
 namespace ui = testsupport::uilayout;
 
-// The "text" of every visible item of that name, in the item tree's order.
-void shownTexts(QQuickItem* root, const char* objectName, std::vector<std::string>& texts)
+// Every visible item of that name, in the item tree's order.
+void shownItems(QQuickItem* root, const char* objectName, std::vector<QQuickItem*>& items)
 {
     if (!root->isVisible())
         return;
     if (root->objectName() == QLatin1String(objectName))
-        texts.push_back(root->property("text").toString().toStdString());
+        items.push_back(root);
     for (QQuickItem* child : root->childItems())
-        shownTexts(child, objectName, texts);
+        shownItems(child, objectName, items);
 }
 
+std::vector<QQuickItem*> shownItems(QQuickItem* root, const char* objectName)
+{
+    std::vector<QQuickItem*> items;
+    shownItems(root, objectName, items);
+    return items;
+}
+
+// Their "text".
 std::vector<std::string> shownTexts(QQuickItem* root, const char* objectName)
 {
     std::vector<std::string> texts;
-    shownTexts(root, objectName, texts);
+    for (QQuickItem* item : shownItems(root, objectName))
+        texts.push_back(item->property("text").toString().toStdString());
     return texts;
+}
+
+// A check box toggled as a click toggles it.
+bool toggle(QQuickItem* check)
+{
+    return QMetaObject::invokeMethod(check, "toggle") && QMetaObject::invokeMethod(check, "toggled");
 }
 
 // The rows of the layout table for the state that are not a visible item
@@ -131,6 +147,18 @@ TEST(PrintOrderScreens, EachStepLoadsWithoutWarningAndItsViewsShowTheFakesRows)
     EXPECT_EQ(shownTexts(root, "printPreviewPriceLabel"),
               std::vector<std::string>{"Price: " + print.price().toStdString()});
     EXPECT_EQ(misplacedRows(root, ui::eUiStatePrintPreview), std::vector<std::string>{});
+
+    // The rooms' check boxes: the first room left out and taken back, the
+    // other one printed throughout.
+    const auto roomChecks = [&] { return shownItems(root, "printRoomCheck"); };
+    const auto checked = [&](size_t row) { return roomChecks().at(row)->property("checked").toBool(); };
+    ASSERT_EQ(roomChecks().size(), 2u);
+    EXPECT_TRUE(roomChecks()[0]->isEnabled() && roomChecks()[1]->isEnabled());
+    ASSERT_TRUE(toggle(roomChecks()[0]));
+    ASSERT_TRUE(runEventsUntil([&] { return roomChecks().size() == 2 && !checked(0) && checked(1); }));
+    ASSERT_TRUE(toggle(roomChecks()[0]));
+    ASSERT_TRUE(runEventsUntil([&] { return roomChecks().size() == 2 && checked(0) && checked(1); }));
+    EXPECT_EQ(testsupport::visibleItem(root, "printOneRoomRequiredLabel"), nullptr);
 
     // The account: the fake's one country chosen in the list.
     ASSERT_TRUE(click(root, ui::kPrintPreviewContinue.objectName));
