@@ -310,7 +310,10 @@ TEST_F(OrderClient, UntrustedCertificateEndsTheExchange)
     }
     ScriptedService service(&identity);
     scriptConnection(service);
-    environment.writeSettings(service.base());
+    // A sanitized TLS handshake on a loaded machine can outlast the fixture's
+    // half-second transfer timeout, and the retry it causes would ask the
+    // service twice.
+    environment.writeSettings(service.base(), {{core::ServiceSettings::kTransferTimeout, "30000"}});
 
     {
         testsupport::LogCapture capture;
@@ -374,13 +377,21 @@ TEST_F(OrderClient, LogHoldsNoTokenOrSecret)
 
 TEST_F(OrderClient, DerivedPasswordIsTheBase64OfTheLowerCaseMd5)
 {
-    QProcess shell;
-    shell.start("sh", {"-c", "printf %s a@b.com | md5sum | xxd -r -p | base64"});
-    ASSERT_TRUE(shell.waitForFinished(60000));
-    const QString reference = QString::fromLatin1(shell.readAllStandardOutput()).trimmed();
-    ASSERT_EQ(reference.size(), 24) << reference.toStdString();
-    EXPECT_EQ(Peer::derivePassword("a@b.com"), reference);
-    EXPECT_EQ(Peer::derivePassword("A@B.com"), reference);
+    // The references are the base64 of the MD5 digests of the lower-case
+    // addresses, computed once outside the program (digests in hex beside them).
+    struct Row
+    {
+        const char* email;
+        const char* password;
+    };
+    const Row rows[] = {
+        {"a@b.com", "NXog6MVuadb5c00j75UX6A=="},           // 357a20e8c56e69d6f9734d23ef9517e8
+        {"A@B.com", "NXog6MVuadb5c00j75UX6A=="},           // the same address in capitals
+        {"user@example.test", "COpcGCBugAal88pn5dhE3Q=="}, // 08ea5c18206e8006a5f3ca67e5d844dd
+        {"User@Example.TEST", "COpcGCBugAal88pn5dhE3Q=="},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Peer::derivePassword(row.email).toStdString(), row.password) << row.email;
 }
 
 TEST_F(OrderClient, LoginCacheKeepsOnlyWhatCannotBeDerived)
