@@ -9,7 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
+
+// Libraries stay loaded until the process ends: this definition takes the
+// place of the C library's for the whole process. Mesa unloads its software
+// GL driver when Qt closes the display at exit, and the blocks the driver
+// still held from its own globals then look leaked, from a module the leak
+// checker can no longer name, so no suppression could match them. Loaded,
+// they stay reachable and anything really leaked keeps its library's name.
+extern "C" int dlclose(void* handle) noexcept
+{
+    (void)handle;
+    return 0;
+}
 
 // The engine and the font configuration it loads keep blocks of their own
 // until the process ends; so does the undefined-behaviour checker's runtime
