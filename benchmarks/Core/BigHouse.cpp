@@ -278,11 +278,11 @@ void SwitchTo2D(benchmark::State& state)
     switchBetween(state, core::eEditionModeState3D, core::eEditionModeState2D);
 }
 BENCHMARK(SwitchTo2D)->Name("BigHouse/SwitchTo2D")->Arg(200)->Iterations(3)->Unit(benchmark::kMillisecond);
-// The house of the size as the current project, saved once.
-core::Project* houseProject(BigHouseSite& house, const arch_test::HouseSize& size)
+// The house of the size as a new current project of the name, saved once.
+core::Project* houseProject(BigHouseSite& house, const arch_test::HouseSize& size, const std::string& name)
 {
     core::ProjectManager& projects = *core::ProjectManager::instance();
-    const int index = projects.createNewProjectAsCurrent("BigHouse", "", false);
+    const int index = projects.createNewProjectAsCurrent(name, "", false);
     core::Project* project = projects.getProjectAt(index);
     if (!project)
         return nullptr;
@@ -297,7 +297,7 @@ void Save(benchmark::State& state)
 {
     BigHouseSite& house = site();
     core::ProjectManager& projects = *core::ProjectManager::instance();
-    if (!houseProject(house, houseOfRooms(state.range(0))))
+    if (!houseProject(house, houseOfRooms(state.range(0)), "BigHouse saved"))
     {
         state.SkipWithError("the house's project was not made");
         return;
@@ -316,7 +316,7 @@ void Open(benchmark::State& state)
 {
     BigHouseSite& house = site();
     core::ProjectManager& projects = *core::ProjectManager::instance();
-    core::Project* project = houseProject(house, houseOfRooms(state.range(0)));
+    core::Project* project = houseProject(house, houseOfRooms(state.range(0)), "BigHouse opened");
     if (!project)
     {
         state.SkipWithError("the house's project was not made");
