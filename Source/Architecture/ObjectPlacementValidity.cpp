@@ -3,15 +3,25 @@
 #include "Architecture/ConstraintSurface.h"
 #include "Architecture/SiteBounds.h"
 #include "Architecture/Storey.h"
+#include "Math/AABB2.h"
 #include "Math/Plane.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace arch
 {
 namespace
 {
+// The placement among the walls near the proposed place: how many moves of
+// the search distance the neighbourhood covers, the slack added to it (the
+// walls' own thickness around their carrying nodes), and the search
+// distance beyond which every wall is taken as before.
+constexpr float NEAR_PLACEMENT_MOVES = 4.0f;
+constexpr float NEAR_PLACEMENT_SLACK = 1.0f;
+constexpr float NEAR_PLACEMENT_MAX_REACH = 50.0f;
+
 // Which candidate surfaces an object of a type may be placed against, in
 // the order of the storey's collection flags.
 struct CandidateFlags
@@ -116,10 +126,42 @@ void Object::computeConstraints2ForTransform(math::Transform3& result, const mat
 {
     const CandidateFlags f = candidateFlags(mConstraintType);
     std::vector<ConstraintSurface> candidates;
-    storey()->collectConstraintSurfaces(f.wallSides, f.wallCenters, f.ceilingSidesOnly, f.roofEdges, f.gables,
-                                        f.objectSidesOut, f.objectCentersOut, f.objectSidesIn, f.objectBooleans,
-                                        f.roofTops, f.roofs, f.otherObjects, f.floors, f.ceilings, facingWallsOnly,
-                                        point, visibleOnly, this, candidates);
+    const auto collect = [&](const math::AABB2* region) {
+        candidates.clear();
+        storey()->collectConstraintSurfaces(f.wallSides, f.wallCenters, f.ceilingSidesOnly, f.roofEdges, f.gables,
+                                            f.objectSidesOut, f.objectCentersOut, f.objectSidesIn, f.objectBooleans,
+                                            f.roofTops, f.roofs, f.otherObjects, f.floors, f.ceilings,
+                                            facingWallsOnly, point, visibleOnly, this, candidates, region);
+    };
+    // A wall surface can hold the object only where the object, moved less
+    // than the search distance per surface it reaches, overlaps it: when the
+    // overlap is required, the walls near the proposed place are enough. The
+    // neighbourhood reaches the object's size and a few such moves; a
+    // placement that moved through more of them than the neighbourhood
+    // covers is made again among every wall, so the result never differs.
+    const float reach = std::abs(searchDistance);
+    const bool nearOnly = requireOverlap && std::isfinite(reach) && reach < NEAR_PLACEMENT_MAX_REACH;
+    float objectRadius = 0.0f;
+    float margin = 0.0f;
+    if (nearOnly)
+    {
+        const math::Vector3<float>& scale = proposed.scale;
+        const float largest = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+        for (const float x : {mLocalBox.minimum.x, mLocalBox.maximum.x})
+            for (const float y : {mLocalBox.minimum.y, mLocalBox.maximum.y})
+                for (const float z : {mLocalBox.minimum.z, mLocalBox.maximum.z})
+                    objectRadius = std::max(objectRadius, math::Vector3<float>(x, y, z).length() * largest);
+        margin = objectRadius + NEAR_PLACEMENT_MOVES * reach + NEAR_PLACEMENT_SLACK;
+    }
+    const bool regionUsable = nearOnly && std::isfinite(margin);
+    if (regionUsable)
+    {
+        const math::Vector3<float>& at = proposed.position;
+        const math::AABB2 region({at.x - margin, at.y - margin}, {at.x + margin, at.y + margin});
+        collect(&region);
+    }
+    else
+        collect(nullptr);
 
     const Storey::ObjectBoxFunction whenFree = [this, forPlacement](const ConstraintSurface& surface,
                                                                     const math::Transform3& at) {
@@ -134,6 +176,17 @@ void Object::computeConstraints2ForTransform(math::Transform3& result, const mat
     result = Storey::placeObjectOnSurfaces(whenFree, whenAttached, &previous, &proposed, preferred, ignored,
                                            searchDistance, oneSidedWhenFree, oneSidedWhenAttached, requireOverlap,
                                            mConstraintType, orientToWalls, true, candidates, contacts);
+    // Each pass moved the object less than the reach; the passes' last
+    // place, one reach more, must stay inside the neighbourhood.
+    const float travelled = objectRadius + float(contacts.size() + 1) * reach + NEAR_PLACEMENT_SLACK;
+    if (regionUsable && !(travelled <= margin))
+    {
+        collect(nullptr);
+        result = Storey::placeObjectOnSurfaces(whenFree, whenAttached, &previous, &proposed, preferred, ignored,
+                                               searchDistance, oneSidedWhenFree, oneSidedWhenAttached,
+                                               requireOverlap, mConstraintType, orientToWalls, true, candidates,
+                                               contacts);
+    }
 
     // The solver never approaches a surface straight up, so an object
     // standing in the open (in the middle of a room, on the bare ground)

@@ -1386,9 +1386,15 @@ namespace arch
 void Storey::onObjectAABBChanged(Object* object)
 {
     if (isValidBox(object->lastAABB()))
+    {
         mObjectIndex->remove(planBox(object->lastAABB()), object);
+        touchObjectCells(planBox(object->lastAABB()));
+    }
     if (isValidBox(object->cachedAABB()))
+    {
         mObjectIndex->insert(planBox(object->cachedAABB()), object);
+        touchObjectCells(planBox(object->cachedAABB()));
+    }
 }
 
 void Storey::onObjectAABBDirty(Object* object)
@@ -1397,6 +1403,118 @@ void Storey::onObjectAABBDirty(Object* object)
         return;
     bumpRevision(mObjectRevision);
     mPendingObjects.insert(object);
+}
+
+// A cell's value counts the changes of the index inside it; evaluating it
+// first brings the index up to date. Its binding reads the storey's object
+// revision, so any change makes the cell dirty, and a reader of the cell only
+// maybe dirty: the reader runs again only when the count of one of its cells
+// moved.
+class Storey::ObjectCell
+{
+public:
+    explicit ObjectCell(Storey* storey) : mStorey(storey) {}
+    unsigned binding()
+    {
+        mStorey->flushObjects();
+        return changes;
+    }
+    void emptySlot() {}
+
+    Storey* mStorey;
+    unsigned changes = 0;
+    utilities::Property<unsigned, ObjectCell, &ObjectCell::binding, &ObjectCell::emptySlot> value{this};
+};
+
+namespace
+{
+// The side of an object cell: a few rooms.
+constexpr float OBJECT_CELL_SIZE = 8.0f;
+// Beyond this many cells a query reads the whole index's revision.
+constexpr int64_t MAX_OBJECT_CELLS = 64;
+
+struct CellRange
+{
+    int64_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool valid = false;
+    int64_t count() const { return valid ? (x1 - x0 + 1) * (y1 - y0 + 1) : 0; }
+};
+
+CellRange cellRange(const math::AABB2& box)
+{
+    CellRange range;
+    const float limit = 1.0e6f;
+    for (float value : {box.minimum.x, box.minimum.y, box.maximum.x, box.maximum.y})
+        if (!(std::abs(value) < limit))
+            return range;
+    if (!(box.minimum.x <= box.maximum.x) || !(box.minimum.y <= box.maximum.y))
+        return range;
+    range.x0 = int64_t(std::floor(box.minimum.x / OBJECT_CELL_SIZE));
+    range.y0 = int64_t(std::floor(box.minimum.y / OBJECT_CELL_SIZE));
+    range.x1 = int64_t(std::floor(box.maximum.x / OBJECT_CELL_SIZE));
+    range.y1 = int64_t(std::floor(box.maximum.y / OBJECT_CELL_SIZE));
+    range.valid = true;
+    return range;
+}
+
+// The cell's two indices (within 32 bits: the range keeps to a million
+// metres) in one key.
+uint64_t cellKey(int64_t x, int64_t y)
+{
+    return (uint64_t(uint32_t(int32_t(x))) << 32) | uint64_t(uint32_t(int32_t(y)));
+}
+} // namespace
+
+void Storey::recordObjectCells(const math::AABB2& box)
+{
+    const CellRange range = cellRange(box);
+    if (!range.valid || range.count() > MAX_OBJECT_CELLS)
+    {
+        flushObjects();
+        return;
+    }
+    for (int64_t x = range.x0; x <= range.x1; ++x)
+        for (int64_t y = range.y0; y <= range.y1; ++y)
+        {
+            std::unique_ptr<ObjectCell>& cell = mObjectCells[cellKey(x, y)];
+            if (!cell)
+                cell = std::make_unique<ObjectCell>(this);
+            cell->value.get();
+        }
+    // An object whose transform was being evaluated stays queued with no
+    // change of the revision: the query looks at it again, as it always did.
+    if (!mPendingObjects.empty())
+        flushObjects();
+}
+
+void Storey::touchObjectCells(const math::AABB2& box)
+{
+    const CellRange range = cellRange(box);
+    if (!range.valid || range.count() > MAX_OBJECT_CELLS * MAX_OBJECT_CELLS)
+    {
+        // Too wide to walk: every cell counts the change.
+        for (auto& entry : mObjectCells)
+            ++entry.second->changes;
+        return;
+    }
+    if (range.count() > int64_t(mObjectCells.size()))
+    {
+        for (auto& entry : mObjectCells)
+        {
+            const int64_t x = int32_t(uint32_t(entry.first >> 32));
+            const int64_t y = int32_t(uint32_t(entry.first & 0xffffffffu));
+            if (x >= range.x0 && x <= range.x1 && y >= range.y0 && y <= range.y1)
+                ++entry.second->changes;
+        }
+        return;
+    }
+    for (int64_t x = range.x0; x <= range.x1; ++x)
+        for (int64_t y = range.y0; y <= range.y1; ++y)
+        {
+            const auto found = mObjectCells.find(cellKey(x, y));
+            if (found != mObjectCells.end())
+                ++found->second->changes;
+        }
 }
 
 void Storey::flushObjects()
@@ -1417,7 +1535,7 @@ void Storey::flushObjects()
 
 void Storey::queryObjects(const math::AABB2& box, float bottom, float height, std::vector<Object*>& out)
 {
-    flushObjects();
+    recordObjectCells(box);
     std::vector<Object*> candidates;
     mObjectIndex->query(box, candidates);
     for (Object* object : candidates)
@@ -1431,7 +1549,7 @@ void Storey::queryObjects(const math::AABB2& box, float bottom, float height, st
 void Storey::queryObjectsInRing(const math::Ring2<float>& ring, float bottom, float height,
                                 const std::function<bool(Object*)>& filter, std::vector<Object*>& out)
 {
-    flushObjects();
+    recordObjectCells(math::AABB2::fromPoints(ring));
     // A key box that meets the ring meets the ring's box too.
     std::vector<Object*> candidates;
     mObjectIndex->queryInRing(ring, candidates);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace math
@@ -557,13 +558,15 @@ public:
     // (objectSidesOut, objectCentersOut, objectSidesIn, objectBooleans "Boolean_"),
     // roofs taking part with roofTops or roofs, the others with otherObjects;
     // the excluded object never takes part. visibleOnly asks the installed
-    // SceneQuery and skips what the scene does not show.
+    // SceneQuery and skips what the scene does not show. With a region, only
+    // the walls whose carrying node's footprint meets it (found in the node
+    // index) offer their surfaces, in the same order.
     void collectConstraintSurfaces(bool wallSides, bool wallCenters, bool ceilingSidesOnly, bool roofEdges,
                                    bool gables, bool objectSidesOut, bool objectCentersOut, bool objectSidesIn,
                                    bool objectBooleans, bool roofTops, bool roofs, bool otherObjects, bool floors,
                                    bool ceilings, bool facingWallsOnly, const math::Vector3<float>& point,
                                    bool visibleOnly, const Object* excludedObject,
-                                   std::vector<ConstraintSurface>& surfaces);
+                                   std::vector<ConstraintSurface>& surfaces, const math::AABB2* region = nullptr);
 
     // Debug dumps for the GeoGebra geometry tool (StoreyDumps.cpp) ------------
     //
@@ -700,6 +703,15 @@ private:
     // Reads the revision (recorded), evaluates every queued object's box
     // except those whose transform is being evaluated, which stay queued.
     void flushObjects();
+    // The object index seen per square cell of the plan: a query depends on
+    // the cells its box covers, so an object that moves or appears elsewhere
+    // leaves it clean (ObjectCells in Storey.cpp).
+    class ObjectCell;
+    // Records the read of every cell the box covers, creating them as
+    // needed; a box over too many cells depends on the whole index instead.
+    void recordObjectCells(const math::AABB2& box);
+    // Counts a change of the index inside the box in each cell it covers.
+    void touchObjectCells(const math::AABB2& box);
     // The candidates of queryNodes over the ring's box whose list altitude
     // passes the test and whose footprint crosses the ring.
     template <typename AltitudeTest>
@@ -734,6 +746,7 @@ private:
     std::vector<DetachedObject> mDetachedObjects;
     std::unique_ptr<BoxIndex<Object>> mObjectIndex;
     utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot> mObjectRevision{this, 0u};
+    std::unordered_map<uint64_t, std::unique_ptr<ObjectCell>> mObjectCells;
     utilities::Property<float, Storey, &Storey::indoorAreaSizeBinding, &Storey::emptySlot> mIndoorAreaSize{this};
     utilities::Property<float, Storey, &Storey::outdoorAreaSizeBinding, &Storey::emptySlot> mOutdoorAreaSize{this};
     utilities::Property<float, Storey, &Storey::wiresLengthBinding, &Storey::emptySlot> mWiresLength{this};

@@ -10,6 +10,7 @@
 #include "Architecture/Room.h"
 #include "Architecture/SceneQuery.h"
 #include "Architecture/Wall.h"
+#include "Math/AABB2.h"
 #include "Math/Constants.h"
 #include "Utilities/Log.h"
 
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 namespace arch
@@ -96,9 +98,28 @@ void Storey::collectConstraintSurfaces(bool wallSides, bool wallCenters, bool ce
                                        bool objectBooleans, bool roofTops, bool roofs, bool otherObjects,
                                        bool floors, bool ceilings, bool facingWallsOnly,
                                        const math::Vector3<float>& point, bool visibleOnly,
-                                       const Object* excludedObject, std::vector<ConstraintSurface>& surfaces)
+                                       const Object* excludedObject, std::vector<ConstraintSurface>& surfaces,
+                                       const math::AABB2* region)
 {
     const SceneView scene(mArchitecture ? mArchitecture->sceneQuery() : nullptr, visibleOnly);
+    // The node at the start of a side's segment carries the side's surfaces.
+    const auto carrierOf = [](Wall& wall, EWallSide side) -> const Node* {
+        const NodeAnchorSide* anchorSide = wall.getNodeAnchorSide(eControlPointStart, side);
+        if (!anchorSide)
+            return nullptr;
+        const NodeAnchor* anchor = anchorSide->anchor();
+        if (anchor && anchor->index() != eNodeAnchorNext)
+            anchor = anchor->linkedAnchor();
+        return anchor ? anchor->node() : nullptr;
+    };
+    std::unordered_set<const Node*> nearNodes;
+    if (region && (wallSides || wallCenters || roofEdges))
+    {
+        std::vector<Node*> found;
+        queryNodes(*region, found);
+        nearNodes.insert(found.begin(), found.end());
+    }
+    const auto isNear = [&](const Node* carrier) { return !region || nearNodes.count(carrier) > 0; };
 
     if (wallSides || wallCenters || roofEdges)
     {
@@ -110,6 +131,8 @@ void Storey::collectConstraintSurfaces(bool wallSides, bool wallCenters, bool ce
             listed[{surfaces[i].element, surfaces[i].id}].push_back(i);
         for (Wall* wall : walls())
         {
+            if (region && !isNear(carrierOf(*wall, eWallSideLeft)) && !isNear(carrierOf(*wall, eWallSideRight)))
+                continue;
             if (wall->isSlab() || !scene.wallShown(*wall))
                 continue;
             bool ceilingVisible[2];
@@ -123,15 +146,8 @@ void Storey::collectConstraintSurfaces(bool wallSides, bool wallCenters, bool ce
             {
                 if (restrict && !ceilingVisible[side == eWallSideLeft ? 0 : 1])
                     continue;
-                const NodeAnchorSide* anchorSide = wall->getNodeAnchorSide(eControlPointStart, side);
-                if (!anchorSide)
-                    continue;
-                // The node at the start of the segment carries its surfaces.
-                const NodeAnchor* anchor = anchorSide->anchor();
-                if (anchor && anchor->index() != eNodeAnchorNext)
-                    anchor = anchor->linkedAnchor();
-                const Node* carrier = anchor ? anchor->node() : nullptr;
-                if (!carrier)
+                const Node* carrier = carrierOf(*wall, side);
+                if (!carrier || !isNear(carrier))
                     continue;
                 const char* sideName = Wall::isNodeAnchorSideOfWall(*wall, *carrier, side) == eNodeAnchorSideLeft
                                            ? "eNodeAnchorSideLeft"

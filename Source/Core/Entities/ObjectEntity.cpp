@@ -88,20 +88,6 @@ void ObjectEntity::forEachDrawnSubEntity(Call&& call) const
         call(*part);
 }
 
-void ObjectEntity::addedToScene()
-{
-    ElementEntity::addedToScene();
-    if (StoreyNode* node = storeyNode())
-        node->addListener(this);
-}
-
-void ObjectEntity::removedFromScene()
-{
-    if (StoreyNode* node = storeyNode())
-        node->removeListener(this);
-    ElementEntity::removedFromScene();
-}
-
 void ObjectEntity::addLight(engine3D::Light* light)
 {
     forEachDrawnSubEntity([light](SubEntity& part) { part.addLight(light); });

@@ -5,7 +5,6 @@
 #include "Architecture/ObjectConstraint2.h"
 #include "Architecture/ObjectListener.h"
 #include "Core/Entities/ElementEntity.h"
-#include "Core/Entities/StoreyNodeListener.h"
 #include "Math/Plane.h"
 #include "Math/PlaneClipping.h"
 #include "Math/Polygon.h"
@@ -72,7 +71,7 @@ class ObjectCotationEntity;
 //
 // The entity owns its scene node and a second one, positionNode, both hung
 // under the site's root node while the entity lives.
-class ObjectEntity : public ElementEntity, public arch::ObjectListener, public StoreyNodeListener
+class ObjectEntity : public ElementEntity, public arch::ObjectListener
 {
 public:
     using MaterialNames = std::map<std::string, std::string>;
@@ -140,9 +139,6 @@ public:
     // scene nodes, the parts and the mesh copies.
     ~ObjectEntity() override;
 
-    // Registers with the storey node as its listener, and leaves it again.
-    void addedToScene() override;
-    void removedFromScene() override;
     // The parts' visibility follows the object alone.
     void setSubEntitiesVisible(bool) override {}
     // Shows or hides the parts the printable-model export walks.
@@ -171,9 +167,6 @@ public:
 
     // Places the scene nodes for the object's new transform.
     void objectChanged(arch::Object* object, const math::Transform3& transform) override;
-    // The entity listens to its storey node but reacts to nothing.
-    void entityAdded(ElementEntity*) override {}
-    void entityRemoved(ElementEntity*) override {}
 
     // The bound object, read with dependency recording; null once it goes.
     arch::Object* getObject() const;

@@ -23,6 +23,7 @@
 #include "Utilities/Log.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace core
@@ -43,12 +44,14 @@ ElementEntity* entityOf(const arch::Element* element)
     return static_cast<ElementEntity*>(element->getEntity());
 }
 
+// Searches from the back: the last added goes first when a node is torn
+// down, which keeps the teardown linear.
 template <typename EntityType>
 void eraseOne(std::vector<EntityType*>& list, const ElementEntity* entity)
 {
-    const auto found = std::find(list.begin(), list.end(), entity);
-    if (found != list.end())
-        list.erase(found);
+    const auto found = std::find(list.rbegin(), list.rend(), entity);
+    if (found != list.rend())
+        list.erase(std::next(found).base());
 }
 
 // The entity as the class a pool holds.
@@ -216,17 +219,23 @@ template <typename Call>
 void StoreyNode::notifyListeners(uint64_t serialLimit, Call&& call)
 {
     // The registrations are ordered by serial; the walk resumes after the
-    // last serial called, so it survives any change of the list. A listener
-    // removed meanwhile is skipped, since it may be gone.
-    uint64_t next = 0;
-    for (;;)
+    // last serial called, so it survives any change of the list. While the
+    // list keeps still the next entry is the one after the last called, so
+    // the walk visits each entry once; only after a change does it look the
+    // place up again, by serial. A listener removed meanwhile is skipped,
+    // since it may be gone.
+    const auto after = [this](uint64_t serial) {
+        return std::upper_bound(mListeners.begin(), mListeners.end(), serial,
+                                [](uint64_t value, const ListenerEntry& entry) { return value < entry.serial; }) -
+               mListeners.begin();
+    };
+    size_t index = 0;
+    while (index < mListeners.size() && mListeners[index].serial < serialLimit)
     {
-        const auto entry = std::find_if(mListeners.begin(), mListeners.end(),
-                                        [next](const ListenerEntry& candidate) { return candidate.serial >= next; });
-        if (entry == mListeners.end() || entry->serial >= serialLimit)
-            return;
-        next = entry->serial + 1;
-        call(*entry->listener);
+        const uint64_t serial = mListeners[index].serial;
+        call(*mListeners[index].listener);
+        const bool unchanged = index < mListeners.size() && mListeners[index].serial == serial;
+        index = unchanged ? index + 1 : size_t(after(serial));
     }
 }
 
@@ -251,7 +260,8 @@ void StoreyNode::elementCreated(arch::Element* element)
 void StoreyNode::destroyEntityOf(arch::Element* element)
 {
     ElementEntity* entity = entityOf(element);
-    if (!entity || std::find(mEntities.begin(), mEntities.end(), entity) == mEntities.end())
+    // From the back, as eraseOne: a storey cleared goes last created first.
+    if (!entity || std::find(mEntities.rbegin(), mEntities.rend(), entity) == mEntities.rend())
         return;
     removeEntity(entity);
     delete entity;

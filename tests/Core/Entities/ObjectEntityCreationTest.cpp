@@ -89,8 +89,9 @@ TEST(ObjectEntityCreation, StoreyNotificationsBuildAndRemoveTheEntity)
         EXPECT_EQ(entity->sceneNode.get()->parent.value(), &scene.root());
         EXPECT_EQ(entity->positionNode()->parent.value(), &scene.root());
         EXPECT_EQ(scene.root().children.value().size(), rootChildren + 2);
-        const std::vector<core::StoreyNodeListener*> listeners = scene.node().listeners();
-        EXPECT_EQ(std::count(listeners.begin(), listeners.end(), entity), 1);
+        // Nothing the node announces concerns an object: its entity does not
+        // listen, so the node's notifications do not grow with the objects.
+        EXPECT_TRUE(scene.node().listeners().empty());
 
         if (withUndo)
             scene.undoStack->undo();

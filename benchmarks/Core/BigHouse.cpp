@@ -1,0 +1,342 @@
+// A big house as users draw them: the generated storey of the tests' house
+// generator (rooms of 4 m on a grid, a door and a window in each, furniture
+// spread over the rooms), saved once per size as the scene message a project
+// archive holds and loaded from it, as opening a project does.
+//
+// FirstFrame3D/<objects>: the load and the first 3D frame (200 rooms, 400
+// doors and windows, the rest furniture).
+// Frame3D/<objects>: one 3D frame after the first, the camera turning.
+// Teardown/<objects>: closing the loaded house.
+// PlaceOpening/<rooms>: a door placed on a wall of the middle room and moved
+// ten steps along it, a frame after each step, as a drag does.
+// SwitchTo3D/200 and SwitchTo2D/200: the mode switch and its first frame.
+// Save/200 and Open/200: the project of the house of 200 rooms written to
+// its archive and opened from it, with its first plan frame.
+//
+// The application runs as in the tests: started in an empty temporary home
+// on the program's resource package beside the program, its engine built on
+// the recording GL table (a frame draws nothing here).
+
+#include "BenchmarkSite.h"
+#include "GuiBenchmarkMain.h"
+#include "HouseGenerator.h"
+
+#include "Architecture/ConstraintSurface.h"
+#include "Architecture/Object.h"
+#include "Architecture/ObjectConstraint2.h"
+#include "Architecture/Storey.h"
+#include "Core/Application/Application.h"
+#include "Core/CameraManager.h"
+#include "Core/DatabaseManager/DatabaseManager.h"
+#include "Core/DatabaseManager/ObjectInformation.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Projects/Project.h"
+#include "Core/Projects/ProjectManager.h"
+#include "Core/Scene/SceneManager.h"
+#include "Core/Sites/ArchitectureSite.h"
+#include "Core/Sites/ArchitectureSiteManager.h"
+#include "Platform/DesktopSession.h"
+
+#include "Core/core.pb.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr float kFrame = 0.016f;
+
+class BigHouseSite : public benchsupport::BenchmarkSite
+{
+public:
+    BigHouseSite()
+    {
+        const core::DatabaseManager& catalogue = *application->databaseManager();
+        typeName = catalogue.objects().empty() ? std::string("box") : catalogue.objects().front()->id;
+    }
+    ~BigHouseSite()
+    {
+        application->shutdown();
+        application.reset();
+    }
+
+    arch::Storey& storey() const
+    {
+        return *manager->architectureSiteManager()->architectureSite()->currentStoreyNode()->storey();
+    }
+
+    // The saved scene of the house of that size, generated at the first ask.
+    const proto::core::SceneManager& saved(const arch_test::HouseSize& size)
+    {
+        const auto key = std::make_pair(size.rooms, size.furniture);
+        auto found = mSaved.find(key);
+        if (found != mSaved.end())
+            return found->second;
+        manager->architectureSiteManager()->createArchitectureSite();
+        application->beginCommandGroup("BigHouse::generate", false);
+        arch_test::HouseGenerator::build(storey(), size, typeName);
+        application->endCommandGroup();
+        proto::core::SceneManager& message = mSaved[key];
+        manager->saveProject(&message);
+        manager->architectureSiteManager()->clear();
+        return message;
+    }
+
+    void load(const arch_test::HouseSize& size, core::EEditionModeState mode)
+    {
+        const proto::core::SceneManager& message = saved(size);
+        manager->loadProject(message);
+        frame(mode);
+    }
+
+    void frame(core::EEditionModeState mode)
+    {
+        application->setEditionModeState(mode);
+        application->update(kFrame);
+    }
+
+    void close() { manager->architectureSiteManager()->clear(); }
+
+    std::string typeName;
+
+private:
+    std::map<std::pair<int, int>, proto::core::SceneManager> mSaved;
+};
+
+std::unique_ptr<BigHouseSite> gSite;
+
+BigHouseSite& site()
+{
+    if (!gSite)
+        gSite = std::make_unique<BigHouseSite>();
+    return *gSite;
+}
+
+// 200 rooms with their doors and windows, the rest of the objects furniture.
+arch_test::HouseSize houseOfObjects(int64_t objects)
+{
+    arch_test::HouseSize size;
+    size.rooms = 200;
+    size.openingsPerRoom = 2;
+    size.furniture = int(objects) - size.rooms * size.openingsPerRoom;
+    return size;
+}
+
+// Rooms with a door and a window each and three pieces of furniture.
+arch_test::HouseSize houseOfRooms(int64_t rooms)
+{
+    arch_test::HouseSize size;
+    size.rooms = int(rooms);
+    size.openingsPerRoom = 2;
+    size.furniture = 3 * int(rooms);
+    return size;
+}
+
+void countObjects(benchmark::State& state, BigHouseSite& house)
+{
+    state.counters["objects"] = double(house.storey().objects().size());
+    state.counters["walls"] = double(house.storey().walls().size());
+}
+
+void FirstFrame3D(benchmark::State& state)
+{
+    BigHouseSite& house = site();
+    const arch_test::HouseSize size = houseOfObjects(state.range(0));
+    house.saved(size);
+    for (auto _ : state)
+    {
+        house.load(size, core::eEditionModeState3D);
+        state.PauseTiming();
+        countObjects(state, house);
+        house.close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(FirstFrame3D)
+    ->Name("BigHouse/FirstFrame3D")
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void Frame3D(benchmark::State& state)
+{
+    BigHouseSite& house = site();
+    house.load(houseOfObjects(state.range(0)), core::eEditionModeState3D);
+    for (int warm = 0; warm < 3; ++warm)
+        house.frame(core::eEditionModeState3D);
+    core::CameraManager& camera = *core::CameraManager::instance();
+    for (auto _ : state)
+    {
+        camera.setPerspectiveYaw(camera.getPerspectiveYaw() + 0.01f);
+        house.frame(core::eEditionModeState3D);
+    }
+    countObjects(state, house);
+    house.close();
+}
+BENCHMARK(Frame3D)
+    ->Name("BigHouse/Frame3D")
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+void Teardown(benchmark::State& state)
+{
+    BigHouseSite& house = site();
+    const arch_test::HouseSize size = houseOfObjects(state.range(0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        house.load(size, core::eEditionModeState3D);
+        countObjects(state, house);
+        state.ResumeTiming();
+        house.close();
+    }
+}
+BENCHMARK(Teardown)
+    ->Name("BigHouse/Teardown")
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The door goes on the south wall of the middle room, 1 m from its west end,
+// and moves 0.2 m east each step, placed against the storey's surfaces as a
+// drag places it.
+void PlaceOpening(benchmark::State& state)
+{
+    BigHouseSite& house = site();
+    const arch_test::HouseSize size = houseOfRooms(state.range(0));
+    house.load(size, core::eEditionModeState3D);
+    arch::Storey& storey = house.storey();
+    const int room = size.rooms / 2;
+    arch::ObjectSnapshot snapshot = arch_test::HouseGenerator::openingSnapshot(room, 0, house.typeName);
+    snapshot.transform.position.x -= 1.0f;
+    const math::Vector3<float> camera(snapshot.transform.position.x, snapshot.transform.position.y + 2.0f, 1.6f);
+    size_t contacts = 0;
+    for (auto _ : state)
+    {
+        house.application->beginCommandGroup("BigHouse::place", false);
+        arch::Object* door = storey.createObjectWithoutCommand(snapshot);
+        house.frame(core::eEditionModeState3D);
+        math::Transform3 previous = snapshot.transform;
+        for (int step = 0; step < 10; ++step)
+        {
+            math::Transform3 proposed = previous;
+            proposed.position.x += 0.2f;
+            math::Transform3 placed;
+            std::vector<arch::ConstraintSurface> touched;
+            std::vector<arch::ObjectConstraint2> records;
+            door->computeConstraints2ForTransform(placed, previous, proposed, arch::ConstraintSurface(), {}, 0.3f,
+                                                  false, true, true, false, camera, true, false, true, touched,
+                                                  records);
+            door->setConstraints2WithoutCommand(records);
+            house.frame(core::eEditionModeState3D);
+            contacts = touched.size();
+            previous = placed;
+        }
+        house.application->endCommandGroup();
+        state.PauseTiming();
+        storey.destroyObjectWithoutCommand(door);
+        house.frame(core::eEditionModeState3D);
+        state.ResumeTiming();
+    }
+    state.counters["contacts"] = double(contacts);
+    countObjects(state, house);
+    house.close();
+}
+BENCHMARK(PlaceOpening)->Name("BigHouse/PlaceOpening")->Arg(50)->Arg(200)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The switch from the mode one is in to the other, with its first frame.
+void switchBetween(benchmark::State& state, core::EEditionModeState from, core::EEditionModeState to)
+{
+    BigHouseSite& house = site();
+    house.load(houseOfRooms(state.range(0)), from);
+    house.frame(to);
+    house.frame(from);
+    for (auto _ : state)
+    {
+        house.frame(to);
+        state.PauseTiming();
+        house.frame(from);
+        state.ResumeTiming();
+    }
+    countObjects(state, house);
+    house.close();
+}
+
+void SwitchTo3D(benchmark::State& state)
+{
+    switchBetween(state, core::eEditionModeState2D, core::eEditionModeState3D);
+}
+BENCHMARK(SwitchTo3D)->Name("BigHouse/SwitchTo3D")->Arg(200)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void SwitchTo2D(benchmark::State& state)
+{
+    switchBetween(state, core::eEditionModeState3D, core::eEditionModeState2D);
+}
+BENCHMARK(SwitchTo2D)->Name("BigHouse/SwitchTo2D")->Arg(200)->Iterations(3)->Unit(benchmark::kMillisecond);
+// The house of the size as a new current project of the name, saved once.
+core::Project* houseProject(BigHouseSite& house, const arch_test::HouseSize& size, const std::string& name)
+{
+    core::ProjectManager& projects = *core::ProjectManager::instance();
+    const int index = projects.createNewProjectAsCurrent(name, "", false);
+    core::Project* project = projects.getProjectAt(index);
+    if (!project)
+        return nullptr;
+    house.application->beginCommandGroup("BigHouse::generate", false);
+    arch_test::HouseGenerator::build(house.storey(), size, house.typeName);
+    house.application->endCommandGroup();
+    house.frame(core::eEditionModeState2D);
+    return projects.saveCurrentProject(false) ? project : nullptr;
+}
+
+void Save(benchmark::State& state)
+{
+    BigHouseSite& house = site();
+    core::ProjectManager& projects = *core::ProjectManager::instance();
+    if (!houseProject(house, houseOfRooms(state.range(0)), "BigHouse saved"))
+    {
+        state.SkipWithError("the house's project was not made");
+        return;
+    }
+    bool saved = true;
+    for (auto _ : state)
+        saved = projects.saveCurrentProject(false) && saved;
+    if (!saved)
+        state.SkipWithError("a save failed");
+    countObjects(state, house);
+    projects.closeCurrentProject();
+}
+BENCHMARK(Save)->Name("BigHouse/Save")->Arg(200)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void Open(benchmark::State& state)
+{
+    BigHouseSite& house = site();
+    core::ProjectManager& projects = *core::ProjectManager::instance();
+    core::Project* project = houseProject(house, houseOfRooms(state.range(0)), "BigHouse opened");
+    if (!project)
+    {
+        state.SkipWithError("the house's project was not made");
+        return;
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        projects.closeCurrentProject();
+        state.ResumeTiming();
+        projects.setCurrentProject(project);
+        house.frame(core::eEditionModeState2D);
+    }
+    countObjects(state, house);
+    projects.closeCurrentProject();
+}
+BENCHMARK(Open)->Name("BigHouse/Open")->Arg(200)->Iterations(3)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return benchsupport::runInGuiApplication(argc, argv, [] { gSite.reset(); });
+}

@@ -1,0 +1,209 @@
+// Work restricted to a neighbourhood of the plan: placing an object looks at
+// the walls near it only, and a computation that asked the object index about
+// a box is made again only when an object changes inside it.
+
+#include "HouseGenerator.h"
+#include "ModelFixture.h"
+#include "TransformNear.h"
+
+#include "Architecture/ConstraintSurface.h"
+#include "Architecture/Object.h"
+#include "Architecture/ObjectConstraint2.h"
+#include "Architecture/Storey.h"
+#include "Math/AABB2.h"
+#include "Utilities/Property.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using arch::ConstraintSurface;
+using arch::Object;
+using arch::ObjectConstraint2;
+using arch_test::HouseGenerator;
+using V3 = math::Vector3<float>;
+
+namespace
+{
+// The generated house of twelve rooms, furnished.
+class Neighbourhood : public arch_test::ModelFixture
+{
+protected:
+    Neighbourhood()
+    {
+        begin();
+        arch_test::HouseSize size;
+        size.rooms = 12;
+        size.furniture = 24;
+        house = HouseGenerator::build(storey, size, "thing");
+        end();
+    }
+
+    arch_test::GeneratedHouse house;
+};
+
+// The placement of a wall object among every wall of the storey, as the
+// solver is asked without a neighbourhood: the oracle of the restricted one.
+// The flags are a wall object's candidates: wall centres, ceiling sides
+// only, gables, the other objects.
+struct Placed
+{
+    math::Transform3 result;
+    std::vector<ConstraintSurface> contacts;
+};
+
+Placed placeAmongEveryWall(arch::Storey& storey, Object& object, const math::Transform3& previous,
+                           const math::Transform3& proposed, float reach, const V3& point)
+{
+    std::vector<ConstraintSurface> candidates;
+    storey.collectConstraintSurfaces(false, true, true, false, true, false, false, false, false, false, false, true,
+                                     false, false, false, point, false, &object, candidates);
+    const arch::Storey::ObjectBoxFunction whenFree = [&object](const ConstraintSurface& surface,
+                                                               const math::Transform3& at) {
+        const bool onNode = surface.element && surface.element->asNode();
+        return object.getCollisionBox(false, surface.id == "ceiling", onNode, at, &surface.plane);
+    };
+    const arch::Storey::ObjectBoxFunction whenAttached = [&object](const ConstraintSurface& surface,
+                                                                   const math::Transform3& at) {
+        const bool onNode = surface.element && surface.element->asNode();
+        return object.getAttachedPlacementBox(surface.id == "ceiling", onNode, at);
+    };
+    Placed placed;
+    placed.result = arch::Storey::placeObjectOnSurfaces(whenFree, whenAttached, &previous, &proposed,
+                                                        ConstraintSurface(), {}, reach, false, true, true,
+                                                        arch::ConstraintTypeWall, true, true, candidates,
+                                                        placed.contacts);
+    return placed;
+}
+} // namespace
+
+// A door dragged about the house lands where the placement among every wall
+// puts it, and on the same wall faces: near a wall, off it within reach and
+// beyond, in a corner, between two rooms, with short and long reaches.
+TEST_F(Neighbourhood, PlacementMatchesThePlacementAmongEveryWall)
+{
+    const math::Vector2<float> corner = HouseGenerator::roomCorner(5);
+    struct Case
+    {
+        const char* what;
+        V3 from;
+        V3 to;
+    };
+    const float side = HouseGenerator::kSide;
+    const Case cases[] = {
+        {"along the south wall", {corner.x + 1.0f, corner.y, 0.0f}, {corner.x + 1.4f, corner.y + 0.05f, 0.0f}},
+        {"off the wall", {corner.x + 1.0f, corner.y + 0.3f, 0.0f}, {corner.x + 1.2f, corner.y + 0.35f, 0.0f}},
+        {"in the middle of the room", {corner.x + 2.0f, corner.y + 2.0f, 0.0f}, {corner.x + 2.1f, corner.y + 2.0f, 0.0f}},
+        {"into a corner", {corner.x + 0.6f, corner.y + 0.6f, 0.0f}, {corner.x + 0.2f, corner.y + 0.2f, 0.0f}},
+        {"between two rooms", {corner.x + side + 0.3f, corner.y + 1.0f, 0.0f},
+         {corner.x + side + 0.5f, corner.y + 1.0f, 0.0f}},
+        {"outside the house", {-3.0f, -3.0f, 0.0f}, {-2.5f, -3.0f, 0.0f}},
+    };
+    Object* door = house.openings.front();
+    for (const Case& c : cases)
+        for (const float reach : {0.05f, 0.3f, 1.5f, 4.0f, 60.0f})
+        {
+            SCOPED_TRACE(std::string(c.what) + " reach " + std::to_string(reach));
+            const math::Transform3 previous(c.from, math::Quaternion::IDENTITY, V3(1, 1, 1));
+            const math::Transform3 proposed(c.to, math::Quaternion::IDENTITY, V3(1, 1, 1));
+            const V3 camera(c.to.x, c.to.y - 3.0f, 1.6f);
+            math::Transform3 result;
+            std::vector<ConstraintSurface> contacts;
+            std::vector<ObjectConstraint2> records;
+            door->computeConstraints2ForTransform(result, previous, proposed, ConstraintSurface(), {}, reach, false,
+                                                  true, true, false, camera, false, false, true, contacts, records);
+            const Placed oracle = placeAmongEveryWall(storey, *door, previous, proposed, reach, camera);
+            arch_test::expectSamePlace(oracle.result, result, 1e-5f);
+            ASSERT_EQ(contacts.size(), oracle.contacts.size());
+            for (size_t i = 0; i < contacts.size(); ++i)
+            {
+                EXPECT_EQ(contacts[i].element, oracle.contacts[i].element) << i;
+                EXPECT_EQ(contacts[i].id, oracle.contacts[i].id) << i;
+            }
+        }
+}
+
+namespace
+{
+// A computed value that asks the object index about a box and counts its
+// evaluations.
+class BoxQuery
+{
+public:
+    BoxQuery(arch::Storey& storey, const math::AABB2& box) : mStorey(storey), mBox(box) {}
+    size_t read() const { return mValue.get(); }
+    int evaluations = 0;
+
+private:
+    size_t binding()
+    {
+        ++evaluations;
+        std::vector<Object*> found;
+        mStorey.queryObjects(mBox, -10.0f, 20.0f, found);
+        return found.size();
+    }
+    void emptySlot() {}
+
+    arch::Storey& mStorey;
+    math::AABB2 mBox;
+    utilities::Property<size_t, BoxQuery, &BoxQuery::binding, &BoxQuery::emptySlot> mValue{this};
+};
+
+arch::Object* furnitureAt(arch::Storey& storey, float x, float y)
+{
+    arch::ObjectSnapshot snapshot = HouseGenerator::furnitureSnapshot(0, 1, "thing");
+    snapshot.transform.position = {x, y, 0.0f};
+    return storey.createObjectWithoutCommand(snapshot);
+}
+} // namespace
+
+// What happens to the objects far from the box leaves the query's value as it
+// is without running it again; what happens inside the box runs it.
+TEST_F(Neighbourhood, ObjectIndexQueriesRunAgainOnlyForChangesInTheirBox)
+{
+    const math::Vector2<float> first = HouseGenerator::roomCorner(0);
+    const math::Vector2<float> far = HouseGenerator::roomCorner(11);
+    BoxQuery query(storey, math::AABB2({first.x, first.y}, {first.x + 4.0f, first.y + 4.0f}));
+    const size_t before = query.read();
+    ASSERT_EQ(query.evaluations, 1);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool runsAgain;
+        int countChange;
+    };
+    Object* farPiece = nullptr;
+    Object* nearPiece = nullptr;
+    const std::vector<Step> steps = {
+        {"an object made far away", [&] { farPiece = furnitureAt(storey, far.x + 2.0f, far.y + 2.0f); }, false, 0},
+        {"the far object moved", [&] {
+             farPiece->setTransformValue(math::Transform3(V3(far.x + 1.0f, far.y + 1.0f, 0.0f),
+                                                          math::Quaternion::IDENTITY, V3(1, 1, 1)));
+         }, false, 0},
+        {"an object made inside", [&] { nearPiece = furnitureAt(storey, first.x + 2.0f, first.y + 2.0f); }, true, 1},
+        {"the inside object moved out", [&] {
+             nearPiece->setTransformValue(math::Transform3(V3(far.x + 3.0f, far.y + 3.0f, 0.0f),
+                                                           math::Quaternion::IDENTITY, V3(1, 1, 1)));
+         }, true, 0},
+        {"the far object moved in", [&] {
+             farPiece->setTransformValue(math::Transform3(V3(first.x + 1.0f, first.y + 1.0f, 0.0f),
+                                                          math::Quaternion::IDENTITY, V3(1, 1, 1)));
+         }, true, 1},
+        {"the moved-out object destroyed far away", [&] { storey.destroyObjectWithoutCommand(nearPiece); }, false,
+         1},
+    };
+    int evaluations = query.evaluations;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const size_t value = query.read();
+        EXPECT_EQ(query.evaluations - evaluations, step.runsAgain ? 1 : 0);
+        EXPECT_EQ(value, before + size_t(step.countChange));
+        evaluations = query.evaluations;
+    }
+}
