@@ -180,7 +180,11 @@ TEST(SingleGuiApplication, MessageForRunningInstance)
         std::string message;
     } rows[] = {
         {{"casabloc"}, QCoreApplication::applicationName().toStdString()},
-        {{"casabloc", "-console"}, "-console"},
+        // An option alone hands no file over: the instance is only raised.
+        {{"casabloc", "-console"}, QCoreApplication::applicationName().toStdString()},
+        {{"casabloc", "-console", "/p/house.cblk"}, "/p/house.cblk"},
+        {{"casabloc", "/p/house.cblk", "-console"}, "/p/house.cblk"},
+        {{"casabloc", "--console", "rel/house.cblk"}, folder + "/rel/house.cblk"},
         {{"casabloc", "/p/house.cblk", "more"}, "/p/house.cblk"},
         {{"casabloc", "rel/house.cblk"}, folder + "/rel/house.cblk"},
         {{"casabloc", "file:///home/u/a%20b/house.cblk"}, "/home/u/a b/house.cblk"},
