@@ -41,12 +41,19 @@ protected:
     {
         const std::string message = "Popup \"Error\": This file can't be opened \"Half.cblk\": the file is damaged";
         ASSERT_TRUE(program->waitForOutput(message, 120s)) << lastLines(program->output());
-        const std::string box = harness.waitForWindow("Error.*", 60s);
+        // A busy program draws the box late: its picture is taken until it
+        // shows its text.
+        std::string box;
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                box = harness.waitForWindow("Error.*", 5s);
+                return !box.empty() && harness.screenshot(box, shot) && harness.colourCount(shot) > 8;
+            },
+            120s))
+            << "the box shows its text: " << shot;
         ASSERT_FALSE(box.empty()) << lastLines(program->output());
-        ASSERT_TRUE(harness.settledScreenshot(box, shot));
-        EXPECT_GT(harness.colourCount(shot), 8) << "the box shows its text: " << shot;
         const int shown = program->countInOutput("Projects screen shown");
-        ASSERT_EQ(harness.runTool({"xdotool", "windowfocus", "--sync", box, "key", "--window", box, "Return"}, typed),
+        ASSERT_EQ(harness.runTool({"xdotool", "windowfocus", "--sync", box, "key", "Return"}, typed),
                   0)
             << typed;
         EXPECT_TRUE(program->waitForOutput("Projects screen shown", 60s, std::max(shown, 1)))
@@ -80,8 +87,11 @@ TEST_F(DamagedFiles, ACommandLineFileInEitherOrder)
         program = harness.start(command, "", {{"LANGUAGE", "en"}});
         if (r.opens)
         {
-            EXPECT_TRUE(program->waitForOutput("Opening project \"house", 120s)) << lastLines(program->output());
-            EXPECT_EQ(archives().size(), before.size() + 1);
+            // The project of the last run may open first: the import is
+            // waited for in the projects folder.
+            EXPECT_TRUE(program->waitForOutput("import project: " + fixture, 120s)) << lastLines(program->output());
+            EXPECT_TRUE(testsupport::waitUntil([&] { return archives().size() == before.size() + 1; }, 120s))
+                << lastLines(program->output());
         }
         else
         {

@@ -214,9 +214,16 @@ TEST(ProjectArchive, FailedSavesLeaveTheArchiveByteIdentical)
         EXPECT_FALSE(record.saveArchive(false, path));
         EXPECT_FALSE(record.saveMetaData());
         const std::vector<std::string> errors = harness.environment().logged(eLogLevelError);
-        const std::string copyLine = "platform::FileHelper::copyFile failed '" + path + "' -> '" +
-                                     Project::temporaryPath(path) + "'";
-        EXPECT_NE(std::find(errors.begin(), errors.end(), copyLine), errors.end()) << copyLine;
+        // The new archive cannot be written beside the old one, and the
+        // reason is given.
+        const std::string writeLine = "FileHelper::writeNewArchive - '" + Project::temporaryPath(path) + "': ";
+        EXPECT_NE(std::find_if(errors.begin(), errors.end(),
+                               [&writeLine](const std::string& line) {
+                                   return line.rfind(writeLine, 0) == 0 && line.size() > writeLine.size();
+                               }),
+                  errors.end())
+            << writeLine;
+        EXPECT_FALSE(record.getLastSaveError().empty());
     }
     ::chmod(harness.projectsPath().c_str(), 0755);
     EXPECT_EQ(fileBytes(path), before);
