@@ -10,6 +10,7 @@
 #include "Utilities/Log.h"
 
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrl>
 
 #include <string>
@@ -92,7 +93,12 @@ void ApplicationWrapper::importAndOpenStartupProject()
                        mApplication->startupProjectPath().c_str());
         return;
     }
-    mApplication->importCblkProject(file, true);
+    // After the event that asked for it: a refusal's message box opened
+    // while the window draws its first frame would never be drawn itself.
+    QTimer::singleShot(0, this, [this, file] {
+        if (mApplication)
+            mApplication->importCblkProject(file, true);
+    });
 }
 
 QString ApplicationWrapper::productTitle() const

@@ -36,9 +36,11 @@ bool CbxDeclarativeView::event(QEvent* event)
 {
     if (event->type() == QEvent::Close)
     {
-        // Refused: the window stays until the user interface ends the run.
+        // Refused: the window stays until the user interface ends the run,
+        // or for good when the user keeps edits that could not be saved.
         event->ignore();
-        if (core::Application* application = core::Application::instance())
+        core::Application* application = core::Application::instance();
+        if (application && application->mayDiscardUnsavedWork())
             application->setIsAboutToQuit(true);
     }
     else if (event->type() == QEvent::FileOpen)

@@ -351,6 +351,9 @@ void ProjectManagerWrapper::closeCurrentProject()
     core::ProjectManager* projects = projectManager();
     if (!projects)
         return;
+    core::Application* application = core::Application::instance();
+    if (application && !application->mayDiscardUnsavedWork())
+        return;
     projects->closeCurrentProject();
     emit currentProjectChanged(projects->getCurrentProjectIndex());
     emit hasCurrentProjectChanged(false);
@@ -454,7 +457,13 @@ void ProjectManagerWrapper::currentProjectChanged(core::ProjectManager* reporter
 {
     if (index < 0)
     {
+        // A project that failed to load leaves no editor behind: the
+        // projects show again, its tile marked as damaged.
         mModel->clearCurrent();
+        if (const int rows = mModel->rowCount(QModelIndex()); rows > 0)
+            emit mModel->dataChanged(mModel->index(0, 0), mModel->index(rows - 1, 0));
+        emit currentProjectChanged(index);
+        emit hasCurrentProjectChanged(false);
         return;
     }
     const core::Project* project = reporter ? reporter->getProjectAt(index) : nullptr;

@@ -37,6 +37,7 @@ enum ProjectRole
     eRoleInDirectory,
     eRoleSelected,
     eRoleIsDefaultProject = Qt::UserRole + 12,
+    eRoleIsDamaged,
 };
 
 const char* const kFolderThumbnail = "projet_folder_blue.svg";
@@ -198,6 +199,7 @@ QVariant folderData(const ProjectModel::ModelStorage& entry, int role)
     case eRoleSelected:
         return entry.selected;
     case eRoleIsDefaultProject:
+    case eRoleIsDamaged:
         return false;
     default:
         return QVariant();
@@ -217,7 +219,8 @@ QVariant projectData(const ProjectModel::ModelStorage& entry, int role)
     case eRoleName:
         return QString::fromStdString(project->getName());
     case eRoleThumbnailPath:
-        return ProjectModel::thumbnailPath(entry.key);
+        // A damaged archive's picture is not asked for again at every view.
+        return project->isDamaged() ? QString() : ProjectModel::thumbnailPath(entry.key);
     case eRoleUUID:
         return QString::fromStdString(project->getUuid());
     case eRoleRelativePath:
@@ -232,6 +235,8 @@ QVariant projectData(const ProjectModel::ModelStorage& entry, int role)
         return entry.inDirectory;
     case eRoleIsDefaultProject:
         return project->isDefaultProject();
+    case eRoleIsDamaged:
+        return project->isDamaged();
     default:
         return QVariant();
     }
@@ -245,6 +250,7 @@ QVariant blankData(const ProjectModel::ModelStorage& entry, int role)
         return QString();
     case eRoleIsDirectory:
     case eRoleIsDefaultProject:
+    case eRoleIsDamaged:
         return false;
     case eRoleInDirectory:
         return entry.inDirectory;
@@ -348,6 +354,7 @@ QHash<int, QByteArray> ProjectModel::roleNames() const
         {eRoleInDirectory, "inDirectory"},
         {eRoleSelected, "selected"},
         {eRoleIsDefaultProject, "isDefaultProject"},
+        {eRoleIsDamaged, "isDamaged"},
     };
 }
 

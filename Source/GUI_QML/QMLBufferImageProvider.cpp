@@ -43,7 +43,7 @@ QPixmap QMLBufferImageProvider::requestPixmap(const QString& id, QSize*, const Q
         return pixmap;
     std::string bytes;
     if (!platform::FileHelper::readFileFromArchive(manager->getProjectFilePath(project), Project::kThumbnailEntry,
-                                                   bytes, true))
+                                                   bytes, true, platform::FileHelper::kMaxImageEntryBytes))
     {
         pixmap.fill(Qt::white);
         return pixmap;

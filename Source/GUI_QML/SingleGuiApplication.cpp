@@ -97,9 +97,13 @@ void SingleGuiApplication::raiseActivationWindow()
 
 QString SingleGuiApplication::messageForRunningInstance(const QStringList& arguments)
 {
-    if (arguments.size() < 2)
+    std::vector<std::string> afterProgram;
+    for (int i = 1; i < arguments.size(); ++i)
+        afterProgram.push_back(arguments.at(i).toStdString());
+    // Only the file (or address) is handed over, never an option.
+    QString argument = QString::fromStdString(core::Application::startupFileArgument(afterProgram));
+    if (argument.isEmpty())
         return applicationName();
-    QString argument = arguments.at(1);
     // The desktop hands files over as "file:" addresses (its entry passes
     // addresses, for the payment return); the running instance wants paths.
     // Any other address is no path to complete.

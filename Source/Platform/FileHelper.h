@@ -93,9 +93,37 @@ public:
     // Appends the name of every entry; unsafe names are left out and logged.
     static bool listFilesInArchive(const std::string& archive, std::vector<std::string>& names);
     // Appends the entry's bytes to contents, only when the whole entry was
-    // read and its checksum matched.
+    // read and its checksum matched. An entry announcing more than maxSize
+    // bytes, or inflating past the size it announces, is refused before its
+    // bytes are taken, with an ERROR whatever logErrors says: a few bytes of a
+    // damaged or hostile archive may announce gigabytes.
     static bool readFileFromArchive(const std::string& archive, const std::string& name,
-                                    std::string& contents, bool logErrors);
+                                    std::string& contents, bool logErrors,
+                                    size_t maxSize = kMaxArchiveEntryBytes);
+    // The size the entry announces, without reading it; -1 when the archive
+    // does not open or holds no such entry.
+    static int64_t archiveEntrySize(const std::string& archive, const std::string& name);
+    // The cap of a reader that states none: the largest entry a project holds.
+    static constexpr size_t kMaxArchiveEntryBytes = size_t(512) << 20;
+    // One entry of an archive written whole by writeNewArchive.
+    struct ArchiveEntry
+    {
+        std::string name;
+        std::string bytes;
+        bool compress = true;
+    };
+    // Appends every entry of the archive but the excluded names, in the
+    // archive's order, each read as readFileFromArchive does with maxSize;
+    // an entry that does not read whole is left out with one WARNING naming
+    // it. False, with an ERROR, when the archive does not open.
+    static bool readArchiveEntries(const std::string& archive, const std::vector<std::string>& excluded,
+                                   size_t maxSize, std::vector<ArchiveEntry>& entries);
+    // Writes a new archive holding exactly these entries in this order, in
+    // one session, replacing any file at the path; nothing of an old archive
+    // there is read. On failure the path holds what it held before and
+    // `error`, when given, the reason in libzip's words.
+    static bool writeNewArchive(const std::string& archive, const std::vector<ArchiveEntry>& entries,
+                                std::string* error = nullptr);
     static bool removeFileFromArchive(const std::string& archive, const std::string& name);
     // Fails when the new name is already taken.
     static bool renameFileInArchive(const std::string& archive, const std::string& name,
@@ -128,6 +156,9 @@ public:
     };
     // Images declaring more pixels than this are refused before decoding.
     static constexpr int64_t kMaxImagePixels = int64_t(1) << 26;
+    // The largest picture entry of an archive that is read: four bytes for
+    // each pixel of the largest picture decoded.
+    static constexpr size_t kMaxImageEntryBytes = size_t(kMaxImagePixels) * 4;
 
     // Decodes data, or when data is empty the image file at the path (first
     // resolved by the resource locator, then as given), to RGB888 or RGBA8888

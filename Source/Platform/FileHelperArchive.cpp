@@ -182,6 +182,64 @@ bool addDirectoryEntries(zip_t* zip, const std::string& archive, const std::stri
     }
     return true;
 }
+
+// What reading one entry gave: no failure, or the message (a format taking
+// the entry's name and the archive's path) and whether it was refused for its
+// size.
+struct EntryRead
+{
+    const char* failure = nullptr;
+    bool oversized = false;
+};
+
+// Reads one entry of an open archive whole into bytes, leaving the archive
+// open. An entry announcing more than maxSize bytes is refused before any
+// byte is taken, and one that inflates past the size it announces is refused
+// one read chunk later.
+EntryRead readOpenEntry(zip_t* zip, const std::string& name, size_t maxSize, std::string& bytes)
+{
+    static const char* const kReadFailed =
+        " FileHelper::readFileFromArchive - zip_fread failed - '%s' inside archive '%s'";
+    zip_stat_t stat;
+    if (zip_stat(zip, name.c_str(), 0, &stat) != 0)
+        return {" FileHelper::readFileFromArchive - zip_stat failed - Cant open file '%s' "
+                "inside archive '%s'"};
+    if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > maxSize)
+        return {"Entry '%s' inside archive '%s' announces more bytes than its reader takes: refused",
+                true};
+    // libzip serves an entry without compressed bytes as empty and never
+    // checks its CRC; the CRC of no bytes is 0, so any other value recorded
+    // for an empty entry marks it as damaged.
+    if ((stat.valid & ZIP_STAT_CRC) && stat.size == 0 && stat.crc != 0)
+        return {kReadFailed};
+    zip_file_t* file = zip_fopen_index(zip, stat.index, 0);
+    if (!file)
+        return {" FileHelper::readFileFromArchive - zip_fopen failed - Cant open file '%s' "
+                "inside archive '%s'"};
+    std::vector<char> buffer(kReadChunk);
+    bool complete = true;
+    while (complete && bytes.size() < stat.size)
+    {
+        const zip_uint64_t wanted = std::min<zip_uint64_t>(buffer.size(), stat.size - bytes.size());
+        const zip_int64_t read = zip_fread(file, buffer.data(), wanted);
+        // A read that delivers nothing before the recorded size means the
+        // entry is shorter than its header claims: stop rather than spin.
+        complete = read > 0;
+        if (complete)
+            bytes.append(buffer.data(), static_cast<size_t>(read));
+    }
+    // libzip checks the CRC once the entry's end is reached; one more read
+    // gets there, and must deliver nothing, so that altered bytes of a stored
+    // entry, or an entry inflating past its announced size, are not taken for
+    // its contents.
+    complete = complete && zip_fread(file, buffer.data(), buffer.size()) == 0;
+    const int closed = zip_fclose(file);
+    if (!complete)
+        return {kReadFailed};
+    if (closed != 0)
+        return {" FileHelper::readFileFromArchive - zip_fclose failed - '%s' inside archive '%s'"};
+    return {};
+}
 } // namespace
 
 bool FileHelper::fileExistInArchive(const std::string& archive, const std::string& name)
@@ -223,7 +281,7 @@ bool FileHelper::listFilesInArchive(const std::string& archive, std::vector<std:
 }
 
 bool FileHelper::readFileFromArchive(const std::string& archive, const std::string& name,
-                                     std::string& contents, bool logErrors)
+                                     std::string& contents, bool logErrors, size_t maxSize)
 {
     if (!isSafeEntryName(name))
     {
@@ -240,57 +298,103 @@ bool FileHelper::readFileFromArchive(const std::string& archive, const std::stri
                           archive.c_str());
         return false;
     }
-    static const char* const kReadFailed =
-        " FileHelper::readFileFromArchive - zip_fread failed - '%s' inside archive '%s'";
-    zip_file_t* file = nullptr;
-    const auto fail = [&](const char* message) {
-        if (file)
-            zip_fclose(file);
-        zip_discard(zip);
-        if (logErrors)
-            ARCHIVE_ERROR(message, name.c_str(), archive.c_str());
-        return false;
-    };
-    zip_stat_t stat;
-    if (zip_stat(zip, name.c_str(), 0, &stat) != 0)
-        return fail(" FileHelper::readFileFromArchive - zip_stat failed - Cant open file '%s' "
-                    "inside archive '%s'");
-    // libzip serves an entry without compressed bytes as empty and never
-    // checks its CRC; the CRC of no bytes is 0, so any other value recorded
-    // for an empty entry marks it as damaged.
-    const bool crcKnown = (stat.valid & ZIP_STAT_SIZE) && (stat.valid & ZIP_STAT_CRC);
-    if (crcKnown && stat.size == 0 && stat.crc != 0)
-        return fail(kReadFailed);
-    file = zip_fopen(zip, name.c_str(), 0);
-    if (!file)
-        return fail(" FileHelper::readFileFromArchive - zip_fopen failed - Cant open file '%s' "
-                    "inside archive '%s'");
-    // Read into a local buffer so that a damaged entry adds nothing to the output.
     std::string bytes;
-    std::vector<char> buffer(kReadChunk);
-    bool complete = true;
-    while (complete && bytes.size() < stat.size)
+    const EntryRead read = readOpenEntry(zip, name, maxSize, bytes);
+    if (read.failure)
     {
-        const zip_int64_t read = zip_fread(file, buffer.data(), buffer.size());
-        // A read that delivers nothing before the recorded size means the
-        // entry is shorter than its header claims: stop rather than spin.
-        complete = read > 0;
-        if (complete)
-            bytes.append(buffer.data(), static_cast<size_t>(read));
+        zip_discard(zip);
+        if (logErrors || read.oversized)
+            ARCHIVE_ERROR(read.failure, name.c_str(), archive.c_str());
+        return false;
     }
-    // libzip checks the CRC once the entry's end is reached; one more read
-    // gets there, and must deliver nothing, so that altered bytes of a stored
-    // entry are not taken for its contents.
-    if (!complete || zip_fread(file, buffer.data(), buffer.size()) != 0)
-        return fail(kReadFailed);
-    const int closed = zip_fclose(file);
-    file = nullptr;
-    if (closed != 0)
-        return fail(" FileHelper::readFileFromArchive - zip_fclose failed - '%s' inside archive "
-                    "'%s'");
     if (!closeArchive(zip, archive, logErrors))
         return false;
     contents += bytes;
+    return true;
+}
+
+int64_t FileHelper::archiveEntrySize(const std::string& archive, const std::string& name)
+{
+    zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, nullptr);
+    if (!zip)
+        return -1;
+    zip_stat_t stat;
+    const bool known = zip_stat(zip, name.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+                       stat.size <= zip_uint64_t(INT64_MAX);
+    zip_discard(zip);
+    return known ? static_cast<int64_t>(stat.size) : -1;
+}
+
+bool FileHelper::readArchiveEntries(const std::string& archive,
+                                    const std::vector<std::string>& excluded, size_t maxSize,
+                                    std::vector<ArchiveEntry>& entries)
+{
+    zip_t* zip = zip_open(archive.c_str(), 0, nullptr);
+    if (!zip)
+    {
+        ARCHIVE_ERROR("FileHelper::readArchiveEntries - zip_open failed for '%s'", archive.c_str());
+        return false;
+    }
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t index = 0; index < count; ++index)
+    {
+        const char* entryName = zip_get_name(zip, static_cast<zip_uint64_t>(index), 0);
+        const std::string name = entryName ? entryName : std::string();
+        if (std::find(excluded.begin(), excluded.end(), name) != excluded.end())
+            continue;
+        std::string bytes;
+        const EntryRead read = isSafeEntryName(name)
+                                   ? readOpenEntry(zip, name, maxSize, bytes)
+                                   : EntryRead{"Unsafe entry name '%s' inside archive '%s'", false};
+        if (read.failure)
+        {
+            Logger::log(Logger::instance(), eLogLevelWarning, __FILE__, __LINE__,
+                        "Entry '%s' of archive '%s' does not read whole: left out", name.c_str(),
+                        archive.c_str());
+            continue;
+        }
+        entries.push_back({name, std::move(bytes), true});
+    }
+    zip_discard(zip);
+    return true;
+}
+
+bool FileHelper::writeNewArchive(const std::string& archive,
+                                 const std::vector<ArchiveEntry>& entries, std::string* error)
+{
+    const auto fail = [&](const std::string& reason) {
+        ARCHIVE_ERROR("FileHelper::writeNewArchive - '%s': %s", archive.c_str(), reason.c_str());
+        if (error)
+            *error = reason;
+        return false;
+    };
+    int code = 0;
+    zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!zip)
+    {
+        zip_error_t openError;
+        zip_error_init_with_code(&openError, code);
+        const std::string reason = zip_error_strerror(&openError);
+        zip_error_fini(&openError);
+        return fail(reason);
+    }
+    for (const ArchiveEntry& entry : entries)
+    {
+        if (!addEntry(zip, archive, entry.name, entry.bytes.data(), entry.bytes.size(),
+                      entry.compress, true))
+        {
+            const std::string reason = zip_strerror(zip);
+            zip_discard(zip);
+            return fail(reason);
+        }
+    }
+    if (zip_close(zip) != 0)
+    {
+        const char* text = zip_error_strerror(zip_get_error(zip));
+        const std::string reason = text ? text : "";
+        zip_discard(zip);
+        return fail(reason);
+    }
     return true;
 }
 

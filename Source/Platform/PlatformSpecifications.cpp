@@ -228,6 +228,18 @@ void PlatformSpecifications::messagePopup(const std::string& title, const std::s
     showMessageBox(title, message);
 }
 
+bool PlatformSpecifications::questionPopup(const std::string& title, const std::string& message)
+{
+    Logger::log(Logger::instance(), eLogLevelInfo, __FILE__, __LINE__, "Question \"%s\": %s", title.c_str(),
+                message.c_str());
+    if (!canShowMessageBox())
+        return false;
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(message),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 bool PlatformSpecifications::isARAvailable()
 {
     return false;

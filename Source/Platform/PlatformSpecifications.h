@@ -138,6 +138,9 @@ public:
                             const std::string& message);
     // The box alone, nothing logged.
     virtual void messagePopup(const std::string& title, const std::string& message);
+    // A modal box asking the question with Yes and No buttons, logged as
+    // the popups are; true for Yes. Without a display nobody can answer: No.
+    virtual bool questionPopup(const std::string& title, const std::string& message);
 
     virtual bool isARAvailable();
 

@@ -265,8 +265,10 @@ Item {
                     y: 60
                     width: parent.width - 188
                     visible: !tile.isHead && !tile.isBlank && !tile.tileIsDirectory
-                    color: "#606060"
-                    text: visible ? Qt.formatDateTime(model.lastModificationDate, Qt.DefaultLocaleShortDate) : ""
+                    // A project that failed to open says so in place of its date.
+                    color: model.isDamaged ? "#c0392b" : "#606060"
+                    text: !visible ? "" : model.isDamaged ? qsTr("PROJECTS_SCREEN_DAMAGED")
+                          : Qt.formatDateTime(model.lastModificationDate, Qt.DefaultLocaleShortDate)
                 }
             }
 

@@ -57,15 +57,18 @@ TEST(ProjectHandOver, ALaterStartsArchiveIsImportedAndOpened)
 
     // Each later start ends at once, 0, whatever it handed over; the
     // program hears of each in turn.
+    // An option alone hands over no file: only the program's name, which
+    // raises the window.
     struct Row
     {
         std::string argument;
+        std::string message;
         bool imported;
     };
     const Row rows[] = {
-        {handed + "/house.CBLK", false},
-        {"-console", false},
-        {handed + "/house.cblk", true},
+        {handed + "/house.CBLK", handed + "/house.CBLK", false},
+        {"-console", "Casabloc", false},
+        {handed + "/house.cblk", handed + "/house.cblk", true},
     };
     for (const Row& row : rows)
     {
@@ -76,7 +79,7 @@ TEST(ProjectHandOver, ALaterStartsArchiveIsImportedAndOpened)
                        int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                                  started)
                                .count()));
-        EXPECT_TRUE(program->waitForOutput("Message from a later start: \"" + row.argument + "\"", 30s))
+        EXPECT_TRUE(program->waitForOutput("Message from a later start: \"" + row.message + "\"", 30s))
             << lastLines(program->output());
         EXPECT_EQ(program->countInOutput("import project: " + row.argument), row.imported ? 1 : 0) << row.argument;
     }

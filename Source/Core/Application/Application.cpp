@@ -52,6 +52,7 @@
 #include "Platform/ResourceLocator.h"
 #include "Utilities/Profiler.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QSslSocket>
@@ -242,6 +243,21 @@ std::string Application::joinStartupArguments(const std::vector<std::string>& ar
     return path;
 }
 
+std::string Application::startupFileArgument(const std::vector<std::string>& arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(QCommandLineOption(QStringLiteral("console")));
+    QStringList commandLine{QStringLiteral("program")};
+    for (const std::string& argument : arguments)
+        commandLine << QString::fromStdString(argument);
+    // Options the program does not know are passed over, not refused: only
+    // the file matters here.
+    parser.parse(commandLine);
+    const QStringList files = parser.positionalArguments();
+    return files.isEmpty() ? std::string() : files.first().toStdString();
+}
+
 void Application::start()
 {
     platform::PlatformSpecifications* platform = platformObject();
@@ -352,7 +368,7 @@ void Application::engineInit(int width, int height)
     const QStringList commandLine = QCoreApplication::arguments();
     for (int i = 1; i < commandLine.size(); ++i)
         arguments.push_back(commandLine[i].toStdString());
-    mStartupProjectPath = joinStartupArguments(arguments);
+    mStartupProjectPath = startupFileArgument(arguments);
 
     mEngineInitialized = true;
 }
@@ -581,10 +597,51 @@ CatalogueUserLists* Application::catalogueUserLists() const
 
 void Application::saveCurrentProject()
 {
-    if (!mProjectManager || !mProjectManager->getCurrentProject() || mProjectLoading)
+    const IProject* project = mProjectManager ? mProjectManager->getCurrentProject() : nullptr;
+    if (!project || mProjectLoading)
         return;
-    mProjectManager->saveCurrentProject(false);
+    // A failed save is not tried again at every frame: the edits stay in
+    // memory and the next change tries again. The user hears of it once,
+    // until a save goes through.
     mProjectModified = false;
+    if (mProjectManager->saveCurrentProject(false))
+    {
+        mUnsavedWork = false;
+        return;
+    }
+    if (mUnsavedWork)
+        return;
+    mUnsavedWork = true;
+    if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
+    {
+        const auto translated = [this](const char* key) {
+            return mLocalizer ? mLocalizer->translate(key) : std::string(key);
+        };
+        platform->errorPopup(__FILE__, __LINE__, translated("TEXT_ERROR"),
+                             "\"" + project->getName() + "\": " + translated("SAVING_PROJECT_ERROR") + " (" +
+                                 project->getLastSaveError() + ")");
+    }
+}
+
+bool Application::mayDiscardUnsavedWork()
+{
+    const IProject* project = mProjectManager ? mProjectManager->getCurrentProject() : nullptr;
+    if (!mUnsavedWork || !project)
+        return true;
+    mProjectModified = false;
+    if (mProjectManager->saveCurrentProject(false))
+    {
+        mUnsavedWork = false;
+        return true;
+    }
+    platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
+    const auto translated = [this](const char* key) {
+        return mLocalizer ? mLocalizer->translate(key) : std::string(key);
+    };
+    // A yes leaves the edits unsaved on purpose: the saves made on the way
+    // out fail without telling again.
+    return platform && platform->questionPopup(translated("TEXT_ERROR"), "\"" + project->getName() + "\": " +
+                                                                            translated("UNSAVED_WORK_QUESTION"));
 }
 
 void Application::loadDatabase()

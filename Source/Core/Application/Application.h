@@ -138,6 +138,10 @@ public:
     // The start-up project path from the command-line arguments after the
     // program name: each followed by a blank, the last blank removed.
     static std::string joinStartupArguments(const std::vector<std::string>& arguments);
+    // The first file argument of the command-line arguments after the
+    // program name, options ("-console", "--console" and any other) told
+    // apart wherever they stand; empty when there is none.
+    static std::string startupFileArgument(const std::vector<std::string>& arguments);
 
     // The life cycle.
     void start();
@@ -509,6 +513,13 @@ public:
     bool switchPause();
     bool isProjectModified() const { return mProjectModified; }
     void setProjectModified(bool modified) { mProjectModified = modified; }
+    // True while edits of the current project are held in memory only
+    // because its last save failed.
+    bool hasUnsavedWork() const { return mUnsavedWork; }
+    // Before the current project or the program is closed: true when no
+    // edit would be lost, after one more save when the last one failed;
+    // otherwise the user is asked whether to close all the same.
+    bool mayDiscardUnsavedWork();
     bool isProjectLoading() const { return mProjectLoading; }
     // Saves the open project unless a load is in progress; clears the
     // modified flag when it saved.
@@ -866,6 +877,12 @@ private:
     bool mProjectLoading = false;
     bool mUpdatePaused = false;
     bool mProjectModified = false;
+    // The last save of the current project failed: its edits are held in
+    // memory only.
+    bool mUnsavedWork = false;
+    // An imported project is being opened: a failure is told once, by the
+    // import.
+    bool mImportOpening = false;
     bool mEngineInitialized = false;
 };
 } // namespace core

@@ -49,6 +49,7 @@ bool Application::loadProject(Project* project)
     // that was open before.
     mProjectLoading = true;
     resetProjectState(true);
+    mUnsavedWork = false;
 
     const std::string path = project->getFilePath();
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Loading project %s", path.c_str());
@@ -65,9 +66,11 @@ bool Application::loadProject(Project* project)
     engine3D::RenderDriver::push();
     const bool loaded = [&] {
         std::string bytes;
-        if (!platform::FileHelper::readFileFromArchive(path, Project::kSceneEntry, bytes, true))
+        if (!platform::FileHelper::readFileFromArchive(path, Project::kSceneEntry, bytes, true,
+                                                         Project::kMaxSceneBytes))
         {
-            showErrorPopup(mLocalizer ? mLocalizer->translate("TEXT_ERROR") : std::string("TEXT_ERROR"),
+            if (!mImportOpening)
+                showErrorPopup(mLocalizer ? mLocalizer->translate("TEXT_ERROR") : std::string("TEXT_ERROR"),
                            mLocalizer ? mLocalizer->translate("LOADING_PROJECT_ERROR")
                                       : std::string("LOADING_PROJECT_ERROR"));
             utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't open project.");
@@ -79,7 +82,8 @@ bool Application::loadProject(Project* project)
         proto::core::SceneManager message;
         if (!message.ParsePartialFromString(bytes))
         {
-            showErrorPopup("Error", "Can't parse project.");
+            if (!mImportOpening)
+                showErrorPopup("Error", "Can't parse project.");
             utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't parse project.");
             return false;
         }
@@ -175,13 +179,33 @@ void Application::importProject(const std::string& path, bool withSuffix, bool o
     if (!mEngineInitialized || !projects)
         return;
     const int index = projects->importCompressedProject(path, withSuffix);
-    if (index >= 0)
+    bool imported = index >= 0;
+    if (imported)
     {
         platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
-        if (Project* project = projects->getProjectAt(index); project && platform)
+        Project* project = projects->getProjectAt(index);
+        if (project && platform)
             platform->projectHook(project->getUuid(), false);
         if (open)
-            projects->setCurrentProject(index);
+        {
+            // The refusal below is the one message: the load's own is held back.
+            mImportOpening = true;
+            imported = projects->setCurrentProject(index);
+            mImportOpening = false;
+            // A copy that does not open is no import: it leaves the projects
+            // folder with its side files.
+            if (!imported && project)
+                projects->deleteProject(project, false);
+        }
+    }
+    if (!imported)
+    {
+        const auto translated = [this](const std::string& key) {
+            return mLocalizer ? mLocalizer->translate(key) : key;
+        };
+        showErrorPopup(translated("TEXT_ERROR"),
+                       translated("IMPORT_PROJECT_ERROR") + " \"" + utilities::fileName(path) + "\": " +
+                           translated(ProjectManager::importRefusalReason(path)));
     }
     if (mTrophies)
         mTrophies->incrementTrophy("importateur");

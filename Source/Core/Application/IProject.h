@@ -18,5 +18,8 @@ public:
     virtual std::string getName() const { return std::string(); }
     // The path of the project's archive; empty while it has none.
     virtual std::string getFilePath() const { return std::string(); }
+    // Why the last save of the project failed, in plain words; empty after
+    // a save that succeeded.
+    virtual std::string getLastSaveError() const { return std::string(); }
 };
 } // namespace core

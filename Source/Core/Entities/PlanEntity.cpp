@@ -81,7 +81,9 @@ void PlanEntity::readImage(std::string& bytes)
         for (const char* entry : {kWebpImageEntry, kPngImageEntry})
         {
             std::string read;
-            if (platform::FileHelper::readFileFromArchive(archive, entry, read, false) && !read.empty())
+            if (platform::FileHelper::readFileFromArchive(archive, entry, read, false,
+                                                           platform::FileHelper::kMaxImageEntryBytes) &&
+                !read.empty())
             {
                 bytes.swap(read);
                 mImageArchive = archive;

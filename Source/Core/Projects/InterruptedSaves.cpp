@@ -44,7 +44,8 @@ bool isComplete(const std::string& path)
     Project probe;
     std::string scene;
     return probe.loadMetaData(path) &&
-           platform::FileHelper::readFileFromArchive(path, Project::kSceneEntry, scene, true);
+           platform::FileHelper::readFileFromArchive(path, Project::kSceneEntry, scene, true,
+                                                     Project::kMaxSceneBytes);
 }
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "Utilities/PathUtils.h"
 #include "Utilities/Uuid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -38,20 +39,6 @@ void discardTemporary(const std::string& temporary)
 {
     if (platform::FileHelper::fileExists(temporary))
         platform::FileHelper::deleteFile(temporary);
-}
-
-// Writes one entry into an archive that must exist already: adding to a
-// missing one would create an archive holding that entry alone, without the
-// type marker and the scene, which no load could open.
-bool addToExistingArchive(const std::string& archivePath, const char* entry, const void* data, size_t size)
-{
-    if (!platform::FileHelper::fileExists(archivePath))
-    {
-        utilities::log(eLogLevelError, __FILE__, __LINE__, "Project: no archive '%s' to write '%s' into",
-                       archivePath.c_str(), entry);
-        return false;
-    }
-    return platform::FileHelper::addToArchive(archivePath, entry, data, size, true, true);
 }
 
 // Side files lie beside the archive, hidden, without an extension.
@@ -152,8 +139,7 @@ bool Project::saveAsDefaultProject(const std::string& archivePath)
     std::ostringstream stream;
     if (!writeMetaData(stream))
         return false;
-    const std::string bytes = stream.str();
-    return addToExistingArchive(archivePath, kMetaDataEntry, bytes.data(), bytes.size());
+    return writeEntry(archivePath, kMetaDataEntry, stream.str());
 }
 
 bool Project::inheritGalleryIds(const Project& source)
@@ -168,53 +154,88 @@ bool Project::inheritGalleryIds(const Project& source)
     return saveMetaData();
 }
 
+// Adding to a missing archive would create one holding that entry alone,
+// without the type marker and the scene, which no load could open. libzip's
+// edit copies the other entries as they are stored, and fails on an archive
+// with a damaged one: the archive is then written anew from what reads back.
+bool Project::writeEntry(const std::string& archivePath, const char* entry, const std::string& bytes)
+{
+    if (!platform::FileHelper::fileExists(archivePath))
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Project: no archive '%s' to write '%s' into",
+                       archivePath.c_str(), entry);
+        return false;
+    }
+    if (platform::FileHelper::addStringToArchive(archivePath, entry, bytes, true, true))
+        return true;
+    utilities::log(eLogLevelWarning, __FILE__, __LINE__, "Project: '%s' written anew to hold '%s'",
+                   archivePath.c_str(), entry);
+    return writeArchive(archivePath, {{kMimetypeEntry, kMimetype, false}, {entry, bytes, true}});
+}
+
 bool Project::saveProjectAsCblk(bool flag)
 {
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Project::saveProjectAsCblk");
     return saveArchive(flag, getFilePath());
 }
 
-// The new archive is built whole in the temporary file and only then renamed
-// over the archive in one step, so the archive never disappears and is never
-// half written, whatever moment the program stops at. Every failure removes
-// the temporary file and leaves the archive as it was.
+// The new archive is built whole in the temporary file from what the program
+// holds and only then renamed over the archive in one step, so the archive
+// never disappears and is never half written, whatever moment the program
+// stops at. The entries a save does not write itself (the thumbnail, the
+// plan pictures) are read back from the last complete save and written anew,
+// never copied blind: a damaged entry of the old archive is left out rather
+// than making every later save fail. Every failure removes the temporary
+// file, leaves the archive as it was and keeps the reason for the caller.
 bool Project::saveArchive(bool /*flag*/, const std::string& archivePath)
 {
+    mLastSaveError.clear();
     if (archivePath.empty())
     {
         utilities::log(eLogLevelError, __FILE__, __LINE__, "Project::saveArchive: the project has no archive path");
+        mLastSaveError = "the project has no file";
         return false;
     }
+    std::vector<platform::FileHelper::ArchiveEntry> entries;
+    if (!collectEntries(entries))
+        return false;
+    return writeArchive(archivePath, std::move(entries));
+}
+
+bool Project::writeArchive(const std::string& archivePath, std::vector<platform::FileHelper::ArchiveEntry> entries)
+{
     const std::string temporary = temporaryPath(archivePath);
     const std::string backup = backupPath(archivePath);
     if (platform::FileHelper::fileExists(temporary) && !platform::FileHelper::deleteFile(temporary))
+    {
+        mLastSaveError = "the folder can't be written";
         return false;
-
+    }
     // A backup left by an interrupted save of an older version is the last
-    // complete save when the archive is missing: starting from it keeps the
-    // entries a save does not write (the thumbnail, the plan picture).
-    const bool archiveExists = platform::FileHelper::fileExists(archivePath);
-    const std::string base = archiveExists ? archivePath
-                             : platform::FileHelper::fileExists(backup) ? backup
-                                                                        : std::string();
+    // complete save when the archive is missing.
+    const std::string base = platform::FileHelper::fileExists(archivePath) ? archivePath
+                             : platform::FileHelper::fileExists(backup)    ? backup
+                                                                           : std::string();
+    std::vector<std::string> written;
+    for (const platform::FileHelper::ArchiveEntry& entry : entries)
+        written.push_back(entry.name);
     if (!base.empty())
+        platform::FileHelper::readArchiveEntries(base, written, platform::FileHelper::kMaxArchiveEntryBytes,
+                                                 entries);
+    // A write that does not carry the scene itself never drops it.
+    const auto holdsScene = [&entries] {
+        return std::any_of(entries.begin(), entries.end(),
+                           [](const platform::FileHelper::ArchiveEntry& entry) { return entry.name == kSceneEntry; });
+    };
+    if (!holdsScene())
     {
-        if (!platform::FileHelper::copyFile(base, temporary))
-        {
-            utilities::log(eLogLevelError, __FILE__, __LINE__, "platform::FileHelper::copyFile failed '%s' -> '%s'",
-                           base.c_str(), temporary.c_str());
-            discardTemporary(temporary);
-            return false;
-        }
-    }
-    else if (!platform::FileHelper::addToArchive(temporary, kMimetypeEntry, kMimetype, std::strlen(kMimetype), false,
-                                                 true))
-    {
-        discardTemporary(temporary);
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Project: the scene of '%s' does not read back",
+                       archivePath.c_str());
+        mLastSaveError = "the project file is damaged";
         return false;
     }
 
-    if (!fillTemporaryArchive(temporary))
+    if (!platform::FileHelper::writeNewArchive(temporary, entries, &mLastSaveError))
     {
         discardTemporary(temporary);
         return false;
@@ -223,6 +244,7 @@ bool Project::saveArchive(bool /*flag*/, const std::string& archivePath)
     {
         utilities::log(eLogLevelError, __FILE__, __LINE__, "platform::FileHelper::rename '%s' -> '%s'",
                        temporary.c_str(), archivePath.c_str());
+        mLastSaveError = "the file can't be replaced";
         discardTemporary(temporary);
         return false;
     }
@@ -231,24 +253,26 @@ bool Project::saveArchive(bool /*flag*/, const std::string& archivePath)
     return true;
 }
 
-bool Project::fillTemporaryArchive(const std::string& temporary)
+bool Project::collectEntries(std::vector<platform::FileHelper::ArchiveEntry>& entries)
 {
     updateBeforeSave();
+    entries.push_back({kMimetypeEntry, kMimetype, false});
 
     std::ostringstream meta;
     if (!writeMetaData(meta))
     {
         utilities::log(eLogLevelError, __FILE__, __LINE__, "%s", kSerializeFailed);
+        mLastSaveError = "the project can't be encoded";
         return false;
     }
-    if (!platform::FileHelper::addStringToArchive(temporary, kMetaDataEntry, meta.str(), true, true))
-        return false;
+    entries.push_back({kMetaDataEntry, meta.str(), true});
 
     // Without the scene the archive would lose the house: nothing is written.
     const SceneManager* sceneManager = SceneManager::instance();
     if (!sceneManager)
     {
         utilities::log(eLogLevelError, __FILE__, __LINE__, "Project::saveArchive: no scene manager, nothing saved");
+        mLastSaveError = "no house to save";
         return false;
     }
     proto::core::SceneManager scene;
@@ -257,9 +281,11 @@ bool Project::fillTemporaryArchive(const std::string& temporary)
     if (!scene.SerializeToString(&sceneBytes))
     {
         utilities::log(eLogLevelError, __FILE__, __LINE__, "%s", kSerializeFailed);
+        mLastSaveError = "the project can't be encoded";
         return false;
     }
-    return platform::FileHelper::addStringToArchive(temporary, kSceneEntry, sceneBytes, true, true);
+    entries.push_back({kSceneEntry, std::move(sceneBytes), true});
+    return true;
 }
 
 void Project::updateBeforeSave()
@@ -297,8 +323,7 @@ bool Project::saveMetaData()
     const std::string path = getFilePath();
     if (path.empty())
         return false;
-    const std::string bytes = stream.str();
-    return addToExistingArchive(path, kMetaDataEntry, bytes.data(), bytes.size());
+    return writeEntry(path, kMetaDataEntry, stream.str());
 }
 
 bool Project::writeMetaData(std::ostream& stream)
@@ -364,7 +389,7 @@ bool Project::readMetaData(std::istream& stream)
 bool Project::loadMetaData(const std::string& archivePath)
 {
     std::string bytes;
-    if (!platform::FileHelper::readFileFromArchive(archivePath, kMetaDataEntry, bytes, true))
+    if (!platform::FileHelper::readFileFromArchive(archivePath, kMetaDataEntry, bytes, true, kMaxMetaDataBytes))
         return false;
     std::istringstream stream(bytes);
     return readMetaData(stream);
@@ -421,7 +446,7 @@ bool Project::saveThumbnail()
     const std::string path = getFilePath();
     if (path.empty())
         return false;
-    return addToExistingArchive(path, kThumbnailEntry, png.data(), png.size());
+    return writeEntry(path, kThumbnailEntry, std::string(png.begin(), png.end()));
 }
 
 std::string Project::temporaryPath(const std::string& archivePath)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Application/IProject.h"
+#include "Platform/FileHelper.h"
 #include "Utilities/BasicProperty.h"
 
 #include <cstdint>
@@ -26,6 +27,11 @@ public:
     static constexpr const char* kThumbnailEntry = "project.proto.bmp";
     static constexpr uint32_t kProtoVersion = 9;
     static constexpr int kThumbnailHeight = 355;
+    // The most bytes read of the metadata and of the scene entry: far above
+    // what a real project holds, far below what a few damaged bytes may
+    // announce.
+    static constexpr size_t kMaxMetaDataBytes = size_t(4) << 20;
+    static constexpr size_t kMaxSceneBytes = size_t(512) << 20;
 
     // A fresh record: a new random uuid, the current time as modification
     // date and working-time stamp, working time 1, public, camera mode "3D".
@@ -78,6 +84,9 @@ public:
     // for the callers and has no effect.
     bool saveProjectAsCblk(bool flag);
     bool saveArchive(bool flag, const std::string& archivePath);
+    // Why the last save failed, in plain words; empty after a save that
+    // succeeded.
+    std::string getLastSaveError() const override { return mLastSaveError; }
     // Rewrites the "project.meta" entry of the record's own archive alone;
     // false, writing nothing, while the record is not registered.
     bool saveMetaData();
@@ -130,11 +139,22 @@ public:
     const std::string& getCameraMode() const { return mCameraMode; }
     void setCameraMode(const std::string& mode) { mCameraMode = mode; }
     uint32_t getProtoVersion() const { return mProtoVersion; }
+    // The archive failed to open in this run: the projects screen says so
+    // instead of asking for its picture again.
+    bool isDamaged() const { return mDamaged; }
+    void setDamaged(bool damaged) { mDamaged = damaged; }
 
 private:
-    // The steps of saveArchive after the temporary archive exists; false
-    // leaves the temporary file for the caller to remove.
-    bool fillTemporaryArchive(const std::string& temporary);
+    // The entries a save writes from what the program holds: the type
+    // marker, the metadata and the scene; false, with the reason kept, when
+    // one cannot be made.
+    bool collectEntries(std::vector<platform::FileHelper::ArchiveEntry>& entries);
+    // Writes the entries, then every other entry of the last complete save
+    // that reads back whole, into the temporary file, and renames it over the
+    // archive; false, with the reason kept, leaving the archive as it was.
+    bool writeArchive(const std::string& archivePath, std::vector<platform::FileHelper::ArchiveEntry> entries);
+    // Writes one entry into the existing archive.
+    bool writeEntry(const std::string& archivePath, const char* entry, const std::string& bytes);
     // The bookkeeping of a save: dates, working time and, for the current
     // project, the area and the room count.
     void updateBeforeSave();
@@ -159,5 +179,7 @@ private:
     bool mIsDefaultProject = false;
     std::string mCameraMode = "3D";
     uint32_t mProtoVersion = 0;
+    std::string mLastSaveError;
+    bool mDamaged = false;
 };
 } // namespace core

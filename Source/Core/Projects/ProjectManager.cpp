@@ -103,7 +103,13 @@ Project* ProjectManager::getProjectByPath(const std::string& path) const
 bool ProjectManager::saveCurrentProject(bool flag)
 {
     Project* project = mCurrentProject.get();
-    return project && project->saveProjectAsCblk(flag);
+    if (!project)
+        return false;
+    if (project->saveProjectAsCblk(flag))
+        return true;
+    if (mListener)
+        mListener->projectSaveFailed(this, project->getFilePath(), project->getLastSaveError());
+    return false;
 }
 
 void ProjectManager::notifyProjectsReset()

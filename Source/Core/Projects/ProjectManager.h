@@ -258,6 +258,10 @@ public:
     // refused by its name, or an older file that does not convert (the new
     // project is deleted again).
     int importCompressedProject(const std::string& location, bool withSuffix);
+    // Why the file at the location is no project to import or open, as the
+    // localisation key of a reason in plain words: not a project archive,
+    // an archive holding no project, a project too large, a damaged file.
+    static std::string importRefusalReason(const std::string& location);
     // Copies each registered project of the list, in its order, into the
     // temporary folder under its archive's file name without the characters
     // / \ % * | " < > : ~ ?, replacing an older copy there; a name already

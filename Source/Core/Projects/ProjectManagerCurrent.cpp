@@ -74,6 +74,7 @@ bool ProjectManager::openAsCurrent(Project* project)
     Application* application = Application::instance();
     if (application && application->loadProject(project))
     {
+        project->setDamaged(false);
         if (mListener)
         {
             mListener->projectOpened(path);
@@ -82,8 +83,10 @@ bool ProjectManager::openAsCurrent(Project* project)
         return true;
     }
     mCurrentProject.set(nullptr);
-    // A project that does not open is not tried again at the next start.
+    // A project that does not open is not tried again at the next start,
+    // and its tile says it is damaged.
     keepProjectToReopen(std::string(), -1);
+    project->setDamaged(true);
     if (mListener)
         mListener->currentProjectChanged(this, -1);
     return false;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <set>
 
@@ -120,6 +121,32 @@ int ProjectManager::importCompressedProject(const std::string& location, bool wi
     addProject(target, imported);
     giveImportedIdentity(*imported, sourceRecord);
     return indexOfPath(target);
+}
+
+std::string ProjectManager::importRefusalReason(const std::string& location)
+{
+    const std::string source = utilities::replaceAll(location, "file://", "");
+    // The smallest zip archive, one without entries, has 22 bytes.
+    const int size = platform::FileHelper::fileExists(source) ? platform::FileHelper::fileSize(source) : 0;
+    if (!isArchiveFileName(utilities::fileName(source)) || size < 22)
+        return "IMPORT_REASON_NOT_ARCHIVE";
+    char head[2] = {};
+    std::ifstream(source, std::ios::binary).read(head, 2);
+    const bool zipStart = head[0] == 'P' && head[1] == 'K';
+    std::vector<std::string> names;
+    if (!platform::FileHelper::listFilesInArchive(source, names))
+        // An archive's start without the directory at its end: cut short.
+        return zipStart ? "IMPORT_REASON_DAMAGED" : "IMPORT_REASON_NOT_ARCHIVE";
+    const auto holds = [&names](const char* entry) {
+        return std::find(names.begin(), names.end(), entry) != names.end();
+    };
+    if (!holds(Project::kMetaDataEntry) || !holds(Project::kSceneEntry))
+        return "IMPORT_REASON_NOT_PROJECT";
+    using platform::FileHelper;
+    if (FileHelper::archiveEntrySize(source, Project::kMetaDataEntry) > int64_t(Project::kMaxMetaDataBytes) ||
+        FileHelper::archiveEntrySize(source, Project::kSceneEntry) > int64_t(Project::kMaxSceneBytes))
+        return "IMPORT_REASON_TOO_LARGE";
+    return "IMPORT_REASON_DAMAGED";
 }
 
 int ProjectManager::importV2Project(const std::string& source, const std::string& name, const Project& sourceRecord)

@@ -23,6 +23,8 @@ public:
     // The index of the new current project in path order, -1 for none.
     virtual void currentProjectChanged(ProjectManager* /*manager*/, int /*index*/) {}
     virtual void projectOpened(std::string /*path*/) {}
+    // A save of the current project failed; its edits are still held.
+    virtual void projectSaveFailed(ProjectManager* /*manager*/, std::string /*path*/, std::string /*reason*/) {}
     // The project list must be read again as a whole.
     virtual void projectsReset(ProjectManager* /*manager*/) {}
     virtual void cloudDeletedProjectsChanged(ProjectManager* /*manager*/) {}

@@ -57,6 +57,12 @@ public:
         popups.push_back(title + "|" + message);
     }
     double devicePixelRatio() override { return pixelRatio; }
+    // Questions are written down as "title|text" and answered with `answer`.
+    bool questionPopup(const std::string& title, const std::string& message) override
+    {
+        questions.push_back(title + "|" + message);
+        return answer;
+    }
     // The program version the platform reports from now on.
     void setVersionName(const std::string& version) { mVersionName = version; }
     // "uuid|1" for a current project handed over, "uuid|0" for an import.
@@ -66,6 +72,8 @@ public:
     }
 
     std::vector<std::string> popups;
+    std::vector<std::string> questions;
+    bool answer = false;
     std::vector<std::string> hooks;
     double pixelRatio = 1.0;
 };

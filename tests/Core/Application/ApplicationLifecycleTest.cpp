@@ -50,6 +50,24 @@ TEST(ApplicationLifecycle, JoinsTheCommandLineIntoTheStartUpPath)
         EXPECT_EQ(Application::joinStartupArguments(c.arguments), c.path) << c.arguments.size() << " arguments";
 }
 
+TEST(ApplicationLifecycle, TellsTheStartUpFileFromTheOptions)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string file;
+    } cases[] = {
+        {{}, ""},
+        {{"-console"}, ""},
+        {{"/home/u/My House.cblk", "-console"}, "/home/u/My House.cblk"},
+        {{"-console", "/home/u/My House.cblk"}, "/home/u/My House.cblk"},
+        {{"--console", "a.cblk", "b.cblk"}, "a.cblk"},
+        {{"-unknown", "a.cblk"}, "a.cblk"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Application::startupFileArgument(c.arguments), c.file) << c.arguments.size() << " arguments";
+}
+
 TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
 {
     ApplicationEnvironment environment;

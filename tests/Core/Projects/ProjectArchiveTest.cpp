@@ -24,6 +24,7 @@ using projecttest::entryBytes;
 using projecttest::entryNames;
 using projecttest::InjectedClock;
 using projecttest::ProjectHarness;
+using projecttest::WithoutFileOverride;
 using projecttest::zipEntries;
 
 // The bytes of a whole file.
@@ -49,35 +50,6 @@ std::vector<char> pictureBytes(size_t size, unsigned seed)
         byte = static_cast<char>(random() & 0xff);
     return bytes;
 }
-
-// Takes from this thread, while it lives, the capabilities that let root
-// write into a read-only folder, so that the folder refuses writes to the
-// test as it would to a user.
-class WithoutFileOverride
-{
-public:
-    WithoutFileOverride()
-    {
-        mHeader.version = _LINUX_CAPABILITY_VERSION_3;
-        mHeader.pid = 0;
-        if (syscall(SYS_capget, &mHeader, mSaved) != 0)
-            return;
-        __user_cap_data_struct reduced[2] = {mSaved[0], mSaved[1]};
-        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            reduced[capability / 32].effective &= ~(1u << (capability % 32));
-        mActive = syscall(SYS_capset, &mHeader, reduced) == 0;
-    }
-    ~WithoutFileOverride()
-    {
-        if (mActive)
-            syscall(SYS_capset, &mHeader, mSaved);
-    }
-
-private:
-    __user_cap_header_struct mHeader{};
-    __user_cap_data_struct mSaved[2]{};
-    bool mActive = false;
-};
 
 // The width and height a PNG's header gives.
 std::pair<uint32_t, uint32_t> pngSize(const std::string& png)
@@ -242,9 +214,16 @@ TEST(ProjectArchive, FailedSavesLeaveTheArchiveByteIdentical)
         EXPECT_FALSE(record.saveArchive(false, path));
         EXPECT_FALSE(record.saveMetaData());
         const std::vector<std::string> errors = harness.environment().logged(eLogLevelError);
-        const std::string copyLine = "platform::FileHelper::copyFile failed '" + path + "' -> '" +
-                                     Project::temporaryPath(path) + "'";
-        EXPECT_NE(std::find(errors.begin(), errors.end(), copyLine), errors.end()) << copyLine;
+        // The new archive cannot be written beside the old one, and the
+        // reason is given.
+        const std::string writeLine = "FileHelper::writeNewArchive - '" + Project::temporaryPath(path) + "': ";
+        EXPECT_NE(std::find_if(errors.begin(), errors.end(),
+                               [&writeLine](const std::string& line) {
+                                   return line.rfind(writeLine, 0) == 0 && line.size() > writeLine.size();
+                               }),
+                  errors.end())
+            << writeLine;
+        EXPECT_FALSE(record.getLastSaveError().empty());
     }
     ::chmod(harness.projectsPath().c_str(), 0755);
     EXPECT_EQ(fileBytes(path), before);

@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -187,6 +191,35 @@ inline std::string descriptionOf(const std::string& archive)
     const proto::core::ProjectMetaData message = metaDataOf(archive, &parsed);
     return parsed ? message.description() : std::string("<unreadable>");
 }
+
+// Takes from this thread, while it lives, the capabilities that let root
+// write into a read-only folder, so that the folder refuses writes to the
+// test as it would to a user.
+class WithoutFileOverride
+{
+public:
+    WithoutFileOverride()
+    {
+        mHeader.version = _LINUX_CAPABILITY_VERSION_3;
+        mHeader.pid = 0;
+        if (syscall(SYS_capget, &mHeader, mSaved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {mSaved[0], mSaved[1]};
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            reduced[capability / 32].effective &= ~(1u << (capability % 32));
+        mActive = syscall(SYS_capset, &mHeader, reduced) == 0;
+    }
+    ~WithoutFileOverride()
+    {
+        if (mActive)
+            syscall(SYS_capset, &mHeader, mSaved);
+    }
+
+private:
+    __user_cap_header_struct mHeader{};
+    __user_cap_data_struct mSaved[2]{};
+    bool mActive = false;
+};
 
 // Answers currentTimeMs from `now` while it lives.
 class InjectedClock

@@ -40,7 +40,7 @@ const char* const kSeeds[] = {
     "",
 };
 
-constexpr const char* kCameras = " camera_2d { position { x: 0 y: 0 } zoom: 1 } camera_3d { }";
+constexpr const char* kSeedCameras = " camera_2d { position { x: 0 y: 0 } zoom: 1 } camera_3d { }";
 
 size_t pick(std::mt19937& random, size_t n)
 {
@@ -195,7 +195,7 @@ TEST(V2ProjectFuzz, ReaderAndConverterSurviveMutatedFiles)
     for (const char* seed : kSeeds)
     {
         std::string error;
-        ASSERT_TRUE(testsupport::writeOlderProjectFile(HD_PROTOC, HD_SCHEMA_ROOT, std::string(seed) + kCameras, path,
+        ASSERT_TRUE(testsupport::writeOlderProjectFile(HD_PROTOC, HD_SCHEMA_ROOT, std::string(seed) + kSeedCameras, path,
                                                        &error))
             << error;
         seeds.push_back(testsupport::readText(path));

@@ -53,7 +53,9 @@ TEST(SingleGuiApplication, LaterStartsHandTheirArgumentOverAndEnd)
         // A project named relative to the later start's folder arrives absolute.
         {{"rel/house.cblk"}, "<folder>/rel/house.cblk"},
         {{}, "Casabloc"},
-        {{"-console"}, "-console"},
+        // An option alone hands no file over; with a file, the file goes.
+        {{"-console"}, "Casabloc"},
+        {{"-console", "/somewhere/house.cblk"}, "/somewhere/house.cblk"},
         {{"/somewhere/house.CBLK"}, "/somewhere/house.CBLK"},
         // The desktop entry passes addresses: a file comes as a "file:" one.
         {{"file:///home/u/a%20b/house.cblk"}, "/home/u/a b/house.cblk"},
@@ -180,7 +182,11 @@ TEST(SingleGuiApplication, MessageForRunningInstance)
         std::string message;
     } rows[] = {
         {{"casabloc"}, QCoreApplication::applicationName().toStdString()},
-        {{"casabloc", "-console"}, "-console"},
+        // An option alone hands no file over: the instance is only raised.
+        {{"casabloc", "-console"}, QCoreApplication::applicationName().toStdString()},
+        {{"casabloc", "-console", "/p/house.cblk"}, "/p/house.cblk"},
+        {{"casabloc", "/p/house.cblk", "-console"}, "/p/house.cblk"},
+        {{"casabloc", "--console", "rel/house.cblk"}, folder + "/rel/house.cblk"},
         {{"casabloc", "/p/house.cblk", "more"}, "/p/house.cblk"},
         {{"casabloc", "rel/house.cblk"}, folder + "/rel/house.cblk"},
         {{"casabloc", "file:///home/u/a%20b/house.cblk"}, "/home/u/a b/house.cblk"},

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -144,6 +146,8 @@ TEST(ProjectsStart, ImportsOnlyAnExistingArchive)
         return [&application, &program, path] {
             application.setStartupProjectPath(path);
             program.wrapper.importAndOpenStartupProject();
+            // The import runs once the event that asked for it is over.
+            QCoreApplication::processEvents();
             return true;
         };
     };

@@ -1,0 +1,132 @@
+// Archive entries announcing, or inflating to, more bytes than their reader
+// takes: refused before the memory is taken.
+#include "DamagedArchives.h"
+#include "ProjectFixture.h"
+
+#include "Core/Application/Application.h"
+
+#include <functional>
+
+namespace
+{
+using core::Project;
+using platform::FileHelper;
+using projecttest::ProjectHarness;
+using projecttest::ZipField;
+
+const char* const kRefusal = "announces more bytes than its reader takes: refused";
+
+int refusalsLogged(const apptest::ApplicationEnvironment& environment)
+{
+    int count = 0;
+    for (const std::string& line : environment.logged(eLogLevelError))
+        count += line.find(kRefusal) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+// Rewrites the file with the field of the entry changed.
+void patchFile(const std::string& path, const std::string& entry, ZipField field, uint32_t value)
+{
+    std::string bytes = testsupport::readText(path);
+    ASSERT_TRUE(projecttest::patchZipField(bytes, entry, field, value)) << entry;
+    testsupport::writeText(path, bytes);
+}
+} // namespace
+
+// Each reader states its cap; an entry announcing one byte more is refused
+// with one ERROR, whatever the reader's own logging.
+TEST(ArchiveLimits, EntriesAnnouncingMoreThanTheirCapAreRefused)
+{
+    ProjectHarness harness;
+    core::ProjectManager& manager = harness.manager();
+    const struct
+    {
+        const char* name;
+        const char* entry;
+        size_t cap;
+        std::function<bool(Project&)> read;
+    } cases[] = {
+        {"metadata", Project::kMetaDataEntry, Project::kMaxMetaDataBytes,
+         [](Project& record) {
+             Project probe;
+             return probe.loadMetaData(record.getFilePath());
+         }},
+        {"scene", Project::kSceneEntry, Project::kMaxSceneBytes,
+         [&manager](Project& record) { return manager.setCurrentProject(&record); }},
+        {"thumbnail", Project::kThumbnailEntry, FileHelper::kMaxImageEntryBytes,
+         [](Project& record) {
+             std::string bytes;
+             return FileHelper::readFileFromArchive(record.getFilePath(), Project::kThumbnailEntry, bytes, false,
+                                                    FileHelper::kMaxImageEntryBytes);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Project& record = harness.addProject(c.name);
+        const std::string path = record.getFilePath();
+        ASSERT_TRUE(record.saveArchive(false, path));
+        ASSERT_TRUE(FileHelper::addStringToArchive(path, Project::kThumbnailEntry, std::string(64, 'p'), true, true));
+        // Within its cap the entry reads.
+        ASSERT_TRUE(c.read(record));
+        manager.closeCurrentProject();
+
+        patchFile(path, c.entry, ZipField::eUncompressedSize, static_cast<uint32_t>(c.cap + 1));
+        const int before = refusalsLogged(harness.environment());
+        EXPECT_FALSE(c.read(record));
+        EXPECT_EQ(refusalsLogged(harness.environment()), before + 1);
+        EXPECT_EQ(manager.getCurrentProject(), nullptr);
+    }
+}
+
+// A megabyte of archive holding a gigabyte of zeros as its scene: opening it,
+// or the same entry announcing a small size, takes no gigabyte.
+TEST(ArchiveLimits, AGigabyteOfZerosOpensWithinAFewMegabytes)
+{
+    ProjectHarness harness;
+    core::ProjectManager& manager = harness.manager();
+    const uint64_t gigabyte = uint64_t(1) << 30;
+    Project& record = harness.addProject("Zeros");
+    const std::string path = record.getFilePath();
+    ASSERT_TRUE(record.saveArchive(false, path));
+    ASSERT_TRUE(projecttest::putZeroEntry(path, Project::kSceneEntry, gigabyte));
+    ASSERT_LT(FileHelper::fileSize(path), 8 << 20);
+    const std::string zeros = testsupport::readText(path);
+
+    const struct
+    {
+        const char* name;
+        uint32_t announced;
+    } cases[] = {
+        {"announced whole", static_cast<uint32_t>(gigabyte)},
+        {"announced as one megabyte", 1u << 20},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string bytes = zeros;
+        ASSERT_TRUE(projecttest::patchZipField(bytes, Project::kSceneEntry, ZipField::eUncompressedSize, c.announced));
+        testsupport::writeText(path, bytes);
+        const uint64_t baseline = projecttest::peakResidentBytes();
+        EXPECT_FALSE(manager.setCurrentProject(&record));
+        EXPECT_EQ(manager.getCurrentProject(), nullptr);
+        EXPECT_LT(projecttest::peakResidentBytes() - baseline, uint64_t(100) << 20);
+    }
+}
+
+// The projects-folder scan passes over an archive whose metadata is refused
+// and lists the others.
+TEST(ArchiveLimits, TheScanGoesOnPastARefusedArchive)
+{
+    ProjectHarness harness;
+    core::ProjectManager& manager = harness.manager();
+    const std::string good = harness.writeArchive("Good", "uuid-good");
+    const std::string large = harness.writeArchive("Large", "uuid-large");
+    patchFile(large, Project::kMetaDataEntry, ZipField::eUncompressedSize,
+              static_cast<uint32_t>(Project::kMaxMetaDataBytes + 1));
+    const int before = refusalsLogged(harness.environment());
+    manager.loadProjects();
+    EXPECT_EQ(refusalsLogged(harness.environment()), before + 1);
+    ASSERT_EQ(manager.getProjects().size(), 1u);
+    EXPECT_NE(manager.getProjectByPath(good), nullptr);
+}
