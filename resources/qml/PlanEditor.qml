@@ -756,7 +756,15 @@ Item {
             width: 92
             height: 26
             verticalAlignment: Text.AlignVCenter
+            // A long name takes a second line and a smaller size before it
+            // is cut.
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 9
+            lineHeight: 0.9
             elide: Text.ElideRight
+            font.pixelSize: 14
             font.bold: true
             text: projectManager.currentProjectName
         }
