@@ -115,7 +115,7 @@ TEST(ExportCompleteness, TheObjModelCarriesItsTexturesAndNoEmptyTriangle)
     {
         SCOPED_TRACE(texture);
         const std::string beside = folder.path() + "/" + texture;
-        ASSERT_TRUE(platform::FileHelper::fileExists(beside));
+        EXPECT_TRUE(platform::FileHelper::fileExists(beside));
         int width = 0;
         int height = 0;
         bool alpha = false;
