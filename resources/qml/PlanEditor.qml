@@ -486,8 +486,11 @@ Item {
         height: 40
         visible: !editor.in3D && application.pixelsPerUnit > 0
 
+        // The plan's pixels per metre (or per foot): the application gives
+        // skin points, which the skin's factor turns into pixels.
+        readonly property real pixelsPerUnit: application.pixelsPerUnit * skinManager.devicePixelRatio
         readonly property real units: {
-            var perUnit = application.pixelsPerUnit
+            var perUnit = scaleBar.pixelsPerUnit
             var steps = [0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 200, 500]
             var best = steps[0]
             for (var i = 0; i < steps.length; ++i)
@@ -501,7 +504,8 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 8
             y: 28
-            width: scaleBar.units * application.pixelsPerUnit
+            objectName: "scaleBarLine"
+            width: scaleBar.units * scaleBar.pixelsPerUnit
             height: 4
             color: "#303030"
         }
@@ -752,7 +756,15 @@ Item {
             width: 92
             height: 26
             verticalAlignment: Text.AlignVCenter
+            // A long name takes a second line and a smaller size before it
+            // is cut.
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 9
+            lineHeight: 0.9
             elide: Text.ElideRight
+            font.pixelSize: 14
             font.bold: true
             text: projectManager.currentProjectName
         }

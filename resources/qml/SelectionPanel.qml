@@ -400,6 +400,20 @@ Rectangle {
                 onClicked: contextualMenuInterface.removeSelection()
             }
         }
+        // A wall's height is edited in the 3D view only; the plan says where.
+        // It comes last, so that the entries above keep their places.
+        Label {
+            objectName: "selectionHeightIn3D"
+            visible: !panel.editor.in3D && contextualMenuInterface.isChangingWallThicknessAvailable &&
+                     !contextualMenuInterface.isChangingWallHeightAvailable
+            width: parent.width
+            height: 24
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            font.pixelSize: 12
+            color: "#505050"
+            text: qsTr("PLAN_EDITOR_SELECTION_HEIGHT_IN_3D")
+        }
     }
 
     // The selected comment's text, edited just below the comment's mark.

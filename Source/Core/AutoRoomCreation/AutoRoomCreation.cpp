@@ -22,6 +22,8 @@
 #include "Utilities/Profiler.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace AutoRoomCreation
 {
@@ -186,9 +188,30 @@ bool moveSupport(arch::NodeList& newList, const arch::Node& taken, arch::NodeLis
     return true;
 }
 
+// Moves the objects whose record lies on the segment starting at `taken` onto
+// the new list (an object whose segment the new list does not follow is
+// detached).
+void moveRecordsOfSegment(arch::Node& taken, arch::NodeList& newList)
+{
+    const std::vector<arch::Object*> carried = taken.nodeList()->objects();
+    for (arch::Object* object : carried)
+    {
+        arch::ObjectConstraint record = object->constraint();
+        bool moved = false;
+        if (record.prevNode == &taken)
+            moved = moveSupport(newList, taken, record.nodeList, record.prevNode, record.nodeAnchorSide,
+                                &record.positionFromCenter.x);
+        else if (record.secondaryPrevNode == &taken)
+            moved = moveSupport(newList, taken, record.secondaryNodeList, record.secondaryPrevNode,
+                                record.secondaryNodeAnchorSide, nullptr);
+        else
+            continue;
+        object->setConstraint(moved ? record : arch::ObjectConstraint());
+    }
+}
+
 // Moves the objects whose record lies on the taken-over segments onto the new
-// list (an object whose segment the new list does not follow is detached),
-// then re-attaches what stood on those nodes and their lists' rooms.
+// list, then re-attaches what stood on those nodes and their lists' rooms.
 void moveObjectsOfTakenSegments(arch::Storey& storey, arch::NodeList& newList)
 {
     for (arch::Id id : nodeIdsToRemove)
@@ -197,21 +220,7 @@ void moveObjectsOfTakenSegments(arch::Storey& storey, arch::NodeList& newList)
         if (!taken || !taken->nodeList())
             continue;
         arch::NodeList* list = taken->nodeList();
-        const std::vector<arch::Object*> carried = list->objects();
-        for (arch::Object* object : carried)
-        {
-            arch::ObjectConstraint record = object->constraint();
-            bool moved = false;
-            if (record.prevNode == taken)
-                moved = moveSupport(newList, *taken, record.nodeList, record.prevNode, record.nodeAnchorSide,
-                                    &record.positionFromCenter.x);
-            else if (record.secondaryPrevNode == taken)
-                moved = moveSupport(newList, *taken, record.secondaryNodeList, record.secondaryPrevNode,
-                                    record.secondaryNodeAnchorSide, nullptr);
-            else
-                continue;
-            object->setConstraint(moved ? record : arch::ObjectConstraint());
-        }
+        moveRecordsOfSegment(*taken, newList);
         std::vector<arch::Object*> standing = taken->objects();
         if (const arch::Room* room = list->room())
             standing.insert(standing.end(), room->objects().begin(), room->objects().end());
@@ -248,6 +257,126 @@ void reattachFreeStandingObjects(const arch::Storey& storey, const arch::Room& r
             }
         }
     }
+}
+
+// The sides of the new room's segment between the two positions, as seen
+// running from `from` to `to`, into the anchors of `from` (next) and `to`
+// (previous) of the shrunk contour.
+void copySegmentSides(const arch::NodeList& newList, arch::Node& from, arch::Node& to)
+{
+    const arch::Node* a = newList.nodeAt(from.position(), kNodeMatchTolerance);
+    const arch::Node* b = newList.nodeAt(to.position(), kNodeMatchTolerance);
+    if (!a || !b)
+        return;
+    CornerSlots slots;
+    if (a->nextNode() == b)
+    {
+        copyInto(a, arch::eNodeAnchorNext, arch::eNodeAnchorSideLeft, slots[2]);
+        copyInto(a, arch::eNodeAnchorNext, arch::eNodeAnchorSideRight, slots[3]);
+    }
+    else if (a->prevNode() == b)
+    {
+        copyInto(a, arch::eNodeAnchorPrev, arch::eNodeAnchorSideRight, slots[2]);
+        copyInto(a, arch::eNodeAnchorPrev, arch::eNodeAnchorSideLeft, slots[3]);
+    }
+    else
+        return;
+    for (const std::pair<arch::Node*, arch::ENodeAnchor>& end :
+         {std::make_pair(&from, arch::eNodeAnchorNext), std::make_pair(&to, arch::eNodeAnchorPrev)})
+    {
+        for (arch::ENodeAnchorSide side : {arch::eNodeAnchorSideLeft, arch::eNodeAnchorSideRight})
+        {
+            const SideSlot& slot = slots[2 + side];
+            arch::NodeAnchorSide* target = end.first->anchorSide(end.second, side);
+            target->setHeight(slot.height);
+            target->setMaterial(slot.material);
+            target->setForTerrain(slot.forTerrain);
+        }
+        end.first->anchor(end.second)->setThicknesses(slots[2].thickness, slots[3].thickness);
+        end.first->anchor(end.second)->setSidesVisible(slots[2].visible, slots[3].visible);
+    }
+}
+
+bool sharesControlPointWith(const arch::Node* node, const std::vector<arch::ControlPoint*>& controlPoints)
+{
+    return node && node->controlPoint() &&
+           std::find(controlPoints.begin(), controlPoints.end(), node->controlPoint()) != controlPoints.end();
+}
+
+// A new room laid inside an existing room's contour, along part of it, splits
+// that room: the old contour gives up the part the new room follows and
+// closes along the new room's dividing walls, so each room keeps its own
+// outline, area and walls. Without this the old room would keep the whole
+// outline with the new room as a hole in its floor. The records on the given
+// up segments move to the new contour; the old room's objects now standing in
+// the new room are re-attached there.
+void shrinkSplitRoom(arch::Storey& storey, arch::Room& oldRoom, const arch::Room& newRoom)
+{
+    arch::NodeList* contour = oldRoom.contour();
+    arch::NodeList* newList = newRoom.contour();
+    if (!contour || !newList || !contour->closed() || contour == newList ||
+        std::abs(contour->altitude() - newList->altitude()) > kNodeMatchTolerance)
+        return;
+    std::vector<arch::Node*> newNodes;
+    newList->nodes(newNodes);
+    std::vector<arch::ControlPoint*> newPoints;
+    for (const arch::Node* node : newNodes)
+        if (node->controlPoint())
+            newPoints.push_back(node->controlPoint());
+    std::vector<arch::Node*> nodes;
+    contour->nodes(nodes);
+    // A node goes when it lies on the new room and neither neighbour leaves
+    // it: the ends where the old contour parts from the new room stay.
+    std::vector<arch::Node*> dropped;
+    for (arch::Node* node : nodes)
+        if (sharesControlPointWith(node, newPoints) && sharesControlPointWith(node->prevNode(), newPoints) &&
+            sharesControlPointWith(node->nextNode(), newPoints))
+            dropped.push_back(node);
+    if (dropped.empty() || nodes.size() - dropped.size() < 3)
+        return;
+    math::Ring2<float> outline;
+    oldRoom.getContour(outline);
+    if (!insideRing(outline, newRoom.getContourCentroid()))
+        return;
+
+    const auto isDropped = [&dropped](const arch::Node* node) {
+        return std::find(dropped.begin(), dropped.end(), node) != dropped.end();
+    };
+    std::vector<std::pair<arch::Node*, arch::Node*>> closings;
+    for (arch::Node* node : nodes)
+    {
+        if (isDropped(node))
+            continue;
+        if (isDropped(node->nextNode()))
+        {
+            arch::Node* next = node->nextNode();
+            while (isDropped(next))
+                next = next->nextNode();
+            closings.emplace_back(node, next);
+        }
+    }
+    for (arch::Node* node : nodes)
+        if (isDropped(node) || isDropped(node->nextNode()))
+            moveRecordsOfSegment(*node, *newList);
+
+    std::vector<arch::Object*> standing;
+    oldRoom.getRoomAttachedObjects(standing);
+    for (arch::Node* node : dropped)
+        storey.destroyNode(node);
+    for (const std::pair<arch::Node*, arch::Node*>& closing : closings)
+        copySegmentSides(*newList, *closing.first, *closing.second);
+    for (arch::Object* object : standing)
+        if (newRoom.containsPoint(object->transform().position.xy()))
+            object->reattachIgnoring(&oldRoom);
+}
+
+// The other rooms of the storey the new room splits.
+void shrinkSplitRooms(arch::Storey& storey, const arch::Room& newRoom)
+{
+    const std::vector<arch::Room*> rooms = storey.rooms();
+    for (arch::Room* room : rooms)
+        if (room != &newRoom)
+            shrinkSplitRoom(storey, *room, newRoom);
 }
 
 void logAnalyticsEvent()
@@ -442,6 +571,7 @@ void createRoomsFromControlPoints(std::vector<arch::Id> controlPointIds, bool st
         utilities::log(eLogLevelError, __FILE__, __LINE__,
                        "automatic room creation: no merge service; the new corners keep their own control points");
 
+    shrinkSplitRooms(*storey, *room);
     reattachFreeStandingObjects(*storey, *room);
 
     std::vector<arch::Node*> taken;

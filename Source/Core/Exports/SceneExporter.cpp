@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <utility>
 
 namespace core
@@ -211,6 +212,23 @@ std::string textureSourceFolder()
     platform::PlatformSpecifications* specifications = platform::PlatformSpecifications::instance();
     const std::string folder = specifications ? specifications->applicationDirectory() : std::string();
     return (folder.empty() ? std::string() : folder + "/") + "assets/ModelsAndTextures/";
+}
+
+// Twice a triangle's area at or below this (square metres) counts as none.
+constexpr double kDegenerateTwiceArea = 1e-12;
+
+bool isDegenerate(const aiVector3D& a, const aiVector3D& b, const aiVector3D& c)
+{
+    const double ux = double(b.x) - a.x;
+    const double uy = double(b.y) - a.y;
+    const double uz = double(b.z) - a.z;
+    const double vx = double(c.x) - a.x;
+    const double vy = double(c.y) - a.y;
+    const double vz = double(c.z) - a.z;
+    const double cx = uy * vz - uz * vy;
+    const double cy = uz * vx - ux * vz;
+    const double cz = ux * vy - uy * vx;
+    return std::sqrt(cx * cx + cy * cy + cz * cz) <= kDegenerateTwiceArea;
 }
 
 // The model values an OBJ export changes without undo steps, and puts back.
@@ -450,14 +468,31 @@ int SceneExporter::meshOfPart(Entity& entity, const SubEntity& part, bool mirror
         }
     }
     const uint16_t* indices = data->getIndexArray();
-    mesh->mNumFaces = data->getIndexCount() / 3;
+    const unsigned int triangleCount = data->getIndexCount() / 3;
+    // A triangle without area draws nothing, and the readers of the file
+    // count it as a fault of the model: it is left out.
+    std::vector<unsigned int> kept;
+    kept.reserve(triangleCount);
+    for (unsigned int f = 0; f < triangleCount; ++f)
+    {
+        const uint16_t* corner = indices + size_t(f) * 3;
+        if (corner[0] < vertexCount && corner[1] < vertexCount && corner[2] < vertexCount &&
+            !isDegenerate(mesh->mVertices[corner[0]], mesh->mVertices[corner[1]], mesh->mVertices[corner[2]]))
+            kept.push_back(f);
+    }
+    if (kept.empty())
+    {
+        delete mesh;
+        return -1;
+    }
+    mesh->mNumFaces = static_cast<unsigned int>(kept.size());
     mesh->mFaces = new aiFace[mesh->mNumFaces];
     for (unsigned int f = 0; f < mesh->mNumFaces; ++f)
     {
         aiFace& face = mesh->mFaces[f];
         face.mNumIndices = 3;
         face.mIndices = new unsigned int[3];
-        const uint16_t* corner = indices + size_t(f) * 3;
+        const uint16_t* corner = indices + size_t(kept[f]) * 3;
         face.mIndices[0] = mirrored ? corner[2] : corner[0];
         face.mIndices[1] = corner[1];
         face.mIndices[2] = mirrored ? corner[0] : corner[2];
@@ -511,13 +546,18 @@ unsigned int SceneExporter::materialOfPart(Entity& entity, const SubEntity& part
         if (mCopyTextures)
         {
             const std::string sourcePath = textureSourceFolder() + fileName;
+            const std::string target = mOutputDirectory.empty() ? fileName : mOutputDirectory + "/" + fileName;
             if (platform::FileHelper::fileExists(sourcePath))
             {
-                const std::string target = mOutputDirectory.empty() ? fileName : mOutputDirectory + "/" + fileName;
                 if (!platform::FileHelper::fileExists(target) && !platform::FileHelper::copyFile(sourcePath, target))
                     utilities::log(eLogLevelError, __FILE__, __LINE__, "Cant copy texture '%s'", fileName.c_str());
             }
-            else
+            // The catalogue's own textures are kept in a format the material
+            // file's readers do not load: the picture is written beside the
+            // file under the name the material file gives it, so that every
+            // texture it names is there.
+            else if (!platform::FileHelper::fileExists(target) &&
+                     !writeCatalogueTexture(utilities::fileBaseName(texture->getName()), target, mFlipTextureV))
             {
                 utilities::log(eLogLevelError, __FILE__, __LINE__, "Texture '%s' does not exist", sourcePath.c_str());
             }
@@ -631,6 +671,38 @@ bool SceneExporter::writeScene(const std::string& path)
             utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Assimp error : '%s'", reason.c_str());
             return false;
         }
+    return true;
+}
+bool SceneExporter::writeCatalogueTexture(const std::string& name, const std::string& path, bool rowsAsDecoded)
+{
+    platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
+    const std::string source =
+        (platform ? platform->resourcePath() : std::string()) + "/Database/Textures/" + name + ".webp";
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false;
+    const std::unique_ptr<unsigned char[]> pixels(
+        platform::FileHelper::loadImage(source, std::string(), width, height, hasAlpha));
+    if (!pixels || width <= 0 || height <= 0)
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Cant load texture '%s'", source.c_str());
+        return false;
+    }
+    const int bytesPerLine = hasAlpha ? width * 4 : (width * 3 + 3) / 4 * 4;
+    // The decoder gives the bottom row first; a picture file holds the top
+    // row first, which the texture coordinates expect unless they are
+    // flipped.
+    if (!rowsAsDecoded)
+        for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(pixels.get() + size_t(top) * bytesPerLine, pixels.get() + size_t(top + 1) * bytesPerLine,
+                             pixels.get() + size_t(bottom) * bytesPerLine);
+    const int pixelType = hasAlpha ? platform::FileHelper::ePixelTypeRgba : platform::FileHelper::ePixelTypeRgb;
+    if (!platform::FileHelper::saveImageToFile(pixels.get(), width, height, bytesPerLine, path, width, height,
+                                               pixelType, false, 100))
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Cant save texture '%s'", path.c_str());
+        return false;
+    }
     return true;
 }
 } // namespace core

@@ -86,6 +86,12 @@ public:
     void writeXmlWall(std::string& xml, const arch::NodeList& list, const std::string& indentation) const;
     // The text with "&", "<", ">", '"' and "'" written as XML entities.
     static std::string escapeXml(const std::string& text);
+    // Writes the catalogue texture of the name (its picture in the
+    // resources' "Database/Textures") as the picture file of the path, in
+    // the format its extension names; the rows stay in the decoder's order
+    // (bottom row at the top) for texture coordinates written as 1 - v.
+    // False, logged, when it cannot be read or written.
+    static bool writeCatalogueTexture(const std::string& name, const std::string& path, bool rowsAsDecoded);
 
     // Replaces the text with the JSON array of the drawn parts of the wall
     // "CP4CP1163Alt0000" of the current storey ("[]" without it); always true.

@@ -180,16 +180,31 @@ public:
     DistanceLines(const DistanceLines&) = delete;
     DistanceLines& operator=(const DistanceLines&) = delete;
 
-    // The line to edit: of the lines that found a distance (they show a part
-    // and measure more than nothing), the one of two that measures more; with
-    // none, three or four, the first that measures least, logged, since a
-    // wall-mounted object should see its wall's two ends.
-    ObjectCotationEntity* chosen() const
+    // The line to edit, among the lines that found a distance (they show a
+    // part and measure more than nothing). A wall-mounted object measures
+    // along both faces of its wall, each face giving its two ends: only one
+    // face's pair counts (the local -y face's, or the other one's when that
+    // face gives no pair), so that a wall between two rooms or between a
+    // room and the outside gives the object's two sides. Of two, the one
+    // that measures less: the end the object is nearest to, or past. With
+    // none or more than two, the first that measures least, logged.
+    ObjectCotationEntity* chosen(bool wallMounted) const
     {
         std::vector<ObjectCotationEntity*> found;
         for (const std::unique_ptr<ObjectCotationEntity>& line : mLines)
             if (line->hasVisibleSubEntity() && line->length() > 0.0f)
                 found.push_back(line.get());
+        if (wallMounted)
+        {
+            const std::vector<ObjectCotationEntity*> minusY = onFace(found, ObjectCotationEntity::eKindTowardsMinusX,
+                                                                     ObjectCotationEntity::eKindTowardsMinusY);
+            const std::vector<ObjectCotationEntity*> plusY = onFace(found, ObjectCotationEntity::eKindTowardsPlusY,
+                                                                    ObjectCotationEntity::eKindTowardsPlusX);
+            if (minusY.size() == 2 || plusY.size() == 2)
+                found = minusY.size() == 2 ? minusY : plusY;
+            if (found.size() == 2)
+                return found[1]->length() < found[0]->length() ? found[1] : found[0];
+        }
         if (found.size() == 1)
             return found[0];
         if (found.size() == 2)
@@ -207,6 +222,17 @@ public:
     }
 
 private:
+    // The found lines of the two kinds that measure along one wall face.
+    static std::vector<ObjectCotationEntity*> onFace(const std::vector<ObjectCotationEntity*>& found, int first,
+                                                     int second)
+    {
+        std::vector<ObjectCotationEntity*> pair;
+        for (ObjectCotationEntity* line : found)
+            if (line->kind() == first || line->kind() == second)
+                pair.push_back(line);
+        return pair;
+    }
+
     std::unique_ptr<engine3D::SceneNode> mNode;
     std::array<std::unique_ptr<ObjectCotationEntity>, 4> mLines;
 };
@@ -217,7 +243,7 @@ void adjustWallObject(ObjectEntity& entity, arch::Object& object, RecordedMoves&
 {
     const V3 p0 = worldTransformOfEntity(entity).position;
     const DistanceLines lines(entity);
-    ObjectCotationEntity* line = lines.chosen();
+    ObjectCotationEntity* line = lines.chosen(object.constraintType() == arch::ConstraintTypeWall);
     // Only an object past the end of its wall face is moved away from the
     // end, and only then does the narrowing below keep its far side in place
     // and its near side where the edit put it. Narrowing an object moved

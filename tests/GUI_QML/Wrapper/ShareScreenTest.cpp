@@ -271,7 +271,7 @@ TEST_F(ShareScreen, PrintPictureGoesWhereTheDialogSays)
         const std::string written = folder.path() + "/" + one.written;
         picked = folder.path() + "/" + one.picked;
         click(ui::kSharePrintSave);
-        ASSERT_TRUE(testsupport::runEventsUntil([&] { return fs::is_regular_file(written); }))
+        ASSERT_TRUE(testsupport::runEventsUntil([&] { return std::filesystem::is_regular_file(written); }))
             << testsupport::programLog();
         EXPECT_EQ(testsupport::readText(written).rfind(one.magic, 0), 0u);
     }

@@ -1,0 +1,215 @@
+#include "RoomCreationPlan.h"
+
+#include "ModelDump.h"
+#include "ModelSession.h"
+
+#include "Architecture/NodeAnchorSide.h"
+#include "Architecture/Room.h"
+#include "Architecture/RoomSnapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using room_creation_test::Point;
+using room_creation_test::RoomCreationPlan;
+
+namespace
+{
+// Shoelace area of a ring, independent of the model's own polygon code.
+double shoelace(const std::vector<Point>& ring)
+{
+    double twice = 0.0;
+    for (size_t i = 0; i < ring.size(); ++i)
+    {
+        const Point& a = ring[i];
+        const Point& b = ring[(i + 1) % ring.size()];
+        twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    return std::abs(twice) / 2.0;
+}
+
+// The floor inside an axis-aligned rectangle of wall centre lines whose
+// sides are the given thicknesses (each wall straddles its centre line).
+struct Cell
+{
+    float left;
+    float right;
+    float bottom;
+    float top;
+    float leftThickness = 0.2f;
+    float rightThickness = 0.2f;
+    float bottomThickness = 0.2f;
+    float topThickness = 0.2f;
+
+    double floorArea() const
+    {
+        const float x0 = left + leftThickness / 2;
+        const float x1 = right - rightThickness / 2;
+        const float y0 = bottom + bottomThickness / 2;
+        const float y1 = top - topThickness / 2;
+        return shoelace({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+    }
+    bool contains(const Point& point) const
+    {
+        return left < point.x && point.x < right && bottom < point.y && point.y < top;
+    }
+};
+
+std::vector<Point> contourPoints(const arch::Room& room)
+{
+    std::vector<arch::Node*> nodes;
+    room.contour()->nodes(nodes);
+    std::vector<Point> points;
+    for (const arch::Node* node : nodes)
+        points.push_back(node->position());
+    return points;
+}
+
+const arch::Room* roomOver(const arch::Storey& storey, const Cell& cell)
+{
+    for (const arch::Room* room : storey.rooms())
+        if (cell.contains(room->getContourCentroid()))
+            return room;
+    return nullptr;
+}
+
+// Every room's area is the one of its own cell (the model's area matching
+// the test's own), its contour spans its cell and the storey's indoor area
+// is their sum.
+void expectRoomsAre(const arch::Storey& storey, const std::vector<Cell>& cells)
+{
+    ASSERT_EQ(cells.size(), storey.rooms().size());
+    double total = 0.0;
+    for (const Cell& cell : cells)
+    {
+        SCOPED_TRACE("cell from x = " + std::to_string(cell.left) + " to " + std::to_string(cell.right));
+        const arch::Room* room = roomOver(storey, cell);
+        ASSERT_NE(nullptr, room);
+        const std::vector<Point> outline = contourPoints(*room);
+        for (const Point& point : outline)
+        {
+            EXPECT_TRUE(point.x >= cell.left - 0.001f && point.x <= cell.right + 0.001f) << point.x;
+            EXPECT_TRUE(point.y >= cell.bottom - 0.001f && point.y <= cell.top + 0.001f) << point.y;
+        }
+        EXPECT_NEAR(shoelace(outline), (cell.right - cell.left) * (cell.top - cell.bottom), 1e-3);
+        EXPECT_NEAR(cell.floorArea(), room->getIndoorAreaSize(), 2e-3);
+        total += cell.floorArea();
+    }
+    EXPECT_NEAR(total, storey.indoorAreaSize(), 5e-3);
+}
+
+// A 10 x 6 room whose contour already has nodes where the dividing walls
+// will meet it (the merge of a drawn wall's ends puts them there).
+arch::NodeList* drawHouse(RoomCreationPlan& plan, const std::vector<float>& splits)
+{
+    std::vector<Point> ring{{0, 0}};
+    for (float x : splits)
+        ring.push_back({x, 0});
+    ring.push_back({10, 0});
+    ring.push_back({10, 6});
+    for (auto it = splits.rbegin(); it != splits.rend(); ++it)
+        ring.push_back({*it, 6});
+    ring.push_back({0, 6});
+    arch::NodeList* contour = plan.draw(ring, 2.7f, true);
+    plan.begin();
+    arch::RoomSnapshot snapshot;
+    snapshot.contourId = contour->getId();
+    snapshot.name = "House";
+    plan.storey.createRoom(snapshot);
+    plan.end();
+    return contour;
+}
+
+// The tracer's two steps: the wall drawn, then the room its ends close.
+arch::NodeList* drawDivider(RoomCreationPlan& plan, float x)
+{
+    return plan.wall({x, 0}, {x, 6});
+}
+void divide(RoomCreationPlan& plan, float x)
+{
+    plan.closeRing(RoomCreationPlan::controlPointIdsOf(*drawDivider(plan, x)));
+}
+
+struct SplitCase
+{
+    const char* name;
+    std::vector<float> splits;
+    std::vector<Cell> cells;
+};
+
+TEST(RoomSplits, EachSideOfADividingWallIsARoomOfItsOwnOutline)
+{
+    const std::vector<SplitCase> cases{
+        {"one wall", {4}, {{0, 4, 0, 6}, {4, 10, 0, 6}}},
+        {"two walls", {3, 7}, {{0, 3, 0, 6}, {3, 7, 0, 6}, {7, 10, 0, 6}}},
+    };
+    for (const SplitCase& split : cases)
+    {
+        SCOPED_TRACE(split.name);
+        RoomCreationPlan plan;
+        drawHouse(plan, split.splits);
+        expectRoomsAre(plan.storey, {{0, 10, 0, 6}});
+        for (float x : split.splits)
+            divide(plan, x);
+        expectRoomsAre(plan.storey, split.cells);
+        // The first room keeps its name on its side; the dividing walls
+        // are no free walls any more.
+        EXPECT_EQ(split.cells.size(), plan.storey.nodeLists().size());
+
+        // Undoing the last split joins its two rooms again; redo splits.
+        plan.stack.undo();
+        EXPECT_EQ(split.cells.size() - 1, plan.storey.rooms().size());
+        plan.stack.redo();
+        expectRoomsAre(plan.storey, split.cells);
+    }
+}
+
+TEST(RoomSplits, ASingleUndoGivesBackTheWholeRoom)
+{
+    RoomCreationPlan plan;
+    drawHouse(plan, {4});
+    arch::NodeList* wall = drawDivider(plan, 4);
+    const std::string drawn = arch_test::dumpModel(plan.storey);
+    plan.closeRing(RoomCreationPlan::controlPointIdsOf(*wall));
+    ASSERT_EQ(2u, plan.storey.rooms().size());
+    plan.stack.undo();
+    EXPECT_EQ(drawn, arch_test::dumpModel(plan.storey));
+    ASSERT_EQ(1u, plan.storey.rooms().size());
+    EXPECT_EQ("House", plan.storey.rooms().front()->name());
+    EXPECT_NEAR(60.0, shoelace(contourPoints(*plan.storey.rooms().front())), 1e-3);
+}
+
+TEST(RoomSplits, ThickeningOneSideOfASplitChangesOnlyThatRoomAndSurvivesSaveAndReopen)
+{
+    RoomCreationPlan plan;
+    drawHouse(plan, {4});
+    divide(plan, 4);
+    // The left room's top wall becomes 0.4 thick.
+    const arch::Room* left = roomOver(plan.storey, {0, 4, 0, 6});
+    ASSERT_NE(nullptr, left);
+    plan.begin();
+    arch::Node* corner = left->contour()->nodeAt({0, 6}, 0.001f);
+    arch::Node* junction = left->contour()->nodeAt({4, 6}, 0.001f);
+    ASSERT_TRUE(corner && junction);
+    for (const std::pair<arch::Node*, arch::Node*>& segment : {std::make_pair(corner, junction), std::make_pair(junction, corner)})
+        for (arch::ENodeAnchor anchor : {arch::eNodeAnchorPrev, arch::eNodeAnchorNext})
+            if (segment.first->neighbour(anchor) == segment.second)
+                segment.first->anchor(anchor)->setThickness(0.4f);
+    plan.end();
+    Cell thickLeft{0, 4, 0, 6};
+    thickLeft.topThickness = 0.4f;
+    const std::vector<Cell> cells{thickLeft, {4, 10, 0, 6}};
+    expectRoomsAre(plan.storey, cells);
+
+    proto::arch::Architecture message;
+    plan.architecture.save(message);
+    arch_test::ModelSession reopened;
+    arch::Storey* storey = reopened.open(arch_test::deterministicBytes(message));
+    ASSERT_NE(nullptr, storey);
+    expectRoomsAre(*storey, cells);
+}
+} // namespace

@@ -1,0 +1,374 @@
+// What the plan tells a user about sizes, end to end: the scale bar against
+// a wall drawn on the screen, the rooms a dividing wall leaves, and a room's
+// height changed in the 3D view. The program opens a project of one room and
+// is driven with the mouse and the keyboard; what it did is read from the
+// screen and from the archive it saves.
+#include "Architecture/architecture.pb.h"
+#include "Core/core.pb.h"
+#include "DecodedScene.h"
+#include "FixtureProject.h"
+#include "ProgramHarness.h"
+#include "TestData.h"
+#include "UiLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plan_measures_test
+{
+namespace fs = std::filesystem;
+namespace ui = testsupport::uilayout;
+using namespace std::chrono_literals;
+using Scene = proto::core::SceneManager;
+
+const char* const kSaved = "Project::saveProjectAsCblk";
+// Once zoomed out three wheel steps the plan shows about 50 pixels a metre,
+// its origin at the window's centre; the fixture's room runs from (0, 0) to
+// (5, 4) m.
+constexpr int kOriginX = 512;
+constexpr int kOriginY = 300;
+// The scale bar's line: 4 pixels high, ending 8 pixels left of the bar's
+// right edge (the bar's box spans x 736 to 1008, y 552 to 592).
+constexpr int kBarRow = 582;
+constexpr int kBarLeft = 736;
+constexpr int kBarRight = 1008;
+// The lengths the bar may name, in metres or in feet.
+const double kRoundLengths[] = {0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100};
+
+const proto::arch::Storey* ground(const Scene& scene)
+{
+    const proto::core::ArchitectureSiteManager& sites = scene.architecture_site_manager();
+    if (sites.architecture_sites_size() == 0)
+        return nullptr;
+    for (const proto::arch::Storey& storey : sites.architecture_sites(0).architecture().storeys())
+        if (storey.nodes_size() > 0)
+            return &storey;
+    return nullptr;
+}
+
+const proto::arch::Node* nodeById(const proto::arch::Storey& storey, uint32_t id)
+{
+    for (const proto::arch::Node& node : storey.nodes())
+        if (node.super().super().id().value() == id)
+            return &node;
+    return nullptr;
+}
+
+// The plan points of every closed list, one ring per list.
+std::vector<std::vector<std::array<double, 2>>> closedRings(const Scene& scene)
+{
+    std::vector<std::vector<std::array<double, 2>>> rings;
+    const proto::arch::Storey* storey = ground(scene);
+    if (!storey)
+        return rings;
+    for (const proto::arch::NodeList& list : storey->node_lists())
+    {
+        if (!list.closed())
+            continue;
+        std::vector<std::array<double, 2>> ring;
+        for (const auto& id : list.node_ids())
+            if (const proto::arch::Node* node = nodeById(*storey, id.value()))
+                ring.push_back({node->position().x(), node->position().y()});
+        rings.push_back(ring);
+    }
+    return rings;
+}
+
+double ringArea(const std::vector<std::array<double, 2>>& ring)
+{
+    double twice = 0.0;
+    for (size_t i = 0; i < ring.size(); ++i)
+    {
+        const auto& a = ring[i];
+        const auto& b = ring[(i + 1) % ring.size()];
+        twice += a[0] * b[1] - b[0] * a[1];
+    }
+    return std::abs(twice) / 2.0;
+}
+
+// The longest open list's length on the plan: its first node to its last,
+// and half its thickness beyond each end. 0 without one.
+double freeWallLength(const Scene& scene)
+{
+    double longest = 0.0;
+    const proto::arch::Storey* storey = ground(scene);
+    if (!storey)
+        return longest;
+    for (const proto::arch::NodeList& list : storey->node_lists())
+    {
+        if (list.closed() || list.node_ids_size() < 2)
+            continue;
+        const proto::arch::Node* first = nodeById(*storey, list.node_ids(0).value());
+        const proto::arch::Node* last = nodeById(*storey, list.node_ids(list.node_ids_size() - 1).value());
+        if (first && last)
+            longest = std::max(longest, double(std::hypot(first->position().x() - last->position().x(),
+                                                          first->position().y() - last->position().y())) +
+                                            first->next_anchor().left_side().thickness() +
+                                            first->next_anchor().right_side().thickness());
+    }
+    return longest;
+}
+
+// The heights of both sides of both anchors of every node of the closed
+// lists.
+std::vector<float> roomWallHeights(const Scene& scene)
+{
+    std::vector<float> heights;
+    const proto::arch::Storey* storey = ground(scene);
+    if (!storey)
+        return heights;
+    for (const proto::arch::NodeList& list : storey->node_lists())
+        if (list.closed())
+            for (const auto& id : list.node_ids())
+                if (const proto::arch::Node* node = nodeById(*storey, id.value()))
+                    for (const proto::arch::NodeAnchor* anchor : {&node->prev_anchor(), &node->next_anchor()})
+                        for (const proto::arch::NodeAnchorSide* side : {&anchor->left_side(), &anchor->right_side()})
+                            heights.push_back(side->height());
+    return heights;
+}
+
+bool allNear(const std::vector<float>& values, float expected)
+{
+    if (values.empty())
+        return false;
+    for (const float value : values)
+        if (std::fabs(value - expected) > 0.001f)
+            return false;
+    return true;
+}
+
+bool dark(const std::array<int, 3>& colour, int below)
+{
+    return colour[0] + colour[1] + colour[2] < below;
+}
+
+// The program on the fixture project, zoomed out so that the room shows.
+class MeasuresRun
+{
+public:
+    bool start()
+    {
+        std::string reason;
+        if (!harness.startDisplay(reason) || !harness.hasDrivingTools(reason))
+        {
+            problem = reason;
+            return false;
+        }
+        ready = !testsupport::writeFixtureProject(harness.home(), "Measured house").empty();
+        program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+        ready = ready && program->waitForOutput("Load_project_Complete", 120s) &&
+                program->waitForOutput("Contextual menu ready", 120s);
+        window = ready ? harness.waitForWindow("Casabloc", 60s) : std::string();
+        ready = ready && !window.empty();
+        const std::string first = harness.home() + "/first.png";
+        const auto drawn = std::chrono::steady_clock::now() + 60s;
+        while (ready && harness.screenshot(window, first) && harness.colourCount(first) <= 1 &&
+               std::chrono::steady_clock::now() < drawn)
+            ;
+        ready = ready && harness.colourCount(first) > 1 && xdotool({"windowfocus", "--sync", window}) &&
+                xdotool({"mousemove", "--window", window, "512", "300", "click", "5", "sleep", "0.3", "click", "5",
+                         "sleep", "0.3", "click", "5", "sleep", "1"});
+        return ready;
+    }
+
+    bool xdotool(std::vector<std::string> script)
+    {
+        script.insert(script.begin(), "xdotool");
+        return harness.runTool(script, typed) == 0;
+    }
+    bool click(int x, int y)
+    {
+        return xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1", "sleep",
+                        "1"});
+    }
+    bool click(const ui::Control& control) { return click(control.x, control.y); }
+    // Walls from each corner to the next (window pixels), the wall tool
+    // picked by its button before each.
+    bool drawWalls(const std::vector<std::array<int, 2>>& corners, std::string& failure)
+    {
+        return harness.drawWalls(*program, window, corners,
+                                 {"mousemove", "--window", window, std::to_string(ui::kWallTool.x),
+                                  std::to_string(ui::kWallTool.y), "click", "1"},
+                                 failure);
+    }
+
+    Scene savedWhen(const std::function<bool(const Scene&)>& condition)
+    {
+        Scene scene = testsupport::decodedScene(harness.home());
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!condition(scene) && std::chrono::steady_clock::now() < deadline)
+        {
+            program->waitForOutput(kSaved, 1s, program->countInOutput(kSaved) + 1);
+            scene = testsupport::decodedScene(harness.home());
+        }
+        return scene;
+    }
+
+    // A settled picture of the window, kept under its name in the folder
+    // named by HD_KEEP_SCREENSHOTS for a look by eye.
+    std::string picture(const std::string& name)
+    {
+        const std::string path = harness.home() + "/" + name + ".png";
+        if (!harness.settledScreenshot(window, path))
+            return std::string();
+        if (const char* keep = std::getenv("HD_KEEP_SCREENSHOTS"))
+            fs::copy_file(path, fs::path(keep) / ("plan-measures-" + name + ".png"),
+                          fs::copy_options::overwrite_existing);
+        return path;
+    }
+
+    // The first and the last x of the row's dark pixels between the two
+    // x; -1 and -1 without any.
+    std::array<int, 2> darkRun(const std::string& path, int y, int from, int to, int below)
+    {
+        std::vector<std::array<int, 2>> points;
+        for (int x = from; x <= to; ++x)
+            points.push_back({x, y});
+        const std::vector<std::array<int, 3>> colours = harness.pixels(path, points);
+        std::array<int, 2> run{-1, -1};
+        for (size_t i = 0; i < colours.size(); ++i)
+            if (dark(colours[i], below))
+            {
+                if (run[0] < 0)
+                    run[0] = from + int(i);
+                run[1] = from + int(i);
+            }
+        return run;
+    }
+
+    void stop()
+    {
+        program->signal(SIGTERM);
+        EXPECT_EQ(program->waitForExit(30s), 0) << testsupport::lastLines(program->output());
+        EXPECT_EQ(testsupport::qmlWarnings(program->output()), "");
+    }
+
+    testsupport::ProgramHarness harness;
+    std::unique_ptr<testsupport::ChildProcess> program;
+    std::string window;
+    std::string typed;
+    std::string problem;
+    bool ready = false;
+};
+} // namespace plan_measures_test
+
+class PlanMeasures : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const bool started = run.start();
+        HD_REQUIRE_PROGRAM_DISPLAY(started || run.problem.empty(), run.problem);
+        ASSERT_TRUE(started) << (run.program ? testsupport::lastLines(run.program->output()) : run.typed);
+    }
+
+    plan_measures_test::MeasuresRun run;
+};
+
+// A 10 m wall drawn below the room: its length on the screen, per metre of
+// its saved length, is the scale bar's length per metre of its label (the
+// label being one of the bar's round lengths).
+TEST_F(PlanMeasures, TheScaleBarMeasuresAWallDrawnOnTheScreen)
+{
+    using namespace plan_measures_test;
+    const int y = kOriginY + 150;
+    std::string failure;
+    ASSERT_TRUE(run.drawWalls({{kOriginX - 250, y}, {kOriginX + 250, y}}, failure))
+        << failure << "\n" << testsupport::lastLines(run.program->output());
+    const Scene scene = run.savedWhen([](const Scene& saved) { return freeWallLength(saved) > 9.0; });
+    const double metres = freeWallLength(scene);
+    ASSERT_NEAR(metres, 10.0, 0.6);
+    // Nothing selected: the wall's grips and dimension lines go.
+    ASSERT_TRUE(run.click(150, 250));
+    const std::string shot = run.picture("wall");
+    ASSERT_FALSE(shot.empty());
+
+    const std::array<int, 2> wall = run.darkRun(shot, y, 100, 924, 600);
+    ASSERT_GE(wall[0], 0) << "no wall on row " << y;
+    const double wallPerMetre = double(wall[1] - wall[0] + 1) / metres;
+    const std::array<int, 2> bar = run.darkRun(shot, kBarRow, kBarLeft, kBarRight, 250);
+    ASSERT_GE(bar[0], 0) << "no scale bar";
+    const double barMetres = double(bar[1] - bar[0] + 1) / wallPerMetre;
+    double nearest = kRoundLengths[0];
+    for (const double length : kRoundLengths)
+        if (std::abs(length - barMetres) < std::abs(nearest - barMetres))
+            nearest = length;
+    EXPECT_NEAR(barMetres / nearest, 1.0, 0.03)
+        << "the bar spans " << (bar[1] - bar[0] + 1) << " px, the wall " << wallPerMetre << " px a metre";
+    run.stop();
+}
+
+// A wall across the room, from its bottom wall to its top wall, leaves two
+// rooms, each on its own outline; one undo gives the one room back.
+TEST_F(PlanMeasures, AWallAcrossTheRoomLeavesTwoRoomsOfTheirOwnOutlines)
+{
+    using namespace plan_measures_test;
+    std::string failure;
+    const int x = kOriginX + 100; // 2 m from the left wall
+    ASSERT_TRUE(run.drawWalls({{x, kOriginY}, {x, kOriginY - 200}}, failure))
+        << failure << "\n" << testsupport::lastLines(run.program->output());
+    const Scene split = run.savedWhen([](const Scene& saved) { return closedRings(saved).size() == 2; });
+    const auto rings = closedRings(split);
+    ASSERT_EQ(rings.size(), 2u) << testsupport::lastLines(run.program->output());
+    ASSERT_EQ(ground(split)->rooms_size(), 2);
+    double total = 0.0;
+    for (const auto& ring : rings)
+        total += ringArea(ring);
+    // The two outlines share the dividing wall and cover the room once.
+    EXPECT_NEAR(total, 20.0, 0.05);
+    EXPECT_LT(std::max(ringArea(rings[0]), ringArea(rings[1])), 13.0);
+    run.picture("split");
+
+    ASSERT_TRUE(run.click(ui::kUndo));
+    const Scene undone = run.savedWhen([](const Scene& saved) {
+        return ground(saved) && ground(saved)->rooms_size() == 1;
+    });
+    const auto back = closedRings(undone);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_NEAR(ringArea(back[0]), 20.0, 0.01);
+    run.stop();
+}
+
+// The room selected in the plan, the view switched to 3D: its height typed
+// in the panel changes every wall side of the room in one undo step; the
+// plan's panel of a selected wall says where the height is set.
+TEST_F(PlanMeasures, ARoomsHeightIsSetInThe3DViewInOneStep)
+{
+    using namespace plan_measures_test;
+    const Scene before = run.savedWhen([](const Scene& saved) { return allNear(roomWallHeights(saved), 2.5f); });
+    ASSERT_TRUE(allNear(roomWallHeights(before), 2.5f));
+    // The wall A-B selected in the plan: the panel's last line points to the
+    // 3D view.
+    ASSERT_TRUE(run.click(kOriginX + 125, kOriginY));
+    const std::string wallPanel = run.picture("wall-panel");
+    ASSERT_FALSE(wallPanel.empty());
+    ASSERT_TRUE(run.xdotool({"key", "Escape", "sleep", "1"}));
+
+    ASSERT_TRUE(run.click(kOriginX + 60, kOriginY - 150));
+    ASSERT_TRUE(run.click(ui::kViewSwitch));
+    ASSERT_TRUE(run.xdotool({"sleep", "3"}));
+    const std::string panel3D = run.picture("room-3d");
+    ASSERT_FALSE(panel3D.empty());
+    // A room's entries in 3D: the thickness, then the height.
+    ASSERT_TRUE(run.click(242, 188));
+    ASSERT_TRUE(run.xdotool({"key", "ctrl+a", "type", "3.10"}));
+    ASSERT_TRUE(run.xdotool({"key", "Return", "sleep", "1"}));
+    const Scene raised = run.savedWhen([](const Scene& saved) { return allNear(roomWallHeights(saved), 3.1f); });
+    EXPECT_TRUE(allNear(roomWallHeights(raised), 3.1f));
+    run.picture("room-3d-raised");
+
+    ASSERT_TRUE(run.click(ui::kUndo));
+    const Scene undone = run.savedWhen([](const Scene& saved) { return allNear(roomWallHeights(saved), 2.5f); });
+    EXPECT_TRUE(allNear(roomWallHeights(undone), 2.5f));
+    run.stop();
+}
