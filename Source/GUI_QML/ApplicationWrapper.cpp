@@ -228,6 +228,12 @@ bool ApplicationWrapper::start()
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
     format.setRenderableType(QSurfaceFormat::OpenGL);
     QSurfaceFormat::setDefaultFormat(format);
+    // The web engine's sandbox refuses to start for root, and the engine
+    // then ends the whole program at the first web page: as root the
+    // engine runs without it.
+    mWebEngineWithoutSandbox = ::getuid() == 0 || ::geteuid() == 0;
+    if (mWebEngineWithoutSandbox)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The web engine shares the GL contexts it needs with the application's
     // only if it is set up before the application object exists.
     QtWebEngine::initialize();
@@ -260,6 +266,10 @@ bool ApplicationWrapper::init()
     mApplication->addListener(this);
     // The logger exists now: a crash report goes to its day file.
     platform::CrashHandler::install();
+    if (mWebEngineWithoutSandbox)
+        utilities::log(eLogLevelWarning, __FILE__, __LINE__,
+                       "Running as root: the web pages of the gallery and the checkout are shown without the web "
+                       "engine's sandbox");
 
     // A software renderer asked for through the environment is the user's
     // choice: a box would only block every start without a screen.

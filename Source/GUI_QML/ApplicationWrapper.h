@@ -695,6 +695,9 @@ private:
     void onEditedWallCotationPositionChanged();
 
     QThread* mGuiThread = nullptr;
+    // The program runs as root: the web engine was started without its
+    // sandbox, which is told in the log once the log exists.
+    bool mWebEngineWithoutSandbox = false;
     bool mEngineInitializing = false;
     bool mEngineInitialized = false;
     int mArgc;

@@ -345,7 +345,10 @@ bool GalleryWebView::requestPage(const std::string& path)
 {
     const std::string url = apiBaseUrl(path);
     if (url.empty())
+    {
+        emit pageUnavailable();
         return false;
+    }
     loadURL(QString::fromStdString(url));
     return true;
 }
@@ -362,6 +365,7 @@ bool GalleryWebView::requestProjectPage(const std::string& prefix, const std::st
     {
         utilities::log(eLogLevelError, __FILE__, __LINE__, "Gallery id \"%s\" refused for a page request",
                        id.c_str());
+        emit pageUnavailable();
         return false;
     }
     return requestPage(prefix + (id.empty() ? withoutId : id));
@@ -578,8 +582,13 @@ void GalleryWebView::loadUploadPage()
 
 void GalleryWebView::loadUploadVRPage()
 {
-    if (!currentProject() || apiBaseUrl("/vr").empty())
+    if (!currentProject())
         return;
+    if (apiBaseUrl("/vr").empty())
+    {
+        emit pageUnavailable();
+        return;
+    }
     // The page reads the VR scene from the archive.
     if (core::Application* application = core::Application::instance())
         application->exportForVR();

@@ -65,6 +65,7 @@ engine3D::PrintableObjExporter* PrintableObjExporterWrapper::exporter()
 
 void PrintableObjExporterWrapper::reset()
 {
+    mCheckoutOpen = false;
     mOrderUploadFail = false;
     mEmail.clear();
     mEmailError.clear();
@@ -144,6 +145,9 @@ void PrintableObjExporterWrapper::setPreviewStep(int step)
         return;
     using Self = PrintableObjExporterWrapper;
     FabZatWrapper* client = printExporter->fabZatWrapper();
+    // Any move of the steps leaves the checkout: a later return of its page
+    // is no longer awaited.
+    mCheckoutOpen = false;
     switch (step)
     {
     case 1:

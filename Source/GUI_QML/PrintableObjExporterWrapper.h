@@ -484,9 +484,9 @@ private:
     // the code, without one the request failed.
     void priceRequestFailed(const FabZatWrapper& client, const QString& errorString);
     static bool applicationWebViewAvailable();
-    // Opens the checkout page in the system browser; false (logged) when the
-    // address is no web page or no browser took it.
-    static bool openCheckoutInBrowser(const QString& browserUrl);
+    // Whether the checkout address of the service's answer may be opened:
+    // an https page, or an http page of the configured service itself.
+    static bool checkoutAddressAllowed(const FabZatWrapper& client, const QString& address);
     // The analytics event of an order to pay, with its price, delivery,
     // scale and country.
     void logOrderUploaded(const engine3D::PrintableObjExporter& exporter);
@@ -530,6 +530,9 @@ private:
     bool mConsumePromoCode = false;
     // After the next price reply, go on to the address submission.
     bool mContinueToRecap = false;
+    // Set while the checkout page of the order last uploaded is open (in the
+    // view or the browser): its payment return is awaited, and taken once.
+    bool mCheckoutOpen = false;
     utilities::BasicProperty<bool, PrintableObjExporterWrapper, &PrintableObjExporterWrapper::emptySlot>
         mScaleVisibleProperty{this, false};
     // Whether the checkout page can open in the program's embedded web view;

@@ -9,7 +9,9 @@
 #include "Utilities/Log.h"
 
 #include <QDesktopServices>
+#include <QStringList>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace qml
 {
@@ -23,12 +25,13 @@ QString priceOrZero(Read read)
     return exporter ? read(*exporter) : QStringLiteral("0");
 }
 
-// The payment page's verdicts: the marker in the return address, the
-// analytics result, the payment popup's title and text keys (none without),
-// and the step that follows. A pending payment changes nothing.
+// The payment page's verdicts: the "authResult" value of the return
+// address, the analytics result, the payment popup's title and text keys
+// (none without), and the step that follows. A pending payment changes
+// nothing.
 struct PaymentVerdict
 {
-    const char* marker;
+    const char* value;
     const char* result;
     const char* popupTitle;
     const char* popupText;
@@ -36,14 +39,31 @@ struct PaymentVerdict
 };
 
 const PaymentVerdict kPaymentVerdicts[] = {
-    {"authResult=AUTHORISED", "Ok", nullptr, nullptr, 4},
-    // A refused or failed payment gets a fresh checkout for another try.
-    {"authResult=REFUSED", "Refused", "PRINT3D_PAYMENT_REFUSED_TITLE", "PRINT3D_PAYMENT_REFUSED", 3},
-    // Back to the recap.
-    {"authResult=CANCELLED", "Cancelled", nullptr, nullptr, 2},
-    {"authResult=PENDING", nullptr, nullptr, nullptr, -1},
-    {"authResult=ERROR", "Error", "PRINT3D_PAYMENT_FAILED_TITLE", "PRINT3D_PAYMENT_FAILED", 3},
+    {"AUTHORISED", "Ok", nullptr, nullptr, 4},
+    // A refused or failed payment goes back to the recap, where the order
+    // can be placed again: the return itself never places one.
+    {"REFUSED", "Refused", "PRINT3D_PAYMENT_REFUSED_TITLE", "PRINT3D_PAYMENT_REFUSED", 2},
+    {"CANCELLED", "Cancelled", nullptr, nullptr, 2},
+    {"PENDING", nullptr, nullptr, nullptr, -1},
+    {"ERROR", "Error", "PRINT3D_PAYMENT_FAILED_TITLE", "PRINT3D_PAYMENT_FAILED", 2},
 };
+
+// The verdict of a payment return: exactly "fabzat://paymentdone" with one
+// "authResult" whose value is one of the table's; none for anything else.
+const PaymentVerdict* paymentVerdict(const QUrl& url)
+{
+    if (!url.isValid() || url.scheme() != QLatin1String("fabzat") || url.host() != QLatin1String("paymentdone") ||
+        !url.userInfo().isEmpty() || url.port() != -1 || !(url.path().isEmpty() || url.path() == QLatin1String("/")))
+        return nullptr;
+    const QStringList values =
+        QUrlQuery(url).allQueryItemValues(QStringLiteral("authResult"), QUrl::FullyDecoded);
+    if (values.size() != 1)
+        return nullptr;
+    for (const PaymentVerdict& verdict : kPaymentVerdicts)
+        if (values.front() == QLatin1String(verdict.value))
+            return &verdict;
+    return nullptr;
+}
 
 void logAnalytics(const char* event, const platform::PlatformSpecifications::AnalyticsParameters& parameters)
 {
@@ -248,41 +268,46 @@ void PrintableObjExporterWrapper::onOrderUploadSuccess(QString browserUrl, QStri
     }
     logOrderUploaded(*printExporter);
     enterStep(*printExporter, mRequestedStep);
-    if (mEmbeddedWebViewAvailable())
+    const bool embedded = mEmbeddedWebViewAvailable();
+    const QString& checkout = embedded ? webViewUrl : browserUrl;
+    if (!checkoutAddressAllowed(*printExporter->fabZatWrapper(), checkout))
+    {
+        // The order stays at the payment step, where it can be tried again.
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "The checkout address \"%s\" is refused: no secure web page",
+                       qUtf8Printable(checkout));
+        showErrorPopup(translate("PRINT3D_CHECKOUT_NOT_OPENED"));
+        return;
+    }
+    if (embedded)
     {
         // QML opens the checkout page in the embedded view and waits for its
         // return through the payment scheme.
+        mCheckoutOpen = true;
         emit webViewUrlChanged(webViewUrl);
         return;
     }
-    if (!openCheckoutInBrowser(browserUrl))
-    {
-        // The order stays at the payment step, where it can be tried again.
-        showErrorPopup(translate("PRINT3D_REQUEST_ERROR"));
-        return;
-    }
-    enterStep(*printExporter, 4);
-}
-
-bool PrintableObjExporterWrapper::openCheckoutInBrowser(const QString& browserUrl)
-{
-    // The address comes from the service: only a web page may reach the
-    // desktop's opener, never a local file or another program's scheme.
-    const QUrl url(browserUrl, QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
-    {
-        utilities::log(eLogLevelError, __FILE__, __LINE__, "The checkout address \"%s\" is no web page",
-                       qUtf8Printable(browserUrl));
-        return false;
-    }
-    if (!QDesktopServices::openUrl(url))
+    if (!QDesktopServices::openUrl(QUrl(browserUrl, QUrl::StrictMode)))
     {
         utilities::log(eLogLevelError, __FILE__, __LINE__, "No browser opened the checkout page \"%s\"",
                        qUtf8Printable(browserUrl));
-        return false;
+        showErrorPopup(translate("PRINT3D_REQUEST_ERROR"));
+        return;
     }
-    return true;
+    mCheckoutOpen = true;
+    enterStep(*printExporter, 4);
+}
+
+bool PrintableObjExporterWrapper::checkoutAddressAllowed(const FabZatWrapper& client, const QString& address)
+{
+    // The address comes from the service's answer: only a secure web page
+    // may open, never a script, a local file or another program's scheme.
+    // Plain http is taken only from the configured service itself.
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    return url.scheme() == QLatin1String("http") && client.isServiceAddress(url);
 }
 
 void PrintableObjExporterWrapper::logOrderUploaded(const engine3D::PrintableObjExporter& printExporter)
@@ -300,19 +325,25 @@ void PrintableObjExporterWrapper::galleryWebViewCustomSchemeEvent(QUrl url)
 {
     const QString text = url.toString();
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "FABZAT event: %s\n", qUtf8Printable(text));
-    if (!text.toLower().contains(QLatin1String("fabzat://paymentdone")))
-        return;
-    const PaymentVerdict* verdict = nullptr;
-    for (const PaymentVerdict& candidate : kPaymentVerdicts)
+    // Any page and any later start of the program can send such an address:
+    // only the exact return of a checkout this program opened counts, once.
+    const PaymentVerdict* verdict = paymentVerdict(url);
+    if (!verdict)
     {
-        if (text.contains(QLatin1String(candidate.marker), Qt::CaseSensitive))
-        {
-            verdict = &candidate;
-            break;
-        }
-    }
-    if (!verdict || !verdict->result || !exporter())
+        utilities::log(eLogLevelWarning, __FILE__, __LINE__, "Payment return ignored: \"%s\" is no payment return",
+                       qUtf8Printable(text));
         return;
+    }
+    if (!mCheckoutOpen || !exporter())
+    {
+        utilities::log(eLogLevelWarning, __FILE__, __LINE__, "Payment return ignored: no checkout is open for \"%s\"",
+                       qUtf8Printable(text));
+        return;
+    }
+    // A pending payment leaves the checkout open for its final verdict.
+    if (!verdict->result)
+        return;
+    mCheckoutOpen = false;
     logAnalytics("Print3D_Payment_Finished_Back_To_Merchant_Clicked",
                  {{"Price", price().toStdString()}, {"Result", verdict->result}});
     if (verdict->popupTitle)

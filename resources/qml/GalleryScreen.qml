@@ -29,6 +29,11 @@ Item {
     // Set once the screen is on its way out: the page's last changes then
     // ask for nothing more.
     property bool leaving: false
+    // The gallery's page could not be had (no service configured, no
+    // connection, a failed load): the screen says so and offers a retry.
+    property bool unavailable: false
+    // The web engine's code of a load that a newer one replaced.
+    readonly property int kAbortedLoad: -3
 
     // The screen is done; its loader lets it go.
     signal closed()
@@ -38,12 +43,25 @@ Item {
         keyAtOpening = projectManager.currentProjectKey
         console.log("Gallery screen shown: " + purpose)
         page.webView.forceActiveFocus()
+        loadPage()
+    }
+
+    function loadPage() {
+        unavailable = false
         if (purpose !== "publish")
             page.loadGalleryPage()
         else if (page.canUploadForVR())
             page.loadUploadVRPage()
         else
             page.loadUploadPage()
+    }
+
+    function showUnavailable() {
+        if (leaving || unavailable)
+            return
+        unavailable = true
+        // Told in the log, for whoever drives the program from outside.
+        console.log("Gallery screen unavailable: " + purpose)
     }
 
     // Back where the screen was opened; from the projects, a project a
@@ -181,6 +199,47 @@ Item {
         }
     }
 
+    // Over the page while it cannot be had: the message and the retry.
+    Rectangle {
+        objectName: "galleryUnavailable"
+        x: 0
+        y: 64
+        width: screen.width
+        height: screen.height - 64
+        visible: screen.unavailable
+        color: "#eef1f5"
+
+        // The page below gets no click while the message shows.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+        }
+        Label {
+            objectName: "galleryUnavailableLabel"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: parent.height / 2 - 60
+            width: Math.min(parent.width - 40, 600)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            font.pixelSize: 18
+            color: "#404040"
+            text: qsTr("GALLERY_ERROR_NO_INTERNET")
+        }
+        Button {
+            objectName: "galleryRetryButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: parent.height / 2
+            width: 160
+            height: 40
+            focusPolicy: Qt.NoFocus
+            text: qsTr("GALLERY_SCREEN_RETRY")
+            onClicked: {
+                console.log("Gallery screen retries: " + screen.purpose)
+                screen.loadPage()
+            }
+        }
+    }
+
     Timer {
         id: hiddenCheck
         interval: 0
@@ -229,15 +288,22 @@ Item {
         function onModelUploadFailed() {
             screen.transferFailed = true
         }
+        function onPageUnavailable() {
+            screen.showUnavailable()
+        }
     }
 
     Connections {
         target: page.webView
         function onLoadingChanged(loadRequest) {
-            if (loadRequest.status === WebEngineLoadRequest.LoadSucceededStatus)
+            if (loadRequest.status === WebEngineLoadRequest.LoadSucceededStatus) {
                 console.log("Gallery page loaded: " + loadRequest.url)
-            else if (loadRequest.status === WebEngineLoadRequest.LoadFailedStatus)
+            } else if (loadRequest.status === WebEngineLoadRequest.LoadFailedStatus) {
                 console.log("Gallery page failed: " + loadRequest.url + " " + loadRequest.errorString)
+                // A load cut short by the next one is no failure of the gallery.
+                if (loadRequest.errorCode !== screen.kAbortedLoad)
+                    screen.showUnavailable()
+            }
         }
     }
 }

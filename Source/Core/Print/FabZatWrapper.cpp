@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -21,6 +22,8 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 using core::ServiceSettings;
 
@@ -59,7 +62,7 @@ void FabZatWrapper::initCurrency()
     mUserToken.clear();
     mPromoCode.clear();
     mExpressDelivery = false;
-    mPublisherTokenValidity = 0;
+    mPublisherTokenValidity = std::chrono::milliseconds(0);
     mSelectedCountry = -1;
     mPricedCountry = -1;
     mEmail.clear();
@@ -187,6 +190,18 @@ void FabZatWrapper::sortAndSelectCountries()
 
 // ---------------------------------------------------------------------------
 // The common request cycle
+
+bool FabZatWrapper::isServiceAddress(const QUrl& url) const
+{
+    const std::string base = mSettings.value(ServiceSettings::kOrderServiceBase);
+    if (base.empty() || !url.isValid())
+        return false;
+    const QUrl service(QString::fromStdString(base));
+    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
+    return !url.host().isEmpty() && url.scheme() == service.scheme() &&
+           url.host().compare(service.host(), Qt::CaseInsensitive) == 0 &&
+           url.port(defaultPort) == service.port(defaultPort);
+}
 
 bool FabZatWrapper::buildRequest(const QString& path, const QString* token, QNetworkRequest& request) const
 {
@@ -327,7 +342,7 @@ void FabZatWrapper::requestPublisherToken()
         !mSettings.require(ServiceSettings::kOrderPublisherName, publisherName) ||
         !mSettings.require(ServiceSettings::kOrderPublisherPassword, publisherPassword))
     {
-        mPublisherTokenValidity = 0;
+        mPublisherTokenValidity = std::chrono::milliseconds(0);
         failPendingConnection();
         failPendingPrice(QStringLiteral("The order service is not configured."));
         return;
@@ -341,6 +356,24 @@ void FabZatWrapper::requestPublisherToken()
     mPublisherTokenReply = send(Method::Post, request, form, &FabZatWrapper::publisherTokenRetrieved);
     // The cached e-mail, password and address id are in place before the reply.
     loadLogin();
+}
+
+bool FabZatWrapper::tokenLifetime(const QJsonValue& seconds, std::chrono::milliseconds& lifetime)
+{
+    // No lifetime given: the token is renewed before each price, as before.
+    if (seconds.isUndefined() || seconds.isNull())
+    {
+        lifetime = std::chrono::milliseconds(0);
+        return true;
+    }
+    const double value = seconds.toDouble(-1.0);
+    if (!seconds.isDouble() || !std::isfinite(value) || value < 0.0)
+        return false;
+    // Longer than a year is taken as a year: the count stays far inside the
+    // clock's range.
+    constexpr double kLongestSeconds = 366.0 * 24.0 * 3600.0;
+    lifetime = std::chrono::milliseconds(static_cast<std::int64_t>(std::min(value, kLongestSeconds) * 1000.0));
+    return true;
 }
 
 void FabZatWrapper::publisherTokenRetrieved()
@@ -358,7 +391,7 @@ void FabZatWrapper::publisherTokenRetrieved()
             mPublisherToken = object.value(QLatin1String("error")).toString();
             mPublisherRefreshToken = object.value(QLatin1String("error_description")).toString();
         }
-        mPublisherTokenValidity = 0;
+        mPublisherTokenValidity = std::chrono::milliseconds(0);
         // Without a token the chain cannot go on: a waiting connection and a
         // waiting price request end here.
         failPendingConnection();
@@ -367,16 +400,29 @@ void FabZatWrapper::publisherTokenRetrieved()
     }
     if (object.contains(QLatin1String("access_token")))
     {
+        std::chrono::milliseconds lifetime(0);
+        if (!tokenLifetime(object.value(QLatin1String("expires_in")), lifetime))
+        {
+            // A lifetime that cannot be is a broken answer: the token is
+            // not used, and what waits for it ends as failed.
+            utilities::log(eLogLevelError, __FILE__, __LINE__, "Token reply refused: its lifetime is out of range\n");
+            mPublisherToken.clear();
+            mPublisherRefreshToken.clear();
+            mPublisherTokenValidity = std::chrono::milliseconds(0);
+            failPendingConnection();
+            failPendingPrice(QStringLiteral("The order service gave an invalid token."));
+            return;
+        }
         mPublisherToken = object.value(QLatin1String("access_token")).toString();
         mPublisherRefreshToken = object.value(QLatin1String("refresh_token")).toString();
-        mPublisherTokenValidity = object.value(QLatin1String("expires_in")).toInt() * 1000;
+        mPublisherTokenValidity = lifetime;
     }
     else
     {
         // The service's refusal stands in the token; the countries are still asked.
         mPublisherToken = object.value(QLatin1String("error")).toString();
         mPublisherRefreshToken = object.value(QLatin1String("error_description")).toString();
-        mPublisherTokenValidity = 0;
+        mPublisherTokenValidity = std::chrono::milliseconds(0);
     }
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Successfully retrieved token\n");
     mPublisherTokenTime = std::chrono::steady_clock::now();

@@ -13,10 +13,12 @@
 class QFile;
 class QJsonArray;
 class QJsonObject;
+class QJsonValue;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 class QSslError;
+class QUrl;
 class QUrlQuery;
 class QTimer;
 
@@ -86,6 +88,9 @@ public:
     // The checkout page's address for the embedded web view ("about:blank"
     // until an order is uploaded).
     const QString& webViewUrl() const { return mCheckoutWebViewUrl; }
+    // True when the address is a page of the configured order service
+    // itself (same scheme, host and port as its base).
+    bool isServiceAddress(const QUrl& url) const;
     // Index of the country the last price was asked for; -1 before a price.
     int pricedCountryIndex() const { return mPricedCountry; }
     // Index of the selected country; 0 when none is selected.
@@ -200,6 +205,14 @@ private:
     // True when the reply ended without error; otherwise logs the
     // message with the reply's error text and gives false.
     bool replySucceeded(QNetworkReply* reply, const char* errorMessage) const;
+    // The token's lifetime from the answer's "expires_in" (seconds): none
+    // given is 0, more than a year a year; false for a value that is no
+    // count of seconds (negative, not a number).
+    // True when every amount of a price answer (and its first item) fits
+    // a float and the item's volume, when given, is a count from 0 to the
+    // largest int.
+    static bool priceNumbersInRange(const QJsonObject& price, const QJsonObject& item);
+    static bool tokenLifetime(const QJsonValue& seconds, std::chrono::milliseconds& lifetime);
 
     // Selects the first country whose code is the platform's country code
     // (upper case); false when none is.
@@ -319,9 +332,9 @@ private:
     // Runs of the connection chain made for the waiting connection.
     int mConnectionAttempts = 0;
     QTimer* mConnectionRetry = nullptr;
-    // When the publisher token arrived; its lifetime in milliseconds.
+    // When the publisher token arrived, and its lifetime.
     std::chrono::steady_clock::time_point mPublisherTokenTime;
-    int mPublisherTokenValidity = 0;
+    std::chrono::milliseconds mPublisherTokenValidity{0};
     // Indexes into mCountries (-1: none): the list is sorted after it
     // arrives, which would leave a pointer on another country.
     int mSelectedCountry = -1;

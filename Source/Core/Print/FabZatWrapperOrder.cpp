@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QNetworkAccessManager>
@@ -23,6 +24,9 @@
 #include <QNetworkRequest>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <cmath>
+#include <limits>
 
 using core::ServiceSettings;
 
@@ -110,7 +114,7 @@ void FabZatWrapper::requestPrice(const QString& archivePath, float height)
     if (mPricePending)
         return;
     const auto age = std::chrono::steady_clock::now() - mPublisherTokenTime;
-    if (mPublisherToken.isEmpty() || age > std::chrono::milliseconds(mPublisherTokenValidity))
+    if (mPublisherToken.isEmpty() || age > mPublisherTokenValidity)
     {
         mPricePending = true;
         mPendingArchivePath = archivePath;
@@ -206,6 +210,29 @@ void FabZatWrapper::dropReply(QNetworkReply*& reply)
     running->deleteLater();
 }
 
+bool FabZatWrapper::priceNumbersInRange(const QJsonObject& price, const QJsonObject& item)
+{
+    // The amounts are kept as float, the volume as int: a value beyond
+    // either (or no number at all) cannot be a price of this model.
+    const auto amount = [](const QJsonObject& source, const char* key) {
+        const double value = source.value(QLatin1String(key)).toDouble();
+        return std::isfinite(value) && std::fabs(value) <= double(std::numeric_limits<float>::max());
+    };
+    for (const char* key : {"totalAllWithStandardShipping", "totalAllWithExpressShipping", "totalStandardShipping",
+                            "totalExpressShipping", "vatPrice", "totalPromoCode"})
+        if (!amount(price, key))
+            return false;
+    for (const char* key : {"standardShippingUnitPrice", "expressShippingUnitPrice", "unitPrice", "height"})
+        if (!amount(item, key))
+            return false;
+    const QJsonValue volume = item.value(QLatin1String("volume"));
+    if (volume.isUndefined())
+        return true;
+    const double cubic = volume.toDouble(-1.0);
+    return volume.isDouble() && std::isfinite(cubic) && cubic >= 0.0 &&
+           cubic <= double(std::numeric_limits<int>::max());
+}
+
 void FabZatWrapper::priceRetrieved()
 {
     QNetworkReply* reply = takeReply(mPriceReply);
@@ -224,16 +251,6 @@ void FabZatWrapper::priceRetrieved()
     }
     const int scale = mPrintScale == 1 ? 1 : 0;
     const QJsonObject object = QJsonDocument::fromJson(body).object();
-    auto number = [](const QJsonObject& source, const char* key) {
-        return static_cast<float>(source.value(QLatin1String(key)).toDouble());
-    };
-    mTotalWithStandardShipping[scale] = number(object, "totalAllWithStandardShipping");
-    mTotalWithExpressShipping[scale] = number(object, "totalAllWithExpressShipping");
-    mTotalStandardShipping[scale] = number(object, "totalStandardShipping");
-    mTotalExpressShipping[scale] = number(object, "totalExpressShipping");
-    mCurrency = object.value(QLatin1String("currencyCode")).toString();
-    mVatPrice = number(object, "vatPrice");
-
     const QJsonArray items = object.value(QLatin1String("items")).toArray();
     if (items.isEmpty())
     {
@@ -244,6 +261,23 @@ void FabZatWrapper::priceRetrieved()
         return;
     }
     const QJsonObject item = items.first().toObject();
+    if (!priceNumbersInRange(object, item))
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Price reply refused: a number is out of range\n%s\n",
+                       body.constData());
+        failPrice(QStringLiteral("The order service gave a price out of range."));
+        return;
+    }
+    auto number = [](const QJsonObject& source, const char* key) {
+        return static_cast<float>(source.value(QLatin1String(key)).toDouble());
+    };
+    mTotalWithStandardShipping[scale] = number(object, "totalAllWithStandardShipping");
+    mTotalWithExpressShipping[scale] = number(object, "totalAllWithExpressShipping");
+    mTotalStandardShipping[scale] = number(object, "totalStandardShipping");
+    mTotalExpressShipping[scale] = number(object, "totalExpressShipping");
+    mCurrency = object.value(QLatin1String("currencyCode")).toString();
+    mVatPrice = number(object, "vatPrice");
+
     mStandardShippingUnitPrice[scale] = number(item, "standardShippingUnitPrice");
     mExpressShippingUnitPrice[scale] = number(item, "expressShippingUnitPrice");
     mUnitPrice[scale] = number(item, "unitPrice");

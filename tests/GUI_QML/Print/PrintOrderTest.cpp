@@ -84,6 +84,14 @@ protected:
     }
     size_t eventMark() { return environment().platform.analytics.size(); }
 
+    // Log entries of the level that begin with the text.
+    int loggedStartingWith(int32_t level, const std::string& start)
+    {
+        int count = 0;
+        for (const std::string& line : environment().logged(level))
+            count += line.compare(0, start.size(), start) == 0 ? 1 : 0;
+        return count;
+    }
     void uploadSucceeded(const char* browserUrl, const char* webViewUrl, bool paymentDone)
     {
         ASSERT_TRUE(QMetaObject::invokeMethod(&print, "onOrderUploadSuccess", Qt::DirectConnection,
@@ -163,7 +171,7 @@ TEST_F(PrintOrder, TheUploadsReplyOpensTheCheckout)
         EXPECT_EQ(print.genericPopupVisible(), row.errorPopup);
         if (row.errorPopup)
         {
-            EXPECT_EQ(print.genericPopupText(), translated("PRINT3D_REQUEST_ERROR"));
+            EXPECT_EQ(print.genericPopupText(), translated("PRINT3D_CHECKOUT_NOT_OPENED"));
         }
     }
     // The property keeps answering the client's address, blank before an
@@ -289,16 +297,18 @@ class PaymentReturn : public PrintOrderFixture
 {
 };
 
-// The payment page's return: each verdict of a payment-done address moves
-// the order as its row says and is logged with the price and the result; a
-// pending payment, a verdict in other letters and any other address are only
-// written to the log.
+// The payment page's return to an open checkout: each verdict of a
+// payment-done address moves the order as its row says and is logged with
+// the price and the result; a refused or failed payment goes back to the
+// recap without placing a new order. A pending payment, a verdict in other
+// letters and any other address are only written to the log.
 TEST_F(PaymentReturn, TheVerdictMovesTheOrder)
 {
     Exporter& exporter = orderedModel();
-    // A promo code: a new order first asks to confirm its use, which shows
-    // that the step-3 path was taken without starting an upload.
+    // A promo code: a new order would first ask to confirm its use, which
+    // would show that the order step was entered again.
     exporter.fabZatWrapper()->mPromoCode = QStringLiteral("SPRING");
+    Peer::embeddedWebView(print) = [] { return true; };
     struct Row
     {
         const char* url;
@@ -312,18 +322,18 @@ TEST_F(PaymentReturn, TheVerdictMovesTheOrder)
         {"fabzat://paymentdone?authResult=AUTHORISED&ref=31", "Ok", 4, {"previewStepChanged:1"}, nullptr, nullptr},
         {"fabzat://paymentdone?authResult=REFUSED",
          "Refused",
-         3,
-         {"paymentPopupTitleChanged:1", "paymentPopupDescriptionChanged:1", "paymentPopupOkTextChanged:1",
-          "paymentPopupVisibleChanged:1", "consumePromoCodeChanged:1"},
+         2,
+         {"previewStepChanged:1", "paymentPopupTitleChanged:1", "paymentPopupDescriptionChanged:1",
+          "paymentPopupOkTextChanged:1", "paymentPopupVisibleChanged:1"},
          "PRINT3D_PAYMENT_REFUSED_TITLE",
          "PRINT3D_PAYMENT_REFUSED"},
         {"fabzat://paymentdone?authResult=CANCELLED", "Cancelled", 2, {"previewStepChanged:1"}, nullptr, nullptr},
         {"fabzat://paymentdone?authResult=PENDING", nullptr, 3, {}, nullptr, nullptr},
         {"fabzat://paymentdone?authResult=ERROR",
          "Error",
-         3,
-         {"paymentPopupTitleChanged:1", "paymentPopupDescriptionChanged:1", "paymentPopupOkTextChanged:1",
-          "paymentPopupVisibleChanged:1", "consumePromoCodeChanged:1"},
+         2,
+         {"previewStepChanged:1", "paymentPopupTitleChanged:1", "paymentPopupDescriptionChanged:1",
+          "paymentPopupOkTextChanged:1", "paymentPopupVisibleChanged:1"},
          "PRINT3D_PAYMENT_FAILED_TITLE",
          "PRINT3D_PAYMENT_FAILED"},
         {"fabzat://paymentdone?authResult=refused", nullptr, 3, {}, nullptr, nullptr},
@@ -333,7 +343,9 @@ TEST_F(PaymentReturn, TheVerdictMovesTheOrder)
     {
         SCOPED_TRACE(row.url);
         exporter.setPrintStep(3);
+        Peer::requestedStep(print) = 3;
         print.setConsumePromoCode(false);
+        uploadSucceeded("https://pay.example.test/31", "https://view.example.test/31", false);
         print.setPaymentPopupVisible(false);
         const size_t mark = eventMark();
         const int infoLines = environment().countLogged(eLogLevelInfo, std::string("FABZAT event: ") + row.url);
@@ -360,8 +372,9 @@ TEST_F(PaymentReturn, TheVerdictMovesTheOrder)
             EXPECT_EQ(print.paymentPopupTitle(), translated(row.popupTitle));
             EXPECT_EQ(print.paymentPopupDescription(), translated(row.popupText));
             EXPECT_EQ(print.paymentPopupOkText(), translated("PRINT3D_BACK_TO_EDITION"));
-            // The step-3 path asked to confirm the promo code again.
-            EXPECT_TRUE(print.consumePromoCode());
+            // No new order was started.
+            EXPECT_FALSE(print.consumePromoCode());
+            EXPECT_FALSE(print.priceRequestRunning());
         }
     }
     EXPECT_EQ(orders.requests().size(), 0u);
@@ -378,4 +391,167 @@ TEST_F(PaymentReturn, WithoutTheExporterAReturnIsOnlyLogged)
     EXPECT_EQ(spies.emitted(), Strings());
     EXPECT_TRUE(eventsSince(mark).empty());
     EXPECT_EQ(print.previewStep(), 0);
+}
+
+class PaymentReturns : public PrintOrderFixture
+{
+protected:
+    // The checkout of a freshly uploaded order, open in the embedded view.
+    void openCheckout(Exporter& exporter)
+    {
+        exporter.setPrintStep(3);
+        Peer::requestedStep(print) = 3;
+        Peer::embeddedWebView(print) = [] { return true; };
+        uploadSucceeded("https://pay.example.test/31", "https://view.example.test/31", false);
+    }
+    int ignored() { return loggedStartingWith(eLogLevelWarning, "Payment return ignored"); }
+};
+
+// Addresses a page or another start of the program may send, at every
+// order step with and without an open checkout: only the exact return of an
+// open checkout moves the order, once; every other one is ignored with one
+// warning. None starts an export, an upload or an order.
+TEST_F(PaymentReturns, OnlyTheExactReturnOfAnOpenCheckoutCounts)
+{
+    Exporter& exporter = orderedModel();
+    struct Row
+    {
+        const char* url;
+        // The step after it reaches an open checkout; -1: unchanged.
+        int stepWhenOpen;
+        // Whether it is ignored with a warning even then (a pending
+        // payment is awaited quietly).
+        bool ignoredWhenOpen;
+    };
+    const Row rows[] = {
+        {"fabzat://paymentdone?authResult=AUTHORISED", 4, false},
+        {"fabzat://paymentdone?merchantReference=31&authResult=AUTHORISED", 4, false},
+        {"fabzat://paymentdone?authResult=REFUSED", 2, false},
+        {"fabzat://paymentdone?authResult=ERROR", 2, false},
+        {"fabzat://paymentdone?authResult=CANCELLED", 2, false},
+        {"fabzat://paymentdone?authResult=PENDING", -1, false},
+        // Loose: the verdict's text elsewhere in the address.
+        {"fabzat://paymentdone?next=authResult=AUTHORISED", -1, true},
+        {"fabzat://paymentdone?authResult=AUTHORISED_NOT", -1, true},
+        {"fabzat://paymentdone?authResult=authorised", -1, true},
+        {"fabzat://paymentdone/x?authResult=AUTHORISED", -1, true},
+        // Nested.
+        {"fabzat://x/fabzat://paymentdone/authResult=AUTHORISED", -1, true},
+        {"fabzat://paymentdone?next=authResult=AUTHORISED&authResult=PENDING", -1, false},
+        // Duplicate parameters.
+        {"fabzat://paymentdone?authResult=AUTHORISED&authResult=AUTHORISED", -1, true},
+        {"fabzat://paymentdone?authResult=PENDING&authResult=AUTHORISED", -1, true},
+        // Other host, other scheme.
+        {"fabzat://other?authResult=AUTHORISED", -1, true},
+        {"fabzat://paymentdone.example.test?authResult=AUTHORISED", -1, true},
+        {"https://paymentdone?authResult=AUTHORISED", -1, true},
+        {"fabzat2://paymentdone?authResult=AUTHORISED", -1, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.url);
+        const QUrl url(QString::fromLatin1(row.url));
+        // No checkout open: at each step the return is only a warning.
+        for (int step = 0; step <= 4; ++step)
+        {
+            SCOPED_TRACE(step);
+            exporter.setPrintStep(step);
+            const int warnings = ignored();
+            const size_t mark = eventMark();
+            AllSignals spies(print);
+            print.galleryWebViewCustomSchemeEvent(url);
+            EXPECT_EQ(print.previewStep(), step);
+            EXPECT_EQ(spies.emitted(), Strings());
+            EXPECT_TRUE(eventsSince(mark).empty());
+            EXPECT_EQ(ignored(), warnings + 1);
+        }
+        // The checkout open: the exact return acts once.
+        openCheckout(exporter);
+        const int warnings = ignored();
+        const size_t mark = eventMark();
+        AllSignals spies(print);
+        print.galleryWebViewCustomSchemeEvent(url);
+        EXPECT_EQ(print.previewStep(), row.stepWhenOpen < 0 ? 3 : row.stepWhenOpen);
+        EXPECT_EQ(spies["previewStepChanged"].count(), row.stepWhenOpen < 0 ? 0 : 1);
+        EXPECT_EQ(eventsSince(mark).size(), row.stepWhenOpen < 0 ? 0u : 1u);
+        EXPECT_EQ(ignored(), warnings + (row.ignoredWhenOpen ? 1 : 0));
+        if (row.stepWhenOpen >= 0)
+        {
+            // The same return again is no longer awaited.
+            spies.clear();
+            print.galleryWebViewCustomSchemeEvent(url);
+            EXPECT_EQ(spies.emitted(), Strings());
+            EXPECT_EQ(ignored(), warnings + 1);
+        }
+        EXPECT_FALSE(print.priceRequestRunning());
+        print.setPaymentPopupVisible(false);
+        // Back to the preview: the checkout is left.
+        print.setPreviewStep(0);
+    }
+    // Nothing reached the order service, and no export was started.
+    testsupport::runEventLoopUntil([] { return false; }, 500);
+    EXPECT_EQ(orders.requests().size(), 0u);
+    EXPECT_FALSE(print.priceRequestRunning());
+}
+
+class CheckoutAddresses : public PrintOrderFixture
+{
+};
+
+// The checkout address of the service's answer opens only as a secure web
+// page (or a plain page of the configured service itself); a script, a
+// local file, inline data or a plain page elsewhere is refused with an
+// error, the screen says the checkout could not be opened, and no payment
+// return is awaited for it.
+TEST_F(CheckoutAddresses, OnlyWebPagesOfTheServiceOrSecureOnesOpen)
+{
+    Exporter& exporter = orderedModel();
+    RecordingBrowser browser;
+    const std::string service = orders.base() + "checkout/31";
+    struct Row
+    {
+        std::string address;
+        bool embedded;
+        bool opens;
+    };
+    const Row rows[] = {
+        {"https://view.example.test/31", true, true},
+        {service, true, true},
+        {"javascript:alert(document.cookie)", true, false},
+        {"file:///etc/passwd", true, false},
+        {"data:text/html,<script>alert(1)</script>", true, false},
+        {"http://view.example.test/31", true, false},
+        {"https:///31", true, false},
+        {"https://pay.example.test/31", false, true},
+        {"javascript:alert(1)", false, false},
+        {"file:///etc/passwd", false, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.address + (row.embedded ? " in the view" : " in the browser"));
+        exporter.setPrintStep(3);
+        Peer::requestedStep(print) = 3;
+        print.setGenericPopupVisible(false);
+        browser.opened.clear();
+        const bool embedded = row.embedded;
+        Peer::embeddedWebView(print) = [embedded] { return embedded; };
+        const int errors = loggedStartingWith(eLogLevelError, "The checkout address");
+        AllSignals spies(print);
+
+        const QByteArray address = QByteArray::fromStdString(row.address);
+        uploadSucceeded(address.constData(), address.constData(), false);
+        EXPECT_EQ(spies["webViewUrlChanged"].count(), row.opens && row.embedded ? 1 : 0);
+        EXPECT_EQ(browser.opened.size(), row.opens && !row.embedded ? 1u : 0u);
+        EXPECT_EQ(print.genericPopupVisible(), !row.opens);
+        EXPECT_EQ(loggedStartingWith(eLogLevelError, "The checkout address"), errors + (row.opens ? 0 : 1));
+        if (!row.opens)
+        {
+            EXPECT_EQ(print.genericPopupText(), translated("PRINT3D_CHECKOUT_NOT_OPENED"));
+            EXPECT_EQ(print.previewStep(), 3);
+        }
+        // A return is awaited only from a checkout that opened.
+        const int step = print.previewStep();
+        print.galleryWebViewCustomSchemeEvent(QUrl(QStringLiteral("fabzat://paymentdone?authResult=CANCELLED")));
+        EXPECT_EQ(print.previewStep(), row.opens ? 2 : step);
+    }
 }

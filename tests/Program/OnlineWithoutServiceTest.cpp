@@ -1,0 +1,194 @@
+// The online screens without their service, as a new user meets them: the
+// gallery from the projects with no service configured, and the publishing
+// from the plan editor with a service that refuses the connection. Each
+// says so with a retry instead of a blank page, and the program runs on. The
+// program is started without the test harness's variable that turns the web
+// engine's sandbox off, as a user starts it: run as root (as on CI), it must
+// turn the sandbox off itself rather than end at the first web page.
+#include "DrivenProgram.h"
+#include "FixtureProject.h"
+#include "ProgramHarness.h"
+#include "ServedFake.h"
+#include "TestData.h"
+#include "UiLayout.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace online_without_service_test
+{
+namespace ui = testsupport::uilayout;
+using namespace std::chrono_literals;
+
+// The message over the page and its retry button, in the 1024 x 600 window
+// below the screen's bar.
+constexpr int kMessageLeft = 212;
+constexpr int kMessageTop = 262;
+constexpr int kMessageWidth = 600;
+constexpr int kMessageHeight = 60;
+constexpr int kRetryX = 512;
+constexpr int kRetryY = 352;
+
+// How long the screen may stay without its message after the click.
+constexpr auto kMessageWithin = 10s;
+
+// A loopback port nobody listens on: one the system just gave and took back.
+int closedPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return -1;
+    const int port = server.serverPort();
+    server.close();
+    return port;
+}
+} // namespace online_without_service_test
+
+class OnlineWithoutService : public programtest::DrivenProgram
+{
+protected:
+    // Starts the program as DrivenProgram does, but with the web engine's
+    // sandbox left as the program sets it.
+    // `as` is put before the command (a tool that changes the user).
+    bool launchAsAUser(const std::string& ready, std::vector<std::string> as = {})
+    {
+        for (const char* part : {"env", "-u", "QTWEBENGINE_DISABLE_SANDBOX", HD_PROGRAM_PATH, "-console"})
+            as.push_back(part);
+        program = harness.start(as, "", {{"LANGUAGE", "en"}});
+        if (!program->waitForOutput(ready, std::chrono::seconds(120)))
+            return false;
+        window = harness.waitForWindow("Casabloc", std::chrono::seconds(60));
+        // Drawn before it is clicked.
+        const std::string shot = home + "/started.png";
+        return !window.empty() &&
+               testsupport::waitUntil(
+                   [&] { return harness.settledScreenshot(window, shot) && harness.colourCount(shot) > 1; },
+                   std::chrono::seconds(60));
+    }
+
+    // SIGTERM ends the run with 0 and without a QML warning; the web
+    // engine's processes end first, which takes a while on a loaded machine.
+    void expectEnd()
+    {
+        program->signal(SIGTERM);
+        EXPECT_EQ(program->waitForExit(std::chrono::seconds(120)), 0) << testsupport::lastLines(program->output());
+        EXPECT_EQ(testsupport::qmlWarnings(program->output()), "");
+    }
+
+    // Clicks the control that opens the screen for `purpose` and waits for
+    // the message; its picture is kept. The time to the message is checked.
+    void expectMessageAfterClicking(int x, int y, const std::string& purpose)
+    {
+        using namespace online_without_service_test;
+        using testsupport::lastLines;
+        const std::string unavailable = "Gallery screen unavailable: " + purpose;
+        const int before = program->countInOutput(unavailable);
+        const auto clicked = std::chrono::steady_clock::now();
+        ASSERT_TRUE(click(x, y)) << typed;
+        // The screen's first opening starts the web engine, which takes its
+        // own time on a loaded machine: the message is timed from the
+        // screen's showing.
+        ASSERT_TRUE(program->waitForOutput("Gallery screen shown: " + purpose, 180s)) << lastLines(program->output());
+        const auto shown = std::chrono::steady_clock::now();
+        ASSERT_TRUE(program->waitForOutput(unavailable, 60s, before + 1)) << lastLines(program->output());
+        const auto now = std::chrono::steady_clock::now();
+        const auto ms = [](std::chrono::steady_clock::duration span) {
+            return int(std::chrono::duration_cast<std::chrono::milliseconds>(span).count());
+        };
+        RecordProperty("messageAfterClickMs", ms(now - clicked));
+        RecordProperty("messageAfterScreenMs", ms(now - shown));
+        EXPECT_LT(now - shown, kMessageWithin);
+
+        // The message and the retry are drawn (more than the plain
+        // background) where the page would be.
+        const std::string shot = home + "/" + purpose + "-unavailable.png";
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                return harness.settledScreenshot(window, shot) &&
+                       harness.colourCount(shot, kMessageLeft, kMessageTop, kMessageWidth, kMessageHeight) > 1 &&
+                       harness.colourCount(shot, kRetryX - 60, kRetryY - 12, 120, 24) > 1;
+            },
+            30s))
+            << shot;
+        EXPECT_TRUE(program->running()) << lastLines(program->output());
+    }
+
+    // Run as root, the start says once that the web engine has no sandbox.
+    void expectRootWarning()
+    {
+        if (::geteuid() != 0)
+            return;
+        EXPECT_EQ(program->countInOutput("Running as root: the web pages"), 1) << testsupport::lastLines(program->output());
+    }
+};
+
+// No service configured: the gallery from the projects says it cannot be
+// reached, its retry asks again (and says so again), and "Back" returns to
+// the projects.
+TEST_F(OnlineWithoutService, TheGalleryWithoutServiceSaysSoAndOffersARetry)
+{
+    using namespace online_without_service_test;
+    using testsupport::lastLines;
+    ASSERT_TRUE(launchAsAUser("Projects screen shown")) << lastLines(program->output());
+    expectMessageAfterClicking(ui::kGallery.x, ui::kGallery.y, "gallery");
+    EXPECT_TRUE(program->waitForOutput("Service setting \"gallery.production\" is missing", 5s));
+
+    ASSERT_TRUE(click(kRetryX, kRetryY)) << typed;
+    EXPECT_TRUE(program->waitForOutput("Gallery screen retries: gallery", 30s)) << lastLines(program->output());
+    EXPECT_TRUE(program->waitForOutput("Gallery screen unavailable: gallery", 30s, 2)) << lastLines(program->output());
+
+    ASSERT_TRUE(click(ui::kGalleryBack.x, ui::kGalleryBack.y)) << typed;
+    EXPECT_TRUE(program->waitForOutput("Gallery screen left", 30s)) << lastLines(program->output());
+    EXPECT_TRUE(program->running());
+    expectRootWarning();
+    expectEnd();
+}
+
+// A service that refuses the connection: "Publish" says the gallery cannot
+// be reached instead of a blank page, and the program runs on.
+TEST_F(OnlineWithoutService, PublishingToARefusingServiceSaysSo)
+{
+    using namespace online_without_service_test;
+    using testsupport::lastLines;
+    ASSERT_FALSE(testsupport::writeFixtureProject(home, "Fixture house").empty());
+    const int port = closedPort();
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(programtest::writeServices(home, "gallery.production = http://127.0.0.1:" + std::to_string(port) + "\n"));
+    ASSERT_TRUE(launchAsAUser("View ready: plan")) << lastLines(program->output());
+    expectMessageAfterClicking(ui::kPublish.x, ui::kPublish.y, "publish");
+    EXPECT_TRUE(program->waitForOutput("Gallery page failed: http://127.0.0.1:" + std::to_string(port), 5s))
+        << lastLines(program->output());
+    expectRootWarning();
+    expectEnd();
+}
+
+// Run by root, the same gallery as an ordinary user (the system's "nobody",
+// owning the private home): the web engine keeps its sandbox, no warning
+// is logged, and the message shows as well.
+TEST_F(OnlineWithoutService, AsAnOrdinaryUserTheGallerySaysSoToo)
+{
+    using testsupport::lastLines;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not run as root: the other tests already run as an ordinary user";
+    // The home is the user's, and the test's private temporary folder
+    // holding it may be passed through.
+    std::string output;
+    ASSERT_EQ(harness.runTool({"chown", "-R", "65534:65534", home}, output), 0) << output;
+    ASSERT_EQ(harness.runTool({"chmod", "o+x", std::filesystem::path(home).parent_path().string()}, output), 0)
+        << output;
+    ASSERT_TRUE(launchAsAUser("Projects screen shown", {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}))
+        << lastLines(program->output());
+    expectMessageAfterClicking(testsupport::uilayout::kGallery.x, testsupport::uilayout::kGallery.y, "gallery");
+    EXPECT_EQ(program->countInOutput("Running as root"), 0);
+    expectEnd();
+}
