@@ -36,8 +36,9 @@ headless_run() {
     waited=$((waited + 1))
   done
   # The program tells when its view shows the plan: the screen is saved
-  # then, not on the loading frames before. Once the line is there, the
-  # window is looked at until two pictures in a row are the same.
+  # after it, not on the loading frames before. The frames after the line
+  # may come late on a busy machine: the window is looked at every second
+  # until it stays the same for three looks in a row (at most a minute).
   waited=0
   until grep -q "View ready" "$log"; do
     if ! kill -0 "$pid" 2>/dev/null || [ "$waited" -ge 1200 ]; then
@@ -48,12 +49,17 @@ headless_run() {
     waited=$((waited + 1))
   done
   local previous="$shot.previous.png"
+  local same=0
   waited=0
-  while [ -n "$window" ] && [ "$waited" -lt 60 ]; do
+  while [ -n "$window" ] && [ "$same" -lt 2 ] && [ "$waited" -lt 60 ]; do
     import -window "$window" "$shot"
-    if [ -f "$previous" ] && [ "$(compare -metric AE "$shot" "$previous" null: 2>&1 || true)" = "0" ]; then break; fi
+    if [ -f "$previous" ] && [ "$(compare -metric AE "$shot" "$previous" null: 2>&1 || true)" = "0" ]; then
+      same=$((same + 1))
+    else
+      same=0
+    fi
     cp "$shot" "$previous"
-    sleep 0.5
+    sleep 1
     waited=$((waited + 1))
   done
   rm -f "$previous"

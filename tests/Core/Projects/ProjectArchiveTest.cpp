@@ -379,7 +379,10 @@ TEST(ProjectArchive, TheApplicationSavesTheCurrentProjectAndItsThumbnail)
     EXPECT_FALSE(application.isProjectModified());
     EXPECT_EQ(projecttest::metaDataOf(path).last_modification_date(), 1700000005000u);
 
-    // The calendar tick refreshes the thumbnail.
+    // The first save made the thumbnail; the calendar tick writes it again
+    // (here into an archive that lost it).
+    EXPECT_NE(entryBytes(path, "project.proto.bmp"), "");
+    ASSERT_TRUE(platform::FileHelper::removeFileFromArchive(path, "project.proto.bmp"));
     EXPECT_EQ(entryBytes(path, "project.proto.bmp"), "");
     application.onDateTimerTick(nullptr, 0);
     EXPECT_NE(entryBytes(path, "project.proto.bmp"), "");
