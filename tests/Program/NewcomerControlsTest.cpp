@@ -62,6 +62,12 @@ protected:
         script.insert(script.begin(), {"xdotool", "windowfocus", "--sync", window});
         return harness.runTool(script, typed) == 0;
     }
+    // Starts the program and waits until its plan is ready: the project
+    // opens first, the plan a while later on a busy machine.
+    bool startOnThePlan()
+    {
+        return launch("Opening project") && program->waitForOutput("View ready: plan", 180s);
+    }
     // Clicks, and leaves the program half a second to answer.
     bool click(const ui::Control& control)
     {
@@ -139,7 +145,7 @@ using newcomer_controls_test::NewcomerControls;
 TEST_F(NewcomerControls, TheFirstStartLogsNoErrorAndNoMisleadingLine)
 {
     using namespace newcomer_controls_test;
-    ASSERT_TRUE(launch("View ready: plan")) << lastLines(program->output());
+    ASSERT_TRUE(startOnThePlan()) << lastLines(program->output());
     // The sample house's tile shows its picture: the archive the first
     // start copied holds it.
     const std::vector<std::string> archives = testsupport::projectArchives(harness.home());
@@ -167,7 +173,7 @@ TEST_F(NewcomerControls, TheFirstStartLogsNoErrorAndNoMisleadingLine)
 TEST_F(NewcomerControls, WalkingShowsTheChosenControlsThatMoveTheView)
 {
     using namespace newcomer_controls_test;
-    ASSERT_TRUE(launch("View ready: plan")) << lastLines(program->output());
+    ASSERT_TRUE(startOnThePlan()) << lastLines(program->output());
     ASSERT_TRUE(clickUntil(ui::kViewSwitch, "View ready: 3D")) << typed << lastLines(program->output());
 
     // The sun's sliders show their values while they are dragged.
@@ -234,7 +240,7 @@ TEST_F(NewcomerControls, CardMenuRenamesFromTheNameAndTheOrderLastsARestart)
 {
     using namespace newcomer_controls_test;
     const fs::path projects = fs::path(harness.home()) / "Documents/Casabloc/projects";
-    ASSERT_TRUE(launch("View ready: plan")) << lastLines(program->output());
+    ASSERT_TRUE(startOnThePlan()) << lastLines(program->output());
     ASSERT_TRUE(clickUntil(ui::kProjects, "Projects screen shown")) << typed;
 
     // The card's own button opens its menu; Rename's field holds the name:
@@ -267,7 +273,7 @@ TEST_F(NewcomerControls, CardMenuRenamesFromTheNameAndTheOrderLastsARestart)
         << typed << lastLines(program->output());
     expectCleanEnd();
 
-    ASSERT_TRUE(launch("View ready: plan")) << lastLines(program->output());
+    ASSERT_TRUE(startOnThePlan()) << lastLines(program->output());
     ASSERT_TRUE(clickUntil(ui::kProjects, "Projects screen shown")) << typed;
     EXPECT_TRUE(shows("again", [&](const std::string& again) {
         return changedShare(chosen, again, ui::kSortSelector.x - 80, ui::kSortSelector.y - 14, 160, 28) == 0.0;
@@ -279,7 +285,7 @@ TEST_F(NewcomerControls, CardMenuRenamesFromTheNameAndTheOrderLastsARestart)
 TEST_F(NewcomerControls, EveryCatalogueTileShowsAPicture)
 {
     using namespace newcomer_controls_test;
-    ASSERT_TRUE(launch("View ready: plan")) << lastLines(program->output());
+    ASSERT_TRUE(startOnThePlan()) << lastLines(program->output());
     for (const ui::Control& browser : {ui::kCatalogueFurniture, ui::kCatalogueJoineries})
     {
         ASSERT_TRUE(click(browser));
