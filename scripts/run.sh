@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the program in release mode and runs it.
 # Without a display the program runs on a virtual X server with Mesa's
-# software renderer: once its window shows the first frame, a screenshot is
+# software renderer: once it tells that its view is ready, a screenshot is
 # saved (its path is printed), the program is asked to end (SIGTERM), and the
 # script returns the program's exit status.
 set -euo pipefail
@@ -35,15 +35,34 @@ headless_run() {
     [ -n "$window" ] || sleep 0.1
     waited=$((waited + 1))
   done
-  # The first frames draw the plan: the window is looked at until it shows
-  # more than one colour, then the whole screen is saved.
+  # The program tells when its view shows the plan: the screen is saved
+  # after it, not on the loading frames before. The frames after the line
+  # may come late on a busy machine: the window is looked at every second
+  # until it stays the same for three looks in a row (at most a minute).
   waited=0
-  while [ -n "$window" ] && [ "$waited" -lt 300 ]; do
-    import -window "$window" "$shot"
-    if [ "$(identify -format %k "$shot")" -gt 1 ]; then break; fi
-    sleep 0.2
+  until grep -q "View ready" "$log"; do
+    if ! kill -0 "$pid" 2>/dev/null || [ "$waited" -ge 1200 ]; then
+      echo "run: the program did not tell that its view is ready; the screen is saved as it is" >&2
+      break
+    fi
+    sleep 0.1
     waited=$((waited + 1))
   done
+  local previous="$shot.previous.png"
+  local same=0
+  waited=0
+  while [ -n "$window" ] && [ "$same" -lt 2 ] && [ "$waited" -lt 60 ]; do
+    import -window "$window" "$shot"
+    if [ -f "$previous" ] && [ "$(compare -metric AE "$shot" "$previous" null: 2>&1 || true)" = "0" ]; then
+      same=$((same + 1))
+    else
+      same=0
+    fi
+    cp "$shot" "$previous"
+    sleep 1
+    waited=$((waited + 1))
+  done
+  rm -f "$previous"
   import -window root "$shot"
   echo "$shot"
   kill -TERM "$pid"

@@ -118,9 +118,23 @@ bool RenderDriver::loadTextureFile(const std::string& path, TextureFileInfo& inf
         if (!ModelFileHeader::unpackFile(envelope, container))
             return false;
     }
-    else if (!readBareContainer(resolved(path + ".dxtc"), container))
+    else
     {
-        return false;
+        // Most pictures ship as WebP only: a missing packed variant is the
+        // usual case, which the caller answers by reading the picture. It
+        // is told once, not once per picture.
+        const std::string bare = resolved(path + ".dxtc");
+        if (!platform::FileHelper::fileExists(bare))
+        {
+            static bool told = false;
+            if (!told)
+                utilities::log(eLogLevelInfo, __FILE__, __LINE__,
+                               "Textures without a packed variant (.dxtc) are read from their pictures");
+            told = true;
+            return false;
+        }
+        if (!readBareContainer(bare, container))
+            return false;
     }
     return readContainer(container, info);
 }

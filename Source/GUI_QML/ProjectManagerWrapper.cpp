@@ -5,6 +5,7 @@
 #include "Core/Application/ISelectionTool.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
+#include "Core/Settings/Settings.h"
 #include "Utilities/PathUtils.h"
 #include "Utilities/StringUtils.h"
 
@@ -52,6 +53,9 @@ ProjectManagerWrapper::ProjectManagerWrapper() : QObject(nullptr)
 {
     gProjectManagerWrapper = this;
     install(this);
+    // The order the user chose last, kept in the settings file.
+    if (const core::Settings* settings = core::Settings::instance())
+        mSorting = settings->getProjectsSorting();
     mModel = new ProjectModel();
     mModel->refresh();
 }
@@ -247,8 +251,14 @@ void ProjectManagerWrapper::setSorting(int sorting)
     mSorting = sorting;
     mModel->sort(0);
     emit projectsChanged();
-    if (changed)
-        emit sortingChanged(mSorting);
+    if (!changed)
+        return;
+    // The model reads any other value as its default order: only the four
+    // orders are kept for the next start.
+    core::Settings* settings = core::Settings::instance();
+    if (settings && sorting >= 0 && sorting <= 3)
+        settings->setProjectsSorting(sorting);
+    emit sortingChanged(mSorting);
 }
 
 bool ProjectManagerWrapper::folderSelected() const

@@ -42,8 +42,10 @@ QPixmap QMLBufferImageProvider::requestPixmap(const QString& id, QSize*, const Q
     if (!project)
         return pixmap;
     std::string bytes;
+    // A project saved before its first picture was made has none: normal,
+    // not worth a log line; its tile stays blank until the picture comes.
     if (!platform::FileHelper::readFileFromArchive(manager->getProjectFilePath(project), Project::kThumbnailEntry,
-                                                   bytes, true, platform::FileHelper::kMaxImageEntryBytes))
+                                                   bytes, false, platform::FileHelper::kMaxImageEntryBytes))
     {
         pixmap.fill(Qt::white);
         return pixmap;

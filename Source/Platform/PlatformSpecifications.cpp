@@ -334,8 +334,10 @@ void PlatformSpecifications::computeResourcePath(bool verifyDigest)
         criticalPopup(__FILE__, __LINE__, kFatalErrorTitle, message);
         return;
     }
-    consoleOutput(eLogLevelInfo,
-                  utilities::format("[computeResourcePath] path : %s\n", mResourcePath.c_str()).c_str());
+    // The resource path names the mounted package, not a folder of the disk.
+    consoleOutput(eLogLevelInfo, utilities::format("[computeResourcePath] package %s mounted as %s\n",
+                                                   candidate.c_str(), mResourcePath.c_str())
+                                     .c_str());
 }
 
 void PlatformSpecifications::computeBackupPath()

@@ -243,6 +243,7 @@ Item {
             radius: 3
             color: tile.kind === "material" && tile.entry ? tile.entry.overlayColor : "#eef0f2"
             Image {
+                id: pictureImage
                 anchors.fill: parent
                 anchors.margins: 2
                 asynchronous: true
@@ -251,6 +252,18 @@ Item {
                 source: tile.picture
                 opacity: tile.kind === "material" ? 0.8 : 1
                 visible: tile.picture !== ""
+            }
+            // A category or an object whose picture is missing or does not
+            // load shows a neutral one rather than an empty tile.
+            Image {
+                objectName: "catalogueNoPicture"
+                anchors.centerIn: parent
+                width: 40
+                height: 40
+                sourceSize: Qt.size(40, 40)
+                source: "images/catalogue_no_picture.svg"
+                visible: (tile.kind === "category" || tile.kind === "object")
+                         && (tile.picture === "" || pictureImage.status === Image.Error)
             }
             Label {
                 anchors.centerIn: parent

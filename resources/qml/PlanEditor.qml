@@ -5,6 +5,7 @@ import ToolState 1.0
 import EditionModeState 1.0
 import PerspectiveCameraState 1.0
 import BrowserState 1.0
+import "SunValues.js" as SunValues
 
 // The plan editor over the engine's view: the tools, undo and redo, the
 // 2D/3D switch with the compass, the 3D camera and the sun, the storeys,
@@ -524,12 +525,18 @@ Item {
         height: 68
         visible: editor.in3D
 
+        // Each title shows its slider's value, also while it is dragged.
         Label {
+            objectName: "dayTimeValueLabel"
+            width: 196
+            height: 20
+            elide: Text.ElideRight
             x: 8
             y: 2
-            text: qsTr("PLAN_EDITOR_TIME_OF_DAY")
+            text: qsTr("PLAN_EDITOR_TIME_OF_DAY") + "  " + SunValues.dayTimeText(dayTimeSlider.value)
         }
         Slider {
+            id: dayTimeSlider
             objectName: "dayTimeSlider"
             x: 4
             y: 24
@@ -542,11 +549,16 @@ Item {
             onMoved: application.dayTimeFactor = value
         }
         Label {
+            objectName: "seasonValueLabel"
+            width: 196
+            height: 20
+            elide: Text.ElideRight
             x: 216
             y: 2
-            text: qsTr("PLAN_EDITOR_SEASON")
+            text: qsTr("PLAN_EDITOR_SEASON") + "  " + qsTr(SunValues.monthKey(seasonSlider.value))
         }
         Slider {
+            id: seasonSlider
             objectName: "seasonSlider"
             x: 212
             y: 24
@@ -577,6 +589,12 @@ Item {
             text: qsTr("PLAN_EDITOR_SUN_SPEED") + " " + Math.max(1, application.timeSimulationSpeed)
             onClicked: application.timeSimulationSpeed = application.timeSimulationSpeed % 4 + 1
         }
+    }
+
+    // The ways to move while walking through the house.
+    WalkControls {
+        objectName: "walkControls"
+        active: editor.in3D && !editor.switching && application.isInVisitorMode
     }
 
     // Publishing the house on the online gallery, offered where the program

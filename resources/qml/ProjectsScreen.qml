@@ -25,6 +25,8 @@ Item {
     }
 
     readonly property bool folderOpen: projectManager.projectsCurrentPath !== ""
+    // The name of the entry selected last, which a rename starts from.
+    property string selectedName: ""
     // The item that takes the view's keyboard: it gets it back when a
     // project opens, so that the editor's shortcuts work at once.
     property Item picking
@@ -125,6 +127,7 @@ Item {
             onClicked: screen.galleryRequested()
         }
         ComboBox {
+            id: sortSelector
             objectName: "sortSelector"
             x: 580
             y: 4
@@ -136,6 +139,15 @@ Item {
                     qsTr("PROJECTS_SCREEN_SORT_NAME"), qsTr("PROJECTS_SCREEN_SORT_NAME_REVERSED")]
             currentIndex: projectManager.sorting
             onActivated: function(chosen) { projectManager.sorting = chosen }
+            // The list's entries, named for whoever drives the screen.
+            delegate: ItemDelegate {
+                objectName: "sortChoice" + index
+                width: parent ? parent.width : 180
+                text: modelData
+                font.weight: sortSelector.currentIndex === index ? Font.DemiBold : Font.Normal
+                highlighted: sortSelector.highlightedIndex === index
+                hoverEnabled: sortSelector.hoverEnabled
+            }
         }
         TextField {
             objectName: "searchField"
@@ -164,7 +176,7 @@ Item {
             BarButton {
                 objectName: "renameButton"
                 text: qsTr("PROJECTS_SCREEN_RENAME")
-                onClicked: nameDialog.ask("rename", "")
+                onClicked: nameDialog.ask("rename", screen.selectedName)
             }
             BarButton {
                 objectName: "duplicateButton"
@@ -326,6 +338,35 @@ Item {
                         projectManager.setCurrentProject(tile.tileKey)
                     }
                 }
+            }
+
+            // The card's own menu, over the tile's mouse area.
+            ProjectCardMenuButton {
+                objectName: "cardMenuButton"
+                x: tile.width - width - 12
+                y: 12
+                visible: !tile.isHead && !tile.isBlank && !tile.dragged
+                onOpening: {
+                    if (!model.selected) {
+                        projectManager.resetSelection()
+                        model.selected = true
+                    }
+                }
+                onRenameChosen: nameDialog.ask("rename", model.name)
+                onDuplicateChosen: projectManager.duplicateSelection()
+                onDeleteChosen: deleteQuestion.visible = true
+                onDeselectChosen: projectManager.resetSelection()
+            }
+
+            // The name the rename dialog starts from: the entry selected last.
+            readonly property bool tileSelected: !isHead && !isBlank && model.selected
+            onTileSelectedChanged: {
+                if (tileSelected)
+                    screen.selectedName = model.name
+            }
+            Component.onCompleted: {
+                if (tileSelected)
+                    screen.selectedName = model.name
             }
 
             Connections {

@@ -21,6 +21,9 @@ namespace programtest
 class DrivenProgram : public ::testing::Test
 {
 protected:
+    // A first launch copies the sample house and opens it.
+    explicit DrivenProgram(bool firstLaunch = false) : harness(firstLaunch) {}
+
     void SetUp() override
     {
         std::string reason;

@@ -56,6 +56,13 @@ enum EUiState
     // The share screen over the plan; the same with pictures in its strip.
     eUiStateShare,
     eUiStateShareScreenshots,
+    // Walking through the house in 3D, with the arrows or with the sticks
+    // the navigation setting chooses; the projects screen with the first
+    // card's menu open, or the list of the projects' orders.
+    eUiStateWalk,
+    eUiStateWalkSticks,
+    eUiStateProjectsCardMenu,
+    eUiStateProjectsSortList,
 };
 
 struct Control
@@ -244,6 +251,23 @@ constexpr int kScreenshotStep = 168;
 constexpr int kScreenshotWidth = 160;
 constexpr int kScreenshotHeight = 120;
 
+// Walking, the sun's values and the project cards' menus.
+constexpr Control kWalkForward{"walkForwardButton", 868, 340, eUiStateWalk};
+constexpr Control kWalkTurnLeft{"walkTurnLeftButton", 816, 392, eUiStateWalk};
+constexpr Control kWalkTurnRight{"walkTurnRightButton", 920, 392, eUiStateWalk};
+constexpr Control kWalkBack{"walkBackButton", 868, 444, eUiStateWalk};
+constexpr Control kWalkMoveStick{"walkMoveStick", 142, 400, eUiStateWalkSticks};
+constexpr Control kWalkLookStick{"walkLookStick", 868, 400, eUiStateWalkSticks};
+constexpr Control kDayTimeValue{"dayTimeValueLabel", 114, 536, eUiState3D};
+constexpr Control kSeasonValue{"seasonValueLabel", 322, 536, eUiState3D};
+// The first project's card (the grid's second tile) and its menu's entries.
+constexpr Control kCardMenu{"cardMenuButton", 986, 150, eUiStateProjects};
+constexpr Control kCardMenuRename{"cardMenuRename", 924, 188, eUiStateProjectsCardMenu};
+constexpr Control kCardMenuDuplicate{"cardMenuDuplicate", 924, 228, eUiStateProjectsCardMenu};
+constexpr Control kCardMenuDelete{"cardMenuDelete", 924, 268, eUiStateProjectsCardMenu};
+constexpr Control kCardMenuDeselect{"cardMenuDeselect", 924, 308, eUiStateProjectsCardMenu};
+constexpr Control kSortNameAToZ{"sortChoice2", 678, 155, eUiStateProjectsSortList};
+
 constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallTool, kWireTool, kCommentTool,
                                  kSelectionTool3D, kPipetteTool, kUndo, kRedo, kViewSwitch, kViewSwitch3D, kOrbit,
                                  kWalk, kStoreyLabel, kStoreyUp, kStoreyDown, kStoreyDelete, kStoreyDeleteConfirm,
@@ -275,7 +299,11 @@ constexpr Control kControls[] = {kSelectionTool, kTerrainTool, kRoomTool, kWallT
                                  // The share screen.
                                  kShare, kShare3D, kShareBack, kShareTake, kShareTakePlan, kShareRemove,
                                  kShareRemoveAll, kSharePrintSave, kSharePrint, kShareObj, kShareVr, kShareSaveCopy,
-                                 kShareSupport, kShareAttachProject, kShareFirstScreenshot};
+                                 kShareSupport, kShareAttachProject, kShareFirstScreenshot,
+                                 // Walking, the sun's values, the project cards' menus.
+                                 kWalkForward, kWalkTurnLeft, kWalkTurnRight, kWalkBack, kWalkMoveStick,
+                                 kWalkLookStick, kDayTimeValue, kSeasonValue, kCardMenu, kCardMenuRename,
+                                 kCardMenuDuplicate, kCardMenuDelete, kCardMenuDeselect, kSortNameAToZ};
 
 // The part of the window no control may cover: the plan's drawing area
 // (the settings panel, while open, stands over it).

@@ -3,8 +3,8 @@
 // One storey whose outer ring of walls is split by an inner wall into two
 // named rooms, a door and a window of the sample catalogue set in the walls
 // and a sofa in the living room, drawn with the model's own operations. The
-// archive holds the type marker, the metadata and the scene, each with a
-// fixed date, so that every run gives the same bytes.
+// archive holds the type marker, the metadata, the scene and the tile's
+// picture, each with a fixed date, so that every run gives the same bytes.
 
 #include "Architecture/Architecture.h"
 #include "Architecture/EConstraintType.h"
@@ -16,6 +16,7 @@
 #include "Architecture/Storey.h"
 #include "Core/Projects/Project.h"
 #include "Core/core.pb.h"
+#include "PlanThumbnail.h"
 #include "ProjectScene.h"
 #include "Utilities/UndoStack.h"
 
@@ -184,7 +185,8 @@ bool addEntry(zip_t* zip, const char* name, const std::string& bytes, bool compr
 
 // Writes the archive to a temporary file beside the target and renames it
 // into place: the target is whole or left as it was.
-bool writeArchive(const std::filesystem::path& target, const std::string& meta, const std::string& scene)
+bool writeArchive(const std::filesystem::path& target, const std::string& meta, const std::string& scene,
+                  const std::string& thumbnail)
 {
     std::error_code error;
     std::filesystem::create_directories(target.parent_path(), error);
@@ -198,7 +200,8 @@ bool writeArchive(const std::filesystem::path& target, const std::string& meta, 
     // The buffers must live until the archive is closed.
     if (!addEntry(zip, core::Project::kMimetypeEntry, mimetype, false) ||
         !addEntry(zip, core::Project::kMetaDataEntry, meta, true) ||
-        !addEntry(zip, core::Project::kSceneEntry, scene, true) || zip_close(zip) != 0)
+        !addEntry(zip, core::Project::kSceneEntry, scene, true) ||
+        !addEntry(zip, core::Project::kThumbnailEntry, thumbnail, false) || zip_close(zip) != 0)
     {
         zip_discard(zip);
         std::filesystem::remove(partial, error);
@@ -219,8 +222,12 @@ bool makeSampleProject(const std::filesystem::path& target)
         return fail("cannot draw the house");
     }
     const std::string scene = sampleproject::sceneBytes(architecture, kOrthoZoom);
+    // The tile's picture, drawn from the house as it now stands.
+    const std::string thumbnail = sampleproject::planThumbnailPng(*storey);
     architecture.clearCurrentStorey();
-    return writeArchive(target, metaDataBytes(), scene);
+    if (thumbnail.empty())
+        return fail("cannot draw the thumbnail");
+    return writeArchive(target, metaDataBytes(), scene, thumbnail);
 }
 } // namespace
 

@@ -56,6 +56,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSslSocket>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -137,8 +138,11 @@ Application::Application() : mMergeSolver(std::make_unique<MergeSolver>())
     Logger::log(log, eLogLevelInfo, __FILE__, __LINE__, "Version %s-%s",
                 text(&platform::PlatformSpecifications::versionName).c_str(),
                 text(&platform::PlatformSpecifications::versionCode).c_str());
-    Logger::log(log, eLogLevelInfo, __FILE__, __LINE__, "Platform : \"%s\"",
-                text(&platform::PlatformSpecifications::platformName).c_str());
+    // The platform name is the desktop family's name the skin scripts know,
+    // whatever the system: the system is told beside it.
+    Logger::log(log, eLogLevelInfo, __FILE__, __LINE__, "Platform : desktop build (skin name \"%s\") on %s",
+                text(&platform::PlatformSpecifications::platformName).c_str(),
+                QSysInfo::prettyProductName().toStdString().c_str());
     Logger::log(log, eLogLevelInfo, __FILE__, __LINE__, "Resource path : \"%s\"",
                 text(&platform::PlatformSpecifications::resourcePath).c_str());
     Logger::log(log, eLogLevelInfo, __FILE__, __LINE__, "User path : \"%s\"",

@@ -230,6 +230,8 @@ bool Settings::loadFile(const std::string& path)
             checkedField("project_index_to_load_at_start", file.project_index_to_load_at_start(), -1, INT32_MAX));
     if (file.has_project_path_to_load_at_start())
         setProjectPathToLoadAtStart(file.project_path_to_load_at_start());
+    if (file.has_projects_sorting())
+        setProjectsSorting(checkedField("projects_sorting", file.projects_sorting(), 0, 3));
     if (file.has_light_scattering())
         setLightScattering(file.light_scattering());
     if (file.has_ssao())
@@ -299,6 +301,7 @@ bool Settings::save()
     file.set_window_fullscreen(mWindowFullscreen ? 1 : 0);
     file.set_project_index_to_load_at_start(mProjectIndexToLoadAtStart);
     file.set_project_path_to_load_at_start(mProjectPathToLoadAtStart);
+    file.set_projects_sorting(mProjectsSorting);
     file.set_light_scattering(mLightScattering.value());
     file.set_ssao(mSSAO.value());
     file.set_max_shadows(mMaxShadows.value());
@@ -553,6 +556,12 @@ bool Settings::setProjectIndexToLoadAtStart(int index)
 bool Settings::setProjectPathToLoadAtStart(const std::string& path)
 {
     mProjectPathToLoadAtStart = path;
+    return save();
+}
+
+bool Settings::setProjectsSorting(int sorting)
+{
+    mProjectsSorting = sorting;
     return save();
 }
 

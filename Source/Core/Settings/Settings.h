@@ -119,6 +119,11 @@ public:
     const std::string& getProjectPathToLoadAtStart() const { return mProjectPathToLoadAtStart; }
     bool setProjectPathToLoadAtStart(const std::string& path);
 
+    // The order of the projects screen (0 to 3, as its list numbers them).
+    // Stores, then saves, and returns the save's result.
+    int getProjectsSorting() const { return mProjectsSorting; }
+    bool setProjectsSorting(int sorting);
+
     bool isFirstLaunch() const { return mFirstLaunch; }
     void setFirstLaunch(bool firstLaunch) override { mFirstLaunch = firstLaunch; }
 
@@ -170,6 +175,7 @@ private:
     bool mWindowFullscreen = false;
     int mProjectIndexToLoadAtStart = 0;
     std::string mProjectPathToLoadAtStart;
+    int mProjectsSorting = 1;
     std::string mRendererString;
 
     SettingsServices mServices;

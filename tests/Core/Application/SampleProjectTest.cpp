@@ -1,7 +1,7 @@
 // The sample house of the program's package: what a first launch copies
 // into the projects folder opens as the house it was drawn as, its door and
 // window open the walls they stand in, and its generator gives the same
-// bytes on every run.
+// bytes on every run, with the picture its tile shows.
 #include "ProjectEngine.h"
 
 #include "Architecture/Object.h"
@@ -15,6 +15,9 @@
 #include "Core/Sites/ArchitectureSite.h"
 #include "Engine3D/VertexData.h"
 #include "Platform/FileHelper.h"
+
+#include <QImage>
+#include <QSet>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -185,4 +188,27 @@ TEST(SampleProject, GeneratorGivesTheSameBytesOnEveryRun)
     EXPECT_TRUE(bytes == testsupport::readText(second));
     // Written whole: nothing is left beside the archive.
     EXPECT_FALSE(platform::FileHelper::fileExists(first + ".partial"));
+}
+
+TEST(SampleProject, ShipsWithThePictureItsTileShows)
+{
+    testsupport::TemporaryFolder folder;
+    const std::string archive = folder.path() + "/" + kSampleFile;
+    ASSERT_EQ(runSampleGenerator(archive), 0);
+    std::string bytes;
+    ASSERT_TRUE(platform::FileHelper::readFileFromArchive(archive, core::Project::kThumbnailEntry, bytes, true));
+    const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "PNG");
+    ASSERT_FALSE(picture.isNull());
+    // The size of the pictures the program makes, 4:3.
+    EXPECT_EQ(picture.height(), core::Project::kThumbnailHeight);
+    EXPECT_EQ(picture.width(), core::Project::kThumbnailHeight * 4 / 3);
+    // The house stands in the middle of a plain ground: the corner shows
+    // the ground, the middle something of the house, and the picture holds
+    // more than the two.
+    EXPECT_NE(picture.pixel(picture.width() / 2, picture.height() / 2), picture.pixel(1, 1));
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 3)
+        for (int x = 0; x < picture.width(); x += 3)
+            colours.insert(picture.pixel(x, y));
+    EXPECT_GT(colours.size(), 4);
 }

@@ -102,6 +102,9 @@ TEST(DamagedSettings, OutOfRangeNumbersAreClampedOnLoad)
         {"fov", huge, "fov", 179},
         {"nb_msaa_samples", -4, "nb_msaa_samples", 1},
         {"nb_msaa_samples", 1 << 30, "nb_msaa_samples", 16},
+        // The projects screen knows four orders.
+        {"projects_sorting", -1, "projects_sorting", 0},
+        {"projects_sorting", 4, "projects_sorting", 3},
     };
     for (const Case& test : cases)
     {

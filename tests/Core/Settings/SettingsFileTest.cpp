@@ -51,13 +51,15 @@ TEST(SettingsFile, RoundTripThroughTheFileAndTheOutsideReader)
         settings->setCategoriesNewStatus({{"Portes", true}});
         settings->setProjectPathToLoadAtStart("/home/user/Projects/House.cblk");
         EXPECT_TRUE(settings->setProjectIndexToLoadAtStart(3));
+        EXPECT_TRUE(settings->setProjectsSorting(2));
     }
 
     const std::string decoded = fixture.decodedFile();
     for (const char* field : {"fov: 72\n", "skin: \"AlderThemeMilli\"", "in_meters: false", "window_width: 1280",
                               "window_fullscreen: 1", "celshading: 0", "nb_msaa_samples: 8", "max_shadows: 8",
                               "gallery_user_logged: true", "project_index_to_load_at_start: 3",
-                              "project_path_to_load_at_start: \"/home/user/Projects/House.cblk\""})
+                              "project_path_to_load_at_start: \"/home/user/Projects/House.cblk\"",
+                              "projects_sorting: 2"})
         EXPECT_TRUE(contains(decoded, field)) << field << " in\n" << decoded;
     EXPECT_FALSE(contains(decoded, "graphical_quality_deprecated")) << decoded;
     EXPECT_LT(decoded.find("id: \"door\""), decoded.find("id: \"sofa\"")) << "entries in key order";
@@ -77,6 +79,7 @@ TEST(SettingsFile, RoundTripThroughTheFileAndTheOutsideReader)
     EXPECT_TRUE(fresh->getWindowFullscreen());
     EXPECT_EQ(fresh->getProjectIndexToLoadAtStart(), 3);
     EXPECT_EQ(fresh->getProjectPathToLoadAtStart(), "/home/user/Projects/House.cblk");
+    EXPECT_EQ(fresh->getProjectsSorting(), 2);
     EXPECT_EQ(fresh->getObjectsNewStatus(), (Settings::NewStatusMap{{"door", false}, {"sofa", true}}));
     EXPECT_EQ(fresh->getCategoriesNewStatus(), (Settings::NewStatusMap{{"Portes", true}}));
     fresh->removeListener(&listener);

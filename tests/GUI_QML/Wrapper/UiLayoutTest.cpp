@@ -3,6 +3,7 @@
 // item centred where the table says, in the state the row names, and no
 // control covers the plan's drawing area while the settings are closed.
 #include "Core/Application/Application.h"
+#include "Core/Settings/Settings.h"
 #include "GUI_QML/CbxDeclarativeView.h"
 #include "GUI_QML/ProjectManagerWrapper.h"
 #include "GUI_QML/ProjectModel.h"
@@ -100,17 +101,31 @@ bool enter(qml::ApplicationWrapper& wrapper, QQuickItem* root, QQuickItem* edito
     QQuickItem* question = root->findChild<QQuickItem*>(QStringLiteral("deleteStoreyQuestion"));
     if (question)
         question->setVisible(state == eUiStateQuestion);
-    const int mode = state == eUiState3D || state == eUiStateCatalogueMaterials ? 1 : 0;
+    const bool walk = state == eUiStateWalk || state == eUiStateWalkSticks;
+    const int mode = state == eUiState3D || state == eUiStateCatalogueMaterials || walk ? 1 : 0;
     if (wrapper.editionMode() != mode)
     {
         wrapper.switchEditionMode();
         if (!testsupport::runEventsUntil([&] { return wrapper.editionMode() == mode; }))
             return false;
     }
+    // The walk shows the controls the navigation setting chooses.
+    if (walk)
+        core::Settings::instance()->setCameraControl(state == eUiStateWalkSticks ? "Stick" : "Arrow");
+    wrapper.setIsInVisitorMode(walk);
+    if (!testsupport::runEventsUntil([&] { return wrapper.isInVisitorMode() == walk; }))
+        return false;
     const int tool = state == eUiStateWallTool ? 4 : state == eUiStateWireTool ? 5 : 1;
     wrapper.setSelectedTool(tool);
     return testsupport::runEventsUntil([&] { return wrapper.selectedTool() == tool; }) &&
            enterPanel(root, editor, state, picture) && enterCatalogue(wrapper, root, state);
+}
+
+// The window's content: the user interface and, beside it, the layer the
+// open menus and lists stand on.
+QQuickItem* popups(QQuickItem* root)
+{
+    return root->window() ? root->window()->contentItem() : root;
 }
 
 // Brings the projects screen into the state: the selection (the first
@@ -156,6 +171,27 @@ bool enterProjects(QQuickItem* root, EUiState state)
         if (!panel)
             return false;
         panel->setVisible(state == shownIn);
+    }
+    // A card's menu left open closes.
+    if (QObject* menu = root->findChild<QObject*>(QStringLiteral("projectCardMenu")))
+        QMetaObject::invokeMethod(menu, "close");
+    // The orders' list, opened by its selector.
+    if (state == eUiStateProjectsSortList)
+    {
+        QQuickItem* selector = visibleItem(root, "sortSelector");
+        QObject* list = selector ? selector->property("popup").value<QObject*>() : nullptr;
+        if (!list || !QMetaObject::invokeMethod(list, "open"))
+            return false;
+        return testsupport::runEventsUntil([&] { return visibleItem(popups(root), "sortChoice2") != nullptr; });
+    }
+    // The first card's menu, opened by its button, selects the card.
+    if (state == eUiStateProjectsCardMenu)
+    {
+        QQuickItem* button = visibleItem(root, "cardMenuButton");
+        if (!button || !QMetaObject::invokeMethod(button, "clicked"))
+            return false;
+        return testsupport::runEventsUntil([&] { return visibleItem(popups(root), "cardMenuRename") != nullptr; }) &&
+               projects.hasSelection();
     }
     return testsupport::runEventsUntil([&] {
         return projects.hasSelection() == (state == eUiStateProjectsSelection) &&
@@ -225,6 +261,14 @@ const char* stateName(EUiState state)
         return "share";
     case eUiStateShareScreenshots:
         return "share, screenshots taken";
+    case eUiStateWalk:
+        return "walk, arrows";
+    case eUiStateWalkSticks:
+        return "walk, sticks";
+    case eUiStateProjectsCardMenu:
+        return "projects, a card's menu open";
+    case eUiStateProjectsSortList:
+        return "projects, the orders' list open";
     }
     return "";
 }
@@ -262,7 +306,8 @@ TEST(UiLayout, EveryRowIsAVisibleItemCentredWhereTheTableSays)
     const std::string picture = pictures.path() + "/tiles.png";
     for (const EUiState state : {eUiStatePlan, eUiStateWallTool, eUiStateWireTool, eUiStateQuestion, eUiStateSettings,
                                  eUiStateTextureQuestion, eUiStateCatalogue, eUiStateCatalogueCategory,
-                                 eUiStateCatalogueSearch, eUiState3D, eUiStateCatalogueMaterials})
+                                 eUiStateCatalogueSearch, eUiState3D, eUiStateWalk, eUiStateWalkSticks,
+                                 eUiStateCatalogueMaterials})
     {
         ASSERT_TRUE(enter(wrapper, root, editor, state, picture)) << stateName(state);
         expectRowsPlaced(root, state);
@@ -285,9 +330,10 @@ TEST(UiLayout, EveryRowIsAVisibleItemCentredWhereTheTableSays)
     projects.closeCurrentProject();
     ASSERT_TRUE(testsupport::runEventsUntil([&] { return visibleItem(root, "projectsScreen") != nullptr; }));
     for (const EUiState state : {eUiStateProjects, eUiStateProjectsSelection, eUiStateProjectsFolder,
-                                 eUiStateProjectsName, eUiStateProjectsQuestion, eUiStateProjectsAbout})
+                                 eUiStateProjectsName, eUiStateProjectsQuestion, eUiStateProjectsAbout,
+                                 eUiStateProjectsCardMenu, eUiStateProjectsSortList})
     {
         ASSERT_TRUE(enterProjects(root, state)) << stateName(state);
-        expectRowsPlaced(root, state);
+        expectRowsPlaced(popups(root), state);
     }
 }
