@@ -13,6 +13,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/NodeSnapshot.h"
 #include "Architecture/ObjectSnapshot.h"
+#include "Architecture/Room.h"
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
 #include "Core/Projects/Project.h"
@@ -91,16 +92,23 @@ private:
     std::map<std::pair<float, float>, arch::Id> mControlPoints;
 };
 
+// A named room on the contour, floored with a catalogue material, its
+// ceiling left off so that the view from above looks into it.
 bool addRoom(arch::Architecture& architecture, arch::Storey& storey, const arch::NodeList* contour,
-             const std::string& name)
+             const std::string& name, const std::string& floor)
 {
     if (!contour)
         return false;
-    arch::RoomSnapshot room;
-    room.id = architecture.newId();
-    room.contourId = contour->getId();
-    room.name = name;
-    return storey.createRoomWithoutCommand(room) != nullptr;
+    arch::RoomSnapshot snapshot;
+    snapshot.id = architecture.newId();
+    snapshot.contourId = contour->getId();
+    snapshot.name = name;
+    arch::Room* room = storey.createRoomWithoutCommand(snapshot);
+    if (!room)
+        return false;
+    room->setFloorMaterialWithoutCommand(floor);
+    room->setIsCeilingVisibleWithoutCommand(false);
+    return true;
 }
 
 // A catalogue object at a point of the plan, with the box of its model
@@ -202,8 +210,10 @@ bool drawHouse(arch::Architecture& architecture, arch::Storey& storey)
     arch::NodeList* bedroom = drawing.closedWalls({{-4.0f, 1.0f}, {0.5f, 1.0f}, {0.5f, 4.5f}, {-4.0f, 4.5f}});
     arch::NodeList* bathroom = drawing.closedWalls({{0.5f, 1.0f}, {4.0f, 1.0f}, {4.0f, 4.5f}, {0.5f, 4.5f}});
     architecture.setCurrentCommandGroup(nullptr);
-    if (!addRoom(architecture, storey, living, "Living room") || !addRoom(architecture, storey, kitchen, "Kitchen") ||
-        !addRoom(architecture, storey, bedroom, "Bedroom") || !addRoom(architecture, storey, bathroom, "Bathroom"))
+    if (!addRoom(architecture, storey, living, "Living room", "oak") ||
+        !addRoom(architecture, storey, kitchen, "Kitchen", "tile_beige") ||
+        !addRoom(architecture, storey, bedroom, "Bedroom", "carpet_beige") ||
+        !addRoom(architecture, storey, bathroom, "Bathroom", "tile_white"))
         return false;
     for (const SampleObject& object : kOpenings)
         if (!addObject(architecture, storey, object))
