@@ -12,12 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,14 @@ const char* const kSaved = "Project::saveProjectAsCblk";
 // three wheel steps (50 pixels a metre, the plan's origin at the window's
 // centre).
 constexpr std::array<int, 2> kRoomCentre{637, 200};
+
+// Spots of the sample house's plan as it opens (about 43 pixels a metre,
+// the plan's origin at (512, 300)): on the terrace before its front wall,
+// left of the door, between the door and the window, right of the window,
+// where the 3D view's camera sees them whole.
+constexpr std::array<int, 2> kSampleTerraceLeft{405, 486};
+constexpr std::array<int, 2> kSampleTerraceMiddle{512, 486};
+constexpr std::array<int, 2> kSampleTerraceRight{619, 486};
 
 // A point of the wall the 3D view's camera faces at its start, left of the panel.
 constexpr std::array<int, 2> kWallIn3D{600, 315};
@@ -84,10 +94,13 @@ std::vector<std::string> objectIds(const Scene& scene)
     return ids;
 }
 
-// The program on the fixture room, zoomed out so that the whole room shows.
+// The program on the fixture room, zoomed out so that the whole room shows;
+// or at a first launch, on the sample house as it opens.
 class CatalogueRun
 {
 public:
+    explicit CatalogueRun(bool firstLaunch = false) : harness(firstLaunch), onSampleHouse(firstLaunch) {}
+
     bool start()
     {
         std::string reason;
@@ -96,6 +109,8 @@ public:
             problem = reason;
             return false;
         }
+        if (onSampleHouse)
+            return ready = launch();
         ready = !testsupport::writeFixtureProject(harness.home(), "Fixture house").empty() && launch() &&
                 xdotool({"mousemove", "--window", window, "512", "300", "click", "5", "sleep", "0.3", "click", "5",
                          "sleep", "0.3", "click", "5", "sleep", "1"});
@@ -201,6 +216,7 @@ public:
     }
 
     testsupport::ProgramHarness harness;
+    bool onSampleHouse = false;
     std::unique_ptr<testsupport::ChildProcess> program;
     std::string window;
     std::string typed;
@@ -212,15 +228,26 @@ public:
 class CataloguePanel : public ::testing::Test
 {
 protected:
+    // The tests named "SampleHouse..." start as a first launch does, on the
+    // sample house; the others on the fixture's empty room.
+    static bool onSampleHouse()
+    {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        return name.rfind("SampleHouse", 0) == 0;
+    }
+
     void SetUp() override
     {
         const bool started = run.start();
         HD_REQUIRE_PROGRAM_DISPLAY(started || run.problem.empty(), run.problem);
         ASSERT_TRUE(started) << (run.program ? testsupport::lastLines(run.program->output()) : run.typed);
-        ASSERT_TRUE(catalogue_panel_test::objectIds(testsupport::decodedScene(run.harness.home())).empty());
+        if (!run.onSampleHouse)
+        {
+            ASSERT_TRUE(catalogue_panel_test::objectIds(testsupport::decodedScene(run.harness.home())).empty());
+        }
     }
 
-    catalogue_panel_test::CatalogueRun run;
+    catalogue_panel_test::CatalogueRun run{onSampleHouse()};
 };
 
 // F8, the first category, its first object dragged into the room: the
@@ -330,5 +357,106 @@ TEST_F(CataloguePanel, MaterialPaintsTheWallAndItsStarLastsARestart)
         ++favouritesFound;
     EXPECT_EQ(favouritesFound, 1u) << decoded;
     EXPECT_NE(decoded.find("id: \"oak\""), std::string::npos) << decoded;
+    run.stop();
+}
+
+namespace catalogue_panel_test
+{
+// The window's picture as 8-bit RGB rows, decoded by ImageMagick; empty
+// when it cannot be read or is not of the window's size.
+std::string rgbRows(testsupport::ProgramHarness& harness, const std::string& png)
+{
+    std::string rows;
+    if (harness.runTool({"convert", png, "-depth", "8", "rgb:-"}, rows) != 0 ||
+        rows.size() != size_t(ui::kWindowWidth) * ui::kWindowHeight * 3)
+        return std::string();
+    return rows;
+}
+
+// The colours, in coarse steps of 64 per channel, that more than 15 of the
+// pixels of the 3D view (left of the catalogue panel, below the tool bar)
+// show after a change: one flat colour lit from a few sides makes one or
+// two, a model of parts of several colours more.
+int changedColourBins(const std::string& before, const std::string& after, int& changed)
+{
+    std::map<int, int> bins;
+    changed = 0;
+    for (int y = 100; y < ui::kWindowHeight - 80 && !before.empty() && before.size() == after.size(); ++y)
+        for (int x = 10; x < 710; ++x)
+        {
+            const size_t at = (size_t(y) * ui::kWindowWidth + x) * 3;
+            int difference = 0;
+            for (int c = 0; c < 3; ++c)
+                difference += std::abs(int(uint8_t(before[at + c])) - int(uint8_t(after[at + c])));
+            if (difference < 30)
+                continue;
+            ++changed;
+            ++bins[(uint8_t(after[at]) / 64) * 16 + (uint8_t(after[at + 1]) / 64) * 4 + uint8_t(after[at + 2]) / 64];
+        }
+    int counted = 0;
+    for (const auto& [bin, count] : bins)
+        counted += count > 15 ? 1 : 0;
+    return counted;
+}
+} // namespace catalogue_panel_test
+
+// At a first launch, on the sample house: a bed, a dining table and a
+// bathtub found by name and dragged onto its terrace are saved with the
+// house; in 3D they show as models of several colours where the view showed
+// the ground before.
+TEST_F(CataloguePanel, SampleHouseTakesABedADiningTableAndABathtub)
+{
+    using namespace catalogue_panel_test;
+    const auto countOf = [](const Scene& scene, const std::string& id) {
+        const std::vector<std::string> ids = objectIds(scene);
+        return std::count(ids.begin(), ids.end(), id);
+    };
+    const Scene opened = testsupport::decodedScene(run.harness.home());
+    const size_t objectsAtStart = objectIds(opened).size();
+    ASSERT_GT(objectsAtStart, 20u) << "the sample house is furnished";
+    ASSERT_FALSE(run.picture("sample-plan").empty());
+
+    ASSERT_TRUE(run.to3D()) << testsupport::lastLines(run.program->output());
+    ASSERT_TRUE(run.xdotool({"sleep", "3"})); // the view turns from the plan's to its own
+    const std::string empty3D = run.picture("sample-3d-before");
+    ASSERT_FALSE(empty3D.empty());
+    const int toPlan = run.program->countInOutput("Switch_to_2D_view");
+    ASSERT_TRUE(run.click(ui::kViewSwitch) && run.program->waitForOutput("Switch_to_2D_view", 30s, toPlan + 1));
+
+    struct Drop
+    {
+        const char* search;
+        const char* id;
+        std::array<int, 2> at; // a free spot of the plan
+    };
+    const Drop drops[] = {
+        {"Double bed", "bed_double_01", kSampleTerraceLeft},
+        {"Dining table", "dining_table_01", kSampleTerraceMiddle},
+        {"Bathtub", "bathtub_01", kSampleTerraceRight},
+    };
+    ASSERT_TRUE(run.key("F8"));
+    for (const Drop& drop : drops)
+    {
+        SCOPED_TRACE(drop.id);
+        const long before = countOf(opened, drop.id);
+        ASSERT_TRUE(run.click(ui::kCatalogueSearch));
+        ASSERT_TRUE(run.xdotool({"key", "ctrl+a", "type", drop.search}));
+        ASSERT_TRUE(run.xdotool({"key", "Return", "sleep", "1"}));
+        ASSERT_FALSE(run.picture(std::string("sample-search-") + drop.id).empty());
+        ASSERT_TRUE(run.drag(ui::kCatalogueFirstFound, drop.at, true));
+        const Scene scene = run.savedWhen([&](const Scene& saved) { return countOf(saved, drop.id) > before; });
+        EXPECT_EQ(countOf(scene, drop.id), before + 1) << testsupport::lastLines(run.program->output());
+    }
+    ASSERT_TRUE(run.click(ui::kCatalogueClose)); // the panel closed, as for the first picture
+    ASSERT_TRUE(run.to3D()) << testsupport::lastLines(run.program->output());
+    ASSERT_TRUE(run.xdotool({"sleep", "3"}));
+    const std::string furnished3D = run.picture("sample-3d-after");
+    ASSERT_FALSE(furnished3D.empty());
+    const std::string before = rgbRows(run.harness, empty3D);
+    ASSERT_FALSE(before.empty());
+    int changed = 0;
+    const int colours = changedColourBins(before, rgbRows(run.harness, furnished3D), changed);
+    EXPECT_GT(changed, 200) << "the three objects show in 3D";
+    EXPECT_GE(colours, 4) << "models of parts of several colours, not flat boxes";
     run.stop();
 }

@@ -1,10 +1,11 @@
 // Writes the sample house as a project archive:
 //   make_sample_project ARCHIVE
-// One storey whose outer ring of walls is split by an inner wall into two
-// named rooms, a door and a window of the sample catalogue set in the walls
-// and a sofa in the living room, drawn with the model's own operations. The
-// archive holds the type marker, the metadata, the scene and the tile's
-// picture, each with a fixed date, so that every run gives the same bytes.
+// One storey of four named rooms side by side (living room, kitchen,
+// bedroom, bathroom), doors and windows of the sample catalogue set in the
+// walls and each room furnished from the catalogue, drawn with the model's
+// own operations. The archive holds the type marker, the metadata, the scene
+// and the tile's picture, each with a fixed date, so that every run gives the
+// same bytes.
 
 #include "Architecture/Architecture.h"
 #include "Architecture/EConstraintType.h"
@@ -12,6 +13,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/NodeSnapshot.h"
 #include "Architecture/ObjectSnapshot.h"
+#include "Architecture/Room.h"
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
 #include "Core/Projects/Project.h"
@@ -23,6 +25,7 @@
 #include <google/protobuf/stubs/common.h>
 #include <zip.h>
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -90,27 +93,36 @@ private:
     std::map<std::pair<float, float>, arch::Id> mControlPoints;
 };
 
+// A named room on the contour, floored with a catalogue material, its
+// ceiling left off so that the view from above looks into it.
 bool addRoom(arch::Architecture& architecture, arch::Storey& storey, const arch::NodeList* contour,
-             const std::string& name)
+             const std::string& name, const std::string& floor)
 {
     if (!contour)
         return false;
-    arch::RoomSnapshot room;
-    room.id = architecture.newId();
-    room.contourId = contour->getId();
-    room.name = name;
-    return storey.createRoomWithoutCommand(room) != nullptr;
+    arch::RoomSnapshot snapshot;
+    snapshot.id = architecture.newId();
+    snapshot.contourId = contour->getId();
+    snapshot.name = name;
+    arch::Room* room = storey.createRoomWithoutCommand(snapshot);
+    if (!room)
+        return false;
+    room->setFloorMaterialWithoutCommand(floor);
+    room->setIsCeilingVisibleWithoutCommand(false);
+    return true;
 }
 
 // A catalogue object at a point of the plan, with the box of its model
-// (width, depth and height in metres, centred on the point, from the floor
-// up) and the catalogue's attachment rule.
+// (width, depth and height in metres, centred on the point, from its
+// altitude up), the catalogue's attachment rule and its turn about the
+// vertical in degrees (0: its front faces -y; 90: +x).
 struct SampleObject
 {
     const char* type;
     arch::EConstraintType constraint;
     math::Vector3<float> position;
     math::Vector3<float> size;
+    float turn = 0.0f;
 };
 
 bool addObject(arch::Architecture& architecture, arch::Storey& storey, const SampleObject& object)
@@ -120,6 +132,10 @@ bool addObject(arch::Architecture& architecture, arch::Storey& storey, const Sam
     snapshot.typeName = object.type;
     snapshot.constraintType = object.constraint;
     snapshot.transform.position = object.position;
+    constexpr float kDegree = 3.14159265f / 180.0f;
+    if (object.turn != 0.0f)
+        snapshot.transform.rotation =
+            math::Quaternion::fromAxisAngle(math::Vector3<float>(0.0f, 0.0f, 1.0f), object.turn * kDegree);
     const math::Vector3<float> half(object.size.x / 2.0f, object.size.y / 2.0f, 0.0f);
     snapshot.localBox = math::AABB3(math::Vector3<float>(-half.x, -half.y, 0.0f),
                                     math::Vector3<float>(half.x, half.y, object.size.z));
@@ -131,8 +147,58 @@ bool addObject(arch::Architecture& architecture, arch::Storey& storey, const Sam
     return true;
 }
 
-// The house, centred on the plan's origin: a living room of 4.5 by 6 m
-// beside a kitchen of 3.5 by 6 m.
+// The catalogue's objects the house is furnished with (their sizes are
+// those of the catalogue's models).
+using arch::ConstraintTypeWall;
+using arch::ConstraintTypeWallCollision;
+using arch::ConstraintTypeWallSideOriented;
+const SampleObject kOpenings[] = {
+    {"door_01", ConstraintTypeWall, {-2.0f, -3.0f, 0.0f}, {0.9f, 0.2f, 2.1f}},
+    {"window_01", ConstraintTypeWall, {2.25f, -3.0f, 0.9f}, {1.2f, 0.2f, 1.35f}},
+    {"window_01", ConstraintTypeWall, {-2.0f, 4.5f, 0.9f}, {1.2f, 0.2f, 1.35f}},
+    {"window_small_01", ConstraintTypeWall, {1.5f, 4.5f, 1.3f}, {0.6f, 0.2f, 0.75f}},
+    {"door_interior_01", ConstraintTypeWall, {-0.1f, 1.0f, 0.0f}, {0.83f, 0.2f, 2.04f}},
+    {"door_interior_01", ConstraintTypeWall, {0.5f, 1.7f, 0.0f}, {0.83f, 0.2f, 2.04f}, 90.0f},
+};
+const SampleObject kFurniture[] = {
+    // The living room.
+    {"sofa_01", ConstraintTypeWallCollision, {-1.9f, 0.43f, 0.0f}, {2.1f, 0.9f, 0.85f}},
+    {"rug_01", arch::ConstraintTypeCarpet, {-1.9f, -0.7f, 0.0f}, {2.0f, 1.4f, 0.01f}},
+    {"table_01", ConstraintTypeWallCollision, {-1.9f, -0.7f, 0.0f}, {1.1f, 0.6f, 0.45f}},
+    {"armchair_01", ConstraintTypeWallCollision, {-3.35f, -0.9f, 0.0f}, {0.85f, 0.85f, 0.8f}, 90.0f},
+    {"tv_unit_01", ConstraintTypeWallSideOriented, {-0.5f, -2.68f, 0.0f}, {1.6f, 0.4f, 0.5f}, 180.0f},
+    {"bookcase_01", ConstraintTypeWallSideOriented, {-3.72f, -2.2f, 0.0f}, {0.9f, 0.35f, 2.0f}, 90.0f},
+    {"floor_lamp_01", ConstraintTypeWallCollision, {-3.55f, 0.55f, 0.0f}, {0.4f, 0.4f, 1.65f}},
+    {"plant_01", ConstraintTypeWallCollision, {0.1f, -1.6f, 0.0f}, {0.45f, 0.45f, 1.2f}},
+    {"ceiling_lamp_01", arch::ConstraintTypeRoomCeiling, {-1.9f, -0.7f, 1.9f}, {0.45f, 0.45f, 0.6f}},
+    // The kitchen and its table.
+    {"kitchen_base_01", ConstraintTypeWallSideOriented, {0.9f, 0.6f, 0.0f}, {0.6f, 0.6f, 0.9f}},
+    {"kitchen_sink_01", ConstraintTypeWallSideOriented, {1.8f, 0.6f, 0.0f}, {1.2f, 0.6f, 1.12f}},
+    {"cooker_01", ConstraintTypeWallSideOriented, {2.7f, 0.6f, 0.0f}, {0.6f, 0.6f, 0.91f}},
+    {"fridge_01", ConstraintTypeWallSideOriented, {3.3f, 0.575f, 0.0f}, {0.6f, 0.65f, 1.8f}},
+    {"wall_cupboard_01", ConstraintTypeWallSideOriented, {1.5f, 0.725f, 1.45f}, {0.6f, 0.35f, 0.7f}},
+    {"wall_cupboard_01", ConstraintTypeWallSideOriented, {2.1f, 0.725f, 1.45f}, {0.6f, 0.35f, 0.7f}},
+    {"dining_table_01", ConstraintTypeWallCollision, {2.25f, -1.4f, 0.0f}, {1.6f, 0.9f, 0.75f}},
+    {"dining_chair_01", ConstraintTypeWallCollision, {1.8f, -0.72f, 0.0f}, {0.45f, 0.5f, 0.9f}},
+    {"dining_chair_01", ConstraintTypeWallCollision, {2.7f, -0.72f, 0.0f}, {0.45f, 0.5f, 0.9f}},
+    {"dining_chair_01", ConstraintTypeWallCollision, {1.8f, -2.08f, 0.0f}, {0.45f, 0.5f, 0.9f}, 180.0f},
+    {"dining_chair_01", ConstraintTypeWallCollision, {2.7f, -2.08f, 0.0f}, {0.45f, 0.5f, 0.9f}, 180.0f},
+    // The bedroom.
+    {"bed_double_01", ConstraintTypeWallCollision, {-1.75f, 3.35f, 0.0f}, {1.6f, 2.1f, 1.0f}},
+    {"bedside_01", ConstraintTypeWallCollision, {-2.85f, 4.2f, 0.0f}, {0.45f, 0.4f, 0.55f}},
+    {"bedside_01", ConstraintTypeWallCollision, {-0.65f, 4.2f, 0.0f}, {0.45f, 0.4f, 0.55f}},
+    {"wardrobe_01", ConstraintTypeWallSideOriented, {-3.6f, 2.0f, 0.0f}, {1.2f, 0.6f, 2.0f}, 90.0f},
+    {"drawers_01", ConstraintTypeWallSideOriented, {-3.675f, 3.5f, 0.0f}, {0.8f, 0.45f, 0.85f}, 90.0f},
+    // The bathroom.
+    {"bathtub_01", ConstraintTypeWallSideOriented, {3.05f, 4.025f, 0.0f}, {1.7f, 0.75f, 0.58f}},
+    {"washbasin_01", ConstraintTypeWallSideOriented, {3.67f, 2.3f, 0.0f}, {0.6f, 0.46f, 0.85f}, -90.0f},
+    {"toilet_01", ConstraintTypeWallSideOriented, {0.925f, 3.9f, 0.0f}, {0.38f, 0.65f, 0.78f}, 90.0f},
+    {"towel_rail_01", ConstraintTypeWallSideOriented, {2.6f, 1.15f, 0.9f}, {0.5f, 0.1f, 0.8f}, 180.0f},
+};
+
+// The house, centred near the plan's origin: a living room of 4.5 by 4 m
+// beside a kitchen of 3.5 by 4 m, and behind them a bedroom of 4.5 by
+// 3.5 m beside a bathroom of 3.5 by 3.5 m.
 bool drawHouse(arch::Architecture& architecture, arch::Storey& storey)
 {
     utilities::UndoStack history;
@@ -140,16 +206,23 @@ bool drawHouse(arch::Architecture& architecture, arch::Storey& storey)
     history.push(group);
     architecture.setCurrentCommandGroup(group);
     Drawing drawing(storey);
-    arch::NodeList* living = drawing.closedWalls({{-4.0f, -3.0f}, {0.5f, -3.0f}, {0.5f, 3.0f}, {-4.0f, 3.0f}});
-    arch::NodeList* kitchen = drawing.closedWalls({{0.5f, -3.0f}, {4.0f, -3.0f}, {4.0f, 3.0f}, {0.5f, 3.0f}});
+    arch::NodeList* living = drawing.closedWalls({{-4.0f, -3.0f}, {0.5f, -3.0f}, {0.5f, 1.0f}, {-4.0f, 1.0f}});
+    arch::NodeList* kitchen = drawing.closedWalls({{0.5f, -3.0f}, {4.0f, -3.0f}, {4.0f, 1.0f}, {0.5f, 1.0f}});
+    arch::NodeList* bedroom = drawing.closedWalls({{-4.0f, 1.0f}, {0.5f, 1.0f}, {0.5f, 4.5f}, {-4.0f, 4.5f}});
+    arch::NodeList* bathroom = drawing.closedWalls({{0.5f, 1.0f}, {4.0f, 1.0f}, {4.0f, 4.5f}, {0.5f, 4.5f}});
     architecture.setCurrentCommandGroup(nullptr);
-    return addRoom(architecture, storey, living, "Living room") && addRoom(architecture, storey, kitchen, "Kitchen") &&
-           addObject(architecture, storey,
-                     {"door_01", arch::ConstraintTypeWall, {-2.0f, -3.0f, 0.0f}, {0.9f, 0.2f, 2.1f}}) &&
-           addObject(architecture, storey,
-                     {"window_01", arch::ConstraintTypeWall, {2.25f, 3.0f, 0.9f}, {1.2f, 0.2f, 1.35f}}) &&
-           addObject(architecture, storey,
-                     {"sofa_01", arch::ConstraintTypeWallCollision, {-1.75f, 0.5f, 0.0f}, {2.1f, 0.9f, 0.85f}});
+    if (!addRoom(architecture, storey, living, "Living room", "oak") ||
+        !addRoom(architecture, storey, kitchen, "Kitchen", "tile_beige") ||
+        !addRoom(architecture, storey, bedroom, "Bedroom", "carpet_beige") ||
+        !addRoom(architecture, storey, bathroom, "Bathroom", "tile_white"))
+        return false;
+    for (const SampleObject& object : kOpenings)
+        if (!addObject(architecture, storey, object))
+            return false;
+    for (const SampleObject& object : kFurniture)
+        if (!addObject(architecture, storey, object))
+            return false;
+    return true;
 }
 
 std::string metaDataBytes()
@@ -162,7 +235,7 @@ std::string metaDataBytes()
     message.set_uuid(kUuid);
     message.set_last_modification_date(static_cast<uint64_t>(kDate));
     message.set_camera_mode("2D");
-    message.set_rooms_number(2);
+    message.set_rooms_number(4);
     return message.SerializeAsString();
 }
 

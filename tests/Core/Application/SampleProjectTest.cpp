@@ -113,12 +113,19 @@ TEST(SampleProject, OpensFromThePackageAsTheHouseItWasDrawnAs)
     for (const arch::Room* room : storey.rooms())
         rooms.push_back(room->name());
     std::sort(rooms.begin(), rooms.end());
-    EXPECT_EQ(rooms, (std::vector<std::string>{"Kitchen", "Living room"}));
+    EXPECT_EQ(rooms, (std::vector<std::string>{"Bathroom", "Bedroom", "Kitchen", "Living room"}));
     std::vector<std::string> objects;
     for (const arch::Object* object : storey.objects())
         objects.push_back(object->typeName());
     std::sort(objects.begin(), objects.end());
-    EXPECT_EQ(objects, (std::vector<std::string>{"door_01", "sofa_01", "window_01"}));
+    EXPECT_EQ(objects,
+              (std::vector<std::string>{
+        "armchair_01", "bathtub_01", "bed_double_01", "bedside_01", "bedside_01", "bookcase_01",
+        "ceiling_lamp_01", "cooker_01", "dining_chair_01", "dining_chair_01", "dining_chair_01",
+        "dining_chair_01", "dining_table_01", "door_01", "door_interior_01", "door_interior_01",
+        "drawers_01", "floor_lamp_01", "fridge_01", "kitchen_base_01", "kitchen_sink_01", "plant_01",
+        "rug_01", "sofa_01", "table_01", "toilet_01", "towel_rail_01", "tv_unit_01", "wall_cupboard_01",
+        "wall_cupboard_01", "wardrobe_01", "washbasin_01", "window_01", "window_01", "window_small_01"}));
 }
 
 // The door and the window are openings of their walls: in the plan their

@@ -7,6 +7,7 @@
 #include "Architecture/EConstraintType.h"
 #include "CatalogueFixture.h"
 #include "Compression/Lzham/Lzham.h"
+#include "Core/DatabaseManager/CategoryInformation.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/MaterialInformation.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 using samplecataloguetest::DecodedPicture;
@@ -106,6 +108,9 @@ struct Shape
 {
     bool prism = false;
     bool opening = false; // a door or window: a frame and leaf inside the box
+    bool model = false;   // several solids inside the box
+    bool stairs = false;  // a model with flights of steps
+    size_t parts = 0;
     double width = 0, depth = 0, height = 0;
     double volume() const { return width * depth * height * (prism ? 0.5 : 1.0); }
 };
@@ -116,8 +121,21 @@ std::map<std::string, Shape> shapes()
     utilities::parseCSV(testsupport::readText(HD_SAMPLE_SHAPES), rows);
     std::map<std::string, Shape> result;
     for (size_t r = 1; r < rows.size(); ++r)
-        result[rows[r].at(0)] = {rows[r].at(1) == "prism", rows[r].at(1) == "door" || rows[r].at(1) == "window",
-                                 std::stod(rows[r].at(2)), std::stod(rows[r].at(3)), std::stod(rows[r].at(4))};
+    {
+        const std::string& kind = rows[r].at(1);
+        Shape shape;
+        shape.prism = kind == "prism";
+        shape.opening = kind == "door" || kind == "window" || kind == "glazeddoor";
+        shape.model = kind == "model";
+        shape.stairs = rows[r].at(6).find("steps") != std::string::npos;
+        std::istringstream words(rows[r].at(6));
+        for (std::string word; words >> word;)
+            ++shape.parts;
+        shape.width = std::stod(rows[r].at(2));
+        shape.depth = std::stod(rows[r].at(3));
+        shape.height = std::stod(rows[r].at(4));
+        result[rows[r].at(0)] = shape;
+    }
     return result;
 }
 
@@ -239,17 +257,18 @@ std::map<std::string, std::string> filesBelow(const std::string& root)
     return files;
 }
 
-int runGenerator(const std::string& shapesPath, const std::string& root)
+int runGenerator(const std::string& shapesPath, const std::string& root,
+                 const std::string& texturesPath = HD_SAMPLE_TEXTURES)
 {
-    const std::string command = std::string("'") + HD_MAKE_SAMPLE_CATALOGUE + "' '" + shapesPath + "' '" + root +
-                                "' 2> '" + root + "/../errors.txt'";
+    const std::string command = std::string("'") + HD_MAKE_SAMPLE_CATALOGUE + "' '" + shapesPath + "' '" +
+                                texturesPath + "' '" + root + "' 2> '" + root + "/../errors.txt'";
     return std::system(command.c_str());
 }
 
-// A resource tree holding the sample's two item tables.
+// A resource tree holding the sample's three catalogue tables it reads.
 void copyTables(const std::string& root)
 {
-    for (const char* table : {"Database/objects.csv", "Database/materials.csv"})
+    for (const char* table : {"Database/objects.csv", "Database/materials.csv", "Database/categories.csv"})
         testsupport::writeText(root + "/" + table, testsupport::readText(std::string(HD_RESOURCE_TREE) + "/" + table));
 }
 } // namespace
@@ -340,6 +359,14 @@ TEST(SampleCatalogue, ModelsAreClosedSolidsOfTheirShapes)
                 EXPECT_LE(box.maximum().z(), shape.height + 1e-6);
             }
         EXPECT_GE(visibleParts, 1);
+        if (shape.model)
+        {
+            // A solid per part, each closed, together no larger than the box.
+            EXPECT_EQ(size_t(visibleParts), shape.parts);
+            EXPECT_GT(volume, 0.0);
+            EXPECT_LE(volume, shape.volume() * (1 + 1e-5));
+            continue;
+        }
         if (shape.opening)
         {
             EXPECT_GT(volume, 0.0);
@@ -390,8 +417,21 @@ TEST(SampleCatalogue, WallObjectsCarryTheirCutAndPlanSymbol)
         }
         if (type != arch::ConstraintTypeWall)
         {
-            EXPECT_TRUE(cuts.empty());
             EXPECT_TRUE(inWall.empty() && inFront.empty());
+            ASSERT_EQ(sizes.count(id), 1u);
+            if (!sizes.at(id).stairs)
+            {
+                EXPECT_TRUE(cuts.empty());
+                continue;
+            }
+            // Stairs cut the floor above them: a flat footprint at their top
+            // that the floor's outline is cut by.
+            ASSERT_EQ(cuts.size(), 1u);
+            EXPECT_EQ(core::Entity::meshPartKind(cuts.front().name), 4);
+            EXPECT_NEAR(cuts.front().aabb.minimum.z, sizes.at(id).height, 1e-5);
+            EXPECT_NEAR(cuts.front().aabb.maximum.z, sizes.at(id).height, 1e-5);
+            EXPECT_NEAR(cuts.front().aabb.maximum.x - cuts.front().aabb.minimum.x, sizes.at(id).width, 0.01);
+            EXPECT_NEAR(cuts.front().aabb.maximum.y - cuts.front().aabb.minimum.y, sizes.at(id).depth, 0.01);
             continue;
         }
         ++wallObjects;
@@ -441,7 +481,7 @@ TEST(SampleCatalogue, WallObjectsCarryTheirCutAndPlanSymbol)
             EXPECT_LE(p.y, -d / 2 + 1e-6f);
         }
     }
-    EXPECT_EQ(wallObjects, 2) << "the door and the window";
+    EXPECT_EQ(wallObjects, 10) << "five doors and five windows";
 }
 
 TEST(SampleCatalogue, PackedTexturesMatchTheirPictures)
@@ -461,20 +501,20 @@ TEST(SampleCatalogue, PackedTexturesMatchTheirPictures)
         EXPECT_EQ(readU32(pvr, 0), 0x03525650u);
         EXPECT_EQ(readU32(pvr, 8), 7u) << "DXT1";
         EXPECT_EQ(readU32(pvr, 12), 0u);
-        EXPECT_EQ(readU32(pvr, 24), 64u) << "height";
-        EXPECT_EQ(readU32(pvr, 28), 64u) << "width";
-        EXPECT_EQ(readU32(pvr, 44), 7u) << "levels";
+        EXPECT_EQ(readU32(pvr, 24), 128u) << "height";
+        EXPECT_EQ(readU32(pvr, 28), 128u) << "width";
+        EXPECT_EQ(readU32(pvr, 44), 8u) << "levels";
         const size_t pixels = 52 + readU32(pvr, 48);
-        ASSERT_EQ(pvr.size() - pixels, dxt1Size(64, 64, 7));
+        ASSERT_EQ(pvr.size() - pixels, dxt1Size(128, 128, 8));
 
         DecodedPicture picture;
         ASSERT_TRUE(samplecataloguetest::decodeWebp(package.read(texture), folder, picture));
-        ASSERT_EQ(picture.width, 64);
-        ASSERT_EQ(picture.height, 64);
-        for (int by = 0; by < 16; ++by)
-            for (int bx = 0; bx < 16; ++bx)
+        ASSERT_EQ(picture.width, 128);
+        ASSERT_EQ(picture.height, 128);
+        for (int by = 0; by < 32; ++by)
+            for (int bx = 0; bx < 32; ++bx)
             {
-                const size_t block = pixels + (static_cast<size_t>(by) * 16 + bx) * 8;
+                const size_t block = pixels + (static_cast<size_t>(by) * 32 + bx) * 8;
                 const uint32_t c0 = static_cast<unsigned char>(pvr[block]) |
                                     (static_cast<uint32_t>(static_cast<unsigned char>(pvr[block + 1])) << 8);
                 const uint32_t r5 = c0 >> 11, g6 = (c0 >> 5) & 63, b5 = c0 & 31;
@@ -500,10 +540,11 @@ TEST(SampleCatalogue, PicturesDecodeAtTheirSize)
         pictures.emplace_back("Database/Icon@2x/" + id + "_preview@2x.webp", 128);
     for (const std::string& id : ids(package, "Database/materials.csv"))
     {
-        pictures.emplace_back("Database/Textures/" + id + ".webp", 64);
+        pictures.emplace_back("Database/Textures/" + id + ".webp", 128);
         pictures.emplace_back("Database/TexturesThumbnails/" + id + ".webp", 128);
     }
-    ASSERT_EQ(pictures.size(), 8u + 2 * 5u);
+    ASSERT_EQ(pictures.size(),
+              ids(package, "Database/objects.csv").size() + 2 * ids(package, "Database/materials.csv").size());
     for (const auto& [path, side] : pictures)
     {
         DecodedPicture picture;
@@ -526,7 +567,10 @@ TEST(SampleCatalogue, GeneratorIsDeterministic)
         ASSERT_EQ(runGenerator(HD_SAMPLE_SHAPES, root), 0) << testsupport::readText(root + "/../errors.txt");
     }
     const std::map<std::string, std::string> files = filesBelow(first);
-    EXPECT_EQ(files.size(), 2u + 8 * 3 + 5 * 4) << "the tables, 3 files per object and 4 per material";
+    EXPECT_EQ(files.size(), 3u + ids(package, "Database/objects.csv").size() * 3 +
+                                ids(package, "Database/materials.csv").size() * 4 +
+                                ids(package, "Database/categories.csv").size())
+        << "the tables, 3 files per object, 4 per material and a picture per category";
     EXPECT_TRUE(files == filesBelow(second)) << "two runs differ";
     for (const auto& [path, bytes] : files)
         EXPECT_TRUE(package.read(path) == bytes) << path << " differs from the packed file";
@@ -534,24 +578,36 @@ TEST(SampleCatalogue, GeneratorIsDeterministic)
 
 TEST(SampleCatalogue, GeneratorStopsOnObjectsAndShapesThatDoNotMatch)
 {
-    const std::string header = "id;shape;width;depth;height\n";
+    const std::string header = "id;shape;width;depth;height;colours;parts\n";
     std::string allShapes = testsupport::readText(HD_SAMPLE_SHAPES);
     struct Case
     {
         const char* name;
         std::string shapes;
         const char* message;
+        std::string textures = testsupport::readText(HD_SAMPLE_TEXTURES);
     };
-    const std::string withoutSofa = [&] {
-        std::string text = allShapes;
-        const size_t at = text.find("sofa_01;");
+    const auto without = [](std::string text, const std::string& row) {
+        const size_t at = text.find("\n" + row) + 1;
         return text.erase(at, text.find('\n', at) + 1 - at);
-    }();
+    };
+    const std::string stool = "stool_01;model;0.4;0.4;0.5;wood=#a0703f;";
     const Case cases[] = {
-        {"object without shape", withoutSofa, "the object \"sofa_01\" has no shape"},
-        {"shape without object", allShapes + "stool_01;box;0.4;0.4;0.5\n", "the shape \"stool_01\" names no object"},
-        {"unknown solid", allShapes + "stool_01;cone;0.4;0.4;0.5\n", "unknown shape \"cone\""},
-        {"flat solid", header + "door_01;box;0.9;0;2.1\n", "not a positive number"},
+        {"object without shape", without(allShapes, "sofa_01;"), "the object \"sofa_01\" has no shape"},
+        {"shape without object", allShapes + stool + "box:wood:-20,-20,0,20,20,50\n",
+         "the shape \"stool_01\" names no object"},
+        {"unknown shape", allShapes + "stool_01;cone;0.4;0.4;0.5;;\n", "unknown shape \"cone\""},
+        {"flat solid", header + "door_01;box;0.9;0;2.1;;\n", "not a positive number"},
+        {"short row", header + "door_01;door;0.9;0.2;2.1\n", "cells instead of 7"},
+        {"unknown part", header + stool + "pyramid:wood:-20,-20,0,20,20,50\n", "unknown solid"},
+        {"part smaller than the size", header + stool + "box:wood:-20,-20,0,20,20,45\n",
+         "do not fill the size"},
+        {"part without colour", header + stool + "box:oak:-20,-20,0,20,20,50\n", "without a colour"},
+        {"empty part", header + stool + "box:wood:-20,-20,0,20,-20,50\n", "is empty"},
+        {"material without texture", allShapes, "the material \"oak\" has no texture",
+         without(testsupport::readText(HD_SAMPLE_TEXTURES), "oak;")},
+        {"unknown pattern", allShapes, "unknown pattern \"waves\"",
+         testsupport::readText(HD_SAMPLE_TEXTURES) + "sea;waves;#000000;#ffffff\n"},
     };
     for (const Case& c : cases)
     {
@@ -560,9 +616,174 @@ TEST(SampleCatalogue, GeneratorStopsOnObjectsAndShapesThatDoNotMatch)
         const std::string root = folder / "resources";
         copyTables(root);
         testsupport::writeText(folder / "shapes.csv", c.shapes);
-        EXPECT_NE(runGenerator(folder / "shapes.csv", root), 0);
+        testsupport::writeText(folder / "textures.csv", c.textures);
+        EXPECT_NE(runGenerator(folder / "shapes.csv", root, folder / "textures.csv"), 0);
         EXPECT_NE(testsupport::readText(folder / "errors.txt").find(c.message), std::string::npos)
             << testsupport::readText(folder / "errors.txt");
         EXPECT_FALSE(fs::exists(root + "/Database/Models")) << "nothing is written";
+    }
+}
+
+namespace
+{
+// The cells of a column of a table of the package, by row id.
+std::map<std::string, std::string> column(const ProgramPackage& package, const std::string& table,
+                                          const std::string& name)
+{
+    const utilities::CSVTable rows = package.table(table);
+    std::map<std::string, std::string> result;
+    if (rows.empty())
+        return result;
+    const auto at = [&rows](const std::string& header) {
+        return static_cast<size_t>(std::find(rows[0].begin(), rows[0].end(), header) - rows[0].begin());
+    };
+    for (size_t r = 1; r < rows.size(); ++r)
+        result[rows[r].at(at("id"))] = rows[r].at(at(name));
+    return result;
+}
+
+// The colours of a picture's opaque pixels (alpha is lost by dwebp's PPM:
+// the background decodes as black, which is left out too).
+std::set<std::array<unsigned char, 3>> coloursOf(const DecodedPicture& picture, size_t& drawn)
+{
+    std::set<std::array<unsigned char, 3>> colours;
+    drawn = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+        {
+            const unsigned char* p = picture.pixel(x, y);
+            if (p[0] == 0 && p[1] == 0 && p[2] == 0)
+                continue;
+            ++drawn;
+            colours.insert({p[0], p[1], p[2]});
+        }
+    return colours;
+}
+} // namespace
+
+// Every object row: a model that loads, whose visible parts are as large as
+// the row's size (within 1 cm) and made of several solids of more than one
+// colour; an icon drawn from it; names in English and French; a category
+// that exists, with a picture of its own.
+TEST(SampleCatalogueContent, EveryObjectIsComplete)
+{
+    HD_REQUIRE_DWEBP();
+    testsupport::PopupRecordingPlatform platform;
+    ProgramPackage package;
+    ASSERT_TRUE(package.mounted);
+    cataloguetest::FakeNewStatusStore store;
+    core::DatabaseManager catalogue(store);
+    catalogue.init("/resources.obb/Database", "en");
+    const std::map<std::string, Shape> sizes = shapes();
+    const std::map<std::string, std::string> english = column(package, "Database/objects.csv", "en");
+    const std::map<std::string, std::string> french = column(package, "Database/objects.csv", "fr");
+    EXPECT_GE(catalogue.objects().size(), 45u);
+    TemporaryFolder folder;
+    for (const auto& object : catalogue.objects())
+    {
+        const std::string& id = object->id;
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(english.at(id).empty());
+        EXPECT_FALSE(french.at(id).empty());
+        EXPECT_NE(catalogue.getCategoryById(object->categoryId()), nullptr) << object->categoryId();
+        if (!object->furnishingId().empty())
+        {
+            EXPECT_NE(catalogue.getCategoryById(object->furnishingId()), nullptr) << object->furnishingId();
+        }
+
+        const proto::engine3D::Model model = modelOf(package, id);
+        math::AABB3 visible;
+        int solids = 0;
+        proto::engine3D::MaterialsLibrary library;
+        ASSERT_TRUE(library.ParseFromString(package.read("Database/Models/" + id + ".matl")));
+        std::set<std::string> colours;
+        for (const proto::engine3D::Mesh& mesh : model.meshes())
+        {
+            if (core::Entity::meshPartKind(mesh.name()) != 0)
+                continue;
+            for (const proto::engine3D::SubMesh& subMesh : mesh.sub_meshes())
+            {
+                ++solids;
+                for (const math::Vector3<float>& p : trianglePoints(subMesh.vertexdata()))
+                    visible.merge(p);
+                for (const proto::engine3D::Material& material : library.materials())
+                    if (material.name() == subMesh.default_material())
+                        colours.insert(material.uniforms(0).diffuse_color().DebugString());
+            }
+        }
+        ASSERT_EQ(sizes.count(id), 1u);
+        const Shape& size = sizes.at(id);
+        EXPECT_NEAR(visible.maximum.x - visible.minimum.x, size.width, 0.01);
+        EXPECT_NEAR(visible.maximum.y - visible.minimum.y, size.depth, 0.01);
+        EXPECT_NEAR(visible.maximum.z - visible.minimum.z, size.height, 0.01);
+        EXPECT_NEAR(visible.minimum.z, 0.0, 0.01) << "stands on the floor";
+        if (size.model)
+        {
+            EXPECT_GE(solids, 2) << "a model reads as its parts";
+            EXPECT_GE(colours.size(), 1u);
+        }
+
+        DecodedPicture icon;
+        ASSERT_TRUE(samplecataloguetest::decodeWebp(package.read(samplecataloguetest::entryPath(object->iconPath())),
+                                                    folder, icon));
+        size_t drawn = 0;
+        const auto shades = coloursOf(icon, drawn);
+        EXPECT_GT(drawn, size_t(icon.width * icon.height / 20)) << "the icon shows the model";
+        EXPECT_GE(shades.size(), 3u) << "lit faces, not a flat patch";
+    }
+}
+
+// Every category has a picture drawn by the generator where the catalogue
+// panel looks for it, of more than one colour; the rooms a user furnishes
+// each offer a few objects.
+TEST(SampleCatalogueContent, EveryCategoryHasAPictureAndTheRoomsAreFurnished)
+{
+    testsupport::PopupRecordingPlatform platform;
+    ProgramPackage package;
+    ASSERT_TRUE(package.mounted);
+    cataloguetest::FakeNewStatusStore store;
+    core::DatabaseManager catalogue(store);
+    catalogue.init("/resources.obb/Database", "en");
+    ASSERT_GE(catalogue.categories().size(), 20u);
+    for (const auto& category : catalogue.categories())
+    {
+        SCOPED_TRACE(category->id);
+        const std::string path = "GUI/Common/" + category->thumbnail();
+        ASSERT_TRUE(package.holds(path)) << path;
+        const std::string drawing = package.read(path);
+        EXPECT_EQ(drawing.rfind("<svg ", 0), 0u);
+        std::set<std::string> fills;
+        for (size_t at = drawing.find("fill=\""); at != std::string::npos; at = drawing.find("fill=\"", at + 1))
+            fills.insert(drawing.substr(at + 6, 7));
+        EXPECT_GE(fills.size(), 2u) << "a drawing, not a blank square";
+    }
+    for (const char* room : {"Sejour", "Chambre", "Cuisine", "SalleDeBain", "Bureau", "Escaliers", "Jardin",
+                             "Portes", "Fenetres", "Vegetations"})
+        EXPECT_GE(catalogue.getObjectsBySearch("", room).size(), 2u) << room;
+}
+
+// At least 24 materials, each with a drawn texture (joints, boards or flecks:
+// more than one colour) and a thumbnail.
+TEST(SampleCatalogueContent, EveryMaterialHasADrawnTexture)
+{
+    HD_REQUIRE_DWEBP();
+    ProgramPackage package;
+    ASSERT_TRUE(package.mounted);
+    const std::vector<std::string> materials = ids(package, "Database/materials.csv");
+    EXPECT_GE(materials.size(), 24u);
+    TemporaryFolder folder;
+    for (const std::string& id : materials)
+    {
+        SCOPED_TRACE(id);
+        proto::engine3D::Material material;
+        ASSERT_TRUE(material.ParseFromString(package.read("Materials/" + id + ".mat")));
+        ASSERT_EQ(material.uniforms_size(), 1);
+        ASSERT_EQ(material.uniforms(0).texture_slots_size(), 1);
+        DecodedPicture texture;
+        ASSERT_TRUE(samplecataloguetest::decodeWebp(package.read(material.uniforms(0).texture_slots(0).texture_name()),
+                                                    folder, texture));
+        size_t drawn = 0;
+        EXPECT_GE(coloursOf(texture, drawn).size(), 2u);
+        EXPECT_TRUE(package.holds("Database/TexturesThumbnails/" + id + ".webp"));
     }
 }

@@ -86,7 +86,7 @@ TEST(SampleCatalogue, ShowsEachSpecialBehaviour)
     ASSERT_TRUE(package.mounted);
     auto french = std::make_unique<PackageCatalogue>("fr");
     DatabaseManager& catalogue = french->catalogue;
-    ASSERT_EQ(catalogue.objects().size(), 8u);
+    ASSERT_GE(catalogue.objects().size(), 45u);
 
     struct ObjectCase
     {

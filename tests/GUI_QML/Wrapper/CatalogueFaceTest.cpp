@@ -343,8 +343,8 @@ TEST_F(CatalogueFace, BrowsesEveryCategoryWithoutWarnings)
     EXPECT_EQ(face.warnings, "");
 }
 
-// The living room grown to a hundred objects (ninety-six more, appended to
-// the catalogue from a package of their own, the way the catalogue reads its
+// The living room grown to a hundred objects (the rest appended to the
+// catalogue from a package of their own, the way the catalogue reads its
 // tables): the panel shows all of them; the time from the tile's opening to
 // the frame that shows them is printed.
 TEST_F(CatalogueFace, ShowsACategoryOfAHundredObjects)
@@ -357,7 +357,9 @@ TEST_F(CatalogueFace, ShowsACategoryOfAHundredObjects)
                         "nookwellCategoryId;cedarCategoryId;elmCategoryId;furnishingId;alderOrder;dogwoodOrder;"
                         "birchOrder;nookwellOrder;cedarOrder;elmOrder;furnishingOrder;tag_id;icon;forceNew;"
                         "hasVRMapping;VRMapping;en;fr;de;it;ja;pt;ru;es;ko;nl;zh-Hans;sv;nb;fi;tr;zh-Hant\n";
-    for (int i = 0; i < 96; ++i)
+    const int extras = 100 - int(catalogue->getObjectsFromCategory("Sejour").size());
+    ASSERT_GT(extras, 0);
+    for (int i = 0; i < extras; ++i)
     {
         const std::string n = std::to_string(100 + i);
         table += n + ";extra_" + n + ";0;Sejour;;;;;;;" + std::to_string(10 + i) +
