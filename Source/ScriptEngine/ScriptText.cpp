@@ -298,3 +298,17 @@ std::string quotePropertyName(const std::string& name)
         bare = isStart(name[i]) || (name[i] >= '0' && name[i] <= '9');
     return bare ? name : quoteString(name);
 }
+
+std::string replaceByteWithText(const std::string& text, char byte, const std::string& replacement)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text)
+    {
+        if (c == byte)
+            result += replacement;
+        else
+            result += c;
+    }
+    return result;
+}

@@ -32,5 +32,10 @@ CScriptNumber scriptParseFloat(const std::string& text, std::size_t* end = nullp
 // bytes and bytes above 127.
 std::string quoteString(const std::string& text);
 
+// Every occurrence of `byte` in `text` replaced by `replacement`. The scan
+// goes on after each inserted text, so a replacement that holds the byte is
+// not replaced again.
+std::string replaceByteWithText(const std::string& text, char byte, const std::string& replacement);
+
 // The name bare when it is an identifier and no keyword, else quoted.
 std::string quotePropertyName(const std::string& name);

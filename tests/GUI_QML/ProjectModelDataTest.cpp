@@ -177,6 +177,40 @@ TEST(ProjectModelData, FilterListsMatchingProjectsOfEveryFolder)
     }
 }
 
+// The search folds both sides: names with capitals and accents are found by
+// a lower-case search without accents, and the other way round.
+TEST(ProjectModelData, FilterFoldsTheCaseAndAccentsOfProjectNames)
+{
+    projectlist::ProjectList list;
+    list.setSorting(2);
+    list.writeProject("\xC3\x89t\xC3\xA9 \xC3\xA0 Chamb\xC3\xA9ry", day(1)); // Été à Chambéry
+    list.writeProject("MAISON Zo\xC3\xAB", day(2));                                   // MAISON Zoë
+    list.writeProject("garage", day(3));
+    list.load();
+    list.model.refresh();
+    const std::string summer = "P:\xC3\x89t\xC3\xA9 \xC3\xA0 Chamb\xC3\xA9ry";
+    const std::string house = "P:MAISON Zo\xC3\xAB";
+    const struct
+    {
+        const char* text;
+        Rows rows;
+    } cases[] = {
+        {"ete", {"H", summer}},
+        {"chambery", {"H", summer}},
+        {"a chamb", {"H", summer}},
+        {"maison", {"H", house}},
+        {"zoe", {"H", house}},
+        {"ZO\xC3\x8B", {"H", house}}, // ZOË
+        {"GARAGE", {"H", "P:garage"}},
+        {"zz", {"H"}},
+    };
+    for (const auto& test : cases)
+    {
+        list.model.filter(test.text);
+        EXPECT_EQ(list.layout(), test.rows) << "'" << test.text << "'";
+    }
+}
+
 TEST(ProjectModelData, IndexOfFindsTheFirstEntryOfThatKindAndKey)
 {
     projectlist::ProjectList list;

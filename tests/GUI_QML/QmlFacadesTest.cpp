@@ -48,7 +48,8 @@ QVariant evaluate(QQmlEngine& engine, const QString& expression)
 }
 } // namespace qmlfacadestest
 
-// QML reads the card through `contact`, again when contactChanged arrives:
+// The application hands a card to its listeners; QML reads it through
+// `contact`, again when contactChanged arrives:
 // null before any card, then the card's fields (a missing key is an empty
 // text), a later card overwriting every field of the same object.
 TEST(QmlFacades, ContactCardsAsQmlReadsThem)
@@ -102,8 +103,7 @@ TEST(QmlFacades, ContactCardsAsQmlReadsThem)
     {
         SCOPED_TRACE(card.what);
         changed.clear();
-        core::ApplicationListener& listener = *wrapper;
-        listener.onDeviceContactsReceived(card.card);
+        app.application.notifyDeviceContactsReceived(card.card);
         EXPECT_EQ(changed.count(), 1);
         EXPECT_TRUE(made->property("hasContact").toBool());
         for (size_t i = 0; i < card.expected.size(); ++i)

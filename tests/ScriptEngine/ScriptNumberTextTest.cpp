@@ -264,6 +264,30 @@ TEST_P(ScriptNumberText, QuoteString)
         EXPECT_EQ(quoteString(c.text), c.quoted);
 }
 
+// A replacement that holds the byte is not scanned again (no endless
+// growth), a NUL byte is replaced like any other, and an empty replacement
+// removes the byte.
+TEST(ScriptText, ReplaceByteWithText)
+{
+    const struct
+    {
+        std::string text;
+        char byte;
+        std::string replacement;
+        std::string expected;
+    } cases[] = {
+        {"a.b.c", '.', "::", "a::b::c"},
+        {"..", '.', "..", "...."},
+        {"a\\b", '\\', "\\\\", "a\\\\b"},
+        {std::string("x\0y", 3), '\0', "\\0", "x\\0y"},
+        {"abc", 'b', "", "ac"},
+        {"abc", 'z', "Z", "abc"},
+        {"", 'a', "b", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(replaceByteWithText(c.text, c.byte, c.replacement), c.expected) << c.text;
+}
+
 TEST_P(ScriptNumberText, QuotePropertyName)
 {
     const struct

@@ -778,6 +778,11 @@ void Application::notifyRoofDropped()
     mListeners.notify([](ApplicationListener& listener) { listener.onRoofDropped(); });
 }
 
+void Application::notifyDeviceContactsReceived(const std::map<std::string, std::string>& contacts)
+{
+    mListeners.notify([&contacts](ApplicationListener& listener) { listener.onDeviceContactsReceived(contacts); });
+}
+
 void Application::setFeedbackText(std::string text)
 {
     mFeedbackText = std::move(text);

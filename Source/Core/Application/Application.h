@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -675,6 +676,9 @@ public:
     void notifyMaterialDropped();
     void notifyBigRoomCreated();
     void notifyRoofDropped();
+    // Hands a contact card to every listener, each getting its own copy. The
+    // desktop has no contact book, so nothing calls it here.
+    void notifyDeviceContactsReceived(const std::map<std::string, std::string>& contacts);
     // An empty text is stored without telling anyone.
     void setFeedbackText(std::string text);
     const std::string& feedbackText() const { return mFeedbackText; }

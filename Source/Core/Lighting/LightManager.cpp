@@ -11,7 +11,6 @@
 #include "Core/Application/IArchitectureSiteManager.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/RoomEntity.h"
-#include "Core/Entities/StoreyNode.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Engine3D/Light.h"
 #include "Engine3D/RenderDriver.h"
@@ -87,14 +86,14 @@ void LightManager::setShadowsEnabled(bool on)
         shadows = (engine->getRenderFlags() & kRenderFlagShadows) != 0;
     }
     const ArchitectureSite* site = currentSite();
-    const StoreyNode* storey = site ? site->currentStoreyNode() : nullptr;
-    if (!storey)
+    if (!site)
         return;
     const float level = shadows ? kShadowedRoomLightLevel : 1.0f;
-    for (ElementEntity* entity : storey->entities())
-        if (auto* room = dynamic_cast<RoomEntity*>(entity))
-            if (engine3D::Light* light = room->roomLight())
-                light->mColor = math::Vector3<float>(level, level, level);
+    std::vector<RoomEntity*> rooms;
+    site->currentStoreyRoomEntities(rooms);
+    for (RoomEntity* room : rooms)
+        if (engine3D::Light* light = room->roomLight())
+            light->mColor = math::Vector3<float>(level, level, level);
 }
 } // namespace core
 

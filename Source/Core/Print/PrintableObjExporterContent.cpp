@@ -8,7 +8,6 @@
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
 #include "Core/Entities/ObjectEntity.h"
-#include "Core/Entities/StoreyNode.h"
 #include "Core/Print/PrintableObjExporter.h"
 #include "Core/Settings/ServiceSettings.h"
 #include "Core/Sites/ArchitectureSite.h"
@@ -42,13 +41,8 @@ std::vector<core::ObjectEntity*> currentStoreyObjectEntities()
     std::vector<core::ObjectEntity*> objects;
     const core::Application* application = core::Application::instance();
     core::IArchitectureSiteManager* sites = application ? application->architectureSiteManager() : nullptr;
-    const core::ArchitectureSite* site = sites ? sites->architectureSite() : nullptr;
-    const core::StoreyNode* storey = site ? site->currentStoreyNode() : nullptr;
-    if (!storey)
-        return objects;
-    for (core::ElementEntity* entity : storey->entities())
-        if (core::ObjectEntity* object = entity ? entity->asObjectEntity() : nullptr)
-            objects.push_back(object);
+    if (const core::ArchitectureSite* site = sites ? sites->architectureSite() : nullptr)
+        site->currentStoreyObjectEntities(objects);
     return objects;
 }
 

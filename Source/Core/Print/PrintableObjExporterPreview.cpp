@@ -300,13 +300,13 @@ void PrintableObjExporter::showUnprintableProject()
 void PrintableObjExporter::preparePreviewObjects()
 {
     core::ArchitectureSite* site = previewSite();
-    core::StoreyNode* storey = site ? site->currentStoreyNode() : nullptr;
-    if (!storey)
+    if (!site)
         return;
-    for (core::ElementEntity* element : storey->entities())
+    std::vector<core::ObjectEntity*> entities;
+    site->currentStoreyObjectEntities(entities);
+    for (core::ObjectEntity* entity : entities)
     {
-        core::ObjectEntity* entity = element ? element->asObjectEntity() : nullptr;
-        const arch::Object* object = entity ? entity->getObject() : nullptr;
+        const arch::Object* object = entity->getObject();
         if (!object)
             continue;
         const SceneNode* node = entity->sceneNode.value();

@@ -2,9 +2,12 @@
 
 #include "Architecture/Comment.h"
 #include "Architecture/ControlPoint.h"
+#include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
+#include "Architecture/Plan.h"
 #include "Architecture/Room.h"
+#include "Architecture/Storey.h"
 #include "Architecture/StoreyDesc.h"
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
@@ -181,6 +184,96 @@ CommentEntity* ArchitectureSite::getCommentEntity(const arch::Comment* comment) 
 {
     auto* entity = comment ? static_cast<ElementEntity*>(comment->getEntity()) : nullptr;
     return entity ? entity->asCommentEntity() : nullptr;
+}
+
+namespace
+{
+ElementEntity* entityOf(const arch::Element* element)
+{
+    return element ? static_cast<ElementEntity*>(element->getEntity()) : nullptr;
+}
+} // namespace
+
+ElementEntity* ArchitectureSite::getElementEntity(const arch::Element* element) const
+{
+    if (!element)
+        return nullptr;
+    if (mCurrentStoreyNode)
+    {
+        mCurrentStoreyNode->updateWallEntities();
+        mCurrentStoreyNode->updateControlPointEntities();
+    }
+    return entityOf(element);
+}
+
+WallEntity* ArchitectureSite::toWallEntity(const arch::Element* element) const
+{
+    ElementEntity* entity = entityOf(element);
+    return entity ? entity->asWallEntity() : nullptr;
+}
+
+NodeEntity* ArchitectureSite::getNodeEntity(const arch::Node* node) const
+{
+    ElementEntity* entity = entityOf(node);
+    return entity ? entity->asNodeEntity() : nullptr;
+}
+
+NodeListEntity* ArchitectureSite::getNodeListEntity(const arch::NodeList* list) const
+{
+    ElementEntity* entity = entityOf(list);
+    return entity ? entity->asNodeListEntity() : nullptr;
+}
+
+PlanEntity* ArchitectureSite::getPlanEntity(const arch::Plan* plan) const
+{
+    ElementEntity* entity = entityOf(plan);
+    return entity ? entity->asPlanEntity() : nullptr;
+}
+
+void ArchitectureSite::currentStoreyEntities(std::vector<ElementEntity*>& out) const
+{
+    if (!mCurrentStoreyNode)
+        return;
+    const std::vector<ElementEntity*>& entities = mCurrentStoreyNode->entities();
+    out.reserve(out.size() + entities.size());
+    out.insert(out.end(), entities.begin(), entities.end());
+}
+
+void ArchitectureSite::currentStoreyObjectEntities(std::vector<ObjectEntity*>& out) const
+{
+    arch::Storey* storey = mCurrentStoreyNode ? mCurrentStoreyNode->storey() : nullptr;
+    if (!storey)
+        return;
+    out.reserve(out.size() + storey->objects().size());
+    for (const arch::Object* object : storey->objects())
+        if (ObjectEntity* entity = getObjectEntity(object))
+            out.push_back(entity);
+}
+
+void ArchitectureSite::currentStoreyRoomEntities(std::vector<RoomEntity*>& out) const
+{
+    arch::Storey* storey = mCurrentStoreyNode ? mCurrentStoreyNode->storey() : nullptr;
+    if (!storey)
+        return;
+    out.reserve(out.size() + storey->rooms().size());
+    for (const arch::Room* room : storey->rooms())
+        if (RoomEntity* entity = getRoomEntity(room))
+            out.push_back(entity);
+}
+
+void ArchitectureSite::currentStoreyWallEntities(std::vector<WallEntity*>& out) const
+{
+    arch::Storey* storey = mCurrentStoreyNode ? mCurrentStoreyNode->storey() : nullptr;
+    if (!storey)
+        return;
+    // Reading the walls lets dirty control points rebuild theirs; their
+    // entities are made after that.
+    const std::vector<arch::Wall*>& walls = storey->walls();
+    mCurrentStoreyNode->updateWallEntities();
+    out.reserve(out.size() + walls.size());
+    for (const arch::Wall* wall : walls)
+        if (WallEntity* entity = getWallEntity(wall))
+            out.push_back(entity);
 }
 
 void ArchitectureSite::storeyCreated(arch::Storey* storey)

@@ -26,6 +26,10 @@ class ArchitectureSite;
 namespace arch
 {
 class ControlPoint;
+class Element;
+class Node;
+class NodeList;
+class Plan;
 class Object;
 class Room;
 class Wall;
@@ -37,7 +41,11 @@ namespace core
 {
 class ArchitectureSiteListener;
 class ControlPointEntity;
+class ElementEntity;
 class GroundEntity;
+class NodeEntity;
+class NodeListEntity;
+class PlanEntity;
 class RulerEntity;
 class ObjectEntity;
 class RoomEntity;
@@ -119,6 +127,28 @@ public:
     // The entities showing the wire and the comment, or null.
     WireEntity* getWireEntity(const arch::Wire* wire) const;
     CommentEntity* getCommentEntity(const arch::Comment* comment) const;
+    // The element's entity of any kind, or null. The current storey node's
+    // wall and control-point entities are made first: they are built lazily,
+    // and a wall drawn since the last frame would otherwise have none yet.
+    ElementEntity* getElementEntity(const arch::Element* element) const;
+    // The element's entity as the kind asked for; null when it has none or
+    // one of another kind. Nothing is brought up to date first.
+    WallEntity* toWallEntity(const arch::Element* element) const;
+    NodeEntity* getNodeEntity(const arch::Node* node) const;
+    NodeListEntity* getNodeListEntity(const arch::NodeList* list) const;
+    PlanEntity* getPlanEntity(const arch::Plan* plan) const;
+
+    // The current storey node's entities, appended to `out`; nothing is
+    // appended when no storey node is current.
+    // Every entity of the node, in its list order.
+    void currentStoreyEntities(std::vector<ElementEntity*>& out) const;
+    // The entities of the storey's objects (rooms, walls), in the storey's
+    // order of its objects (rooms, walls); elements without an entity of
+    // that kind are skipped. The walls are first rebuilt where their
+    // control points changed, and their entities made.
+    void currentStoreyObjectEntities(std::vector<ObjectEntity*>& out) const;
+    void currentStoreyRoomEntities(std::vector<RoomEntity*>& out) const;
+    void currentStoreyWallEntities(std::vector<WallEntity*>& out) const;
 
     // Levels ---------------------------------------------------------------
 

@@ -3,10 +3,15 @@
 #include "Architecture/Environment.h"
 #include "Architecture/Object.h"
 #include "Architecture/SceneQuery.h"
+#include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
 #include "Core/CommandGroupController.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/Entities/GroundEntity.h"
+#include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/RoomEntity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/WallEntity.h"
 #include "Core/Entities/RulerEntity.h"
 #include "Core/Settings/Settings.h"
 #include "Core/core.pb.h"
@@ -16,6 +21,7 @@
 
 #include <google/protobuf/text_format.h>
 
+#include <algorithm>
 #include <map>
 
 using core::ArchitectureSite;
@@ -419,4 +425,61 @@ TEST(ArchitectureSite, LoadedSiteWithoutAStoreyGetsAnEmptyOne)
     proto::core::ArchitectureSite saved;
     site.save(saved);
     EXPECT_EQ(saved.architecture().storeys_size(), 1);
+}
+
+// Wall entities are made lazily: the element accessor makes them before it
+// answers, the typed one does not. The collections append to what the caller
+// holds and append nothing without a current storey node.
+TEST(ArchitectureSite, EntityAccessorsAnswerTheKindAskedForAndMakeWallEntitiesFirst)
+{
+    SiteFixture fixture;
+    ArchitectureSite& site = *fixture.manager.createArchitectureSite();
+    arch::NodeList* list = fixture.drawWalls(site, 0.0f);
+    ASSERT_NE(list, nullptr);
+    arch::Storey& storey = *site.architecture()->currentStorey();
+    const std::vector<arch::Wall*> walls = storey.walls();
+    ASSERT_EQ(walls.size(), 2u);
+
+    EXPECT_EQ(site.getElementEntity(nullptr), nullptr);
+    EXPECT_EQ(site.toWallEntity(nullptr), nullptr);
+    EXPECT_EQ(site.getNodeEntity(nullptr), nullptr);
+    EXPECT_EQ(site.getNodeListEntity(nullptr), nullptr);
+    EXPECT_EQ(site.getPlanEntity(nullptr), nullptr);
+
+    core::ElementEntity* entity = site.getElementEntity(walls[0]);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(site.toWallEntity(walls[0]), entity->asWallEntity());
+    EXPECT_NE(site.toWallEntity(walls[1]), nullptr) << "every wall of the node is made at once";
+    // A node list or a node has no entity of its own on this node.
+    EXPECT_EQ(site.toWallEntity(list), nullptr);
+    EXPECT_EQ(site.getNodeListEntity(list), nullptr);
+    EXPECT_EQ(site.getNodeEntity(list->firstNode()), nullptr);
+
+    core::WallEntity* const sentinel = nullptr;
+    std::vector<core::WallEntity*> wallEntities{sentinel};
+    site.currentStoreyWallEntities(wallEntities);
+    EXPECT_EQ(wallEntities, (std::vector<core::WallEntity*>{sentinel, site.toWallEntity(walls[0]),
+                                                           site.toWallEntity(walls[1])}));
+    std::vector<core::ElementEntity*> all;
+    site.currentStoreyEntities(all);
+    EXPECT_EQ(all, site.currentStoreyNode()->entities());
+    for (const arch::Wall* wall : walls)
+        EXPECT_EQ(std::count(all.begin(), all.end(), site.getElementEntity(wall)), 1);
+    std::vector<core::ObjectEntity*> objects;
+    site.currentStoreyObjectEntities(objects);
+    EXPECT_TRUE(objects.empty());
+
+    core::StoreyNode* current = site.currentStoreyNode();
+    site.setCurrentStoreyNode(nullptr);
+    std::vector<core::ElementEntity*> none;
+    std::vector<core::RoomEntity*> rooms;
+    wallEntities.clear();
+    site.currentStoreyEntities(none);
+    site.currentStoreyRoomEntities(rooms);
+    site.currentStoreyWallEntities(wallEntities);
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(rooms.empty());
+    EXPECT_TRUE(wallEntities.empty());
+    EXPECT_EQ(site.getElementEntity(walls[0]), entity) << "an existing entity is answered without a current node";
+    site.setCurrentStoreyNode(current);
 }

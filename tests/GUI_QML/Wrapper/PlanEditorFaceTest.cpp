@@ -2,12 +2,14 @@
 // program's own user interface: the wall defaults with their limits, the
 // sun's values reported once per change, the plan's scale, the walk, the
 // storey box and the view switch; a QML warning on the way fails the test.
+#include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
 #include "Core/CameraManager.h"
 #include "Core/Lighting/DayTimeManager.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/ArchitectureSiteManager.h"
 #include "GUI_QML/CbxDeclarativeView.h"
+#include "PlanBuilder.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"
 #include "WrapperFixture.h"
@@ -150,6 +152,58 @@ TEST_F(PlanEditorFace, ShowsTheStoreyWalksAndSwitchesViews)
 
     wrapper.switchEditionMode();
     EXPECT_TRUE(face.runUntil([&] { return wrapper.editionMode() == 0; })) << "still " << wrapper.editionMode();
+    EXPECT_EQ(face.warnings, "");
+}
+
+// Walls drawn at a new altitude add a level: the count is
+// announced once, as a count (the storey box's text also reads the index,
+// so only the signal tells the two apart), and the box reads "2 / 2" once
+// the user goes up. Undo is offered after the drawing and redo is not; undo
+// takes the level away and offers redo, redo brings it back.
+TEST_F(PlanEditorFace, AddingAStoreyAnnouncesTheCountOnceAndUndoRedoFollow)
+{
+    plan_editor_face_test::EditorFace& face = *sProgram;
+    qml::ApplicationWrapper& wrapper = face.wrapper;
+    core::Application& application = *wrapper.application();
+    const auto label = [&] {
+        const QQuickItem* box = face.item("storeyLabel");
+        return box ? box->property("text").toString().toStdString() : std::string("missing");
+    };
+    const auto enabled = [&](const char* name) {
+        const QQuickItem* button = face.item(name);
+        return button && button->isEnabled();
+    };
+    ASSERT_TRUE(face.runUntil([&] { return label() == "1 / 1"; })) << label();
+    EXPECT_FALSE(enabled("undoButton"));
+    EXPECT_FALSE(enabled("redoButton"));
+
+    QSignalSpy count(&wrapper, &qml::ApplicationWrapper::storeyCountChangedQt);
+    application.beginCommandGroup("PlanEditorFace::drawWalls", false);
+    arch_test::PlanBuilder builder(*application.architecture()->currentStorey());
+    ASSERT_NE(builder.draw({{{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 3.0f}}, false, 2.5f, 0.2f, 2.5f}), nullptr);
+    application.endCommandGroup();
+    ASSERT_TRUE(face.runUntil([&] { return wrapper.storeyCount() == 2 && label() == "1 / 2"; }))
+        << label();
+    for (int i = 0; i < 3; ++i)
+        face.frame();
+    EXPECT_EQ(count.count(), 1);
+    ASSERT_TRUE(face.runUntil([&] { return enabled("undoButton"); }));
+    EXPECT_FALSE(enabled("redoButton"));
+
+    ASSERT_TRUE(wrapper.changeCurrentStoreyUpper());
+    ASSERT_TRUE(face.runUntil([&] { return label() == "2 / 2"; })) << label();
+    EXPECT_EQ(count.count(), 1) << "going up changes the index, not the count";
+    wrapper.changeCurrentStoreyLower();
+    ASSERT_TRUE(face.runUntil([&] { return label() == "1 / 2"; })) << label();
+
+    wrapper.undo();
+    ASSERT_TRUE(face.runUntil([&] { return label() == "1 / 1" && enabled("redoButton"); })) << label();
+    EXPECT_FALSE(enabled("undoButton"));
+    EXPECT_EQ(count.count(), 2);
+    wrapper.redo();
+    ASSERT_TRUE(face.runUntil([&] { return label() == "1 / 2" && enabled("undoButton"); })) << label();
+    EXPECT_FALSE(enabled("redoButton"));
+    EXPECT_EQ(count.count(), 3);
     EXPECT_EQ(face.warnings, "");
 }
 
