@@ -128,13 +128,15 @@ TEST(ProjectModelData, EachKindOfRowAnswersItsRoles)
         EXPECT_EQ(int(list.model.flags(list.model.index(row))), 51) << "row " << row;
 }
 
+// The eleven roles of the user interface, and the damaged mark of a project
+// that does not open.
 TEST(ProjectModelData, RoleNamesAreTheElevenRolesOfTheUserInterface)
 {
     projectlist::ProjectList list;
     const QHash<int, QByteArray> expected = {
         {257, "name"},         {258, "thumbnailPath"}, {259, "UUID"},        {260, "relativePath"},
         {261, "isDefault"},    {262, "lastModificationDate"}, {263, "key"},  {264, "isDirectory"},
-        {265, "inDirectory"}, {266, "selected"},      {268, "isDefaultProject"}};
+        {265, "inDirectory"}, {266, "selected"},      {268, "isDefaultProject"}, {269, "isDamaged"}};
     EXPECT_EQ(list.model.roleNames(), expected);
 }
 

@@ -309,7 +309,9 @@ TEST(PlatformSpecificationsPackage, TheFirstRequestMountsAndLaterOnesReuseIt)
     EXPECT_EQ(manager.mountPoints(), std::vector<std::string>{"/resources.obb"});
     ASSERT_EQ(platform.console.size(), 1u);
     EXPECT_EQ(platform.console[0].level, eLogLevelInfo);
-    EXPECT_EQ(platform.console[0].text, "[computeResourcePath] path : /resources.obb\n");
+    // The line names the package file found and where it is mounted.
+    EXPECT_EQ(platform.console[0].text,
+              "[computeResourcePath] package " + installation.bin() + "/resources.obb mounted as /resources.obb\n");
 }
 
 TEST(PlatformSpecificationsPopups, WithoutADisplayTheTextGoesToStandardError)

@@ -39,8 +39,14 @@ constexpr int kMessageHeight = 60;
 constexpr int kRetryX = 512;
 constexpr int kRetryY = 352;
 
-// How long the screen may stay without its message after the click.
+// How long the screen may stay without its message once it shows.
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitized program and its web engine run several times slower, and CI
+// runs them beside other tests: the bound is widened for that build only.
+constexpr auto kMessageWithin = 30s;
+#else
 constexpr auto kMessageWithin = 10s;
+#endif
 
 // A loopback port nobody listens on: one the system just gave and took back.
 int closedPort()

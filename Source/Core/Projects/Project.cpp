@@ -176,19 +176,7 @@ bool Project::writeEntry(const std::string& archivePath, const char* entry, cons
 bool Project::saveProjectAsCblk(bool flag)
 {
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Project::saveProjectAsCblk");
-    const std::string path = getFilePath();
-    if (!saveArchive(flag, path))
-        return false;
-    // A project without a picture (a new one) gets it at its first save, so
-    // that its tile shows the house from then on; tried once.
-    const Application* application = Application::instance();
-    if (!mThumbnailChecked && isCurrent() && application && application->thumbnailManager())
-    {
-        mThumbnailChecked = true;
-        if (!platform::FileHelper::fileExistInArchive(path, kThumbnailEntry))
-            saveThumbnail();
-    }
-    return true;
+    return saveArchive(flag, getFilePath());
 }
 
 // The new archive is built whole in the temporary file from what the program

@@ -177,8 +177,6 @@ private:
     uint64_t mWorkingTimeStamp = 0;
     std::string mContributors;
     bool mIsDefaultProject = false;
-    // Whether a save has already looked for the archive's picture.
-    bool mThumbnailChecked = false;
     std::string mCameraMode = "3D";
     uint32_t mProtoVersion = 0;
     std::string mLastSaveError;

@@ -141,7 +141,7 @@ TEST(ApplicationLifecycle, LogsItsSurroundingsWhenConstructed)
     { Application application; }
     const std::vector<std::string> info = environment.logged(eLogLevelInfo);
     const std::vector<std::string> starts = {
-        "Version 1.0.0-1",     "Platform : \"",       "Resource path : \"/resources.obb\"",
+        "Version 1.0.0-1",     "Platform : desktop build (skin name \"",       "Resource path : \"/resources.obb\"",
         "User path : \"/home/tester\"", "Backup path : \"" + environment.home() + "/Documents/",
         "Temp path : \"" + environment.home(), "SSL build version : ", "",
         "Working dir = '",     "Qt Version = " + std::string(qVersion()), "Platform type : Desktop"};

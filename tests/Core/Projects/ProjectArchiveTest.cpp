@@ -256,31 +256,6 @@ TEST(ProjectArchive, TheCurrentProjectsSaveTakesTheSitesAreaAndRooms)
     EXPECT_EQ(other.getRoomsNumber(), 0);
 }
 
-// The open project's first save gives the archive its picture, so that its
-// tile shows the house; an archive that has one keeps it as it is.
-TEST(ProjectArchive, TheOpenProjectsFirstSaveMakesItsThumbnail)
-{
-    ProjectHarness harness;
-    core_test::FakeThumbnailManager thumbnails;
-    harness.application().setThumbnailManager(&thumbnails);
-    harness.drawSquare(0.0f, true);
-    Project& current = harness.addProject("Current");
-    Project& other = harness.addProject("Other");
-    harness.makeCurrent(&current);
-
-    ASSERT_TRUE(current.saveProjectAsCblk(false));
-    EXPECT_TRUE(platform::FileHelper::fileExistInArchive(current.getFilePath(), Project::kThumbnailEntry));
-    const std::string picture = entryBytes(current.getFilePath(), Project::kThumbnailEntry);
-    EXPECT_EQ(picture.substr(1, 3), "PNG");
-    harness.drawSquare(6.0f, false);
-    ASSERT_TRUE(current.saveProjectAsCblk(false));
-    EXPECT_EQ(entryBytes(current.getFilePath(), Project::kThumbnailEntry), picture);
-    // A project that is not open has nothing to draw from.
-    ASSERT_TRUE(other.saveProjectAsCblk(false));
-    EXPECT_FALSE(platform::FileHelper::fileExistInArchive(other.getFilePath(), Project::kThumbnailEntry));
-    harness.application().setThumbnailManager(nullptr);
-}
-
 TEST(ProjectArchive, TheThumbnailIsRenderedLargerAndStoredAsAPng)
 {
     ProjectHarness harness;
@@ -358,10 +333,7 @@ TEST(ProjectArchive, TheApplicationSavesTheCurrentProjectAndItsThumbnail)
     EXPECT_FALSE(application.isProjectModified());
     EXPECT_EQ(projecttest::metaDataOf(path).last_modification_date(), 1700000005000u);
 
-    // The first save made the thumbnail; the calendar tick writes it again
-    // (here into an archive that lost it).
-    EXPECT_NE(entryBytes(path, "project.proto.bmp"), "");
-    ASSERT_TRUE(platform::FileHelper::removeFileFromArchive(path, "project.proto.bmp"));
+    // The calendar tick refreshes the thumbnail.
     EXPECT_EQ(entryBytes(path, "project.proto.bmp"), "");
     application.onDateTimerTick(nullptr, 0);
     EXPECT_NE(entryBytes(path, "project.proto.bmp"), "");

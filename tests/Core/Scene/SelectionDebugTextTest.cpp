@@ -188,8 +188,14 @@ const char* const kCatalogueObject =
     "    orientation: x = 0.00000, y = 0.00000, z = 0.00000, w = 1.00000\n"
     "    materialName: \"back\" = \"linen\"\n"
     "    materialName: \"seat\" = \"oak\"\n"
-    "    subEntity: \"menuPick1\"\n"
-    "    subEntity: \"sofa_01_sofa_01_0\"\n";
+    "    subEntity: \"menuPick7\"\n"
+    "    subEntity: \"sofa_01_sofa_01_0\"\n"
+    "    subEntity: \"sofa_01_sofa_01_1\"\n"
+    "    subEntity: \"sofa_01_sofa_01_2\"\n"
+    "    subEntity: \"sofa_01_sofa_01_3\"\n"
+    "    subEntity: \"sofa_01_sofa_01_4\"\n"
+    "    subEntity: \"sofa_01_sofa_01_5\"\n"
+    "    subEntity: \"sofa_01_sofa_01_6\"\n";
 
 const char* const kUnknownObject =
     "Object: 2 nowhere-in-the-catalogue () type -1 (null)\n"

@@ -467,8 +467,9 @@ TEST_F(MeshManager, WithoutABooleanRegistryOneErrorLine)
 
 // Every model of the sample catalogue loads with its library's materials,
 // and each visible solid closes: welded at 1e-5, every edge of a sub-mesh
-// joins two of its triangles. A joinery's wall cut ("b") and plan symbols
-// ("topview", "baytopview") are flat by design and only need materials.
+// joins two of its triangles. A joinery's wall cut ("b"), a stair's floor
+// cut ("b_floor") and plan symbols ("topview", "baytopview") are flat by
+// design and only need materials.
 TEST_F(MeshManager, SampleCatalogueModelsAreClosedSurfaces)
 {
     platform::PackageManager programPackages;
@@ -490,7 +491,7 @@ TEST_F(MeshManager, SampleCatalogueModelsAreClosedSurfaces)
         for (const Mesh* mesh : meshes)
         {
             const std::string& name = mesh->getName();
-            const bool flat = name == "b" || name == "topview" || name == "baytopview";
+            const bool flat = name == "b" || name == "b_floor" || name == "topview" || name == "baytopview";
             for (const SubMesh* subMesh : mesh->getSubMeshes())
             {
                 SCOPED_TRACE(name + "/" + subMesh->getName());

@@ -99,7 +99,8 @@ TEST(ProjectManagerWrapperState, ReportsBecomeSignalsAndRowChanges)
          },
          "hasCurrentProjectChanged x2 forceUpdateChanged x2 currentProjectChanged x2 projectsChanged x2",
          {"H", "F:A", "B:a1", "b", "F:B", "P:a", "P:z"}},
-        // Nothing opens without the application: the marks go, silently.
+        // Nothing opens without the application: the marks go, and the
+        // screen hears that no project is open, so it shows the projects.
         {"a failed open",
          [](Browser& b) {
              b.makeCurrent("b");
@@ -107,7 +108,7 @@ TEST(ProjectManagerWrapperState, ReportsBecomeSignalsAndRowChanges)
              b.signalCounts->clear();
              b.manager.setCurrentProject(b.project("a"));
          },
-         "", {"H", "F:A", "B:a1", "b", "F:B", "P:a", "P:b"}},
+         "hasCurrentProjectChanged currentProjectChanged", {"H", "F:A", "B:a1", "b", "F:B", "P:a", "P:b"}},
     };
     for (const Case& c : cases)
     {
