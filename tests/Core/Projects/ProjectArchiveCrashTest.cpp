@@ -126,7 +126,14 @@ TEST(ProjectArchive, AKilledSaveLeavesThePreviousOrTheNewArchive)
         ASSERT_EQ(sceneMarker(path), description) << "round " << round << ": metadata and scene of two saves";
         ASSERT_EQ(projecttest::entryBytes(path, "Plans/plan.webp"), planBytes) << "round " << round;
         ASSERT_FALSE(fs::exists(Project::backupPath(path))) << "round " << round;
-        killedWhileSaving += fs::exists(Project::temporaryPath(path)) ? 1 : 0;
+        // A kill inside the archive library's own write leaves its scratch
+        // file beside the temporary archive ("<temporary>.XXXXXX") rather
+        // than the temporary archive itself: both show a save under way.
+        const fs::path temporary = Project::temporaryPath(path);
+        bool underWay = fs::exists(temporary);
+        for (const auto& entry : fs::directory_iterator(temporary.parent_path()))
+            underWay = underWay || entry.path().filename().string().rfind(temporary.filename().string() + ".", 0) == 0;
+        killedWhileSaving += underWay ? 1 : 0;
         onDisk = description;
     }
     // Some kills must have hit a save under way, or the test proved nothing.
