@@ -53,8 +53,16 @@ protected:
             << "the box shows its text: " << shot;
         ASSERT_FALSE(box.empty()) << lastLines(program->output());
         const int shown = program->countInOutput("Projects screen shown");
-        ASSERT_EQ(harness.runTool({"xdotool", "windowfocus", "--sync", box, "key", "Return"}, typed),
-                  0)
+        // The box's window may be replaced while it is drawn (its id then
+        // goes stale): it is found again until the key reaches it.
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                if (harness.runTool({"xdotool", "windowfocus", "--sync", box, "key", "Return"}, typed) == 0)
+                    return true;
+                box = harness.waitForWindow("Error.*", 5s);
+                return false;
+            },
+            60s))
             << typed;
         EXPECT_TRUE(program->waitForOutput("Projects screen shown", 60s, std::max(shown, 1)))
             << lastLines(program->output());
