@@ -207,6 +207,21 @@ public:
         return path;
     }
 
+    // Whether the star glyph around the point turns gold: the panel's rows
+    // and pictures arrive over a few frames on a loaded machine, so pictures
+    // are taken until it shows, for at most 30 s.
+    bool showsGold(const std::string& name, const std::array<int, 2>& star)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        do
+        {
+            const std::string shot = picture(name);
+            if (!shot.empty() && anyGold(harness.pixels(shot, starPoints(star))))
+                return true;
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
     // Ends the run as a user's session ends: exit status 0, no QML warning.
     void stop()
     {
@@ -329,10 +344,7 @@ TEST_F(CataloguePanel, MaterialPaintsTheWallAndItsStarLastsARestart)
     EXPECT_GT(oakCount(painted), 0) << testsupport::lastLines(run.program->output());
 
     ASSERT_TRUE(run.click(ui::kCatalogueFirstMaterialStar));
-    const std::string starred = run.picture("starred");
-    ASSERT_FALSE(starred.empty());
-    EXPECT_TRUE(anyGold(run.harness.pixels(starred, starPoints({ui::kCatalogueFirstMaterialStar.x,
-                                                                ui::kCatalogueFirstMaterialStar.y}))));
+    EXPECT_TRUE(run.showsGold("starred", {ui::kCatalogueFirstMaterialStar.x, ui::kCatalogueFirstMaterialStar.y}));
     run.stop();
 
     // The next start: the favourites row at the materials' root.
@@ -340,11 +352,8 @@ TEST_F(CataloguePanel, MaterialPaintsTheWallAndItsStarLastsARestart)
     ASSERT_TRUE(run.xdotool({"sleep", "2"}));
     ASSERT_TRUE(run.to3D()) << testsupport::lastLines(run.program->output());
     ASSERT_TRUE(run.key("F9"));
-    const std::string favourites = run.picture("favourites");
-    ASSERT_FALSE(favourites.empty());
     // The favourites row comes first: its tile's star is filled, in gold.
-    const std::vector<std::array<int, 3>> star = run.harness.pixels(favourites, starPoints(kFavouriteStar));
-    EXPECT_TRUE(anyGold(star)) << "no filled star on the first tile";
+    EXPECT_TRUE(run.showsGold("favourites", kFavouriteStar)) << "no filled star on the first tile";
     const std::string data = findApplicationData(run.harness.home());
     ASSERT_FALSE(data.empty());
     std::string decoded;
