@@ -372,3 +372,41 @@ TEST_F(PlanMeasures, ARoomsHeightIsSetInThe3DViewInOneStep)
     EXPECT_TRUE(allNear(roomWallHeights(undone), 2.5f));
     run.stop();
 }
+
+// Seen from above in the 3D view, the room's top follows the time of day:
+// lit at noon, dark at midnight (it used to glow white with the lamp under
+// it at any hour).
+TEST_F(PlanMeasures, ARoomsTopSeenFromAboveIsDarkAtNight)
+{
+    using namespace plan_measures_test;
+    ASSERT_TRUE(run.click(ui::kViewSwitch));
+    ASSERT_TRUE(run.xdotool({"sleep", "3"}));
+    // The slider's handle is dragged from its middle to the factor's place.
+    const auto setDayTime = [&](double factor) {
+        const int x = ui::kDayTime.x - 96 + int(192 * factor);
+        return run.xdotool({"mousemove", "--window", run.window, std::to_string(ui::kDayTime.x),
+                            std::to_string(ui::kDayTime.y), "mousedown", "1", "sleep", "0.3", "mousemove",
+                            "--window", run.window, std::to_string(x), std::to_string(ui::kDayTime.y), "sleep",
+                            "0.3", "mouseup", "1", "sleep", "2"});
+    };
+    // Points on the room's top in the opening view, its middle among them
+    // (where the lamp under it is nearest).
+    const std::vector<std::array<int, 2>> top = {{595, 245}, {545, 235}, {640, 258}, {600, 232}};
+    const auto brightness = [&](const std::string& shot) {
+        int sum = 0;
+        for (const std::array<int, 3>& colour : run.harness.pixels(shot, top))
+            sum += colour[0] + colour[1] + colour[2];
+        return sum / int(top.size());
+    };
+    ASSERT_TRUE(setDayTime(0.5));
+    const std::string noon = run.picture("aerial-noon");
+    ASSERT_FALSE(noon.empty());
+    ASSERT_TRUE(setDayTime(0.0));
+    const std::string night = run.picture("aerial-night");
+    ASSERT_FALSE(night.empty());
+    const int atNoon = brightness(noon);
+    const int atNight = brightness(night);
+    EXPECT_LT(atNight, 250) << "the top glows at midnight";
+    EXPECT_GT(atNoon, atNight + 150) << "the top does not follow the time of day";
+    run.stop();
+}
