@@ -1,6 +1,7 @@
 // What the plan tells a user about sizes, end to end: the scale bar against
-// a wall drawn on the screen, the rooms a dividing wall leaves, and a room's
-// height changed in the 3D view. The program opens a project of one room and
+// a wall drawn on the screen, the rooms a dividing wall leaves, a room's and
+// a free wall's height changed in the 3D view, and the room's top seen from
+// above at noon and at midnight. The program opens a project of one room and
 // is driven with the mouse and the keyboard; what it did is read from the
 // screen and from the archive it saves.
 #include "Architecture/architecture.pb.h"
@@ -135,6 +136,44 @@ std::vector<float> roomWallHeights(const Scene& scene)
                         for (const proto::arch::NodeAnchorSide* side : {&anchor->left_side(), &anchor->right_side()})
                             heights.push_back(side->height());
     return heights;
+}
+
+// The heights of both sides of every anchor along the open lists (free
+// walls): each node's anchor towards the next node and towards the previous.
+std::vector<float> freeWallHeights(const Scene& scene)
+{
+    std::vector<float> heights;
+    const proto::arch::Storey* storey = ground(scene);
+    if (!storey)
+        return heights;
+    for (const proto::arch::NodeList& list : storey->node_lists())
+    {
+        if (list.closed())
+            continue;
+        for (int index = 0; index < list.node_ids_size(); ++index)
+        {
+            const proto::arch::Node* node = nodeById(*storey, list.node_ids(index).value());
+            if (!node)
+                continue;
+            std::vector<const proto::arch::NodeAnchor*> anchors;
+            if (index + 1 < list.node_ids_size())
+                anchors.push_back(&node->next_anchor());
+            if (index > 0)
+                anchors.push_back(&node->prev_anchor());
+            for (const proto::arch::NodeAnchor* anchor : anchors)
+                for (const proto::arch::NodeAnchorSide* side : {&anchor->left_side(), &anchor->right_side()})
+                    heights.push_back(side->height());
+        }
+    }
+    return heights;
+}
+
+std::string heightsText(const std::vector<float>& values)
+{
+    std::string text = std::to_string(values.size()) + " heights:";
+    for (const float value : values)
+        text += " " + std::to_string(value);
+    return text;
 }
 
 bool allNear(const std::vector<float>& values, float expected)
@@ -370,6 +409,48 @@ TEST_F(PlanMeasures, ARoomsHeightIsSetInThe3DViewInOneStep)
     ASSERT_TRUE(run.click(ui::kUndo));
     const Scene undone = run.savedWhen([](const Scene& saved) { return allNear(roomWallHeights(saved), 2.5f); });
     EXPECT_TRUE(allNear(roomWallHeights(undone), 2.5f));
+    run.stop();
+}
+
+// A free wall (no room) drawn in the plan and selected in the 3D view: the
+// panel offers its height, a typed value is one undo step, and the room's
+// walls keep theirs.
+TEST_F(PlanMeasures, AFreeWallsHeightIsSetInThe3DViewInOneStep)
+{
+    using namespace plan_measures_test;
+    const int y = kOriginY + 100; // 2 m below the room
+    std::string failure;
+    ASSERT_TRUE(run.drawWalls({{kOriginX - 50, y}, {kOriginX + 250, y}}, failure))
+        << failure << "\n" << testsupport::lastLines(run.program->output());
+    // The wall takes the height new walls are drawn at.
+    const Scene drawn = run.savedWhen([](const Scene& saved) { return !freeWallHeights(saved).empty(); });
+    const std::vector<float> drawnHeights = freeWallHeights(drawn);
+    ASSERT_FALSE(drawnHeights.empty());
+    const float initial = drawnHeights.front();
+    ASSERT_TRUE(allNear(drawnHeights, initial)) << heightsText(drawnHeights);
+    ASSERT_GT(std::fabs(initial - 3.4f), 0.1f);
+    ASSERT_TRUE(run.xdotool({"key", "Escape", "sleep", "1"}));
+
+    ASSERT_TRUE(run.click(ui::kSelectionTool));
+    ASSERT_TRUE(run.click(ui::kViewSwitch));
+    ASSERT_TRUE(run.xdotool({"sleep", "3"}));
+    // The wall selected in 3D, where it stands in front of the room.
+    ASSERT_TRUE(run.click(580, 365));
+    ASSERT_FALSE(run.picture("free-wall-3d").empty());
+    // A wall's entries in 3D, as a room's: the thickness, then the height.
+    ASSERT_TRUE(run.click(242, 188));
+    ASSERT_TRUE(run.xdotool({"key", "ctrl+a", "type", "3.40"}));
+    ASSERT_TRUE(run.xdotool({"key", "Return", "sleep", "1"}));
+    const Scene raised = run.savedWhen([](const Scene& saved) { return allNear(freeWallHeights(saved), 3.4f); });
+    EXPECT_TRUE(allNear(freeWallHeights(raised), 3.4f)) << heightsText(freeWallHeights(raised));
+    EXPECT_TRUE(allNear(roomWallHeights(raised), 2.5f));
+    ASSERT_FALSE(run.picture("free-wall-3d-raised").empty());
+
+    ASSERT_TRUE(run.click(ui::kUndo));
+    const Scene undone =
+        run.savedWhen([initial](const Scene& saved) { return allNear(freeWallHeights(saved), initial); });
+    EXPECT_TRUE(allNear(freeWallHeights(undone), initial)) << heightsText(freeWallHeights(undone));
+    run.picture("free-wall-3d-undone");
     run.stop();
 }
 
