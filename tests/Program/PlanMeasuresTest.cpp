@@ -120,27 +120,11 @@ double freeWallLength(const Scene& scene)
     return longest;
 }
 
-// The heights of both sides of both anchors of every node of the closed
-// lists.
-std::vector<float> roomWallHeights(const Scene& scene)
-{
-    std::vector<float> heights;
-    const proto::arch::Storey* storey = ground(scene);
-    if (!storey)
-        return heights;
-    for (const proto::arch::NodeList& list : storey->node_lists())
-        if (list.closed())
-            for (const auto& id : list.node_ids())
-                if (const proto::arch::Node* node = nodeById(*storey, id.value()))
-                    for (const proto::arch::NodeAnchor* anchor : {&node->prev_anchor(), &node->next_anchor()})
-                        for (const proto::arch::NodeAnchorSide* side : {&anchor->left_side(), &anchor->right_side()})
-                            heights.push_back(side->height());
-    return heights;
-}
-
-// The heights of both sides of every anchor along the open lists (free
-// walls): each node's anchor towards the next node and towards the previous.
-std::vector<float> freeWallHeights(const Scene& scene)
+// The heights of both sides of the wall anchors of the closed lists (rooms)
+// or of the open ones (free walls): every anchor of a closed list's nodes;
+// along an open list, each node's anchor towards the next node and towards
+// the previous one.
+std::vector<float> wallHeights(const Scene& scene, bool closedLists)
 {
     std::vector<float> heights;
     const proto::arch::Storey* storey = ground(scene);
@@ -148,17 +132,18 @@ std::vector<float> freeWallHeights(const Scene& scene)
         return heights;
     for (const proto::arch::NodeList& list : storey->node_lists())
     {
-        if (list.closed())
+        if (list.closed() != closedLists)
             continue;
-        for (int index = 0; index < list.node_ids_size(); ++index)
+        const int count = list.node_ids_size();
+        for (int index = 0; index < count; ++index)
         {
             const proto::arch::Node* node = nodeById(*storey, list.node_ids(index).value());
             if (!node)
                 continue;
             std::vector<const proto::arch::NodeAnchor*> anchors;
-            if (index + 1 < list.node_ids_size())
+            if (closedLists || index + 1 < count)
                 anchors.push_back(&node->next_anchor());
-            if (index > 0)
+            if (closedLists || index > 0)
                 anchors.push_back(&node->prev_anchor());
             for (const proto::arch::NodeAnchor* anchor : anchors)
                 for (const proto::arch::NodeAnchorSide* side : {&anchor->left_side(), &anchor->right_side()})
@@ -166,6 +151,16 @@ std::vector<float> freeWallHeights(const Scene& scene)
         }
     }
     return heights;
+}
+
+std::vector<float> roomWallHeights(const Scene& scene)
+{
+    return wallHeights(scene, true);
+}
+
+std::vector<float> freeWallHeights(const Scene& scene)
+{
+    return wallHeights(scene, false);
 }
 
 std::string heightsText(const std::vector<float>& values)
