@@ -1,6 +1,7 @@
 // What the plan tells a user about sizes, end to end: the scale bar against
-// a wall drawn on the screen, the rooms a dividing wall leaves, and a room's
-// height changed in the 3D view. The program opens a project of one room and
+// a wall drawn on the screen, the rooms a dividing wall leaves, a room's and
+// a free wall's height changed in the 3D view, and the room's top seen from
+// above at noon and at midnight. The program opens a project of one room and
 // is driven with the mouse and the keyboard; what it did is read from the
 // screen and from the archive it saves.
 #include "Architecture/architecture.pb.h"
@@ -119,22 +120,55 @@ double freeWallLength(const Scene& scene)
     return longest;
 }
 
-// The heights of both sides of both anchors of every node of the closed
-// lists.
-std::vector<float> roomWallHeights(const Scene& scene)
+// The heights of both sides of the wall anchors of the closed lists (rooms)
+// or of the open ones (free walls): every anchor of a closed list's nodes;
+// along an open list, each node's anchor towards the next node and towards
+// the previous one.
+std::vector<float> wallHeights(const Scene& scene, bool closedLists)
 {
     std::vector<float> heights;
     const proto::arch::Storey* storey = ground(scene);
     if (!storey)
         return heights;
     for (const proto::arch::NodeList& list : storey->node_lists())
-        if (list.closed())
-            for (const auto& id : list.node_ids())
-                if (const proto::arch::Node* node = nodeById(*storey, id.value()))
-                    for (const proto::arch::NodeAnchor* anchor : {&node->prev_anchor(), &node->next_anchor()})
-                        for (const proto::arch::NodeAnchorSide* side : {&anchor->left_side(), &anchor->right_side()})
-                            heights.push_back(side->height());
+    {
+        if (list.closed() != closedLists)
+            continue;
+        const int count = list.node_ids_size();
+        for (int index = 0; index < count; ++index)
+        {
+            const proto::arch::Node* node = nodeById(*storey, list.node_ids(index).value());
+            if (!node)
+                continue;
+            std::vector<const proto::arch::NodeAnchor*> anchors;
+            if (closedLists || index + 1 < count)
+                anchors.push_back(&node->next_anchor());
+            if (closedLists || index > 0)
+                anchors.push_back(&node->prev_anchor());
+            for (const proto::arch::NodeAnchor* anchor : anchors)
+                for (const proto::arch::NodeAnchorSide* side : {&anchor->left_side(), &anchor->right_side()})
+                    heights.push_back(side->height());
+        }
+    }
     return heights;
+}
+
+std::vector<float> roomWallHeights(const Scene& scene)
+{
+    return wallHeights(scene, true);
+}
+
+std::vector<float> freeWallHeights(const Scene& scene)
+{
+    return wallHeights(scene, false);
+}
+
+std::string heightsText(const std::vector<float>& values)
+{
+    std::string text = std::to_string(values.size()) + " heights:";
+    for (const float value : values)
+        text += " " + std::to_string(value);
+    return text;
 }
 
 bool allNear(const std::vector<float>& values, float expected)
@@ -370,5 +404,85 @@ TEST_F(PlanMeasures, ARoomsHeightIsSetInThe3DViewInOneStep)
     ASSERT_TRUE(run.click(ui::kUndo));
     const Scene undone = run.savedWhen([](const Scene& saved) { return allNear(roomWallHeights(saved), 2.5f); });
     EXPECT_TRUE(allNear(roomWallHeights(undone), 2.5f));
+    run.stop();
+}
+
+// A free wall (no room) drawn in the plan and selected in the 3D view: the
+// panel offers its height, a typed value is one undo step, and the room's
+// walls keep theirs.
+TEST_F(PlanMeasures, AFreeWallsHeightIsSetInThe3DViewInOneStep)
+{
+    using namespace plan_measures_test;
+    const int y = kOriginY + 100; // 2 m below the room
+    std::string failure;
+    ASSERT_TRUE(run.drawWalls({{kOriginX - 50, y}, {kOriginX + 250, y}}, failure))
+        << failure << "\n" << testsupport::lastLines(run.program->output());
+    // The wall takes the height new walls are drawn at.
+    const Scene drawn = run.savedWhen([](const Scene& saved) { return !freeWallHeights(saved).empty(); });
+    const std::vector<float> drawnHeights = freeWallHeights(drawn);
+    ASSERT_FALSE(drawnHeights.empty());
+    const float initial = drawnHeights.front();
+    ASSERT_TRUE(allNear(drawnHeights, initial)) << heightsText(drawnHeights);
+    ASSERT_GT(std::fabs(initial - 3.4f), 0.1f);
+    ASSERT_TRUE(run.xdotool({"key", "Escape", "sleep", "1"}));
+
+    ASSERT_TRUE(run.click(ui::kSelectionTool));
+    ASSERT_TRUE(run.click(ui::kViewSwitch));
+    ASSERT_TRUE(run.xdotool({"sleep", "3"}));
+    // The wall selected in 3D, where it stands in front of the room.
+    ASSERT_TRUE(run.click(580, 365));
+    ASSERT_FALSE(run.picture("free-wall-3d").empty());
+    // A wall's entries in 3D, as a room's: the thickness, then the height.
+    ASSERT_TRUE(run.click(242, 188));
+    ASSERT_TRUE(run.xdotool({"key", "ctrl+a", "type", "3.40"}));
+    ASSERT_TRUE(run.xdotool({"key", "Return", "sleep", "1"}));
+    const Scene raised = run.savedWhen([](const Scene& saved) { return allNear(freeWallHeights(saved), 3.4f); });
+    EXPECT_TRUE(allNear(freeWallHeights(raised), 3.4f)) << heightsText(freeWallHeights(raised));
+    EXPECT_TRUE(allNear(roomWallHeights(raised), 2.5f));
+    ASSERT_FALSE(run.picture("free-wall-3d-raised").empty());
+
+    ASSERT_TRUE(run.click(ui::kUndo));
+    const Scene undone =
+        run.savedWhen([initial](const Scene& saved) { return allNear(freeWallHeights(saved), initial); });
+    EXPECT_TRUE(allNear(freeWallHeights(undone), initial)) << heightsText(freeWallHeights(undone));
+    run.picture("free-wall-3d-undone");
+    run.stop();
+}
+
+// Seen from above in the 3D view, the room's top follows the time of day:
+// lit at noon, dark at midnight (it used to glow white with the lamp under
+// it at any hour).
+TEST_F(PlanMeasures, ARoomsTopSeenFromAboveIsDarkAtNight)
+{
+    using namespace plan_measures_test;
+    ASSERT_TRUE(run.click(ui::kViewSwitch));
+    ASSERT_TRUE(run.xdotool({"sleep", "3"}));
+    // The slider's handle is dragged from its middle to the factor's place.
+    const auto setDayTime = [&](double factor) {
+        const int x = ui::kDayTime.x - 96 + int(192 * factor);
+        return run.xdotool({"mousemove", "--window", run.window, std::to_string(ui::kDayTime.x),
+                            std::to_string(ui::kDayTime.y), "mousedown", "1", "sleep", "0.3", "mousemove",
+                            "--window", run.window, std::to_string(x), std::to_string(ui::kDayTime.y), "sleep",
+                            "0.3", "mouseup", "1", "sleep", "2"});
+    };
+    // Points on the room's top in the opening view, its middle among them
+    // (where the lamp under it is nearest).
+    const std::vector<std::array<int, 2>> top = {{595, 245}, {545, 235}, {640, 258}, {600, 232}};
+    const auto brightness = [&](const std::string& shot) {
+        int sum = 0;
+        for (const std::array<int, 3>& colour : run.harness.pixels(shot, top))
+            sum += colour[0] + colour[1] + colour[2];
+        return sum / int(top.size());
+    };
+    ASSERT_TRUE(setDayTime(0.5));
+    const std::string noon = run.picture("aerial-noon");
+    ASSERT_FALSE(noon.empty());
+    ASSERT_TRUE(setDayTime(0.0));
+    const std::string night = run.picture("aerial-night");
+    ASSERT_FALSE(night.empty());
+    const int atNoon = brightness(noon);
+    const int atNight = brightness(night);
+    EXPECT_LT(atNight, 250) << "the top glows at midnight";
+    EXPECT_GT(atNoon, atNight + 150) << "the top does not follow the time of day";
     run.stop();
 }

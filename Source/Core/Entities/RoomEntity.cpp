@@ -652,7 +652,15 @@ engine3D::Light* RoomEntity::assignedLightBinding()
         lightIndoors(floor, kIndoorAmbientRatio);
         if (in.mode != eEditionModeState2D && in.firstPerson())
             floor.addLight(light);
-        lightIndoors(*part(ePartCeiling), kCeilingAmbientRatio);
+        // Seen from inside, the ceiling takes the room's lamp; seen from
+        // above (every view but the first-person one) it is the room's top,
+        // lit by the sun and the sky's ambient like the slab top, so that it
+        // darkens with the time of day instead of glowing with a lamp that
+        // lies on its other side.
+        if (in.firstPerson())
+            lightIndoors(*part(ePartCeiling), kCeilingAmbientRatio);
+        else
+            lightOutdoors(*part(ePartCeiling), true);
         addMainLight(*part(ePartCeiling));
         lightOutdoors(*part(ePartTopSlabTop), true);
         addMainLight(*part(ePartTopSlabTop));

@@ -415,8 +415,13 @@ void RoomEntity::rebuildSurfaces(const arch::Room& bound)
     {
         engine3D::DynamicStorage storage;
         beginSurface(storage);
-        addTriangles(storage, triangulated(differenceOf(bound.getCeilingGeometry(), ceilingCuts)), ceilingAlt, true);
-        finishSurface(part(ePartCeiling), storage, volumes, down);
+        // Outside the first-person view the ceiling is seen from above, as
+        // the room's top: it faces up there, so that the sun lights it and
+        // the room's lamp under it does not.
+        const bool seenFromAbove = !visibilityInputs().firstPerson();
+        addTriangles(storage, triangulated(differenceOf(bound.getCeilingGeometry(), ceilingCuts)), ceilingAlt,
+                     !seenFromAbove);
+        finishSurface(part(ePartCeiling), storage, volumes, seenFromAbove ? up : down);
     }
 
     if (part(ePartTopSlabTop)->isVisible() || part(ePartTopSlabOpenings)->isVisible())

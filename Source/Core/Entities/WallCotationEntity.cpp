@@ -17,9 +17,11 @@
 #include "Engine3D/SceneNode.h"
 #include "Engine3D/VertexFormat.h"
 #include "Math/Constants.h"
+#include "Math/Segment2.h"
 #include "Math/Transform3.h"
 #include "Math/Vector4.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -272,12 +274,30 @@ void WallCotationEntity::updateGeometry()
             offset += kEditingGapPixels * s;
     }
 
-    const V2 p1 = startWall->getCornerPoint(mStartEnd, mStartSide);
-    const V2 p2 = endWall->getCornerPoint(mEndEnd, mEndSide);
-    const V2 d = CotationGeometry::unitDirection(p1, p2);
+    V2 p1 = startWall->getCornerPoint(mStartEnd, mStartSide);
+    V2 p2 = endWall->getCornerPoint(mEndEnd, mEndSide);
+    // The line runs along the first chunk's axis: the chunks of a run are
+    // straight within 2 degrees, but their faces stand out by their own
+    // thickness, and a line from one face corner to the other would slant
+    // from a thick chunk's face to a thin one's.
+    // A collapsed run (both corners on one point) keeps no direction and
+    // stays on its corner.
+    const math::Segment2<float> axis = startWall->getSegment();
+    const V2 corners = CotationGeometry::unitDirection(p1, p2);
+    V2 d = CotationGeometry::unitDirection(axis.start, axis.end);
+    if (d.dot(corners) < 0.0f)
+        d = d * -1.0f;
+    if (corners == V2(0.0f, 0.0f) || d == V2(0.0f, 0.0f))
+        d = corners;
     // Outwards from the faces: the run's side, seen from its first end.
     const bool leftOfLine = (mStartSide == arch::eWallSideLeft) == (mStartEnd == arch::eControlPointStart);
     const V2 n = leftOfLine ? V2(-d.y, d.x) : V2(d.y, -d.x);
+    // Both ends stand off the outermost face, where the run is measured.
+    const float out1 = p1.dot(n);
+    const float out2 = p2.dot(n);
+    const float outermost = std::max(out1, out2);
+    p1 = p1 + n * (outermost - out1);
+    p2 = p2 + n * (outermost - out2);
     mLabelOffset = V2(pixelSize.x > 0.0f ? offset * n.x / pixelSize.x : 0.0f,
                       pixelSize.y > 0.0f ? offset * n.y / pixelSize.y : 0.0f);
     const V2 start = p1 + n * offset;

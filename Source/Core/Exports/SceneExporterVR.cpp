@@ -38,7 +38,8 @@ namespace
 using V3 = math::Vector3<float>;
 
 const char* const kXmlDeclaration = "<?xml version = \"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>";
-// The distance a wall-mounted object keeps from the end of its wall face.
+// The distance a wall-mounted object past or at the end of its wall face is
+// brought to from that end.
 constexpr float kWallObjectGap = 0.02f;
 constexpr int kWallObjectPasses = 3;
 // A move whose square exceeds this (about 3.2 cm) also narrows the object.
@@ -251,6 +252,12 @@ void adjustWallObject(ObjectEntity& entity, arch::Object& object, RecordedMoves&
     // next pass would move and narrow it again, and it would end narrowed
     // three times and still short of its place.
     const bool overhanging = line && line->overhangsWallEnd();
+    // The lines of a wall-mounted object run along its wall: set to the gap,
+    // they would carry a door or a window standing well inside its wall face
+    // to the wall's end. Such an object is described where it stands; only
+    // one past an end, or nearer to it than the gap, is brought to the gap.
+    if (line && !overhanging && line->length() >= kWallObjectGap)
+        return;
     // An object already in place (as after its first pass, to within the
     // rounding of the measure) needs neither the move nor the update of the
     // whole scene that follows one.

@@ -166,6 +166,37 @@ TEST(RoomSurfaces, SurfacesCoverTheirPolygonAtTheirAltitude)
         }
     }
 }
+
+// The ceiling faces the side it is seen from: down in the first-person view,
+// which walks under it, up in the orbiting view, which looks at the room's
+// top from above and lights it by the sun rather than by the lamp under it.
+TEST(RoomSurfaces, CeilingFacesTheSideItIsSeenFrom)
+{
+    const struct
+    {
+        const char* name;
+        core::PerspectiveCameraState camera;
+        float normalZ;
+    } rows[] = {
+        {"first person", core::FPSCamera, -1.0f},
+        {"orbit", core::OrbitalCamera, 1.0f},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        SurfacesScene scene;
+        ASSERT_NE(scene.entity, nullptr);
+        scene.cameras.setPerspectiveCameraState(row.camera);
+        scene.update(core::eEditionModeState3D);
+        ASSERT_TRUE(scene.entity->part(SurfacedRoom::ePartCeiling)->isVisible());
+        const engine3D::DynamicStorage mesh = surfaceMesh(*scene.entity, SurfacedRoom::ePartCeiling);
+        ASSERT_GT(mesh.getVertexCount(), 0u);
+        const double area = polygonsArea(scene.room->getCeilingGeometry());
+        EXPECT_NEAR(signedPlanArea(mesh), row.normalZ * area, 1e-4 * area);
+        for (uint32_t vertex = 0; vertex < mesh.getVertexCount(); ++vertex)
+            EXPECT_NEAR(mesh.getVertexNormal(vertex).z, row.normalZ, 0.01f);
+    }
+}
 } // namespace roomsurfacestest
 
 namespace roomsurfacestest

@@ -344,10 +344,25 @@ TEST(RoomLight, DistributionWithTheCeilingShownAndHidden)
             EXPECT_FLOAT_EQ(floor.shadowIntensityFactor(), 0.6666667f);
             // In first person the room light also lights the floor as a light.
             EXPECT_EQ(lists(floor.shadowLights(), own), row.camera == FPSCamera);
-            EXPECT_FALSE(sunLit(ceiling));
-            EXPECT_TRUE(lists(ceiling.pointLights(), own));
             EXPECT_TRUE(lists(ceiling.shadowLights(), &sun));
-            EXPECT_FLOAT_EQ(ceiling.ambientRatio(), 0.75f);
+            if (row.camera == FPSCamera)
+            {
+                // Seen from inside: the room's lamp and a high indoor ambient.
+                EXPECT_FALSE(sunLit(ceiling));
+                EXPECT_TRUE(lists(ceiling.pointLights(), own));
+                EXPECT_FLOAT_EQ(ceiling.ambientRatio(), 0.75f);
+            }
+            else
+            {
+                // Seen from above it is the room's top: the sun and the sky's
+                // ambient light it, never the lamp under it, so that it is
+                // dark at night.
+                EXPECT_TRUE(sunLit(ceiling));
+                EXPECT_TRUE(flag1(ceiling));
+                EXPECT_TRUE(ceiling.pointLights().empty());
+                EXPECT_FLOAT_EQ(ceiling.sunLightAmbientRatio(), 0.7f);
+                EXPECT_FLOAT_EQ(ceiling.shadowIntensityFactor(), 1.0f);
+            }
             // What the surfaces hold has reached their materials, which draw.
             for (const SubEntity* surface : {&floor, &ceiling})
             {
@@ -390,6 +405,7 @@ TEST(RoomLight, DistributionWithTheCeilingShownAndHidden)
 TEST(RoomLight, NoMainLightIsSkipped)
 {
     RoomVisibilityScene scene;
+    scene.cameras.setPerspectiveCameraState(core::FPSCamera);
     scene.update(core::eEditionModeState3D);
     const core::SubEntity& ceiling = *scene.entity->part(ShownRoom::ePartCeiling);
     EXPECT_TRUE(ceiling.shadowLights().empty());

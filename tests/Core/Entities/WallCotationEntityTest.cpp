@@ -154,6 +154,44 @@ TEST_F(WallCotationEntity, OffsetFromTheFaces)
     }
 }
 
+// A run over two straight chunks, one of them thickened on the measured
+// side, stays parallel to the wall, off the outermost face: both ends of
+// its line stand as far out, and it measures the run's length along the
+// wall. Thickening either chunk gives the same line.
+TEST_F(WallCotationEntity, RunOverChunksOfTwoThicknessesStaysParallelOffTheOuterFace)
+{
+    for (const size_t thick : {size_t(0), size_t(1)})
+    {
+        SCOPED_TRACE(thick == 0 ? "first chunk thick" : "second chunk thick");
+        WallCotationFixture fresh;
+        std::vector<core::WallEntity*> walls = fresh.draw({{0.0f, 0.0f}, {2.0f, 0.0f}, {4.0f, 0.0f}});
+        ASSERT_EQ(walls.size(), 2u);
+        core::WallEntity* first = walls.front();
+        const arch::Wall::CotationRunEnd end =
+            first->wall()->getCotationRunEnd(arch::eWallSideLeft, arch::eControlPointEnd);
+        ASSERT_EQ(end.wall, walls.back()->wall()) << "the two chunks make one run";
+        core::WallCotationEntity* line = fresh.lineOf(*first, arch::eWallSideLeft);
+        fresh.settle(*line);
+        const std::vector<V3> before = positionsOf(*line->lineSubEntity()->vertexData(0));
+        ASSERT_EQ(before.size(), 4u);
+        const float side = before[1].y < 0.0f ? -1.0f : 1.0f;
+
+        fresh.site.architecture()->setCurrentCommandGroup(
+            fresh.app.application.beginCommandGroup("WallCotationTest", false));
+        walls[thick]->wall()->setWallThickness(side > 0.0f ? arch::eWallSideLeft : arch::eWallSideRight, 0.3f);
+        fresh.site.architecture()->setCurrentCommandGroup(nullptr);
+        fresh.app.application.endCommandGroup();
+        fresh.settle(*line);
+        const std::vector<V3> points = positionsOf(*line->lineSubEntity()->vertexData(0));
+        ASSERT_EQ(points.size(), 4u);
+        // Half a label height (12.5 pixels) off the thick chunk's face.
+        for (const V3& point : points)
+            EXPECT_NEAR(point.y, side * (0.3f + 0.125f), 1e-3f);
+        // The free run's faces end at the wall's ends, 4 m apart.
+        EXPECT_NEAR(line->length(), 4.0f, 1e-3f);
+    }
+}
+
 // The run counts as selected when a selected wall has one of its run ends
 // on it, and not for an unrelated wall.
 TEST_F(WallCotationEntity, SelectedWithAWallOfItsRun)

@@ -411,10 +411,11 @@ TEST(VRSceneExport, TransformBlock)
     EXPECT_EQ(core::SceneExporter::escapeXml("a&b<c>d\"e'f &lt;"), "a&amp;b&lt;c&gt;d&quot;e&apos;f &amp;lt;");
 }
 
-// A wall-mounted object is described 2 cm from the end of its wall face. A
-// move above about 3.2 cm also narrows it by the move and shifts it by half
-// of it, so that its far side stays; an object no wider than the move is
-// only moved. The model is as before afterwards.
+// A wall-mounted object past the end of its wall face, or nearer to it than
+// 2 cm, is described 2 cm from that end; one farther inside is described
+// where it stands. A move above about 3.2 cm also narrows it by the move and
+// shifts it by half of it, so that its far side stays; an object no wider
+// than the move is only moved. The model is as before afterwards.
 TEST(VRSceneExport, WallObjectsKeepTwoCentimetresFromTheWallEnd)
 {
     HD_REQUIRE_XMLLINT();
@@ -432,9 +433,10 @@ TEST(VRSceneExport, WallObjectsKeepTwoCentimetresFromTheWallEnd)
         {"at 2 cm: at its own place", kWindowModel, 0.52f, 0.52f, 1.0f},
         {"overhanging by 20 cm: narrowed by 22 cm", kWindowModel, 0.30f, 0.30f + 0.11f, 0.78f},
         {"overhanging the far end by 20 cm", kWindowModel, 3.70f, 3.70f - 0.11f, 0.78f},
-        // Narrowed like one past the end it would keep its near side where
-        // it was and be narrowed again in every pass.
-        {"10 cm from the end: moved, not narrowed", kWindowModel, 0.60f, 0.52f, 1.0f},
+        // The distance lines run along the wall: set to 2 cm they would
+        // carry a window standing well inside its wall to the wall's end.
+        {"10 cm from the end: at its own place", kWindowModel, 0.60f, 0.60f, 1.0f},
+        {"in the middle of the wall: at its own place", kWindowModel, 2.0f, 2.0f, 1.0f},
         {"no width past the end: moved, not narrowed", kSlitModel, -0.10f, 0.02f, 1.0f},
         {"narrower than the move: moved, not narrowed", kNarrowModel, -0.02f, 0.045f, 1.0f},
         // 1.5 wide: the local box's width times the scale, not the (already
