@@ -877,16 +877,18 @@ void Storey::destroyObjectWithoutCommand(Object* object)
     {
         if (Object* other = element->asObject())
         {
-            std::vector<ObjectConstraint2> records = other->constraints2();
-            bool named = false;
+            // Looked over in place: each destruction visits every object,
+            // and copying each one's records made that visit the bulk of a
+            // teardown.
+            const std::vector<ObjectConstraint2>& current = other->constraints2();
+            if (std::none_of(current.begin(), current.end(),
+                             [object](const ObjectConstraint2& record) { return record.element == object; }))
+                continue;
+            std::vector<ObjectConstraint2> records = current;
             for (ObjectConstraint2& record : records)
                 if (record.element == object)
-                {
                     record.element = nullptr;
-                    named = true;
-                }
-            if (named)
-                other->setConstraints2WithoutCommand(records);
+            other->setConstraints2WithoutCommand(records);
         }
     }
     mListeners.notify([object](StoreyListener& listener) { listener.objectDestroyed(object); });

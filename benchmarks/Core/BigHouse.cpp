@@ -11,7 +11,11 @@
 // ten steps along it, a frame after each step, as a drag does.
 // SwitchTo3D/200 and SwitchTo2D/200: the mode switch and its first frame.
 // Save/200 and Open/200: the project of the house of 200 rooms written to
-// its archive and opened from it, with its first plan frame.
+// its archive and opened from it, with its first plan frame; a save counts
+// the archive's opens and the entries it writes.
+// OpenOlderWithPictures/100: a project of the older layout, with 100 PNG
+// pictures and their materials, opened (and so converted) with its first
+// plan frame; counts the archive's opens.
 //
 // The application runs as in the tests: started in an empty temporary home
 // on the program's resource package beside the program, its engine built on
@@ -38,17 +42,85 @@
 #include "Platform/DesktopSession.h"
 
 #include "Core/core.pb.h"
+#include "Engine3D/engine3D.pb.h"
+#include "Platform/FileHelper.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <zip.h>
 
+#include <atomic>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace
 {
 constexpr float kFrame = 0.016f;
+
+// The archive calls made since the start of the process, counted by
+// wrapping libzip's open and entry-adding calls below: every archive routine
+// of the program goes through them.
+std::atomic<long> gArchiveOpens{0};
+std::atomic<long> gEntriesAdded{0};
+
+struct ArchiveCalls
+{
+    long opens = 0;
+    long entriesAdded = 0;
+
+    static ArchiveCalls now() { return {gArchiveOpens.load(), gEntriesAdded.load()}; }
+    ArchiveCalls operator-(const ArchiveCalls& earlier) const
+    {
+        return {opens - earlier.opens, entriesAdded - earlier.entriesAdded};
+    }
+};
+
+// A square PNG picture of noise (which deflates badly, as photographs do).
+std::string noisePicture(int size, int seed)
+{
+    QImage image(size, size, QImage::Format_RGB888);
+    std::mt19937 random(static_cast<unsigned>(seed));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            image.setPixel(x, y, random() & 0xffffffu);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// A material whose one texture slot names the picture.
+std::string materialNaming(const std::string& picture)
+{
+    proto::engine3D::Material message;
+    message.set_name(picture.substr(0, picture.find('.')));
+    message.add_uniforms()->add_texture_slots()->set_texture_name(picture);
+    std::string bytes;
+    message.SerializeToString(&bytes);
+    return bytes;
+}
+
+std::string readWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeWhole(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
 
 class BigHouseSite : public benchsupport::BenchmarkSite
 {
@@ -303,10 +375,20 @@ void Save(benchmark::State& state)
         return;
     }
     bool saved = true;
+    ArchiveCalls calls;
     for (auto _ : state)
+    {
+        const ArchiveCalls before = ArchiveCalls::now();
         saved = projects.saveCurrentProject(false) && saved;
+        calls = ArchiveCalls::now() - before;
+    }
     if (!saved)
         state.SkipWithError("a save failed");
+    std::vector<std::string> names;
+    platform::FileHelper::listFilesInArchive(projects.getCurrentProject()->getFilePath(), names);
+    state.counters["entries"] = double(names.size());
+    state.counters["entriesWrittenPerSave"] = double(calls.entriesAdded);
+    state.counters["opensPerSave"] = double(calls.opens);
     countObjects(state, house);
     projects.closeCurrentProject();
 }
@@ -334,7 +416,85 @@ void Open(benchmark::State& state)
     projects.closeCurrentProject();
 }
 BENCHMARK(Open)->Name("BigHouse/Open")->Arg(200)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The older layout of a project: the house of 50 rooms with 100 PNG
+// pictures, each beside a material naming it, as projects were saved before
+// their pictures became WebP. Restored before each open, which converts it.
+void OpenOlderWithPictures(benchmark::State& state)
+{
+    BigHouseSite& house = site();
+    core::ProjectManager& projects = *core::ProjectManager::instance();
+    core::Project* project = houseProject(house, houseOfRooms(50), "BigHouse older");
+    if (!project)
+    {
+        state.SkipWithError("the house's project was not made");
+        return;
+    }
+    const std::string archive = project->getFilePath();
+    projects.closeCurrentProject();
+    std::vector<platform::FileHelper::ArchiveEntry> entries;
+    if (!platform::FileHelper::readArchiveEntries(archive, {}, platform::FileHelper::kMaxArchiveEntryBytes, entries))
+    {
+        state.SkipWithError("the house's archive does not read");
+        return;
+    }
+    for (platform::FileHelper::ArchiveEntry& entry : entries)
+        entry.compress = entry.name != "mimetype";
+    for (int64_t index = 0; index < state.range(0); ++index)
+    {
+        const std::string name = "picture" + std::to_string(index);
+        entries.push_back({"Textures/" + name + ".png", noisePicture(256, int(index)), false});
+        entries.push_back({"Materials/" + name + ".mat", materialNaming(name + ".png"), true});
+    }
+    if (!platform::FileHelper::writeNewArchive(archive, entries))
+    {
+        state.SkipWithError("the older archive was not written");
+        return;
+    }
+    const std::string older = readWhole(archive);
+    ArchiveCalls calls;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        projects.closeCurrentProject();
+        writeWhole(archive, older);
+        calls = ArchiveCalls::now();
+        state.ResumeTiming();
+        projects.setCurrentProject(project);
+        house.frame(core::eEditionModeState2D);
+        state.PauseTiming();
+        calls = ArchiveCalls::now() - calls;
+        state.ResumeTiming();
+    }
+    state.counters["archiveMB"] = double(older.size()) / 1e6;
+    state.counters["opensPerLoad"] = double(calls.opens);
+    countObjects(state, house);
+    projects.closeCurrentProject();
+}
+BENCHMARK(OpenOlderWithPictures)
+    ->Name("BigHouse/OpenOlderWithPictures")
+    ->Arg(100)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 } // namespace
+
+// The wrappers counting the archive calls: the program's own definitions
+// take the place of libzip's, which they call.
+extern "C" zip_t* zip_open(const char* path, int flags, int* error)
+{
+    using Open = zip_t* (*)(const char*, int, int*);
+    static const Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "zip_open"));
+    ++gArchiveOpens;
+    return next(path, flags, error);
+}
+
+extern "C" zip_int64_t zip_file_add(zip_t* archive, const char* name, zip_source_t* source, zip_flags_t flags)
+{
+    using Add = zip_int64_t (*)(zip_t*, const char*, zip_source_t*, zip_flags_t);
+    static const Add next = reinterpret_cast<Add>(dlsym(RTLD_NEXT, "zip_file_add"));
+    ++gEntriesAdded;
+    return next(archive, name, source, flags);
+}
 
 int main(int argc, char** argv)
 {

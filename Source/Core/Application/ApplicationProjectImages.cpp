@@ -22,7 +22,9 @@
 #include "Utilities/StringUtils.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,23 +84,63 @@ bool renameMaterialTextures(std::string& material, const std::string& texture)
     return true;
 }
 
+using Entries = std::vector<FileHelper::ArchiveEntry>;
+
+Entries::iterator findEntry(Entries& entries, const std::string& name)
+{
+    return std::find_if(entries.begin(), entries.end(),
+                        [&name](const FileHelper::ArchiveEntry& entry) { return entry.name == name; });
+}
+
+bool isOlderPicture(const std::string& name)
+{
+    const std::string extensions = utilities::fileExtensions(name);
+    return extensions == "png" || extensions == "jpg" || extensions == "jpeg";
+}
+
+bool isLooseWebpPicture(const std::string& name)
+{
+    return utilities::fileExtensions(name) == "webp" && name.find("Plans/") == std::string::npos &&
+           name.find("Textures/") == std::string::npos;
+}
+
+// Reads the archive whole once, lets edit change its entries and, when edit
+// says it changed them, writes the archive once. `listed` is the number of
+// entries the archive lists: when fewer read whole, nothing is written, as
+// the rewrite would lose the others. Each entry is deflated but the stored
+// mimetype, as project archives hold them.
+void rewriteArchive(const std::string& archive, size_t listed, const std::function<bool(Entries&)>& edit)
+{
+    Entries entries;
+    if (!FileHelper::readArchiveEntries(archive, {}, FileHelper::kMaxArchiveEntryBytes, entries))
+        return;
+    if (entries.size() != listed)
+    {
+        utilities::log(eLogLevelWarning, __FILE__, __LINE__, "'%s' kept as it is: an entry does not read",
+                       archive.c_str());
+        return;
+    }
+    if (!edit(entries))
+        return;
+    for (FileHelper::ArchiveEntry& entry : entries)
+        entry.compress = entry.name != "mimetype";
+    if (!FileHelper::writeNewArchive(archive, entries))
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "'%s' not rewritten", archive.c_str());
+}
+
 // The older layouts' pictures ("png", "jpg", "jpeg") become WebP entries. A
 // texture is converted only together with its material, whose slots then
-// name the WebP picture; the root plan picture has none. The WebP entry is
-// stored first, then the material, and only then is the old picture
-// removed, so that no step that fails leaves a material naming a picture
-// the archive does not hold.
-void convertPictures(const std::string& archive)
+// name the WebP picture; the root plan picture has none. A picture that
+// fails to convert stays as it was, with its material. True when an entry
+// changed.
+bool convertPictures(Entries& entries)
 {
-    std::vector<std::string> names;
-    FileHelper::listFilesInArchive(archive, names);
-    for (const std::string& name : names)
+    bool changed = false;
+    // By index: a converted picture is replaced in place.
+    for (size_t index = 0; index < entries.size(); ++index)
     {
-        const std::string extensions = utilities::fileExtensions(name);
-        if (extensions != "png" && extensions != "jpg" && extensions != "jpeg")
-            continue;
-        std::string bytes;
-        if (!FileHelper::readFileFromArchive(archive, name, bytes, true))
+        const std::string name = entries[index].name;
+        if (!isOlderPicture(name))
             continue;
         const std::string newName = utilities::replaceAll(
             utilities::replaceAll(utilities::replaceAll(name, ".png", ".webp"), ".jpg", ".webp"), ".jpeg", ".webp");
@@ -107,8 +149,10 @@ void convertPictures(const std::string& archive)
         std::string material;
         if (!isPlan)
         {
-            if (!FileHelper::readFileFromArchive(archive, materialEntry, material, true))
+            const auto found = findEntry(entries, materialEntry);
+            if (found == entries.end())
                 continue;
+            material = found->bytes;
             if (!renameMaterialTextures(material, utilities::fileNameWithoutExtension(name) + ".webp"))
             {
                 utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't read material \"%s\", \"%s\" kept",
@@ -118,41 +162,51 @@ void convertPictures(const std::string& archive)
         }
         std::vector<char> webp;
         bool decoded = false;
-        if (!encodePictureAsWebp(name, bytes, webp, decoded))
+        if (!encodePictureAsWebp(name, entries[index].bytes, webp, decoded))
         {
             if (decoded)
                 utilities::log(eLogLevelWarning, __FILE__, __LINE__, "ERROR Saving file %s", newName.c_str());
             continue;
         }
-        if (!FileHelper::addBytesToArchive(archive, newName, webp, true, true))
-            continue;
-        if (!isPlan && !FileHelper::addStringToArchive(archive, materialEntry, material, true, true))
-        {
-            utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't save material to file : \"%s\"",
-                           materialEntry.c_str());
-            FileHelper::removeFileFromArchive(archive, newName);
-            continue;
-        }
-        FileHelper::removeFileFromArchive(archive, name);
+        if (!isPlan)
+            findEntry(entries, materialEntry)->bytes = material;
+        entries[index].name = newName;
+        entries[index].bytes.assign(webp.begin(), webp.end());
+        // An entry of the new name already there gives way to the picture.
+        for (size_t other = 0; other < entries.size(); ++other)
+            if (other != index && entries[other].name == newName)
+            {
+                entries.erase(entries.begin() + std::ptrdiff_t(other));
+                if (other < index)
+                    --index;
+                break;
+            }
+        changed = true;
     }
+    return changed;
 }
 
-// Loose WebP pictures move to "Textures", the root plan picture to "Plans".
-void moveLooseWebpPictures(const std::string& archive)
+// Loose WebP pictures move to "Textures", the root plan picture to "Plans";
+// a picture whose new name is taken stays. True when an entry moved.
+bool moveLooseWebpPictures(Entries& entries, const std::string& archive)
 {
-    std::vector<std::string> names;
-    FileHelper::listFilesInArchive(archive, names);
-    for (const std::string& name : names)
+    bool changed = false;
+    for (FileHelper::ArchiveEntry& entry : entries)
     {
-        if (utilities::fileExtensions(name) != "webp")
+        if (!isLooseWebpPicture(entry.name))
             continue;
-        if (name.find("Plans/") != std::string::npos || name.find("Textures/") != std::string::npos)
+        const std::string newName =
+            entry.name == "plan.webp" ? std::string("Plans/plan.webp") : "Textures/" + entry.name;
+        if (findEntry(entries, newName) != entries.end())
+        {
+            utilities::log(eLogLevelError, __FILE__, __LINE__, "Cant move file '%s' in archive '%s'",
+                           entry.name.c_str(), archive.c_str());
             continue;
-        const std::string newName = name == "plan.webp" ? std::string("Plans/plan.webp") : "Textures/" + name;
-        if (!FileHelper::renameFileInArchive(archive, name, newName))
-            utilities::log(eLogLevelError, __FILE__, __LINE__, "Cant move file '%s' in archive '%s'", name.c_str(),
-                           archive.c_str());
+        }
+        entry.name = newName;
+        changed = true;
     }
+    return changed;
 }
 
 // Deletes the node lists of fewer than two nodes, with their nodes and the
@@ -222,9 +276,19 @@ void Application::convertProjectImages(Project* project)
 {
     if (!project)
         return;
+    // The archive is read whole once and written once, and only when a
+    // picture is to change: a 50 MB archive was rewritten by every step of
+    // every picture before.
     const std::string archive = project->getFilePath();
-    convertPictures(archive);
-    moveLooseWebpPictures(archive);
+    std::vector<std::string> names;
+    FileHelper::listFilesInArchive(archive, names);
+    if (std::none_of(names.begin(), names.end(),
+                     [](const std::string& name) { return isOlderPicture(name) || isLooseWebpPicture(name); }))
+        return;
+    rewriteArchive(archive, names.size(), [&archive](Entries& entries) {
+        const bool converted = convertPictures(entries);
+        return moveLooseWebpPictures(entries, archive) || converted;
+    });
 }
 
 void Application::cleanProject(Project* project)
@@ -239,9 +303,11 @@ void Application::cleanProject(Project* project)
         if (arch::Storey* storey = storeyNode ? storeyNode->storey() : nullptr)
             removeDegenerateNodeLists(*storey);
 
+    std::vector<std::string> names;
+    FileHelper::listFilesInArchive(archive, names);
     const arch::Storey* current = site->architecture()->currentStorey();
-    if (current && !current->plan() && FileHelper::fileExistInArchive(archive, "Plans/plan.webp"))
-        FileHelper::removeFileFromArchive(archive, "Plans/plan.webp");
+    const bool dropPlan = current && !current->plan() &&
+                          std::find(names.begin(), names.end(), "Plans/plan.webp") != names.end();
 
     std::vector<std::string> used = materialsInUse(*site);
     for (const MaterialInformation& favourite : mFavoriteMaterials)
@@ -257,8 +323,6 @@ void Application::cleanProject(Project* project)
 
     // An unused material goes; its pictures stay while another variant of
     // the same base material is in use.
-    std::vector<std::string> names;
-    FileHelper::listFilesInArchive(archive, names);
     std::vector<std::string> keptBases;
     std::vector<std::string> dropped;
     for (const std::string& name : names)
@@ -277,13 +341,22 @@ void Application::cleanProject(Project* project)
             }
         dropped.push_back(utilities::fileName(name));
     }
-    std::vector<std::string> pictures;
-    for (const std::string& file : dropped)
-    {
-        const std::string entry = "Materials/" + file;
-        std::string bytes;
-        proto::engine3D::Material material;
-        if (FileHelper::readFileFromArchive(archive, entry, bytes, true) && material.ParsePartialFromString(bytes))
+    if (!dropPlan && dropped.empty())
+        return;
+    // Every removal in one rewrite of the archive, not one rewrite each.
+    rewriteArchive(archive, names.size(), [&](Entries& entries) {
+        std::vector<std::string> removed;
+        if (dropPlan)
+            removed.push_back("Plans/plan.webp");
+        std::vector<std::string> pictures;
+        for (const std::string& file : dropped)
+        {
+            const std::string entry = "Materials/" + file;
+            removed.push_back(entry);
+            const auto found = findEntry(entries, entry);
+            proto::engine3D::Material material;
+            if (found == entries.end() || !material.ParsePartialFromString(found->bytes))
+                continue;
             for (const proto::engine3D::MaterialUniforms& uniforms : material.uniforms())
                 for (const proto::engine3D::TextureSlot& slot : uniforms.texture_slots())
                 {
@@ -294,9 +367,15 @@ void Application::cleanProject(Project* project)
                     if (std::find(keptBases.begin(), keptBases.end(), base) == keptBases.end())
                         pictures.push_back(texture);
                 }
-        FileHelper::removeFileFromArchive(archive, entry);
-    }
-    for (const std::string& picture : pictures)
-        FileHelper::removeFileFromArchive(archive, "Textures/" + picture);
+        }
+        for (const std::string& picture : pictures)
+            removed.push_back("Textures/" + picture);
+        const auto gone = [&removed](const FileHelper::ArchiveEntry& entry) {
+            return std::find(removed.begin(), removed.end(), entry.name) != removed.end();
+        };
+        const size_t before = entries.size();
+        entries.erase(std::remove_if(entries.begin(), entries.end(), gone), entries.end());
+        return entries.size() != before;
+    });
 }
 } // namespace core

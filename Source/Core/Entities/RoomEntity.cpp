@@ -72,16 +72,6 @@ engine3D::Renderable* newTriangleRenderable(const char* name, bool withNormals)
     return renderable;
 }
 
-// Every entity hanging under the node or its descendants.
-template <typename Call>
-void forEachEntityUnder(engine3D::SceneNode& node, Call&& call)
-{
-    for (engine3D::MovableObject* object : node.movableObjects.value())
-        if (auto* entity = dynamic_cast<Entity*>(object))
-            call(*entity);
-    for (engine3D::SceneNode* child : node.children.value())
-        forEachEntityUnder(*child, call);
-}
 } // namespace
 
 RoomEntity::RoomEntity(arch::Room* room, StoreyNode* storeyNode) : StructureEntity(room, storeyNode)
@@ -212,15 +202,10 @@ RoomEntity::~RoomEntity()
 
 void RoomEntity::releaseRoomLight()
 {
-    // Renderables do not hear of a point light's end: every entity that may
-    // have taken the light (this one, the walls around it) lets go first.
-    const ArchitectureSite* site = architectureSite();
-    engine3D::SceneNode* root = site ? site->sceneNode() : nullptr;
-    engine3D::Light* light = mRoomLight.get();
-    if (root)
-        forEachEntityUnder(*root, [light](Entity& entity) { entity.removeSecondaryLight(light); });
-    else
-        removeSecondaryLight(light);
+    // Renderables do not hear of a point light's end: every part that took
+    // the light (this entity's, the walls' around it, the objects' inside
+    // it) lets go first.
+    SubEntity::releasePointLight(mRoomLight.get());
 }
 
 void RoomEntity::removedFromScene()

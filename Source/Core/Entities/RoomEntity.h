@@ -212,7 +212,7 @@ private:
     void materialInfo(Part which, std::string& name, math::Vector3<float>& colour) const;
     // Ends the drag's group: committed (one undo step) or cancelled.
     void closeDragGroup(bool commit);
-    // No renderable under the site's root node keeps the room light.
+    // No part nor renderable keeps the room light.
     void releaseRoomLight();
     // The surfaces rebuilt outside the plan mode (RoomEntitySurfaces.cpp).
     void rebuildSurfaces(const arch::Room& bound);

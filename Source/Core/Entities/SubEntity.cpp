@@ -5,11 +5,34 @@
 #include "Engine3D/Renderable.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace core
 {
 namespace
 {
+// The parts that list each light among their point lights. Parts enter when
+// they take a light and leave when they no longer list it or are deleted.
+using PointLightHolders = std::unordered_map<const engine3D::Light*, std::unordered_set<SubEntity*>>;
+
+PointLightHolders& pointLightHolders()
+{
+    static PointLightHolders holders;
+    return holders;
+}
+
+void forgetHolder(const engine3D::Light* light, SubEntity* part)
+{
+    PointLightHolders& holders = pointLightHolders();
+    const auto found = holders.find(light);
+    if (found == holders.end())
+        return;
+    found->second.erase(part);
+    if (found->second.empty())
+        holders.erase(found);
+}
+
 template <typename T>
 void eraseFirst(std::vector<T*>& list, const T* item)
 {
@@ -45,6 +68,8 @@ SubEntity::SubEntity(const std::string& name, Entity* entity)
 
 SubEntity::~SubEntity()
 {
+    for (const engine3D::Light* light : mPointLights)
+        forgetHolder(light, this);
     // The renderables go first: their world transforms still read this part.
     mRenderables.clear();
 }
@@ -287,6 +312,7 @@ void SubEntity::removeLight(engine3D::Light* light)
 void SubEntity::addSecondaryLight(engine3D::Light* light)
 {
     mPointLights.push_back(light);
+    pointLightHolders()[light].insert(this);
     forEachRenderable([light](engine3D::Renderable& renderable) { renderable.addPointLight(light); });
 }
 
@@ -294,10 +320,35 @@ void SubEntity::removeSecondaryLight(engine3D::Light* light)
 {
     forEachRenderable([light](engine3D::Renderable& renderable) { renderable.removePointLight(light); });
     eraseFirst(mPointLights, light);
+    if (std::find(mPointLights.begin(), mPointLights.end(), light) == mPointLights.end())
+        forgetHolder(light, this);
+}
+
+void SubEntity::releasePointLight(engine3D::Light* light)
+{
+    PointLightHolders& holders = pointLightHolders();
+    const auto found = holders.find(light);
+    if (found == holders.end())
+        return;
+    // Taken out of the index first: the removals below would otherwise
+    // erase from the set being walked.
+    const std::unordered_set<SubEntity*> parts = std::move(found->second);
+    holders.erase(found);
+    for (SubEntity* part : parts)
+    {
+        std::vector<engine3D::Light*>& listed = part->mPointLights;
+        while (std::find(listed.begin(), listed.end(), light) != listed.end())
+        {
+            part->forEachRenderable([light](engine3D::Renderable& renderable) { renderable.removePointLight(light); });
+            eraseFirst(listed, light);
+        }
+    }
 }
 
 void SubEntity::clearLights()
 {
+    for (const engine3D::Light* light : mPointLights)
+        forgetHolder(light, this);
     forEachRenderable([](engine3D::Renderable& renderable) { renderable.clearLights(); });
     mShadowLights.clear();
     mPointLights.clear();

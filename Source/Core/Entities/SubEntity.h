@@ -146,6 +146,11 @@ public:
     // Empties both lists here and in every renderable; the material's light
     // counts become 0.
     void clearLights();
+    // Takes the light, every time it is listed, from the point lights of each
+    // part that lists it and of their renderables: what a light's owner does
+    // before deleting it. The parts holding a light are indexed, so the cost
+    // follows the holders, not the number of parts in the scene.
+    static void releasePointLight(engine3D::Light* light);
     bool hasLight(const engine3D::Light* light) const;
     const std::vector<engine3D::Light*>& shadowLights() const { return mShadowLights; }
     const std::vector<engine3D::Light*>& pointLights() const { return mPointLights; }

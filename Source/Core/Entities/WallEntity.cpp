@@ -662,18 +662,25 @@ unsigned int WallEntity::subEntititesVisibleDirtyBinding()
 unsigned int WallEntity::dimensionEntitiesDirtyBinding()
 {
     // The lines are made and replaced in the plan only; elsewhere they stay
-    // as they are, hidden by their visibility step.
+    // as they are, hidden by their visibility step. The runs step, read only
+    // here, keeps what the lines were made from recorded outside the plan,
+    // so that a switch back to the plan remakes them only after a change.
     const Application* application = Application::instance();
     const EEditionModeState mode =
         visibilityEditionMode(application ? application->getEditionModeState() : eEditionModeState2D);
-    if (mode != eEditionModeState2D)
-        return nextRebuildCount(dimensionEntitiesDirty);
+    if (mode == eEditionModeState2D)
+        dimensionRunsDirty.get();
+    return nextRebuildCount(dimensionEntitiesDirty);
+}
+
+unsigned int WallEntity::dimensionRunsDirtyBinding()
+{
     arch::Wall* bound = wall();
     if (!bound || bound->isSlab())
     {
         destroyDimensionEntity(arch::eWallSideLeft);
         destroyDimensionEntity(arch::eWallSideRight);
-        return nextRebuildCount(dimensionEntitiesDirty);
+        return nextRebuildCount(dimensionRunsDirty);
     }
     for (const arch::EWallSide side : {arch::eWallSideLeft, arch::eWallSideRight})
     {
@@ -687,7 +694,7 @@ unsigned int WallEntity::dimensionEntitiesDirtyBinding()
         createDimensionEntity(*bound, side);
         dimensionsVisibleDirty.setDirty();
     }
-    return nextRebuildCount(dimensionEntitiesDirty);
+    return nextRebuildCount(dimensionRunsDirty);
 }
 
 unsigned int WallEntity::threeDSelectionLinesDirtyBinding()

@@ -151,11 +151,13 @@ public:
     VisibilityByCurrentStoreyAltitude visibilityByCurrentStoreyAltitudeBinding();
     Visibility visibilityBinding();
     unsigned int subEntititesVisibleDirtyBinding();
+    unsigned int dimensionRunsDirtyBinding();
     unsigned int dimensionEntitiesDirtyBinding();
     unsigned int fillEntityDirtyBinding();
     unsigned int strokeEntityDirtyBinding();
     unsigned int invisibleStrokeEntityDirtyBinding();
     unsigned int thumbnailStrokeEntityDirtyBinding();
+    unsigned int faceMeshesDirtyBinding();
     unsigned int wallFacesDirtyBinding();
     unsigned int threeDSelectionLinesDirtyBinding();
     unsigned int gripSceneNodeDirtyBinding();
@@ -203,12 +205,16 @@ public:
 
 private:
     void registerWithSettings(bool on);
-    // The 3D meshes of the visible faces: contours, openings with their
-    // reveals, roof cuts with their caps (WallEntityFaces.cpp).
-    void rebuildFaces();
-    // Creates the renderable of each face shown (or printed) that has none
-    // and deletes those of hidden faces outside the print modes.
-    void updateFaceRenderables(bool printing);
+    // The 3D meshes of the faces into mFaceMeshes: contours, openings with
+    // their reveals, roof cuts with their caps (WallEntityFaces.cpp).
+    void rebuildFaceMeshes(const arch::Wall& bound);
+    // Outside the plan, creates the renderable of each face shown (or
+    // printed) that has none and deletes those of hidden faces outside the
+    // print modes; in the plan, where every face is hidden, keeps them.
+    void updateFaceRenderables(bool plan, bool printing);
+    // Loads the meshes into the renderables of the shown faces that do not
+    // hold their latest version yet.
+    void fillFaces();
     // The wall top is being edited in the contextual menu, an object
     // standing on the wall is dragged, or the scene manager shows a
     // constraint surface of one of its nodes (WallEntityPlan.cpp).
@@ -253,6 +259,10 @@ private:
     SubEntity* mStartPaintLine = nullptr;
     SubEntity* mEndPaintLine = nullptr;
     bool mListensToSettings = false;
+    // The faces' triangles as last built, and per face the mark of the
+    // meshes its renderable holds (see fillFaces).
+    std::array<std::vector<math::Vector3<float>>, kFaceCount> mFaceMeshes;
+    std::array<unsigned int, kFaceCount> mFilledMeshes{};
 
     template <auto Binding>
     using Step = utilities::Property<unsigned int, WallEntity, Binding, &WallEntity::emptySlot>;
@@ -269,11 +279,18 @@ private:
 
 public:
     Step<&WallEntity::subEntititesVisibleDirtyBinding> subEntititesVisibleDirty{this};
+    // The dimension lines of the runs this wall ends, made again after the
+    // runs changed; read only in the plan.
+    Step<&WallEntity::dimensionRunsDirtyBinding> dimensionRunsDirty{this};
     Step<&WallEntity::dimensionEntitiesDirtyBinding> dimensionEntitiesDirty{this};
     Step<&WallEntity::fillEntityDirtyBinding> fillEntityDirty{this};
     Step<&WallEntity::strokeEntityDirtyBinding> strokeEntityDirty{this};
     Step<&WallEntity::invisibleStrokeEntityDirtyBinding> invisibleStrokeEntityDirty{this};
     Step<&WallEntity::thumbnailStrokeEntityDirtyBinding> thumbnailStrokeEntityDirty{this};
+    // The faces' meshes, independent of the edition mode: read only while a
+    // face shows, so that they are rebuilt only after the wall, its openings
+    // or its roof cuts changed, not at every switch out of the plan.
+    Step<&WallEntity::faceMeshesDirtyBinding> faceMeshesDirty{this};
     Step<&WallEntity::wallFacesDirtyBinding> wallFacesDirty{this};
     Step<&WallEntity::threeDSelectionLinesDirtyBinding> threeDSelectionLinesDirty{this};
     Step<&WallEntity::gripSceneNodeDirtyBinding> gripSceneNodeDirty{this};

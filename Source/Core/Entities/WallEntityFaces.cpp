@@ -271,19 +271,21 @@ unsigned int WallEntity::wallFacesDirtyBinding()
     utilities::ProfileScope profile("WallEntity::wallFacesDirtyBinding");
     const Application* application = Application::instance();
     const EEditionModeState mode = application ? application->getEditionModeState() : eEditionModeState2D;
-    updateFaceRenderables(isPrinting(mode));
+    updateFaceRenderables(mode == eEditionModeState2D, isPrinting(mode));
     if (mode != eEditionModeState2D)
-        rebuildFaces();
+        fillFaces();
     return nextRebuildCount(wallFacesDirty);
 }
 
-void WallEntity::updateFaceRenderables(bool printing)
+void WallEntity::updateFaceRenderables(bool plan, bool printing)
 {
     const Application* application = Application::instance();
     for (size_t index = 0; index < mFaces.size(); ++index)
     {
         SubEntity& face = *mFaces[index];
-        if (!face.isVisible() && !printing)
+        // In the plan every face is hidden: the renderables stay, holding
+        // their meshes for the next switch out of the plan.
+        if (!face.isVisible() && !printing && !plan)
         {
             for (size_t r = face.renderableCount(); r-- > 0;)
                 if (engine3D::Renderable* renderable = face.renderable(r))
@@ -291,7 +293,7 @@ void WallEntity::updateFaceRenderables(bool printing)
             face.clearRenderables();
             continue;
         }
-        if (face.renderable(0))
+        if (face.renderable(0) || plan)
             continue;
         // The face keeps its geometry in its own storage: the scene batches
         // opaque faces from the renderables' storages, not from their vertex
@@ -305,22 +307,72 @@ void WallEntity::updateFaceRenderables(bool printing)
         renderable->setScene(application ? application->architectureScene() : nullptr);
         const bool transparent = face.material() && face.material()->isTransparent();
         renderable->setRenderFlags(transparent ? kTransparentLayer : kOpaqueLayer);
+        mFilledMeshes[index] = 0;
     }
 }
 
-void WallEntity::rebuildFaces()
+void WallEntity::fillFaces()
 {
-    const arch::Wall* bound = wall();
-    if (!bound)
+    if (!wall())
         return;
     subEntititesVisibleDirty.get();
+    const auto shown = [this](size_t index) -> engine3D::Renderable* {
+        SubEntity& face = *mFaces[index];
+        return face.isVisible() ? face.renderable(0) : nullptr;
+    };
+    bool anyShown = false;
+    for (size_t index = 0; index < mFaces.size(); ++index)
+        anyShown = anyShown || shown(index) != nullptr;
+    // The meshes are read, and so rebuilt, only while a face shows.
+    if (!anyShown)
+        return;
+    // Fill marks are the meshes' rebuild count plus one: 0 means none.
+    const unsigned int meshes = faceMeshesDirty.get() + 1u;
+    for (size_t index = 0; index < mFaces.size(); ++index)
+    {
+        engine3D::Renderable* renderable = shown(index);
+        if (!renderable || mFilledMeshes[index] == meshes)
+            continue;
+        engine3D::DynamicStorage* storage = renderable->getDynamicStorage();
+        if (!storage)
+        {
+            storage = renderable->createDynamicStorage();
+            beginFaceStorage(*storage);
+        }
+        storage->setVertexCount(0);
+        addPositions(*storage, mFaceMeshes[index]);
+        if (engine3D::VertexData* vertexData = renderable->getVertexData())
+            storage->updateVertexData(*vertexData);
+        renderable->updateAABB();
+        mFaces[index]->refreshRenderable(0);
+        mFilledMeshes[index] = meshes;
+    }
+}
+
+unsigned int WallEntity::faceMeshesDirtyBinding()
+{
+    utilities::ProfileScope profile("WallEntity::faceMeshesDirtyBinding");
+    for (std::vector<Point3>& mesh : mFaceMeshes)
+        mesh.clear();
+    if (const arch::Wall* bound = wall())
+        rebuildFaceMeshes(*bound);
+    return nextRebuildCount(faceMeshesDirty);
+}
+
+void WallEntity::rebuildFaceMeshes(const arch::Wall& bound)
+{
+    // Whatever the faces' visibility: they show all together or none, but
+    // for the top and the bottom of a slab, which never show.
+    const auto built = [&bound](size_t index) {
+        return index < size_t(kFaceTop) || !bound.isSlab();
+    };
     const Application* application = Application::instance();
     const bool moving = application && isControlPointMoving(*application);
 
     std::vector<math::ConvexVolume> openings;
-    collectOpeningVolumes(*bound, architectureSite(), openings);
+    collectOpeningVolumes(bound, architectureSite(), openings);
     const RoofClipVolumes& roofs = roofClipVolumes();
-    const math::Plane axisPlane = axisPlaneOf(*bound);
+    const math::Plane axisPlane = axisPlaneOf(bound);
 
     std::vector<math::Plane> capPlanes;
     std::vector<bool> capKeepBits;
@@ -336,11 +388,10 @@ void WallEntity::rebuildFaces()
 
     for (size_t index = 0; index < mFaces.size(); ++index)
     {
-        SubEntity& face = *mFaces[index];
-        if (!face.isVisible() || !face.renderable(0))
+        if (!built(index))
             continue;
         contours.clear();
-        bound->computeWallFaceContour(unsigned(index), moving, contours);
+        bound.computeWallFaceContour(unsigned(index), moving, contours);
         raw.clear();
         for (const std::vector<Point3>& polygon : contours)
         {
@@ -379,34 +430,14 @@ void WallEntity::rebuildFaces()
         faceSegments.clear();
     }
 
-    SubEntity& top = *mFaces[kFaceTop];
-    if (!capPlanes.empty() && top.isVisible() && top.renderable(0))
+    if (!capPlanes.empty() && built(size_t(kFaceTop)))
     {
         triangles.clear();
         engine3D::buildJoinedCutCaps(capPlanes, capKeepBits, capSegments, triangles);
         faces[kFaceTop].insert(faces[kFaceTop].end(), triangles.begin(), triangles.end());
     }
     closeTJunctions(faces);
-
-    for (size_t index = 0; index < mFaces.size(); ++index)
-    {
-        SubEntity& face = *mFaces[index];
-        engine3D::Renderable* renderable = face.isVisible() ? face.renderable(0) : nullptr;
-        if (!renderable)
-            continue;
-        engine3D::DynamicStorage* storage = renderable->getDynamicStorage();
-        if (!storage)
-        {
-            storage = renderable->createDynamicStorage();
-            beginFaceStorage(*storage);
-        }
-        storage->setVertexCount(0);
-        addPositions(*storage, faces[index]);
-        if (engine3D::VertexData* vertexData = renderable->getVertexData())
-            storage->updateVertexData(*vertexData);
-        renderable->updateAABB();
-        face.refreshRenderable(0);
-    }
+    mFaceMeshes.swap(faces);
 }
 
 float WallEntity::faceArea(int face)

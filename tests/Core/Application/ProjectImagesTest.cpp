@@ -1,3 +1,4 @@
+#include "../Projects/DamagedArchives.h"
 #include "ProjectEngine.h"
 #include "WebpTools.h"
 
@@ -147,6 +148,27 @@ TEST(ProjectImages, MigrationTable)
         EXPECT_EQ(converted[i].name, again[i].name);
         EXPECT_EQ(converted[i].crc, again[i].crc) << again[i].name;
     }
+}
+// The conversion rewrites the archive whole: when an entry does not read
+// whole, the rewrite would lose it, so the archive is left as it is.
+TEST(ProjectImages, UnreadableEntryLeavesTheArchiveAsItIs)
+{
+    ProjectEngine engine;
+    core::Project& project = engine.addProject("house");
+    const std::string archive = project.getFilePath();
+    ASSERT_TRUE(platform::FileHelper::addStringToArchive(archive, "Textures/wood.jpg",
+                                                         twoColourPicture(8, 8, "JPG"), true, true));
+    ASSERT_TRUE(
+        platform::FileHelper::addStringToArchive(archive, "Materials/wood.mat", materialNaming("wood.jpg"), true, true));
+    ASSERT_TRUE(
+        platform::FileHelper::addStringToArchive(archive, "Notes/long.txt", std::string(1000, 'x'), true, true));
+    // The entry now inflates past the size it announces.
+    std::string bytes = testsupport::readText(archive);
+    ASSERT_TRUE(projecttest::patchZipField(bytes, "Notes/long.txt", projecttest::ZipField::eUncompressedSize, 999));
+    testsupport::writeText(archive, bytes);
+
+    engine.app().convertProjectImages(&project);
+    EXPECT_EQ(testsupport::readText(archive), bytes);
 }
 } // namespace
 

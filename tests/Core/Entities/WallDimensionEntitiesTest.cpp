@@ -90,6 +90,67 @@ TEST(WallDimensionEntities, RunEndsShareOneLineOthersHoldNone)
     EXPECT_EQ(ends, 4 * 2 + 2 * 2);
 }
 
+// A switch back to the plan keeps the lines of the runs that did not change
+// outside it, and gives the runs changed there lines that match them.
+TEST(WallDimensionEntities, SwitchBackToThePlanRemakesOnlyChangedRuns)
+{
+    GripSceneFixture scene;
+    scene.world.app.sceneManager.sceneRootNode = &scene.world.root;
+    scene.line({{0.0f, 0.0f}, {4.0f, 0.0f}});
+    scene.line({{0.0f, 10.0f}, {4.0f, 10.0f}});
+    scene.frame();
+    // The run ends whose slot does not hold the line of their run as the
+    // model gives it.
+    const auto mismatches = [&scene] {
+        int count = 0;
+        for (const core::WallEntity* entity : scene.world.node.wallEntities())
+        {
+            const arch::Wall* wall = entity->wall();
+            if (!wall || wall->isSlab())
+                continue;
+            for (const arch::EWallSide side : {arch::eWallSideLeft, arch::eWallSideRight})
+            {
+                const arch::Wall::CotationRunEnd start = wall->getCotationRunEnd(side, arch::eControlPointStart);
+                const arch::Wall::CotationRunEnd end = wall->getCotationRunEnd(side, arch::eControlPointEnd);
+                if (wall != start.wall && wall != end.wall)
+                    continue;
+                const core::WallCotationEntity* line = slotOf(*entity, side);
+                if (!line || line->startWallEntity() != scene.entityOf(start.wall) ||
+                    line->endWallEntity() != scene.entityOf(end.wall))
+                    ++count;
+            }
+        }
+        return count;
+    };
+    ASSERT_EQ(mismatches(), 0);
+    core::WallEntity* kept = wallBetween(scene, V2(0.0f, 10.0f), V2(4.0f, 10.0f));
+    ASSERT_NE(kept, nullptr);
+    const std::vector<core::WallCotationEntity*> keptLines = {kept->leftDimensionEntity(),
+                                                              kept->rightDimensionEntity()};
+    core::WallEntity* first = wallBetween(scene, V2(0.0f, 0.0f), V2(4.0f, 0.0f));
+    ASSERT_NE(first, nullptr);
+    const std::vector<core::WallCotationEntity*> firstLines = {first->leftDimensionEntity(),
+                                                               first->rightDimensionEntity()};
+
+    scene.frame(core::eEditionModeState3D);
+    scene.frame();
+    EXPECT_EQ(mismatches(), 0);
+    EXPECT_EQ((std::vector<core::WallCotationEntity*>{first->leftDimensionEntity(), first->rightDimensionEntity()}),
+              firstLines);
+
+    // The first run goes on through a wall drawn in 3D.
+    scene.frame(core::eEditionModeState3D);
+    scene.line({{4.0f, 0.0f}, {8.0f, 0.0f}});
+    scene.frame(core::eEditionModeState3D);
+    scene.frame();
+    EXPECT_EQ(mismatches(), 0);
+    core::WallEntity* next = wallBetween(scene, V2(4.0f, 0.0f), V2(8.0f, 0.0f));
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next->leftDimensionEntity(), nullptr);
+    EXPECT_EQ((std::vector<core::WallCotationEntity*>{kept->leftDimensionEntity(), kept->rightDimensionEntity()}),
+              keptLines);
+}
+
 enum class Picked
 {
     Nothing,

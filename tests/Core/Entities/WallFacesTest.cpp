@@ -3,6 +3,7 @@
 // modes and roof cuts closed by caps.
 #include "WallFaceScene.h"
 
+#include "Architecture/ControlPoint.h"
 #include "Architecture/NodeAnchorSide.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
@@ -125,6 +126,71 @@ TEST(WallFaces, HiddenFacesAndEditionModes)
     scene.update(core::eEditionModeState3D);
     EXPECT_EQ(entity->face(arch::eWallSideLeft)->renderable(0), nullptr);
     EXPECT_EQ(entity->faceArea(arch::eWallSideLeft), 0.0f);
+}
+
+// Back in 3D, the faces show what was done to the wall in the plan, and
+// only a change made there builds the meshes again: a switch without one
+// keeps the renderables and their meshes as they were.
+TEST(WallFaces, SwitchOutOfThePlanRebuildsOnlyWhatChanged)
+{
+    struct Row
+    {
+        const char* name;
+        // A window of 1 m by 1 m hangs in the wall from the start.
+        bool withWindow;
+        // Edits the wall in the plan; true when the left face's area changes.
+        bool (*edit)(WallFaceScene& scene, arch::NodeList& list, core::WallEntity& entity);
+    };
+    const Row rows[] = {
+        {"nothing", false, [](WallFaceScene&, arch::NodeList&, core::WallEntity&) { return false; }},
+        {"window hung", false,
+         [](WallFaceScene& scene, arch::NodeList& list, core::WallEntity&) {
+             scene.hangWindow(list, 1.0f, 1.2f, -2.0f, Point(1.0f, 1.0f, 1.0f), math::Quaternion::IDENTITY);
+             return true;
+         }},
+        {"window made larger", true,
+         [](WallFaceScene&, arch::NodeList&, core::WallEntity& entity) {
+             // Twice as high: its boolean cuts twice the area.
+             arch::Object* window = entity.wall()->getBooleanObjects().front();
+             std::vector<arch::ObjectConstraint2> records = window->constraints2();
+             records.front().transform.scale = Point(1.0f, 1.0f, 2.0f);
+             window->setConstraints2WithoutCommand(records);
+             window->transform();
+             return true;
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        WallFaceScene scene;
+        arch::NodeList* list = scene.draw({{0.0f, 0.0f}, {4.0f, 0.0f}});
+        ASSERT_NE(list, nullptr);
+        if (row.withWindow)
+            scene.hangWindow(*list, 1.0f, 1.0f, -2.0f, Point(1.0f, 1.0f, 1.0f), math::Quaternion::IDENTITY);
+        scene.update(core::eEditionModeState3D);
+        core::WallEntity* entity = scene.wallAt(2.0f, 0.0f);
+        ASSERT_NE(entity, nullptr);
+        const int left = int(arch::eWallSideLeft);
+        const engine3D::Renderable* renderable = entity->face(left)->renderable(0);
+        ASSERT_NE(renderable, nullptr);
+        const unsigned int builds = entity->faceMeshesDirty.get();
+        const float area = entity->faceArea(left);
+        ASSERT_GT(area, 0.0f);
+
+        scene.update(core::eEditionModeState2D);
+        EXPECT_FALSE(entity->face(left)->isVisible());
+        const bool changes = row.edit(scene, *list, *entity);
+        scene.update(core::eEditionModeState3D);
+        ASSERT_EQ(scene.wallAt(2.0f, 0.0f), entity);
+        EXPECT_EQ(entity->face(left)->renderable(0), renderable);
+        EXPECT_EQ(entity->faceMeshesDirty.get(), changes ? builds + 1 : builds);
+        if (changes)
+            EXPECT_GT(std::fabs(entity->faceArea(left) - area), 0.5f);
+        else
+            EXPECT_EQ(entity->faceArea(left), area);
+        for (int face : {0, 2, 3, 5})
+            EXPECT_NEAR(entity->faceArea(face), expectedArea(*entity, face, false), 1e-4f) << face;
+    }
 }
 
 // The edges of a triangle list (points welded at 1e-5) that are not used by

@@ -5,6 +5,7 @@
 
 #include "Architecture/Room.h"
 #include "Engine3D/Light.h"
+#include "Engine3D/Renderable.h"
 
 #include <gtest/gtest.h>
 
@@ -199,4 +200,39 @@ TEST(WallLights, SlabAlignedAndGableChunksTakeTheSun)
         EXPECT_FLOAT_EQ(in.shadowIntensityFactor(), 1.0f);
         EXPECT_TRUE(in.pointLights().empty());
     }
+}
+
+// Deleting a room takes its light from every part that lists it, however
+// often: the faces of the walls around it (and their renderables) and a part
+// that belongs to no scene alike. None is left pointing at the deleted light.
+TEST(WallLights, DeletedRoomLeavesNoReferenceToItsLight)
+{
+    wallpainttest::WallPaintScene scene;
+    arch::Room* room = scene.world.drawRoom(0.0f, 4.0f);
+    room->setIsCeilingVisibleWithoutCommand(true);
+    scene.update(core::eEditionModeState3D);
+    const engine3D::Light* light = roomtest::RoomScene::entityOf(room)->roomLight();
+    ASSERT_NE(light, nullptr);
+    const auto held = [light](const core::SubEntity& part) {
+        bool found = walllightstest::holds(part.pointLights(), light);
+        for (size_t index = 0; index < part.renderableCount(); ++index)
+            if (const engine3D::Renderable* renderable = part.renderable(index))
+                found = found || walllightstest::holds(renderable->getPointLights(), light);
+        return found;
+    };
+    const auto holders = [&scene, &held] {
+        int count = 0;
+        for (core::WallEntity* entity : scene.wallEntities())
+            for (int face = 0; face < core::WallEntity::kFaceCount; ++face)
+                count += held(*entity->face(face)) ? 1 : 0;
+        return count;
+    };
+    ASSERT_GT(holders(), 0);
+    core::SubEntity loose("loose", nullptr);
+    loose.addSecondaryLight(roomtest::RoomScene::entityOf(room)->roomLight());
+    loose.addSecondaryLight(roomtest::RoomScene::entityOf(room)->roomLight());
+
+    scene.world.storey().destroyRoomWithoutCommand(room);
+    EXPECT_EQ(holders(), 0);
+    EXPECT_TRUE(loose.pointLights().empty());
 }
