@@ -417,6 +417,16 @@ void NodeList::openAfterWithoutCommand(Node* node)
                           int(node ? node->getId().value() : Id::INVALID.value()), int(mId.value()));
 }
 
+void NodeList::restoreRingWithoutCommand(Node* first)
+{
+    // linkEnds also links a single node to itself; an empty list only
+    // takes the flag.
+    linkEnds();
+    mClosed.set(true);
+    restartRingAtWithoutCommand(first);
+    architecture()->trace("restoreRingWithoutCommand nodeList = %d", int(mId.value()));
+}
+
 void NodeList::restartRingAtWithoutCommand(Node* node)
 {
     if (!node || !mClosed.value() || node->nodeList() != this || node == mFirstNode.value())

@@ -223,6 +223,10 @@ public:
     void removeNodeWithoutCommand(Node* node);
     void closeWithoutCommand();
     void openAfterWithoutCommand(Node* node);
+    // Closes the list again as the ring it was, starting at the node: also a
+    // ring that deletions left with a single node, which closing a chain
+    // would not make (the undo of an opening).
+    void restoreRingWithoutCommand(Node* first);
     // Makes the node the first (and last) of the ring; nothing for an open
     // list, a null node or a node of another list.
     void restartRingAtWithoutCommand(Node* node);
