@@ -288,8 +288,17 @@ bool ControlPoint::dissolve(std::vector<Node*>* removed)
             return false;
         const math::Vector2<float> in = (node->position() - prev->position()).normalized(math::LENGTH_THRESHOLD);
         const math::Vector2<float> out = (node->position() - next->position()).normalized(math::LENGTH_THRESHOLD);
-        const float alignment = std::abs(in.dot(out));
-        if (!(1.0f - 0.001f <= alignment && alignment <= 1.0f + 0.001f))
+        // The walls on both sides run on in the same direction: the node
+        // only splits a straight wall. A wall doubling back on itself (a
+        // spike) keeps its node.
+        if (!(in.dot(out) <= -(1.0f - 0.001f)))
+            return false;
+        // A ring keeps at least three nodes.
+        const NodeList* list = node->nodeList();
+        if (list && list->closed() &&
+            list->nodeCount() - std::count_if(all.begin(), all.end(), [list](const Node* member) {
+                return member->nodeList() == list;
+            }) < 3)
             return false;
     }
     Storey* owner = storey();
@@ -311,11 +320,27 @@ bool ControlPoint::dissolve(std::vector<Node*>* removed)
 
 void ControlPoint::setPosition(const math::Vector2<float>& position)
 {
+    moveTo(position);
+    keepObjectsOnWalls();
+}
+
+void ControlPoint::moveTo(const math::Vector2<float>& position)
+{
     // A copy: the list does not change, but the loop must not read through
     // the property while commands run.
     const std::vector<Node*> all = mNodes.value();
     for (Node* node : all)
         node->setPosition(position);
+}
+
+void ControlPoint::keepObjectsOnWalls()
+{
+    // A copy: a destroyed object changes no node, but the loop must not
+    // read through the property while commands run.
+    const std::vector<Node*> all = mNodes.value();
+    for (Node* node : all)
+        if (NodeList* list = node->nodeList())
+            list->keepObjectsOnSegmentsOf(node);
 }
 
 void ControlPoint::save(proto::arch::ControlPoint& message) const

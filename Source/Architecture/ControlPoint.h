@@ -134,8 +134,18 @@ public:
     // Undoable forms, one command each.
     void registerNodeWithCommand(Node* node);
     void unregisterNodeWithCommand(Node* node);
-    // Undoable: moves every node, one command per node.
+    // Undoable: moves every node, one command per node (moveTo), then keeps
+    // what hangs on the walls at the point on them (keepObjectsOnWalls).
     void setPosition(const math::Vector2<float>& position);
+    // The two steps apart, for an edit that moves several control points:
+    // the walls between two of them are only whole again once both have
+    // moved, so every point moves first and is settled after.
+    void moveTo(const math::Vector2<float>& position);
+    // Undoable: a door, window or other wall-hung object placed on a segment
+    // of a node of the point that no longer lies within its segment slides
+    // back onto it, or goes when the segment cannot hold it
+    // (NodeList::keepObjectsOnSegmentsOf).
+    void keepObjectsOnWalls();
     // Undoable: when every node is an unflagged straight pass-through of its
     // list (both neighbours present, the two segments parallel within
     // 0.001), destroys every node, joining its neighbours, appends them to

@@ -332,6 +332,14 @@ bool FiniteNumbersRepair::usableCoordinate(float value)
     return std::isfinite(value) && std::fabs(value) <= kMaxCoordinate;
 }
 
+bool FiniteNumbersRepair::usableTransform(const math::Transform3& t)
+{
+    const math::Quaternion& q = t.rotation;
+    return usableCoordinate(t.position.x) && usableCoordinate(t.position.y) && usableCoordinate(t.position.z) &&
+           std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
+           std::isfinite(t.scale.x) && std::isfinite(t.scale.y) && std::isfinite(t.scale.z);
+}
+
 bool FiniteNumbersRepair::repair(const proto::arch::Storey& message, float defaultHeight, float defaultThickness,
                                  proto::arch::Storey& repaired)
 {

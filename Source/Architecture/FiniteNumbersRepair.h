@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Math/Transform3.h"
+
 namespace proto::arch
 {
 class Storey;
@@ -29,6 +31,9 @@ public:
     static bool usableCoordinate(float value);
     static bool usableThickness(float value);
     static bool usableHeight(float value);
+    // A transform whose position is made of usable coordinates and whose
+    // rotation and scale are finite: what a loaded record keeps.
+    static bool usableTransform(const math::Transform3& t);
 
     // False, with repaired untouched, when every number of message is usable:
     // finite, and within the range of its kind for a coordinate (a field of

@@ -247,6 +247,10 @@ void NodeList::openAfter(Node* node)
     if (Room* contourOf = mRoom.value())
         mStorey->destroyRoom(contourOf);
     architecture()->pushCommand(new OpenAfterNodeListCommand(this, node, mStorey));
+    // The segment from the node to the next one is gone: what stood on it
+    // finds its place again without it.
+    if (architecture()->currentCommandGroup())
+        mStorey->rehangObjectsOff(node);
 }
 
 NodeList* NodeList::splitAt(Node* node)
@@ -256,6 +260,10 @@ NodeList* NodeList::splitAt(Node* node)
     if (!split)
         return nullptr;
     split->setAltitude(altitude());
+    // The segment from the node to the next one goes: what stands on it
+    // waits with the other detached objects.
+    if (architecture()->currentCommandGroup())
+        mStorey->detachObjectsFrom(node);
     for (Node* moving = node->nextNode(); moving && moving != node;)
     {
         Node* after = moving->nextNode();
@@ -407,6 +415,16 @@ void NodeList::openAfterWithoutCommand(Node* node)
     mClosed.set(false);
     architecture()->trace("openAfterWithoutCommand node = %d nodeList = %d",
                           int(node ? node->getId().value() : Id::INVALID.value()), int(mId.value()));
+}
+
+void NodeList::restoreRingWithoutCommand(Node* first)
+{
+    // linkEnds also links a single node to itself; an empty list only
+    // takes the flag.
+    linkEnds();
+    mClosed.set(true);
+    restartRingAtWithoutCommand(first);
+    architecture()->trace("restoreRingWithoutCommand nodeList = %d", int(mId.value()));
 }
 
 void NodeList::restartRingAtWithoutCommand(Node* node)

@@ -202,6 +202,12 @@ public:
     // room record found for its transform; its records in use on the
     // segment go, and it is re-attached where it stands.
     void onNodeMoved(Node* node, const math::Vector2<float>& position);
+    // Called once the node stands at its new place: a door, window or other
+    // wall-hung object placed by a record on one of the node's two segments
+    // that no longer lies within that segment is slid back along it (its
+    // side, depth and height kept), or destroyed when the segment is too
+    // short to hold it.
+    void keepObjectsOnSegmentsOf(Node* node);
     // Merges every node into its predecessor when both stand on one control
     // point, moving the objects on it onto the kept node; a ring left with
     // two nodes is opened (its room destroyed). A list left with fewer than
@@ -217,6 +223,10 @@ public:
     void removeNodeWithoutCommand(Node* node);
     void closeWithoutCommand();
     void openAfterWithoutCommand(Node* node);
+    // Closes the list again as the ring it was, starting at the node: also a
+    // ring that deletions left with a single node, which closing a chain
+    // would not make (the undo of an opening).
+    void restoreRingWithoutCommand(Node* first);
     // Makes the node the first (and last) of the ring; nothing for an open
     // list, a null node or a node of another list.
     void restartRingAtWithoutCommand(Node* node);

@@ -6,6 +6,7 @@
 #include "Architecture/Storey.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <vector>
 
 namespace arch
@@ -14,6 +15,9 @@ namespace
 {
 // A segment whose ends come closer than this has collapsed.
 constexpr float COLLAPSED_SEGMENT_LENGTH = 0.01f;
+// How far an object may reach past the ends of its segment before it is
+// brought back.
+constexpr float OVERHANG_TOLERANCE = 0.001f;
 
 bool acceptEveryRecord(const ObjectConstraint&)
 {
@@ -86,6 +90,67 @@ void NodeList::onNodeMoved(Node* node, const math::Vector2<float>& position)
             // Its records in use leave the segment too.
             if (std::find(start->objects().begin(), start->objects().end(), object) != start->objects().end())
                 object->reattachIgnoring(start);
+        }
+    }
+}
+
+void NodeList::keepObjectsOnSegmentsOf(Node* node)
+{
+    Node* prev = node->prevNode();
+    for (Node* start : {prev != node ? prev : nullptr, node})
+    {
+        Node* end = start ? start->nextNode() : nullptr;
+        if (!end || end == start)
+            continue;
+        const math::Vector2<float> a = start->position();
+        const float length = a.distance(end->position());
+        if (length < COLLAPSED_SEGMENT_LENGTH)
+            continue;
+        const math::Vector2<float> along = (end->position() - a) * (1.0f / length);
+        // A copy: each change below edits the node's list.
+        for (Object* object : std::vector<Object*>(start->objects()))
+        {
+            const EConstraintType type = object->constraintType();
+            const ObjectConstraint2* primary = object->getPrimaryConstraint2();
+            if (!mStorey->contains(object) || !primary || primary->element != start ||
+                (type != ConstraintTypeWall && type != ConstraintTypeWallAttached))
+                continue;
+            // Where its record on the segment puts it, and its extent along
+            // the segment there, from the corners of its box.
+            const math::AABB3& box = object->localBox();
+            const math::Transform3 own = primary->computeWorldTransform(box);
+            float low = FLT_MAX;
+            float high = -FLT_MAX;
+            for (int corner = 0; corner < 8; ++corner)
+            {
+                const math::Vector3<float> local((corner & 1) ? box.maximum.x : box.minimum.x,
+                                                 (corner & 2) ? box.maximum.y : box.minimum.y,
+                                                 (corner & 4) ? box.maximum.z : box.minimum.z);
+                const float at = (own.transformPoint(local).xy() - a).dot(along);
+                low = std::min(low, at);
+                high = std::max(high, at);
+            }
+            // Its other records, on walls that did not move with this one,
+            // may hold it elsewhere now: the segment keeps it alone then.
+            const std::vector<ObjectConstraint2>& records = object->constraints2();
+            const bool agreed = std::all_of(records.begin() + 1, records.end(), [&](const ObjectConstraint2& other) {
+                return other.computeWorldTransform(box).position.distance(own.position) <= OVERHANG_TOLERANCE;
+            });
+            const bool within = low >= -OVERHANG_TOLERANCE && high <= length + OVERHANG_TOLERANCE;
+            if (within && agreed)
+                continue;
+            if (high - low > length + OVERHANG_TOLERANCE)
+            {
+                mStorey->destroyObject(object);
+                continue;
+            }
+            const float shift = within ? 0.0f : low < 0.0f ? -low : length - high;
+            math::Transform3 moved = own;
+            moved.position.x += along.x * shift;
+            moved.position.y += along.y * shift;
+            ObjectConstraint2 kept = *primary;
+            kept.setWorldTransform(box, moved);
+            object->setConstraints2(std::vector<ObjectConstraint2>{kept});
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Architecture/Architecture.h"
 #include "Architecture/ENodeAnchor.h"
+#include "Architecture/FiniteNumbersRepair.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/ObjectTransformMessage.h"
@@ -17,6 +18,7 @@
 #include "Utilities/StringUtils.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -118,8 +120,12 @@ void Object::save(proto::arch::Object& message) const
     mTransform.cachedValue().toMessage(*message.mutable_transform());
     message.set_constraint_type_deprecated(static_cast<uint32_t>(mConstraintType));
     message.set_type_name(mTypeName);
+    assert(FiniteNumbersRepair::usableTransform(mTransform.cachedValue()) &&
+           "an object's transform lies outside the model's range");
     for (const ObjectConstraint2& record : mConstraints2.value())
     {
+        assert(FiniteNumbersRepair::usableTransform(record.transform) &&
+               "an object's record lies outside the model's range");
         proto::arch::ObjectConstraint2& entry = *message.add_constraints2();
         (record.element ? record.element->getId() : Id::INVALID).save(*entry.mutable_element_id());
         entry.set_surface_id(record.surfaceId);

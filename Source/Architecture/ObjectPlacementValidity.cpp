@@ -1,6 +1,7 @@
 #include "Architecture/Object.h"
 
 #include "Architecture/ConstraintSurface.h"
+#include "Architecture/FiniteNumbersRepair.h"
 #include "Architecture/SiteBounds.h"
 #include "Architecture/Storey.h"
 #include "Math/AABB2.h"
@@ -193,6 +194,16 @@ void Object::computeConstraints2ForTransform(math::Transform3& result, const mat
     // would be held by nothing and could never be placed there. The surface
     // it was placed on holds it when that surface faces up, the object does
     // not reach below it and its owner is not one of those to leave.
+    // A placement that found no usable place (numbers beyond the model's
+    // range or not numbers at all) stands for no solution: the object stays
+    // where it was proposed, held by nothing.
+    if (!FiniteNumbersRepair::usableTransform(result))
+    {
+        result = proposed;
+        contacts.clear();
+        return;
+    }
+
     const bool preferredLeft = preferred.element && std::find(ignored.begin(), ignored.end(),
                                                               preferred.element) != ignored.end();
     if (contacts.empty() && !preferredLeft && standsOn(preferred, getWorldBottom(result)))
@@ -205,7 +216,10 @@ void Object::computeConstraints2ForTransform(math::Transform3& result, const mat
             continue;
         ObjectConstraint2 record(contact.element, contact.id, math::Transform3());
         record.setWorldTransform(mLocalBox, result);
-        records.push_back(std::move(record));
+        // A surface that cannot express the place (a degenerate frame) holds
+        // nothing.
+        if (FiniteNumbersRepair::usableTransform(record.transform))
+            records.push_back(std::move(record));
     }
 }
 } // namespace arch

@@ -65,6 +65,10 @@ void Object::reattach(const ConstraintSurface& surface, const std::vector<Elemen
     std::vector<ObjectConstraint2> records;
     computeConstraints2ForTransform(placed, current, current, surface, skipped, REATTACH_SEARCH_DISTANCE, false, false,
                                     true, false, current.position, false, true, false, contacts, records);
+    // Nothing found that near: the object keeps what still holds it and
+    // stays where it is.
+    if (records.empty())
+        return;
     // The world transform is not written: the binding rebuilds it from the
     // new records.
     if (withCommand)

@@ -31,10 +31,10 @@ void OpenAfterNodeListCommand::undo()
     if (mChanged)
         if (NodeList* nodeList = findNodeList("undo"))
         {
-            nodeList->closeWithoutCommand();
-            // Closing links the chain's ends; without this the ring would
-            // start after the node it was opened at, and save differently.
-            nodeList->restartRingAtWithoutCommand(findNode(mFirstNodeId, "undo"));
+            // The ring as it was, starting where it started (closing the
+            // chain would start it after the node it was opened at, and
+            // would leave a ring of one node open).
+            nodeList->restoreRingWithoutCommand(findNode(mFirstNodeId, "undo"));
         }
     mChanged = false;
     utilities::UndoCommandGroup::undo();

@@ -20,6 +20,7 @@ void RemoveNodeCommand::redo()
         return;
     const Node* previous = node->prevNode();
     mPreviousNodeId = previous ? previous->getId() : Id::INVALID;
+    mWasFirstOfRing = nodeList->closed() && nodeList->firstNode() == node;
     nodeList->removeNodeWithoutCommand(node);
 }
 
@@ -29,7 +30,12 @@ void RemoveNodeCommand::undo()
     Node* node = findNode(mNodeId, "undo");
     Node* previous = findNode(mPreviousNodeId, "undo");
     if (nodeList && node && (previous || mPreviousNodeId == Id::INVALID))
+    {
         nodeList->addNodeAfterWithoutCommand(node, previous);
+        // A ring walks from the same node as before the removal.
+        if (mWasFirstOfRing)
+            nodeList->restartRingAtWithoutCommand(node);
+    }
     utilities::UndoCommandGroup::undo();
 }
 } // namespace arch

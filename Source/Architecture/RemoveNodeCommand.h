@@ -5,7 +5,8 @@
 namespace arch
 {
 // Unlinks a node from a list on redo, remembering the node before it at
-// that moment, and links it back after that node on undo.
+// that moment, and links it back after that node on undo (first again when
+// it was the first node of a ring).
 class RemoveNodeCommand : public NodeListCommand
 {
 public:
@@ -17,5 +18,6 @@ public:
 private:
     Id mNodeId;
     Id mPreviousNodeId;
+    bool mWasFirstOfRing = false;
 };
 } // namespace arch

@@ -551,6 +551,22 @@ void Storey::destroyNode(Node* node)
     if (!node || !canRecord("destroyNode"))
         return;
     ControlPoint* point = node->controlPoint();
+    // The segment ending at the node goes with it (its start then runs on to
+    // the next node, or ends the list): what stands on it waits with the
+    // node's own objects. A segment of no length, merged away, carries
+    // nothing of its own, and one that runs straight on through the node
+    // still holds what stands on it.
+    Node* before = node->prevNode();
+    Node* after = node->nextNode();
+    bool straight = false;
+    if (before && after && before != node && after != node)
+    {
+        const math::Vector2<float> in = (node->position() - before->position()).normalized(math::LENGTH_THRESHOLD);
+        const math::Vector2<float> out = (after->position() - node->position()).normalized(math::LENGTH_THRESHOLD);
+        straight = in.dot(out) >= 1.0f - 0.001f;
+    }
+    if (before && before != node && before->controlPoint() != point && !straight)
+        detachObjectsFrom(before);
     if (NodeList* list = node->nodeList())
         list->removeNode(node);
     if (point)
@@ -780,6 +796,14 @@ void Storey::destroyNodeListWithoutCommand(NodeList* nodeList)
 
 Room* Storey::createRoom(RoomSnapshot& snapshot)
 {
+    // A room needs a floor: a closed contour enclosing no area makes none.
+    const NodeList* contour = nodeList(snapshot.contourId);
+    if (contour && contour->closed() && contour->unorderedPolygon().empty())
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "createRoom: the contour %u encloses no area; no room made",
+                       snapshot.contourId.value());
+        return nullptr;
+    }
     return createByCommand<CreateRoomCommand>(*mArchitecture, this, snapshot, &Storey::room);
 }
 

@@ -295,8 +295,12 @@ public:
     // until none is left. Without an open group nothing happens (ERROR).
     void destroyDetachedObjects();
     // Undoable: re-attaches each recorded object from its surface, then
-    // forgets them all.
+    // forgets them all; a door or window that no wall holds then goes.
     void reattachDetachedObjects();
+    // Undoable: the objects standing on the element are attached again
+    // where they stand, without it, at once; a door or window that no wall
+    // holds then goes.
+    void rehangObjectsOff(Element* element);
 
     // Drops from every object's legacy record (main and secondary) a wall
     // segment that no longer exists as such: its start node without a list,
@@ -593,6 +597,8 @@ public:
     void dumpWalls();
 
 private:
+    // Destroys a door or window whose first record names no node.
+    void destroyIfOffTheWalls(Object* object);
     // Node-list and node entries of dumpGeoGebra, for the lists and nodes
     // whose list altitude the test accepts.
     template <typename AltitudeTest>

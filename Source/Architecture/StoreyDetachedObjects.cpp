@@ -50,7 +50,32 @@ void Storey::reattachDetachedObjects()
     const std::vector<DetachedObject> records = std::move(mDetachedObjects);
     mDetachedObjects.clear();
     for (const DetachedObject& record : records)
+    {
+        if (!contains(record.object))
+            continue;
         record.object->reattachToSurface(record.surface, std::vector<Element*>());
+        destroyIfOffTheWalls(record.object);
+    }
+}
+
+void Storey::rehangObjectsOff(Element* element)
+{
+    // A copy: each re-attachment takes the object off the element.
+    const std::vector<Object*> attached = element->objects();
+    for (Object* object : attached)
+    {
+        object->reattachIgnoring(element);
+        destroyIfOffTheWalls(object);
+    }
+}
+
+void Storey::destroyIfOffTheWalls(Object* object)
+{
+    // A door or window that no wall holds any more goes, as it goes with a
+    // wall that is destroyed.
+    const ObjectConstraint2* primary = object->getPrimaryConstraint2();
+    if (object->constraintType() == ConstraintTypeWall && !(primary && primary->element && primary->element->asNode()))
+        destroyObject(object);
 }
 
 void Storey::releaseCarriedObjects(Object& carrier)

@@ -438,8 +438,10 @@ math::Vector2<float> MergeSolver::snapControlPoints(const std::vector<arch::Cont
     {
         const math::Vector3<float>& position = record.controlPoint->position();
         const V2 offset = independent ? V2(record.snap.offsetX, record.snap.offsetY) : common;
-        record.controlPoint->setPosition(V2(position.x, position.y) + offset);
+        record.controlPoint->moveTo(V2(position.x, position.y) + offset);
     }
+    for (const Record& record : records)
+        record.controlPoint->keepObjectsOnWalls();
     return common;
 }
 
@@ -459,8 +461,11 @@ void MergeSolver::translateMovedControlPoints(const math::Vector2<float>& offset
         if (arch::ControlPoint* controlPoint = controlPointOf(id))
         {
             const math::Vector3<float>& position = controlPoint->position();
-            controlPoint->setPosition(V2(position.x, position.y) + offset);
+            controlPoint->moveTo(V2(position.x, position.y) + offset);
         }
+    for (arch::Id id : mControlPointIds)
+        if (arch::ControlPoint* controlPoint = controlPointOf(id))
+            controlPoint->keepObjectsOnWalls();
 }
 
 bool MergeSolver::endMove(bool mergeSnap)

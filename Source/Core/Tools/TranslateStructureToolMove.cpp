@@ -151,7 +151,7 @@ bool TranslateStructureTool::move(const math::Vector3<float>& /*point*/, const m
 
     const V3 t = candidateTranslation(position, whole, start);
     for (size_t i = 0; i < start.controlPoints.size(); ++i)
-        start.controlPoints[i]->setPosition(start.positions[i] + V2(t.x, t.y));
+        start.controlPoints[i]->moveTo(start.positions[i] + V2(t.x, t.y));
     if (whole)
         for (arch::NodeList* list : movedNodeLists())
             list->setAltitude(list->altitude() + t.z);
@@ -170,11 +170,14 @@ bool TranslateStructureTool::move(const math::Vector3<float>& /*point*/, const m
         const V2 correction = resolveCollisions(geometry, d, notMoved);
         for (arch::Id id : mControlPointIds)
             if (arch::ControlPoint* controlPoint = current->controlPoint(id))
-                controlPoint->setPosition(V2(controlPoint->position().x, controlPoint->position().y) + correction);
+                controlPoint->moveTo(V2(controlPoint->position().x, controlPoint->position().y) + correction);
         mTranslation = V3(target.x + correction.x, target.y + correction.y, t.z);
     }
 
     keepOpeningsOnStretchedWalls(start);
+    for (arch::Id id : mControlPointIds)
+        if (arch::ControlPoint* controlPoint = current->controlPoint(id))
+            controlPoint->keepObjectsOnWalls();
     keepRoomFurniture(start);
     mMergeSolver->endMove(true);
     mMergeSolver->updateValidity();

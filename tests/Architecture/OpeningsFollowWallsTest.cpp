@@ -1,0 +1,320 @@
+#include "ModelSession.h"
+#include "OpeningChecks.h"
+
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/ObjectConstraint2.h"
+#include "Architecture/Storey.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using arch_test::ModelSession;
+using math::Vector2;
+
+namespace
+{
+using V2 = Vector2<float>;
+
+// One project edited through the model's undoable operations, each edit in
+// a group of its own, checked after every edit: every door and window on a
+// wall, and the saved project saving the same bytes once reopened.
+class OpeningsFollowWalls : public testing::Test
+{
+public:
+    OpeningsFollowWalls() { restart(); }
+
+    // A new, empty project.
+    void restart()
+    {
+        mSession = std::make_unique<ModelSession>();
+        mSession->create();
+    }
+    ModelSession& session() { return *mSession; }
+    arch::Storey& storey() { return mSession->storey(); }
+
+    void wall(V2 a, V2 b)
+    {
+        session().inGroup([&]() { arch_test::drawWall(storey(), a, b); });
+    }
+    // A new node at the point after the end node of its open list.
+    void extend(V2 end, V2 to)
+    {
+        arch::Node* node = nodeAt(end);
+        ASSERT_NE(nullptr, node);
+        arch::NodeList* list = node->nodeList();
+        const bool front = node == list->firstNode() && node != list->lastNode();
+        session().inGroup([&]() { list->addNodeAfter(arch_test::drawNode(storey(), to), front ? nullptr : node); });
+    }
+    // The opening at the place, hung onto the walls within 0.6 of it.
+    arch::Object* hang(const std::string& type, V2 at, float altitude)
+    {
+        const math::Transform3 place(math::Vector3<float>(at.x, at.y, altitude), math::Quaternion::IDENTITY,
+                                     math::Vector3<float>(1, 1, 1));
+        arch::Object* hung = nullptr;
+        session().inGroup([&]() { hung = arch_test::placeObject(storey(), type, place, 0.6f); });
+        return hung;
+    }
+    void move(V2 from, V2 to)
+    {
+        arch::ControlPoint* point = controlPointAt(from);
+        ASSERT_NE(nullptr, point);
+        session().inGroup([&]() { point->setPosition(to); });
+    }
+    // The node goes as the deleting tools take it: what it cut off is
+    // attached again where it stands.
+    void deleteNode(V2 at)
+    {
+        arch::Node* node = nodeAt(at);
+        ASSERT_NE(nullptr, node);
+        session().inGroup([&]() {
+            storey().destroyNode(node);
+            storey().reattachDetachedObjects();
+        });
+    }
+    // The segment from the node goes, as the deleting tools take it.
+    void deleteSegmentFrom(V2 at)
+    {
+        arch::Node* node = nodeAt(at);
+        ASSERT_NE(nullptr, node);
+        session().inGroup([&]() {
+            storey().destroyNodes({node});
+            storey().reattachDetachedObjects();
+        });
+    }
+
+    arch::ControlPoint* controlPointAt(V2 p)
+    {
+        for (const auto& entry : storey().controlPoints())
+            if (entry.second->position().xy() == p)
+                return entry.second;
+        return nullptr;
+    }
+    arch::Node* nodeAt(V2 p)
+    {
+        for (arch::Node* node : storey().nodes())
+            if (node->position() == p)
+                return node;
+        return nullptr;
+    }
+    std::vector<arch::Object*> openings()
+    {
+        std::vector<arch::Object*> out;
+        for (arch::Object* object : storey().objects())
+            if (object->constraintType() == arch::ConstraintTypeWall)
+                out.push_back(object);
+        return out;
+    }
+
+    // Every opening on a wall, save-load-save equal.
+    void check(const std::string& where)
+    {
+        EXPECT_EQ("", arch_test::openingFaults(storey())) << where;
+        EXPECT_EQ("", arch_test::reloadFault(session().save())) << where;
+    }
+
+    std::unique_ptr<ModelSession> mSession;
+};
+
+// A free wall (0,0)-(6,0), 0.2 thick and 2.5 high, with an opening at
+// (3,0), then one end moved: the opening stays within what is left of the
+// wall, slid along it only as far as needed, on the same side and at the
+// same height, or goes when the wall is too short for it. One undo brings
+// it back where it stood.
+TEST_F(OpeningsFollowWalls, ShortenedWallKeepsItsOpening)
+{
+    struct Case
+    {
+        const char* type;
+        V2 from;
+        V2 to;
+        bool kept;
+        float expectedX;
+    };
+    const Case cases[] = {
+        // The window is 1 m wide: the metre left holds it exactly.
+        {"window", {0, 0}, {5, 0}, true, 5.5f},
+        {"window", {0, 0}, {4, 0}, true, 5.5f},
+        {"window", {0, 0}, {1, 0}, true, 4.0f},
+        {"window", {6, 0}, {2, 0}, true, 1.5f},
+        {"window", {6, 0}, {4, 0}, true, 3.0f},
+        {"window", {0, 0}, {5.5f, 0}, false, 0.0f},
+        // The door is 0.9 m wide: it slides only as far as the wall's end.
+        {"door", {0, 0}, {5, 0}, true, 5.55f},
+        {"door", {6, 0}, {0.8f, 0}, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = std::string(c.type) + " with (" + std::to_string(c.from.x) + ",0) moved to (" +
+                                 std::to_string(c.to.x) + ",0)";
+        restart();
+        wall({0, 0}, {6, 0});
+        const float altitude = std::string(c.type) == "door" ? 0.0f : 1.0f;
+        arch::Object* opening = hang(c.type, {3, 0}, altitude);
+        ASSERT_NE(nullptr, opening) << what;
+        ASSERT_FALSE(opening->constraints2().empty()) << what;
+        const arch::Id id = opening->getId();
+        const std::string side = opening->constraints2().front().surfaceId;
+        const math::Vector3<float> before = opening->transform().position;
+        const std::string saved = session().save();
+
+        move(c.from, c.to);
+        check(what);
+        arch::Object* after = storey().object(id);
+        ASSERT_EQ(c.kept, after != nullptr) << what;
+        if (after)
+        {
+            EXPECT_NEAR(c.expectedX, after->transform().position.x, 1e-3f) << what;
+            EXPECT_NEAR(before.y, after->transform().position.y, 1e-3f) << what;
+            EXPECT_NEAR(altitude, after->transform().position.z, 1e-3f) << what;
+            ASSERT_FALSE(after->constraints2().empty()) << what;
+            EXPECT_EQ(side, after->constraints2().front().surfaceId) << what;
+        }
+        session().undo();
+        EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(saved),
+                                         arch_test::canonicalBytes(session().save()), 1e-4))
+            << what << ": undone";
+    }
+}
+
+// Edits that take a segment away from under an opening: it moves onto the
+// wall that holds it now, or goes; checked after every step.
+TEST_F(OpeningsFollowWalls, RemovedSegmentLeavesNoRecordBehind)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::function<void(OpeningsFollowWalls&)>> steps;
+        size_t openingsLeft;
+    };
+    using T = OpeningsFollowWalls;
+    const auto window = [](V2 at) { return [at](T& t) { ASSERT_NE(nullptr, t.hang("window", at, 1.0f)); }; };
+    const Case cases[] = {
+        // The window at (2.5,2) rests on the segment (1,0)-(2,2) and on the
+        // third wall; the segment goes with its last node.
+        {"window on two walls, last node deleted",
+         {[](T& t) { t.wall({4, 4}, {1, 2}); }, [](T& t) { t.wall({4, 4}, {1, 0}); },
+          [](T& t) { t.wall({2, 3}, {4, 1}); }, [](T& t) { t.extend({1, 0}, {2, 2}); }, window({2.5f, 2}),
+          [](T& t) { t.extend({1, 2}, {6, 0}); }, [](T& t) { t.deleteNode({2, 2}); }},
+         1},
+        // The segment alone holds the window: it goes with it.
+        {"window on one wall, last node deleted",
+         {[](T& t) { t.wall({0, 3}, {0, 0}); }, [](T& t) { t.extend({0, 0}, {3, 0}); }, window({1.5f, 0}),
+          [](T& t) { t.deleteNode({3, 0}); }},
+         0},
+        // A node in the middle of a chain: the segment from the node before
+        // it now runs elsewhere.
+        {"window before a deleted middle node",
+         {[](T& t) { t.wall({0, 0}, {3, 0}); }, [](T& t) { t.extend({3, 0}, {3, 3}); }, window({1.5f, 0}),
+          [](T& t) { t.deleteNode({3, 0}); }},
+         0},
+        // The chain is split: the segment from (3,0) goes, the ones on both
+        // sides of it keep their windows.
+        {"split chain",
+         {[](T& t) { t.wall({0, 0}, {3, 0}); }, [](T& t) { t.extend({3, 0}, {6, 0}); },
+          [](T& t) { t.extend({6, 0}, {9, 0}); }, window({1.5f, 0}), window({4.5f, 0}), window({7.5f, 0}),
+          [](T& t) { t.deleteSegmentFrom({3, 0}); }},
+         2},
+    };
+    for (const Case& c : cases)
+    {
+        restart();
+        const std::string before = session().save();
+        for (size_t i = 0; i < c.steps.size(); ++i)
+        {
+            c.steps[i](*this);
+            if (HasFatalFailure())
+                return;
+            check(std::string(c.what) + ", step " + std::to_string(i + 1));
+        }
+        EXPECT_EQ(c.openingsLeft, openings().size()) << c.what;
+        while (session().history.canUndo())
+            session().undo();
+        EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(before),
+                                         arch_test::canonicalBytes(session().save()), 1e-4))
+            << c.what << ": undone";
+    }
+}
+// A control point dissolves only where the walls run straight through it,
+// and a ring keeps at least three nodes; one undo restores the project.
+TEST_F(OpeningsFollowWalls, OnlyAPassThroughDissolves)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<V2> points;
+        bool closed;
+        V2 dissolved;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"straight chain", {{0, 0}, {1, 0}, {4, 0}}, false, {1, 0}, true},
+        {"chain doubling back", {{0, 0}, {3, 0}, {1, 0}}, false, {3, 0}, false},
+        {"chain turning", {{0, 0}, {3, 0}, {3, 2}}, false, {3, 0}, false},
+        {"ring of four through a straight corner", {{0, 0}, {2, 0}, {4, 0}, {2, 3}}, true, {2, 0}, true},
+        {"ring of three", {{0, 0}, {2, 0}, {4, 0}}, true, {2, 0}, false},
+    };
+    for (const Case& c : cases)
+    {
+        restart();
+        session().inGroup([&]() {
+            arch::NodeList* list = storey().createNodeList();
+            for (V2 p : c.points)
+                list->appendNode(arch_test::drawNode(storey(), p));
+            if (c.closed)
+                list->close();
+            std::vector<arch::Node*> nodes;
+            list->nodes(nodes);
+            for (arch::Node* node : nodes)
+                node->setFlags(util::Flags<arch::ENodeFlag>());
+        });
+        const std::string before = session().save();
+        arch::ControlPoint* point = controlPointAt(c.dissolved);
+        ASSERT_NE(nullptr, point) << c.what;
+        bool dissolved = false;
+        session().inGroup([&]() { dissolved = point->dissolve(nullptr); });
+        EXPECT_EQ(c.expected, dissolved) << c.what;
+        ASSERT_EQ(1u, storey().nodeLists().size()) << c.what;
+        const arch::NodeList* list = storey().nodeLists().front();
+        EXPECT_EQ(c.points.size() - (c.expected ? 1u : 0u), list->nodeCount()) << c.what;
+        EXPECT_EQ(c.closed, list->closed()) << c.what;
+        check(c.what);
+        session().undo();
+        EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(before),
+                                         arch_test::canonicalBytes(session().save()), 1e-4))
+            << c.what << ": undone";
+    }
+}
+
+// A ring (5,2), (4,4), (0,2) with a node inserted at (2,3); any one node
+// deleted, then the deletion undone: the project saves what it saved
+// before, the ring walking from the same node.
+TEST_F(OpeningsFollowWalls, UndoneNodeDeletionKeepsTheRingOrder)
+{
+    for (V2 deleted : {V2(5, 2), V2(4, 4), V2(2, 3), V2(0, 2)})
+    {
+        const std::string what = "node at (" + std::to_string(deleted.x) + "," + std::to_string(deleted.y) + ")";
+        restart();
+        wall({5, 2}, {4, 4});
+        extend({4, 4}, {0, 2});
+        session().inGroup([&]() { storey().nodeLists().front()->close(); });
+        arch::Node* after = nodeAt({4, 4});
+        ASSERT_NE(nullptr, after);
+        session().inGroup([&]() { after->nodeList()->addNodeAfter(arch_test::drawNode(storey(), {2, 3}), after); });
+        const std::string before = session().save();
+        deleteNode(deleted);
+        check(what);
+        session().undo();
+        // Entries in id order: undo brings the node back at the end of the
+        // storey's list; the ring's own order must be the one saved.
+        EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(before), arch_test::canonicalBytes(session().save())))
+            << what;
+    }
+}
+} // namespace
