@@ -49,6 +49,7 @@
 #include "GUI_QML/ToolStateEnumWrapper.h"
 #include "GUI_QML/Translator.h"
 #include "GUI_QML/WindowDecoration.h"
+#include "GUI_QML/WindowDestroyWatch.h"
 #include "Platform/CrashHandler.h"
 #include "Platform/DesktopSession.h"
 #include "Platform/GPUDriverCheck.h"
@@ -149,6 +150,9 @@ ApplicationWrapper::~ApplicationWrapper()
     core::DayTimeManager::setSpeedChangedCallback(nullptr);
     FileDialogWrapper::setPicker(nullptr);
     stopWatchingTerminationSignals();
+    if (mWindowDestroyWatch && mSingleApplication)
+        mSingleApplication->removeNativeEventFilter(mWindowDestroyWatch.get());
+    mWindowDestroyWatch.reset();
     // The QML items leave the listeners and the scenes while the application
     // they use still exists; the engine is then torn down with the window's
     // GL context current, so that its GL objects go with the right context.
@@ -334,6 +338,8 @@ bool ApplicationWrapper::init()
         return false;
     }
     placeWindow();
+    mWindowDestroyWatch = std::make_unique<WindowDestroyWatch>(mView->winId(), [this] { endRunWithoutWindow(); });
+    mSingleApplication->installNativeEventFilter(mWindowDestroyWatch.get());
     if (mApplication->isHuaweiDisclaimerValidated())
         platform->initAdManager();
     return true;
@@ -413,6 +419,23 @@ void ApplicationWrapper::killApp()
         mApplication->killApp();
     else
         QCoreApplication::quit();
+}
+
+void ApplicationWrapper::endRunWithoutWindow()
+{
+    if (mApplication)
+    {
+        // No frame comes any more to save the last change.
+        if (mApplication->isProjectModified())
+            mApplication->saveCurrentProject();
+        if (!mApplication->mayDiscardUnsavedWork())
+        {
+            utilities::log(eLogLevelWarning, __FILE__, __LINE__,
+                           "Unsaved work kept: the run goes on without a window until it is ended");
+            return;
+        }
+    }
+    killApp();
 }
 
 void ApplicationWrapper::update(float dt)

@@ -51,6 +51,7 @@ class SettingsWrapper;
 class SkinManagerWrapper;
 class TextureImportWrapper;
 class Translator;
+class WindowDestroyWatch;
 
 // The object that starts the native side of the program: it creates the Qt
 // application (one instance per user), the platform services, the core
@@ -647,6 +648,9 @@ private:
     // creating the wrappers published then.
     void publishContextProperties(ContextStage stage);
     void placeWindow();
+    // The window destroyed from outside: the open project is saved, then
+    // the run ends, unless the user keeps edits that could not be saved.
+    void endRunWithoutWindow();
     void watchTerminationSignals();
     void stopWatchingTerminationSignals();
     // Reads the computed properties in their order; a changed one signals.
@@ -721,6 +725,7 @@ private:
     // Made by the engine set-up; the print preview reads it until the engine goes.
     std::unique_ptr<PrintableObjExporterWrapper> mPrintableObjExporterWrapper;
     QSocketNotifier* mSignalNotifier = nullptr;
+    std::unique_ptr<WindowDestroyWatch> mWindowDestroyWatch;
 
     std::vector<ApplicationWrapperListener*> mListeners;
 

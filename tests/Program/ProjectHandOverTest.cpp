@@ -1,9 +1,13 @@
 // A project archive opened while the program runs: the later start hands
 // its path over and ends, the running program imports the archive into its
 // projects folder and opens it. Any other argument only raises the window.
+// A program whose window is destroyed from outside ends, so that a later
+// start has a window of its own.
+#include "DecodedScene.h"
 #include "FixtureProject.h"
 #include "ProgramHarness.h"
 #include "TestData.h"
+#include "UiLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +30,18 @@ std::set<std::string> archivesIn(const std::string& folder)
         if (entry.path().extension() == ".cblk")
             names.insert(fs::relative(entry.path(), folder).string());
     return names;
+}
+
+// The walls' node lists of the saved scene, over every storey.
+int savedNodeLists(const std::string& home)
+{
+    const proto::core::SceneManager scene = testsupport::decodedScene(home);
+    const proto::core::ArchitectureSiteManager& sites = scene.architecture_site_manager();
+    int lists = 0;
+    if (sites.architecture_sites_size() > 0)
+        for (const proto::arch::Storey& storey : sites.architecture_sites(0).architecture().storeys())
+            lists += storey.node_lists_size();
+    return lists;
 }
 } // namespace
 
@@ -98,4 +114,51 @@ TEST(ProjectHandOver, ALaterStartsArchiveIsImportedAndOpened)
 
     program->signal(SIGTERM);
     EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+}
+
+// The window destroyed by another client, without a close request: the
+// program ends with 0, the wall drawn before kept; the next start then
+// shows its own window instead of handing over.
+TEST(ProjectHandOver, AWindowDestroyedFromOutsideEndsTheRun)
+{
+    using testsupport::lastLines;
+    namespace ui = testsupport::uilayout;
+    testsupport::ProgramHarness harness;
+    std::string reason;
+    const bool display = harness.startDisplay(reason);
+    HD_REQUIRE_PROGRAM_DISPLAY(display, reason);
+    const bool tools = harness.hasDrivingTools(reason);
+    HD_REQUIRE_PROGRAM_DISPLAY(tools, reason);
+    ASSERT_FALSE(testsupport::writeFixtureProject(harness.home(), "Fixture house").empty());
+    ASSERT_EQ(savedNodeLists(harness.home()), 1);
+
+    std::unique_ptr<testsupport::ChildProcess> program =
+        harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+    ASSERT_TRUE(program->waitForOutput("View ready: plan", 120s)) << lastLines(program->output());
+    const std::string window = harness.waitForWindow("Casabloc", 60s);
+    ASSERT_FALSE(window.empty()) << lastLines(program->output());
+    std::string failure;
+    ASSERT_TRUE(harness.drawWalls(*program, window, {{350, 300}, {650, 300}},
+                                  {"mousemove", "--window", window, std::to_string(ui::kWallTool.x),
+                                   std::to_string(ui::kWallTool.y), "click", "1"},
+                                  failure))
+        << failure << "\n"
+        << lastLines(program->output());
+
+    // The wall is saved as it is drawn.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return savedNodeLists(harness.home()) == 2; }, 60s));
+    // xdotool destroys the window and leaves its client running.
+    std::string said;
+    ASSERT_EQ(harness.runTool({"xdotool", "windowclose", window}, said), 0) << said;
+    EXPECT_EQ(program->waitForExit(120s), 0) << lastLines(program->output());
+    EXPECT_EQ(program->countInOutput("The window was destroyed without a close request"), 1)
+        << lastLines(program->output());
+    EXPECT_EQ(savedNodeLists(harness.home()), 2);
+
+    std::unique_ptr<testsupport::ChildProcess> next =
+        harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+    EXPECT_TRUE(next->waitForOutput("View ready: plan", 120s)) << lastLines(next->output());
+    EXPECT_FALSE(harness.waitForWindow("Casabloc", 60s).empty()) << lastLines(next->output());
+    next->signal(SIGTERM);
+    EXPECT_EQ(next->waitForExit(30s), 0) << lastLines(next->output());
 }

@@ -179,8 +179,9 @@ public:
     // empty registry: creates the folder when missing, copies the sample
     // projects when the settings file did not load, converts the older
     // folder layout, shortens over-long archive names, then registers every
-    // archive whose metadata reads (folders without notification; a uuid met
-    // a second time is replaced by a fresh one). No project is current
+    // archive (folders without notification; one whose metadata does not
+    // read marked damaged; a uuid met a second time is replaced by a fresh
+    // one). No project is current
     // afterwards.
     void loadProjects();
     bool areProjectsLoaded() const { return mProjectsLoaded; }
@@ -332,7 +333,9 @@ private:
     void moveRegistration(Project* project, const std::string& oldPath, const std::string& newPath);
     void shortenLongArchiveNames(const std::string& root);
     // Reads the archive's metadata into a new record and registers it
-    // (addProject); null, with an ERROR line, when the metadata does not read.
+    // (addProject). An archive whose metadata does not read is registered
+    // all the same, under its file's name and marked damaged, with an ERROR
+    // line.
     Project* registerArchive(const std::string& path);
     void notifyCloudConflictsChanged();
     // The older-format branch of importCompressedProject under the valid,

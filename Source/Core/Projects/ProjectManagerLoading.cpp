@@ -88,15 +88,20 @@ void ProjectManager::loadProjects()
 Project* ProjectManager::registerArchive(const std::string& path)
 {
     Project* project = new Project;
-    if (project->loadMetaData(path))
+    if (!project->loadMetaData(path))
     {
-        addProject(path, project);
-        return project;
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Failed to load project : \"%s\".",
+                       utilities::fileName(path).c_str());
+        // Listed all the same, under its file's name and marked damaged: a
+        // file the user cannot see in the list is one they cannot delete.
+        // The record stays as made (a metadata message that does not parse
+        // fills nothing), dated back to nothing rather than to this start.
+        project->setName(utilities::fileNameWithoutExtension(path));
+        project->setLastModificationDate(0);
+        project->setDamaged(true);
     }
-    delete project;
-    utilities::log(eLogLevelError, __FILE__, __LINE__, "Failed to load project : \"%s\".",
-                   utilities::fileName(path).c_str());
-    return nullptr;
+    addProject(path, project);
+    return project;
 }
 
 void ProjectManager::shortenLongArchiveNames(const std::string& root)

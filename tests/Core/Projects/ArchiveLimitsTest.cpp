@@ -114,19 +114,45 @@ TEST(ArchiveLimits, AGigabyteOfZerosOpensWithinAFewMegabytes)
     }
 }
 
-// The projects-folder scan passes over an archive whose metadata is refused
-// and lists the others.
-TEST(ArchiveLimits, TheScanGoesOnPastARefusedArchive)
+// The projects-folder scan lists an archive whose metadata is refused as a
+// damaged project under its file's name, reads no further, and goes on.
+TEST(ArchiveLimits, TheScanListsARefusedArchiveAsDamaged)
 {
     ProjectHarness harness;
     core::ProjectManager& manager = harness.manager();
     const std::string good = harness.writeArchive("Good", "uuid-good");
     const std::string large = harness.writeArchive("Large", "uuid-large");
+    const std::string zeros = harness.writeArchive("Zeros", "uuid-zeros");
     patchFile(large, Project::kMetaDataEntry, ZipField::eUncompressedSize,
               static_cast<uint32_t>(Project::kMaxMetaDataBytes + 1));
+    // A gigabyte of zeros announced as a few bytes: refused one chunk past
+    // the announced size.
+    ASSERT_TRUE(projecttest::putZeroEntry(zeros, Project::kMetaDataEntry, uint64_t(1) << 30));
+    patchFile(zeros, Project::kMetaDataEntry, ZipField::eUncompressedSize, 64);
+    const std::string largeBytes = testsupport::readText(large);
+
     const int before = refusalsLogged(harness.environment());
+    const uint64_t baseline = projecttest::peakResidentBytes();
     manager.loadProjects();
+    EXPECT_LT(projecttest::peakResidentBytes() - baseline, uint64_t(100) << 20);
     EXPECT_EQ(refusalsLogged(harness.environment()), before + 1);
-    ASSERT_EQ(manager.getProjects().size(), 1u);
-    EXPECT_NE(manager.getProjectByPath(good), nullptr);
+    ASSERT_EQ(manager.getProjects().size(), 3u);
+    const Project* listed = manager.getProjectByPath(good);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_FALSE(listed->isDamaged());
+    EXPECT_EQ(listed->getUuid(), "uuid-good");
+    for (const std::string& path : {large, zeros})
+    {
+        SCOPED_TRACE(path);
+        const Project* damaged = manager.getProjectByPath(path);
+        ASSERT_NE(damaged, nullptr);
+        EXPECT_TRUE(damaged->isDamaged());
+        EXPECT_EQ(damaged->getName(), utilities::fileNameWithoutExtension(path));
+        EXPECT_EQ(damaged->getLastModificationDate(), 0u);
+        EXPECT_EQ(harness.environment().countLogged(
+                      eLogLevelError, "Failed to load project : \"" + utilities::fileName(path) + "\"."),
+                  1);
+    }
+    // Listing it writes nothing into it.
+    EXPECT_EQ(testsupport::readText(large), largeBytes);
 }

@@ -65,8 +65,8 @@ void writeLoadableSettings(apptest::ApplicationEnvironment& environment)
 
 // Of two archives with one uuid the first in name order keeps it; the other
 // becomes a project of its own. Archives without a uuid are left alone, one
-// whose metadata does not read stays on disk unregistered, and folders join
-// the list without a notification each.
+// whose metadata does not read is listed as damaged, and folders join the
+// list without a notification each.
 TEST(ProjectListLoading, ScanRegistersArchivesAndRenewsARepeatedUuid)
 {
     ProjectHarness harness;
@@ -87,11 +87,12 @@ TEST(ProjectListLoading, ScanRegistersArchivesAndRenewsARepeatedUuid)
 
     EXPECT_TRUE(harness.manager().areProjectsLoaded());
     EXPECT_FALSE(harness.manager().hasCurrentProject());
-    const std::vector<std::string> expected = {"A.cblk", "E1.cblk", "Kitchens/B.cblk", "Kitchens/Old/E2.cblk"};
+    const std::vector<std::string> expected = {"A.cblk", "Broken.cblk", "E1.cblk", "Kitchens/B.cblk",
+                                               "Kitchens/Old/E2.cblk"};
     EXPECT_EQ(registered(harness), expected);
     EXPECT_EQ(entriesOf(listener.journal, "added:"),
-              (std::vector<std::string>{"added:A.cblk", "added:E1.cblk", "added:Kitchens/B.cblk",
-                                        "added:Kitchens/Old/E2.cblk"}));
+              (std::vector<std::string>{"added:A.cblk", "added:Broken.cblk", "added:E1.cblk",
+                                        "added:Kitchens/B.cblk", "added:Kitchens/Old/E2.cblk"}));
     EXPECT_EQ(entriesOf(listener.journal, "directoryAdded:"), std::vector<std::string>{});
     EXPECT_EQ(harness.manager().getDirectorySet(), (std::set<std::string>{"Empty", "Kitchens", "Kitchens/Old"}));
 
@@ -116,7 +117,13 @@ TEST(ProjectListLoading, ScanRegistersArchivesAndRenewsARepeatedUuid)
     for (const char* name : {"E1", "Kitchens/Old/E2"})
         EXPECT_EQ(harness.manager().getProjectByPath(harness.archivePath(name))->getUuid(), "") << name;
 
-    EXPECT_TRUE(fs::exists(harness.projectsPath() + "/Broken.cblk"));
+    EXPECT_EQ(testsupport::readText(harness.projectsPath() + "/Broken.cblk"), "no zip archive");
+    const core::Project* broken = harness.manager().getProjectByPath(harness.projectsPath() + "/Broken.cblk");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_TRUE(broken->isDamaged());
+    EXPECT_EQ(broken->getName(), "Broken");
+    for (const char* name : {"A", "Kitchens/B", "E1"})
+        EXPECT_FALSE(harness.manager().getProjectByPath(harness.archivePath(name))->isDamaged()) << name;
     EXPECT_EQ(harness.environment().countLogged(eLogLevelError, "Failed to load project : \"Broken.cblk\"."), 1);
 }
 
