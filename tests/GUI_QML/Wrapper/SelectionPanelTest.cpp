@@ -491,13 +491,16 @@ Effects effectsOf(PanelFace& face)
     Effects effects;
     const arch::Object* sofa = face.sofa();
     effects.mirrored = sofa && sofa->transform().scale.x < 0.0f;
-    // The wall along y = 0, whole or in the chunks a point added cuts it into.
+    // The wall along y = 0, whole or in the chunks a point added cuts it into,
+    // as the plan and the 3D view draw it: a chunk with a width that is
+    // visible. The slab chunks under and over a room's wall stay visible
+    // when the wall is hidden; they lose their width instead.
     for (const arch::Wall* wall : face.storey()->walls())
     {
         const arch::ControlPoint* start = wall->getControlPoint(0);
         const arch::ControlPoint* end = wall->getControlPoint(1);
         if (start && end && std::abs(start->planPosition().y) < 0.01f && std::abs(end->planPosition().y) < 0.01f)
-            effects.wallVisible = effects.wallVisible || wall->isVisible();
+            effects.wallVisible = effects.wallVisible || (wall->isVisible() && wall->getThickness() > 0.0f);
     }
     effects.ceilingVisible = face.room()->isCeilingVisible();
     effects.controlPoints = face.storey()->controlPoints().size();
