@@ -191,3 +191,54 @@ TEST(ContextualMenuSwitches, CommentColourNeedsItsEditor)
     scene.frame();
     EXPECT_EQ(note->getColor(), math::Vector4<float>(1.0f, 0.0f, 0.0f, 1.0f));
 }
+
+// A wall of a room stands in three chunks on the same control points: the
+// slab under the floor, the wall and the slab over it. Whichever of them is
+// selected, the switch hides the whole wall: the wall chunk turns invisible
+// and the slab chunks, which stay visible, lose their width. Clicked again it
+// shows the wall; each click is one undo step.
+TEST(ContextualMenuSwitches, VisibleHidesARoomWallFromAnyOfItsChunks)
+{
+    const V2 a(0.0f, 0.0f), b(5.0f, 0.0f);
+    const float altitudes[] = {-0.25f, 0.0f, 2.5f};
+    for (const float selected : altitudes)
+    {
+        SCOPED_TRACE(selected);
+        EditingScene scene;
+        core::ContextualMenuInterface& menu = scene.menu();
+        ASSERT_NE(scene.drawRoom({a, b, {5.0f, 4.0f}, {0.0f, 4.0f}}), nullptr);
+        // How many chunks along the wall the plan and the 3D view draw: the
+        // visible ones with a width.
+        const auto drawn = [&] {
+            int count = 0;
+            for (const float altitude : altitudes)
+            {
+                const arch::Wall* chunk = scene.wallAt(a, b, altitude);
+                count += chunk && chunk->isVisible() && chunk->getThickness() > 0.0f ? 1 : 0;
+            }
+            return count;
+        };
+        ASSERT_TRUE(scene.wallAt(a, b, -0.25f) && scene.wallAt(a, b, -0.25f)->isSlab());
+        ASSERT_TRUE(scene.wallAt(a, b, 2.5f) && scene.wallAt(a, b, 2.5f)->isSlab());
+        ASSERT_EQ(drawn(), 3);
+        scene.select({scene.wallAt(a, b, selected)});
+        const int stepsBefore = scene.undoSteps();
+
+        EXPECT_TRUE(menu.switchVisible());
+        scene.frame();
+        EXPECT_FALSE(scene.wallAt(a, b)->isVisible());
+        EXPECT_EQ(drawn(), 0);
+        EXPECT_EQ(scene.undoSteps(), stepsBefore + 1);
+        EXPECT_TRUE(menu.switchVisible());
+        scene.frame();
+        EXPECT_EQ(drawn(), 3);
+        EXPECT_EQ(scene.undoSteps(), stepsBefore + 2);
+
+        scene.application().undo();
+        scene.frame();
+        EXPECT_EQ(drawn(), 0);
+        scene.application().undo();
+        scene.frame();
+        EXPECT_EQ(drawn(), 3);
+    }
+}

@@ -12,6 +12,7 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
+#include "Core/CommandGroupController.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectCotationEntity.h"
 #include "Core/Entities/ObjectEntity.h"
@@ -27,6 +28,7 @@
 #include "PlatformTestSupport.h"
 #include "TestData.h"
 #include "UiLayout.h"
+#include "Utilities/UndoStack.h"
 #include "WrapperFixture.h"
 
 #include <QCoreApplication>
@@ -463,5 +465,184 @@ TEST_F(SelectionPanel, ADragOfTheThicknessSliderIsOneUndoStep)
               << " ms, mean " << total / double(milliseconds.size()) << " ms, longest " << milliseconds.back()
               << " ms over " << steps << " moves\n";
     RecordProperty("frameTimeMedianMilliseconds", std::to_string(milliseconds[milliseconds.size() / 2]));
+    EXPECT_EQ(face.warnings, "");
+}
+
+namespace selection_panel_face_test
+{
+// What the panel's buttons can change, read from the model and the menu.
+struct Effects
+{
+    bool mirrored = false;
+    bool wallVisible = false;
+    bool ceilingVisible = false;
+    size_t controlPoints = 0;
+    size_t objects = 0;
+    bool scaling = false;
+    bool changingWallDimension = false;
+    bool selected = false;
+    bool copyReady = false;
+    bool sofaScaled = false;
+    bool sofaPainted = false;
+};
+
+Effects effectsOf(PanelFace& face)
+{
+    Effects effects;
+    const arch::Object* sofa = face.sofa();
+    effects.mirrored = sofa && sofa->transform().scale.x < 0.0f;
+    // The wall along y = 0, whole or in the chunks a point added cuts it into,
+    // as the plan and the 3D view draw it: a chunk with a width that is
+    // visible. The slab chunks under and over a room's wall stay visible
+    // when the wall is hidden; they lose their width instead.
+    for (const arch::Wall* wall : face.storey()->walls())
+    {
+        const arch::ControlPoint* start = wall->getControlPoint(0);
+        const arch::ControlPoint* end = wall->getControlPoint(1);
+        if (start && end && std::abs(start->planPosition().y) < 0.01f && std::abs(end->planPosition().y) < 0.01f)
+            effects.wallVisible = effects.wallVisible || (wall->isVisible() && wall->getThickness() > 0.0f);
+    }
+    effects.ceilingVisible = face.room()->isCeilingVisible();
+    effects.controlPoints = face.storey()->controlPoints().size();
+    effects.objects = face.storey()->objects().size();
+    QObject* menu = face.menu();
+    effects.scaling = menu->property("isScaling").toBool();
+    effects.changingWallDimension = menu->property("isChangingWallDimension").toBool();
+    effects.selected = menu->property("hasSelection").toInt() != 0;
+    QMetaObject::invokeMethod(menu, "isCopyObjectReady", Qt::DirectConnection,
+                              Q_RETURN_ARG(bool, effects.copyReady));
+    effects.sofaScaled = sofa && std::abs(std::abs(sofa->transform().scale.y) - 1.0f) > 0.01f;
+    if (sofa)
+        for (const auto& entry : sofa->metaData())
+            effects.sofaPainted = effects.sofaPainted || !entry.second.empty();
+    return effects;
+}
+
+// The names of the effects that differ.
+std::vector<std::string> changed(const Effects& before, const Effects& after)
+{
+    std::vector<std::string> names;
+    const auto compare = [&](const char* name, auto a, auto b) {
+        if (a != b)
+            names.push_back(name);
+    };
+    compare("mirrored", before.mirrored, after.mirrored);
+    compare("wall visible", before.wallVisible, after.wallVisible);
+    compare("ceiling visible", before.ceilingVisible, after.ceilingVisible);
+    compare("control points", before.controlPoints, after.controlPoints);
+    compare("objects", before.objects, after.objects);
+    compare("scaling", before.scaling, after.scaling);
+    compare("changing wall dimension", before.changingWallDimension, after.changingWallDimension);
+    compare("selected", before.selected, after.selected);
+    compare("copy ready", before.copyReady, after.copyReady);
+    compare("sofa scaled", before.sofaScaled, after.sofaScaled);
+    compare("sofa painted", before.sofaPainted, after.sofaPainted);
+    return names;
+}
+} // namespace selection_panel_face_test
+
+// Each button of the panel clicked as the user clicks it: it makes its own
+// call of the contextual menu, seen by what that call changes, and nothing
+// else changes. A button wired to another entry's call changes the wrong
+// thing. Each click is then taken back (undo, or the mode switched off).
+TEST_F(SelectionPanel, EachButtonMakesItsOwnMenuCall)
+{
+    using namespace selection_panel_face_test;
+    PanelFace& face = *sProgram;
+    core::Application& application = *face.wrapper.application();
+    utilities::UndoStack& history = application.commandGroupController().undoStack();
+    enum Kind
+    {
+        kWall,
+        kRoom,
+        kSofa,
+    };
+    enum Preparation
+    {
+        kNothing,
+        kScaleTheSofa,
+        kPaintTheSofa,
+    };
+    struct Row
+    {
+        const char* button;
+        Kind kind;
+        const char* available;
+        Preparation preparation;
+        std::vector<std::string> changes;
+        bool in3D = false;
+    };
+    const Row rows[] = {
+        {"selectionAddPointButton", kWall, "isAddControlPointAvailable", kNothing, {"control points"}},
+        {"selectionVisibleButton", kWall, "isVisibleAvailable", kNothing, {"wall visible"}},
+        {"selectionWallDimensionButton", kWall, "isWallDimensionAvailable", kNothing, {"changing wall dimension"}},
+        {"selectionCeilingButton", kRoom, "isCeilingVisibleAvailable", kNothing, {"ceiling visible"}},
+        {"selectionMirrorButton", kSofa, "isMirroringAvailable", kNothing, {"mirrored"}},
+        {"selectionScalingButton", kSofa, "isScalingAvailable", kNothing, {"scaling"}},
+        {"selectionCopyButton", kSofa, "isCopyObjectAvailable", kNothing, {"copy ready"}},
+        {"selectionResetDimensionsButton", kSofa, "isResetDimensionsAvailable", kScaleTheSofa, {"sofa scaled"}},
+        {"selectionResetMaterialsButton", kSofa, "isResetMaterialsAvailable", kPaintTheSofa, {"sofa painted"}, true},
+        {"selectionDeleteButton", kSofa, "hasSelection", kNothing, {"objects", "selected"}},
+        {"selectionDeselectButton", kSofa, "hasSelection", kNothing, {"selected"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.button);
+        const int start = history.index();
+        if (row.preparation != kNothing)
+        {
+            arch::Object* sofa = face.sofa();
+            ASSERT_NE(sofa, nullptr);
+            application.beginCommandGroup("prepare", false);
+            if (row.preparation == kScaleTheSofa)
+            {
+                math::Transform3 transform = sofa->transform();
+                transform.scale = transform.scale * 1.5f;
+                sofa->setTransformWithConstraints(transform);
+            }
+            else
+            {
+                arch::Object::MetaData painted = sofa->metaData();
+                painted["test_surface"] = "oak";
+                sofa->setMetaData(painted, false);
+            }
+            application.endCommandGroup();
+        }
+        const arch::Element* element = row.kind == kWall ? static_cast<const arch::Element*>(face.wallAB())
+                                       : row.kind == kRoom ? static_cast<const arch::Element*>(face.room())
+                                                           : static_cast<const arch::Element*>(face.sofa());
+        if (row.in3D != (face.wrapper.editionMode() == 1))
+        {
+            face.wrapper.switchEditionMode();
+            ASSERT_TRUE(face.runUntil([&] { return face.wrapper.editionMode() == (row.in3D ? 1 : 0); }));
+        }
+        ASSERT_TRUE(face.select(element, row.available));
+        // A wall's selection opens its dimension editing, which any other
+        // entry closes: closed here, only its own button opens it.
+        face.menu()->setProperty("isChangingWallDimension", false);
+        ASSERT_TRUE(face.nextFrame());
+        QQuickItem* button = face.item(row.button);
+        ASSERT_TRUE(button && button->isVisible());
+        const Effects before = effectsOf(face);
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2.0, button->height() / 2.0));
+        face.mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+        face.mouse(QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+        ASSERT_TRUE(face.nextFrame());
+        EXPECT_EQ(changed(before, effectsOf(face)), row.changes);
+
+        // Back to the fixture: the modes off, every step made here undone.
+        face.menu()->setProperty("isScaling", false);
+        face.menu()->setProperty("isChangingWallDimension", false);
+        while (history.index() > start)
+            application.undo();
+        ASSERT_TRUE(face.nextFrame());
+        EXPECT_EQ(face.storey()->objects().size(), 1u);
+        EXPECT_FALSE(face.sofa()->transform().scale.x < 0.0f);
+    }
+    if (face.wrapper.editionMode() != 0)
+    {
+        face.wrapper.switchEditionMode();
+        ASSERT_TRUE(face.runUntil([&] { return face.wrapper.editionMode() == 0; }));
+    }
     EXPECT_EQ(face.warnings, "");
 }
