@@ -1,6 +1,11 @@
 // What a newcomer finds on the screen, tried as one would, through the
 // visible controls only: a first start that logs no error and no misleading
-// line, and the catalogue's tiles all showing a picture.
+// line; walking through the sample house with the on-screen arrows or sticks
+// the navigation setting chooses; the sun's sliders showing their values as
+// they are dragged; a project card's own menu, its rename field holding the
+// name, and the projects' order kept across a restart; the catalogue's tiles
+// all showing a picture. Every step waits for what the program tells (its
+// log, its files, its window's pictures), never for a fixed time.
 #include "DrivenProgram.h"
 #include "UiLayout.h"
 
@@ -124,6 +129,14 @@ protected:
                     "sleep", "0.3", "mousemove", "--window", window, std::to_string(toX), std::to_string(toY),
                     "sleep", "2", "mouseup", "1", "sleep", "0.5"});
     }
+    // The mouse moved where nothing reacts to it, so that no control shows
+    // its hovered look in the pictures compared.
+    bool park() { return run({"mousemove", "--window", window, "1000", "590"}); }
+    // Whether the settings file comes to hold the text, for at most a minute.
+    bool settingsSay(const std::string& text)
+    {
+        return testsupport::waitUntil([&] { return settingsText().find(text) != std::string::npos; }, 60s);
+    }
     std::string settingsText()
     {
         std::string text;
@@ -164,6 +177,142 @@ TEST_F(NewcomerControls, TheFirstStartLogsNoErrorAndNoMisleadingLine)
     // Pictures without their packed variant are told once, not one by one.
     EXPECT_EQ(countLines(output, ".dxtc\""), 0);
     EXPECT_LE(countLines(output, "without a packed variant"), 1);
+}
+
+TEST_F(NewcomerControls, WalkingShowsTheChosenControlsThatMoveTheView)
+{
+    using namespace newcomer_controls_test;
+    ASSERT_TRUE(startOnThePlan()) << lastLines(program->output());
+    ASSERT_TRUE(park()) << typed;
+    const std::string plan = picture("plan");
+    ASSERT_TRUE(clickUntil(ui::kViewSwitch, "View ready: 3D")) << typed << lastLines(program->output());
+
+    // The sun's sliders show their values while they are dragged: the
+    // picture is taken with the button still down.
+    ASSERT_TRUE(park()) << typed;
+    const std::string sun = picture("sun");
+    const std::pair<ui::Control, ui::Control> sliders[] = {{ui::kDayTime, ui::kDayTimeValue},
+                                                           {ui::kSeason, ui::kSeasonValue}};
+    for (const auto& [slider, label] : sliders)
+    {
+        ASSERT_TRUE(run({"mousemove", "--window", window, std::to_string(slider.x - 80), std::to_string(slider.y),
+                         "mousedown", "1", "mousemove", "--window", window, std::to_string(slider.x - 40),
+                         std::to_string(slider.y), "mousemove", "--window", window, std::to_string(slider.x + 60),
+                         std::to_string(slider.y)}))
+            << typed;
+        EXPECT_TRUE(shows("dragging", [&](const std::string& dragging) {
+            return changedShare(sun, dragging, label.x - 40, label.y - 8, 136, 16) > 0.0;
+        })) << label.objectName << " shows no new value while its slider is dragged";
+        ASSERT_TRUE(run({"mouseup", "1"})) << typed;
+    }
+
+    // The walk: its hint and its arrows.
+    ASSERT_TRUE(park()) << typed;
+    const std::string orbit = picture("orbit");
+    ASSERT_TRUE(clickUntil(ui::kWalk, "Walk controls shown: arrows")) << typed << lastLines(program->output());
+    ASSERT_TRUE(park()) << typed;
+    EXPECT_TRUE(shows("walking", [&](const std::string& walking) {
+        bool arrows = true;
+        for (const ui::Control& arrow : {ui::kWalkForward, ui::kWalkTurnLeft, ui::kWalkTurnRight, ui::kWalkBack})
+            arrows = arrows && harness.colourCount(walking, arrow.x - 20, arrow.y - 20, 40, 40) > 1;
+        return arrows && changedShare(orbit, walking, 360, 124, 300, 32) > 0.2;
+    })) << "no hint line or no arrows";
+    // Held, the forward arrow moves the walker: the view changes; the view
+    // left alone does not.
+    const std::string before = picture("before");
+    const std::string still = picture("still");
+    EXPECT_EQ(viewChange(before, still), 0.0);
+    ASSERT_TRUE(hold(ui::kWalkForward.x, ui::kWalkForward.y, ui::kWalkForward.x, ui::kWalkForward.y)) << typed;
+    ASSERT_TRUE(park()) << typed;
+    EXPECT_TRUE(shows("forward", [&](const std::string& forward) { return viewChange(before, forward) > 0.05; }))
+        << "the forward arrow did not move the view";
+    const std::string forward = picture("forward");
+    ASSERT_TRUE(hold(ui::kWalkTurnLeft.x, ui::kWalkTurnLeft.y, ui::kWalkTurnLeft.x, ui::kWalkTurnLeft.y)) << typed;
+    ASSERT_TRUE(park()) << typed;
+    EXPECT_TRUE(shows("turned", [&](const std::string& turned) { return viewChange(forward, turned) > 0.01; }))
+        << "the turn arrow did not turn the view";
+
+    // The sticks, once the navigation setting asks for them. The choice is
+    // clicked once the panel shows it, and is in the settings file at once.
+    const std::string walking = picture("walked");
+    ASSERT_TRUE(click(ui::kSettings)) << typed;
+    ASSERT_TRUE(park()) << typed;
+    ASSERT_TRUE(shows("panel", [&](const std::string& panel) {
+        return changedShare(walking, panel, ui::kCameraStick.x - 50, ui::kCameraStick.y - 6, 100, 20) > 0.5;
+    })) << "the settings panel does not show";
+    ASSERT_TRUE(click(ui::kCameraStick)) << typed;
+    ASSERT_TRUE(settingsSay("camera_control: \"Stick\"")) << settingsText();
+    ASSERT_TRUE(click(ui::kSettingsClose)) << typed;
+    ASSERT_TRUE(park()) << typed;
+    EXPECT_TRUE(shows("sticks", [&](const std::string& sticks) {
+        return changedShare(walking, sticks, ui::kWalkMoveStick.x - 60, ui::kWalkMoveStick.y - 60, 120, 120) > 0.2 &&
+               changedShare(walking, sticks, ui::kWalkLookStick.x - 60, ui::kWalkLookStick.y - 60, 120, 120) > 0.2 &&
+               changedShare(walking, sticks, ui::kCameraStick.x - 50, ui::kCameraStick.y - 6, 100, 20) == 0.0;
+    })) << "no sticks";
+    const std::string sticks = picture("sticks");
+    // The move stick pushed up walks forward.
+    ASSERT_TRUE(hold(ui::kWalkMoveStick.x, ui::kWalkMoveStick.y, ui::kWalkMoveStick.x, ui::kWalkMoveStick.y - 50))
+        << typed;
+    ASSERT_TRUE(park()) << typed;
+    EXPECT_TRUE(shows("pushed", [&](const std::string& pushed) { return viewChange(sticks, pushed) > 0.05; }))
+        << "the move stick did not move the view";
+
+    // The walk ends with the project: opened again, it shows its plan with
+    // the plan's tools.
+    ASSERT_TRUE(clickUntil(ui::kProjects, "Projects screen shown")) << typed;
+    ASSERT_TRUE(clickUntil({"", ui::tileCentreX(1), ui::tileCentreY(0), ui::eUiStateProjects}, "View ready: plan"))
+        << typed << lastLines(program->output());
+    ASSERT_TRUE(park()) << typed;
+    EXPECT_TRUE(shows("reopened", [&](const std::string& reopened) {
+        return changedShare(plan, reopened, 8, 8, 280, 48) == 0.0;
+    })) << "the plan's tools are missing after the walk";
+    expectCleanEnd();
+}
+
+TEST_F(NewcomerControls, CardMenuRenamesFromTheNameAndTheOrderLastsARestart)
+{
+    using namespace newcomer_controls_test;
+    const fs::path projects = fs::path(harness.home()) / "Documents/Casabloc/projects";
+    ASSERT_TRUE(startOnThePlan()) << lastLines(program->output());
+    ASSERT_TRUE(clickUntil(ui::kProjects, "Projects screen shown")) << typed;
+
+    // The card's own button opens its menu; Rename's field holds the name:
+    // the end of the field takes more text...
+    const std::string rename = "Projects screen asks for a name: rename";
+    ASSERT_TRUE(click(ui::kCardMenu)) << typed;
+    ASSERT_TRUE(clickUntil(ui::kCardMenuRename, rename)) << typed;
+    ASSERT_TRUE(run({"key", "End", "type", "--delay", "50", " 2"})) << typed;
+    ASSERT_TRUE(run({"key", "Return"})) << typed;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(projects / "The Modern Farmhouse 2.cblk"); }, 60s))
+        << lastLines(program->output());
+    // ...and the name comes selected: typing replaces it.
+    ASSERT_TRUE(click(ui::kCardMenu)) << typed;
+    ASSERT_TRUE(clickUntil(ui::kCardMenuRename, rename)) << typed;
+    ASSERT_TRUE(run({"type", "--delay", "50", "Farm"})) << typed;
+    ASSERT_TRUE(run({"key", "Return"})) << typed;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(projects / "Farm.cblk"); }, 60s))
+        << lastLines(program->output());
+
+    // The order "Name A to Z" picked in the selector's list is in the
+    // settings file at once; a fresh start (which reopens the project opened
+    // last) shows it in the selector again.
+    ASSERT_TRUE(click(ui::kSortSelector)) << typed;
+    ASSERT_TRUE(click(ui::kSortNameAToZ)) << typed;
+    ASSERT_TRUE(settingsSay("projects_sorting: 2")) << settingsText();
+    ASSERT_TRUE(park()) << typed;
+    const std::string chosen = picture("chosen");
+    ASSERT_TRUE(clickUntil({"", ui::tileCentreX(1), ui::tileCentreY(0), ui::eUiStateProjects}, "View ready: plan"))
+        << typed << lastLines(program->output());
+    expectCleanEnd();
+
+    ASSERT_TRUE(startOnThePlan()) << lastLines(program->output());
+    ASSERT_TRUE(clickUntil(ui::kProjects, "Projects screen shown")) << typed;
+    ASSERT_TRUE(park()) << typed;
+    EXPECT_TRUE(shows("again", [&](const std::string& again) {
+        return changedShare(chosen, again, ui::kSortSelector.x - 80, ui::kSortSelector.y - 14, 160, 28) == 0.0;
+    })) << "the selector shows another order after the restart";
+    EXPECT_NE(settingsText().find("projects_sorting: 2"), std::string::npos);
+    expectCleanEnd();
 }
 
 TEST_F(NewcomerControls, EveryCatalogueTileShowsAPicture)
