@@ -822,6 +822,10 @@ Item {
             onClicked: {
                 // The tile of the project shows the plan as it was left.
                 application.saveCurrentProjectThumbnail()
+                // The walk ends with the project: the next one opens on
+                // its plan with its tools.
+                if (application.isInVisitorMode)
+                    application.isInVisitorMode = false
                 projectManager.closeCurrentProject()
             }
         }

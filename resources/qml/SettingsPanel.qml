@@ -120,7 +120,12 @@ Item {
                         objectName: modelData.name
                         text: qsTr(modelData.text)
                         highlighted: settings.cameraControl === modelData.value
-                        onClicked: settings.cameraControl = modelData.value
+                        // The setting itself waits for the next save of
+                        // the file: the user's choice is kept at once.
+                        onClicked: {
+                            settings.cameraControl = modelData.value
+                            settings.save()
+                        }
                     }
                 }
             }

@@ -264,7 +264,10 @@ TEST_F(SettingsPanel, ItsControlsWriteTheSettingsAndKeepFollowingThem)
          [&] { settings->applyQualityPreset(0, false); },
          {"qualityHighButton", "highlighted", false}},
         {"cameraStickButton",
-         [&] { return settings->getCameraControl() == "Stick"; },
+         [&] {
+             return settings->getCameraControl() == "Stick" &&
+                    settings_panel_test::savedSettings().camera_control() == "Stick";
+         },
          [&] { settings->setCameraControl("Arrow"); },
          {"cameraStickButton", "highlighted", false}},
     };
