@@ -42,6 +42,9 @@ constexpr int32_t kCapturingModePrint = 2;
 constexpr int32_t kTransparencyAlways = 2;
 // The extra gap of the line from the wall while wall dimensions are edited.
 constexpr float kEditingGapPixels = 5.0f;
+// The corners of a run lie along its first chunk within this cosine (15
+// degrees: the chunks turn by 2 at most, their faces step by a thickness).
+constexpr float kAlongTheRun = 0.966f;
 // The icon starts this many pixels after the label box.
 constexpr float kIconGapPixels = 2.5f;
 constexpr float kIconAltitude = 3.0f;
@@ -276,28 +279,34 @@ void WallCotationEntity::updateGeometry()
 
     V2 p1 = startWall->getCornerPoint(mStartEnd, mStartSide);
     V2 p2 = endWall->getCornerPoint(mEndEnd, mEndSide);
-    // The line runs along the first chunk's axis: the chunks of a run are
-    // straight within 2 degrees, but their faces stand out by their own
-    // thickness, and a line from one face corner to the other would slant
-    // from a thick chunk's face to a thin one's.
-    // A collapsed run (both corners on one point) keeps no direction and
-    // stays on its corner.
+    // A line along a run follows the first chunk's axis: the chunks of a
+    // run are straight within 2 degrees, but their faces stand out by their
+    // own thickness, and a line from one face corner to the other would
+    // slant from a thick chunk's face to a thin one's. A line across from
+    // one wall to another (the corners not along the axis) keeps the
+    // corners' direction, and a collapsed run (both corners on one point)
+    // keeps no direction and stays on its corner.
     const math::Segment2<float> axis = startWall->getSegment();
     const V2 corners = CotationGeometry::unitDirection(p1, p2);
     V2 d = CotationGeometry::unitDirection(axis.start, axis.end);
     if (d.dot(corners) < 0.0f)
         d = d * -1.0f;
-    if (corners == V2(0.0f, 0.0f) || d == V2(0.0f, 0.0f))
+    const bool alongTheRun = corners != V2(0.0f, 0.0f) && d != V2(0.0f, 0.0f) && d.dot(corners) >= kAlongTheRun;
+    if (!alongTheRun)
         d = corners;
     // Outwards from the faces: the run's side, seen from its first end.
     const bool leftOfLine = (mStartSide == arch::eWallSideLeft) == (mStartEnd == arch::eControlPointStart);
     const V2 n = leftOfLine ? V2(-d.y, d.x) : V2(d.y, -d.x);
-    // Both ends stand off the outermost face, where the run is measured.
-    const float out1 = p1.dot(n);
-    const float out2 = p2.dot(n);
-    const float outermost = std::max(out1, out2);
-    p1 = p1 + n * (outermost - out1);
-    p2 = p2 + n * (outermost - out2);
+    // Along a run both ends stand off the outermost face, where the run is
+    // measured.
+    if (alongTheRun)
+    {
+        const float out1 = p1.dot(n);
+        const float out2 = p2.dot(n);
+        const float outermost = std::max(out1, out2);
+        p1 = p1 + n * (outermost - out1);
+        p2 = p2 + n * (outermost - out2);
+    }
     mLabelOffset = V2(pixelSize.x > 0.0f ? offset * n.x / pixelSize.x : 0.0f,
                       pixelSize.y > 0.0f ? offset * n.y / pixelSize.y : 0.0f);
     const V2 start = p1 + n * offset;

@@ -58,14 +58,20 @@ public:
 
     ProjectManager& manager() { return *ProjectManager::instance(); }
 
-    arch::Room* room(std::vector<math::Vector2<float>> points, const std::string& name = "", float thickness = 0.2f)
+    // A room on the contour through the points; `asLoaded` makes it as a
+    // project file brings it, without the checks of an edit (a contour
+    // without area, say, which the editor refuses).
+    arch::Room* room(std::vector<math::Vector2<float>> points, const std::string& name = "", float thickness = 0.2f,
+                     bool asLoaded = false)
     {
         application().beginCommandGroup("SurveyScene::room", false);
         arch::NodeList* contour = builder.draw({std::move(points), true, kHeight, thickness, 0.0f});
         arch::RoomSnapshot snapshot;
         snapshot.contourId = contour->getId();
         snapshot.name = name;
-        arch::Room* made = storey().createRoom(snapshot);
+        if (asLoaded)
+            snapshot.id = storey().architecture()->newId();
+        arch::Room* made = asLoaded ? storey().createRoomWithoutCommand(snapshot) : storey().createRoom(snapshot);
         application().endCommandGroup();
         frame();
         return made;
@@ -335,8 +341,9 @@ TEST(QuantitySurvey, OutsideEntryIsNamedByTheInterfaceTexts)
 TEST(QuantitySurvey, RoomWithNothingToMeasureIsLeftOut)
 {
     SurveyScene scene;
-    // A contour folded onto one line encloses no floor.
-    arch::Room* flat = scene.room({{0.0f, 0.0f}, {2.0f, 0.0f}, {4.0f, 0.0f}});
+    // A contour folded onto one line encloses no floor: the editor makes no
+    // room on it, but an older project file may hold one.
+    arch::Room* flat = scene.room({{0.0f, 0.0f}, {2.0f, 0.0f}, {4.0f, 0.0f}}, "", 0.2f, true);
     ASSERT_NE(flat, nullptr);
     EXPECT_EQ(flat->getIndoorAreaExcludingBooleansSize(), 0.0f);
     const std::vector<Dictionary> walled = scene.manager().getCurrentProjectRoomsSurfaces();
