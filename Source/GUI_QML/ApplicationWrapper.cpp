@@ -443,10 +443,6 @@ void ApplicationWrapper::update(float dt)
     if (!mApplication)
         return;
     mApplication->update(dt);
-    // The picture renders a frame of its own: never inside this one's save.
-    const std::string saved = mApplication->takeSavedProjectFile();
-    if (!saved.empty())
-        queueMissingThumbnail(saved);
     updateComputedProperties();
 }
 

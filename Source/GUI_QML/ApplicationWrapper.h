@@ -655,12 +655,6 @@ private:
     void stopWatchingTerminationSignals();
     // Reads the computed properties in their order; a changed one signals.
     void updateComputedProperties();
-    // After a save of the project in `file`, outside it: when the project is
-    // still the current one and its archive has no picture yet (a new
-    // project), the picture is made, so that its tile shows it even if the
-    // plan is never left. Each archive is looked at once per run.
-    void queueMissingThumbnail(const std::string& file);
-    void makeMissingThumbnail(const std::string& file);
     // The screenshots' folder, absolute, ending with "/".
     QString screenshotFolder() const;
     // Renames the folder's pictures to the numbers of their order (by the
@@ -738,8 +732,6 @@ private:
     const int mMaxScreenshots = 20;
     QStringList mScreenshots;
     bool mScreenshotsListed = false;
-    // The archives whose picture was looked for after a save.
-    std::vector<std::string> mThumbnailsLookedFor;
     // The application facade's state.
     int mCameraPermissionGranted = -1;
     bool mPrint3DLocal = false;

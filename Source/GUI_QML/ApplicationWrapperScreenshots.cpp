@@ -26,7 +26,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSize>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -301,26 +300,6 @@ void ApplicationWrapper::saveCurrentProjectThumbnail()
         mProjectManagerWrapper->setForceUpdateThumbnail(QString::fromStdString(current->getUuid()));
         mProjectManagerWrapper->setForceUpdateThumbnail(QString());
     }
-}
-
-void ApplicationWrapper::queueMissingThumbnail(const std::string& file)
-{
-    if (std::find(mThumbnailsLookedFor.begin(), mThumbnailsLookedFor.end(), file) != mThumbnailsLookedFor.end())
-        return;
-    mThumbnailsLookedFor.push_back(file);
-    QTimer::singleShot(0, this, [this, file] { makeMissingThumbnail(file); });
-}
-
-void ApplicationWrapper::makeMissingThumbnail(const std::string& file)
-{
-    const core::ProjectManager* projects = core::ProjectManager::instance();
-    const core::Project* current = projects ? projects->getCurrentProject() : nullptr;
-    if (!current || current->getFilePath() != file || !mApplication || !mApplication->thumbnailManager() ||
-        platform::FileHelper::fileExistInArchive(file, core::Project::kThumbnailEntry))
-        return;
-    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Picture of \"%s\" made after its first save",
-                   current->getName().c_str());
-    saveCurrentProjectThumbnail();
 }
 
 void ApplicationWrapper::sendMailToSupport(bool joinCurrentProjectToMail)

@@ -611,7 +611,6 @@ void Application::saveCurrentProject()
     if (mProjectManager->saveCurrentProject(false))
     {
         mUnsavedWork = false;
-        mSavedProjectFile = project->getFilePath();
         return;
     }
     if (mUnsavedWork)
@@ -626,13 +625,6 @@ void Application::saveCurrentProject()
                              "\"" + project->getName() + "\": " + translated("SAVING_PROJECT_ERROR") + " (" +
                                  project->getLastSaveError() + ")");
     }
-}
-
-std::string Application::takeSavedProjectFile()
-{
-    std::string file;
-    file.swap(mSavedProjectFile);
-    return file;
 }
 
 bool Application::mayDiscardUnsavedWork()

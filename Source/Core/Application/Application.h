@@ -517,10 +517,6 @@ public:
     // True while edits of the current project are held in memory only
     // because its last save failed.
     bool hasUnsavedWork() const { return mUnsavedWork; }
-    // The archive of the current project when a save of it went through
-    // since the last call, else empty: what follows a save (its picture)
-    // is done after the frame, not inside the save.
-    std::string takeSavedProjectFile();
     // Before the current project or the program is closed: true when no
     // edit would be lost, after one more save when the last one failed;
     // otherwise the user is asked whether to close all the same.
@@ -888,8 +884,6 @@ private:
     // The last save of the current project failed: its edits are held in
     // memory only.
     bool mUnsavedWork = false;
-    // The archive the last save went to, until it is taken.
-    std::string mSavedProjectFile;
     // An imported project is being opened: a failure is told once, by the
     // import.
     bool mImportOpening = false;
