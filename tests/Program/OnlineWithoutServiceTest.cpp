@@ -66,9 +66,11 @@ protected:
     // Starts the program as DrivenProgram does, but with the web engine's
     // sandbox left as the program sets it.
     // `as` is put before the command (a tool that changes the user).
-    bool launchAsAUser(const std::string& ready, std::vector<std::string> as = {})
+    bool launchAsAUser(const std::string& ready, std::vector<std::string> as = {},
+                       const std::string& path = HD_PROGRAM_PATH)
     {
-        for (const char* part : {"env", "-u", "QTWEBENGINE_DISABLE_SANDBOX", HD_PROGRAM_PATH, "-console"})
+        for (const std::string& part : {std::string("env"), std::string("-u"),
+                                        std::string("QTWEBENGINE_DISABLE_SANDBOX"), path, std::string("-console")})
             as.push_back(part);
         program = harness.start(as, "", {{"LANGUAGE", "en"}});
         if (!program->waitForOutput(ready, std::chrono::seconds(120)))
@@ -192,8 +194,25 @@ TEST_F(OnlineWithoutService, AsAnOrdinaryUserTheGallerySaysSoToo)
     ASSERT_EQ(harness.runTool({"chown", "-R", "65534:65534", home}, output), 0) << output;
     ASSERT_EQ(harness.runTool({"chmod", "o+x", std::filesystem::path(home).parent_path().string()}, output), 0)
         << output;
-    ASSERT_TRUE(launchAsAUser("Projects screen shown", {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}))
-        << lastLines(program->output());
+    const std::vector<std::string> nobody{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    // A build in a folder closed to other users (a checkout in root's home)
+    // cannot be run by them: the user then runs a copy of the program and
+    // of the package it reads beside itself.
+    std::string path = HD_PROGRAM_PATH;
+    std::vector<std::string> probe = nobody;
+    probe.insert(probe.end(), {"test", "-x", path});
+    if (harness.runTool(probe, output) != 0)
+    {
+        const std::filesystem::path copy = std::filesystem::path(home).parent_path() / "program";
+        const std::filesystem::path built = std::filesystem::path(path).parent_path();
+        std::filesystem::create_directories(copy);
+        for (const std::filesystem::path& file : {std::filesystem::path(path).filename(),
+                                                  std::filesystem::path("resources.obb")})
+            std::filesystem::copy_file(built / file, copy / file, std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(harness.runTool({"chmod", "-R", "a+rX", copy.string()}, output), 0) << output;
+        path = (copy / std::filesystem::path(path).filename()).string();
+    }
+    ASSERT_TRUE(launchAsAUser("Projects screen shown", nobody, path)) << lastLines(program->output());
     expectMessageAfterClicking(testsupport::uilayout::kGallery.x, testsupport::uilayout::kGallery.y, "gallery");
     EXPECT_EQ(program->countInOutput("Running as root"), 0);
     expectEnd();
