@@ -9,10 +9,6 @@
 
 #include <dlfcn.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 // Qt's D-Bus connection keeps a block until the process ends; a second
 // application in one process (the tests run in one when started by hand)
 // leaves the first one's scene graph context behind.
@@ -48,13 +44,5 @@ int main(int argc, char** argv)
     if (std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::testing::InitGoogleTest(&argc, argv);
-    const int result = testsupport::runAllTests();
-#if defined(__SANITIZE_ADDRESS__)
-    // Checked now, while the renderer's and Qt's leftover threads sleep: at
-    // exit they are ending, and the leak checker's tracer, stopping threads
-    // in the middle of their exit, has crashed with a segmentation fault
-    // after every test had passed. The check at exit is then skipped.
-    __lsan_do_leak_check();
-#endif
-    return result;
+    return testsupport::runAllTests();
 }
