@@ -1,3 +1,4 @@
+#include "OpeningChecks.h"
 #include "ModelSession.h"
 
 #include "Architecture/ControlPoint.h"
@@ -573,24 +574,6 @@ private:
     std::string mEpisodeSave;
 };
 
-// The project opened from its bytes saves the same bytes again.
-std::string reloadFault(const std::string& saved)
-{
-    ModelSession reopened;
-    if (!reopened.open(saved))
-        return "the saved bytes do not open";
-    const std::string again = reopened.save();
-    // Sorted only to tell what differs: the storey is rebuilt in the order of
-    // the file.
-    if (again == saved)
-        return "";
-    const testing::AssertionResult same =
-        arch_test::sameBytes(arch_test::canonicalBytes(saved), arch_test::canonicalBytes(again));
-    if (!same)
-        return std::string("save, load, save: ") + same.message();
-    return "";
-}
-
 // The checks after every step: a sound structure, and the saved project
 // opened again saves the same bytes (so no object moves at a reopening). A
 // step that left the same bytes as the one before was checked already.
@@ -600,7 +583,7 @@ void checkStep(RandomEditor& editor, const std::string& where, std::string& last
     std::string saved = editor.session().save();
     if (saved == lastChecked)
         return;
-    ASSERT_EQ("", reloadFault(saved)) << where;
+    ASSERT_EQ("", arch_test::reloadFault(saved)) << where;
     lastChecked = std::move(saved);
 }
 
