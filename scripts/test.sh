@@ -30,7 +30,12 @@ if [ -n "${CI:-}" ] && [ "${CI}" != "false" ] && [ "${CI}" != "0" ]; then
   benchmarks=OFF
 fi
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
+# intercept_tls_get_addr=0: the runtime's thread-local-storage hook (GCC 12)
+# takes a block that happens to start 16 bytes into a page for an old glibc
+# header and reads its start and size from the two words before it; the leak
+# checker then scans that made-up range and its tracer crashes after every test
+# has passed. Without the hook the checker still scans static TLS.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 # Qt programs in tests never need a real screen unless they ask for one.
