@@ -1,7 +1,7 @@
 // The program's entry point: console switch, crash reports, and the
 // application wrapper's run inside the last line of defence.
-#include "GUI_QML/ApplicationWrapper.h"
-#include "GUI_QML/ProgramEntry.h"
+#include "GUI_QML/Application/ApplicationWrapper.h"
+#include "GUI_QML/Shell/ProgramEntry.h"
 #include "Platform/CrashHandler.h"
 
 int main(int argc, char** argv)

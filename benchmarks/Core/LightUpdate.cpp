@@ -21,7 +21,7 @@
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Lighting/LightManager.h"
-#include "Core/PerspectiveCameraState.h"
+#include "Core/Camera/PerspectiveCameraState.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Engine3D/Light.h"
 #include "Engine3D/RenderEngine.h"

@@ -17,7 +17,7 @@
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/ISceneManager.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Engine3D/Camera.h"
 #include "Engine3D/GUIMouseEvent.h"

@@ -26,7 +26,7 @@
 #include "Architecture/Room.h"
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Projects/ApplicationViewState.h"
 #include "Core/Projects/Dictionary.h"

@@ -15,7 +15,7 @@
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/RoomEntitySurfaces.h"

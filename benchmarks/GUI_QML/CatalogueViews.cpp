@@ -13,8 +13,8 @@
 #include "Entities/InMemoryModels.h"
 #include "LzhamPackedFiles.h"
 #include "Platform/ResourceLocator.h"
-#include "GUI_QML/CategoryProperties.h"
-#include "GUI_QML/ObjectProperties.h"
+#include "GUI_QML/Catalogue/CategoryProperties.h"
+#include "GUI_QML/Catalogue/ObjectProperties.h"
 #include "RecordingGL.h"
 
 #include <QDir>

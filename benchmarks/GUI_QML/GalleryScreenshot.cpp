@@ -2,7 +2,7 @@
 // shrunk once into the pixel budget (3200 x 2400), encoded as JPEG, turned
 // into Base64 and filled into the page script. The web view's own part (the
 // script run in the page) is timed by the web-engine test of the gallery.
-#include "GUI_QML/GalleryWebView.h"
+#include "GUI_QML/Gallery/GalleryWebView.h"
 #include "Platform/DesktopSession.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 

@@ -6,7 +6,7 @@
 // mark is reset first). No application: the house summary is all zeros.
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
-#include "GUI_QML/GalleryWebView.h"
+#include "GUI_QML/Gallery/GalleryWebView.h"
 #include "Platform/DesktopSession.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 

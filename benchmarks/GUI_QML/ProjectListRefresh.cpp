@@ -3,8 +3,8 @@
 // holds the records in memory as its start-up scan leaves them.
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
-#include "GUI_QML/IProjectManagerWrapper.h"
-#include "GUI_QML/ProjectModel.h"
+#include "GUI_QML/Projects/IProjectManagerWrapper.h"
+#include "GUI_QML/Projects/ProjectModel.h"
 #include "Platform/DesktopSession.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 

@@ -4,7 +4,7 @@
 #include "RecordingCameraManagerHost.h"
 #include "RecordingCameraManagerListener.h"
 
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Settings/Settings.h"
 #include "Math/Transform3.h"
 #include "Math/Vector3.h"

@@ -6,7 +6,7 @@
 #include "Architecture/Wire.h"
 #include "Architecture/WireSnapshot.h"
 #include "Core/Application/Application.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Scene/SceneManager.h"
 #include "Core/Scene/SelectionModel.h"
 #include "Core/Tools/GUIInteractionComponent.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/CameraManager.h"
-#include "Core/CameraManagerHost.h"
+#include "Core/Camera/CameraManager.h"
+#include "Core/Camera/CameraManagerHost.h"
 #include "Engine3D/Camera.h"
 #include "Math/Ray.h"
 #include "Utilities/BasicProperty.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/CameraManagerListener.h"
+#include "Core/Camera/CameraManagerListener.h"
 #include "Math/Transform3.h"
 
 #include <functional>

@@ -1,9 +1,9 @@
 // The camera manager's QML face: its signals follow the manager's
 // notifications, its methods reach the manager, and it leaves the manager's
 // listeners as it found them.
-#include "Core/CameraManager.h"
-#include "Core/CameraManagerListener.h"
-#include "GUI_QML/CameraManagerWrapper.h"
+#include "Core/Camera/CameraManager.h"
+#include "Core/Camera/CameraManagerListener.h"
+#include "GUI_QML/Plan/CameraManagerWrapper.h"
 #include "LogCapture.h"
 
 #include <QSignalSpy>

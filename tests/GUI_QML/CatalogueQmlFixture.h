@@ -9,7 +9,7 @@
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Settings/SettingsServices.h"
-#include "GUI_QML/ObjectsDBWrapper.h"
+#include "GUI_QML/Catalogue/ObjectsDBWrapper.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "CatalogueQmlFixture.h"
 #include "FakeProjectPaths.h"
 
-#include "GUI_QML/CategoryProperties.h"
-#include "GUI_QML/MaterialProperties.h"
-#include "GUI_QML/ObjectProperties.h"
+#include "GUI_QML/Catalogue/CategoryProperties.h"
+#include "GUI_QML/Catalogue/MaterialProperties.h"
+#include "GUI_QML/Catalogue/ObjectProperties.h"
 #include "PlatformTestSupport.h"
 
 #include <QPointer>

@@ -6,9 +6,9 @@
 
 #include "Core/DatabaseManager/CategoryInformation.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
-#include "GUI_QML/CategoryProperties.h"
-#include "GUI_QML/MaterialProperties.h"
-#include "GUI_QML/ObjectProperties.h"
+#include "GUI_QML/Catalogue/CategoryProperties.h"
+#include "GUI_QML/Catalogue/MaterialProperties.h"
+#include "GUI_QML/Catalogue/ObjectProperties.h"
 
 #include <QSignalSpy>
 

@@ -3,7 +3,7 @@
 // reach the menu, and a menu that goes before its face.
 #include "Core/Scene/ContextualMenuInterface.h"
 #include "Core/Scene/ContextualMenuInterfaceListener.h"
-#include "GUI_QML/ContextualMenuInterfaceWrapper.h"
+#include "GUI_QML/Plan/ContextualMenuInterfaceWrapper.h"
 #include "LogCapture.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "GUI_QML/GalleryWebViewCustomSchemeHandler.h"
-#include "GUI_QML/GalleryWebViewListener.h"
+#include "GUI_QML/Gallery/GalleryWebViewCustomSchemeHandler.h"
+#include "GUI_QML/Gallery/GalleryWebViewListener.h"
 
 #include <QDesktopServices>
 #include <QObject>

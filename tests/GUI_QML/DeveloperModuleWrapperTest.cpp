@@ -1,11 +1,11 @@
 // The developer tools' QML face: defaults before the engine exists, the
 // change signals as QML sees them, the preview rotation switch and the QML
 // type itself.
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Developer/DeveloperModule.h"
 #include "Core/Lighting/DayTimeManager.h"
 #include "EntityTestSupport.h"
-#include "GUI_QML/DeveloperModuleWrapper.h"
+#include "GUI_QML/Shell/DeveloperModuleWrapper.h"
 #include "LogCapture.h"
 #include "RecordingGL.h"
 

@@ -3,7 +3,7 @@
 // project's gallery identity, the links a page may open, the project
 // download from the scripted fake gallery and its import by a started
 // application, and the upload pages' script.
-#include "GUI_QML/GalleryWebView.h"
+#include "GUI_QML/Gallery/GalleryWebView.h"
 
 #include "Application/ApplicationFixture.h"
 #include "Architecture/Architecture.h"
@@ -17,8 +17,8 @@
 #include "Core/Sites/ArchitectureSiteManager.h"
 #include "Core/core.pb.h"
 #include "Exports/OutsideTool.h"
-#include "GUI_QML/GalleryWebViewCustomSchemeHandler.h"
-#include "GUI_QML/GalleryWebViewListener.h"
+#include "GUI_QML/Gallery/GalleryWebViewCustomSchemeHandler.h"
+#include "GUI_QML/Gallery/GalleryWebViewListener.h"
 #include "GalleryFake.h"
 #include "PlatformTestSupport.h"
 #include "Projects/ProjectManagerTestPeer.h"

@@ -4,7 +4,7 @@
 // fake on 127.0.0.1, the deployment file that names the fake as the
 // production gallery, and the program's QML host around a web view.
 #include "Core/Settings/ServiceSettings.h"
-#include "GUI_QML/GalleryWebView.h"
+#include "GUI_QML/Gallery/GalleryWebView.h"
 #include "PlatformTestSupport.h"
 #include "ScriptedService.h"
 

@@ -2,7 +2,7 @@
 // base, the script templates and the texts they carry (checked by node), the
 // screenshots in their owner-only folder and the pixel budget of the images
 // sent to the page, the visibility rule, and the model-upload results.
-#include "GUI_QML/GalleryWebView.h"
+#include "GUI_QML/Gallery/GalleryWebView.h"
 
 #include "Application/ApplicationFixture.h"
 #include "Core/ModelUpload/SketchFabUploader.h"

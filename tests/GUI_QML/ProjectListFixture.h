@@ -6,8 +6,8 @@
 // The folder alone serves the real wrapper's tests.
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
-#include "GUI_QML/IProjectManagerWrapper.h"
-#include "GUI_QML/ProjectModel.h"
+#include "GUI_QML/Projects/IProjectManagerWrapper.h"
+#include "GUI_QML/Projects/ProjectModel.h"
 #include "Platform/FileHelper.h"
 #include "PlatformTestSupport.h"
 #include "Projects/ProjectManagerTestPeer.h"

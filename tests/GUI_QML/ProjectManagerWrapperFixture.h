@@ -5,7 +5,7 @@
 // and becomes its listener), published as "projectManager" to a QML engine
 // that reads and writes its properties and calls its methods; Qt's model
 // checker watches its list.
-#include "GUI_QML/ProjectManagerWrapper.h"
+#include "GUI_QML/Projects/ProjectManagerWrapper.h"
 #include "ProjectListFixture.h"
 #include "QmlContextEngine.h"
 

@@ -1,7 +1,7 @@
 // The texture importer's QML face: every import and deletion ends with its
 // signal, whatever became of it, so that QML waiting for it goes on; an
 // import runs only once the view's GL context has been made current.
-#include "GUI_QML/TextureImportWrapper.h"
+#include "GUI_QML/Catalogue/TextureImportWrapper.h"
 
 #include "Application/ApplicationFixture.h"
 #include "FakeProjectPaths.h"

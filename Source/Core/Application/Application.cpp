@@ -9,7 +9,7 @@
 #include "Core/Application/IProjectManager.h"
 #include "Core/Application/ISceneManager.h"
 #include "Core/Application/OnlineDatabase.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Lighting/LightManager.h"
 #include "Core/CommandGroupController.h"
 #include "Core/DatabaseManager/DatabaseManager.h"

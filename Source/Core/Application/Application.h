@@ -5,7 +5,7 @@
 #include "Core/Application/ApplicationListener.h"
 #include "Core/Application/OnlineDatabaseListener.h"
 #include "Core/Application/VRExportData.h"
-#include "Core/CameraManagerListener.h"
+#include "Core/Camera/CameraManagerListener.h"
 #include "Core/CommandGroupHost.h"
 #include "Core/DatabaseManager/DateTimerListener.h"
 #include "Core/DatabaseManager/MaterialInformation.h"

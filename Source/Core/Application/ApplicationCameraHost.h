@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/NothingKnownCameraManagerHost.h"
+#include "Core/Camera/NothingKnownCameraManagerHost.h"
 
 namespace core
 {

@@ -3,7 +3,7 @@
 #include "Core/Application/IPrintExporter.h"
 #include "Core/Application/ISelectionTool.h"
 #include "Core/Application/IToolManager.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Engine3D/Scene.h"

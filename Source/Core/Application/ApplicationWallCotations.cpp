@@ -7,7 +7,7 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/IArchitectureSiteManager.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/CommandGroupController.h"
 #include "Core/Entities/ObjectCotationEntity.h"
 #include "Core/Entities/StoreyNode.h"

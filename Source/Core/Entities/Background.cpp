@@ -2,7 +2,7 @@
 
 #include "Core/Application/Application.h"
 #include "Core/Application/IThumbnailManager.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/RebuildCount.h"

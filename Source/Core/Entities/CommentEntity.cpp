@@ -3,7 +3,7 @@
 #include "Architecture/Comment.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/ISelectionTool.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/RebuildCount.h"
 #include "Core/Entities/SubEntity.h"

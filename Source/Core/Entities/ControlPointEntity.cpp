@@ -8,7 +8,7 @@
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/ISelectionModel.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/RebuildCount.h"

@@ -7,7 +7,7 @@
 #include "Core/Application/IArchitectureSiteManager.h"
 #include "Core/Application/ISelectionModel.h"
 #include "Core/Application/IThumbnailManager.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/FootprintUnion.h"

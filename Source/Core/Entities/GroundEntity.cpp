@@ -10,7 +10,7 @@
 #include "Core/Application/ISceneManager.h"
 #include "Core/Application/ISelectionTool.h"
 #include "Core/Application/IThumbnailManager.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/CommandGroupController.h"
 #include "Core/Entities/Boolean3D.h"
 #include "Core/Entities/EntityCommon.h"

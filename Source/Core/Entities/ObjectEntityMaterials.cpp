@@ -7,7 +7,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/IPrintExporter.h"
 #include "Core/Application/ISelectionTool.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/CommandGroupController.h"
 #include "Core/Entities/JoinedMaterialTable.h"
 #include "Core/Entities/SubEntity.h"

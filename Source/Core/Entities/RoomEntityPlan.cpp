@@ -8,7 +8,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/IContextualMenuInterface.h"
 #include "Core/Application/IPrintExporter.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/EntityVertexData.h"
 #include "Core/Entities/RebuildCount.h"

@@ -11,7 +11,7 @@
 #include "Core/Application/ISelectionModel.h"
 #include "Core/Application/ISelectionTool.h"
 #include "Core/Application/IThumbnailManager.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Sites/ArchitectureSite.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/Entities/ElementEntity.h"
-#include "Core/PerspectiveCameraState.h"
+#include "Core/Camera/PerspectiveCameraState.h"
 #include "Math/PlaneClipping.h"
 #include "Utilities/Property.h"
 

@@ -6,7 +6,7 @@
 #include "Core/Application/ISceneManager.h"
 #include "Core/Application/ISelectionModel.h"
 #include "Core/Application/IThumbnailManager.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"

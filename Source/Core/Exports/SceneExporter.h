@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/EEditionModeState.h"
-#include "Core/PerspectiveCameraState.h"
+#include "Core/Camera/PerspectiveCameraState.h"
 
 #include <cstdint>
 #include <memory>

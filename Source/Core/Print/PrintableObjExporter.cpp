@@ -3,7 +3,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/IPrintableObjExporterWrapper.h"
 #include "Core/Application/IProjectManager.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Print/FabZatWrapper.h"
 #include "Platform/FileHelper.h"
 #include "Platform/PlatformSpecifications.h"

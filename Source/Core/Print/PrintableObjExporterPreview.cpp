@@ -15,7 +15,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/IArchitectureSiteManager.h"
 #include "Core/Application/IPrintableObjExporterWrapper.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/RoomEntity.h"

@@ -8,7 +8,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Print/FabZatWrapper.h"
 

@@ -1,7 +1,7 @@
 #include "Core/Projects/ApplicationViewState.h"
 
 #include "Core/Application/Application.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 
 namespace core
 {

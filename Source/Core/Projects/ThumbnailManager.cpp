@@ -3,7 +3,7 @@
 #include "Architecture/Architecture.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/IArchitectureSiteManager.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Engine3D/ArchitectureScene.h"
 #include "Engine3D/Camera.h"

@@ -4,7 +4,7 @@
 #include "Core/Projects/V2ProjectImporter.h"
 
 #include "Architecture/architecture.pb.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/core.pb.h"

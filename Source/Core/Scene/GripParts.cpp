@@ -1,7 +1,7 @@
 #include "Core/Scene/GripParts.h"
 
 #include "Core/Application/Application.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/Entity.h"
 #include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/EntityVertexData.h"

@@ -6,7 +6,7 @@
 #include "Architecture/Plan.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/IThumbnailManager.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/EntityVertexData.h"

@@ -7,7 +7,7 @@
 #include "Architecture/Plan.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/CommandGroupController.h"
 #include "Core/Scene/BoxSurfaceSnapping.h"
 #include "Core/Scene/ScaleGrip.h"

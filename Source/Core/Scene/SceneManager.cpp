@@ -6,7 +6,7 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/Background.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/Grid.h"

@@ -13,7 +13,7 @@
 #include "Architecture/StoreyDesc.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/EntityCommon.h"
 #include "Core/Entities/Grid.h"
 #include "Core/Entities/ObjectEntity.h"

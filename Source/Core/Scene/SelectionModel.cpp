@@ -9,7 +9,7 @@
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/IArchitectureSiteManager.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/WallEntity.h"
 #include "Core/Scene/SetSelectionsCommand.h"

@@ -3,7 +3,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/IContextualMenuInterface.h"
 #include "Core/Application/IToolManager.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Localizer/Localizer.h"
 #include "Core/Scene/SelectionModel.h"
 #include "Core/Tools/SelectionTool.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/CameraManagerListener.h"
+#include "Core/Camera/CameraManagerListener.h"
 #include "Core/Entities/ElementEntityInstanciationListener.h"
 #include "Engine3D/GUIComponent.h"
 #include "Engine3D/GUIGestureRecognizerListener.h"

@@ -6,7 +6,7 @@
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/CommandGroupController.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/MaterialInformation.h"

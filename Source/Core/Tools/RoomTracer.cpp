@@ -9,7 +9,7 @@
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
 #include "Core/AutoRoomCreation/Context.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Scene/SelectionModel.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Sites/ArchitectureSite.h"

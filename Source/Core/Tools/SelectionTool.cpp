@@ -14,7 +14,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/IContextualMenuInterface.h"
 #include "Core/AutoRoomCreation/AutoRoomCreation.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/CommandGroupController.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/ObjectInformation.h"

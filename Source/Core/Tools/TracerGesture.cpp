@@ -7,7 +7,7 @@
 #include "Architecture/NodeAnchorSide.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/IArchitectureSiteManager.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Scene/SceneManager.h"
 #include "Core/Scene/SelectionModel.h"

@@ -14,7 +14,7 @@
 #include "Core/Application/IArchitectureSiteManager.h"
 #include "Core/Application/ISelectionTool.h"
 #include "Core/AutoRoomCreation/AutoRoomCreation.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/CommandGroupController.h"
 #include "Core/Entities/Entity.h"
 #include "Core/Entities/RoomEntity.h"

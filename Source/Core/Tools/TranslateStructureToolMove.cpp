@@ -12,7 +12,7 @@
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/IArchitectureSiteManager.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Scene/SceneManager.h"
 #include "Core/Sites/ArchitectureSite.h"

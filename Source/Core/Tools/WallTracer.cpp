@@ -8,7 +8,7 @@
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
 #include "Core/AutoRoomCreation/AutoRoomCreation.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Scene/SceneManager.h"
 #include "Core/Scene/SelectionModel.h"

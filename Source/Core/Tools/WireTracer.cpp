@@ -4,7 +4,7 @@
 #include "Architecture/Wire.h"
 #include "Architecture/WireSnapshot.h"
 #include "Core/Application/Application.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/WireEntity.h"
 #include "Core/Scene/SceneManager.h"
 #include "Core/Sites/ArchitectureSite.h"

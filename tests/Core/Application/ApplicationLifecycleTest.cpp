@@ -3,8 +3,8 @@
 
 #include "Architecture/Catalogue.h"
 #include "Core/Application/OnlineDatabase.h"
-#include "Core/CameraManager.h"
-#include "Core/CameraManagerHost.h"
+#include "Core/Camera/CameraManager.h"
+#include "Core/Camera/CameraManagerHost.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
 #include "Core/Localizer/Localizer.h"

@@ -3,8 +3,8 @@
 #include "FakeTools.h"
 
 #include "Core/Application/Application.h"
-#include "Core/CameraManager.h"
-#include "Core/CameraManagerHost.h"
+#include "Core/Camera/CameraManager.h"
+#include "Core/Camera/CameraManagerHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "WallCotationEditFixture.h"
 
-#include "Core/CameraManager.h"
-#include "Core/CameraManagerHost.h"
+#include "Core/Camera/CameraManager.h"
+#include "Core/Camera/CameraManagerHost.h"
 #include "Core/Entities/ObjectCotationEntity.h"
 #include "Core/Scene/SceneManager.h"
 #include "Engine3D/Camera.h"

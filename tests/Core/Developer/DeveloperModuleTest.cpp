@@ -9,7 +9,7 @@
 
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
-#include "Core/CameraManagerHost.h"
+#include "Core/Camera/CameraManagerHost.h"
 #include "Core/Developer/DeveloperModule.h"
 #include "Core/Lighting/DayTimeManager.h"
 #include "Core/Lighting/LightManager.h"

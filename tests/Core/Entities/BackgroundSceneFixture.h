@@ -4,7 +4,7 @@
 #include "FakeThumbnailManager.h"
 #include "RecordingGL.h"
 
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/Background.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/SkinManager/SkinManager.h"

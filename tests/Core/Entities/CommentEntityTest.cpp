@@ -8,7 +8,7 @@
 
 #include "Architecture/Comment.h"
 #include "Architecture/CommentSnapshot.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/CommentEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"

@@ -4,7 +4,7 @@
 #include "GroundSceneFixture.h"
 
 #include "Architecture/Environment.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/CommandGroupController.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Engine3D/DynamicStorage.h"

@@ -8,7 +8,7 @@
 #include "Architecture/RoomSnapshot.h"
 #include "Core/Application/ApplicationListener.h"
 #include "Core/Application/IArchitectureSiteManager.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/CommandGroupController.h"
 #include "Core/Settings/Settings.h"
 #include "Engine3D/Camera.h"

@@ -4,7 +4,7 @@
 
 #include "Application/FakeTools.h"
 #include "Core/Application/IArchitectureSiteManager.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/CommandGroupController.h"
 #include "Engine3D/Material.h"
 #include "FakeProjectPaths.h"

@@ -4,7 +4,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/ObjectConstraint2.h"
 #include "Architecture/Wall.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Engine3D/Camera.h"
 #include "Engine3D/Renderable.h"
 #include "Engine3D/SubMesh.h"

@@ -8,7 +8,7 @@
 #include "Architecture/ObjectConstraint2.h"
 #include "Architecture/SceneQuery.h"
 #include "Architecture/Wall.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"

@@ -5,7 +5,7 @@
 #include "Architecture/Node.h"
 #include "Architecture/ObjectConstraint2.h"
 #include "Architecture/Wall.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
 #include "Engine3D/Light.h"

@@ -6,7 +6,7 @@
 #include "ObjectEntityFixture.h"
 
 #include "Core/Application/Application.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/SubEntity.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/VertexData.h"

@@ -2,7 +2,7 @@
 // current level.
 #include "GroundSceneFixture.h"
 
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/Grid.h"
 #include "Core/Settings/Settings.h"
 #include "Engine3D/VertexData.h"

@@ -4,7 +4,7 @@
 
 #include "RoomEntityFixture.h"
 
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "LogCapture.h"
 #include "Utilities/Log.h"
 #include "Utilities/UndoCommandGroup.h"

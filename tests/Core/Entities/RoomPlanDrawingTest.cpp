@@ -12,7 +12,7 @@
 #include "Architecture/Room.h"
 #include "Core/Application/IPrintExporter.h"
 #include "Core/Application/ISelectionTool.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"

@@ -5,7 +5,7 @@
 #include "PlanMeshProbe.h"
 #include "RoomEntityFixture.h"
 
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/RoomEntitySurfaces.h"
 #include "Core/Entities/SubEntity.h"
 #include "Engine3D/DynamicStorage.h"

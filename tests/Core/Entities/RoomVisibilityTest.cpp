@@ -7,7 +7,7 @@
 
 #include "Architecture/Architecture.h"
 #include "Architecture/SceneQuery.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/SubEntity.h"
 #include "Engine3D/Light.h"
 #include "Engine3D/SceneNode.h"

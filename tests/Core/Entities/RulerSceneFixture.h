@@ -6,7 +6,7 @@
 #include "FakeThumbnailManager.h"
 #include "RecordingGL.h"
 
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/RulerEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"

@@ -7,7 +7,7 @@
 #include "RecordingCameraManagerHost.h"
 #include "RecordingGL.h"
 
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
 #include "Engine3D/Material.h"

@@ -11,7 +11,7 @@
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/ISelectionTool.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Sites/ArchitectureSite.h"

@@ -5,7 +5,7 @@
 
 #include "Architecture/NodeAnchorSide.h"
 #include "Architecture/Wall.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"

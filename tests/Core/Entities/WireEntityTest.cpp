@@ -11,7 +11,7 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wire.h"
 #include "Architecture/WireSnapshot.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WireEntity.h"

@@ -9,7 +9,7 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/WallEntity.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Engine3D/Material.h"

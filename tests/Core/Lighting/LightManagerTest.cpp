@@ -5,7 +5,7 @@
 
 #include "Architecture/Wall.h"
 #include "Core/Lighting/LightManager.h"
-#include "Core/PerspectiveCameraState.h"
+#include "Core/Camera/PerspectiveCameraState.h"
 #include "Engine3D/Light.h"
 #include "Engine3D/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"

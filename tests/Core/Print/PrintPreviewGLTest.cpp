@@ -12,7 +12,7 @@
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Print/PrintableObjExporter.h"
 #include "Core/Scene/SceneManager.h"

@@ -13,7 +13,7 @@
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"

@@ -9,7 +9,7 @@
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/RulerEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"

@@ -7,7 +7,7 @@
 
 #include "Entities/InMemoryModels.h"
 
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
 #include "Core/Entities/ElementEntity.h"

@@ -5,7 +5,7 @@
 
 #include "ProjectFixture.h"
 
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Developer/DeveloperModule.h"
 #include "Core/Projects/ThumbnailManager.h"
 #include "Core/Sites/ArchitectureSiteManager.h"

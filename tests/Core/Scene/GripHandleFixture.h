@@ -5,7 +5,7 @@
 #include "RecordingCameraManagerHost.h"
 #include "RecordingGL.h"
 
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/Entity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/SkinManager/SkinManager.h"

@@ -11,7 +11,7 @@
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/Boolean3D.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/RoomEntity.h"

@@ -5,7 +5,7 @@
 #include "Architecture/Object.h"
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Storey.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/DatabaseManager/CatalogueUserLists.h"
 #include "Core/Entities/ArchitectureSiteListener.h"
 #include "Core/Entities/StoreyNode.h"

@@ -7,8 +7,8 @@
 #include "LogCapture.h"
 
 #include "Architecture/Storey.h"
-#include "Core/CameraManager.h"
-#include "Core/CameraManagerHost.h"
+#include "Core/Camera/CameraManager.h"
+#include "Core/Camera/CameraManagerHost.h"
 #include "Core/Entities/Background.h"
 #include "Core/Entities/Grid.h"
 #include "Core/Entities/StoreyNode.h"

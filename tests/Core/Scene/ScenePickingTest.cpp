@@ -8,7 +8,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/Entity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/WallEntity.h"

@@ -6,7 +6,7 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wire.h"
 #include "Architecture/WireSnapshot.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Settings/Settings.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Engine3D/Camera.h"

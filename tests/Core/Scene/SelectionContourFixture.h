@@ -3,7 +3,7 @@
 #include "ObjectGripsFixture.h"
 
 #include "FakeThumbnailManager.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/ObjectCotationEntity.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/SubEntity.h"

@@ -7,7 +7,7 @@
 
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Wall.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Utilities/Log.h"
 
 #include <gtest/gtest.h>

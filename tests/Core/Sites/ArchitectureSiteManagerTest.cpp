@@ -2,7 +2,7 @@
 #include "SiteFixture.h"
 
 #include "Architecture/CutVolume.h"
-#include "Core/CameraManagerHost.h"
+#include "Core/Camera/CameraManagerHost.h"
 #include "Core/CommandGroupController.h"
 #include "Core/core.pb.h"
 #include "Engine3D/IDayTimeScene.h"

@@ -7,7 +7,7 @@
 #include "Architecture/WireSnapshot.h"
 #include "Core/Scene/SelectionModel.h"
 #include "Core/Entities/WireEntity.h"
-#include "Core/CameraManagerHost.h"
+#include "Core/Camera/CameraManagerHost.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Core/Tools/Tool.h"
 #include "Engine3D/SceneNode.h"

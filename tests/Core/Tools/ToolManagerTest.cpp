@@ -9,7 +9,7 @@
 #include "Architecture/ObjectSnapshot.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/ApplicationListener.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Settings/Settings.h"

@@ -12,7 +12,7 @@
 #include "Engine3D/OffscreenBuffers.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/Scene.h"
-#include "GUI_QML/ObjectPreviewItem.h"
+#include "GUI_QML/Catalogue/ObjectPreviewItem.h"
 #include "Platform/PackageManager.h"
 #include "Platform/ResourceLocator.h"
 #include "Platform/ResourcesEngineHandler.h"

@@ -8,7 +8,7 @@
 #include "Core/Application/Application.h"
 #include "Engine3D/ArchitectureScene.h"
 #include "Engine3D/RenderDriver.h"
-#include "GUI_QML/RenderItem.h"
+#include "GUI_QML/Shell/RenderItem.h"
 
 #include <QQuickWindow>
 

@@ -5,7 +5,7 @@
 
 #include "Architecture/Comment.h"
 #include "Architecture/Room.h"
-#include "GUI_QML/ContextualMenuInterfaceWrapper.h"
+#include "GUI_QML/Plan/ContextualMenuInterfaceWrapper.h"
 
 #include <QColor>
 #include <QSignalSpy>

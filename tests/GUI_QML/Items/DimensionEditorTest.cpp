@@ -13,7 +13,7 @@
 #include "Core/Entities/ObjectCotationEntity.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Engine3D/SceneNode.h"
-#include "GUI_QML/CotationWrapper.h"
+#include "GUI_QML/Plan/CotationWrapper.h"
 #include "Math/Quaternion.h"
 #include "Utilities/UndoStack.h"
 

@@ -3,8 +3,8 @@
 #include "EngineHarness.h"
 #include "ItemsFixture.h"
 
-#include "GUI_QML/InputItem.h"
-#include "GUI_QML/RenderItem.h"
+#include "GUI_QML/Shell/InputItem.h"
+#include "GUI_QML/Shell/RenderItem.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

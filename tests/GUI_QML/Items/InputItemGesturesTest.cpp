@@ -7,17 +7,17 @@
 #include "LogCapture.h"
 
 #include "Architecture/Storey.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/DatabaseManager/CategoryInformation.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/MaterialInformation.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Settings/SettingsServices.h"
-#include "GUI_QML/CategoryProperties.h"
-#include "GUI_QML/InputItem.h"
-#include "GUI_QML/MaterialProperties.h"
-#include "GUI_QML/ObjectProperties.h"
+#include "GUI_QML/Catalogue/CategoryProperties.h"
+#include "GUI_QML/Shell/InputItem.h"
+#include "GUI_QML/Catalogue/MaterialProperties.h"
+#include "GUI_QML/Catalogue/ObjectProperties.h"
 #include "Platform/ResourceLocator.h"
 
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 #include "ItemsFixture.h"
 #include "LogCapture.h"
 
-#include "GUI_QML/InputItem.h"
-#include "GUI_QML/RenderItem.h"
+#include "GUI_QML/Shell/InputItem.h"
+#include "GUI_QML/Shell/RenderItem.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

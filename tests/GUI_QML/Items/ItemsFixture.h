@@ -11,9 +11,9 @@
 #include "Engine3D/GUITouchEvent.h"
 #include "Engine3D/GUIWheelEvent.h"
 #include "Engine3D/Scene.h"
-#include "GUI_QML/ApplicationWrapperListener.h"
-#include "GUI_QML/IApplicationWrapper.h"
-#include "GUI_QML/ISceneView.h"
+#include "GUI_QML/Application/ApplicationWrapperListener.h"
+#include "GUI_QML/Shell/IApplicationWrapper.h"
+#include "GUI_QML/Shell/ISceneView.h"
 
 #include <algorithm>
 #include <string>

@@ -7,7 +7,7 @@
 #include "LogCapture.h"
 
 #include "Architecture/Plan.h"
-#include "GUI_QML/ImageSelectionWrapper.h"
+#include "GUI_QML/Plan/ImageSelectionWrapper.h"
 #include "Platform/FileHelper.h"
 #include "Platform/PlatformSpecifications.h"
 #include "TestData.h"

@@ -10,8 +10,8 @@
 #include "Engine3D/RenderDriver.h"
 #include "Engine3D/Viewport.h"
 #include "Engine3D/ViewportListener.h"
-#include "GUI_QML/InputItem.h"
-#include "GUI_QML/RenderItem.h"
+#include "GUI_QML/Shell/InputItem.h"
+#include "GUI_QML/Shell/RenderItem.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

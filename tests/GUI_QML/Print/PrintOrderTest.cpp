@@ -7,8 +7,8 @@
 
 #include "Core/Application/Application.h"
 #include "Core/Localizer/Localizer.h"
-#include "GUI_QML/GalleryWebViewCustomSchemeHandler.h"
-#include "GUI_QML/GalleryWebViewListener.h"
+#include "GUI_QML/Gallery/GalleryWebViewCustomSchemeHandler.h"
+#include "GUI_QML/Gallery/GalleryWebViewListener.h"
 #include "Platform/FileHelper.h"
 
 #include <QCoreApplication>

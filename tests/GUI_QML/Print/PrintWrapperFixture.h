@@ -4,11 +4,11 @@
 
 #include "Core/Print/FabZatWrapper.h"
 #include "Core/Print/PrintableObjExporter.h"
-#include "GUI_QML/CountryModel.h"
-#include "GUI_QML/ExcludedObjectModel.h"
-#include "GUI_QML/PrintableObjExporterWrapper.h"
-#include "GUI_QML/RoomModel.h"
-#include "GUI_QML/RoomSetModel.h"
+#include "GUI_QML/Print/CountryModel.h"
+#include "GUI_QML/Print/ExcludedObjectModel.h"
+#include "GUI_QML/Print/PrintableObjExporterWrapper.h"
+#include "GUI_QML/Plan/RoomModel.h"
+#include "GUI_QML/Plan/RoomSetModel.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>

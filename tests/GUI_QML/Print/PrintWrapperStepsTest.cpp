@@ -6,7 +6,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/RoomSnapshot.h"
 #include "Core/Application/Application.h"
-#include "GUI_QML/GalleryWebViewCustomSchemeHandler.h"
+#include "GUI_QML/Gallery/GalleryWebViewCustomSchemeHandler.h"
 #include "Platform/FileHelper.h"
 #include "Utilities/Property.h"
 

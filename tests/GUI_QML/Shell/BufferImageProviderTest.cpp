@@ -1,6 +1,6 @@
 // The project thumbnails served to QML under "image://buffer-image/": the
 // picture stored in a project's archive, or a stand-in of 355 x 355.
-#include "GUI_QML/QMLBufferImageProvider.h"
+#include "GUI_QML/Projects/QMLBufferImageProvider.h"
 
 #include "ProjectListFixture.h"
 

@@ -1,6 +1,6 @@
 // The single instance's peer in the test's own process: where its lock and
 // socket lie without a runtime folder, and how many connections it holds.
-#include "GUI_QML/InstancePeer.h"
+#include "GUI_QML/Shell/InstancePeer.h"
 #include "LogCapture.h"
 #include "PlatformTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The entry point's own steps: the console switch and the last line of
 // defence around the run.
-#include "GUI_QML/ProgramEntry.h"
+#include "GUI_QML/Shell/ProgramEntry.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 #include "PlatformTestSupport.h"

@@ -1,6 +1,6 @@
 // One running instance per user: later starts hand their argument over and
 // end, across real processes (this test program started as a probe).
-#include "GUI_QML/SingleGuiApplication.h"
+#include "GUI_QML/Shell/SingleGuiApplication.h"
 #include "ProgramHarness.h"
 
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 // decoration item.
 #include "Core/Application/Application.h"
 #include "Core/Application/ApplicationListener.h"
-#include "GUI_QML/CbxDeclarativeView.h"
-#include "GUI_QML/QtQuick2ApplicationViewer.h"
-#include "GUI_QML/WindowDecoration.h"
+#include "GUI_QML/Shell/CbxDeclarativeView.h"
+#include "GUI_QML/Shell/QtQuick2ApplicationViewer.h"
+#include "GUI_QML/Shell/WindowDecoration.h"
 #include "PlatformTestSupport.h"
 
 #include <QCloseEvent>

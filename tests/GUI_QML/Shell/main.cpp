@@ -2,9 +2,9 @@
 // Started with "--instance-probe" the program is instead a minimal instance
 // of the single-instance application, which the single-instance tests start
 // several times as separate processes.
-#include "GUI_QML/GalleryWebViewCustomSchemeHandler.h"
-#include "GUI_QML/GalleryWebViewListener.h"
-#include "GUI_QML/SingleGuiApplication.h"
+#include "GUI_QML/Gallery/GalleryWebViewCustomSchemeHandler.h"
+#include "GUI_QML/Gallery/GalleryWebViewListener.h"
+#include "GUI_QML/Shell/SingleGuiApplication.h"
 #include "RunTests.h"
 
 #include <QApplication>

@@ -5,9 +5,9 @@
 // nothing trusts never loads. Also the end-to-end time of one large
 // screenshot handed to the page.
 #include "Core/SkinManager/SkinManager.h"
-#include "GUI_QML/GalleryWebView.h"
-#include "GUI_QML/GalleryWebViewCustomSchemeHandler.h"
-#include "GUI_QML/GalleryWebViewListener.h"
+#include "GUI_QML/Gallery/GalleryWebView.h"
+#include "GUI_QML/Gallery/GalleryWebViewCustomSchemeHandler.h"
+#include "GUI_QML/Gallery/GalleryWebViewListener.h"
 #include "GalleryFake.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"

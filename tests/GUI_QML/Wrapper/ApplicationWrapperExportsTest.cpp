@@ -4,7 +4,7 @@
 // description, the JSON dump on the clipboard, and the archive copies that
 // go to the user or to sharing and import back.
 #include "Core/Application/Application.h"
-#include "GUI_QML/ProjectManagerWrapper.h"
+#include "GUI_QML/Projects/ProjectManagerWrapper.h"
 #include "OutsideTool.h"
 #include "SharingFixture.h"
 

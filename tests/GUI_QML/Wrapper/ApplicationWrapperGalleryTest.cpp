@@ -3,8 +3,8 @@
 // over the main view's root shows a page of the fake gallery, and the run
 // still ends on SIGTERM through the wrapper's own route. A suite of its own:
 // the web engine starts once per process.
-#include "GUI_QML/CbxDeclarativeView.h"
-#include "GUI_QML/GalleryWebView.h"
+#include "GUI_QML/Shell/CbxDeclarativeView.h"
+#include "GUI_QML/Gallery/GalleryWebView.h"
 #include "GalleryFake.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"

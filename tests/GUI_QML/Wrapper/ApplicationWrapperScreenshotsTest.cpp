@@ -4,7 +4,7 @@
 // limit, the print view on an A4 PDF page (read by pdfinfo) or printed,
 // and the mail with the newest crash report.
 #include "Core/Application/Application.h"
-#include "GUI_QML/ProjectManagerWrapper.h"
+#include "GUI_QML/Projects/ProjectManagerWrapper.h"
 #include "OutsideTool.h"
 #include "Platform/Logger.h"
 #include "SharingFixture.h"

@@ -2,7 +2,7 @@
 // engine, and the GL context the wrapper lends to the texture importer; in
 // this process on the program's own user interface.
 #include "Core/Projects/ProjectManager.h"
-#include "GUI_QML/CbxDeclarativeView.h"
+#include "GUI_QML/Shell/CbxDeclarativeView.h"
 #include "Platform/Logger.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"

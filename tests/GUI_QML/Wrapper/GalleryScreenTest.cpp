@@ -4,8 +4,8 @@
 // time; opened by "publish" from the plan editor, it asks for the open
 // project's upload page and goes back to the editor. A suite of its own
 // (the web engine starts once per process); a QML warning fails it.
-#include "GUI_QML/CbxDeclarativeView.h"
-#include "GUI_QML/GalleryWebView.h"
+#include "GUI_QML/Shell/CbxDeclarativeView.h"
+#include "GUI_QML/Gallery/GalleryWebView.h"
 #include "GalleryFake.h"
 #include "ProjectsStartFixture.h"
 #include "TestData.h"

@@ -4,11 +4,11 @@
 // storey box and the view switch; a QML warning on the way fails the test.
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Lighting/DayTimeManager.h"
 #include "Core/Settings/Settings.h"
 #include "Core/Sites/ArchitectureSiteManager.h"
-#include "GUI_QML/CbxDeclarativeView.h"
+#include "GUI_QML/Shell/CbxDeclarativeView.h"
 #include "PlanBuilder.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"

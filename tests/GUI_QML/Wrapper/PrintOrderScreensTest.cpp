@@ -9,8 +9,8 @@
 // process).
 #include "Core/Settings/ServiceSettings.h"
 #include "FixtureProject.h"
-#include "GUI_QML/CbxDeclarativeView.h"
-#include "GUI_QML/PrintableObjExporterWrapper.h"
+#include "GUI_QML/Shell/CbxDeclarativeView.h"
+#include "GUI_QML/Print/PrintableObjExporterWrapper.h"
 #include "Platform/PlatformSpecifications.h"
 #include "PlatformTestSupport.h"
 #include "ProjectsStartFixture.h"

@@ -4,7 +4,7 @@
 // tests of the program's start and of its projects screen.
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
-#include "GUI_QML/CbxDeclarativeView.h"
+#include "GUI_QML/Shell/CbxDeclarativeView.h"
 #include "PlatformTestSupport.h"
 #include "WrapperFixture.h"
 

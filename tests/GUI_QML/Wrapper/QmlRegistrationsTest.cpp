@@ -1,18 +1,18 @@
 // The QML types the program registers when it initialises: the whole table
 // in its order, every module and element loaded by the program's own QML
 // engine, and the enumerations QML compares the native values with.
-#include "GUI_QML/AdMobIdWrapper.h"
-#include "GUI_QML/ApplicationWrapper.h"
-#include "GUI_QML/BrowserStateEnumWrapper.h"
-#include "GUI_QML/CbxDeclarativeView.h"
-#include "GUI_QML/DeviceTypeWrapper.h"
-#include "GUI_QML/EditionModeStateWrapper.h"
-#include "GUI_QML/InputTypeWrapper.h"
-#include "GUI_QML/LocalizerSuffixWrapper.h"
-#include "GUI_QML/PermissionRequestWrapper.h"
-#include "GUI_QML/PerspectiveCameraStateWrapper.h"
-#include "GUI_QML/SimulatedDeviceTypeWrapper.h"
-#include "GUI_QML/ToolStateEnumWrapper.h"
+#include "GUI_QML/Shell/AdMobIdWrapper.h"
+#include "GUI_QML/Application/ApplicationWrapper.h"
+#include "GUI_QML/Catalogue/BrowserStateEnumWrapper.h"
+#include "GUI_QML/Shell/CbxDeclarativeView.h"
+#include "GUI_QML/Shell/DeviceTypeWrapper.h"
+#include "GUI_QML/Plan/EditionModeStateWrapper.h"
+#include "GUI_QML/Shell/InputTypeWrapper.h"
+#include "GUI_QML/Shell/LocalizerSuffixWrapper.h"
+#include "GUI_QML/Shell/PermissionRequestWrapper.h"
+#include "GUI_QML/Plan/PerspectiveCameraStateWrapper.h"
+#include "GUI_QML/Shell/SimulatedDeviceTypeWrapper.h"
+#include "GUI_QML/Plan/ToolStateEnumWrapper.h"
 #include "WrapperFixture.h"
 
 #include <QMetaEnum>

@@ -2,11 +2,11 @@
 // screen as the length its label names, measured through the camera that
 // draws the plan, at several zooms and in both unit systems.
 #include "Core/Application/Application.h"
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Settings/Settings.h"
 #include "Engine3D/Camera.h"
 #include "Engine3D/Frustum.h"
-#include "GUI_QML/CbxDeclarativeView.h"
+#include "GUI_QML/Shell/CbxDeclarativeView.h"
 #include "PlatformTestSupport.h"
 #include "WrapperFixture.h"
 

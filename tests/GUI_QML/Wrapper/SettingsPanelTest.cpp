@@ -5,7 +5,7 @@
 // QML warning on the way fails the test.
 #include "Core/Settings/Settings.h"
 #include "Core/core.pb.h"
-#include "GUI_QML/CbxDeclarativeView.h"
+#include "GUI_QML/Shell/CbxDeclarativeView.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"
 #include "WrapperFixture.h"

@@ -4,7 +4,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Settings/Settings.h"
 #include "Engine3D/RenderTarget.h"
-#include "GUI_QML/CbxDeclarativeView.h"
+#include "GUI_QML/Shell/CbxDeclarativeView.h"
 #include "Platform/Logger.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"

@@ -1,8 +1,0 @@
-#include "GUI_QML/AdMobIdWrapper.h"
-
-#include <QtQml>
-
-void AdMobIdWrapper::registerQmlType()
-{
-    qmlRegisterType<AdMobIdWrapper>("AdMobId", 1, 0, "AdMobId");
-}

@@ -1,8 +1,0 @@
-#include "GUI_QML/BrowserStateEnumWrapper.h"
-
-#include <QtQml>
-
-void BrowserStateEnumWrapper::registerQmlType()
-{
-    qmlRegisterType<BrowserStateEnumWrapper>("BrowserState", 1, 0, "BrowserState");
-}

@@ -1,8 +1,0 @@
-#include "GUI_QML/PerspectiveCameraStateWrapper.h"
-
-#include <QtQml>
-
-void PerspectiveCameraStateWrapper::registerQmlType()
-{
-    qmlRegisterType<PerspectiveCameraStateWrapper>("PerspectiveCameraState", 1, 0, "PerspectiveCameraState");
-}

@@ -1,0 +1,8 @@
+#include "GUI_QML/Shell/AdMobIdWrapper.h"
+
+#include <QtQml>
+
+void AdMobIdWrapper::registerQmlType()
+{
+    qmlRegisterType<AdMobIdWrapper>("AdMobId", 1, 0, "AdMobId");
+}

@@ -1,8 +1,0 @@
-#include "GUI_QML/ToolStateEnumWrapper.h"
-
-#include <QtQml>
-
-void ToolStateEnumWrapper::registerQmlType()
-{
-    qmlRegisterType<ToolStateEnumWrapper>("ToolState", 1, 0, "ToolState");
-}
