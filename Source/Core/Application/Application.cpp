@@ -611,6 +611,7 @@ void Application::saveCurrentProject()
     if (mProjectManager->saveCurrentProject(false))
     {
         mUnsavedWork = false;
+        mSavedProjectFile = project->getFilePath();
         return;
     }
     if (mUnsavedWork)
@@ -625,6 +626,24 @@ void Application::saveCurrentProject()
                              "\"" + project->getName() + "\": " + translated("SAVING_PROJECT_ERROR") + " (" +
                                  project->getLastSaveError() + ")");
     }
+}
+
+std::string Application::takeSavedProjectFile()
+{
+    std::string file;
+    file.swap(mSavedProjectFile);
+    return file;
+}
+
+bool Application::isBetweenOperations() const
+{
+    const EEditionModeState state = mEditionModeState.value();
+    if (state != eEditionModeState2D && state != eEditionModeState3D)
+        return false;
+    const CameraManager* cameras = CameraManager::instance();
+    if (cameras && (cameras->isTransiting() || cameras->isMoving()))
+        return false;
+    return !hasCommandGroup();
 }
 
 bool Application::mayDiscardUnsavedWork()

@@ -259,6 +259,11 @@ public:
     // The edition mode, read with dependency recording.
     EEditionModeState getEditionModeState() const { return mEditionModeState.get(); }
     void setEditionModeState(EEditionModeState state) { mEditionModeState.set(state); }
+    // The mode a picture is drawn in, and the way back: the scene, the camera
+    // and the entities follow it as ever, but the tools, the listeners and
+    // the project's saved view are not told, so that a tool, a drag or a
+    // focused field of the user's is as it was once the mode is put back.
+    void setEditionModeStateForCapture(EEditionModeState state);
     void onEditionModeStateChanged();
 
     // Edition modes (ApplicationEditionModes.cpp). A request that does not
@@ -517,6 +522,15 @@ public:
     // True while edits of the current project are held in memory only
     // because its last save failed.
     bool hasUnsavedWork() const { return mUnsavedWork; }
+    // The archive of the current project when a save of it went through
+    // since the last call, else empty: what follows a save (its picture)
+    // is done after the frame, not inside the save.
+    std::string takeSavedProjectFile();
+    // No operation of the user's is under way: the view rests in the plan or
+    // the 3D view, no passage or camera move runs and no undo step is being
+    // built (a drawing, a drag of the plan). Work that switches the view for
+    // a moment (a picture) waits for this.
+    bool isBetweenOperations() const;
     // Before the current project or the program is closed: true when no
     // edit would be lost, after one more save when the last one failed;
     // otherwise the user is asked whether to close all the same.
@@ -884,6 +898,11 @@ private:
     // The last save of the current project failed: its edits are held in
     // memory only.
     bool mUnsavedWork = false;
+    // The archive the last save went to, until it is taken.
+    std::string mSavedProjectFile;
+    // The edition mode is being changed for a picture
+    // (setEditionModeStateForCapture).
+    bool mEditionModeForCapture = false;
     // An imported project is being opened: a failure is told once, by the
     // import.
     bool mImportOpening = false;

@@ -34,12 +34,16 @@ bool hasPreviewBackground(EEditionModeState state)
 }
 } // namespace
 
+void Application::setEditionModeStateForCapture(EEditionModeState state)
+{
+    mEditionModeForCapture = true;
+    mEditionModeState.set(state);
+    mEditionModeForCapture = false;
+}
+
 void Application::onEditionModeStateChanged()
 {
     const EEditionModeState state = mEditionModeState.value();
-    if (state == eEditionModeState2D || state == eEditionModeState3D || state == eEditionModeStatePrint3D)
-        updateToolsForVisitorMode();
-    mListeners.notify([state](ApplicationListener& listener) { listener.onEditionModeChanged(state); });
     if (mArchitectureScene)
     {
         if (hasPreviewBackground(state))
@@ -47,6 +51,14 @@ void Application::onEditionModeStateChanged()
         else
             mArchitectureScene->setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     }
+    // A picture's mode is drawn only: told to the tools, a switch to the 3D
+    // view would end the wall being drawn; told to the interface, it would
+    // hide the plan's panels and the field that has the focus.
+    if (mEditionModeForCapture)
+        return;
+    if (state == eEditionModeState2D || state == eEditionModeState3D || state == eEditionModeStatePrint3D)
+        updateToolsForVisitorMode();
+    mListeners.notify([state](ApplicationListener& listener) { listener.onEditionModeChanged(state); });
     // The plan and the 3D view, and the passages into them, are the view the
     // project opens in next time.
     const char* cameraMode = nullptr;

@@ -65,11 +65,12 @@ arch::Architecture* currentArchitecture(const Application* application)
     return site ? site->architecture() : nullptr;
 }
 
-// Sets the edition mode when it differs; its change slot then runs.
+// Sets the edition mode for the picture when it differs: the scene draws in
+// it, while the tools and the interface stay as the user left them.
 void setEditionMode(Application& application, EEditionModeState state)
 {
     if (application.getEditionModeState() != state)
-        application.setEditionModeState(state);
+        application.setEditionModeStateForCapture(state);
 }
 
 // Puts the scene's clear colour back when it goes: a capture may clear to

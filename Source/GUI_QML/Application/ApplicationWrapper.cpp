@@ -443,6 +443,11 @@ void ApplicationWrapper::update(float dt)
     if (!mApplication)
         return;
     mApplication->update(dt);
+    // The picture renders frames of its own: never inside this one's save.
+    const std::string saved = mApplication->takeSavedProjectFile();
+    if (!saved.empty())
+        awaitFirstThumbnail(saved);
+    queueAwaitedThumbnail();
     updateComputedProperties();
 }
 

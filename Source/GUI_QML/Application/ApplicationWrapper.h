@@ -655,6 +655,16 @@ private:
     void stopWatchingTerminationSignals();
     // Reads the computed properties in their order; a changed one signals.
     void updateComputedProperties();
+    // After a save of the project in `file`: when its archive has no picture
+    // yet (a new project), the picture is made, so that its tile shows it
+    // even if the plan is never left. It waits for a frame between the
+    // user's operations and is taken after that frame; each archive is
+    // looked at once per run.
+    void awaitFirstThumbnail(const std::string& file);
+    void queueAwaitedThumbnail();
+    void makeAwaitedThumbnail();
+    // Between the user's operations, with no pointer button held.
+    bool isUserIdle() const;
     // The screenshots' folder, absolute, ending with "/".
     QString screenshotFolder() const;
     // Renames the folder's pictures to the numbers of their order (by the
@@ -732,6 +742,12 @@ private:
     const int mMaxScreenshots = 20;
     QStringList mScreenshots;
     bool mScreenshotsListed = false;
+    // The archive whose first picture waits for a frame between operations,
+    // or empty; whether its taking is queued.
+    std::string mAwaitedThumbnail;
+    bool mAwaitedThumbnailQueued = false;
+    // The archives whose picture was looked for after a save.
+    std::vector<std::string> mThumbnailsLookedFor;
     // The application facade's state.
     int mCameraPermissionGranted = -1;
     bool mPrint3DLocal = false;

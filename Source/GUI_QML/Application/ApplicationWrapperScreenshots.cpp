@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -26,6 +27,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSize>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -300,6 +302,49 @@ void ApplicationWrapper::saveCurrentProjectThumbnail()
         mProjectManagerWrapper->setForceUpdateThumbnail(QString::fromStdString(current->getUuid()));
         mProjectManagerWrapper->setForceUpdateThumbnail(QString());
     }
+}
+
+void ApplicationWrapper::awaitFirstThumbnail(const std::string& file)
+{
+    if (std::find(mThumbnailsLookedFor.begin(), mThumbnailsLookedFor.end(), file) != mThumbnailsLookedFor.end())
+        return;
+    mThumbnailsLookedFor.push_back(file);
+    mAwaitedThumbnail = file;
+}
+
+bool ApplicationWrapper::isUserIdle() const
+{
+    return mApplication && mApplication->isBetweenOperations() &&
+           QGuiApplication::mouseButtons() == Qt::NoButton;
+}
+
+void ApplicationWrapper::queueAwaitedThumbnail()
+{
+    if (mAwaitedThumbnail.empty() || mAwaitedThumbnailQueued || !isUserIdle())
+        return;
+    mAwaitedThumbnailQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        mAwaitedThumbnailQueued = false;
+        makeAwaitedThumbnail();
+    });
+}
+
+void ApplicationWrapper::makeAwaitedThumbnail()
+{
+    // Input handled since the frame may have started an operation: the
+    // picture then waits for a later frame.
+    if (mAwaitedThumbnail.empty() || !isUserIdle())
+        return;
+    std::string file;
+    file.swap(mAwaitedThumbnail);
+    const core::ProjectManager* projects = core::ProjectManager::instance();
+    const core::Project* current = projects ? projects->getCurrentProject() : nullptr;
+    if (!current || current->getFilePath() != file || !mApplication->thumbnailManager() ||
+        platform::FileHelper::fileExistInArchive(file, core::Project::kThumbnailEntry))
+        return;
+    utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Picture of \"%s\" made after its first save",
+                   current->getName().c_str());
+    saveCurrentProjectThumbnail();
 }
 
 void ApplicationWrapper::sendMailToSupport(bool joinCurrentProjectToMail)
