@@ -295,8 +295,9 @@ void ObjectCotationEntity::measureSize(const Footprint& footprint)
 // runs from back to front), 0 when they do not meet. Both boxes are computed
 // here from the same font and pixel size, so the result does not depend on
 // which line was built first. The box may then reach past the back edge,
-// still beside its own line and clear of the distance lines, which start at
-// the edges' middles outside the footprint.
+// still beside its own line. The distance lines start at the edges' middles
+// and run outwards, so the slid box stays off them unless the footprint is
+// narrower than two box heights, where it may touch the one leaving the back.
 float ObjectCotationEntity::depthLabelSlide(const Footprint& footprint) const
 {
     const TextEntity* label = labelText();

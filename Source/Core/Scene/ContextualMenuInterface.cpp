@@ -803,8 +803,7 @@ void ContextualMenuInterface::update()
              &mIsWallHeightAvailable, &mWallHeight, &mMaximumWallHeight, &mIsResetDimensionsAvailable,
              &mIsResetMaterialsAvailable, &mIsRenameAvailable, &mName, &mIsChangingCommentTextAvailable,
              &mCommentText, &mCommentScreenPosition, &mGripScreenPoints, &mIsChangingCommentColorAvailable,
-             &mCommentColor,
-             &mIsCeilingVisibleAvailable, &mIsCeilingVisible2, &mIsAddControlPointAvailable,
+             &mCommentColor, &mIsCeilingVisibleAvailable, &mIsCeilingVisible2, &mIsAddControlPointAvailable,
              &mIsAddControlPointEnabled, &mIsChangingObjectAltitudeAvailable, &mObjectAltitude,
              &mMaximumObjectAltitude, &mIsOpacityAvailable, &mOpacity, &mIsCopyObjectAvailable})
         property->update();
