@@ -667,11 +667,28 @@ Item {
         }
     }
 
-    // The values of the selection, at the left below the tool bar.
+    // The values of the selection, at the left below the tool bar; at the
+    // right when there it would hide a grip of the selection (a wall drawn
+    // near the window's left edge) and the right would not.
     SelectionPanel {
         objectName: "selectionPanel"
         editor: editor
-        x: 8
+        // Half a grip's side and a little air: a grip just outside the panel
+        // stays whole and can still be grabbed.
+        readonly property real gripMargin: 16
+        readonly property real leftX: 8
+        readonly property real rightX: editor.width - width - 8
+        function coversGrip(atX) {
+            const points = contextualMenuInterface.gripScreenPoints
+            for (let i = 0; i < points.length; ++i) {
+                const p = points[i]
+                if (p.x >= atX - gripMargin && p.x <= atX + width + gripMargin
+                        && p.y >= y - gripMargin && p.y <= y + height + gripMargin)
+                    return true
+            }
+            return false
+        }
+        x: coversGrip(leftX) && !coversGrip(rightX) ? rightX : leftX
         y: 100
         visible: contextualMenuInterface.hasSelection !== 0 && !application.isInVisitorMode
     }

@@ -97,6 +97,7 @@ const std::vector<NamedOperation> kOperations = {
     CONTEXTUAL_MENU_WRAPPER_OPERATION(isChangingCommentTextChanged),
     CONTEXTUAL_MENU_WRAPPER_OPERATION(commentTextChanged),
     CONTEXTUAL_MENU_WRAPPER_OPERATION(commentScreenPositionChanged),
+    CONTEXTUAL_MENU_WRAPPER_OPERATION(gripScreenPointsChanged),
     CONTEXTUAL_MENU_WRAPPER_OPERATION(isChangingCommentColorAvailableChanged),
     CONTEXTUAL_MENU_WRAPPER_OPERATION(isChangingCommentColorChanged),
     CONTEXTUAL_MENU_WRAPPER_OPERATION(commentColorChanged),
@@ -188,6 +189,8 @@ TEST(ContextualMenuWrapper, QmlReadsTheFixedValuesBeforeTheFirstFrame)
             EXPECT_EQ(value.value<QColor>(), QColor(255, 255, 255, 255));
         else if (name == "commentScreenPosition")
             EXPECT_EQ(value.toPointF(), QPointF(0.0, 0.0));
+        else if (name == "gripScreenPoints")
+            EXPECT_TRUE(value.toList().isEmpty());
         else if (std::find(trueOnes.begin(), trueOnes.end(), name) != trueOnes.end())
             EXPECT_EQ(value, QVariant(true));
         else if (value.type() == QVariant::String)
@@ -216,7 +219,7 @@ TEST(ContextualMenuWrapper, EachListenerOperationEmitsItsSignalOnce)
     Menu menu;
     Wrapper wrapper;
     ASSERT_TRUE(menu.hasListener(&wrapper));
-    ASSERT_EQ(kOperations.size(), 43u);
+    ASSERT_EQ(kOperations.size(), 44u);
     SignalSpies spies(wrapper);
     Listener& listener = wrapper;
     for (const NamedOperation& operation : kOperations)

@@ -181,7 +181,8 @@ void CotationEntity::fillFromStorage(const char* name, SubEntity* subEntity, con
                            renderOrder, false);
 }
 
-CotationGeometry CotationEntity::buildDimensionMeshes(const V2& p1, V2& p2, float pixelSize, bool shiftBox)
+CotationGeometry CotationEntity::buildDimensionMeshes(const V2& p1, V2& p2, float pixelSize, bool shiftBox,
+                                                      float boxSlide)
 {
     float length = (p2 - p1).length();
     const bool collapsed = length <= kMinimumLength;
@@ -198,7 +199,7 @@ CotationGeometry CotationEntity::buildDimensionMeshes(const V2& p1, V2& p2, floa
     const float labelWidth = mLabelText->textWidth();
 
     const CotationGeometry geometry =
-        CotationGeometry::build(p1, p2, pixelSize, labelWidth, labelHeight, shiftBox);
+        CotationGeometry::build(p1, p2, pixelSize, labelWidth, labelHeight, shiftBox, boxSlide);
 
     setPositions(mNames[0], mLine, engine3D::kPrimitiveModeLines, geometry.line.data(), 4, kLineOrder);
     engine3D::DynamicStorage fill;

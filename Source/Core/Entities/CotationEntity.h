@@ -79,9 +79,10 @@ protected:
                                 uint16_t renderFlags, uint32_t renderOrder, bool cullFaces);
     // Sets the length and the label from the end points (the label hidden
     // and p2 moved onto p1 when they lie within 1 mm), then builds and
-    // uploads the meshes. Returns the geometry, with p2 as used.
+    // uploads the meshes, the box slid along the line by boxSlide metres
+    // (CotationGeometry::build). Returns the geometry, with p2 as used.
     CotationGeometry buildDimensionMeshes(const math::Vector2<float>& p1, math::Vector2<float>& p2, float pixelSize,
-                                          bool shiftBox);
+                                          bool shiftBox, float boxSlide = 0.0f);
     // Refills the part's renderable 0 with the storage's vertices, or makes
     // it; true when it already existed.
     void fillFromStorage(const char* name, SubEntity* subEntity, const engine3D::DynamicStorage& storage,

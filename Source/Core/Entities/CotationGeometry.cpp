@@ -1,5 +1,7 @@
 #include "Core/Entities/CotationGeometry.h"
 
+#include <algorithm>
+
 namespace core
 {
 namespace
@@ -26,7 +28,7 @@ V2 CotationGeometry::unitDirection(const V2& p1, const V2& p2)
 }
 
 CotationGeometry CotationGeometry::build(const V2& p1, const V2& p2, float pixelSize, float labelWidth,
-                                         float labelHeight, bool shiftBox)
+                                         float labelHeight, bool shiftBox, float boxSlide)
 {
     CotationGeometry result;
     const float s = pixelSize;
@@ -42,11 +44,22 @@ CotationGeometry CotationGeometry::build(const V2& p1, const V2& p2, float pixel
     const float hh = result.halfLabelHeight;
     const float gap = length / 2.0f - result.halfLabelLength;
     const V2 lift = p * (0.01f * s);
-    const V2 a1 = p1 + d * gap + lift;
-    const V2 a2 = p2 - d * gap + lift;
+    const V2 a1 = p1 + d * (gap + boxSlide) + lift;
+    const V2 a2 = p2 - d * (gap - boxSlide) + lift;
 
     result.line = {atLineAltitude(p1 + d * (kNotchPixels * s) + lift), atLineAltitude(a1),
                    atLineAltitude(p2 - d * (kNotchPixels * s) + lift), atLineAltitude(a2)};
+    if (boxSlide != 0.0f)
+    {
+        // A box slid towards an end would otherwise draw its gap's segment
+        // past that end, outside the measured length.
+        const float notch = kNotchPixels * s;
+        const float last = std::max(notch, length - notch);
+        const float before = std::min(std::max(gap + boxSlide, notch), last);
+        const float after = std::min(std::max(gap - boxSlide, notch), last);
+        result.line[1] = atLineAltitude(p1 + d * before + lift);
+        result.line[3] = atLineAltitude(p2 - d * after + lift);
+    }
 
     const V2 shift = shiftBox ? p * hh : V2(0.0f, 0.0f);
     result.box = {atLineAltitude(a2 + p * hh + shift), atLineAltitude(a2 - p * hh + shift),

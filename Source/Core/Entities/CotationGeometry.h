@@ -25,9 +25,12 @@ struct CotationGeometry
 
     // p1 and p2 are the end points (z ignored); pixelSize is S; labelWidth
     // and labelHeight are the label's laid-out size in pixels. shiftBox moves
-    // the box by its half height to the line's left, off the line.
+    // the box by its half height to the line's left, off the line. boxSlide
+    // moves the box and the line's gap along the line, in metres from the
+    // middle towards p2; the line's segments then stop at the arrowheads'
+    // notches rather than run past the ends.
     static CotationGeometry build(const math::Vector2<float>& p1, const math::Vector2<float>& p2, float pixelSize,
-                                  float labelWidth, float labelHeight, bool shiftBox);
+                                  float labelWidth, float labelHeight, bool shiftBox, float boxSlide = 0.0f);
     // (p2 - p1) normalised, or (0, 0) when its length is at most 2^-23.
     static math::Vector2<float> unitDirection(const math::Vector2<float>& p1, const math::Vector2<float>& p2);
 

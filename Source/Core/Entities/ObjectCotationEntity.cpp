@@ -9,6 +9,7 @@
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
+#include "Core/Localizer/Localizer.h"
 #include "Core/Settings/Settings.h"
 #include "Core/SkinManager/SkinManager.h"
 #include "Engine3D/Material.h"
@@ -43,6 +44,8 @@ constexpr float kHitSlack = 0.001f;
 constexpr float kMinimumFootprint = 0.01f;
 constexpr float kRayReach = 100000.0f;
 constexpr float kLabelTextSize = 20.0f;
+// Lines up to this long hide their label (as CotationEntity does).
+constexpr float kCollapsedLength = 0.001f;
 // Where the wall-mounted measuring point sits, in wall thicknesses from the
 // object's axis.
 constexpr float kWallMeasureOffset = 0.8f;
@@ -282,7 +285,44 @@ void ObjectCotationEntity::measureSize(const Footprint& footprint)
     }
     mLabelSign = footprint.yaw >= 0.0f ? 1.0f : -1.0f;
     placeLabel(V3(mLabelSign, 0.0f, 0.0f), V3(-w / 2.0f, 0.0f, kLabelAltitude));
-    buildMeshes(V2(-w / 2.0f, t / 2.0f), V2(-w / 2.0f, -t / 2.0f));
+    buildMeshes(V2(-w / 2.0f, t / 2.0f), V2(-w / 2.0f, -t / 2.0f), depthLabelSlide(footprint));
+}
+
+// The width line's box lies inside the front edge, centred on it; the depth
+// line's inside the left edge, centred on it. On a small footprint the two
+// meet near the front-left corner, so the depth box slides back along its
+// edge until it clears the width box: the slide along the depth line (which
+// runs from back to front), 0 when they do not meet. Both boxes are computed
+// here from the same font and pixel size, so the result does not depend on
+// which line was built first. The box may then reach past the back edge,
+// still beside its own line. The distance lines start at the edges' middles
+// and run outwards, so the slid box stays off them unless the footprint is
+// narrower than two box heights, where it may touch the one leaving the back.
+float ObjectCotationEntity::depthLabelSlide(const Footprint& footprint) const
+{
+    const TextEntity* label = labelText();
+    const Localizer* localizer = Localizer::instance();
+    const float s = trackedPixelSize().x;
+    const float w = footprint.width;
+    const float t = footprint.thickness;
+    // A width line this short hides its label.
+    if (!label || !localizer || s <= 0.0f || w <= kCollapsedLength)
+        return 0.0f;
+    const bool metric = localizer->isInMeters();
+    const V2 widthText = label->layoutSize(localizer->localizeDimensions(w, metric));
+    const V2 depthText = label->layoutSize(localizer->localizeDimensions(t, metric));
+    const float margin = CotationGeometry::kLabelMarginPixels;
+    const float halfWidthBox = (widthText.x + margin) * s / 2.0f;
+    const float halfDepthBox = (depthText.x + margin) * s / 2.0f;
+    // The width box's extent into the footprint from the front edge, and the
+    // depth box's from the left edge.
+    const float widthBoxHeight = (widthText.y + margin) * s;
+    const float depthBoxHeight = (depthText.y + margin) * s;
+    const bool meetAcross = -w / 2.0f + depthBoxHeight > -halfWidthBox;
+    const float overlapAlong = (-t / 2.0f + widthBoxHeight) - (-halfDepthBox);
+    if (!meetAcross || overlapAlong <= 0.0f)
+        return 0.0f;
+    return -overlapAlong;
 }
 
 void ObjectCotationEntity::measureFreeDistance(const arch::Object& object, const Footprint& footprint)
@@ -458,17 +498,17 @@ void ObjectCotationEntity::measureAlongWall(const arch::Object&, const Footprint
     buildMeshes(p1, p2);
 }
 
-void ObjectCotationEntity::buildMeshes(const V2& p1, const V2& p2)
+void ObjectCotationEntity::buildMeshes(const V2& p1, const V2& p2, float boxSlide)
 {
     mFirstPoint = p1;
     V2 end = p2;
-    const CotationGeometry geometry = buildDimensionMeshes(p1, end, trackedPixelSize().x, true);
+    const CotationGeometry geometry = buildDimensionMeshes(p1, end, trackedPixelSize().x, true, boxSlide);
     mSecondPoint = end;
-    // The label follows the box beside the line, on its left.
+    // The label follows the box beside the line, on its left, and along it.
     engine3D::SceneNode& node = *labelNode();
     const V3 position = node.transform.value().position;
-    node.setPosition(V3(position.x + geometry.halfLabelHeight * geometry.normal.x,
-                        position.y + geometry.halfLabelHeight * geometry.normal.y, position.z));
+    const V2 offset = geometry.normal * geometry.halfLabelHeight + geometry.direction * boxSlide;
+    node.setPosition(V3(position.x + offset.x, position.y + offset.y, position.z));
 }
 
 bool ObjectCotationEntity::released(SubEntity*, const V3&, engine3D::GUIEvent*)

@@ -103,7 +103,8 @@ private:
     void measureSize(const Footprint& footprint);
     void measureFreeDistance(const arch::Object& object, const Footprint& footprint);
     void measureAlongWall(const arch::Object& object, const Footprint& footprint);
-    void buildMeshes(const math::Vector2<float>& p1, const math::Vector2<float>& p2);
+    float depthLabelSlide(const Footprint& footprint) const;
+    void buildMeshes(const math::Vector2<float>& p1, const math::Vector2<float>& p2, float boxSlide = 0.0f);
     void placeLabel(const math::Vector3<float>& up, const math::Vector3<float>& position);
 
     int mKind = -1;

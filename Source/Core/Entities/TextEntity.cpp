@@ -155,6 +155,19 @@ float TextEntity::textHeight() const
     return mHeight;
 }
 
+math::Vector2<float> TextEntity::layoutSize(const std::string& text) const
+{
+    meshDirty.get();
+    if (!mFont)
+        return math::Vector2<float>(0.0f, 0.0f);
+    engine3D::DynamicStorage scratch;
+    scratch.begin(engine3D::kPrimitiveModeTriangles, 0, true, true, false);
+    float width = 0.0f;
+    float height = 0.0f;
+    mFont->layoutText(text, scratch, mHorizontalAlignment, mVerticalAlignment, &width, &height);
+    return math::Vector2<float>(width, height);
+}
+
 void TextEntity::setSubEntitiesVisible(bool on)
 {
     visible.set(on ? 1u : 0u);

@@ -2,6 +2,7 @@
 
 #include "Core/Entities/Entity.h"
 #include "Math/Transform3.h"
+#include "Math/Vector2.h"
 #include "Math/Vector4.h"
 #include "Utilities/BasicProperty.h"
 #include "Utilities/Property.h"
@@ -53,6 +54,9 @@ public:
     // first (recorded as a read).
     float textWidth() const;
     float textHeight() const;
+    // The size (width, height), in font pixels, another text would take in
+    // this label's font; (0, 0) until a font is in use.
+    math::Vector2<float> layoutSize(const std::string& text) const;
     // The font in use (null until an update after setFont).
     engine3D::Font* font() const { return mFont; }
     SubEntity* textSubEntity() const { return mTextSubEntity; }

@@ -550,6 +550,28 @@ math::Vector2<float> ContextualMenuInterface::commentScreenPositionBinding() con
     return application->projectToScreen(node->worldTransform.get().position);
 }
 
+std::vector<math::Vector2<float>> ContextualMenuInterface::gripScreenPointsBinding() const
+{
+    std::vector<math::Vector2<float>> points;
+    const Application* application = Application::instance();
+    if (!application)
+        return points;
+    std::vector<arch::ControlPoint*> controlPoints;
+    for (const ElementEntity* entity : selectedElementEntities())
+    {
+        const WallEntity* wallEntity = entity ? entity->asWallEntity() : nullptr;
+        const RoomEntity* roomEntity = entity ? entity->asRoomEntity() : nullptr;
+        if (const arch::Wall* wall = wallEntity ? wallEntity->wall() : nullptr)
+            wall->getControlPoints(controlPoints);
+        else if (const arch::Room* room = roomEntity ? roomEntity->room() : nullptr)
+            room->getControlPoints(controlPoints);
+    }
+    for (const arch::ControlPoint* point : controlPoints)
+        if (point)
+            points.push_back(application->projectToScreen(point->position()));
+    return points;
+}
+
 float ContextualMenuInterface::opacityBinding() const
 {
     const ElementEntity* first = firstSelectedEntity();
@@ -672,6 +694,11 @@ void ContextualMenuInterface::onCommentScreenPositionChanged()
     notify(&ContextualMenuInterfaceListener::commentScreenPositionChanged);
 }
 
+void ContextualMenuInterface::onGripScreenPointsChanged()
+{
+    notify(&ContextualMenuInterfaceListener::gripScreenPointsChanged);
+}
+
 void ContextualMenuInterface::onIsChangingCommentColorAvailableChanged()
 {
     notify(&ContextualMenuInterfaceListener::isChangingCommentColorAvailableChanged);
@@ -759,7 +786,7 @@ void ContextualMenuInterface::onSelectionsChanged()
              &mIsChangingWallThicknessAvailable, &mWallThickness, &mIsWallHeightAvailable, &mWallHeight,
              &mMaximumWallHeight, &mIsChangingObjectAltitudeAvailable, &mObjectAltitude, &mMaximumObjectAltitude,
              &mIsResetDimensionsAvailable, &mIsResetMaterialsAvailable, &mIsRenameAvailable, &mName,
-             &mIsChangingCommentTextAvailable, &mCommentText, &mCommentScreenPosition,
+             &mIsChangingCommentTextAvailable, &mCommentText, &mCommentScreenPosition, &mGripScreenPoints,
              &mIsChangingCommentColorAvailable, &mCommentColor, &mIsCeilingVisibleAvailable, &mIsCeilingVisible2,
              &mIsAddControlPointAvailable, &mIsAddControlPointEnabled, &mIsOpacityAvailable, &mOpacity,
              &mIsCopyObjectAvailable})
@@ -775,8 +802,8 @@ void ContextualMenuInterface::update()
              &mIsMirrored, &mIsVisibleAvailable, &mIsVisible2, &mIsChangingWallThicknessAvailable, &mWallThickness,
              &mIsWallHeightAvailable, &mWallHeight, &mMaximumWallHeight, &mIsResetDimensionsAvailable,
              &mIsResetMaterialsAvailable, &mIsRenameAvailable, &mName, &mIsChangingCommentTextAvailable,
-             &mCommentText, &mCommentScreenPosition, &mIsChangingCommentColorAvailable, &mCommentColor,
-             &mIsCeilingVisibleAvailable, &mIsCeilingVisible2, &mIsAddControlPointAvailable,
+             &mCommentText, &mCommentScreenPosition, &mGripScreenPoints, &mIsChangingCommentColorAvailable,
+             &mCommentColor, &mIsCeilingVisibleAvailable, &mIsCeilingVisible2, &mIsAddControlPointAvailable,
              &mIsAddControlPointEnabled, &mIsChangingObjectAltitudeAvailable, &mObjectAltitude,
              &mMaximumObjectAltitude, &mIsOpacityAvailable, &mOpacity, &mIsCopyObjectAvailable})
         property->update();

@@ -110,6 +110,10 @@ public:
     const std::string& commentText() const { return mCommentText.get(); }
     // Device-independent pixels of the main view, y down.
     const math::Vector2<float>& commentScreenPosition() const { return mCommentScreenPosition.get(); }
+    // Where the grips of the selection's walls and rooms (their control
+    // points) are on screen, in the same pixels, so that the user interface
+    // keeps its panels off them; empty for any other selection.
+    const std::vector<math::Vector2<float>>& gripScreenPoints() const { return mGripScreenPoints.get(); }
     bool isChangingCommentColorAvailable() const { return mIsChangingCommentColorAvailable.get(); }
     // Red, green, blue, alpha in 0..1.
     const math::Vector4<float>& commentColor() const { return mCommentColor.get(); }
@@ -270,6 +274,7 @@ public:
     const bool* storedIsChangingCommentTextAvailable() const { return storedValue(mIsChangingCommentTextAvailable); }
     const std::string* storedCommentText() const { return storedValue(mCommentText); }
     const math::Vector2<float>* storedCommentScreenPosition() const { return storedValue(mCommentScreenPosition); }
+    const std::vector<math::Vector2<float>>* storedGripScreenPoints() const { return storedValue(mGripScreenPoints); }
     const bool* storedIsChangingCommentColorAvailable() const { return storedValue(mIsChangingCommentColorAvailable); }
     const math::Vector4<float>* storedCommentColor() const { return storedValue(mCommentColor); }
     const bool* storedIsCeilingVisibleAvailable() const { return storedValue(mIsCeilingVisibleAvailable); }
@@ -312,6 +317,7 @@ private:
     bool isChangingCommentTextAvailableBinding() const;
     std::string commentTextBinding() const;
     math::Vector2<float> commentScreenPositionBinding() const;
+    std::vector<math::Vector2<float>> gripScreenPointsBinding() const;
     bool isChangingCommentColorAvailableBinding() const;
     math::Vector4<float> commentColorBinding() const;
     bool isCeilingVisibleAvailableBinding() const;
@@ -348,6 +354,7 @@ private:
     void onIsChangingCommentTextAvailableChanged();
     void onCommentTextChanged();
     void onCommentScreenPositionChanged();
+    void onGripScreenPointsChanged();
     void onIsChangingCommentColorAvailableChanged();
     void onCommentColorChanged();
     void onIsCeilingVisibleAvailableChanged();
@@ -473,6 +480,9 @@ private:
     MenuProperty<math::Vector2<float>, &ContextualMenuInterface::commentScreenPositionBinding,
                  &ContextualMenuInterface::onCommentScreenPositionChanged>
         mCommentScreenPosition{this};
+    MenuProperty<std::vector<math::Vector2<float>>, &ContextualMenuInterface::gripScreenPointsBinding,
+                 &ContextualMenuInterface::onGripScreenPointsChanged>
+        mGripScreenPoints{this};
     MenuProperty<bool, &ContextualMenuInterface::isChangingCommentColorAvailableBinding,
                  &ContextualMenuInterface::onIsChangingCommentColorAvailableChanged>
         mIsChangingCommentColorAvailable{this};

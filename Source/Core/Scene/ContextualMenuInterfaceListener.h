@@ -45,6 +45,7 @@ public:
     virtual void isChangingCommentTextChanged(ContextualMenuInterface*) {}
     virtual void commentTextChanged(ContextualMenuInterface*) {}
     virtual void commentScreenPositionChanged(ContextualMenuInterface*) {}
+    virtual void gripScreenPointsChanged(ContextualMenuInterface*) {}
     virtual void isChangingCommentColorAvailableChanged(ContextualMenuInterface*) {}
     virtual void isChangingCommentColorChanged(ContextualMenuInterface*) {}
     virtual void commentColorChanged(ContextualMenuInterface*) {}

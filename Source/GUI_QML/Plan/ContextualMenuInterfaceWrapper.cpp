@@ -286,6 +286,16 @@ QPointF ContextualMenuInterfaceWrapper::commentScreenPosition() const
     return QPointF(position.x, position.y);
 }
 
+QVariantList ContextualMenuInterfaceWrapper::gripScreenPoints() const
+{
+    const std::vector<math::Vector2<float>> points =
+        storedOr(&Menu::storedGripScreenPoints, std::vector<math::Vector2<float>>());
+    QVariantList list;
+    for (const math::Vector2<float>& point : points)
+        list.append(QPointF(point.x, point.y));
+    return list;
+}
+
 bool ContextualMenuInterfaceWrapper::isChangingCommentColor() const
 {
     const Menu* menu = liveMenu();
@@ -725,6 +735,11 @@ void ContextualMenuInterfaceWrapper::commentTextChanged(core::ContextualMenuInte
 void ContextualMenuInterfaceWrapper::commentScreenPositionChanged(core::ContextualMenuInterface*)
 {
     emit commentScreenPositionChanged();
+}
+
+void ContextualMenuInterfaceWrapper::gripScreenPointsChanged(core::ContextualMenuInterface*)
+{
+    emit gripScreenPointsChanged();
 }
 
 void ContextualMenuInterfaceWrapper::isChangingCommentColorAvailableChanged(core::ContextualMenuInterface*)

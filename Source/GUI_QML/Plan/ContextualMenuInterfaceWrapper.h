@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QString>
+#include <QVariantList>
 
 namespace qml
 {
@@ -64,6 +65,9 @@ class ContextualMenuInterfaceWrapper : public QObject, public core::ContextualMe
                    isChangingCommentTextChanged)
     Q_PROPERTY(QString commentText READ commentText WRITE setCommentText NOTIFY commentTextChanged)
     Q_PROPERTY(QPointF commentScreenPosition READ commentScreenPosition NOTIFY commentScreenPositionChanged)
+    // The selection's grips on screen, a list of points in the view's
+    // pixels.
+    Q_PROPERTY(QVariantList gripScreenPoints READ gripScreenPoints NOTIFY gripScreenPointsChanged)
     Q_PROPERTY(bool isChangingCommentColorAvailable READ isChangingCommentColorAvailable NOTIFY
                    isChangingCommentColorAvailableChanged)
     Q_PROPERTY(bool isChangingCommentColor READ isChangingCommentColor WRITE setIsChangingCommentColor NOTIFY
@@ -147,6 +151,7 @@ public:
     QString commentText() const;
     void setCommentText(const QString& text);
     QPointF commentScreenPosition() const;
+    QVariantList gripScreenPoints() const;
     bool isChangingCommentColorAvailable() const;
     bool isChangingCommentColor() const;
     void setIsChangingCommentColor(bool changing);
@@ -223,6 +228,7 @@ public:
     void isChangingCommentTextChanged(core::ContextualMenuInterface*) override;
     void commentTextChanged(core::ContextualMenuInterface*) override;
     void commentScreenPositionChanged(core::ContextualMenuInterface*) override;
+    void gripScreenPointsChanged(core::ContextualMenuInterface*) override;
     void isChangingCommentColorAvailableChanged(core::ContextualMenuInterface*) override;
     void isChangingCommentColorChanged(core::ContextualMenuInterface*) override;
     void commentColorChanged(core::ContextualMenuInterface*) override;
@@ -269,6 +275,7 @@ signals:
     void isChangingCommentTextChanged();
     void commentTextChanged();
     void commentScreenPositionChanged();
+    void gripScreenPointsChanged();
     void isChangingCommentColorAvailableChanged();
     void isChangingCommentColorChanged();
     void commentColorChanged();

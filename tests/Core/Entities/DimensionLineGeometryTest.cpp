@@ -70,6 +70,38 @@ TEST_F(DimensionLineGeometry, VerticesOfAHorizontalLine)
     }
 }
 
+// A slid box and its gap move along the line together; a slide that takes
+// the box past an end leaves the segments between the notches instead of
+// drawing them past that end.
+TEST_F(DimensionLineGeometry, SlidBoxMovesWithItsGap)
+{
+    struct Case
+    {
+        float slide;
+        float gapStart;
+        float gapEnd;
+        float segmentStart;
+        float segmentEnd;
+    };
+    // The 1 m line and 40 by 20 pixel label above: the gap spans 0.275 to
+    // 0.725 unslid; the notches lie at 0.08 and 0.92.
+    const Case cases[] = {{0.1f, 0.375f, 0.825f, 0.375f, 0.825f},
+                          {-0.2f, 0.075f, 0.525f, 0.08f, 0.525f},
+                          {0.5f, 0.775f, 1.225f, 0.775f, 0.92f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("slide " + std::to_string(c.slide));
+        const core::CotationGeometry g =
+            core::CotationGeometry::build(V2(0.0f, 0.0f), V2(1.0f, 0.0f), 0.01f, 40.0f, 20.0f, true, c.slide);
+        EXPECT_NEAR(g.box[2].x, c.gapStart, 1e-5f);
+        EXPECT_NEAR(g.box[0].x, c.gapEnd, 1e-5f);
+        EXPECT_NEAR(g.line[1].x, c.segmentStart, 1e-5f);
+        EXPECT_NEAR(g.line[3].x, c.segmentEnd, 1e-5f);
+        EXPECT_NEAR(g.line[0].x, 0.08f, 1e-5f);
+        EXPECT_NEAR(g.line[2].x, 0.92f, 1e-5f);
+    }
+}
+
 // A line shorter than its label still draws both segments: each runs from
 // its notch towards the far side of the gap, so they cross.
 TEST_F(DimensionLineGeometry, ShortLineKeepsBothSegments)

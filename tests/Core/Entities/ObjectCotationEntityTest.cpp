@@ -1,7 +1,13 @@
 #include "ObjectCotationFixture.h"
+#include "RecordingCameraManagerHost.h"
+
+#include "Core/CameraManager.h"
+#include "Core/Entities/SubEntity.h"
+#include "Engine3D/VertexData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +24,49 @@ void expectPoint(const V2& expected, const V2& actual, const std::string& what)
     EXPECT_NEAR(expected.x, actual.x, kTolerance) << what;
     EXPECT_NEAR(expected.y, actual.y, kTolerance) << what;
 }
+
+// The plan rectangle of a line's label box, from its outline's corners.
+struct Box
+{
+    V2 minimum{0.0f, 0.0f};
+    V2 maximum{0.0f, 0.0f};
+    V2 centre() const { return (minimum + maximum) * 0.5f; }
+};
+
+Box labelBox(const core::ObjectCotationEntity& line)
+{
+    const engine3D::VertexData& data = *line.frameBorderSubEntity()->vertexData(0);
+    Box box;
+    for (uint32_t n = 0; n < data.getVertexCount(); ++n)
+    {
+        const float* v = reinterpret_cast<const float*>(data.getVertex(n));
+        box.minimum = n == 0 ? V2(v[0], v[1]) : V2(std::min(box.minimum.x, v[0]), std::min(box.minimum.y, v[1]));
+        box.maximum = n == 0 ? V2(v[0], v[1]) : V2(std::max(box.maximum.x, v[0]), std::max(box.maximum.y, v[1]));
+    }
+    return box;
+}
+
+// A plan view whose pixel is a known world length, so that object sizes can
+// be given in pixels as the user sees them.
+struct PlanView
+{
+    PlanView()
+    {
+        host.viewport.width = 800;
+        host.viewport.height = 600;
+        host.points = 1.0f;
+        host.manager = &cameras;
+        // The plan's edition mode, then the view's size, put the
+        // orthographic projection in use.
+        cameras.editionModeState.get();
+        cameras.onViewportSizeChanged(host.viewport.width, host.viewport.height);
+    }
+    float pixel() const { return cameras.getSizeAtDistance(0.0f).x; }
+
+    std::vector<std::string> journal;
+    cameratest::RecordingCameraManagerHost host{journal};
+    core::CameraManager cameras{&host};
+};
 } // namespace
 
 // The size lines of a 2 x 1 object run along its -y edge (width) and its -x
@@ -78,6 +127,66 @@ TEST(ObjectCotationEntity, SizeLabelsReadUpright)
         // The label's x axis reads along the line, or against it when turned.
         const V3 widthAxis = width.labelNode()->transform.value().rotation.rotate(V3(1.0f, 0.0f, 0.0f));
         EXPECT_NEAR(c.widthSign, widthAxis.x, kTolerance);
+    }
+}
+
+// The width label lies inside the front edge and the depth label inside the
+// left edge; on a small footprint the two would meet near the front-left
+// corner. The depth label then slides back along its edge, staying beside its
+// line, until the boxes no longer overlap; where they never meet, the depth
+// label keeps its place at the middle of its edge.
+TEST(ObjectCotationEntity, SizeLabelsNeverOverlap)
+{
+    struct Case
+    {
+        float widthPixels;
+        float depthPixels;
+        bool centred;
+    };
+    // The fake font's labels are 60 to 70 pixels long and 20 high; a box adds 5.
+    const Case cases[] = {
+        {55.0f, 30.0f, false},  {20.0f, 20.0f, false}, {40.0f, 90.0f, false},  {90.0f, 40.0f, false},
+        {110.0f, 110.0f, false}, {200.0f, 200.0f, true}, {600.0f, 30.0f, true}, {200.0f, 400.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("footprint " + std::to_string(c.widthPixels) + " x " + std::to_string(c.depthPixels) + " px");
+        PlanView view;
+        const float s = view.pixel();
+        ASSERT_GT(s, 0.0f);
+        ObjectCotationScene scene;
+        // The box model is 2 x 1.
+        const V3 scale(c.widthPixels * s / 2.0f, c.depthPixels * s, 1.0f);
+        const arch::Object* object = scene.put("box", arch::ConstraintTypeWallCollision, 0.0f, 0.0f, 0.0f, scale);
+        core::ObjectCotationEntity& width = scene.line(0, object);
+        core::ObjectCotationEntity& depth = scene.line(1, object);
+        ASSERT_TRUE(width.labelText()->isVisible());
+        ASSERT_TRUE(depth.labelText()->isVisible());
+        const Box a = labelBox(width);
+        const Box b = labelBox(depth);
+        const float slack = 0.05f * s;
+        const bool apartAcross = std::min(a.maximum.x, b.maximum.x) - std::max(a.minimum.x, b.minimum.x) <= slack;
+        const bool apartAlong = std::min(a.maximum.y, b.maximum.y) - std::max(a.minimum.y, b.minimum.y) <= slack;
+        EXPECT_TRUE(apartAcross || apartAlong) << "width box (" << a.minimum.x / s << ", " << a.minimum.y / s
+                                               << ")-(" << a.maximum.x / s << ", " << a.maximum.y / s
+                                               << ") px, depth box (" << b.minimum.x / s << ", " << b.minimum.y / s
+                                               << ")-(" << b.maximum.x / s << ", " << b.maximum.y / s << ") px";
+        // The depth box stays inside its edge, touching it, and its label
+        // stays on it.
+        const float halfWidth = c.widthPixels * s / 2.0f;
+        EXPECT_NEAR(-halfWidth, b.minimum.x, slack);
+        const V3 label = depth.labelNode()->transform.value().position;
+        EXPECT_NEAR(b.centre().x, label.x, slack);
+        EXPECT_NEAR(b.centre().y, label.y, slack);
+        // The line itself still measures the whole depth.
+        EXPECT_NEAR(c.depthPixels * s, depth.length(), kTolerance);
+        if (c.centred)
+        {
+            EXPECT_NEAR(0.0f, b.centre().y, slack);
+        }
+        // The width label never moves.
+        EXPECT_NEAR(0.0f, a.centre().x, slack);
+        EXPECT_NEAR(-c.depthPixels * s / 2.0f, a.minimum.y, slack);
     }
 }
 

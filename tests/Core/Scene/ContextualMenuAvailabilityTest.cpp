@@ -209,6 +209,43 @@ TEST(ContextualMenuAvailability, CommentScreenPositionInIndependentPixels)
     scene.environment().platform.pixelRatio = 1.0;
 }
 
+// The grips of a selected wall stand at its control points: the menu gives
+// their places on screen, in the same pixels as the comment's, so that the
+// panels keep off them. An object or an empty selection has none of these.
+TEST(ContextualMenuAvailability, GripScreenPointsOfASelectedWall)
+{
+    MenuScene scene;
+    const V3 start = scene.groundPoint(40, 300);
+    const V3 end = scene.groundPoint(400, 200);
+    arch::Wall* wall = scene.wall(V2(start.x, start.y), V2(end.x, end.y));
+    ASSERT_NE(wall, nullptr);
+    arch::Object* table = scene.object(V2(end.x, end.y + 3.0f), V3(1.0f, 1.0f, 1.0f));
+    struct Case
+    {
+        const char* name;
+        std::vector<const arch::Element*> selection;
+        std::vector<math::Vector2<float>> points;
+    };
+    const std::vector<Case> cases = {
+        {"wall", {wall}, {{40.0f, 300.0f}, {400.0f, 200.0f}}},
+        {"object", {table}, {}},
+        {"nothing", {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scene.select(c.selection);
+        const std::vector<math::Vector2<float>> points = scene.menu().gripScreenPoints();
+        ASSERT_EQ(points.size(), c.points.size());
+        for (const math::Vector2<float>& expected : c.points)
+        {
+            const bool found = std::any_of(points.begin(), points.end(), [&](const math::Vector2<float>& p) {
+                return std::abs(p.x - expected.x) < 0.5f && std::abs(p.y - expected.y) < 0.5f;
+            });
+            EXPECT_TRUE(found) << expected.x << ", " << expected.y;
+        }
+    }
+}
 
 // An object whose model made drawn parts may be mirrored (unless it goes on a
 // roof) and, in the 3D view, have its materials reset; a negative x scale

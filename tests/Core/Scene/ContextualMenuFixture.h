@@ -58,6 +58,7 @@ using V3 = math::Vector3<float>;
     X(isChangingCommentTextChanged)                                                                                    \
     X(commentTextChanged)                                                                                              \
     X(commentScreenPositionChanged)                                                                                    \
+    X(gripScreenPointsChanged)                                                                                         \
     X(isChangingCommentColorAvailableChanged)                                                                          \
     X(isChangingCommentColorChanged)                                                                                   \
     X(commentColorChanged)                                                                                             \

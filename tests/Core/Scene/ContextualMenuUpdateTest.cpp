@@ -35,6 +35,7 @@ const std::vector<std::string> kUpdateOrder = {
     "isChangingCommentTextAvailableChanged",
     "commentTextChanged",
     "commentScreenPositionChanged",
+    "gripScreenPointsChanged",
     "isChangingCommentColorAvailableChanged",
     "commentColorChanged",
     "isCeilingVisibleAvailableChanged",
@@ -72,7 +73,8 @@ TEST(ContextualMenuUpdate, FirstUpdateTellsEveryPropertyOnceInOrder)
 // Selecting the same entities again tells nothing. In the other order, or
 // moved to an entity whose values are all the same, only the selection change
 // itself is told: the dimension editor closed (told whenever the new
-// selection is not empty) and, for other entities, the selection.
+// selection is not empty), the grips' places and, for other entities, the
+// selection.
 TEST(ContextualMenuUpdate, UnchangedValuesTellNothing)
 {
     MenuScene scene;
@@ -92,11 +94,16 @@ TEST(ContextualMenuUpdate, UnchangedValuesTellNothing)
         std::vector<std::string> heard;
     } const cases[] = {
         {"the same entities", {a, b}, {}},
-        // The debug text lists the walls in selection order, so it changes.
-        {"the other order", {b, a}, {"isChangingWallDimensionChanged", "selectionDebugTextChanged"}},
+        // The debug text and the grips' screen points list the walls in
+        // selection order, so they change; another wall's grips stand
+        // elsewhere.
+        {"the other order",
+         {b, a},
+         {"isChangingWallDimensionChanged", "selectionDebugTextChanged", "gripScreenPointsChanged"}},
         {"an entity alike",
          {c},
-         {"isChangingWallDimensionChanged", "hasSelectionChanged", "selectionDebugTextChanged"}},
+         {"isChangingWallDimensionChanged", "hasSelectionChanged", "selectionDebugTextChanged",
+          "gripScreenPointsChanged"}},
     };
     for (const auto& step : cases)
     {

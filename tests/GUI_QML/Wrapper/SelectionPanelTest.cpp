@@ -25,6 +25,7 @@
 #include "FixtureProject.h"
 #include "GUI_QML/Shell/CbxDeclarativeView.h"
 #include "GUI_QML/Plan/CotationWrapper.h"
+#include "PlanBuilder.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"
 #include "UiLayout.h"
@@ -644,5 +645,87 @@ TEST_F(SelectionPanel, EachButtonMakesItsOwnMenuCall)
         face.wrapper.switchEditionMode();
         ASSERT_TRUE(face.runUntil([&] { return face.wrapper.editionMode() == 0; }));
     }
+    EXPECT_EQ(face.warnings, "");
+}
+
+// A wall drawn near the window's left edge, where the panel stands: once it
+// is selected the panel moves out of the way (to the right), so that neither
+// of the wall's grips lies under it; the fixture's wall, whose grips lie in
+// the middle of the view, leaves the panel at the left. The drawn wall is
+// then taken back.
+TEST_F(SelectionPanel, KeepsOffTheGripsOfTheSelection)
+{
+    using namespace selection_panel_face_test;
+    PanelFace& face = *sProgram;
+    core::Application& application = *face.wrapper.application();
+    // The plan is seen from above: a screen point is an affine image of the
+    // ground point, which three projections give.
+    const V2 origin = application.projectToScreen(math::Vector3<float>(0.0f, 0.0f, 0.0f));
+    const V2 ex = application.projectToScreen(math::Vector3<float>(1.0f, 0.0f, 0.0f)) - origin;
+    const V2 ey = application.projectToScreen(math::Vector3<float>(0.0f, 1.0f, 0.0f)) - origin;
+    const float determinant = ex.x * ey.y - ex.y * ey.x;
+    ASSERT_GT(std::abs(determinant), 1e-6f);
+    const auto ground = [&](float x, float y) {
+        const V2 d(x - origin.x, y - origin.y);
+        return V2((d.x * ey.y - d.y * ey.x) / determinant, (ex.x * d.y - ex.y * d.x) / determinant);
+    };
+    const std::vector<V2> screenEnds = {V2(40.0f, 180.0f), V2(180.0f, 130.0f)};
+    std::vector<V2> ends;
+    for (const V2& end : screenEnds)
+        ends.push_back(ground(end.x, end.y));
+    const size_t wallsBefore = face.storey()->walls().size();
+    application.beginCommandGroup("SelectionPanel::leftWall", false);
+    ASSERT_NE(arch_test::PlanBuilder(*face.storey()).draw({ends, false, 2.5f, 0.2f, 0.0f}), nullptr);
+    application.endCommandGroup();
+    arch::Wall* drawn = nullptr;
+    ASSERT_TRUE(face.runUntil([&] {
+        const auto at = [](const arch::ControlPoint* point, const V2& end) {
+            return point && std::hypot(point->planPosition().x - end.x, point->planPosition().y - end.y) < 0.01f;
+        };
+        for (arch::Wall* wall : face.storey()->walls())
+            if (at(wall->getControlPoint(0), ends[0]) || at(wall->getControlPoint(1), ends[0]))
+                drawn = wall;
+        return drawn && entityOf(drawn);
+    })) << face.storey()->walls().size() << " walls, " << wallsBefore << " before; ends (" << ends[0].x << ", "
+        << ends[0].y << "), (" << ends[1].x << ", " << ends[1].y << ")";
+
+    struct Case
+    {
+        const char* name;
+        const arch::Element* wall;
+        bool atTheLeft;
+    };
+    const Case cases[] = {{"wall at the left edge", drawn, false}, {"the fixture's wall", face.wallAB(), true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(face.select(c.wall, "isAddControlPointAvailable"));
+        const QVariantList points = face.menu()->property("gripScreenPoints").toList();
+        ASSERT_EQ(points.size(), 2);
+        const QQuickItem* panel = face.panel();
+        const QRectF area = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+        for (const QVariant& point : points)
+            EXPECT_FALSE(area.contains(point.toPointF()))
+                << "grip (" << point.toPointF().x() << ", " << point.toPointF().y() << ") under the panel ("
+                << area.left() << ", " << area.top() << ")-(" << area.right() << ", " << area.bottom() << ")";
+        EXPECT_EQ(area.left() == 8.0, c.atTheLeft) << area.left();
+        // Wherever it goes, the whole panel stays in the window.
+        const QRectF window(0.0, 0.0, face.root()->width(), face.root()->height());
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_TRUE(window.contains(area)) << "panel (" << area.left() << ", " << area.top() << ")-(" << area.right()
+                                           << ", " << area.bottom() << ") in a window of " << window.width() << " x "
+                                           << window.height();
+    }
+    // The grips are where the wall was drawn.
+    ASSERT_TRUE(face.select(drawn, "isAddControlPointAvailable"));
+    const QVariantList points = face.menu()->property("gripScreenPoints").toList();
+    for (const V2& end : screenEnds)
+        EXPECT_TRUE(std::any_of(points.begin(), points.end(), [&](const QVariant& point) {
+            return std::abs(point.toPointF().x() - end.x) < 1.0 && std::abs(point.toPointF().y() - end.y) < 1.0;
+        })) << end.x << ", " << end.y;
+
+    ASSERT_TRUE(face.select(nullptr, nullptr));
+    face.wrapper.undo();
+    ASSERT_TRUE(face.runUntil([&] { return face.storey()->walls().size() == wallsBefore; }));
     EXPECT_EQ(face.warnings, "");
 }
