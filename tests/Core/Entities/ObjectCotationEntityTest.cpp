@@ -1,7 +1,7 @@
 #include "ObjectCotationFixture.h"
 #include "RecordingCameraManagerHost.h"
 
-#include "Core/CameraManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Entities/SubEntity.h"
 #include "Engine3D/VertexData.h"
 
