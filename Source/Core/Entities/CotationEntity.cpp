@@ -181,6 +181,20 @@ void CotationEntity::fillFromStorage(const char* name, SubEntity* subEntity, con
                            renderOrder, false);
 }
 
+bool CotationEntity::MeshInputs::operator==(const MeshInputs& other) const
+{
+    return p1 == other.p1 && p2 == other.p2 && pixelSize == other.pixelSize && shiftBox == other.shiftBox &&
+           boxSlide == other.boxSlide && text == other.text && labelWidth == other.labelWidth && labelHeight == other.labelHeight;
+}
+
+bool CotationEntity::hasAllPartMeshes() const
+{
+    for (const SubEntity* part : {mLine, mArrow, mFrameFill, mFrameBorder})
+        if (!part || !part->renderable(0))
+            return false;
+    return true;
+}
+
 CotationGeometry CotationEntity::buildDimensionMeshes(const V2& p1, V2& p2, float pixelSize, bool shiftBox,
                                                       float boxSlide)
 {
@@ -195,11 +209,21 @@ CotationGeometry CotationEntity::buildDimensionMeshes(const V2& p1, V2& p2, floa
     mLength = length;
     const Localizer* localizer = Localizer::instance();
     mLabelText->setText(localizer ? localizer->localizeDimensions(length, localizer->isInMeters()) : std::string());
-    const float labelHeight = mLabelText->textHeight();
-    const float labelWidth = mLabelText->textWidth();
+
+    MeshInputs inputs;
+    inputs.p1 = p1;
+    inputs.p2 = p2;
+    inputs.pixelSize = pixelSize;
+    inputs.shiftBox = shiftBox;
+    inputs.boxSlide = boxSlide;
+    inputs.text = mLabelText->text();
+    inputs.labelHeight = mLabelText->textHeight();
+    inputs.labelWidth = mLabelText->textWidth();
+    if (mMeshesBuilt && inputs == mBuiltInputs && hasAllPartMeshes())
+        return mBuiltGeometry;
 
     const CotationGeometry geometry =
-        CotationGeometry::build(p1, p2, pixelSize, labelWidth, labelHeight, shiftBox, boxSlide);
+        CotationGeometry::build(p1, p2, pixelSize, inputs.labelWidth, inputs.labelHeight, shiftBox, boxSlide);
 
     setPositions(mNames[0], mLine, engine3D::kPrimitiveModeLines, geometry.line.data(), 4, kLineOrder);
     engine3D::DynamicStorage fill;
@@ -212,6 +236,10 @@ CotationGeometry CotationEntity::buildDimensionMeshes(const V2& p1, V2& p2, floa
     fillFromStorage(mNames[2], mFrameFill, fill, kFrameFillOrder);
     setPositions(mNames[3], mFrameBorder, kPrimitiveModeLineLoop, geometry.box.data(), 4, kFrameBorderOrder);
     setPositions(mNames[1], mArrow, engine3D::kPrimitiveModeTriangles, geometry.arrows.data(), 12, kArrowsOrder);
+    mMeshesBuilt = true;
+    mBuiltInputs = std::move(inputs);
+    mBuiltGeometry = geometry;
+    ++mMeshBuilds;
     return geometry;
 }
 } // namespace core

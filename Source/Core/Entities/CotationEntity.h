@@ -60,6 +60,9 @@ public:
     SubEntity* lineSubEntity() const { return mLine; }
     SubEntity* frameFillSubEntity() const { return mFrameFill; }
     SubEntity* frameBorderSubEntity() const { return mFrameBorder; }
+    // How many times the parts' meshes were built and uploaded. A build whose
+    // inputs match the last one keeps the meshes and is not counted.
+    unsigned int meshBuilds() const { return mMeshBuilds; }
 
     unsigned int dirtyBinding();
     unsigned int renderingStateDirtyBinding();
@@ -80,7 +83,10 @@ protected:
     // Sets the length and the label from the end points (the label hidden
     // and p2 moved onto p1 when they lie within 1 mm), then builds and
     // uploads the meshes, the box slid along the line by boxSlide metres
-    // (CotationGeometry::build). Returns the geometry, with p2 as used.
+    // (CotationGeometry::build), unless the end points, the pixel size, the
+    // box's shift and slide and the label's text and size are those of the
+    // last build: the meshes then stay as they are (a line shown again after
+    // the 3D view costs no upload). Returns the geometry, with p2 as used.
     CotationGeometry buildDimensionMeshes(const math::Vector2<float>& p1, math::Vector2<float>& p2, float pixelSize,
                                           bool shiftBox, float boxSlide = 0.0f);
     // Refills the part's renderable 0 with the storage's vertices, or makes
@@ -92,6 +98,8 @@ protected:
     // read with dependency recording on the zoom and the camera in use, so
     // that a zoom step rebuilds the line; 0 without a camera manager.
     static math::Vector3<float> trackedPixelSize();
+    // Counts a build of a mesh of the subclass's own parts in meshBuilds.
+    void countMeshBuild() { ++mMeshBuilds; }
 
     float mLength = 1.5f;
     SubEntity* mArrow = nullptr;
@@ -100,12 +108,33 @@ protected:
     SubEntity* mLine = nullptr;
 
 private:
+    // What a build of the meshes depends on.
+    struct MeshInputs
+    {
+        math::Vector2<float> p1{0.0f, 0.0f};
+        math::Vector2<float> p2{0.0f, 0.0f};
+        float pixelSize = 0.0f;
+        bool shiftBox = false;
+        float boxSlide = 0.0f;
+        std::string text;
+        float labelWidth = 0.0f;
+        float labelHeight = 0.0f;
+
+        bool operator==(const MeshInputs& other) const;
+    };
+
+    bool hasAllPartMeshes() const;
     void setPositions(const char* name, SubEntity* subEntity, int32_t mode, const math::Vector3<float>* vertices,
                       uint32_t count, uint32_t renderOrder);
 
     RenderableNames mNames;
     std::unique_ptr<engine3D::SceneNode> mLabelNode;
     std::unique_ptr<TextEntity> mLabelText;
+    // The inputs and the result of the last build, once there was one.
+    bool mMeshesBuilt = false;
+    MeshInputs mBuiltInputs;
+    CotationGeometry mBuiltGeometry;
+    unsigned int mMeshBuilds = 0;
 
 public:
     utilities::Property<unsigned int, CotationEntity, &CotationEntity::dirtyBinding, &CotationEntity::emptySlot>

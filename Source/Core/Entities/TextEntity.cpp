@@ -83,12 +83,21 @@ float TextEntity::pixelScale()
 void TextEntity::setFont(const std::string& name, float size)
 {
     const float scale = pixelScale();
+    // The font in use asked for again changes nothing: the owners of labels
+    // set their font at every colour update, and laying the text out anew
+    // each time would cost more than the rest of the update.
+    const std::shared_ptr<engine3D::Material>& material = mTextSubEntity->material();
+    if (mFont && name == mRequestedFontName && size == mRequestedFontSize && scale == mFontScale &&
+        engine3D::FontCache::instance().getFont(name, size, scale) == mFont &&
+        material->getTexture(0) == mFont->getTexture())
+        return;
+    mRequestedFontName = name;
+    mRequestedFontSize = size;
     if (&name != &mFontName)
         mFontName = name;
     mFontSize = size;
     mFontScale = scale;
     fontDirty.setDirty();
-    const std::shared_ptr<engine3D::Material>& material = mTextSubEntity->material();
     material->setDiffuseTextureFromFont(mFontName, mFontSize, mFontScale);
     material->setLineWidth(mFontSize);
     meshDirty.setDirty();

@@ -93,6 +93,10 @@ private:
     float mFontSize = 0.0f;
     // The scale setFont asked the font cache with: the cache keys on it.
     float mFontScale = 1.0f;
+    // The name and size setFont was last given (the font found may carry
+    // another name or size).
+    std::string mRequestedFontName;
+    float mRequestedFontSize = 0.0f;
     engine3D::Scene* mScene = nullptr;
     uint16_t mRenderFlags = 0;
 

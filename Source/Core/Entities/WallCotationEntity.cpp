@@ -332,13 +332,19 @@ void WallCotationEntity::placeEditIcon(const V2& middle, const math::Quaternion&
 {
     const float s = pixelSize.x;
     const float k = s > 0.0f ? halfLabelHeight / s : 0.0f;
-    engine3D::DynamicStorage icon;
-    // Each corner takes the texture corner in the same turning order, so the
-    // picture is not mirrored about its diagonal.
-    icon.addTexturedQuad({V3(-k, -k, kIconAltitude), V3(k, -k, kIconAltitude), V3(k, k, kIconAltitude),
-                          V3(-k, k, kIconAltitude)},
-                         {V2(0.0f, 0.0f), V2(1.0f, 0.0f), V2(1.0f, 1.0f), V2(0.0f, 1.0f)});
-    fillFromStorage("CotationEditIcon", mEditIcon, icon, kIconOrder);
+    // The quad only changes with the label's height in pixels.
+    if (k != mIconHalfSize || !mEditIcon->renderable(0))
+    {
+        engine3D::DynamicStorage icon;
+        // Each corner takes the texture corner in the same turning order, so
+        // the picture is not mirrored about its diagonal.
+        icon.addTexturedQuad({V3(-k, -k, kIconAltitude), V3(k, -k, kIconAltitude), V3(k, k, kIconAltitude),
+                              V3(-k, k, kIconAltitude)},
+                             {V2(0.0f, 0.0f), V2(1.0f, 0.0f), V2(1.0f, 1.0f), V2(0.0f, 1.0f)});
+        fillFromStorage("CotationEditIcon", mEditIcon, icon, kIconOrder);
+        mIconHalfSize = k;
+        countMeshBuild();
+    }
 
     const V3 along = rotation.rotate(V3(halfLabelHeight + halfLabelLength + kIconGapPixels * s, 0.0f, 0.0f));
     const math::Transform3 placed(V3(middle.x + along.x, middle.y + along.y, along.z + CotationGeometry::kLineAltitude),

@@ -84,6 +84,9 @@ private:
     arch::EWallSide mEndSide;
     math::Vector2<float> mLabelOffset{0.0f, 0.0f};
     SubEntity* mEditIcon = nullptr;
+    // The half size in pixels of the icon's quad as last built; negative
+    // before the first build.
+    float mIconHalfSize = -1.0f;
     bool mBeingDestroyed = false;
 
 public:

@@ -154,7 +154,9 @@ public:
     unsigned int dimensionRunsDirtyBinding();
     unsigned int dimensionEntitiesDirtyBinding();
     unsigned int fillEntityDirtyBinding();
+    unsigned int fillMeshDirtyBinding();
     unsigned int strokeEntityDirtyBinding();
+    unsigned int strokeMeshDirtyBinding();
     unsigned int invisibleStrokeEntityDirtyBinding();
     unsigned int thumbnailStrokeEntityDirtyBinding();
     unsigned int faceMeshesDirtyBinding();
@@ -283,8 +285,13 @@ public:
     // runs changed; read only in the plan.
     Step<&WallEntity::dimensionRunsDirtyBinding> dimensionRunsDirty{this};
     Step<&WallEntity::dimensionEntitiesDirtyBinding> dimensionEntitiesDirty{this};
+    // The plan's fill and stroke, read in the plan only. Their meshes do not
+    // depend on the mode: a switch back to the plan keeps them unless the
+    // wall changed meanwhile.
     Step<&WallEntity::fillEntityDirtyBinding> fillEntityDirty{this};
+    Step<&WallEntity::fillMeshDirtyBinding> fillMeshDirty{this};
     Step<&WallEntity::strokeEntityDirtyBinding> strokeEntityDirty{this};
+    Step<&WallEntity::strokeMeshDirtyBinding> strokeMeshDirty{this};
     Step<&WallEntity::invisibleStrokeEntityDirtyBinding> invisibleStrokeEntityDirty{this};
     Step<&WallEntity::thumbnailStrokeEntityDirtyBinding> thumbnailStrokeEntityDirty{this};
     // The faces' meshes, independent of the edition mode: read only while a

@@ -140,9 +140,16 @@ bool withinTolerance(float a, float b)
 
 unsigned int WallEntity::fillEntityDirtyBinding()
 {
+    if (wall() && inPlanMode())
+        fillMeshDirty.get();
+    return nextRebuildCount(fillEntityDirty);
+}
+
+unsigned int WallEntity::fillMeshDirtyBinding()
+{
     const arch::Wall* bound = wall();
-    if (!bound || !inPlanMode())
-        return nextRebuildCount(fillEntityDirty);
+    if (!bound)
+        return nextRebuildCount(fillMeshDirty);
 
     engine3D::Renderable& renderable = planRenderable(*mFill, kFillFormat);
     // The fill's vertex data exists from the start: picking reads it.
@@ -158,22 +165,32 @@ unsigned int WallEntity::fillEntityDirtyBinding()
     if (!triangles.empty())
         renderable.getDynamicStorage()->addGeometry(triangles, {}, {}, {});
     uploadPlanRenderable(*mFill, renderable);
-    return nextRebuildCount(fillEntityDirty);
+    return nextRebuildCount(fillMeshDirty);
 }
 
 unsigned int WallEntity::strokeEntityDirtyBinding()
 {
     const arch::Wall* bound = wall();
-    if (!bound || !inPlanMode() || !bound->isVisible())
-        return nextRebuildCount(strokeEntityDirty);
+    if (bound && inPlanMode() && bound->isVisible())
+        strokeMeshDirty.get();
+    return nextRebuildCount(strokeEntityDirty);
+}
+
+unsigned int WallEntity::strokeMeshDirtyBinding()
+{
+    const arch::Wall* bound = wall();
+    if (!bound)
+        return nextRebuildCount(strokeMeshDirty);
 
     thread_local std::vector<V2> segments;
     segments.clear();
     bound->getVisibleStrokeSegments(segments);
     const bool created = mStroke->renderable(0) == nullptr;
     engine3D::Renderable& renderable = planRenderable(*mStroke, kStrokeFormat);
+    // The fill's visibility read without recording: the mesh must not be
+    // rebuilt whenever the fill hides or shows.
     if (created)
-        renderable.setVisible(mFill->isVisible());
+        renderable.setVisible(mFill->flags.value().testFlag(SubEntity::ePropertyVisible));
     // An empty list empties the mesh: strokes of an earlier outline must not
     // stay drawn.
     const float z = bound->getAltitude() + bound->getHeight();
@@ -184,7 +201,7 @@ unsigned int WallEntity::strokeEntityDirtyBinding()
     if (!points.empty())
         renderable.getDynamicStorage()->addGeometry(points, {}, {}, {});
     uploadPlanRenderable(*mStroke, renderable);
-    return nextRebuildCount(strokeEntityDirty);
+    return nextRebuildCount(strokeMeshDirty);
 }
 
 unsigned int WallEntity::invisibleStrokeEntityDirtyBinding()

@@ -83,6 +83,44 @@ TEST_F(TextEntity, OnlyAChangedTextRebuilds)
     EXPECT_EQ(meshOf(text)->getVertexCount(), 11u * 6u);
 }
 
+// Setting the font in use again keeps the layout; another size, family or
+// pixel ratio lays the text out again in the new font.
+TEST_F(TextEntity, OnlyAnotherFontRelaysOut)
+{
+    struct Step
+    {
+        const char* what;
+        const char* family;
+        float size;
+        double ratio;
+        bool relaid;
+    };
+    const Step steps[] = {
+        {"the same font", "Sans", 12.0f, 1.0, false},
+        {"a larger size", "Sans", 20.0f, 1.0, true},
+        {"the larger size again", "Sans", 20.0f, 1.0, false},
+        {"another family", "Serif", 20.0f, 1.0, true},
+        {"another pixel ratio", "Serif", 20.0f, 2.0, true},
+        {"back to the first font", "Sans", 12.0f, 1.0, true},
+    };
+    core::TextEntity& text = label("Hall");
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        platform.ratio = step.ratio;
+        const unsigned int built = text.meshDirty.get();
+        text.setFont(step.family, step.size);
+        update(text);
+        EXPECT_EQ(text.meshDirty.get(), step.relaid ? built + 1 : built);
+        ASSERT_NE(text.font(), nullptr);
+        EXPECT_EQ(text.font()->getName(), step.family);
+        EXPECT_EQ(text.font()->getSize(), step.size);
+        EXPECT_EQ(text.font()->getScale(), float(step.ratio));
+        ASSERT_NE(text.textSubEntity()->material()->getTexture(0), nullptr);
+        EXPECT_EQ(text.textSubEntity()->material()->getTexture(0), text.font()->getTexture());
+    }
+}
+
 // One quad per glyph in font pixels, lines stacked downwards, the block
 // centred on the origin; an empty text has no quad; the alignments change
 // nothing in the output.

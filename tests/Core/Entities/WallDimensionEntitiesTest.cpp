@@ -6,12 +6,17 @@
 
 #include "Architecture/Room.h"
 #include "Core/Entities/RoomEntity.h"
+#include "Core/Entities/SubEntity.h"
+#include "Core/Entities/TextEntity.h"
+#include "Engine3D/Renderable.h"
+#include "Engine3D/VertexData.h"
 #include "Math/Constants.h"
 #include "Math/Quaternion.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace walldimensionentitiestest
@@ -149,6 +154,94 @@ TEST(WallDimensionEntities, SwitchBackToThePlanRemakesOnlyChangedRuns)
     EXPECT_NE(next->leftDimensionEntity(), nullptr);
     EXPECT_EQ((std::vector<core::WallCotationEntity*>{kept->leftDimensionEntity(), kept->rightDimensionEntity()}),
               keptLines);
+}
+
+// What a shown line draws: its arrows, its box and its label's text.
+struct DrawnLine
+{
+    std::vector<V3> arrows;
+    std::vector<V3> box;
+    std::string label;
+
+    bool operator==(const DrawnLine& other) const
+    {
+        return arrows == other.arrows && box == other.box && label == other.label;
+    }
+};
+
+DrawnLine drawnLine(const core::WallCotationEntity& line)
+{
+    return {positionsOf(*line.arrowSubEntity()->renderable(0)->getVertexData()),
+            positionsOf(*line.frameBorderSubEntity()->renderable(0)->getVertexData()), line.labelText()->text()};
+}
+
+struct ShownAgainRow
+{
+    const char* what;
+    // Applied in 3D, or to the fresh scene before its first frame.
+    void (*change)(GripSceneFixture& scene);
+    bool rebuilt;
+};
+
+// A line shown again in the plan keeps its meshes and its label's layout when
+// nothing it is drawn from changed in 3D; a zoom or a change of units makes
+// it draw what a scene made with them from the start draws.
+TEST(WallDimensionEntities, ShownAgainRebuildsOnlyWhenItsInputsChanged)
+{
+    const ShownAgainRow rows[] = {
+        {"nothing changed", [](GripSceneFixture&) {}, false},
+        {"zoomed out", [](GripSceneFixture& scene) { scene.world.cameras.setOrthoZoom(16.0f); }, true},
+        {"units changed", [](GripSceneFixture& scene) { scene.world.metric = false; }, true},
+    };
+    for (const ShownAgainRow& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        GripSceneFixture scene;
+        scene.line({{0.0f, 0.0f}, {4.0f, 0.0f}});
+        scene.frame();
+        core::WallEntity* wall = wallBetween(scene, V2(0.0f, 0.0f), V2(4.0f, 0.0f));
+        ASSERT_NE(wall, nullptr);
+        const std::vector<core::WallCotationEntity*> lines = {wall->leftDimensionEntity(),
+                                                              wall->rightDimensionEntity()};
+        std::vector<unsigned int> builds;
+        std::vector<unsigned int> layouts;
+        for (core::WallCotationEntity* line : lines)
+        {
+            ASSERT_NE(line, nullptr);
+            ASSERT_TRUE(line->visible.value());
+            builds.push_back(line->meshBuilds());
+            layouts.push_back(line->labelText()->meshDirty.get());
+        }
+
+        scene.frame(core::eEditionModeState3D);
+        ASSERT_FALSE(lines[0]->visible.value());
+        row.change(scene);
+        scene.frame();
+
+        GripSceneFixture fresh;
+        row.change(fresh);
+        fresh.line({{0.0f, 0.0f}, {4.0f, 0.0f}});
+        fresh.frame();
+        core::WallEntity* freshWall = wallBetween(fresh, V2(0.0f, 0.0f), V2(4.0f, 0.0f));
+        ASSERT_NE(freshWall, nullptr);
+        const std::vector<core::WallCotationEntity*> expected = {freshWall->leftDimensionEntity(),
+                                                                 freshWall->rightDimensionEntity()};
+        for (size_t n = 0; n < lines.size(); ++n)
+        {
+            SCOPED_TRACE(n);
+            EXPECT_EQ((std::vector<core::WallCotationEntity*>{wall->leftDimensionEntity(),
+                                                              wall->rightDimensionEntity()})[n],
+                      lines[n]);
+            EXPECT_TRUE(lines[n]->visible.value());
+            EXPECT_EQ(lines[n]->meshBuilds() > builds[n], row.rebuilt);
+            if (!row.rebuilt)
+            {
+                EXPECT_EQ(lines[n]->labelText()->meshDirty.get(), layouts[n]);
+            }
+            ASSERT_NE(expected[n], nullptr);
+            EXPECT_TRUE(drawnLine(*lines[n]) == drawnLine(*expected[n]));
+        }
+    }
 }
 
 enum class Picked

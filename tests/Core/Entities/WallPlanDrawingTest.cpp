@@ -290,8 +290,9 @@ TEST(WallPlanDrawing, FillCoversTheOutlineAndStrokeItsEdgesAtTheTop)
     }
 }
 
-// The strokes and the fill follow the wall only in the plan: a change of
-// height made in 3D shows when the plan comes back.
+// The strokes and the fill follow the wall only in the plan: a round trip
+// through 3D with nothing changed keeps their meshes, and a change of height
+// made in 3D shows when the plan comes back.
 TEST(WallPlanDrawing, StrokesFollowTheWallOnlyInThePlan)
 {
     WallPlanScene scene;
@@ -299,6 +300,16 @@ TEST(WallPlanDrawing, StrokesFollowTheWallOnlyInThePlan)
     scene.update(core::eEditionModeState2D);
     ASSERT_EQ(positionsOf(*scene.entity->stroke()).size(), 12u);
     EXPECT_EQ(positionsOf(*scene.entity->stroke()).front().z, 2.5f);
+    const std::vector<V3> stroke = positionsOf(*scene.entity->stroke());
+    const std::vector<V3> fill = positionsOf(*scene.entity->fill());
+    const unsigned int strokeBuilds = scene.entity->strokeMeshDirty.get();
+    const unsigned int fillBuilds = scene.entity->fillMeshDirty.get();
+    scene.update(core::eEditionModeState3D);
+    scene.update(core::eEditionModeState2D);
+    EXPECT_EQ(scene.entity->strokeMeshDirty.get(), strokeBuilds);
+    EXPECT_EQ(scene.entity->fillMeshDirty.get(), fillBuilds);
+    EXPECT_EQ(positionsOf(*scene.entity->stroke()), stroke);
+    EXPECT_EQ(positionsOf(*scene.entity->fill()), fill);
 
     arch::Wall& wall = scene.wall();
     wall.setControlPointsWithoutCommand(wall.getControlPoint(0), wall.getControlPoint(1), 0.0f, 3.0f);
