@@ -184,7 +184,8 @@ void CotationEntity::fillFromStorage(const char* name, SubEntity* subEntity, con
 bool CotationEntity::MeshInputs::operator==(const MeshInputs& other) const
 {
     return p1 == other.p1 && p2 == other.p2 && pixelSize == other.pixelSize && shiftBox == other.shiftBox &&
-           boxSlide == other.boxSlide && text == other.text && labelWidth == other.labelWidth && labelHeight == other.labelHeight;
+           boxSlide == other.boxSlide && text == other.text && labelWidth == other.labelWidth &&
+           labelHeight == other.labelHeight;
 }
 
 bool CotationEntity::hasAllPartMeshes() const
