@@ -133,7 +133,7 @@ public:
             if (!xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "sleep", "0.4"}))
                 return false;
         }
-        return !release || xdotool({"sleep", "1", "mouseup", "1", "sleep", "1"});
+        return !release || xdotool({"sleep", "1", "mouseup", "1"});
     }
 
     // Whether the star glyph around the point turns gold: the panel's rows
@@ -196,7 +196,7 @@ TEST_F(CataloguePanel, DraggedObjectIsPlacedUndoneAndEscapeCancels)
     Scene scene = run.savedWhen([](const Scene& saved) { return objectIds(saved).size() == 1; });
     EXPECT_EQ(objectIds(scene), std::vector<std::string>{id}) << testsupport::lastLines(run.program->output());
 
-    ASSERT_TRUE(run.xdotool({"key", "ctrl+z", "sleep", "1"}));
+    ASSERT_TRUE(run.xdotool({"key", "ctrl+z"}));
     scene = run.savedWhen([](const Scene& saved) { return objectIds(saved).empty(); });
     EXPECT_TRUE(objectIds(scene).empty());
 

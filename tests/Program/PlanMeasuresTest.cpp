@@ -320,7 +320,7 @@ TEST_F(PlanMeasures, ARoomsHeightIsSetInThe3DViewInOneStep)
     // A room's entries in 3D: the thickness, then the height.
     ASSERT_TRUE(run.click(242, 188));
     ASSERT_TRUE(run.xdotool({"key", "ctrl+a", "type", "3.10"}));
-    ASSERT_TRUE(run.xdotool({"key", "Return", "sleep", "1"}));
+    ASSERT_TRUE(run.xdotool({"key", "Return"}));
     const Scene raised = run.savedWhen([](const Scene& saved) { return allNear(roomWallHeights(saved), 3.1f); });
     EXPECT_TRUE(allNear(roomWallHeights(raised), 3.1f));
     run.picture("room-3d-raised");
@@ -359,7 +359,7 @@ TEST_F(PlanMeasures, AFreeWallsHeightIsSetInThe3DViewInOneStep)
     // A wall's entries in 3D, as a room's: the thickness, then the height.
     ASSERT_TRUE(run.click(242, 188));
     ASSERT_TRUE(run.xdotool({"key", "ctrl+a", "type", "3.40"}));
-    ASSERT_TRUE(run.xdotool({"key", "Return", "sleep", "1"}));
+    ASSERT_TRUE(run.xdotool({"key", "Return"}));
     const Scene raised = run.savedWhen([](const Scene& saved) { return allNear(freeWallHeights(saved), 3.4f); });
     EXPECT_TRUE(allNear(freeWallHeights(raised), 3.4f)) << heightsText(freeWallHeights(raised));
     EXPECT_TRUE(allNear(roomWallHeights(raised), 2.5f));

@@ -151,7 +151,7 @@ public:
     // Clicks the field, replaces its text and presses the key.
     bool type(const ui::Control& field, const std::string& text, const std::string& key = "Return")
     {
-        return click(field) && xdotool({"key", "ctrl+a", "type", text}) && xdotool({"key", key, "sleep", "1"});
+        return click(field) && xdotool({"key", "ctrl+a", "type", text}) && xdotool({"key", key});
     }
 
     // The panel's part of the picture, as a picture of its own.
@@ -288,7 +288,7 @@ TEST_F(SelectionPanel, TypedDistanceMovesTheSofaAndEscapeDoesNot)
     const auto editDistance = [&](const char* value, const char* key) {
         return run.select(kSofa, "sofa") && run.click(kLeftDistanceLabel) &&
                !run.picture(std::string("distance-") + key).empty() && run.xdotool({"key", "ctrl+a", "type", value}) &&
-               run.xdotool({"key", key, "sleep", "1"});
+               run.xdotool({"key", key});
     };
     // The sofa's left side, 1.05 m from its middle, then stands 0.50 m
     // from the wall's face.
@@ -321,7 +321,7 @@ TEST_F(SelectionPanel, DeletesTheSofaAndAddsAPointToAWall)
     ASSERT_TRUE(run.select(kSofa, "sofa"));
     ASSERT_TRUE(run.click(ui::kSelectionDelete));
     EXPECT_EQ(objectCount(run.savedWhen([](const Scene& scene) { return objectCount(scene) == 0; })), 0);
-    ASSERT_TRUE(run.xdotool({"key", "ctrl+z", "sleep", "1"}));
+    ASSERT_TRUE(run.xdotool({"key", "ctrl+z"}));
     EXPECT_EQ(objectCount(run.savedWhen([](const Scene& scene) { return objectCount(scene) == 1; })), 1);
 
     ASSERT_EQ(controlPointCount(before), 4);
