@@ -42,18 +42,16 @@ bool ProjectRun::startOnSampleHouse()
 bool ProjectRun::launch()
 {
     program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+    // The view is ready for input once the passage into it has ended, which
+    // the log tells. Waiting there rather than in pictures leaves the CPU to
+    // the first frames, which a loaded machine draws slowly; the pictures
+    // then only confirm that the window shows them.
     bool up = program->waitForOutput("Load_project_Complete", 120s) &&
-              program->waitForOutput("Contextual menu ready", 120s);
+              program->waitForOutput("Contextual menu ready", 120s) && program->waitForOutput("View ready: ", 120s);
     window = up ? harness.waitForWindow("Casabloc", 60s) : std::string();
     up = up && !window.empty();
-    // The first frames draw the plan: pictures are taken until the window
-    // shows more than one colour.
-    const std::string first = harness.home() + "/first.png";
-    const auto drawn = std::chrono::steady_clock::now() + 60s;
-    while (up && harness.screenshot(window, first) && harness.colourCount(first) <= 1 &&
-           std::chrono::steady_clock::now() < drawn)
-        ;
-    return up && harness.colourCount(first) > 1 && xdotool({"windowfocus", "--sync", window});
+    return up && harness.waitForDrawing(window, harness.home() + "/first.png") &&
+           xdotool({"windowfocus", "--sync", window});
 }
 
 bool ProjectRun::zoomOut()

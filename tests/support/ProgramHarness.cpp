@@ -525,6 +525,20 @@ bool ProgramHarness::settledScreenshot(const std::string& window, const std::str
     return true;
 }
 
+bool ProgramHarness::waitForDrawing(const std::string& window, const std::string& pngPath)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    for (;;)
+    {
+        if (!screenshot(window, pngPath))
+            return false;
+        if (colourCount(pngPath) > 1)
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+    }
+}
+
 bool ProgramHarness::wallDrawnAt(const std::string& window, int x, int y, int dx, int dy)
 {
     const std::string shot = mHome + "/drawing.png";
