@@ -7,6 +7,7 @@
 #include "DecodedScene.h"
 #include "FixtureProject.h"
 #include "ProgramHarness.h"
+#include "ProjectRun.h"
 #include "TestData.h"
 #include "UiLayout.h"
 
@@ -15,12 +16,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +29,8 @@ namespace ui = testsupport::uilayout;
 using namespace std::chrono_literals;
 using Scene = proto::core::SceneManager;
 
-const char* const kSaved = "Project::saveProjectAsCblk";
+using programtest::ProjectRun;
+constexpr const char* kSaved = ProjectRun::kSaved;
 
 // The middle of the fixture's room, (2.5, 2) m, once the plan is zoomed out
 // three wheel steps (50 pixels a metre, the plan's origin at the window's
@@ -96,44 +95,15 @@ std::vector<std::string> objectIds(const Scene& scene)
 
 // The program on the fixture room, zoomed out so that the whole room shows;
 // or at a first launch, on the sample house as it opens.
-class CatalogueRun
+class CatalogueRun : public programtest::ProjectRun
 {
 public:
-    explicit CatalogueRun(bool firstLaunch = false) : harness(firstLaunch), onSampleHouse(firstLaunch) {}
-
-    bool start()
+    explicit CatalogueRun(bool firstLaunch = false)
+        : ProjectRun("catalogue-panel", firstLaunch), onSampleHouse(firstLaunch)
     {
-        std::string reason;
-        if (!harness.startDisplay(reason) || !harness.hasDrivingTools(reason))
-        {
-            problem = reason;
-            return false;
-        }
-        if (onSampleHouse)
-            return ready = launch();
-        ready = !testsupport::writeFixtureProject(harness.home(), "Fixture house").empty() && launch() &&
-                xdotool({"mousemove", "--window", window, "512", "300", "click", "5", "sleep", "0.3", "click", "5",
-                         "sleep", "0.3", "click", "5", "sleep", "1"});
-        return ready;
     }
 
-    // Starts the program and waits for its window to show the plan.
-    bool launch()
-    {
-        program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
-        bool up = program->waitForOutput("Load_project_Complete", 120s) &&
-                  program->waitForOutput("Contextual menu ready", 120s);
-        window = up ? harness.waitForWindow("Casabloc", 60s) : std::string();
-        up = up && !window.empty();
-        // The first frames draw the plan: pictures are taken until the
-        // window shows more than one colour.
-        const std::string first = harness.home() + "/first.png";
-        const auto drawn = std::chrono::steady_clock::now() + 60s;
-        while (up && harness.screenshot(window, first) && harness.colourCount(first) <= 1 &&
-               std::chrono::steady_clock::now() < drawn)
-            ;
-        return up && harness.colourCount(first) > 1 && xdotool({"windowfocus", "--sync", window});
-    }
+    bool start() { return onSampleHouse ? startOnSampleHouse() : startOnFixture("Fixture house"); }
 
     // The 3D view: the project may reopen in it; otherwise its button.
     bool to3D()
@@ -146,19 +116,6 @@ public:
         const int switches = program->countInOutput("Switch_to_3D_view");
         return click(ui::kViewSwitch) && program->waitForOutput("Switch_to_3D_view", 30s, switches + 1);
     }
-
-    bool xdotool(std::vector<std::string> script)
-    {
-        script.insert(script.begin(), "xdotool");
-        return harness.runTool(script, typed) == 0;
-    }
-    bool click(int x, int y)
-    {
-        return xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1", "sleep",
-                        "1"});
-    }
-    bool click(const ui::Control& control) { return click(control.x, control.y); }
-    bool key(const std::string& name) { return xdotool({"key", name, "sleep", "1"}); }
 
     // Presses the button on the tile and moves the pointer to the point in
     // eight steps, a frame's time apart, with the button held; `release`
@@ -176,35 +133,7 @@ public:
             if (!xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "sleep", "0.4"}))
                 return false;
         }
-        return !release || xdotool({"sleep", "1", "mouseup", "1", "sleep", "1"});
-    }
-
-    // The archive once it shows what the condition asks: it is saved whole
-    // by the frames after each change, so it is read again after each save,
-    // for at most a minute.
-    Scene savedWhen(const std::function<bool(const Scene&)>& condition)
-    {
-        Scene scene = testsupport::decodedScene(harness.home());
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!condition(scene) && std::chrono::steady_clock::now() < deadline)
-        {
-            program->waitForOutput(kSaved, 1s, program->countInOutput(kSaved) + 1);
-            scene = testsupport::decodedScene(harness.home());
-        }
-        return scene;
-    }
-
-    // A settled picture of the window, kept under its name in the folder
-    // named by HD_KEEP_SCREENSHOTS for a look by eye.
-    std::string picture(const std::string& name)
-    {
-        const std::string path = harness.home() + "/" + name + ".png";
-        if (!harness.settledScreenshot(window, path))
-            return std::string();
-        if (const char* keep = std::getenv("HD_KEEP_SCREENSHOTS"))
-            fs::copy_file(path, fs::path(keep) / ("catalogue-panel-" + name + ".png"),
-                          fs::copy_options::overwrite_existing);
-        return path;
+        return !release || xdotool({"sleep", "1", "mouseup", "1"});
     }
 
     // Whether the star glyph around the point turns gold: the panel's rows
@@ -222,21 +151,7 @@ public:
         return false;
     }
 
-    // Ends the run as a user's session ends: exit status 0, no QML warning.
-    void stop()
-    {
-        program->signal(SIGTERM);
-        EXPECT_EQ(program->waitForExit(30s), 0) << testsupport::lastLines(program->output());
-        EXPECT_EQ(testsupport::qmlWarnings(program->output()), "");
-    }
-
-    testsupport::ProgramHarness harness;
     bool onSampleHouse = false;
-    std::unique_ptr<testsupport::ChildProcess> program;
-    std::string window;
-    std::string typed;
-    std::string problem;
-    bool ready = false;
 };
 } // namespace catalogue_panel_test
 
@@ -255,7 +170,7 @@ protected:
     {
         const bool started = run.start();
         HD_REQUIRE_PROGRAM_DISPLAY(started || run.problem.empty(), run.problem);
-        ASSERT_TRUE(started) << (run.program ? testsupport::lastLines(run.program->output()) : run.typed);
+        ASSERT_TRUE(started) << run.startFailure();
         if (!run.onSampleHouse)
         {
             ASSERT_TRUE(catalogue_panel_test::objectIds(testsupport::decodedScene(run.harness.home())).empty());
@@ -281,7 +196,7 @@ TEST_F(CataloguePanel, DraggedObjectIsPlacedUndoneAndEscapeCancels)
     Scene scene = run.savedWhen([](const Scene& saved) { return objectIds(saved).size() == 1; });
     EXPECT_EQ(objectIds(scene), std::vector<std::string>{id}) << testsupport::lastLines(run.program->output());
 
-    ASSERT_TRUE(run.xdotool({"key", "ctrl+z", "sleep", "1"}));
+    ASSERT_TRUE(run.xdotool({"key", "ctrl+z"}));
     scene = run.savedWhen([](const Scene& saved) { return objectIds(saved).empty(); });
     EXPECT_TRUE(objectIds(scene).empty());
 

@@ -74,14 +74,7 @@ TEST(Program, FirstWindow)
     // The plan is drawn by the frames after the engine set-up: the picture
     // is taken again until it shows more than the background.
     const std::string shot = harness.home() + "/first.png";
-    int colours = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    do
-    {
-        ASSERT_TRUE(harness.screenshot(window, shot));
-        colours = harness.colourCount(shot);
-    } while (colours <= 1 && std::chrono::steady_clock::now() < deadline);
-    EXPECT_GT(colours, 1) << "the window shows a single colour";
+    EXPECT_TRUE(harness.waitForDrawing(window, shot)) << "the window shows a single colour";
 
     // Four walls around a rectangle, typed as a user does: F6 before each.
     ASSERT_TRUE(harness.drawWalls(*program, window, {{300, 200}, {700, 200}, {700, 500}, {300, 500}, {300, 200}},

@@ -142,12 +142,7 @@ TEST(PlanEditor, DrawsEditsAndKeepsAProjectThroughItsControls)
         << failure << "\n" << lastLines(program->output());
     // The frames draw the plan and the editor: pictures are taken until the
     // window shows more than one colour.
-    const std::string first = harness.home() + "/first.png";
-    const auto drawn = std::chrono::steady_clock::now() + 60s;
-    do
-        ASSERT_TRUE(harness.screenshot(window, first));
-    while (harness.colourCount(first) <= 1 && std::chrono::steady_clock::now() < drawn);
-    ASSERT_GT(harness.colourCount(first), 1) << "the window shows a single colour";
+    ASSERT_TRUE(harness.waitForDrawing(window, harness.home() + "/first.png")) << "the window shows a single colour";
     std::string typed;
     const auto click = [&](const ui::Control& control) {
         return harness.runTool({"xdotool", "mousemove", "--window", window, std::to_string(control.x),

@@ -9,6 +9,7 @@
 #include "DecodedScene.h"
 #include "FixtureProject.h"
 #include "ProgramHarness.h"
+#include "ProjectRun.h"
 #include "TestData.h"
 #include "UiLayout.h"
 
@@ -17,22 +18,16 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace plan_measures_test
 {
-namespace fs = std::filesystem;
 namespace ui = testsupport::uilayout;
 using namespace std::chrono_literals;
 using Scene = proto::core::SceneManager;
 
-const char* const kSaved = "Project::saveProjectAsCblk";
 // Once zoomed out three wheel steps the plan shows about 50 pixels a metre,
 // its origin at the window's centre; the fixture's room runs from (0, 0) to
 // (5, 4) m.
@@ -187,45 +182,13 @@ bool dark(const std::array<int, 3>& colour, int below)
 }
 
 // The program on the fixture project, zoomed out so that the room shows.
-class MeasuresRun
+class MeasuresRun : public programtest::ProjectRun
 {
 public:
-    bool start()
-    {
-        std::string reason;
-        if (!harness.startDisplay(reason) || !harness.hasDrivingTools(reason))
-        {
-            problem = reason;
-            return false;
-        }
-        ready = !testsupport::writeFixtureProject(harness.home(), "Measured house").empty();
-        program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
-        ready = ready && program->waitForOutput("Load_project_Complete", 120s) &&
-                program->waitForOutput("Contextual menu ready", 120s);
-        window = ready ? harness.waitForWindow("Casabloc", 60s) : std::string();
-        ready = ready && !window.empty();
-        const std::string first = harness.home() + "/first.png";
-        const auto drawn = std::chrono::steady_clock::now() + 60s;
-        while (ready && harness.screenshot(window, first) && harness.colourCount(first) <= 1 &&
-               std::chrono::steady_clock::now() < drawn)
-            ;
-        ready = ready && harness.colourCount(first) > 1 && xdotool({"windowfocus", "--sync", window}) &&
-                xdotool({"mousemove", "--window", window, "512", "300", "click", "5", "sleep", "0.3", "click", "5",
-                         "sleep", "0.3", "click", "5", "sleep", "1"});
-        return ready;
-    }
+    MeasuresRun() : ProjectRun("plan-measures") {}
 
-    bool xdotool(std::vector<std::string> script)
-    {
-        script.insert(script.begin(), "xdotool");
-        return harness.runTool(script, typed) == 0;
-    }
-    bool click(int x, int y)
-    {
-        return xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1", "sleep",
-                        "1"});
-    }
-    bool click(const ui::Control& control) { return click(control.x, control.y); }
+    bool start() { return startOnFixture("Measured house"); }
+
     // Walls from each corner to the next (window pixels), the wall tool
     // picked by its button before each.
     bool drawWalls(const std::vector<std::array<int, 2>>& corners, std::string& failure)
@@ -234,31 +197,6 @@ public:
                                  {"mousemove", "--window", window, std::to_string(ui::kWallTool.x),
                                   std::to_string(ui::kWallTool.y), "click", "1"},
                                  failure);
-    }
-
-    Scene savedWhen(const std::function<bool(const Scene&)>& condition)
-    {
-        Scene scene = testsupport::decodedScene(harness.home());
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!condition(scene) && std::chrono::steady_clock::now() < deadline)
-        {
-            program->waitForOutput(kSaved, 1s, program->countInOutput(kSaved) + 1);
-            scene = testsupport::decodedScene(harness.home());
-        }
-        return scene;
-    }
-
-    // A settled picture of the window, kept under its name in the folder
-    // named by HD_KEEP_SCREENSHOTS for a look by eye.
-    std::string picture(const std::string& name)
-    {
-        const std::string path = harness.home() + "/" + name + ".png";
-        if (!harness.settledScreenshot(window, path))
-            return std::string();
-        if (const char* keep = std::getenv("HD_KEEP_SCREENSHOTS"))
-            fs::copy_file(path, fs::path(keep) / ("plan-measures-" + name + ".png"),
-                          fs::copy_options::overwrite_existing);
-        return path;
     }
 
     // The first and the last x of the row's dark pixels between the two
@@ -279,20 +217,6 @@ public:
             }
         return run;
     }
-
-    void stop()
-    {
-        program->signal(SIGTERM);
-        EXPECT_EQ(program->waitForExit(30s), 0) << testsupport::lastLines(program->output());
-        EXPECT_EQ(testsupport::qmlWarnings(program->output()), "");
-    }
-
-    testsupport::ProgramHarness harness;
-    std::unique_ptr<testsupport::ChildProcess> program;
-    std::string window;
-    std::string typed;
-    std::string problem;
-    bool ready = false;
 };
 } // namespace plan_measures_test
 
@@ -303,7 +227,7 @@ protected:
     {
         const bool started = run.start();
         HD_REQUIRE_PROGRAM_DISPLAY(started || run.problem.empty(), run.problem);
-        ASSERT_TRUE(started) << (run.program ? testsupport::lastLines(run.program->output()) : run.typed);
+        ASSERT_TRUE(started) << run.startFailure();
     }
 
     plan_measures_test::MeasuresRun run;
@@ -396,7 +320,7 @@ TEST_F(PlanMeasures, ARoomsHeightIsSetInThe3DViewInOneStep)
     // A room's entries in 3D: the thickness, then the height.
     ASSERT_TRUE(run.click(242, 188));
     ASSERT_TRUE(run.xdotool({"key", "ctrl+a", "type", "3.10"}));
-    ASSERT_TRUE(run.xdotool({"key", "Return", "sleep", "1"}));
+    ASSERT_TRUE(run.xdotool({"key", "Return"}));
     const Scene raised = run.savedWhen([](const Scene& saved) { return allNear(roomWallHeights(saved), 3.1f); });
     EXPECT_TRUE(allNear(roomWallHeights(raised), 3.1f));
     run.picture("room-3d-raised");
@@ -435,7 +359,7 @@ TEST_F(PlanMeasures, AFreeWallsHeightIsSetInThe3DViewInOneStep)
     // A wall's entries in 3D, as a room's: the thickness, then the height.
     ASSERT_TRUE(run.click(242, 188));
     ASSERT_TRUE(run.xdotool({"key", "ctrl+a", "type", "3.40"}));
-    ASSERT_TRUE(run.xdotool({"key", "Return", "sleep", "1"}));
+    ASSERT_TRUE(run.xdotool({"key", "Return"}));
     const Scene raised = run.savedWhen([](const Scene& saved) { return allNear(freeWallHeights(saved), 3.4f); });
     EXPECT_TRUE(allNear(freeWallHeights(raised), 3.4f)) << heightsText(freeWallHeights(raised));
     EXPECT_TRUE(allNear(roomWallHeights(raised), 2.5f));

@@ -6,35 +6,26 @@
 #include "Core/core.pb.h"
 #include "DecodedScene.h"
 #include "FixtureProject.h"
-#include "Platform/FileHelper.h"
 #include "ProgramHarness.h"
+#include "ProjectRun.h"
 #include "TestData.h"
 #include "UiLayout.h"
 
-#include <google/protobuf/text_format.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace selection_panel_test
 {
-namespace fs = std::filesystem;
 namespace ui = testsupport::uilayout;
 using namespace std::chrono_literals;
 using Scene = proto::core::SceneManager;
 
-const char* const kSaved = "Project::saveProjectAsCblk";
+constexpr const char* kSaved = programtest::ProjectRun::kSaved;
 
 // Where the fixture's parts are in the window once the plan is zoomed out
 // three wheel steps (50 pixels a metre, the plan's origin at the centre):
@@ -143,48 +134,13 @@ bool roomNamed(const Scene& scene, const std::string& name)
 }
 
 // The program on the fixture, zoomed out so that the whole room shows.
-class PanelRun
+class PanelRun : public programtest::ProjectRun
 {
 public:
-    bool start()
-    {
-        std::string reason;
-        if (!harness.startDisplay(reason) || !harness.hasDrivingTools(reason))
-        {
-            problem = reason;
-            return false;
-        }
-        ready = !testsupport::writeFixtureProject(harness.home(), "Fixture house", {{"sofa_01", kSofaX, kSofaY}})
-                     .empty();
-        program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
-        ready = ready && program->waitForOutput("Load_project_Complete", 120s) &&
-                program->waitForOutput("Contextual menu ready", 120s);
-        window = ready ? harness.waitForWindow("Casabloc", 60s) : std::string();
-        ready = ready && !window.empty();
-        const std::string first = harness.home() + "/first.png";
-        const auto drawn = std::chrono::steady_clock::now() + 60s;
-        while (ready && harness.screenshot(window, first) && harness.colourCount(first) <= 1 &&
-               std::chrono::steady_clock::now() < drawn)
-            ;
-        ready = ready && harness.colourCount(first) > 1 &&
-                xdotool({"windowfocus", "--sync", window}) &&
-                xdotool({"mousemove", "--window", window, "512", "300", "click", "5", "sleep", "0.3", "click", "5",
-                         "sleep", "0.3", "click", "5", "sleep", "1"});
-        return ready;
-    }
+    PanelRun() : ProjectRun("selection-panel") {}
 
-    bool xdotool(std::vector<std::string> script)
-    {
-        script.insert(script.begin(), "xdotool");
-        return harness.runTool(script, typed) == 0;
-    }
-    bool click(int x, int y)
-    {
-        return xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1", "sleep",
-                        "1"});
-    }
-    bool click(const std::array<int, 2>& at) { return click(at[0], at[1]); }
-    bool click(const ui::Control& control) { return click(control.x, control.y); }
+    bool start() { return startOnFixture("Fixture house", {{"sofa_01", kSofaX, kSofaY}}); }
+
     // Clicks a part of the plan and waits until the window shows the panel
     // of its selection: a busy program would otherwise take a click on the
     // panel that has not come yet for one on the plan.
@@ -195,35 +151,7 @@ public:
     // Clicks the field, replaces its text and presses the key.
     bool type(const ui::Control& field, const std::string& text, const std::string& key = "Return")
     {
-        return click(field) && xdotool({"key", "ctrl+a", "type", text}) && xdotool({"key", key, "sleep", "1"});
-    }
-
-    // The archive once it shows what the condition asks: it is saved whole
-    // by the frames after each change, so it is read again after each save,
-    // for at most a minute.
-    Scene savedWhen(const std::function<bool(const Scene&)>& condition)
-    {
-        Scene scene = decodedScene(harness.home());
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!condition(scene) && std::chrono::steady_clock::now() < deadline)
-        {
-            program->waitForOutput(kSaved, 1s, program->countInOutput(kSaved) + 1);
-            scene = decodedScene(harness.home());
-        }
-        return scene;
-    }
-
-    // A settled picture of the window, kept under its name in the folder
-    // named by HD_KEEP_SCREENSHOTS for a look by eye.
-    std::string picture(const std::string& name)
-    {
-        const std::string path = harness.home() + "/" + name + ".png";
-        if (!harness.settledScreenshot(window, path))
-            return std::string();
-        if (const char* keep = std::getenv("HD_KEEP_SCREENSHOTS"))
-            fs::copy_file(path, fs::path(keep) / ("selection-panel-" + name + ".png"),
-                          fs::copy_options::overwrite_existing);
-        return path;
+        return click(field) && xdotool({"key", "ctrl+a", "type", text}) && xdotool({"key", key});
     }
 
     // The panel's part of the picture, as a picture of its own.
@@ -235,21 +163,6 @@ public:
                    ? cropped
                    : std::string();
     }
-
-    // Ends the run as a user's session ends: exit status 0, no QML warning.
-    void stop()
-    {
-        program->signal(SIGTERM);
-        EXPECT_EQ(program->waitForExit(30s), 0) << testsupport::lastLines(program->output());
-        EXPECT_EQ(testsupport::qmlWarnings(program->output()), "");
-    }
-
-    testsupport::ProgramHarness harness;
-    std::unique_ptr<testsupport::ChildProcess> program;
-    std::string window;
-    std::string typed;
-    std::string problem;
-    bool ready = false;
 };
 
 } // namespace selection_panel_test
@@ -263,7 +176,7 @@ protected:
     {
         const bool started = run.start();
         HD_REQUIRE_PROGRAM_DISPLAY(started || run.problem.empty(), run.problem);
-        ASSERT_TRUE(started) << (run.program ? testsupport::lastLines(run.program->output()) : run.typed);
+        ASSERT_TRUE(started) << run.startFailure();
         before = decodedScene(run.harness.home());
         ASSERT_NE(sofa(before), nullptr);
         ASSERT_TRUE(wallABIs(before, 0.2f));
@@ -375,7 +288,7 @@ TEST_F(SelectionPanel, TypedDistanceMovesTheSofaAndEscapeDoesNot)
     const auto editDistance = [&](const char* value, const char* key) {
         return run.select(kSofa, "sofa") && run.click(kLeftDistanceLabel) &&
                !run.picture(std::string("distance-") + key).empty() && run.xdotool({"key", "ctrl+a", "type", value}) &&
-               run.xdotool({"key", key, "sleep", "1"});
+               run.xdotool({"key", key});
     };
     // The sofa's left side, 1.05 m from its middle, then stands 0.50 m
     // from the wall's face.
@@ -408,7 +321,7 @@ TEST_F(SelectionPanel, DeletesTheSofaAndAddsAPointToAWall)
     ASSERT_TRUE(run.select(kSofa, "sofa"));
     ASSERT_TRUE(run.click(ui::kSelectionDelete));
     EXPECT_EQ(objectCount(run.savedWhen([](const Scene& scene) { return objectCount(scene) == 0; })), 0);
-    ASSERT_TRUE(run.xdotool({"key", "ctrl+z", "sleep", "1"}));
+    ASSERT_TRUE(run.xdotool({"key", "ctrl+z"}));
     EXPECT_EQ(objectCount(run.savedWhen([](const Scene& scene) { return objectCount(scene) == 1; })), 1);
 
     ASSERT_EQ(controlPointCount(before), 4);

@@ -81,8 +81,10 @@ public:
     explicit ProgramRun(testsupport::ProgramHarness& harness) : mHarness(harness)
     {
         program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+        // The passage into the view is waited for in the log: pictures taken
+        // meanwhile would slow the first frames on a loaded machine.
         if (!program->waitForOutput("Load_project_Complete", 120s) ||
-            !program->waitForOutput("Contextual menu ready", 120s))
+            !program->waitForOutput("Contextual menu ready", 120s) || !program->waitForOutput("View ready: ", 120s))
             return;
         window = harness.waitForWindow("Casabloc", 60s);
         std::string typed;
@@ -90,11 +92,7 @@ public:
             return;
         // The first frames draw the plan: pictures are taken until the
         // window shows more than one colour.
-        const std::string first = harness.home() + "/first.png";
-        const auto drawn = std::chrono::steady_clock::now() + 60s;
-        do
-            ready = harness.screenshot(window, first) && harness.colourCount(first) > 1;
-        while (!ready && std::chrono::steady_clock::now() < drawn);
+        ready = harness.waitForDrawing(window, harness.home() + "/first.png");
     }
 
     bool click(const ui::Control& control)

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -59,6 +60,17 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
         result.push_back(text.data());
     result.push_back(nullptr);
     return result;
+}
+
+bool sameFileContent(const std::string& first, const std::string& second)
+{
+    std::ifstream a(first, std::ios::binary);
+    std::ifstream b(second, std::ios::binary);
+    if (!a || !b)
+        return false;
+    const std::string one((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+    const std::string other((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+    return !one.empty() && one == other;
 }
 
 int msLeft(Clock::time_point deadline)
@@ -504,11 +516,27 @@ bool ProgramHarness::settledScreenshot(const std::string& window, const std::str
     {
         if (!screenshot(window, pngPath))
             return false;
-        same = differingShare(previous, pngPath) == 0.0;
+        // ImageMagick writes the same pixels to the same bytes: only
+        // pictures that differ in their files need its pixel count.
+        same = sameFileContent(previous, pngPath) || differingShare(previous, pngPath) == 0.0;
         std::error_code error;
         std::filesystem::copy_file(pngPath, previous, std::filesystem::copy_options::overwrite_existing, error);
     } while (!same && Clock::now() < deadline);
     return true;
+}
+
+bool ProgramHarness::waitForDrawing(const std::string& window, const std::string& pngPath)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    for (;;)
+    {
+        if (!screenshot(window, pngPath))
+            return false;
+        if (colourCount(pngPath) > 1)
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+    }
 }
 
 bool ProgramHarness::wallDrawnAt(const std::string& window, int x, int y, int dx, int dy)

@@ -129,6 +129,10 @@ public:
     // within 14 pixels of it (the ends snap to the grid; a dimension line is
     // one pixel thick). Pictures are taken until it does, for at most a minute.
     bool wallDrawnAt(const std::string& window, int x, int y, int dx, int dy);
+    // Takes pictures of the window into the PNG until it shows more than one
+    // colour (the first frames have drawn something), for at most a minute;
+    // false when it does not or a picture cannot be taken.
+    bool waitForDrawing(const std::string& window, const std::string& pngPath);
     // Takes pictures of the window into the PNG until two in a row are the
     // same (the program has drawn what it was given), for at most 30 s;
     // false when a picture cannot be taken.
