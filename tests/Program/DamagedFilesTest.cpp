@@ -178,7 +178,7 @@ TEST_F(DamagedFiles, ACommandLineFileInEitherOrder)
             EXPECT_EQ(program->countInOutput("Opening project"), 0);
         }
         program->signal(SIGTERM);
-        EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+        EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
         ++row;
     }
 }

@@ -54,7 +54,7 @@ protected:
     void expectCleanEnd()
     {
         program->signal(SIGTERM);
-        EXPECT_EQ(program->waitForExit(std::chrono::seconds(30)), 0) << testsupport::lastLines(program->output());
+        EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << testsupport::lastLines(program->output());
         EXPECT_EQ(testsupport::qmlWarnings(program->output()), "");
     }
 

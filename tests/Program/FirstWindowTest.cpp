@@ -113,12 +113,12 @@ TEST(Program, FirstWindow)
     const std::string elsewhere = harness.home() + "/elsewhere";
     std::filesystem::create_directories(elsewhere);
     std::unique_ptr<testsupport::ChildProcess> later = harness.start({HD_PROGRAM_PATH, "rel/house.cblk"}, elsewhere);
-    EXPECT_EQ(later->waitForExit(30s), 0) << lastLines(later->output());
+    EXPECT_EQ(later->waitForExit(testsupport::kProgramEnd), 0) << lastLines(later->output());
     EXPECT_TRUE(program->waitForOutput(elsewhere + "/rel/house.cblk", 30s)) << lastLines(program->output());
     EXPECT_TRUE(program->running());
 
     program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(10s), 0) << lastLines(program->output());
+    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
     EXPECT_EQ(qmlWarnings(program->output()), "");
 
     // The window's size reached the settings file.

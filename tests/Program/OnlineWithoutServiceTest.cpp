@@ -89,7 +89,7 @@ protected:
     void expectEnd()
     {
         program->signal(SIGTERM);
-        EXPECT_EQ(program->waitForExit(std::chrono::seconds(120)), 0) << testsupport::lastLines(program->output());
+        EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << testsupport::lastLines(program->output());
         EXPECT_EQ(testsupport::qmlWarnings(program->output()), "");
     }
 

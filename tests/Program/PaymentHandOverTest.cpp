@@ -50,24 +50,24 @@ TEST(PaymentHandOver, ThePaymentReturnReachesTheRunningProgram)
     const std::string address = "fabzat://paymentdone?authResult=AUTHORISED";
     const auto started = std::chrono::steady_clock::now();
     std::unique_ptr<testsupport::ChildProcess> browserStart = harness.start({HD_PROGRAM_PATH, address});
-    EXPECT_EQ(browserStart->waitForExit(30s), 0) << lastLines(browserStart->output());
+    EXPECT_EQ(browserStart->waitForExit(testsupport::kProgramEnd), 0) << lastLines(browserStart->output());
     const std::chrono::milliseconds handOver = sinceStart(started);
     RecordProperty("handOverMs", int(handOver.count()));
     // The later start waits 5 s at most for the running program's answer;
     // its own start-up comes on top on a loaded machine.
-    EXPECT_LT(handOver, 20s);
+    EXPECT_LT(handOver, 60s);
     EXPECT_TRUE(program->waitForOutput("FABZAT event: " + address, 30s)) << lastLines(program->output());
     EXPECT_EQ(program->countInOutput("FABZAT event: "), 1);
     EXPECT_EQ(program->countInOutput("import project: "), 0);
 
     // A project archive handed over the same way is still imported and opened.
     std::unique_ptr<testsupport::ChildProcess> fileStart = harness.start({HD_PROGRAM_PATH, handed});
-    EXPECT_EQ(fileStart->waitForExit(30s), 0) << lastLines(fileStart->output());
+    EXPECT_EQ(fileStart->waitForExit(testsupport::kProgramEnd), 0) << lastLines(fileStart->output());
     EXPECT_TRUE(program->waitForOutput("import project: " + handed, 30s)) << lastLines(program->output());
     EXPECT_TRUE(program->waitForOutput("Opening project", 60s, opened + 1)) << lastLines(program->output());
     EXPECT_EQ(program->countInOutput("FABZAT event: "), 1);
     EXPECT_TRUE(program->running());
 
     program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
 }

@@ -355,7 +355,7 @@ TEST(PlanEditor, DrawsEditsAndKeepsAProjectThroughItsControls)
 
     // A restart in the same home opens the same project with its walls.
     program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
     EXPECT_EQ(qmlWarnings(program->output()), "");
     program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
     ASSERT_TRUE(program->waitForOutput("Opening project", 120s)) << lastLines(program->output());
@@ -365,7 +365,7 @@ TEST(PlanEditor, DrawsEditsAndKeepsAProjectThroughItsControls)
     EXPECT_EQ(plan.nodes, 4) << describe(plan);
     EXPECT_EQ(plan.rooms, 1) << describe(plan);
     program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
     EXPECT_EQ(qmlWarnings(program->output()), "");
 }
 
@@ -403,6 +403,6 @@ TEST(PlanEditor, OpensTheFixtureProjectNamedInItsSettings)
     ASSERT_EQ(door.constraints2_size(), 1) << "the door is set in its wall";
     EXPECT_EQ(door.constraints2(0).surface_id(), "eNodeAnchorSideLeft_center");
     program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
     EXPECT_EQ(qmlWarnings(program->output()), "");
 }

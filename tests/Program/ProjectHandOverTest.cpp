@@ -90,7 +90,7 @@ TEST(ProjectHandOver, ALaterStartsArchiveIsImportedAndOpened)
     {
         const auto started = std::chrono::steady_clock::now();
         std::unique_ptr<testsupport::ChildProcess> later = harness.start({HD_PROGRAM_PATH, row.argument});
-        EXPECT_EQ(later->waitForExit(30s), 0) << row.argument << "\n" << lastLines(later->output());
+        EXPECT_EQ(later->waitForExit(testsupport::kProgramEnd), 0) << row.argument << "\n" << lastLines(later->output());
         RecordProperty("handOverMs " + row.argument,
                        int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                                  started)
@@ -113,7 +113,7 @@ TEST(ProjectHandOver, ALaterStartsArchiveIsImportedAndOpened)
     EXPECT_TRUE(program->running());
 
     program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
 }
 
 // The window destroyed by another client, without a close request: the
@@ -150,7 +150,7 @@ TEST(ProjectHandOver, AWindowDestroyedFromOutsideEndsTheRun)
     // xdotool destroys the window and leaves its client running.
     std::string said;
     ASSERT_EQ(harness.runTool({"xdotool", "windowclose", window}, said), 0) << said;
-    EXPECT_EQ(program->waitForExit(120s), 0) << lastLines(program->output());
+    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
     EXPECT_EQ(program->countInOutput("The window was destroyed without a close request"), 1)
         << lastLines(program->output());
     EXPECT_EQ(savedNodeLists(harness.home()), 2);
@@ -160,5 +160,5 @@ TEST(ProjectHandOver, AWindowDestroyedFromOutsideEndsTheRun)
     EXPECT_TRUE(next->waitForOutput("View ready: plan", 120s)) << lastLines(next->output());
     EXPECT_FALSE(harness.waitForWindow("Casabloc", 60s).empty()) << lastLines(next->output());
     next->signal(SIGTERM);
-    EXPECT_EQ(next->waitForExit(30s), 0) << lastLines(next->output());
+    EXPECT_EQ(next->waitForExit(testsupport::kProgramEnd), 0) << lastLines(next->output());
 }

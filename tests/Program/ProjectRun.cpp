@@ -110,7 +110,7 @@ std::string ProjectRun::picture(const std::string& name)
 void ProjectRun::stop()
 {
     program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(30s), 0) << testsupport::lastLines(program->output());
+    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << testsupport::lastLines(program->output());
     EXPECT_EQ(testsupport::qmlWarnings(program->output()), "");
 }
 } // namespace programtest

@@ -170,7 +170,7 @@ TEST(ProjectsScreen, FirstLaunchSampleThenProjectsFoldersAndRestart)
     EXPECT_NE(listing.find("project.proto"), std::string::npos) << listing;
 
     program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
     EXPECT_EQ(qmlWarnings(program->output()), "");
 
     // A restart in the same home reopens the project last opened, found by
@@ -186,7 +186,7 @@ TEST(ProjectsScreen, FirstLaunchSampleThenProjectsFoldersAndRestart)
               std::string::npos)
         << settings;
     program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
     EXPECT_EQ(qmlWarnings(program->output()), "");
 
     // A start with an archive of another folder imports and opens it.
@@ -200,6 +200,6 @@ TEST(ProjectsScreen, FirstLaunchSampleThenProjectsFoldersAndRestart)
     EXPECT_TRUE(eventually([&] { return relativeArchives(home).size() == 3; })) << lastLines(program->output());
     EXPECT_TRUE(program->waitForOutput("Opening project \"Villa 2 ", 60s)) << lastLines(program->output());
     program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(30s), 0) << lastLines(program->output());
+    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
     EXPECT_EQ(qmlWarnings(program->output()), "");
 }

@@ -125,7 +125,7 @@ public:
     int stop()
     {
         program->signal(SIGTERM);
-        return program->waitForExit(30s);
+        return program->waitForExit(testsupport::kProgramEnd);
     }
 
     std::unique_ptr<testsupport::ChildProcess> program;

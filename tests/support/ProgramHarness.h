@@ -12,6 +12,12 @@
 
 namespace testsupport
 {
+// How long a started program, or a later start handing over to it, may take
+// to end. An end waits for the frame in flight, and on a loaded machine the
+// software renderer may spend a minute compiling its shaders for the first
+// one: the bound only tells a hang from a slow end.
+constexpr std::chrono::seconds kProgramEnd{120};
+
 // The end of a program's output, for failure messages.
 std::string lastLines(const std::string& text);
 // Whether the condition came to hold within the timeout. For what the

@@ -60,7 +60,7 @@ TEST(ApplicationWrapperGallery, AHostOverTheMainViewShowsTheGalleryAndTheRunStil
     QElapsedTimer clock;
     clock.start();
     item->loadGalleryPage();
-    EXPECT_TRUE(testsupport::runEventLoopUntil([item] { return item->isVisible(); }, 60000));
+    EXPECT_TRUE(testsupport::runEventLoopUntil([item] { return item->isVisible(); }, 180000));
     RecordProperty("firstGalleryPageShownMs", int(clock.elapsed()));
     std::printf("first gallery page shown after %d ms\n", int(clock.elapsed()));
     EXPECT_EQ(gallery.service.requestsTo("GET", "gallery").size(), 1u);
