@@ -157,11 +157,11 @@ TEST(ContextualMenuWrapper, QmlReadsTheFixedValuesBeforeTheFirstFrame)
     Menu menu;
     Wrapper wrapper;
     const QMetaObject* meta = wrapper.metaObject();
-    EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), 44);
+    EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), 45);
     int signalCount = 0;
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
         signalCount += meta->method(i).methodType() == QMetaMethod::Signal ? 1 : 0;
-    EXPECT_EQ(signalCount, 45);
+    EXPECT_EQ(signalCount, 46);
 
     QQmlEngine engine;
     engine.rootContext()->setContextProperty("menu", &wrapper);
