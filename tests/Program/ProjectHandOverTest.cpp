@@ -90,7 +90,8 @@ TEST(ProjectHandOver, ALaterStartsArchiveIsImportedAndOpened)
     {
         const auto started = std::chrono::steady_clock::now();
         std::unique_ptr<testsupport::ChildProcess> later = harness.start({HD_PROGRAM_PATH, row.argument});
-        EXPECT_EQ(later->waitForExit(testsupport::kProgramEnd), 0) << row.argument << "\n" << lastLines(later->output());
+        EXPECT_EQ(later->waitForExit(testsupport::kProgramEnd), 0)
+            << row.argument << "\n" << lastLines(later->output());
         RecordProperty("handOverMs " + row.argument,
                        int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                                  started)

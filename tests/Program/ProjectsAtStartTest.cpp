@@ -89,9 +89,8 @@ TEST(ProjectsAtStart, TheProgramRepairsTheProjectsFolderAndStartsOnIt)
         << testsupport::lastLines(program->output());
     EXPECT_FALSE(harness.waitForWindow("Casabloc", 60s).empty()) << testsupport::lastLines(program->output());
     program->signal(SIGTERM);
-    // The end waits for a frame in flight: on a loaded machine the software
-    // renderer may be compiling its shaders for a while.
-    ASSERT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << testsupport::lastLines(program->output()) << program->threadStacks();
+    ASSERT_EQ(program->waitForExit(testsupport::kProgramEnd), 0)
+        << testsupport::lastLines(program->output()) << program->threadStacks();
 
     // The interrupted save is back in its own folder.
     EXPECT_TRUE(fs::exists(projects + "/Kitchens/House.cblk"));
