@@ -25,9 +25,14 @@ werror=OFF
 # out (a seventh of a cold build's compile time on two cores), so a change
 # that breaks one shows in the developer's own run of this script.
 benchmarks=ON
+# CI builds cold on two cores: there the libraries and tests carry no line
+# tables (a quarter of a library batch's compile time, and a build folder a
+# few gigabytes smaller); its sanitizer traces still name every function.
+debug=-g1
 if [ -n "${CI:-}" ] && [ "${CI}" != "false" ] && [ "${CI}" != "0" ]; then
   werror=ON
   benchmarks=OFF
+  debug=-g0
 fi
 
 # intercept_tls_get_addr=0: the runtime's thread-local-storage hook (GCC 12)
@@ -55,8 +60,8 @@ else
   # sanitizers' stack traces still name the file and line of every frame.
   cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 $debug -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 $debug -DNDEBUG" \
     -DHD_SANITIZE=ON -DHD_WERROR="$werror" \
     -DHD_BUILD_TESTS=ON -DHD_BUILD_BENCHMARKS="$benchmarks"
 fi
