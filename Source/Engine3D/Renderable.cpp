@@ -8,6 +8,7 @@
 #include "Engine3D/ShadowMapPool.h"
 #include "Engine3D/VertexData.h"
 #include "Math/Transform3.h"
+#include "Utilities/PropertyEvaluationStack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +74,8 @@ RenderList<Renderable>& casterList(Light* light, bool batchable)
 Renderable::Renderable(const std::string& name)
     : mName(name.empty() ? nullptr : std::make_unique<std::string>(name))
 {
+    // A new renderable has never computed its drawing state.
+    markTransformPending();
     if (RenderEngine* engine = RenderEngine::instance())
         mId = engine->registerRenderable(this);
     mIdColour[0] = float(double((mId >> 16) & 0xFF) / 255.0);
@@ -100,6 +103,7 @@ Renderable::~Renderable()
         engine->unregisterRenderable(this);
     takeOutOfCasterLists();
     mDynamicStorage.reset();
+    dropPendingTransform();
 }
 
 const std::string& Renderable::getName() const
@@ -320,6 +324,58 @@ void Renderable::copyRenderState(const Renderable& other)
     cullFaceEnabled = other.cullFaceEnabled;
     shadowCullFaceEnabled = other.shadowCullFaceEnabled;
     mCullFace = other.mCullFace;
+}
+
+namespace
+{
+// The renderables whose drawing state may be behind their world transform.
+// Main thread only, as the properties that fill it.
+std::vector<Renderable*>& pendingTransforms()
+{
+    static std::vector<Renderable*> pending;
+    return pending;
+}
+} // namespace
+
+void Renderable::markTransformPending()
+{
+    if (mPendingTransformIndex >= 0)
+        return;
+    std::vector<Renderable*>& pending = pendingTransforms();
+    mPendingTransformIndex = static_cast<int32_t>(pending.size());
+    pending.push_back(this);
+}
+
+void Renderable::dropPendingTransform()
+{
+    if (mPendingTransformIndex < 0)
+        return;
+    std::vector<Renderable*>& pending = pendingTransforms();
+    // The slot is cleared rather than filled from the back, so the others
+    // keep their order.
+    pending[static_cast<size_t>(mPendingTransformIndex)] = nullptr;
+    mPendingTransformIndex = -1;
+}
+
+void Renderable::updatePendingTransforms()
+{
+    std::vector<Renderable*>& pending = pendingTransforms();
+    if (pending.empty())
+        return;
+    // Called from inside a binding, the reads below must not become that
+    // binding's dependencies.
+    utilities::ScopedDependencySuspension suspension;
+    // By index: an update may file more renderables, or destroy some.
+    for (size_t i = 0; i < pending.size(); ++i)
+    {
+        Renderable* renderable = pending[i];
+        if (!renderable)
+            continue;
+        pending[i] = nullptr;
+        renderable->mPendingTransformIndex = -1;
+        renderable->transformDirty.get();
+    }
+    pending.clear();
 }
 
 uint32_t Renderable::transformDirtyBinding()

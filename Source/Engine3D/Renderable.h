@@ -4,7 +4,7 @@
 #include "Math/AABB3.h"
 #include "Math/Matrix4.h"
 #include "Math/Vector3.h"
-#include "Utilities/Property.h"
+#include "Utilities/DirtySlotProperty.h"
 
 #include <cstdint>
 #include <memory>
@@ -144,9 +144,15 @@ public:
 
     // Brings the drawing state up to date with the world transform.
     uint32_t getTransformDirty() { return transformDirty.get(); }
+    // Brings every renderable whose world transform may have changed since
+    // its last update up to date, in the order they were marked. A frame
+    // with nothing moved costs nothing, however many renderables there are.
+    static void updatePendingTransforms();
 
     void emptySlot() {}
     uint32_t transformDirtyBinding();
+    // Files the renderable for the next updatePendingTransforms (once).
+    void markTransformPending();
 
     // Plain state that the owners set directly.
     // First sort key of the render lists.
@@ -164,10 +170,12 @@ public:
 
     // A change counter: reading it after the world transform changed
     // recomputes the matrix, normal matrix, culling face and box.
-    utilities::Property<uint32_t, Renderable, &Renderable::transformDirtyBinding, &Renderable::emptySlot>
+    utilities::DirtySlotProperty<uint32_t, Renderable, &Renderable::transformDirtyBinding, &Renderable::emptySlot,
+                                 &Renderable::markTransformPending>
         transformDirty{this};
 
 private:
+    void dropPendingTransform();
     void takeOutOfCasterLists();
     void refreshBox();
 
@@ -180,6 +188,8 @@ private:
     VertexData* mVertexData = nullptr;
     math::AABB3 mBox;
     uint32_t mId = 0;
+    // Index in the pending-transform list; -1 while not filed there.
+    int32_t mPendingTransformIndex = -1;
     float mIdColour[3] = {0.0f, 0.0f, 0.0f};
     std::vector<Light*> mShadowLights;
     std::vector<Light*> mPointLights;

@@ -227,16 +227,9 @@ bool Entity::subEntityTextureSize(SubEntity* subEntity, float& width, float& hei
 
 void Entity::updateApplicationEditionModeState(EEditionModeState, float, int)
 {
-    for (const auto& entry : mSubEntities)
-    {
-        const SubEntity& part = *entry.second;
-        const size_t count = part.renderableCount();
-        for (size_t index = 0; index < count; ++index)
-        {
-            if (engine3D::Renderable* renderable = part.renderable(index))
-                renderable->getTransformDirty();
-        }
-    }
+    // Only the renderables marked since the last update are visited, this
+    // entity's among them: a frame where nothing moved does not walk the scene.
+    engine3D::Renderable::updatePendingTransforms();
 }
 
 void Entity::selected() {}
