@@ -69,8 +69,16 @@ inline std::string flatRoomFaults(const arch::Storey& storey)
     for (const arch::Room* room : storey.rooms())
     {
         const arch::NodeList* contour = room->contour();
-        if (!contour || std::fabs(math::signedArea(contour->unorderedPolygon())) <= 0.001f)
-            faults << "room " << room->getId().value() << " encloses no area\n";
+        if (contour && std::fabs(math::signedArea(contour->unorderedPolygon())) > 0.001f)
+            continue;
+        faults << "room " << room->getId().value() << " encloses no area";
+        if (contour)
+        {
+            faults << ": list " << contour->getId().value() << (contour->closed() ? ", closed, " : ", open, ") << contour->nodeCount() << " nodes,";
+            for (const math::Vector2<float>& p : contour->unorderedPolygon())
+                faults << " (" << p.x << "," << p.y << ")";
+        }
+        faults << "\n";
     }
     return faults.str();
 }

@@ -6,6 +6,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/ObjectConstraint2.h"
+#include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
 
 #include <gtest/gtest.h>
@@ -315,6 +316,51 @@ TEST_F(OpeningsFollowWalls, UndoneNodeDeletionKeepsTheRingOrder)
         // storey's list; the ring's own order must be the one saved.
         EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(before), arch_test::canonicalBytes(session().save())))
             << what;
+    }
+}
+
+// A room on the ring (0,0), (2,0), (4,0), (2,3), (1,1.5); one node deleted.
+// A ring left with an area keeps its room; one whose nodes are left in a
+// line loses it in the same step, and one undo brings both back.
+TEST_F(OpeningsFollowWalls, NodeDeletionKeepsOnlyARoomWithAnArea)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<V2> deleted;
+        bool roomKept;
+    };
+    const Case cases[] = {
+        {"corner deleted, a triangle left", {{1, 1.5f}}, true},
+        {"two nodes deleted, a triangle left", {{1, 1.5f}, {2, 0}}, true},
+        {"apex deleted, the rest in a line", {{2, 3}, {1, 1.5f}}, false},
+    };
+    for (const Case& c : cases)
+    {
+        restart();
+        session().inGroup([&]() {
+            arch::NodeList* list = storey().createNodeList();
+            for (V2 p : {V2(0, 0), V2(2, 0), V2(4, 0), V2(2, 3), V2(1, 1.5f)})
+                list->appendNode(arch_test::drawNode(storey(), p));
+            list->close();
+            arch::RoomSnapshot snapshot;
+            snapshot.contourId = list->getId();
+            ASSERT_NE(nullptr, storey().createRoom(snapshot));
+        });
+        ASSERT_EQ(1u, storey().rooms().size()) << c.what;
+        for (V2 p : c.deleted)
+        {
+            const std::string before = session().save();
+            deleteNode(p);
+            EXPECT_EQ("", arch_test::flatRoomFaults(storey())) << c.what;
+            check(c.what);
+            session().undo();
+            EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(before),
+                                             arch_test::canonicalBytes(session().save()), 1e-4))
+                << c.what << ": undone";
+            deleteNode(p);
+        }
+        EXPECT_EQ(c.roomKept ? 1u : 0u, storey().rooms().size()) << c.what;
     }
 }
 } // namespace
