@@ -363,4 +363,66 @@ TEST_F(OpeningsFollowWalls, NodeDeletionKeepsOnlyARoomWithAnArea)
         EXPECT_EQ(c.roomKept ? 1u : 0u, storey().rooms().size()) << c.what;
     }
 }
+
+// An opening hung where a wall crosses the one it stands on, (0,0)-(6,0),
+// keeps a record on each; then an end of either wall moves. The opening
+// follows its own wall alone: a crossing wall that moves leaves it where it
+// stood, and one whose own wall turns keeps it on that wall. One undo brings
+// the project back.
+TEST_F(OpeningsFollowWalls, CrossingWallsNeverPullAnOpeningOffItsWall)
+{
+    struct Case
+    {
+        const char* type;
+        V2 from;
+        V2 to;
+        bool ownWallMoved;
+    };
+    const Case cases[] = {
+        {"window", {0, -0.3f}, {0, -1.8f}, false},
+        {"door", {0, -0.3f}, {0, -1.8f}, false},
+        {"window", {6, 0.3f}, {6, 1.8f}, false},
+        {"window", {6, 0.3f}, {4, 0.3f}, false},
+        {"window", {6, 0}, {6, 0.5f}, true},
+        {"door", {0, 0}, {0, -0.5f}, true},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = std::string(c.type) + " with (" + std::to_string(c.from.x) + "," +
+                                 std::to_string(c.from.y) + ") moved to (" + std::to_string(c.to.x) + "," +
+                                 std::to_string(c.to.y) + ")";
+        restart();
+        wall({0, 0}, {6, 0});
+        // Nearly along it, crossing it at (3,0).
+        wall({0, -0.3f}, {6, 0.3f});
+        const float altitude = std::string(c.type) == "door" ? 0.0f : 1.0f;
+        arch::Object* opening = hang(c.type, {3.4f, 0}, altitude);
+        ASSERT_NE(nullptr, opening) << what;
+        ASSERT_LE(2u, opening->constraints2().size()) << what << ": hung on both walls";
+        const arch::Id id = opening->getId();
+        const arch::Element* primary = opening->constraints2().front().element;
+        ASSERT_EQ(nodeAt({0, 0}), primary) << what << ": first on the wall it stands in";
+        const math::Vector3<float> before = opening->transform().position;
+        check(what + ": hung");
+        const std::string saved = session().save();
+
+        move(c.from, c.to);
+        check(what);
+        arch::Object* after = storey().object(id);
+        ASSERT_NE(nullptr, after) << what;
+        ASSERT_FALSE(after->constraints2().empty()) << what;
+        EXPECT_EQ(primary, after->constraints2().front().element) << what;
+        const math::Vector3<float> own = after->constraints2().front().computeWorldTransform(after->localBox()).position;
+        EXPECT_LT(after->transform().position.distance(own), 1e-3f) << what << ": where its first record puts it";
+        if (!c.ownWallMoved)
+        {
+            EXPECT_LT(after->transform().position.distance(before), 1e-3f) << what << ": its own wall did not move";
+        }
+
+        session().undo();
+        EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(saved),
+                                         arch_test::canonicalBytes(session().save()), 1e-4))
+            << what << ": undone";
+    }
+}
 } // namespace
