@@ -84,6 +84,27 @@ void Node::addWallConstraintSurfaces(Wall* wall, std::vector<ConstraintSurface>&
             const math::Segment2<float> axis = wall->getSegment();
             a = closestOnSegment(axis.start, axis.end, a);
             b = closestOnSegment(axis.start, axis.end, b);
+            // A side cut down to nothing by the walls around (its ends
+            // meeting past each other) falls on one point of the axis: the
+            // whole axis stands in for it then, turned to face that side, so
+            // that what hangs on the wall keeps its frame.
+            const math::Vector2<float> run = axis.end - axis.start;
+            const float runLength = run.length();
+            if ((b - a).length() <= math::LENGTH_THRESHOLD && runLength > math::LENGTH_THRESHOLD)
+            {
+                const math::Vector2<float> outward(run.y / runLength, -run.x / runLength);
+                const float offset = outward.dot((edge.start + edge.end) * 0.5f - axis.start);
+                if (offset > math::LENGTH_THRESHOLD)
+                {
+                    a = axis.start;
+                    b = axis.end;
+                }
+                else if (offset < -math::LENGTH_THRESHOLD)
+                {
+                    a = axis.end;
+                    b = axis.start;
+                }
+            }
         }
         else if (roofEdge)
         {

@@ -266,7 +266,12 @@ math::Transform3 Object::transformBinding()
         }
         surfaces.push_back(std::move(surface));
     }
-    if (mConstraintType != ConstraintTypeRoof)
+    // A door or window stands in the wall of its first record, where that
+    // record puts it. Its other records name the walls it also reaches; were
+    // their faces solved for, a wall that moved away or crosses its own
+    // would pull it along or out of its own wall, and the place would
+    // depend on where it stood before rather than on its records.
+    if (mConstraintType != ConstraintTypeRoof && mConstraintType != ConstraintTypeWall)
     {
         const Storey::ObjectBoxFunction whenFree = [this](const ConstraintSurface& surface,
                                                           const math::Transform3& at) {

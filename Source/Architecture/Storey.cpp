@@ -568,7 +568,13 @@ void Storey::destroyNode(Node* node)
     if (before && before != node && before->controlPoint() != point && !straight)
         detachObjectsFrom(before);
     if (NodeList* list = node->nodeList())
+    {
         list->removeNode(node);
+        // A ring left enclosing no area (two nodes, or all in a line) holds
+        // no room: the room goes in the same undo step, as when a ring opens.
+        if (Room* room = list->room(); room && list->closed() && list->unorderedPolygon().empty())
+            destroyRoom(room);
+    }
     if (point)
         point->unregisterNodeWithCommand(node);
     for (ENodeAnchor anchor : {eNodeAnchorPrev, eNodeAnchorNext})

@@ -6,12 +6,14 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/ObjectConstraint2.h"
+#include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -150,7 +152,7 @@ public:
     {
         // Deletions come about as often as additions, so that the project
         // stays small enough to reopen after every step.
-        switch (pick(18))
+        switch (pick(23))
         {
         case 0:
         case 1:
@@ -164,9 +166,6 @@ public:
         case 5:
             return moveCarryingControlPoint();
         case 6:
-            // Deleting a single node is left out of the mix until the
-            // objects on the joined segment keep a record that places
-            // them (see deleteNode): seed 20261212 reaches it at step 403.
             return pick(2) == 0 ? deleteSegment() : deleteList();
         case 7:
         case 8:
@@ -187,11 +186,22 @@ public:
                 return "nothing to undo";
             mSession->undo();
             return "undo";
-        default:
+        case 16:
+        case 17:
             if (!mSession->history.canRedo())
                 return "nothing to redo";
             mSession->redo();
             return "redo";
+        case 18:
+            return deleteNode();
+        case 19:
+            return insertNode();
+        case 20:
+            return dissolveControlPoint();
+        case 21:
+            return roomAroundFurniture();
+        default:
+            return moveCarryingControlPoint();
         }
     }
 
@@ -224,9 +234,17 @@ public:
             drawn->appendNode(arch_test::drawNode(storey(), to, onto));
         });
     }
+    // A move that folds a room flat is refused, as the moving tools refuse
+    // it: undone at once.
     void moveControlPoint(arch::ControlPoint& point, const Vector2<float>& to)
     {
         mSession->inGroup([&]() { point.setPosition(to); });
+        if (!arch_test::flatRoomFaults(storey()).empty())
+        {
+            mSession->undo();
+            mSession->history.clear();
+            startEpisode();
+        }
     }
     void deleteList(arch::NodeList& list)
     {
@@ -237,12 +255,24 @@ public:
     }
     // A window or a door hung, as the placing tool hangs it, onto the walls
     // within 0.6 of the place: one record per face it touches.
-    arch::Object* hang(const std::string& type, const Vector2<float>& at, float altitude)
+    // Turned by yaw about the vertical, as the tool turns it along a wall.
+    arch::Object* hang(const std::string& type, const Vector2<float>& at, float altitude, float yaw = 0.0f)
     {
-        const math::Transform3 place(math::Vector3<float>(at.x, at.y, altitude), math::Quaternion::IDENTITY,
+        const math::Transform3 place(math::Vector3<float>(at.x, at.y, altitude),
+                                     math::Quaternion::fromAxisAngle(math::Vector3<float>(0, 0, 1), yaw),
                                      math::Vector3<float>(1, 1, 1));
         arch::Object* hung = nullptr;
-        mSession->inGroup([&]() { hung = arch_test::placeObject(storey(), type, place, 0.6f); });
+        mSession->inGroup([&]() {
+            hung = arch_test::placeObject(storey(), type, place, 0.6f);
+            // The placing tool drops a door or window only onto a wall: one
+            // that lands beside the wall its first record names (where
+            // several walls meet) is not dropped.
+            if (hung && !arch_test::openingFaults(storey()).empty())
+            {
+                storey().destroyObject(hung);
+                hung = nullptr;
+            }
+        });
         return hung;
     }
 
@@ -447,11 +477,9 @@ private:
     }
 
     // The node goes, its list joins its neighbours; a list left with one
-    // node and a control point left with none go with it. Not in the mix
-    // yet: after it, an object whose record moved onto the joined segment
-    // saves a record that no longer gives its place, and opening the file
-    // rewrites it.
-    [[maybe_unused]] std::string deleteNode()
+    // node and a control point left with none go with it. What stood on
+    // the node's segments is cut off by the deletion itself.
+    std::string deleteNode()
     {
         arch::Node* node = any(storey().nodes());
         if (!node)
@@ -459,13 +487,7 @@ private:
         const std::string what = "delete node " + idOf(node);
         const arch::Id listId = node->nodeList() ? node->nodeList()->getId() : arch::Id::INVALID;
         const arch::Id pointId = node->controlPoint() ? node->controlPoint()->getId() : arch::Id::INVALID;
-        arch::Node* before = node->prevNode() != node ? node->prevNode() : nullptr;
         mSession->inGroup([&]() {
-            // The segment ending at the node goes too (its start then runs
-            // to the next node): what stands on it is cut off like what
-            // stands on the node's own segment.
-            if (before)
-                storey().detachObjectsFrom(before);
             storey().destroyNode(node);
             if (arch::ControlPoint* point = storey().controlPoint(pointId))
                 point->dissolve(nullptr);
@@ -477,6 +499,55 @@ private:
             endDeletion();
         });
         return what;
+    }
+
+    // A node in the middle of a segment, of an open list or a ring.
+    std::string insertNode()
+    {
+        arch::Node* start = any(segmentStarts());
+        if (!start)
+            return "no segment to insert a node into";
+        const Vector2<float> at = (start->position() + start->nextNode()->position()) * 0.5f;
+        mSession->inGroup([&]() { start->nodeList()->addNodeAfter(arch_test::drawNode(storey(), at), start); });
+        return "insert a node at " + text(at) + " after node " + idOf(start);
+    }
+
+    // A control point whose walls run straight through it goes, its
+    // segments merging; any other stays.
+    std::string dissolveControlPoint()
+    {
+        arch::ControlPoint* point = any(controlPoints());
+        if (!point)
+            return "no control point to dissolve";
+        const std::string what = "dissolve control point " + idOf(point);
+        bool dissolved = false;
+        mSession->inGroup([&]() { dissolved = point->dissolve(nullptr); });
+        return what + (dissolved ? "" : ": kept");
+    }
+
+    // A room on a closed list without one; the objects held by nothing that
+    // stand on its floor are attached where they stand, as the automatic
+    // room creation attaches them.
+    std::string roomAroundFurniture()
+    {
+        std::vector<arch::NodeList*> candidates;
+        for (arch::NodeList* list : lists(false))
+            if (list->closed() && !list->room())
+                candidates.push_back(list);
+        arch::NodeList* contour = any(candidates);
+        if (!contour)
+            return "no ring for a room";
+        mSession->inGroup([&]() {
+            arch::RoomSnapshot snapshot;
+            snapshot.contourId = contour->getId();
+            if (!storey().createRoom(snapshot))
+                return;
+            for (arch::Object* object : std::vector<arch::Object*>(storey().objects()))
+                if (object->constraints2().empty() &&
+                    contour->unorderedPolygon().containsPoint(object->transform().position.xy()))
+                    object->reattachToSurface(arch::ConstraintSurface(), nullptr);
+        });
+        return "room on list " + idOf(contour);
     }
 
     std::string deleteList()
@@ -530,7 +601,8 @@ private:
         const float along = float(1 + pick(9)) / 10.0f;
         const Vector2<float> at = start->position() + (start->nextNode()->position() - start->position()) * along;
         const float altitude = type == "door" ? 0.0f : 0.5f * float(1 + pick(3));
-        const arch::Object* hung = hang(type, at, altitude);
+        const Vector2<float> direction = start->nextNode()->position() - start->position();
+        const arch::Object* hung = hang(type, at, altitude, std::atan2(direction.y, direction.x));
         return type + " at " + text(at) + " on the segment from node " + idOf(start) + ", " +
                std::to_string(hung ? hung->constraints2().size() : 0) + " records";
     }
@@ -574,12 +646,15 @@ private:
     std::string mEpisodeSave;
 };
 
-// The checks after every step: a sound structure, and the saved project
-// opened again saves the same bytes (so no object moves at a reopening). A
+// The checks after every step: a sound structure, every door and window on
+// a wall, every room with an area, and the saved project opened again saves
+// the same bytes (so no object moves at a reopening). A
 // step that left the same bytes as the one before was checked already.
 void checkStep(RandomEditor& editor, const std::string& where, std::string& lastChecked)
 {
     ASSERT_EQ("", structuralFaults(editor.storey())) << where;
+    ASSERT_EQ("", arch_test::openingFaults(editor.storey())) << where;
+    ASSERT_EQ("", arch_test::flatRoomFaults(editor.storey())) << where;
     std::string saved = editor.session().save();
     if (saved == lastChecked)
         return;
@@ -675,7 +750,7 @@ TEST(ModelRandomEdits, EveryStepLeavesASoundModel)
     std::printf("seed %u: %s\n", seed, counts.c_str());
     // Each kind of edit was made.
     for (const char* kind : {"draw", "extend", "join", "move", "nudge", "delete", "close", "window", "door", "chair",
-                             "remove", "undo", "redo"})
+                             "remove", "undo", "redo", "insert", "dissolve", "room"})
         EXPECT_GT(made[kind], 0) << kind;
 }
 

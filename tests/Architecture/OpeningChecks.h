@@ -7,6 +7,7 @@
 #include "Architecture/NodeAnchorSide.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
+#include "Architecture/ObjectConstraint2.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Math/GeometryQueries.h"
@@ -22,6 +23,20 @@
 
 namespace arch_test
 {
+// The records of an object, for a fault's line: element, surface, and
+// where the record alone places it.
+inline std::string recordsText(const arch::Object& object)
+{
+    std::ostringstream out;
+    for (const arch::ObjectConstraint2& record : object.constraints2())
+    {
+        const math::Vector3<float> at = record.computeWorldTransform(object.localBox()).position;
+        out << "; on " << (record.element ? std::to_string(record.element->getId().value()) : std::string("-"))
+            << " " << record.surfaceId << " at (" << at.x << "," << at.y << ")";
+    }
+    return out.str();
+}
+
 // The doors and windows that do not stand on a wall, one line each; empty
 // when every one does. An opening stands on a wall when its first record
 // names a node that starts a segment and its plan footprint reaches that
@@ -57,7 +72,8 @@ inline std::string openingFaults(const arch::Storey& storey)
                                     anchor.side(arch::eNodeAnchorSideRight)->thickness());
         if (!(distance <= side + TOLERANCE))
             faults << name << " at (" << at.x << "," << at.y << "," << at.z << ") is " << distance
-                   << " from the segment (" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ")\n";
+                   << " from the segment (" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ")"
+                   << recordsText(*object) << "\n";
     }
     return faults.str();
 }
@@ -69,8 +85,16 @@ inline std::string flatRoomFaults(const arch::Storey& storey)
     for (const arch::Room* room : storey.rooms())
     {
         const arch::NodeList* contour = room->contour();
-        if (!contour || std::fabs(math::signedArea(contour->unorderedPolygon())) <= 0.001f)
-            faults << "room " << room->getId().value() << " encloses no area\n";
+        if (contour && std::fabs(math::signedArea(contour->unorderedPolygon())) > 0.001f)
+            continue;
+        faults << "room " << room->getId().value() << " encloses no area";
+        if (contour)
+        {
+            faults << ": list " << contour->getId().value() << (contour->closed() ? ", closed, " : ", open, ") << contour->nodeCount() << " nodes,";
+            for (const math::Vector2<float>& p : contour->unorderedPolygon())
+                faults << " (" << p.x << "," << p.y << ")";
+        }
+        faults << "\n";
     }
     return faults.str();
 }

@@ -6,12 +6,16 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/ObjectConstraint2.h"
+#include "Architecture/ObjectSnapshot.h"
+#include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +93,31 @@ public:
         });
     }
 
+    // The window set at the place with one record per segment start and
+    // surface given, in that order, each holding it there.
+    void setWindow(V2 at, float yaw, const std::vector<std::pair<V2, std::string>>& on)
+    {
+        session().inGroup([&]() {
+            arch::ObjectSnapshot snapshot;
+            snapshot.typeName = "window";
+            snapshot.constraintType = arch::ConstraintTypeWall;
+            snapshot.localBox = ModelSession::boxOf("window");
+            snapshot.transform =
+                math::Transform3(math::Vector3<float>(at.x, at.y, 1.0f),
+                                 math::Quaternion::fromAxisAngle(math::Vector3<float>(0, 0, 1), yaw),
+                                 math::Vector3<float>(1, 1, 1));
+            arch::Object* window = storey().createObject(snapshot);
+            ASSERT_NE(nullptr, window);
+            std::vector<arch::ObjectConstraint2> records;
+            for (const auto& entry : on)
+            {
+                arch::ObjectConstraint2 record(nodeAt(entry.first), entry.second, math::Transform3());
+                record.setWorldTransform(snapshot.localBox, snapshot.transform);
+                records.push_back(record);
+            }
+            window->setConstraints2(records);
+        });
+    }
     arch::ControlPoint* controlPointAt(V2 p)
     {
         for (const auto& entry : storey().controlPoints())
@@ -315,6 +344,206 @@ TEST_F(OpeningsFollowWalls, UndoneNodeDeletionKeepsTheRingOrder)
         // storey's list; the ring's own order must be the one saved.
         EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(before), arch_test::canonicalBytes(session().save())))
             << what;
+    }
+}
+
+// A room on the ring (0,0), (2,0), (4,0), (2,3), (1,1.5); one node deleted.
+// A ring left with an area keeps its room; one whose nodes are left in a
+// line loses it in the same step, and one undo brings both back.
+TEST_F(OpeningsFollowWalls, NodeDeletionKeepsOnlyARoomWithAnArea)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<V2> deleted;
+        bool roomKept;
+    };
+    const Case cases[] = {
+        {"corner deleted, a triangle left", {{1, 1.5f}}, true},
+        {"two nodes deleted, a triangle left", {{1, 1.5f}, {2, 0}}, true},
+        {"apex deleted, the rest in a line", {{2, 3}, {1, 1.5f}}, false},
+    };
+    for (const Case& c : cases)
+    {
+        restart();
+        session().inGroup([&]() {
+            arch::NodeList* list = storey().createNodeList();
+            for (V2 p : {V2(0, 0), V2(2, 0), V2(4, 0), V2(2, 3), V2(1, 1.5f)})
+                list->appendNode(arch_test::drawNode(storey(), p));
+            list->close();
+            arch::RoomSnapshot snapshot;
+            snapshot.contourId = list->getId();
+            ASSERT_NE(nullptr, storey().createRoom(snapshot));
+        });
+        ASSERT_EQ(1u, storey().rooms().size()) << c.what;
+        for (V2 p : c.deleted)
+        {
+            const std::string before = session().save();
+            deleteNode(p);
+            EXPECT_EQ("", arch_test::flatRoomFaults(storey())) << c.what;
+            check(c.what);
+            session().undo();
+            EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(before),
+                                             arch_test::canonicalBytes(session().save()), 1e-4))
+                << c.what << ": undone";
+            deleteNode(p);
+        }
+        EXPECT_EQ(c.roomKept ? 1u : 0u, storey().rooms().size()) << c.what;
+    }
+}
+
+// An opening hung where a wall crosses the one it stands on, (0,0)-(6,0),
+// keeps a record on each; then an end of either wall moves. The opening
+// follows its own wall alone: a crossing wall that moves leaves it where it
+// stood, and one whose own wall turns keeps it on that wall. One undo brings
+// the project back.
+TEST_F(OpeningsFollowWalls, CrossingWallsNeverPullAnOpeningOffItsWall)
+{
+    struct Case
+    {
+        const char* type;
+        V2 from;
+        V2 to;
+        bool ownWallMoved;
+    };
+    const Case cases[] = {
+        {"window", {0, -0.3f}, {0, -1.8f}, false},
+        {"door", {0, -0.3f}, {0, -1.8f}, false},
+        {"window", {6, 0.3f}, {6, 1.8f}, false},
+        {"window", {6, 0.3f}, {4, 0.3f}, false},
+        {"window", {6, 0}, {6, 0.5f}, true},
+        {"door", {0, 0}, {0, -0.5f}, true},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = std::string(c.type) + " with (" + std::to_string(c.from.x) + "," +
+                                 std::to_string(c.from.y) + ") moved to (" + std::to_string(c.to.x) + "," +
+                                 std::to_string(c.to.y) + ")";
+        restart();
+        wall({0, 0}, {6, 0});
+        // Nearly along it, crossing it at (3,0).
+        wall({0, -0.3f}, {6, 0.3f});
+        const float altitude = std::string(c.type) == "door" ? 0.0f : 1.0f;
+        arch::Object* opening = hang(c.type, {3.4f, 0}, altitude);
+        ASSERT_NE(nullptr, opening) << what;
+        ASSERT_LE(2u, opening->constraints2().size()) << what << ": hung on both walls";
+        const arch::Id id = opening->getId();
+        const arch::Element* primary = opening->constraints2().front().element;
+        ASSERT_EQ(nodeAt({0, 0}), primary) << what << ": first on the wall it stands in";
+        const math::Vector3<float> before = opening->transform().position;
+        check(what + ": hung");
+        const std::string saved = session().save();
+
+        move(c.from, c.to);
+        check(what);
+        arch::Object* after = storey().object(id);
+        ASSERT_NE(nullptr, after) << what;
+        ASSERT_FALSE(after->constraints2().empty()) << what;
+        EXPECT_EQ(primary, after->constraints2().front().element) << what;
+        const math::Vector3<float> own = after->constraints2().front().computeWorldTransform(after->localBox()).position;
+        EXPECT_LT(after->transform().position.distance(own), 1e-3f) << what << ": where its first record puts it";
+        if (!c.ownWallMoved)
+        {
+            EXPECT_LT(after->transform().position.distance(before), 1e-3f) << what << ": its own wall did not move";
+        }
+
+        session().undo();
+        EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(saved),
+                                         arch_test::canonicalBytes(session().save()), 1e-4))
+            << what << ": undone";
+    }
+}
+
+// A segment goes near a window, with the window's own or beside it: the
+// window stays where it stood, on a wall, or goes. It never jumps to where
+// a record on another wall alone would put it, nor hangs past that wall's
+// end, nor moves at a reopening; one undo brings the project back.
+TEST_F(OpeningsFollowWalls, SegmentDeletionNeverMovesAnOpening)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::function<void(OpeningsFollowWalls&)>> walls;
+        std::optional<V2> at;
+        std::function<void(OpeningsFollowWalls&)> before;
+        V2 deleted;
+    };
+    using T = OpeningsFollowWalls;
+    const Case cases[] = {
+        // Nearly along each other, crossing at (3,0); the second wall then
+        // turns about its far end, its record no longer where the window is.
+        {"crossing wall turned away",
+         {[](T& t) { t.wall({0, 0}, {6, 0}); }, [](T& t) { t.wall({0, -0.3f}, {6, 0.3f}); }},
+         V2(3.4f, 0),
+         [](T& t) { t.move({0, -0.3f}, {0, -1.8f}); },
+         {0, 0}},
+        {"crossing wall shortened",
+         {[](T& t) { t.wall({0, 0}, {6, 0}); }, [](T& t) { t.wall({0, -0.3f}, {6, 0.3f}); }},
+         V2(3.4f, 0),
+         [](T& t) { t.move({6, 0.3f}, {4.2f, 0.12f}); },
+         {0, 0}},
+        // A wall ending short of the window's, whose axis runs on through
+        // the window: a record on it holds the window where it stands, but
+        // past that wall's end, where it cannot hold it alone.
+        {"wall ending short of the window",
+         {[](T& t) { t.wall({4, 4.5f}, {3, 0}); }, [](T& t) { t.wall({1, 2}, {3.5f, 4}); }},
+         {},
+         [](T& t) {
+             t.setWindow({3.75f, 3.8f}, std::atan2(-4.5f, -1.0f),
+                         {{{4, 4.5f}, "eNodeAnchorSideLeft_center"}, {{1, 2}, "eNodeAnchorSideRight_center"}});
+         },
+         {4, 4.5f}},
+        // A ring (1,2.5), (3,4), (5,6) and a second wall lying over its
+        // first segment, the other way, on the same control points; the
+        // segment after the window's goes, and the window's wall, its end
+        // now free, has the other one's thickness over its whole side.
+        {"wall lying over the window's, next segment deleted",
+         {[](T& t) {
+             t.session().inGroup([&]() {
+                 arch::NodeList* ring = t.storey().createNodeList();
+                 for (V2 p : {V2(1, 2.5f), V2(3, 4), V2(5, 6)})
+                     ring->appendNode(arch_test::drawNode(t.storey(), p));
+                 ring->close();
+                 arch::NodeList* over = t.storey().createNodeList();
+                 for (V2 p : {V2(3, 4), V2(1, 2.5f)})
+                     over->appendNode(arch_test::drawNode(t.storey(), p, t.controlPointAt(p)->getId()));
+                 arch::NodeList* branch = t.storey().createNodeList();
+                 branch->appendNode(arch_test::drawNode(t.storey(), {3, 4}, t.controlPointAt({3, 4})->getId()));
+                 branch->appendNode(arch_test::drawNode(t.storey(), {1, 1}));
+             });
+         },
+         [](T& t) { t.wall({4, 2}, {0, 4}); }},
+         {},
+         [](T& t) {
+             t.setWindow({1.9045f, 3.17962f}, std::atan2(1.5f, 2.0f), {{{1, 2.5f}, "eNodeAnchorSideLeft_center"}});
+         },
+         {3, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        restart();
+        for (const auto& step : c.walls)
+            step(*this);
+        if (c.at)
+            hang("window", *c.at, 1.0f);
+        c.before(*this);
+        ASSERT_EQ(1u, openings().size()) << c.what;
+        arch::Object* opening = openings().front();
+        const arch::Id id = opening->getId();
+        check(std::string(c.what) + ": before");
+        const math::Vector3<float> stood = opening->transform().position;
+        const std::string saved = session().save();
+
+        deleteSegmentFrom(c.deleted);
+        check(c.what);
+        if (const arch::Object* after = storey().object(id))
+        {
+            EXPECT_LT(after->transform().position.distance(stood), 1e-3f) << c.what << ": where it stood";
+        }
+        session().undo();
+        EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(saved),
+                                         arch_test::canonicalBytes(session().save()), 1e-4))
+            << c.what << ": undone";
     }
 }
 } // namespace
