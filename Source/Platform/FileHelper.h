@@ -125,7 +125,8 @@ public:
     // archive's order, each read as readFileFromArchive does with maxSize;
     // an entry that does not read whole is left out with one WARNING naming
     // it, and counted in `unread` when given (entries of unsafe names are
-    // left out uncounted). False, with an ERROR, when the archive does not
+    // left out uncounted); one refused for its size also logs the ERROR
+    // readFileFromArchive gives. False, with an ERROR, when the archive does not
     // open.
     static bool readArchiveEntries(const std::string& archive, const std::vector<std::string>& excluded,
                                    size_t maxSize, std::vector<ArchiveEntry>& entries,

@@ -403,6 +403,9 @@ bool FileHelper::readArchiveEntries(const std::string& archive,
         {
             if (unread && isSafeEntryName(name))
                 ++*unread;
+            // Refused for its size with the ERROR every reader gives.
+            if (read.oversized)
+                ARCHIVE_ERROR(read.failure, name.c_str(), archive.c_str());
             Logger::log(Logger::instance(), eLogLevelWarning, __FILE__, __LINE__,
                         "Entry '%s' of archive '%s' does not read whole: left out", name.c_str(),
                         archive.c_str());
