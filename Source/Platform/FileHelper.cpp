@@ -1,5 +1,6 @@
 #include "Platform/FileHelper.h"
 
+#include "Platform/HeldArchive.h"
 #include "Platform/Logger.h"
 #include "Utilities/PathUtils.h"
 #include "Utilities/StringUtils.h"
@@ -180,6 +181,7 @@ bool FileHelper::appendToFile(const std::string& path, const std::string& text)
 
 bool FileHelper::copyFile(const std::string& source, const std::string& target)
 {
+    HeldArchive::noteWritten(target);
     makeParentFolder(target);
     QFile file(toQt(source));
     if (file.copy(toQt(target)))
@@ -191,6 +193,8 @@ bool FileHelper::copyFile(const std::string& source, const std::string& target)
 
 bool FileHelper::moveFile(const std::string& source, const std::string& target)
 {
+    HeldArchive::noteWritten(source);
+    HeldArchive::noteWritten(target);
     makeParentFolder(target);
     QFile file(toQt(source));
     if (file.rename(toQt(target)))
@@ -203,6 +207,8 @@ bool FileHelper::moveFile(const std::string& source, const std::string& target)
 
 bool FileHelper::rename(const std::string& source, const std::string& target)
 {
+    HeldArchive::noteWritten(source);
+    HeldArchive::noteWritten(target);
     if (!QFileInfo::exists(toQt(source)))
         FILE_LOG(eLogLevelError, "Path \"%s\" doesn't exists before rename", source.c_str());
     if (QFileInfo::exists(toQt(target)))
@@ -218,6 +224,7 @@ bool FileHelper::rename(const std::string& source, const std::string& target)
 
 bool FileHelper::replaceFile(const std::string& source, const std::string& target)
 {
+    HeldArchive::noteWritten(target);
     // Without the flush the rename could reach the disk before the bytes, and
     // a power cut would leave an empty or partial file under the target's name.
     const int file = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
@@ -252,6 +259,7 @@ bool FileHelper::replaceFile(const std::string& source, const std::string& targe
 
 bool FileHelper::deleteFile(const std::string& path)
 {
+    HeldArchive::noteWritten(path);
     if (!QFileInfo::exists(toQt(path)))
         return true;
     const std::string renamed = freeName(path);

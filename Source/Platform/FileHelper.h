@@ -89,6 +89,15 @@ public:
     // fails leaves the archive as it was. Entry names use "/" and are refused
     // (ERROR) when they are absolute or contain a ".." component, as they would
     // land outside the folder they are extracted to.
+    // The archive sessions the routines below opened since the program
+    // started, for reading and for writing: how tests and benchmarks see how
+    // often a piece of work goes to the disk.
+    struct ArchiveOpens
+    {
+        long reads = 0;
+        long writes = 0;
+    };
+    static ArchiveOpens archiveOpens();
     static bool fileExistInArchive(const std::string& archive, const std::string& name);
     // Appends the name of every entry; unsafe names are left out and logged.
     static bool listFilesInArchive(const std::string& archive, std::vector<std::string>& names);
@@ -115,9 +124,13 @@ public:
     // Appends every entry of the archive but the excluded names, in the
     // archive's order, each read as readFileFromArchive does with maxSize;
     // an entry that does not read whole is left out with one WARNING naming
-    // it. False, with an ERROR, when the archive does not open.
+    // it, and counted in `unread` when given (entries of unsafe names are
+    // left out uncounted); one refused for its size also logs the ERROR
+    // readFileFromArchive gives. False, with an ERROR, when the archive does not
+    // open.
     static bool readArchiveEntries(const std::string& archive, const std::vector<std::string>& excluded,
-                                   size_t maxSize, std::vector<ArchiveEntry>& entries);
+                                   size_t maxSize, std::vector<ArchiveEntry>& entries,
+                                   size_t* unread = nullptr);
     // Writes a new archive holding exactly these entries in this order, in
     // one session, replacing any file at the path; nothing of an old archive
     // there is read. On failure the path holds what it held before and

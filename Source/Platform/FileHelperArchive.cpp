@@ -1,12 +1,14 @@
 // The zip archive routines of FileHelper, on libzip.
 #include "Platform/FileHelper.h"
 
+#include "Platform/HeldArchive.h"
 #include "Platform/Logger.h"
 #include "Utilities/PathUtils.h"
 
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -26,6 +28,16 @@ const char* const kCloseFailed = "Can't close zip archive `%s'/n";
 const char* const kMimetypeEntry = "mimetype";
 const char* const kProjectMimetype = "application/cblk";
 const size_t kReadChunk = 16384;
+
+// The sessions opened on archive files, for reading and for writing.
+std::atomic<long> gReadOpens{0};
+std::atomic<long> gWriteOpens{0};
+
+zip_t* openToRead(const std::string& archive, int flags)
+{
+    ++gReadOpens;
+    return zip_open(archive.c_str(), flags, nullptr);
+}
 
 // Entry names become paths when a project is unpacked: an absolute name or a
 // ".." component would write outside the target folder.
@@ -60,6 +72,7 @@ bool closeArchive(zip_t* zip, const std::string& archive, bool logErrors)
 
 zip_t* openForWriting(const std::string& archive, bool logErrors)
 {
+    ++gWriteOpens;
     zip_t* zip = zip_open(archive.c_str(), 0, nullptr);
     if (!zip)
         zip = zip_open(archive.c_str(), ZIP_CREATE, nullptr);
@@ -136,6 +149,8 @@ bool editEntry(const std::string& archive, const std::string& name,
                const std::string& editSubject, const char* openFailed, const char* statFailed,
                const char* editFailed, const std::function<int(zip_t*, zip_uint64_t)>& edit)
 {
+    HeldArchive::noteWritten(archive);
+    ++gWriteOpens;
     zip_t* zip = zip_open(archive.c_str(), 0, nullptr);
     if (!zip)
     {
@@ -242,9 +257,16 @@ EntryRead readOpenEntry(zip_t* zip, const std::string& name, size_t maxSize, std
 }
 } // namespace
 
+FileHelper::ArchiveOpens FileHelper::archiveOpens()
+{
+    return {gReadOpens.load(), gWriteOpens.load()};
+}
+
 bool FileHelper::fileExistInArchive(const std::string& archive, const std::string& name)
 {
-    zip_t* zip = zip_open(archive.c_str(), 0, nullptr);
+    if (const HeldArchive* held = HeldArchive::serving(archive))
+        return held->entry(name) != nullptr;
+    zip_t* zip = openToRead(archive, 0);
     if (!zip)
     {
         ARCHIVE_ERROR(" FileHelper::fileExistInArchive - zip_open failed for '%s'",
@@ -257,7 +279,13 @@ bool FileHelper::fileExistInArchive(const std::string& archive, const std::strin
 
 bool FileHelper::listFilesInArchive(const std::string& archive, std::vector<std::string>& names)
 {
-    zip_t* zip = zip_open(archive.c_str(), 0, nullptr);
+    if (const HeldArchive* held = HeldArchive::serving(archive))
+    {
+        for (const ArchiveEntry& entry : held->entries())
+            names.push_back(entry.name);
+        return true;
+    }
+    zip_t* zip = openToRead(archive, 0);
     if (!zip)
     {
         ARCHIVE_ERROR(" FileHelper::listFilesInArchive - zip_open failed for '%s'",
@@ -290,7 +318,27 @@ bool FileHelper::readFileFromArchive(const std::string& archive, const std::stri
                           archive.c_str());
         return false;
     }
-    zip_t* zip = zip_open(archive.c_str(), 0, nullptr);
+    if (const HeldArchive* held = HeldArchive::serving(archive))
+    {
+        const ArchiveEntry* entry = held->entry(name);
+        if (!entry)
+        {
+            if (logErrors)
+                ARCHIVE_ERROR(" FileHelper::readFileFromArchive - zip_stat failed - Cant open file '%s' "
+                              "inside archive '%s'",
+                              name.c_str(), archive.c_str());
+            return false;
+        }
+        if (entry->bytes.size() > maxSize)
+        {
+            ARCHIVE_ERROR("Entry '%s' inside archive '%s' announces more bytes than its reader takes: refused",
+                          name.c_str(), archive.c_str());
+            return false;
+        }
+        contents += entry->bytes;
+        return true;
+    }
+    zip_t* zip = openToRead(archive, 0);
     if (!zip)
     {
         if (logErrors)
@@ -315,7 +363,12 @@ bool FileHelper::readFileFromArchive(const std::string& archive, const std::stri
 
 int64_t FileHelper::archiveEntrySize(const std::string& archive, const std::string& name)
 {
-    zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, nullptr);
+    if (const HeldArchive* held = HeldArchive::serving(archive))
+    {
+        const ArchiveEntry* entry = held->entry(name);
+        return entry ? static_cast<int64_t>(entry->bytes.size()) : -1;
+    }
+    zip_t* zip = openToRead(archive, ZIP_RDONLY);
     if (!zip)
         return -1;
     zip_stat_t stat;
@@ -327,9 +380,9 @@ int64_t FileHelper::archiveEntrySize(const std::string& archive, const std::stri
 
 bool FileHelper::readArchiveEntries(const std::string& archive,
                                     const std::vector<std::string>& excluded, size_t maxSize,
-                                    std::vector<ArchiveEntry>& entries)
+                                    std::vector<ArchiveEntry>& entries, size_t* unread)
 {
-    zip_t* zip = zip_open(archive.c_str(), 0, nullptr);
+    zip_t* zip = openToRead(archive, 0);
     if (!zip)
     {
         ARCHIVE_ERROR("FileHelper::readArchiveEntries - zip_open failed for '%s'", archive.c_str());
@@ -348,6 +401,11 @@ bool FileHelper::readArchiveEntries(const std::string& archive,
                                    : EntryRead{"Unsafe entry name '%s' inside archive '%s'", false};
         if (read.failure)
         {
+            if (unread && isSafeEntryName(name))
+                ++*unread;
+            // Refused for its size with the ERROR every reader gives.
+            if (read.oversized)
+                ARCHIVE_ERROR(read.failure, name.c_str(), archive.c_str());
             Logger::log(Logger::instance(), eLogLevelWarning, __FILE__, __LINE__,
                         "Entry '%s' of archive '%s' does not read whole: left out", name.c_str(),
                         archive.c_str());
@@ -368,7 +426,9 @@ bool FileHelper::writeNewArchive(const std::string& archive,
             *error = reason;
         return false;
     };
+    HeldArchive::noteWritten(archive);
     int code = 0;
+    ++gWriteOpens;
     zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!zip)
     {
@@ -430,6 +490,7 @@ bool FileHelper::renameFileInArchive(const std::string& archive, const std::stri
 bool FileHelper::addToArchive(const std::string& archive, const std::string& name,
                               const void* data, size_t size, bool compress, bool logErrors)
 {
+    HeldArchive::noteWritten(archive);
     zip_t* zip = openForWriting(archive, logErrors);
     if (!zip)
         return false;
@@ -462,6 +523,7 @@ bool FileHelper::addBytesToArchive(const std::string& archive, const std::string
 bool FileHelper::addDirectoryToArchive(const std::string& archive, const std::string& directory,
                                        const std::vector<std::string>& excluded)
 {
+    HeldArchive::noteWritten(archive);
     zip_t* zip = openForWriting(archive, true);
     if (!zip)
         return false;
@@ -477,6 +539,7 @@ bool FileHelper::addDirectoryToArchive(const std::string& archive, const std::st
 bool FileHelper::archiveProjectDirectory(const std::string& archive,
                                          const std::string& projectDirectory)
 {
+    HeldArchive::noteWritten(archive);
     zip_t* zip = openForWriting(archive, true);
     if (!zip)
         return false;

@@ -15,7 +15,8 @@
 // the archive's opens and the entries it writes.
 // OpenOlderWithPictures/100: a project of the older layout, with 100 PNG
 // pictures and their materials, opened (and so converted) with its first
-// plan frame; counts the archive's opens.
+// plan frame; counts the archive's opens, those for reading and those for
+// writing (as Open/200 does).
 //
 // The application runs as in the tests: started in an empty temporary home
 // on the program's resource package beside the program, its engine built on
@@ -83,6 +84,13 @@ struct ArchiveCalls
         return {opens - earlier.opens, entriesAdded - earlier.entriesAdded};
     }
 };
+
+// The archive sessions the program's archive routines opened since before.
+platform::FileHelper::ArchiveOpens archiveOpensSince(const platform::FileHelper::ArchiveOpens& before)
+{
+    const platform::FileHelper::ArchiveOpens now = platform::FileHelper::archiveOpens();
+    return {now.reads - before.reads, now.writes - before.writes};
+}
 
 // A square PNG picture of noise (which deflates badly, as photographs do).
 std::string noisePicture(int size, int seed)
@@ -404,14 +412,21 @@ void Open(benchmark::State& state)
         state.SkipWithError("the house's project was not made");
         return;
     }
+    platform::FileHelper::ArchiveOpens opens;
     for (auto _ : state)
     {
         state.PauseTiming();
         projects.closeCurrentProject();
+        const platform::FileHelper::ArchiveOpens before = platform::FileHelper::archiveOpens();
         state.ResumeTiming();
         projects.setCurrentProject(project);
         house.frame(core::eEditionModeState2D);
+        state.PauseTiming();
+        opens = archiveOpensSince(before);
+        state.ResumeTiming();
     }
+    state.counters["readsPerLoad"] = double(opens.reads);
+    state.counters["writesPerLoad"] = double(opens.writes);
     countObjects(state, house);
     projects.closeCurrentProject();
 }
@@ -453,21 +468,26 @@ void OpenOlderWithPictures(benchmark::State& state)
     }
     const std::string older = readWhole(archive);
     ArchiveCalls calls;
+    platform::FileHelper::ArchiveOpens opens;
     for (auto _ : state)
     {
         state.PauseTiming();
         projects.closeCurrentProject();
         writeWhole(archive, older);
         calls = ArchiveCalls::now();
+        const platform::FileHelper::ArchiveOpens before = platform::FileHelper::archiveOpens();
         state.ResumeTiming();
         projects.setCurrentProject(project);
         house.frame(core::eEditionModeState2D);
         state.PauseTiming();
         calls = ArchiveCalls::now() - calls;
+        opens = archiveOpensSince(before);
         state.ResumeTiming();
     }
     state.counters["archiveMB"] = double(older.size()) / 1e6;
     state.counters["opensPerLoad"] = double(calls.opens);
+    state.counters["readsPerLoad"] = double(opens.reads);
+    state.counters["writesPerLoad"] = double(opens.writes);
     countObjects(state, house);
     projects.closeCurrentProject();
 }

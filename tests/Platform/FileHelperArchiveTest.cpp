@@ -1,4 +1,5 @@
 #include "Platform/FileHelper.h"
+#include "Platform/HeldArchive.h"
 
 #include "PlatformTestSupport.h"
 #include "TestData.h"
@@ -209,6 +210,66 @@ TEST_F(FileHelperArchiveTest, DamagedArchivesFailToReadPromptly)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         EXPECT_TRUE(contents == "before");
     }
+}
+
+// A held archive answers the single-entry reads from its entries, ahead of
+// the file and without opening it, until a write to the file overtakes it;
+// another archive is read from its file all along. The whole read counts
+// what does not read.
+TEST_F(FileHelperArchiveTest, HeldArchiveServesReadsUntilTheFileIsWritten)
+{
+    ASSERT_TRUE(FileHelper::addStringToArchive(mArchive, "a.txt", "on disk", true, true));
+    ASSERT_TRUE(FileHelper::addStringToArchive(mArchive, "long.txt", std::string(1000, 'x'), true, true));
+    const std::string other = mFolder + "/other.cblk";
+    ASSERT_TRUE(FileHelper::addStringToArchive(other, "a.txt", "other", true, true));
+    // The long entry now inflates past the size it announces.
+    std::string bytes = readBytes(mArchive);
+    const size_t local = bytes.find("PK\x03\x04", 4);
+    ASSERT_NE(local, std::string::npos);
+    const size_t central = bytes.find("PK\x01\x02", bytes.find("PK\x01\x02") + 4);
+    ASSERT_NE(central, std::string::npos);
+    setU32(bytes, local + 22, 999);
+    setU32(bytes, central + 24, 999);
+    writeBytes(mArchive, bytes);
+
+    std::vector<FileHelper::ArchiveEntry> entries;
+    size_t unread = 0;
+    ASSERT_TRUE(FileHelper::readArchiveEntries(mArchive, {}, FileHelper::kMaxArchiveEntryBytes, entries, &unread));
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ(1u, unread);
+    entries.front().bytes = "in memory";
+    entries.push_back({"b.txt", "added", true});
+
+    const auto read = [](const std::string& archive, const std::string& name) {
+        std::string contents;
+        return FileHelper::readFileFromArchive(archive, name, contents, false) ? contents : std::string("-");
+    };
+    {
+        const platform::HeldArchive held(mArchive, entries);
+        const FileHelper::ArchiveOpens start = FileHelper::archiveOpens();
+        EXPECT_EQ("in memory", read(mArchive, "a.txt"));
+        EXPECT_EQ("added", read(mArchive, "b.txt"));
+        EXPECT_EQ("-", read(mArchive, "long.txt"));
+        EXPECT_TRUE(FileHelper::fileExistInArchive(mArchive, "b.txt"));
+        EXPECT_EQ(5, FileHelper::archiveEntrySize(mArchive, "b.txt"));
+        std::vector<std::string> names;
+        EXPECT_TRUE(FileHelper::listFilesInArchive(mArchive, names));
+        EXPECT_EQ(names, (Names{"a.txt", "b.txt"}));
+        std::string small;
+        EXPECT_FALSE(FileHelper::readFileFromArchive(mArchive, "a.txt", small, false, 3));
+        EXPECT_EQ(0, FileHelper::archiveOpens().reads - start.reads);
+        EXPECT_EQ("other", read(other, "a.txt"));
+        EXPECT_EQ(1, FileHelper::archiveOpens().reads - start.reads);
+        EXPECT_FALSE(held.overtaken());
+
+        ASSERT_TRUE(FileHelper::addStringToArchive(other, "c.txt", "c", true, true));
+        EXPECT_FALSE(held.overtaken());
+        ASSERT_TRUE(FileHelper::writeNewArchive(mArchive, {{"a.txt", "written", true}}));
+        EXPECT_TRUE(held.overtaken());
+        EXPECT_EQ("written", read(mArchive, "a.txt"));
+        EXPECT_EQ("-", read(mArchive, "b.txt"));
+    }
+    EXPECT_EQ("written", read(mArchive, "a.txt"));
 }
 
 // libzip hands out an entry without compressed bytes as empty without looking

@@ -13,6 +13,7 @@
 #include "Core/Settings/SettingsListener.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
+#include "Platform/FileHelper.h"
 #include "Utilities/BasicProperty.h"
 #include "Utilities/ListenerList.h"
 #include "Utilities/Property.h"
@@ -761,6 +762,30 @@ private:
     // dimension edit, the shown object dimension line and every open command
     // group, whose pointers the application and the architecture then drop.
     void endSiteReferences();
+    // The archive halves of convertProjectImages and cleanProject, on the
+    // project archive's entries read whole (ApplicationProjectImages.cpp):
+    // true when an entry changed. The load edits its one reading of the
+    // archive with both and writes the archive once.
+    bool convertProjectImageEntries(std::vector<platform::FileHelper::ArchiveEntry>& entries,
+                                    const std::string& archive) const;
+    bool dropUnusedProjectEntries(std::vector<platform::FileHelper::ArchiveEntry>& entries) const;
+    // Deletes the current site's node lists of fewer than two nodes, with
+    // their nodes and the control points no other node uses, without undo
+    // commands.
+    void removeDegenerateNodeLists();
+    // Reads the archive whole once, lets edit change its entries and, when
+    // edit says it changed them, writes them with writeEditedArchive.
+    static void rewriteArchive(const std::string& archive,
+                               const std::function<bool(std::vector<platform::FileHelper::ArchiveEntry>&)>& edit);
+    // Writes the entries as the whole archive, each deflated but the stored
+    // mimetype; nothing when `unread` entries of the archive did not read
+    // whole, as the rewrite would lose them.
+    static void writeEditedArchive(const std::string& archive,
+                                   std::vector<platform::FileHelper::ArchiveEntry>& entries, size_t unread);
+    // Reads the project's archive whole once and loads its scene with the
+    // archive's entries served from memory; then writes the archive once,
+    // and only when the pictures' conversion or the cleaning changed it.
+    bool loadProjectArchive(Project* project);
     // The brick-model and printable exports into the temporary folder's
     // "Cblk_exportObj" + fileName: the export flag is raised (to
     // exportingFlag) while the file is written; the printable export takes

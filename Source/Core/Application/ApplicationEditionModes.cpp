@@ -69,6 +69,14 @@ void Application::onEditionModeStateChanged()
     ProjectManager* projects = ProjectManager::instance();
     if (Project* project = cameraMode && projects ? projects->getCurrentProject() : nullptr)
     {
+        // The mode the project holds already is not written again: each load
+        // passes through its saved mode and would rewrite the archive it has
+        // just read. The project list hears of it as after a write.
+        if (project->getCameraMode() == cameraMode)
+        {
+            projects->notifyProjectsReset();
+            return;
+        }
         project->setCameraMode(cameraMode);
         project->saveMetaData();
     }

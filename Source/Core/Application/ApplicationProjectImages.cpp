@@ -104,30 +104,6 @@ bool isLooseWebpPicture(const std::string& name)
            name.find("Textures/") == std::string::npos;
 }
 
-// Reads the archive whole once, lets edit change its entries and, when edit
-// says it changed them, writes the archive once. `listed` is the number of
-// entries the archive lists: when fewer read whole, nothing is written, as
-// the rewrite would lose the others. Each entry is deflated but the stored
-// mimetype, as project archives hold them.
-void rewriteArchive(const std::string& archive, size_t listed, const std::function<bool(Entries&)>& edit)
-{
-    Entries entries;
-    if (!FileHelper::readArchiveEntries(archive, {}, FileHelper::kMaxArchiveEntryBytes, entries))
-        return;
-    if (entries.size() != listed)
-    {
-        utilities::log(eLogLevelWarning, __FILE__, __LINE__, "'%s' kept as it is: an entry does not read",
-                       archive.c_str());
-        return;
-    }
-    if (!edit(entries))
-        return;
-    for (FileHelper::ArchiveEntry& entry : entries)
-        entry.compress = entry.name != "mimetype";
-    if (!FileHelper::writeNewArchive(archive, entries))
-        utilities::log(eLogLevelError, __FILE__, __LINE__, "'%s' not rewritten", archive.c_str());
-}
-
 // The older layouts' pictures ("png", "jpg", "jpeg") become WebP entries. A
 // texture is converted only together with its material, whose slots then
 // name the WebP picture; the root plan picture has none. A picture that
@@ -211,7 +187,7 @@ bool moveLooseWebpPictures(Entries& entries, const std::string& archive)
 
 // Deletes the node lists of fewer than two nodes, with their nodes and the
 // control points no other node uses, without undo commands.
-void removeDegenerateNodeLists(arch::Storey& storey)
+void removeDegenerateLists(arch::Storey& storey)
 {
     const std::vector<arch::NodeList*> lists = storey.nodeLists();
     for (arch::NodeList* list : lists)
@@ -272,23 +248,47 @@ std::vector<std::string> materialsInUse(const ArchitectureSite& site)
 }
 } // namespace
 
+void Application::rewriteArchive(const std::string& archive, const std::function<bool(Entries&)>& edit)
+{
+    Entries entries;
+    size_t unread = 0;
+    if (!FileHelper::readArchiveEntries(archive, {}, FileHelper::kMaxArchiveEntryBytes, entries, &unread))
+        return;
+    if (edit(entries))
+        writeEditedArchive(archive, entries, unread);
+}
+
+void Application::writeEditedArchive(const std::string& archive, std::vector<FileHelper::ArchiveEntry>& entries,
+                                     size_t unread)
+{
+    if (unread != 0)
+    {
+        utilities::log(eLogLevelWarning, __FILE__, __LINE__, "'%s' kept as it is: an entry does not read",
+                       archive.c_str());
+        return;
+    }
+    for (FileHelper::ArchiveEntry& entry : entries)
+        entry.compress = entry.name != "mimetype";
+    if (!FileHelper::writeNewArchive(archive, entries))
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "'%s' not rewritten", archive.c_str());
+}
+
 void Application::convertProjectImages(Project* project)
 {
     if (!project)
         return;
-    // The archive is read whole once and written once, and only when a
-    // picture is to change: a 50 MB archive was rewritten by every step of
-    // every picture before.
     const std::string archive = project->getFilePath();
-    std::vector<std::string> names;
-    FileHelper::listFilesInArchive(archive, names);
-    if (std::none_of(names.begin(), names.end(),
-                     [](const std::string& name) { return isOlderPicture(name) || isLooseWebpPicture(name); }))
-        return;
-    rewriteArchive(archive, names.size(), [&archive](Entries& entries) {
-        const bool converted = convertPictures(entries);
-        return moveLooseWebpPictures(entries, archive) || converted;
-    });
+    rewriteArchive(archive, [this, &archive](Entries& entries) { return convertProjectImageEntries(entries, archive); });
+}
+
+bool Application::convertProjectImageEntries(Entries& entries, const std::string& archive) const
+{
+    if (std::none_of(entries.begin(), entries.end(), [](const FileHelper::ArchiveEntry& entry) {
+            return isOlderPicture(entry.name) || isLooseWebpPicture(entry.name);
+        }))
+        return false;
+    const bool converted = convertPictures(entries);
+    return moveLooseWebpPictures(entries, archive) || converted;
 }
 
 void Application::cleanProject(Project* project)
@@ -297,17 +297,29 @@ void Application::cleanProject(Project* project)
     ArchitectureSite* site = sites ? sites->architectureSite() : nullptr;
     if (!project || !site)
         return;
-    const std::string archive = project->getFilePath();
+    removeDegenerateNodeLists();
+    rewriteArchive(project->getFilePath(), [this](Entries& entries) { return dropUnusedProjectEntries(entries); });
+}
 
+void Application::removeDegenerateNodeLists()
+{
+    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
+    ArchitectureSite* site = sites ? sites->architectureSite() : nullptr;
+    if (!site)
+        return;
     for (const std::unique_ptr<StoreyNode>& storeyNode : site->storeyNodes())
         if (arch::Storey* storey = storeyNode ? storeyNode->storey() : nullptr)
-            removeDegenerateNodeLists(*storey);
+            removeDegenerateLists(*storey);
+}
 
-    std::vector<std::string> names;
-    FileHelper::listFilesInArchive(archive, names);
+bool Application::dropUnusedProjectEntries(Entries& entries) const
+{
+    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
+    const ArchitectureSite* site = sites ? sites->architectureSite() : nullptr;
+    if (!site)
+        return false;
     const arch::Storey* current = site->architecture()->currentStorey();
-    const bool dropPlan = current && !current->plan() &&
-                          std::find(names.begin(), names.end(), "Plans/plan.webp") != names.end();
+    const bool dropPlan = current && !current->plan() && findEntry(entries, "Plans/plan.webp") != entries.end();
 
     std::vector<std::string> used = materialsInUse(*site);
     for (const MaterialInformation& favourite : mFavoriteMaterials)
@@ -325,8 +337,9 @@ void Application::cleanProject(Project* project)
     // the same base material is in use.
     std::vector<std::string> keptBases;
     std::vector<std::string> dropped;
-    for (const std::string& name : names)
+    for (const FileHelper::ArchiveEntry& entry : entries)
     {
+        const std::string& name = entry.name;
         if (utilities::fileExtension(name) != "mat")
             continue;
         const std::string stem = utilities::fileBaseName(name);
@@ -342,40 +355,38 @@ void Application::cleanProject(Project* project)
         dropped.push_back(utilities::fileName(name));
     }
     if (!dropPlan && dropped.empty())
-        return;
-    // Every removal in one rewrite of the archive, not one rewrite each.
-    rewriteArchive(archive, names.size(), [&](Entries& entries) {
-        std::vector<std::string> removed;
-        if (dropPlan)
-            removed.push_back("Plans/plan.webp");
-        std::vector<std::string> pictures;
-        for (const std::string& file : dropped)
-        {
-            const std::string entry = "Materials/" + file;
-            removed.push_back(entry);
-            const auto found = findEntry(entries, entry);
-            proto::engine3D::Material material;
-            if (found == entries.end() || !material.ParsePartialFromString(found->bytes))
-                continue;
-            for (const proto::engine3D::MaterialUniforms& uniforms : material.uniforms())
-                for (const proto::engine3D::TextureSlot& slot : uniforms.texture_slots())
-                {
-                    const std::string& texture = slot.texture_name();
-                    if (texture.find("Database/Textures/") != std::string::npos)
-                        continue;
-                    const std::string base = texture.substr(0, texture.find('.'));
-                    if (std::find(keptBases.begin(), keptBases.end(), base) == keptBases.end())
-                        pictures.push_back(texture);
-                }
-        }
-        for (const std::string& picture : pictures)
-            removed.push_back("Textures/" + picture);
-        const auto gone = [&removed](const FileHelper::ArchiveEntry& entry) {
-            return std::find(removed.begin(), removed.end(), entry.name) != removed.end();
-        };
-        const size_t before = entries.size();
-        entries.erase(std::remove_if(entries.begin(), entries.end(), gone), entries.end());
-        return entries.size() != before;
-    });
+        return false;
+    // Every removal at once.
+    std::vector<std::string> removed;
+    if (dropPlan)
+        removed.push_back("Plans/plan.webp");
+    std::vector<std::string> pictures;
+    for (const std::string& file : dropped)
+    {
+        const std::string entry = "Materials/" + file;
+        removed.push_back(entry);
+        const auto found = findEntry(entries, entry);
+        proto::engine3D::Material material;
+        if (found == entries.end() || !material.ParsePartialFromString(found->bytes))
+            continue;
+        for (const proto::engine3D::MaterialUniforms& uniforms : material.uniforms())
+            for (const proto::engine3D::TextureSlot& slot : uniforms.texture_slots())
+            {
+                const std::string& texture = slot.texture_name();
+                if (texture.find("Database/Textures/") != std::string::npos)
+                    continue;
+                const std::string base = texture.substr(0, texture.find('.'));
+                if (std::find(keptBases.begin(), keptBases.end(), base) == keptBases.end())
+                    pictures.push_back(texture);
+            }
+    }
+    for (const std::string& picture : pictures)
+        removed.push_back("Textures/" + picture);
+    const auto gone = [&removed](const FileHelper::ArchiveEntry& entry) {
+        return std::find(removed.begin(), removed.end(), entry.name) != removed.end();
+    };
+    const size_t before = entries.size();
+    entries.erase(std::remove_if(entries.begin(), entries.end(), gone), entries.end());
+    return entries.size() != before;
 }
 } // namespace core

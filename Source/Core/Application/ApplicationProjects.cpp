@@ -16,10 +16,15 @@
 #include "Core/core.pb.h"
 #include "Engine3D/RenderDriver.h"
 #include "Platform/FileHelper.h"
+#include "Platform/HeldArchive.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/PathUtils.h"
 #include "Utilities/UndoStack.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace core
 {
@@ -69,19 +74,47 @@ bool Application::loadProject(Project* project)
 
     // Every way out below pops what this pushes.
     engine3D::RenderDriver::push();
-    const bool loaded = [&] {
-        std::string bytes;
-        if (!platform::FileHelper::readFileFromArchive(path, Project::kSceneEntry, bytes, true,
-                                                         Project::kMaxSceneBytes))
-        {
-            if (!mImportOpening)
-                showErrorPopup(mLocalizer ? mLocalizer->translate("TEXT_ERROR") : std::string("TEXT_ERROR"),
+    const bool loaded = loadProjectArchive(project);
+    engine3D::RenderDriver::pop();
+    if (!loaded)
+        return false;
+    mProjectLoading = false;
+    logProjectEvent("Load_project_Complete", *project);
+    return true;
+}
+
+bool Application::loadProjectArchive(Project* project)
+{
+    using platform::FileHelper;
+    const std::string path = project->getFilePath();
+    std::vector<FileHelper::ArchiveEntry> entries;
+    size_t unread = 0;
+    const bool read = FileHelper::readArchiveEntries(path, {}, FileHelper::kMaxArchiveEntryBytes, entries, &unread);
+    const auto scene = std::find_if(entries.begin(), entries.end(), [](const FileHelper::ArchiveEntry& entry) {
+        return entry.name == Project::kSceneEntry;
+    });
+    if (!read || scene == entries.end() || scene->bytes.size() > Project::kMaxSceneBytes)
+    {
+        if (!mImportOpening)
+            showErrorPopup(mLocalizer ? mLocalizer->translate("TEXT_ERROR") : std::string("TEXT_ERROR"),
                            mLocalizer ? mLocalizer->translate("LOADING_PROJECT_ERROR")
                                       : std::string("LOADING_PROJECT_ERROR"));
-            utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't open project.");
-            return false;
-        }
-        convertProjectImages(project);
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't open project.");
+        return false;
+    }
+    const std::string bytes = scene->bytes;
+    bool changed = false;
+    bool overtaken = false;
+    const bool loaded = [&] {
+        // The scene's loaders read the materials and pictures it names from
+        // the archive: they get the converted ones from memory, as the file
+        // is written once at the end.
+        const platform::HeldArchive held(path, entries);
+        const auto finish = [&](bool result) {
+            overtaken = held.overtaken();
+            return result;
+        };
+        changed = convertProjectImageEntries(entries, path);
         // Older projects lack fields the schema now marks required: the
         // model's loaders read what is there.
         proto::core::SceneManager message;
@@ -90,23 +123,32 @@ bool Application::loadProject(Project* project)
             if (!mImportOpening)
                 showErrorPopup("Error", "Can't parse project.");
             utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't parse project.");
-            return false;
+            return finish(false);
         }
-        SceneManager* scene = SceneManager::instance();
-        if (!scene || !scene->loadProject(message))
+        SceneManager* sceneManager = SceneManager::instance();
+        if (!sceneManager || !sceneManager->loadProject(message))
         {
             utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Can't load project, created with a newer version");
-            return false;
+            return finish(false);
         }
-        cleanProject(project);
-        return true;
+        removeDegenerateNodeLists();
+        changed = dropUnusedProjectEntries(entries) || changed;
+        return finish(true);
     }();
-    engine3D::RenderDriver::pop();
-    if (!loaded)
-        return false;
-    mProjectLoading = false;
-    logProjectEvent("Load_project_Complete", *project);
-    return true;
+    if (!changed)
+        return loaded;
+    if (!overtaken)
+    {
+        writeEditedArchive(path, entries, unread);
+        return loaded;
+    }
+    // The file was written while the load held it: the edits start again
+    // from what it holds now.
+    rewriteArchive(path, [this, &path, loaded](std::vector<FileHelper::ArchiveEntry>& current) {
+        const bool converted = convertProjectImageEntries(current, path);
+        return (loaded && dropUnusedProjectEntries(current)) || converted;
+    });
+    return loaded;
 }
 
 void Application::endSiteReferences()

@@ -247,3 +247,79 @@ TEST(ProjectImages, CleanProject)
         EXPECT_EQ(row.present, holds(names, row.entry)) << row.entry;
 }
 } // namespace
+
+namespace
+{
+// A load reads the archive once, in one session: the scene, the materials
+// and pictures its loaders ask for, the conversion of the older pictures
+// and the cleaning all work on that one reading. It writes the archive at
+// most once, with every change of the conversion and the cleaning; an
+// archive that needs no change, nor the view the project opens in, is not
+// written at all.
+TEST(ProjectImages, ALoadReadsTheArchiveOnceAndWritesItAtMostOnce)
+{
+    HD_REQUIRE_ZIPINFO();
+    struct Case
+    {
+        const char* name;
+        bool older;
+        long writes;
+    };
+    const Case cases[] = {
+        {"older pictures, an unused material", true, 1},
+        {"an up-to-date archive", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProjectEngine engine;
+        // The ground's material is in use: the scene's load reads it.
+        engine.engine.storey().architecture()->environment()->setGroundMaterialWithoutCommand("oak");
+        core::Project& project = engine.addProject("house", "2D");
+        const std::string archive = project.getFilePath();
+        const auto add = [&archive](const std::string& name, const std::string& bytes) {
+            ASSERT_TRUE(platform::FileHelper::addStringToArchive(archive, name, bytes, true, true)) << name;
+        };
+        const char* const picture = c.older ? "oak.png" : "oak.webp";
+        add(std::string("Textures/") + picture, twoColourPicture(8, 8, c.older ? "PNG" : "WEBP"));
+        add("Materials/oak.mat", materialNaming(picture));
+        if (c.older)
+        {
+            add("Textures/pine.jpg", twoColourPicture(8, 8, "JPG"));
+            add("Materials/pine.mat", materialNaming("pine.jpg"));
+        }
+        const std::string before = engine.archiveBytes(project);
+        engine.makeCurrent(&project);
+
+        const platform::FileHelper::ArchiveOpens start = platform::FileHelper::archiveOpens();
+        ASSERT_TRUE(engine.app().loadProject(&project));
+        EXPECT_EQ(core::eEditionModeState2D, engine.settle());
+        engine.engine.frame();
+        const platform::FileHelper::ArchiveOpens end = platform::FileHelper::archiveOpens();
+        EXPECT_EQ(1, end.reads - start.reads);
+        EXPECT_EQ(c.writes, end.writes - start.writes);
+
+        const std::vector<std::string> names = entryNames(zipEntries(archive));
+        if (!c.older)
+        {
+            EXPECT_TRUE(before == engine.archiveBytes(project)) << "the archive was rewritten";
+            continue;
+        }
+        // The used material's picture converted, the unused one dropped
+        // with its picture, the scene and the metadata kept.
+        struct Row
+        {
+            const char* entry;
+            bool present;
+        };
+        const Row rows[] = {
+            {"Textures/oak.webp", true},   {"Textures/oak.png", false}, {"Materials/oak.mat", true},
+            {"Materials/pine.mat", false}, {"Textures/pine.jpg", false}, {"Textures/pine.webp", false},
+            {"project.proto", true},       {"project.meta", true},
+        };
+        for (const Row& row : rows)
+            EXPECT_EQ(row.present, holds(names, row.entry)) << row.entry;
+        EXPECT_EQ((std::vector<std::string>{"oak.webp", ""}), slotNames(entryBytes(archive, "Materials/oak.mat")));
+    }
+}
+} // namespace
