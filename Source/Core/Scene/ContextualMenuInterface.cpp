@@ -749,14 +749,22 @@ void ContextualMenuInterface::onIsCopyObjectAvailableChanged()
 void ContextualMenuInterface::onSelectionsChanged()
 {
     resetAllModifications();
+    announceSelection();
+}
 
+bool ContextualMenuInterface::isPreviousSelection(const std::vector<ElementEntity*>& selected) const
+{
+    return selected.size() == mPreviousSelection.size() &&
+           std::all_of(selected.begin(), selected.end(), [this](const ElementEntity* entity) {
+               return std::find(mPreviousSelection.begin(), mPreviousSelection.end(), entity) !=
+                      mPreviousSelection.end();
+           });
+}
+
+void ContextualMenuInterface::announceSelection()
+{
     const std::vector<ElementEntity*> selected = selectedElementEntities();
-    const bool sameSet =
-        selected.size() == mPreviousSelection.size() &&
-        std::all_of(selected.begin(), selected.end(), [this](const ElementEntity* entity) {
-            return std::find(mPreviousSelection.begin(), mPreviousSelection.end(), entity) != mPreviousSelection.end();
-        });
-    if (!sameSet)
+    if (!isPreviousSelection(selected))
     {
         notify(&ContextualMenuInterfaceListener::hasSelectionChanged);
         mPreviousSelection = selected;
@@ -797,6 +805,14 @@ void ContextualMenuInterface::update()
 {
     utilities::ProfileScope scope("ContextualMenuInterface::update");
     mSelections.update();
+    // The same ids can come to name more or fewer entities: a wall just drawn
+    // is selected before its entity shows, and the selected entities then
+    // grow with no change of the ids. hasSelection counts the entities, so a
+    // new count is told; without it the panel stayed hidden under a selected
+    // wall. (Entities replaced one for one, as an edit rebuilds them, are not
+    // told: the panel's fields would lose the keyboard.)
+    if (selectedElementEntities().size() != mPreviousSelection.size())
+        announceSelection();
     for (utilities::PropertyDirty* property : std::initializer_list<utilities::PropertyDirty*>{
              &mSelectionDebugText, &mIsScalingAvailable, &mIsWallDimensionAvailable, &mIsMirroringAvailable,
              &mIsMirrored, &mIsVisibleAvailable, &mIsVisible2, &mIsChangingWallThicknessAvailable, &mWallThickness,

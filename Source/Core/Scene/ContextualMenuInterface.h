@@ -177,6 +177,9 @@ public:
     // of selected entities changed and makes the properties dirty. Also the
     // change slot of the selection property.
     void onSelectionsChanged() override;
+    // Tells the listeners when the set of selected entities differs from the
+    // one last told, and makes the properties dirty; no edit ends.
+    void announceSelection();
 
     // The menu's command group: opened through the application (no nesting)
     // with a storey validity frame; end and cancel do nothing without one.
@@ -201,6 +204,8 @@ public:
 
     // Ends every running edit and closes every open editor.
     void resetAllModifications();
+    // Whether the entities are, in any order, the ones last announced.
+    bool isPreviousSelection(const std::vector<ElementEntity*>& selected) const;
     // Turns the scale grips of the selected objects on or off; true when the
     // state changed.
     bool setIsScaling(bool on);
@@ -516,7 +521,7 @@ private:
     std::vector<ContextualMenuInterfaceListener*> mListeners;
     // The group this menu opened through the application and has not closed.
     utilities::UndoCommandGroup* mCommandGroup = nullptr;
-    // The selected entities as onSelectionsChanged last saw them.
+    // The selected entities as the listeners were last told of them.
     std::vector<ElementEntity*> mPreviousSelection;
     // The scaling state last notified.
     bool mIsScaling = false;

@@ -25,8 +25,10 @@ bool WindowDestroyWatch::nativeEventFilter(const QByteArray& eventType, void* me
     if (destroy->window != mWindow)
         return false;
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "The window was destroyed without a close request: the run ends");
-    // Run outside Qt's own handling of the event; Qt still sees it.
-    QTimer::singleShot(0, std::move(mDestroyed));
+    // Run outside Qt's own handling of the event; Qt still sees it. Without
+    // a context the call outlived the watch and ran on an owner destroyed
+    // in between.
+    QTimer::singleShot(0, &mPending, std::move(mDestroyed));
     mDestroyed = nullptr;
     return false;
 }

@@ -729,3 +729,62 @@ TEST_F(SelectionPanel, KeepsOffTheGripsOfTheSelection)
     ASSERT_TRUE(face.runUntil([&] { return face.storey()->walls().size() == wallsBefore; }));
     EXPECT_EQ(face.warnings, "");
 }
+
+// A wall drawn with the wall tool comes out selected, its grips shown: the
+// panel shows that selection as soon as the drag ends, and a click on the
+// wall's grab tab keeps it. The drawn wall is then taken back.
+TEST_F(SelectionPanel, ShowsAWallJustDrawnWithTheWallTool)
+{
+    using namespace selection_panel_face_test;
+    PanelFace& face = *sProgram;
+    const size_t wallsBefore = face.storey()->walls().size();
+    constexpr int kSelectionTool = 1;
+    constexpr int kWallTool = 4;
+    face.wrapper.setSelectedTool(kWallTool);
+    ASSERT_TRUE(face.runUntil([&] { return face.wrapper.selectedTool() == kWallTool; }));
+    ASSERT_TRUE(face.nextFrame());
+
+    // A drag near the window's left edge, a frame after each step as the
+    // pointer of a user would give.
+    const QPointF from(40.0, 200.0);
+    const QPointF to(200.0, 160.0);
+    constexpr int kSteps = 10;
+    face.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(face.nextFrame());
+    for (int step = 1; step <= kSteps; ++step)
+    {
+        face.mouse(QEvent::MouseMove, from + (to - from) * step / kSteps, Qt::NoButton, Qt::LeftButton);
+        ASSERT_TRUE(face.nextFrame());
+    }
+    face.mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    // The drawing's edit group closes with the release.
+    core::Application& application = *face.wrapper.application();
+    ASSERT_TRUE(face.runUntil([&] {
+        return face.storey()->walls().size() == wallsBefore + 1 && !application.hasCommandGroup();
+    })) << face.storey()->walls().size() << " walls, " << wallsBefore << " before";
+
+    const auto shown = [&] {
+        return face.menu()->property("hasSelection").toInt() == 1 && face.panel()->isVisible() &&
+               face.available("isChangingWallThicknessAvailable");
+    };
+    EXPECT_TRUE(face.runUntil(shown) && face.nextFrame() && shown())
+        << "selection " << face.menu()->property("hasSelection").toInt() << ", panel "
+        << face.panel()->isVisible();
+
+    // The drag left the selection tool; a click on the wall's grab tab, a
+    // little off the middle of its line, keeps the wall and its panel.
+    EXPECT_EQ(face.wrapper.selectedTool(), kSelectionTool);
+    const QPointF middle = (from + to) / 2.0;
+    const QPointF along = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y());
+    const QPointF tab = middle + QPointF(along.y(), -along.x()) * 20.0;
+    face.mouse(QEvent::MouseButtonPress, tab, Qt::LeftButton, Qt::LeftButton);
+    face.mouse(QEvent::MouseButtonRelease, tab, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(face.nextFrame() && face.nextFrame() && shown())
+        << "selection " << face.menu()->property("hasSelection").toInt() << ", panel "
+        << face.panel()->isVisible();
+
+    ASSERT_TRUE(face.select(nullptr, nullptr));
+    face.wrapper.undo();
+    ASSERT_TRUE(face.runUntil([&] { return face.storey()->walls().size() == wallsBefore; }));
+    EXPECT_EQ(face.warnings, "");
+}
