@@ -37,8 +37,6 @@ Step steps(std::vector<Step> list)
 }
 
 const Step kNothing = [](CameraManagerFixture&) {};
-const Step planAtOnce = [](CameraManagerFixture& f) { f.manager->enterPlanAtOnce(); };
-const Step frame = [](CameraManagerFixture& f) { f.frame(); };
 
 // Runs the setup, forgets what it caused, then runs the step under test.
 void play(CameraManagerFixture& f, const Step& setup, const Step& act)
@@ -172,13 +170,6 @@ TEST(CameraManagerStates, PassageDurations)
         {"3D to 2D from the preview", steps({perspective(Print3DPreview), mode(eEditionModeState3D)}),
          mode(eEditionModeStateTransition3DTo2D), 0.0f},
         {"2D to 3D from the preview", perspective(Print3DPreview), mode(eEditionModeStateTransition2DTo3D), 0.0f},
-        // A project opening in the plan has no view to pass from; the request
-        // is for that passage only.
-        {"3D to 2D for a project opening in the plan", steps({mode(eEditionModeState3D), planAtOnce}),
-         mode(eEditionModeStateTransition3DTo2D), 0.0f},
-        {"2D to 3D after a plan opening's request", planAtOnce, mode(eEditionModeStateTransition2DTo3D), 1.0f},
-        {"3D to 2D a frame after the request", steps({mode(eEditionModeState3D), planAtOnce, frame}),
-         mode(eEditionModeStateTransition3DTo2D), 1.0f},
         {"move in the plan", kNothing, [](CameraManagerFixture& f) { f.manager->cameraState.set(CameraStateMove2D); },
          1.0f},
         {"to orbital from free", perspective(FreeCamera), perspective(TransitionToOrbital), 0.0f},

@@ -3,7 +3,6 @@
 #include "Core/Application/IProject.h"
 #include "Core/Application/IProjectManager.h"
 #include "Core/Application/IToolManager.h"
-#include "Core/Camera/CameraManager.h"
 #include "Core/CommandGroupController.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/Localizer/Localizer.h"
@@ -62,11 +61,7 @@ bool Application::loadProject(Project* project)
     const std::string cameraMode = project->getCameraMode();
     mListeners.notify([](ApplicationListener& listener) { listener.onProjectLoading(); });
     if (cameraMode == "2D")
-    {
-        if (CameraManager* cameraManager = CameraManager::instance())
-            cameraManager->enterPlanAtOnce();
         switchTo2D(true);
-    }
     else
         switchTo3D(true);
     if (mSettings)

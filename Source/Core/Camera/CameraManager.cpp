@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace core
 {
@@ -488,18 +487,11 @@ void CameraManager::onCameraStateChanged()
         notifyTransiting();
         break;
     case CameraStateTransition3DTo2D:
-    {
-        const bool atOnce = std::exchange(mPlanAtOnce, false);
         startTransition(0);
-        if (atOnce)
-            mTransitionDuration = 0.0f;
-        // The preview's way back keeps the plan where it was; any other
-        // passage ends over the target.
-        if (mTransitionDuration != 0.0f || atOnce)
+        if (mTransitionDuration != 0.0f)
             mTransform2D.position = V3(mPosition.x, mPosition.y, mOrthoFrustum.orthoHeight.value());
         notifyTransiting();
         break;
-    }
     case CameraStateTransition2DTo3D:
         startTransition(1);
         if (mTransitionDuration != 0.0f)

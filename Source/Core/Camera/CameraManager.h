@@ -157,10 +157,6 @@ public:
     // Starts camera-state passage index (0: towards the plan or a 2D move,
     // 1: towards the 3D view); no time at all from the preview.
     void startTransition(int32_t index);
-    // The next passage into the plan, started before the end of the next
-    // frame step, takes no time: a project that opens in the plan has no view
-    // to pass from, and the plan takes input as soon as it is drawn.
-    void enterPlanAtOnce() { mPlanAtOnce = true; }
     // Recomputes preset `mode` (1 orbital, 2 first person, 3 preview,
     // 4 thumbnail) from the view parameters; other modes are left alone.
     void computePerspectiveTransform(int32_t mode);
@@ -300,7 +296,6 @@ private:
     engine3D::Frustum mPerspectiveFrustum;
     engine3D::Frustum mOrthoFrustum;
     float mTransitionDuration = 0.0f;
-    bool mPlanAtOnce = false;
     math::Transform3 mTransform2D;
     std::array<math::Transform3, 5> mPresets;
     std::array<float, 3> mTransitionDurations{1.0f, 1.0f, 1.0f};

@@ -60,9 +60,6 @@ void CameraManager::endGlide()
 void CameraManager::update(float dt)
 {
     editionModeState.get();
-    // Asked for a project that opens in the plan: a passage this frame did not
-    // start is not one it was meant for.
-    mPlanAtOnce = false;
     if (isTransiting())
         host().requestRepaint();
     // Both laps are taken in every frame, so a stick that starts moving

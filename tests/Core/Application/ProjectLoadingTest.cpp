@@ -108,13 +108,6 @@ TEST(ProjectLoading, LoadTable)
         platform.analytics.clear();
 
         EXPECT_EQ(c.loads, engine.app().loadProject(&project));
-        // A project opening in the plan takes input from its first frame: no
-        // camera passage comes first.
-        if (c.view == core::eEditionModeState2D)
-        {
-            engine.engine.frame();
-            EXPECT_EQ(c.view, engine.app().getEditionModeState());
-        }
         EXPECT_EQ(c.view, engine.settle());
         EXPECT_EQ(0u, engine3D::RenderDriver::getStackDepth());
         EXPECT_EQ(1, engine.count(platform.analytics, "Load_project_Start"));
