@@ -158,3 +158,51 @@ TEST_F(Renderable, VertexDataOwnershipAndBoxes)
     renderable.setVertexData(rendertest::vertexDataOf({V3(0, 0, 0), V3(4, 4, 4)}, false).release(), true);
     EXPECT_EQ(renderable.getAABB(), math::AABB3(V3(0, 0, 0), V3(4, 4, 4)));
 }
+
+// A frame brings up to date exactly the renderables whose world transform may
+// have changed since the last one (new ones included), whatever their owner,
+// and a renderable destroyed while it waits is skipped.
+TEST_F(Renderable, PendingTransformsHoldOnlyWhatMoved)
+{
+    auto data = rendertest::vertexDataOf(kTriangle, false);
+    e3::Renderable::updatePendingTransforms();
+    std::vector<std::unique_ptr<engine3D::SceneNode>> nodes;
+    std::vector<std::unique_ptr<e3::Renderable>> renderables;
+    for (int i = 0; i < 4; ++i)
+    {
+        nodes.push_back(std::make_unique<engine3D::SceneNode>());
+        renderables.push_back(std::make_unique<e3::Renderable>("r" + std::to_string(i)));
+        renderables.back()->setVertexData(data.get(), false);
+        nodes.back()->attachObject(renderables.back().get());
+        nodes.back()->setPosition(V3(float(i), 0, 0));
+    }
+    const auto counts = [&] {
+        std::vector<uint32_t> seen;
+        for (const auto& renderable : renderables)
+            seen.push_back(renderable->transformDirty.cachedValue());
+        return seen;
+    };
+
+    // The new renderables were never brought up to date: one update does it.
+    e3::Renderable::updatePendingTransforms();
+    for (size_t i = 0; i < renderables.size(); ++i)
+        expectNear(V3(renderables[i]->getMatrix()[12], 0, 0), V3(float(i), 0, 0), 0.0f);
+    const std::vector<uint32_t> settled = counts();
+
+    // Nothing moved: nothing is evaluated again.
+    e3::Renderable::updatePendingTransforms();
+    EXPECT_EQ(counts(), settled);
+
+    // One node moved twice, another's renderable destroyed after its node
+    // moved: one evaluation for the first, none for the others.
+    nodes[1]->setPosition(V3(7, 0, 0));
+    nodes[1]->setPosition(V3(8, 0, 0));
+    nodes[2]->setPosition(V3(9, 0, 0));
+    nodes[2]->detachObject(renderables[2].get());
+    renderables[2].reset();
+    e3::Renderable::updatePendingTransforms();
+    EXPECT_EQ(renderables[1]->transformDirty.cachedValue(), settled[1] + 1);
+    EXPECT_EQ(renderables[1]->getMatrix()[12], 8.0f);
+    EXPECT_EQ(renderables[0]->transformDirty.cachedValue(), settled[0]);
+    EXPECT_EQ(renderables[3]->transformDirty.cachedValue(), settled[3]);
+}
