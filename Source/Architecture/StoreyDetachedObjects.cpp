@@ -1,23 +1,12 @@
 #include "Architecture/Storey.h"
 
-#include "Architecture/Node.h"
-#include "Architecture/NodeAnchor.h"
-#include "Architecture/NodeAnchorSide.h"
 #include "Architecture/Object.h"
-#include "Math/GeometryQueries.h"
+#include "Architecture/OpeningWallReach.h"
 
 #include <algorithm>
-#include <cfloat>
 
 namespace arch
 {
-namespace
-{
-// How far past a wall's side a door or window may reach and still stand in
-// that wall.
-constexpr float OFF_THE_WALL_TOLERANCE = 0.002f;
-} // namespace
-
 void Storey::addDetachedObject(Object* object, const ConstraintSurface& surface)
 {
     if (!object)
@@ -88,27 +77,10 @@ void Storey::destroyIfOffTheWalls(Object* object)
     // So does one that lands past the end of the wall it stands in, further
     // than a side of that wall is thick (where another wall meets it, or on
     // a wall cut shorter than it).
-    const ObjectConstraint2* primary = object->getPrimaryConstraint2();
     if (object->constraintType() != ConstraintTypeWall)
         return;
-    const Node* start = primary && primary->element ? primary->element->asNode() : nullptr;
-    const Node* end = start ? start->nextNode() : nullptr;
-    if (!start || !end || end == start)
-    {
-        destroyObject(object);
-        return;
-    }
-    const math::Vector2<float> a = start->position();
-    const math::Vector2<float> b = end->position();
-    const math::Ring2<float> footprint = object->planFootprint();
-    float distance = FLT_MAX;
-    for (size_t i = 0; i < footprint.size(); ++i)
-        distance =
-            std::min(distance, math::segmentDistance2(a, b, footprint[i], footprint[(i + 1) % footprint.size()]));
-    const NodeAnchor& anchor = *start->anchor(eNodeAnchorNext);
-    const float side = std::max(anchor.side(eNodeAnchorSideLeft)->thickness(),
-                                anchor.side(eNodeAnchorSideRight)->thickness());
-    if (distance > side + OFF_THE_WALL_TOLERANCE)
+    const OpeningWallReach reach = openingWallReach(*object);
+    if (!reach.onSegment() || reach.distance > reach.limit)
         destroyObject(object);
 }
 

@@ -3,20 +3,17 @@
 #include "ModelSession.h"
 
 #include "Architecture/Node.h"
-#include "Architecture/NodeAnchor.h"
-#include "Architecture/NodeAnchorSide.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/ObjectConstraint2.h"
+#include "Architecture/OpeningWallReach.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
-#include "Math/GeometryQueries.h"
 #include "Math/PolygonBooleans.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -41,37 +38,26 @@ inline std::string recordsText(const arch::Object& object)
 // when every one does. An opening stands on a wall when its first record
 // names a node that starts a segment and its plan footprint reaches that
 // segment's faces: no farther from the segment than a side of the wall is
-// thick.
+// thick. (A distance that is not a number counts as a fault here.)
 inline std::string openingFaults(const arch::Storey& storey)
 {
-    constexpr float TOLERANCE = 0.002f;
     std::ostringstream faults;
     for (const arch::Object* object : storey.objects())
     {
         if (object->constraintType() != arch::ConstraintTypeWall)
             continue;
         const std::string name = object->typeName() + " " + std::to_string(object->getId().value());
-        const arch::ObjectConstraint2* primary = object->getPrimaryConstraint2();
-        const arch::Node* start = primary && primary->element ? primary->element->asNode() : nullptr;
-        const arch::Node* end = start ? start->nextNode() : nullptr;
         const math::Vector3<float>& at = object->transform().position;
-        if (!start || !end || end == start)
+        const arch::OpeningWallReach reach = arch::openingWallReach(*object);
+        if (!reach.onSegment())
         {
             faults << name << " at (" << at.x << "," << at.y << "," << at.z << ") has no record on a segment\n";
             continue;
         }
-        const math::Vector2<float> a = start->position();
-        const math::Vector2<float> b = end->position();
-        const math::Ring2<float> footprint = object->planFootprint();
-        float distance = FLT_MAX;
-        for (size_t i = 0; i < footprint.size(); ++i)
-            distance = std::min(distance,
-                                math::segmentDistance2(a, b, footprint[i], footprint[(i + 1) % footprint.size()]));
-        const arch::NodeAnchor& anchor = *start->anchor(arch::eNodeAnchorNext);
-        const float side = std::max(anchor.side(arch::eNodeAnchorSideLeft)->thickness(),
-                                    anchor.side(arch::eNodeAnchorSideRight)->thickness());
-        if (!(distance <= side + TOLERANCE))
-            faults << name << " at (" << at.x << "," << at.y << "," << at.z << ") is " << distance
+        const math::Vector2<float> a = reach.start->position();
+        const math::Vector2<float> b = reach.end->position();
+        if (!(reach.distance <= reach.limit))
+            faults << name << " at (" << at.x << "," << at.y << "," << at.z << ") is " << reach.distance
                    << " from the segment (" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ")"
                    << recordsText(*object) << "\n";
     }
