@@ -176,47 +176,101 @@ function(hd_generate_protos var)
   set(${var} ${outs} PARENT_SCOPE)
 endfunction()
 
-# hd_add_tests(FOLDER [DEPENDS lib...])
+# hd_add_tests(FOLDER [DEPENDS lib...] [TOP_LEVEL sub...])
 # Builds the tests of tests/<FOLDER>: the .cpp files at its top level form
 # <FOLDER>Tests, and each subfolder holding .cpp files forms <FOLDER><Sub>Tests.
+# The subfolders named in TOP_LEVEL join the top-level program instead: a
+# topic's folder whose tests share that program's fixtures and test names.
 # A test program that brings its own main.cpp runs its tests with
 # testsupport::runAllTests() (tests/support/RunTests.h); the others get TestMain.
 # Test names are prefixed with the folder so that ctest lists them grouped.
 function(hd_add_tests folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;TOP_LEVEL" ${ARGN})
   set(groups ".")
   file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
   foreach(child ${children})
-    if(IS_DIRECTORY ${child})
-      get_filename_component(sub ${child} NAME)
+    get_filename_component(sub ${child} NAME)
+    if(IS_DIRECTORY ${child} AND NOT sub IN_LIST ARG_TOP_LEVEL)
       list(APPEND groups ${sub})
     endif()
   endforeach()
   foreach(group ${groups})
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${group}/*.cpp)
+    if(group STREQUAL ".")
+      foreach(sub ${ARG_TOP_LEVEL})
+        file(GLOB sub_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+        list(APPEND srcs ${sub_srcs})
+      endforeach()
+    endif()
     if(NOT srcs)
       continue()
     endif()
     if(group STREQUAL ".")
-      set(exe ${folder}Tests)
-      set(prefix "${folder}.")
+      hd_add_test_program(${folder}Tests PREFIX "${folder}." LABEL ${folder}
+                          SOURCES ${srcs} DEPENDS ${ARG_DEPENDS})
     else()
-      set(exe ${folder}${group}Tests)
-      set(prefix "${folder}.${group}.")
+      hd_add_test_program(${folder}${group}Tests PREFIX "${folder}.${group}." LABEL ${folder}
+                          SOURCES ${srcs} DEPENDS ${ARG_DEPENDS})
     endif()
-    add_executable(${exe} ${srcs})
-    hd_target_settings(${exe})
-    hd_test_program_settings(${exe})
-    target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-    set(main TestMain)
-    foreach(s ${srcs})
-      if(s MATCHES "/main\\.cpp$")
-        set(main TestRunner)
-      endif()
-    endforeach()
-    target_link_libraries(${exe} PRIVATE ${ARG_DEPENDS} TestSupport GTest::gmock ${main})
-    hd_register_test_suites(${exe} "${prefix}" ${folder})
   endforeach()
+endfunction()
+
+# hd_add_test_program(PROGRAM PREFIX prefix LABEL label SOURCES file... [DEPENDS lib...])
+# Builds one test program from the sources named (paths below the calling
+# folder), for a folder whose programs do not follow its subfolders: its tests
+# sit in the folders of the topics they test, while each program gathers the
+# tests of one kind of fixture from several of them. The calling folder is on
+# the include path, so a test reaches a fixture header of another topic as
+# "<Topic>/<Header>.h". A source named main.cpp is the program's own main, run
+# as in hd_add_tests. Each GoogleTest suite becomes the ctest test
+# <prefix><Suite>, labelled with label.
+function(hd_add_test_program exe)
+  cmake_parse_arguments(ARG "" "PREFIX;LABEL" "SOURCES;DEPENDS" ${ARGN})
+  set(srcs)
+  get_directory_property(assigned HD_TEST_SOURCES)
+  foreach(src ${ARG_SOURCES})
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT EXISTS ${abs})
+      message(FATAL_ERROR "${exe}: no test source ${abs}")
+    endif()
+    if(abs IN_LIST assigned)
+      message(FATAL_ERROR "${exe}: ${abs} is already a source of another test program")
+    endif()
+    list(APPEND srcs ${abs})
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY HD_TEST_SOURCES ${srcs})
+  add_executable(${exe} ${srcs})
+  hd_target_settings(${exe})
+  hd_test_program_settings(${exe})
+  target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  set(main TestMain)
+  foreach(s ${srcs})
+    if(s MATCHES "/main\\.cpp$")
+      set(main TestRunner)
+    endif()
+  endforeach()
+  target_link_libraries(${exe} PRIVATE ${ARG_DEPENDS} TestSupport GTest::gmock ${main})
+  hd_register_test_suites(${exe} "${ARG_PREFIX}" ${ARG_LABEL})
+endfunction()
+
+# hd_check_test_sources()
+# Stops the configuration when a .cpp file below the calling folder belongs to
+# none of the test programs that hd_add_test_program made there: a test added
+# to a topic's folder is named in one program's list, or it would never run.
+function(hd_check_test_sources)
+  get_directory_property(assigned HD_TEST_SOURCES)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(missing)
+  foreach(src ${all})
+    if(NOT src IN_LIST assigned)
+      file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${src})
+      list(APPEND missing ${rel})
+    endif()
+  endforeach()
+  if(missing)
+    list(JOIN missing "\n  " missing_list)
+    message(FATAL_ERROR "Test sources in no test program of ${CMAKE_CURRENT_LIST_FILE}:\n  ${missing_list}")
+  endif()
 endfunction()
 
 # hd_register_test_suites(TARGET PREFIX LABEL)

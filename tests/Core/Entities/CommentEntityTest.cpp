@@ -4,7 +4,7 @@
 
 #include "FakeFont.h"
 #include "PlanSceneFixture.h"
-#include "RecordingCameraManagerHost.h"
+#include "Camera/RecordingCameraManagerHost.h"
 
 #include "Architecture/Comment.h"
 #include "Architecture/CommentSnapshot.h"

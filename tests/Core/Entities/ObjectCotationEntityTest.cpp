@@ -1,5 +1,5 @@
 #include "ObjectCotationFixture.h"
-#include "RecordingCameraManagerHost.h"
+#include "Camera/RecordingCameraManagerHost.h"
 
 #include "Core/Camera/CameraManager.h"
 #include "Core/Entities/SubEntity.h"

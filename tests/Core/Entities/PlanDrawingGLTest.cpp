@@ -5,7 +5,7 @@
 
 #include "GLTestContext.h"
 #include "PlatformTestSupport.h"
-#include "RecordingCameraManagerHost.h"
+#include "Camera/RecordingCameraManagerHost.h"
 #include "EntityTestSupport.h"
 #include "FakeSelectionModel.h"
 #include "PlanBuilder.h"

@@ -4,7 +4,7 @@
 #include "EntityTestSupport.h"
 #include "FakeFont.h"
 #include "PlatformTestSupport.h"
-#include "RecordingCameraManagerHost.h"
+#include "Camera/RecordingCameraManagerHost.h"
 #include "RecordingGL.h"
 
 #include "Core/Camera/CameraManager.h"

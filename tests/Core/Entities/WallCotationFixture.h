@@ -5,7 +5,7 @@
 #include "FakeSelectionModel.h"
 #include "FakeThumbnailManager.h"
 #include "PlanBuilder.h"
-#include "RecordingCameraManagerHost.h"
+#include "Camera/RecordingCameraManagerHost.h"
 
 #include "Architecture/NodeList.h"
 #include "Architecture/Room.h"

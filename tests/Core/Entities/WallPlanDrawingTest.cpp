@@ -4,7 +4,7 @@
 // state.
 #include "FakeThumbnailManager.h"
 #include "FakeWallTopMenu.h"
-#include "RecordingCameraManagerHost.h"
+#include "Camera/RecordingCameraManagerHost.h"
 #include "PlanMeshProbe.h"
 #include "RoomEntityFixture.h"
 

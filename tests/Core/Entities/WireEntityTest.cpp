@@ -5,7 +5,7 @@
 #include "EntityTestSupport.h"
 #include "FakeSelectionModel.h"
 #include "FakeThumbnailManager.h"
-#include "RecordingCameraManagerHost.h"
+#include "Camera/RecordingCameraManagerHost.h"
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Storey.h"

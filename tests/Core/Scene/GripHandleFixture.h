@@ -2,7 +2,7 @@
 
 #include "EntityTestSupport.h"
 #include "FakeThumbnailManager.h"
-#include "RecordingCameraManagerHost.h"
+#include "Camera/RecordingCameraManagerHost.h"
 #include "RecordingGL.h"
 
 #include "Core/Camera/CameraManager.h"

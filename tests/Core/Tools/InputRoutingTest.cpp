@@ -2,7 +2,7 @@
 // events and gestures to the current tool or to the camera, through the GUI
 // layer of a running engine.
 #include "EngineHarness.h"
-#include "RecordingCameraManagerListener.h"
+#include "Camera/RecordingCameraManagerListener.h"
 
 #include "Architecture/WireSnapshot.h"
 #include "Core/Scene/SelectionModel.h"

@@ -18,7 +18,7 @@
 #include "Engine3D/RenderTarget.h"
 #include "LogCapture.h"
 #include "Platform/FileHelper.h"
-#include "SharingFixture.h"
+#include "Application/SharingFixture.h"
 
 #include <QSignalSpy>
 

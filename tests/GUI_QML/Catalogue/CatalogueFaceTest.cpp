@@ -22,7 +22,7 @@
 #include "Platform/PackageManager.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"
-#include "WrapperFixture.h"
+#include "Application/WrapperFixture.h"
 
 #include <QColor>
 #include <QElapsedTimer>

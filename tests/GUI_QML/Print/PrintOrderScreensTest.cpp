@@ -13,11 +13,11 @@
 #include "GUI_QML/Print/PrintableObjExporterWrapper.h"
 #include "Platform/PlatformSpecifications.h"
 #include "PlatformTestSupport.h"
-#include "ProjectsStartFixture.h"
+#include "Projects/ProjectsStartFixture.h"
 #include "ScriptedService.h"
 #include "TestData.h"
 #include "UiLayout.h"
-#include "WrapperFixture.h"
+#include "Application/WrapperFixture.h"
 
 #include <QCoreApplication>
 #include <QEvent>

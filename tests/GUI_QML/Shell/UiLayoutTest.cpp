@@ -12,7 +12,7 @@
 #include "PlatformTestSupport.h"
 #include "TestData.h"
 #include "UiLayout.h"
-#include "WrapperFixture.h"
+#include "Application/WrapperFixture.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -7,10 +7,10 @@
 #include "GUI_QML/Shell/CbxDeclarativeView.h"
 #include "GUI_QML/Gallery/GalleryWebView.h"
 #include "GalleryFake.h"
-#include "ProjectsStartFixture.h"
+#include "Projects/ProjectsStartFixture.h"
 #include "TestData.h"
 #include "UiLayout.h"
-#include "WrapperFixture.h"
+#include "Application/WrapperFixture.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -8,7 +8,7 @@
 #include "Engine3D/Frustum.h"
 #include "GUI_QML/Shell/CbxDeclarativeView.h"
 #include "PlatformTestSupport.h"
-#include "WrapperFixture.h"
+#include "Application/WrapperFixture.h"
 
 #include <QQuickItem>
 

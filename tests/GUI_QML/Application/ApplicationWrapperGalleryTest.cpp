@@ -5,7 +5,7 @@
 // the web engine starts once per process.
 #include "GUI_QML/Shell/CbxDeclarativeView.h"
 #include "GUI_QML/Gallery/GalleryWebView.h"
-#include "GalleryFake.h"
+#include "Gallery/GalleryFake.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 #include "PlatformTestSupport.h"

@@ -30,7 +30,7 @@
 #include "TestData.h"
 #include "UiLayout.h"
 #include "Utilities/UndoStack.h"
-#include "WrapperFixture.h"
+#include "Application/WrapperFixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 #include "Platform/Logger.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"
-#include "WrapperFixture.h"
+#include "Application/WrapperFixture.h"
 
 #include <QFileOpenEvent>
 #include <QGuiApplication>

@@ -8,7 +8,7 @@
 #include "GUI_QML/Shell/CbxDeclarativeView.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"
-#include "WrapperFixture.h"
+#include "Application/WrapperFixture.h"
 
 #include <QQuickItem>
 #include <QTest>

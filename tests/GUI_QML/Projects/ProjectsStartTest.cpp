@@ -9,7 +9,7 @@
 #include "FixtureProject.h"
 #include "ProjectsStartFixture.h"
 #include "TestData.h"
-#include "WrapperFixture.h"
+#include "Application/WrapperFixture.h"
 
 #include <QUrl>
 

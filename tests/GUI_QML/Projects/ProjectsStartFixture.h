@@ -6,7 +6,7 @@
 #include "Core/Projects/ProjectManager.h"
 #include "GUI_QML/Shell/CbxDeclarativeView.h"
 #include "PlatformTestSupport.h"
-#include "WrapperFixture.h"
+#include "Application/WrapperFixture.h"
 
 #include <QQuickItem>
 

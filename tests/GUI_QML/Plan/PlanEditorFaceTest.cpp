@@ -12,7 +12,7 @@
 #include "PlanBuilder.h"
 #include "PlatformTestSupport.h"
 #include "TestData.h"
-#include "WrapperFixture.h"
+#include "Application/WrapperFixture.h"
 
 #include <QCoreApplication>
 #include <QQuickItem>

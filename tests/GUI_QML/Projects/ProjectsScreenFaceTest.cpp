@@ -7,7 +7,7 @@
 #include "GUI_QML/Projects/ProjectModel.h"
 #include "ProjectsStartFixture.h"
 #include "TestData.h"
-#include "WrapperFixture.h"
+#include "Application/WrapperFixture.h"
 
 #include <QDateTime>
 #include <QQuickItem>
