@@ -12,7 +12,9 @@ float Node::raiseToRoofsOverSegment(float altitude) const
     if (!owner)
         return altitude;
     const math::Ring2<float>& outline = virtualGeometryToNextNode();
-    for (Object* object : owner->objects())
+    // The roofs' own list: the node depends on the roofs only, not on every
+    // object made, moved or destroyed on the storey.
+    for (Object* object : owner->roofObjects())
     {
         if (object->constraintType() != ConstraintTypeRoof)
             continue;

@@ -219,6 +219,8 @@ void Storey::registerObject(Object* object)
     if (!enterElement(object))
         return;
     mObjects.modify([object](std::vector<Object*>& objects) { objects.push_back(object); });
+    if (object->constraintType() == ConstraintTypeRoof)
+        mRoofObjects.modify([object](std::vector<Object*>& roofs) { roofs.push_back(object); });
     mListeners.notify([object](StoreyListener& listener) { listener.objectCreated(object); });
 }
 
@@ -884,6 +886,11 @@ Object* Storey::createObjectWithoutCommand(const ObjectSnapshot& snapshot)
     // Its box is evaluated by the next query.
     bumpRevision(mObjectRevision);
     mPendingObjects.insert(object);
+    if (object->constraintType() == ConstraintTypeRoof)
+    {
+        bumpRevision(mRoofObjectRevision);
+        mPendingRoofObjects.insert(object);
+    }
     return object;
 }
 
@@ -894,6 +901,7 @@ void Storey::destroyObjectWithoutCommand(Object* object)
     if (isValidBox(object->lastAABB()))
         mObjectIndex->remove(planBox(object->lastAABB()), object);
     mPendingObjects.erase(object);
+    mPendingRoofObjects.erase(object);
     releaseCarriedObjectsWithoutCommand(*object);
     // No support or linked object may keep a pointer to the object.
     object->setConstraints2WithoutCommand({});
@@ -923,10 +931,13 @@ void Storey::destroyObjectWithoutCommand(Object* object)
     }
     mListeners.notify([object](StoreyListener& listener) { listener.objectDestroyed(object); });
     mObjects.erase(object);
+    if (object->constraintType() == ConstraintTypeRoof)
+        mRoofObjects.erase(object);
     unregisterElement(object);
     // The object's own teardown must not queue it again.
     delete object;
     mPendingObjects.erase(object);
+    mPendingRoofObjects.erase(object);
 }
 
 void Storey::clear()
@@ -1420,12 +1431,16 @@ void Storey::onObjectAABBChanged(Object* object)
     if (isValidBox(object->lastAABB()))
     {
         mObjectIndex->remove(planBox(object->lastAABB()), object);
-        touchObjectCells(planBox(object->lastAABB()));
+        touchObjectCells(mObjectCells, planBox(object->lastAABB()));
+        if (object->constraintType() == ConstraintTypeRoof)
+            touchObjectCells(mRoofObjectCells, planBox(object->lastAABB()));
     }
     if (isValidBox(object->cachedAABB()))
     {
         mObjectIndex->insert(planBox(object->cachedAABB()), object);
-        touchObjectCells(planBox(object->cachedAABB()));
+        touchObjectCells(mObjectCells, planBox(object->cachedAABB()));
+        if (object->constraintType() == ConstraintTypeRoof)
+            touchObjectCells(mRoofObjectCells, planBox(object->cachedAABB()));
     }
 }
 
@@ -1435,25 +1450,39 @@ void Storey::onObjectAABBDirty(Object* object)
         return;
     bumpRevision(mObjectRevision);
     mPendingObjects.insert(object);
+    if (object->constraintType() == ConstraintTypeRoof)
+    {
+        bumpRevision(mRoofObjectRevision);
+        mPendingRoofObjects.insert(object);
+    }
 }
 
 // A cell's value counts the changes of the index inside it; evaluating it
 // first brings the index up to date. Its binding reads the storey's object
 // revision, so any change makes the cell dirty, and a reader of the cell only
 // maybe dirty: the reader runs again only when the count of one of its cells
-// moved.
+// moved. A roof cell reads the roofs' revision instead and brings the index
+// up to date without recording the other objects: the readers of the roofs
+// (the walls' and rooms' roof cuts, all of them) are not even maybe dirty
+// when a door moves.
 class Storey::ObjectCell
 {
 public:
-    explicit ObjectCell(Storey* storey) : mStorey(storey) {}
+    ObjectCell(Storey* storey, bool roofs) : mStorey(storey), mRoofs(roofs) {}
     unsigned binding()
     {
-        mStorey->flushObjects();
+        if (!mRoofs)
+        {
+            mStorey->flushObjects();
+            return changes;
+        }
+        mStorey->flushRoofObjects();
         return changes;
     }
     void emptySlot() {}
 
     Storey* mStorey;
+    bool mRoofs;
     unsigned changes = 0;
     utilities::Property<unsigned, ObjectCell, &ObjectCell::binding, &ObjectCell::emptySlot> value{this};
 };
@@ -1497,41 +1526,48 @@ uint64_t cellKey(int64_t x, int64_t y)
 }
 } // namespace
 
-void Storey::recordObjectCells(const math::AABB2& box)
+void Storey::recordObjectCells(const math::AABB2& box, bool roofs)
 {
+    const auto flushAll = [this, roofs] {
+        if (roofs)
+            flushRoofObjects();
+        else
+            flushObjects();
+    };
     const CellRange range = cellRange(box);
     if (!range.valid || range.count() > MAX_OBJECT_CELLS)
     {
-        flushObjects();
+        flushAll();
         return;
     }
+    ObjectCells& cells = roofs ? mRoofObjectCells : mObjectCells;
     for (int64_t x = range.x0; x <= range.x1; ++x)
         for (int64_t y = range.y0; y <= range.y1; ++y)
         {
-            std::unique_ptr<ObjectCell>& cell = mObjectCells[cellKey(x, y)];
+            std::unique_ptr<ObjectCell>& cell = cells[cellKey(x, y)];
             if (!cell)
-                cell = std::make_unique<ObjectCell>(this);
+                cell = std::make_unique<ObjectCell>(this, roofs);
             cell->value.get();
         }
     // An object whose transform was being evaluated stays queued with no
     // change of the revision: the query looks at it again, as it always did.
-    if (!mPendingObjects.empty())
-        flushObjects();
+    if (!(roofs ? mPendingRoofObjects : mPendingObjects).empty())
+        flushAll();
 }
 
-void Storey::touchObjectCells(const math::AABB2& box)
+void Storey::touchObjectCells(ObjectCells& cells, const math::AABB2& box)
 {
     const CellRange range = cellRange(box);
     if (!range.valid || range.count() > MAX_OBJECT_CELLS * MAX_OBJECT_CELLS)
     {
         // Too wide to walk: every cell counts the change.
-        for (auto& entry : mObjectCells)
+        for (auto& entry : cells)
             ++entry.second->changes;
         return;
     }
-    if (range.count() > int64_t(mObjectCells.size()))
+    if (range.count() > int64_t(cells.size()))
     {
-        for (auto& entry : mObjectCells)
+        for (auto& entry : cells)
         {
             const int64_t x = int32_t(uint32_t(entry.first >> 32));
             const int64_t y = int32_t(uint32_t(entry.first & 0xffffffffu));
@@ -1543,8 +1579,8 @@ void Storey::touchObjectCells(const math::AABB2& box)
     for (int64_t x = range.x0; x <= range.x1; ++x)
         for (int64_t y = range.y0; y <= range.y1; ++y)
         {
-            const auto found = mObjectCells.find(cellKey(x, y));
-            if (found != mObjectCells.end())
+            const auto found = cells.find(cellKey(x, y));
+            if (found != cells.end())
                 ++found->second->changes;
         }
 }
@@ -1565,6 +1601,20 @@ void Storey::flushObjects()
     }
 }
 
+void Storey::flushRoofObjects()
+{
+    mRoofObjectRevision.get();
+    std::set<Object*> pending;
+    pending.swap(mPendingRoofObjects);
+    for (Object* object : pending)
+    {
+        if (object->isTransformBeingEvaluated())
+            mPendingRoofObjects.insert(object);
+        else
+            object->aabb();
+    }
+}
+
 void Storey::queryObjects(const math::AABB2& box, float bottom, float height, std::vector<Object*>& out)
 {
     recordObjectCells(box);
@@ -1572,6 +1622,21 @@ void Storey::queryObjects(const math::AABB2& box, float bottom, float height, st
     mObjectIndex->query(box, candidates);
     for (Object* object : candidates)
     {
+        const math::AABB3& world = object->aabb();
+        if (world.maximum.z >= bottom && world.minimum.z <= bottom + height)
+            out.push_back(object);
+    }
+}
+
+void Storey::queryRoofObjects(const math::AABB2& box, float bottom, float height, std::vector<Object*>& out)
+{
+    recordObjectCells(box, true);
+    std::vector<Object*> candidates;
+    mObjectIndex->query(box, candidates);
+    for (Object* object : candidates)
+    {
+        if (object->constraintType() != ConstraintTypeRoof)
+            continue;
         const math::AABB3& world = object->aabb();
         if (world.maximum.z >= bottom && world.minimum.z <= bottom + height)
             out.push_back(object);

@@ -114,6 +114,9 @@ public:
     Object* objectAt(const math::Vector2<float>& point) const;
     // Every object, in creation order.
     const std::vector<Object*>& objects() const { return mObjects.get(); }
+    // The roofs among the objects, in the same order: a list that changes
+    // only when a roof is made or destroyed.
+    const std::vector<Object*>& roofObjects() const { return mRoofObjects.get(); }
     // Records the found node's destroyed flag rather than the node list, so
     // a binding that looked a node up follows that node alone.
     Node* node(Id id) const;
@@ -506,6 +509,10 @@ public:
     // Appends the objects whose plan box meets the box (touching counts) and
     // whose vertical extent reaches [bottom, bottom + height], bounds included.
     void queryObjects(const math::AABB2& box, float bottom, float height, std::vector<Object*>& out);
+    // Those of queryObjects that are roofs. The query depends only on the
+    // roofs: an opening or a piece of furniture that appears, moves or goes
+    // leaves it clean.
+    void queryRoofObjects(const math::AABB2& box, float bottom, float height, std::vector<Object*>& out);
     // Those of queryObjects over the ring's box that pass the filter and
     // whose plan box meets the ring.
     void queryObjectsInRing(const math::Ring2<float>& ring, float bottom, float height,
@@ -709,15 +716,22 @@ private:
     // Reads the revision (recorded), evaluates every queued object's box
     // except those whose transform is being evaluated, which stay queued.
     void flushObjects();
+    // The same for the queued roofs only, reading the roofs' revision: the
+    // other objects' boxes are not evaluated, so a roof query made inside a
+    // wall's or a node's evaluation never evaluates an opening of that wall.
+    void flushRoofObjects();
     // The object index seen per square cell of the plan: a query depends on
     // the cells its box covers, so an object that moves or appears elsewhere
     // leaves it clean (ObjectCells in Storey.cpp).
     class ObjectCell;
+    using ObjectCells = std::unordered_map<uint64_t, std::unique_ptr<ObjectCell>>;
     // Records the read of every cell the box covers, creating them as
     // needed; a box over too many cells depends on the whole index instead.
-    void recordObjectCells(const math::AABB2& box);
-    // Counts a change of the index inside the box in each cell it covers.
-    void touchObjectCells(const math::AABB2& box);
+    // The roof cells see only the roofs' changes.
+    void recordObjectCells(const math::AABB2& box, bool roofs = false);
+    // Counts a change of the index inside the box in each of the cells it
+    // covers.
+    static void touchObjectCells(ObjectCells& cells, const math::AABB2& box);
     // The candidates of queryNodes over the ring's box whose list altitude
     // passes the test and whose footprint crosses the ring.
     template <typename AltitudeTest>
@@ -748,11 +762,17 @@ private:
     NodeList* mLeavingNodeList = nullptr;
     utilities::BasicVectorProperty<std::vector<Wire*>, Storey, &Storey::emptySlot> mWires{this};
     utilities::BasicVectorProperty<std::vector<Object*>, Storey, &Storey::emptySlot> mObjects{this};
+    utilities::BasicVectorProperty<std::vector<Object*>, Storey, &Storey::emptySlot> mRoofObjects{this};
     std::set<Object*> mPendingObjects;
     std::vector<DetachedObject> mDetachedObjects;
     std::unique_ptr<BoxIndex<Object>> mObjectIndex;
     utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot> mObjectRevision{this, 0u};
-    std::unordered_map<uint64_t, std::unique_ptr<ObjectCell>> mObjectCells;
+    ObjectCells mObjectCells;
+    // Bumped only by the roofs, whose cells read it instead of the revision;
+    // the roofs among the queued objects.
+    utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot> mRoofObjectRevision{this, 0u};
+    std::set<Object*> mPendingRoofObjects;
+    ObjectCells mRoofObjectCells;
     utilities::Property<float, Storey, &Storey::indoorAreaSizeBinding, &Storey::emptySlot> mIndoorAreaSize{this};
     utilities::Property<float, Storey, &Storey::outdoorAreaSizeBinding, &Storey::emptySlot> mOutdoorAreaSize{this};
     utilities::Property<float, Storey, &Storey::wiresLengthBinding, &Storey::emptySlot> mWiresLength{this};

@@ -159,6 +159,11 @@ std::map<Id, math::Transform3> Storey::loadObjects(const proto::arch::Storey& me
         {
             built[i]->loadConstraint(message.objects(static_cast<int>(i)));
             mPendingObjects.insert(built[i]);
+            if (built[i]->constraintType() == ConstraintTypeRoof)
+            {
+                mPendingRoofObjects.insert(built[i]);
+                mRoofObjectRevision.set(mRoofObjectRevision.value() + 1u);
+            }
         }
     return savedPlaces;
 }

@@ -7,6 +7,8 @@
 #include "TransformNear.h"
 
 #include "Architecture/ConstraintSurface.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/ObjectConstraint2.h"
 #include "Architecture/Storey.h"
@@ -127,13 +129,18 @@ TEST_F(Neighbourhood, PlacementMatchesThePlacementAmongEveryWall)
 
 namespace
 {
-// A computed value that asks the object index about a box and counts its
-// evaluations.
+// A computed value that asks the object index about a box (about its roofs
+// only, when asked) and counts its evaluations.
 class BoxQuery
 {
 public:
-    BoxQuery(arch::Storey& storey, const math::AABB2& box) : mStorey(storey), mBox(box) {}
+    BoxQuery(arch::Storey& storey, const math::AABB2& box, bool roofs = false)
+        : mStorey(storey), mBox(box), mRoofs(roofs)
+    {
+    }
     size_t read() const { return mValue.get(); }
+    // Neither dirty nor maybe dirty: no change reached it.
+    bool untouched() const { return mValue.state() == utilities::ePropertyStateClean; }
     int evaluations = 0;
 
 private:
@@ -141,21 +148,49 @@ private:
     {
         ++evaluations;
         std::vector<Object*> found;
-        mStorey.queryObjects(mBox, -10.0f, 20.0f, found);
+        if (mRoofs)
+            mStorey.queryRoofObjects(mBox, -10.0f, 20.0f, found);
+        else
+            mStorey.queryObjects(mBox, -10.0f, 20.0f, found);
         return found.size();
     }
     void emptySlot() {}
 
     arch::Storey& mStorey;
     math::AABB2 mBox;
+    bool mRoofs;
     utilities::Property<size_t, BoxQuery, &BoxQuery::binding, &BoxQuery::emptySlot> mValue{this};
 };
 
-arch::Object* furnitureAt(arch::Storey& storey, float x, float y)
+arch::Object* furnitureAt(arch::Storey& storey, float x, float y, int constraintType = -1)
 {
     arch::ObjectSnapshot snapshot = HouseGenerator::furnitureSnapshot(0, 1, "thing");
     snapshot.transform.position = {x, y, 0.0f};
+    if (constraintType >= 0)
+        snapshot.constraintType = static_cast<arch::EConstraintType>(constraintType);
     return storey.createObjectWithoutCommand(snapshot);
+}
+
+// A computed value read from a node of the house: clean while nothing it
+// depends on changed.
+class NodeTop
+{
+public:
+    explicit NodeTop(const arch::Node& node) : mNode(node) {}
+    float read() const { return mValue.get(); }
+    bool untouched() const { return mValue.state() == utilities::ePropertyStateClean; }
+
+private:
+    float binding() { return mNode.topAltitudeWithSlabAndGableToNextNode(); }
+    void emptySlot() {}
+
+    const arch::Node& mNode;
+    utilities::Property<float, NodeTop, &NodeTop::binding, &NodeTop::emptySlot> mValue{this};
+};
+
+void moveTo(Object& object, float x, float y)
+{
+    object.setTransformValue(math::Transform3(V3(x, y, 0.0f), math::Quaternion::IDENTITY, V3(1, 1, 1)));
 }
 } // namespace
 
@@ -205,5 +240,68 @@ TEST_F(Neighbourhood, ObjectIndexQueriesRunAgainOnlyForChangesInTheirBox)
         EXPECT_EQ(query.evaluations - evaluations, step.runsAgain ? 1 : 0);
         EXPECT_EQ(value, before + size_t(step.countChange));
         evaluations = query.evaluations;
+    }
+}
+
+// The roof cuts of every wall and room ask the index about roofs only: an
+// opening or a piece of furniture made, moved or destroyed inside their box
+// leaves them clean, not even to be checked, while a query about every object
+// over the same box runs again; a roof made, moved or destroyed there runs
+// them again with the right answer. A wall node's top, which rises to the
+// roofs over it, is left clean by the other objects too, and every change of
+// a roof reaches it.
+TEST_F(Neighbourhood, RoofQueriesAreLeftCleanByOtherObjects)
+{
+    const math::Vector2<float> first = HouseGenerator::roomCorner(0);
+    const math::Vector2<float> far = HouseGenerator::roomCorner(11);
+    const math::AABB2 box({first.x, first.y}, {first.x + 4.0f, first.y + 4.0f});
+    BoxQuery roofs(storey, box, true);
+    BoxQuery everything(storey, box);
+    ASSERT_EQ(roofs.read(), 0u);
+    const size_t before = everything.read();
+    std::vector<arch::Node*> nodes;
+    house.contours.at(0)->nodes(nodes);
+    ASSERT_FALSE(nodes.empty());
+    NodeTop top(*nodes.front());
+    const float height = top.read();
+    ASSERT_GT(height, 0.0f);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        // The roofs' query: whether it runs again, and its answer.
+        bool roofsRunAgain;
+        size_t roofsFound;
+        // The other query's answer, less what it found at first.
+        size_t othersAdded;
+    };
+    Object* door = nullptr;
+    Object* roof = nullptr;
+    const std::vector<Step> steps = {
+        {"a door made inside",
+         [&] { door = furnitureAt(storey, first.x + 2.0f, first.y + 2.0f, arch::ConstraintTypeWall); }, false, 0, 1},
+        {"the door moved along inside", [&] { moveTo(*door, first.x + 2.5f, first.y + 2.0f); }, false, 0, 1},
+        {"the door moved out", [&] { moveTo(*door, far.x + 2.0f, far.y + 2.0f); }, false, 0, 0},
+        {"the door moved back in", [&] { moveTo(*door, first.x + 1.0f, first.y + 2.0f); }, false, 0, 1},
+        {"a roof made inside",
+         [&] { roof = furnitureAt(storey, first.x + 2.0f, first.y + 1.0f, arch::ConstraintTypeRoof); }, true, 1, 2},
+        {"the door destroyed", [&] { storey.destroyObjectWithoutCommand(door); }, false, 1, 1},
+        {"the roof moved out", [&] { moveTo(*roof, far.x + 2.0f, far.y + 1.0f); }, true, 0, 0},
+        {"the roof moved back in", [&] { moveTo(*roof, first.x + 1.0f, first.y + 1.0f); }, true, 1, 1},
+        {"the roof destroyed", [&] { storey.destroyObjectWithoutCommand(roof); }, true, 0, 0},
+    };
+    int evaluations = roofs.evaluations;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(roofs.untouched(), !step.roofsRunAgain);
+        EXPECT_EQ(top.untouched(), !step.roofsRunAgain);
+        EXPECT_EQ(top.read(), height);
+        EXPECT_EQ(everything.read(), before + step.othersAdded);
+        EXPECT_EQ(roofs.read(), step.roofsFound);
+        EXPECT_EQ(roofs.evaluations - evaluations, step.roofsRunAgain ? 1 : 0);
+        evaluations = roofs.evaluations;
     }
 }

@@ -265,13 +265,31 @@ void GroundEntity::computeGroundPolygons(const ArchitectureSite& site, const arc
     FootprintUnion collected;
     appendRoomFootprints(storey, collected);
     appendFloorVolumes(site, storey, collected);
+    groundPolygonsFromFootprints(collected.takeParts(), ground);
+}
+
+void GroundEntity::groundPolygonsFromFootprints(std::vector<math::MultiPolygon2> footprints,
+                                                std::vector<math::Polygon2>& ground)
+{
     math::Polygon2 square;
     square.outer = squareRing(kGroundHalfSize);
-    const math::MultiPolygon2 footprints = collected.take();
-    if (footprints.empty())
+    const math::MultiPolygon2 merged = FootprintUnion(std::move(footprints)).take();
+    if (merged.empty())
         ground.push_back(square);
     else
-        math::computeDifference(square, footprints, ground);
+        math::computeDifference(square, merged, ground);
+}
+
+std::vector<math::MultiPolygon2> GroundEntity::groundFootprintsBinding()
+{
+    const arch::Architecture* architecture = mSite ? mSite->architecture() : nullptr;
+    const arch::Storey* storey = architecture ? architecture->currentStorey() : nullptr;
+    if (!storey)
+        return {};
+    FootprintUnion collected;
+    appendRoomFootprints(*storey, collected);
+    appendFloorVolumes(*mSite, *storey, collected);
+    return collected.takeParts();
 }
 
 uint32_t GroundEntity::groundSubEntityDirtyBinding()
@@ -295,7 +313,7 @@ void GroundEntity::rebuildGroundMesh()
     else
     {
         std::vector<math::Polygon2> ground;
-        computeGroundPolygons(*mSite, *storey, ground);
+        groundPolygonsFromFootprints(groundFootprints.get(), ground);
         std::vector<math::Triangle2> pieces;
         math::triangulatePolygons(ground, pieces);
         triangles.reserve(pieces.size() * 3);
@@ -303,6 +321,7 @@ void GroundEntity::rebuildGroundMesh()
             for (const math::Vector2<float>& corner : piece.corners)
                 triangles.emplace_back(corner.x, corner.y, 0.0f);
     }
+    ++mGroundMeshBuilds;
     uploadGround(triangles);
     setUpLighting();
 }

@@ -65,10 +65,16 @@ public:
     // The reads record dependencies.
     static void computeGroundPolygons(const ArchitectureSite& site, const arch::Storey& storey,
                                       std::vector<math::Polygon2>& ground);
+    // The same area from the footprints as collected, not yet merged.
+    static void groundPolygonsFromFootprints(std::vector<math::MultiPolygon2> footprints,
+                                             std::vector<math::Polygon2>& ground);
+    // How many times the ground mesh was built since the entity was made.
+    unsigned groundMeshBuilds() const { return mGroundMeshBuilds; }
 
     std::string materialNameBinding();
     void onMaterialNameChanged();
     uint32_t groundSubEntityDirtyBinding();
+    std::vector<math::MultiPolygon2> groundFootprintsBinding();
     uint32_t subEntititesVisibleDirtyBinding();
     uint32_t renderingStateDirtyBinding();
 
@@ -86,6 +92,7 @@ private:
     utilities::UndoCommandGroup* mCommandGroup = nullptr;
     SubEntity* mGroundMesh = nullptr;
     SubEntity* mGroundLimit = nullptr;
+    unsigned mGroundMeshBuilds = 0;
 
 public:
     utilities::Property<std::string, GroundEntity, &GroundEntity::materialNameBinding,
@@ -94,6 +101,13 @@ public:
     utilities::Property<uint32_t, GroundEntity, &GroundEntity::subEntititesVisibleDirtyBinding,
                         &GroundEntity::emptySlot>
         subEntititesVisibleDirty{this};
+    // The footprints of the current storey's rooms at the ground and of its
+    // sunken objects' floor volumes, before their union. The mesh depends on
+    // this list, not on what the collection reads: an object moved without
+    // changing a footprint (a door along its wall) leaves the mesh as it is.
+    utilities::Property<std::vector<math::MultiPolygon2>, GroundEntity, &GroundEntity::groundFootprintsBinding,
+                        &GroundEntity::emptySlot>
+        groundFootprints{this};
     utilities::Property<uint32_t, GroundEntity, &GroundEntity::groundSubEntityDirtyBinding, &GroundEntity::emptySlot>
         groundSubEntityDirty{this};
     utilities::Property<uint32_t, GroundEntity, &GroundEntity::renderingStateDirtyBinding, &GroundEntity::emptySlot>

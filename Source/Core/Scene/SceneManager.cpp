@@ -511,8 +511,10 @@ void SceneManager::collectRoofClipVolumesInBox(const math::AABB3& box, bool hori
     if (!storey || box.isEmpty())
         return;
     std::vector<arch::Object*> objects;
-    storey->queryObjects(math::AABB2({box.minimum.x, box.minimum.y}, {box.maximum.x, box.maximum.y}), box.minimum.z,
-                         std::fabs(box.maximum.z - box.minimum.z), objects);
+    // Only the roofs cut: the query leaves the walls and rooms that ask it
+    // clean when another kind of object is made, moved or destroyed.
+    storey->queryRoofObjects(math::AABB2({box.minimum.x, box.minimum.y}, {box.maximum.x, box.maximum.y}),
+                             box.minimum.z, std::fabs(box.maximum.z - box.minimum.z), objects);
     collectRoofClipVolumes(objects, box, horizontalCut, includeLowObjects, withSideVolumes, cuts, sides);
 }
 

@@ -124,6 +124,51 @@ TEST(GroundEntity, PressedMoveGripShowsThePlainSquareUntilReleased)
     EXPECT_EQ(scene.ground().groundMesh()->renderableCount(), 1u);
 }
 
+// The mesh is built again only when a footprint changed: an opening moved
+// about the house, or an object clear of the ground, keeps the last mesh;
+// a sunken object moved or a room added builds it again, with the new area.
+TEST(GroundEntity, MeshIsKeptWhileTheFootprintsStayTheSame)
+{
+    GroundScene scene;
+    scene.squareRoom(0, 0, 10);
+    arch::Object* opening = scene.pool(5, 5, 0, arch::ConstraintTypeHole);
+    arch::Object* raised = scene.pool(20, 20, 1.7f);
+    arch::Object* sunken = scene.pool(30, 0, 0);
+    const double area = kSiteArea - 100.0 - 8.0;
+    EXPECT_NEAR(groundArea(scene), area, 0.05);
+    const unsigned builds = scene.ground().groundMeshBuilds();
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        unsigned buildsAdded;
+        double area;
+    };
+    const auto moveTo = [](arch::Object* object, float x, float y, float z) {
+        object->setTransformValue(
+            math::Transform3(Vector3<float>(x, y, z), math::Quaternion::IDENTITY, Vector3<float>(1, 1, 1)));
+    };
+    const std::vector<Step> steps = {
+        {"the opening moved", [&] { moveTo(opening, 6, 5, 0); }, 0, area},
+        {"the opening moved again", [&] { moveTo(opening, 7, 5, 0); }, 0, area},
+        {"the raised object moved", [&] { moveTo(raised, 25, 20, 1.7f); }, 0, area},
+        {"the sunken object moved", [&] { moveTo(sunken, 40, 0, 0); }, 1, area},
+        {"the sunken object moved into the room", [&] { moveTo(sunken, 3, 3, 0); }, 1, kSiteArea - 100.0},
+        {"a room added", [&] { scene.squareRoom(50, 50, 5); }, 1, kSiteArea - 125.0},
+        {"nothing", [] {}, 0, kSiteArea - 125.0},
+    };
+    unsigned previous = builds;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_NEAR(groundArea(scene), step.area, 0.05);
+        EXPECT_EQ(scene.ground().groundMeshBuilds() - previous, step.buildsAdded);
+        previous = scene.ground().groundMeshBuilds();
+    }
+}
+
 TEST(GroundEntity, PlanModeBuildsNothingAndTheThreeDViewBuildsIt)
 {
     GroundScene scene;
