@@ -1471,12 +1471,7 @@ public:
     ObjectCell(Storey* storey, bool roofs) : mStorey(storey), mRoofs(roofs) {}
     unsigned binding()
     {
-        if (!mRoofs)
-        {
-            mStorey->flushObjects();
-            return changes;
-        }
-        mStorey->flushRoofObjects();
+        mStorey->flushObjects(mRoofs);
         return changes;
     }
     void emptySlot() {}
@@ -1528,16 +1523,10 @@ uint64_t cellKey(int64_t x, int64_t y)
 
 void Storey::recordObjectCells(const math::AABB2& box, bool roofs)
 {
-    const auto flushAll = [this, roofs] {
-        if (roofs)
-            flushRoofObjects();
-        else
-            flushObjects();
-    };
     const CellRange range = cellRange(box);
     if (!range.valid || range.count() > MAX_OBJECT_CELLS)
     {
-        flushAll();
+        flushObjects(roofs);
         return;
     }
     ObjectCells& cells = roofs ? mRoofObjectCells : mObjectCells;
@@ -1552,7 +1541,7 @@ void Storey::recordObjectCells(const math::AABB2& box, bool roofs)
     // An object whose transform was being evaluated stays queued with no
     // change of the revision: the query looks at it again, as it always did.
     if (!(roofs ? mPendingRoofObjects : mPendingObjects).empty())
-        flushAll();
+        flushObjects(roofs);
 }
 
 void Storey::touchObjectCells(ObjectCells& cells, const math::AABB2& box)
@@ -1585,31 +1574,18 @@ void Storey::touchObjectCells(ObjectCells& cells, const math::AABB2& box)
         }
 }
 
-void Storey::flushObjects()
+void Storey::flushObjects(bool roofs)
 {
-    mObjectRevision.get();
+    (roofs ? mRoofObjectRevision : mObjectRevision).get();
+    std::set<Object*>& queue = roofs ? mPendingRoofObjects : mPendingObjects;
     std::set<Object*> pending;
-    pending.swap(mPendingObjects);
+    pending.swap(queue);
     for (Object* object : pending)
     {
         // Evaluating its box now would re-enter the transform's evaluation;
         // the object is indexed by a later query instead of being dropped.
         if (object->isTransformBeingEvaluated())
-            mPendingObjects.insert(object);
-        else
-            object->aabb();
-    }
-}
-
-void Storey::flushRoofObjects()
-{
-    mRoofObjectRevision.get();
-    std::set<Object*> pending;
-    pending.swap(mPendingRoofObjects);
-    for (Object* object : pending)
-    {
-        if (object->isTransformBeingEvaluated())
-            mPendingRoofObjects.insert(object);
+            queue.insert(object);
         else
             object->aabb();
     }

@@ -715,11 +715,11 @@ private:
     void flushNodes();
     // Reads the revision (recorded), evaluates every queued object's box
     // except those whose transform is being evaluated, which stay queued.
-    void flushObjects();
-    // The same for the queued roofs only, reading the roofs' revision: the
-    // other objects' boxes are not evaluated, so a roof query made inside a
-    // wall's or a node's evaluation never evaluates an opening of that wall.
-    void flushRoofObjects();
+    // With `roofs`, the same for the queued roofs only, reading the roofs'
+    // revision: the other objects' boxes are not evaluated, so a roof query
+    // made inside a wall's or a node's evaluation never evaluates an opening
+    // of that wall.
+    void flushObjects(bool roofs = false);
     // The object index seen per square cell of the plan: a query depends on
     // the cells its box covers, so an object that moves or appears elsewhere
     // leaves it clean (ObjectCells in Storey.cpp).
