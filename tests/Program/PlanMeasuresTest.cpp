@@ -246,8 +246,21 @@ TEST_F(PlanMeasures, TheScaleBarMeasuresAWallDrawnOnTheScreen)
     const Scene scene = run.savedWhen([](const Scene& saved) { return freeWallLength(saved) > 9.0; });
     const double metres = freeWallLength(scene);
     ASSERT_NEAR(metres, 10.0, 0.6);
-    // Nothing selected: the wall's grips and dimension lines go.
-    ASSERT_TRUE(run.click(150, 250));
+    // Nothing selected: the wall's grips and dimension lines go. The click
+    // is on the plan left of the wall, clear of the selection panel that the
+    // new wall may already show. A program busy saving shows its last
+    // picture for a while: the pictures are looked at until the selected
+    // wall's blue length label above its middle is gone.
+    ASSERT_TRUE(run.click(150, y - 50));
+    const std::string pending = run.harness.home() + "/deselecting.png";
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            if (!run.harness.screenshot(run.window, pending))
+                return false;
+            const std::vector<std::array<int, 3>> label = run.harness.pixels(pending, {{kOriginX - 6, y - 52}});
+            return !label.empty() && label[0][2] - label[0][0] < 60;
+        },
+        60s));
     const std::string shot = run.picture("wall");
     ASSERT_FALSE(shot.empty());
 
