@@ -31,6 +31,10 @@ namespace orderservice = testsupport::orderservice;
 using namespace std::chrono_literals;
 
 const char* const kEmail = "ada@example.test";
+// How far a pixel of a step's panel may change, as a share of the colour
+// range, and still count as the same: the preview turning behind the 95 %
+// opaque panel moves its pixels by 5 % at most, a change of text by far more.
+constexpr double kShowingThrough = 0.1;
 } // namespace print_order_test
 
 // The program in a private home with a display of its own, the fixture
@@ -114,16 +118,14 @@ protected:
                logged("View ready: plan", plans + 1);
     }
 
-    // The recap's price region once the picture settles, cut out as a PNG.
+    // The recap's price region as a PNG once it settles. The preview turns
+    // by itself behind the steps' panels and shows through them faintly:
+    // the window's picture never stands still, the panel's text does.
     bool priceRegion(const std::string& png)
     {
-        const std::string shot = home + "/recap.png";
-        const std::string crop = std::to_string(240) + "x" + std::to_string(40) + "+" +
-                                 std::to_string(print_order_test::ui::kPrintTotal.x - 120) + "+" +
-                                 std::to_string(print_order_test::ui::kPrintTotal.y - 20);
-        std::string output;
-        return harness.settledScreenshot(window, shot) &&
-               harness.runTool({"convert", shot, "-crop", crop, "+repage", png}, output) == 0;
+        namespace ui = print_order_test::ui;
+        return harness.settledScreenshot(window, png, ui::kPrintTotal.x - 120, ui::kPrintTotal.y - 20, 240, 40,
+                                         print_order_test::kShowingThrough);
     }
 
     std::unique_ptr<programtest::ServedFake> fake;
@@ -143,10 +145,20 @@ TEST_F(PrintOrder, TheOrderGoesFromThePreviewToThePaidCheckout)
     const auto recapOf = [this](double total, const std::string& text, const std::string& region) {
         const std::string planShot = home + "/plan.png";
         const std::string previewShot = home + "/preview.png";
-        if (!launch(total) || !harness.settledScreenshot(window, planShot) || !enterPreview(text) ||
-            !harness.settledScreenshot(window, previewShot))
+        if (!launch(total) || !harness.settledScreenshot(window, planShot) || !enterPreview(text))
             return -1.0;
-        const double differing = harness.differingShare(planShot, previewShot);
+        // The preview turns by itself after a few idle seconds and never
+        // stands still: pictures are taken until one differs from the
+        // plan's, for at most a minute.
+        double differing = -1.0;
+        testsupport::waitUntil(
+            [&] {
+                differing = harness.screenshot(window, previewShot)
+                                ? harness.differingShare(planShot, previewShot)
+                                : -1.0;
+                return differing > 0.05;
+            },
+            60s);
         const int priced = program->countInOutput("Print price: " + text);
         return click(ui::kPrintScale50) && logged("Print price: " + text, priced + 1) && fillAccount() &&
                        logged("Print price: " + text) && priceRegion(region)
@@ -164,7 +176,7 @@ TEST_F(PrintOrder, TheOrderGoesFromThePreviewToThePaidCheckout)
     const double previewDiffers = recapOf(42.0, "42.00", region);
     ASSERT_GE(previewDiffers, 0.0) << typed << lastLines(program->output());
     EXPECT_GT(previewDiffers, 0.05);
-    EXPECT_GT(harness.differingShare(control, region), 0.0);
+    EXPECT_GT(harness.differingShare(control, region, kShowingThrough), 0.0);
     EXPECT_EQ(program->countInOutput("Print order step shown: 3"), 0);
 
     // "order": the textures, the order and its upload, then the checkout
@@ -216,8 +228,10 @@ TEST_F(PrintOrder, ARefusedPriceShowsTheRequestErrorAndTheRecapStays)
     ASSERT_TRUE(click(ui::kPrintPopupOk)) << typed;
     // "order" is not offered without a price: a click orders nothing.
     ASSERT_TRUE(click(ui::kPrintOrder)) << typed;
+    // The recap's panel (the window less its frame of 3D view), once it
+    // stands still, shows what the click did.
     const std::string shot = home + "/recap.png";
-    EXPECT_TRUE(harness.settledScreenshot(window, shot));
+    EXPECT_TRUE(harness.settledScreenshot(window, shot, 16, 72, 992, 512, kShowingThrough));
     EXPECT_EQ(program->countInOutput("Print order step shown: 3"), 0);
     EXPECT_TRUE(fake->requests("POST", "v1/order").empty());
     EXPECT_EQ(program->countInOutput("Print order can be placed"), 0);

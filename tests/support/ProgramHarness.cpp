@@ -426,14 +426,15 @@ int ProgramHarness::colourCount(const std::string& pngPath, int left, int top, i
     return std::atoi(output.c_str());
 }
 
-double ProgramHarness::differingShare(const std::string& first, const std::string& second)
+double ProgramHarness::differingShare(const std::string& first, const std::string& second, double tolerance)
 {
     std::string size;
     std::string differing;
     if (runTool({"identify", "-format", "%w %h", first}, size) != 0)
         return -1.0;
     // compare ends with 1 when the pictures differ, 2 on an error.
-    if (runTool({"compare", "-metric", "AE", first, second, "null:"}, differing) > 1)
+    if (runTool({"compare", "-metric", "AE", "-fuzz", std::to_string(tolerance * 100.0) + "%", first, second, "null:"},
+                differing) > 1)
         return -1.0;
     std::istringstream in(size);
     double width = 0.0;
@@ -507,18 +508,38 @@ std::string qmlWarnings(const std::string& text)
 
 bool ProgramHarness::settledScreenshot(const std::string& window, const std::string& pngPath)
 {
+    return settled([&](const std::string& path) { return screenshot(window, path); }, pngPath, 0.0);
+}
+
+bool ProgramHarness::settledScreenshot(const std::string& window, const std::string& pngPath, int left, int top,
+                                       int width, int height, double tolerance)
+{
+    const std::string region =
+        std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(left) + "+" + std::to_string(top);
+    return settled(
+        [&](const std::string& path) {
+            std::string output;
+            return runTool({"import", "-window", window, "-crop", region, "+repage", path}, output) == 0 &&
+                   std::filesystem::exists(path);
+        },
+        pngPath, tolerance);
+}
+
+bool ProgramHarness::settled(const std::function<bool(const std::string&)>& take, const std::string& pngPath,
+                             double tolerance)
+{
     const std::string previous = pngPath + ".previous.png";
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     bool same = false;
-    if (!screenshot(window, previous))
+    if (!take(previous))
         return false;
     do
     {
-        if (!screenshot(window, pngPath))
+        if (!take(pngPath))
             return false;
         // ImageMagick writes the same pixels to the same bytes: only
         // pictures that differ in their files need its pixel count.
-        same = sameFileContent(previous, pngPath) || differingShare(previous, pngPath) == 0.0;
+        same = sameFileContent(previous, pngPath) || differingShare(previous, pngPath, tolerance) == 0.0;
         std::error_code error;
         std::filesystem::copy_file(pngPath, previous, std::filesystem::copy_options::overwrite_existing, error);
     } while (!same && Clock::now() < deadline);

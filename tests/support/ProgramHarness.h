@@ -124,8 +124,10 @@ public:
     int colourCount(const std::string& pngPath);
     // The same inside the rectangle of the picture.
     int colourCount(const std::string& pngPath, int left, int top, int width, int height);
-    // Share of pixels (0 to 1) that differ between two pictures of one size; -1 on failure.
-    double differingShare(const std::string& first, const std::string& second);
+    // Share of pixels (0 to 1) that differ between two pictures of one size
+    // by more than `tolerance` (a share of the colour range, 0 for any
+    // difference); -1 on failure.
+    double differingShare(const std::string& first, const std::string& second, double tolerance = 0.0);
     // The red, green and blue values (0 to 255) of the picture's pixels at
     // the points (x, y); empty when the picture cannot be read.
     std::vector<std::array<int, 3>> pixels(const std::string& pngPath, const std::vector<std::array<int, 2>>& points);
@@ -143,6 +145,14 @@ public:
     // same (the program has drawn what it was given), for at most 30 s;
     // false when a picture cannot be taken.
     bool settledScreenshot(const std::string& window, const std::string& pngPath);
+    // The same for the rectangle of the window (its picture alone in the
+    // PNG), where two pictures in a row count as the same when no pixel
+    // differs by more than `tolerance` (a share of the colour range). For a
+    // panel over a view that moves by itself: the view shows through the
+    // panel faintly and never stands still, while what the panel draws
+    // differs by far more.
+    bool settledScreenshot(const std::string& window, const std::string& pngPath, int left, int top, int width,
+                           int height, double tolerance);
     // Draws one wall from each corner to the next in the window's plan,
     // typed as a user does: `selectWallTool` (xdotool's words, for example
     // {"key", "F6"}) picks the wall tool before each wall, which is pressed
@@ -162,6 +172,10 @@ public:
                        std::string& failure);
 
 private:
+    // Takes pictures with `take` into the PNG until two in a row differ
+    // nowhere by more than `tolerance`, for at most 30 s.
+    bool settled(const std::function<bool(const std::string&)>& take, const std::string& pngPath, double tolerance);
+
     std::string mHome;
     std::string mDisplay;
     pid_t mServer = -1;
