@@ -326,8 +326,7 @@ TEST_F(PlanMeasures, ARoomsHeightIsSetInThe3DViewInOneStep)
     ASSERT_TRUE(run.xdotool({"key", "Escape", "sleep", "1"}));
 
     ASSERT_TRUE(run.click(kOriginX + 60, kOriginY - 150));
-    ASSERT_TRUE(run.click(ui::kViewSwitch));
-    ASSERT_TRUE(run.xdotool({"sleep", "3"}));
+    ASSERT_TRUE(run.clickUntilReady(ui::kViewSwitch, "3D")) << testsupport::lastLines(run.program->output());
     const std::string panel3D = run.picture("room-3d");
     ASSERT_FALSE(panel3D.empty());
     // A room's entries in 3D: the thickness, then the height.
@@ -364,8 +363,7 @@ TEST_F(PlanMeasures, AFreeWallsHeightIsSetInThe3DViewInOneStep)
     ASSERT_TRUE(run.xdotool({"key", "Escape", "sleep", "1"}));
 
     ASSERT_TRUE(run.click(ui::kSelectionTool));
-    ASSERT_TRUE(run.click(ui::kViewSwitch));
-    ASSERT_TRUE(run.xdotool({"sleep", "3"}));
+    ASSERT_TRUE(run.clickUntilReady(ui::kViewSwitch, "3D")) << testsupport::lastLines(run.program->output());
     // The wall selected in 3D, where it stands in front of the room.
     ASSERT_TRUE(run.click(580, 365));
     ASSERT_FALSE(run.picture("free-wall-3d").empty());
@@ -392,8 +390,7 @@ TEST_F(PlanMeasures, AFreeWallsHeightIsSetInThe3DViewInOneStep)
 TEST_F(PlanMeasures, ARoomsTopSeenFromAboveIsDarkAtNight)
 {
     using namespace plan_measures_test;
-    ASSERT_TRUE(run.click(ui::kViewSwitch));
-    ASSERT_TRUE(run.xdotool({"sleep", "3"}));
+    ASSERT_TRUE(run.clickUntilReady(ui::kViewSwitch, "3D")) << testsupport::lastLines(run.program->output());
     // The slider's handle is dragged from its middle to the factor's place.
     const auto setDayTime = [&](double factor) {
         const int x = ui::kDayTime.x - 96 + int(192 * factor);

@@ -81,6 +81,13 @@ bool ProjectRun::key(const std::string& name)
     return xdotool({"key", name, "sleep", "1"});
 }
 
+bool ProjectRun::clickUntilReady(const testsupport::uilayout::Control& control, const std::string& view)
+{
+    const std::string ready = "View ready: " + view;
+    const int before = program->countInOutput(ready);
+    return click(control) && program->waitForOutput(ready, 60s, before + 1);
+}
+
 ProjectRun::Scene ProjectRun::savedWhen(const std::function<bool(const Scene&)>& condition)
 {
     Scene scene = testsupport::decodedScene(harness.home());

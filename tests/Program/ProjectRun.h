@@ -48,6 +48,9 @@ public:
     bool click(const std::array<int, 2>& at) { return click(at[0], at[1]); }
     bool click(const testsupport::uilayout::Control& control) { return click(control.x, control.y); }
     bool key(const std::string& name);
+    // Clicks the control and waits, for at most a minute, until the log
+    // tells that the view it passes to ("plan" or "3D") is ready for input.
+    bool clickUntilReady(const testsupport::uilayout::Control& control, const std::string& view);
 
     // The archive once it shows what the condition asks: it is saved whole
     // by the frames after each change, so it is read again after each save,
