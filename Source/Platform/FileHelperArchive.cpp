@@ -115,7 +115,11 @@ bool addEntry(zip_t* zip, const std::string& archive, const std::string& name, c
     const zip_uint64_t entry = static_cast<zip_uint64_t>(index);
     if (compress)
     {
-        if (zip_set_file_compression(zip, entry, ZIP_CM_DEFLATE, 3) != 0)
+        // libzip forgets the level asked for a replaced entry when the method
+        // is the one it had, and deflates it at its slower default level;
+        // the default method, which is deflate, keeps the level.
+        const zip_int32_t deflate = place >= 0 ? ZIP_CM_DEFAULT : ZIP_CM_DEFLATE;
+        if (zip_set_file_compression(zip, entry, deflate, 3) != 0)
         {
             if (logErrors)
                 ARCHIVE_ERROR("zip_set_file_compression failed for '%s'", archive.c_str());

@@ -288,7 +288,11 @@ TEST_F(FileHelperArchiveTest, WritingOverABaseTakesItsOtherEntriesInTheSameSessi
     std::string picture(40000, '\0');
     for (size_t i = 0; i < picture.size(); ++i)
         picture[i] = char((i * 7919 + i / 13) & 0xff);
-    const std::vector<FileHelper::ArchiveEntry> entries = {{"mimetype", "type", false}, {"meta", "new meta", true}};
+    // Text of many words, whose deflated size tells the compression level.
+    std::string text;
+    for (uint32_t word = 1; text.size() < 200000; word = word * 1103515245u + 12345u)
+        text += "room" + std::to_string((word >> 16) % 700) + (word % 5 == 0 ? "\n" : " ");
+    const std::vector<FileHelper::ArchiveEntry> entries = {{"mimetype", "type", false}, {"meta", text, true}};
     // The base's entries, in order, and whether each is stored as it is.
     using Layout = std::vector<std::pair<std::string, bool>>;
     const auto make = [&](const Layout& layout) {
@@ -297,13 +301,19 @@ TEST_F(FileHelperArchiveTest, WritingOverABaseTakesItsOtherEntriesInTheSameSessi
             ASSERT_TRUE(FileHelper::addStringToArchive(base, name, name == "picture" ? picture : "old " + name,
                                                        !stored, true));
     };
-    const auto storedMethod = [](const std::string& archive, const std::string& name) {
-        zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, nullptr);
+    const auto statOf = [](const std::string& archive, const std::string& name) {
         zip_stat_t stat;
-        const bool stored = zip && zip_stat(zip, name.c_str(), 0, &stat) == 0 && stat.comp_method == ZIP_CM_STORE;
-        if (zip)
+        zip_stat_init(&stat);
+        if (zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, nullptr))
+        {
+            zip_stat(zip, name.c_str(), 0, &stat);
             zip_discard(zip);
-        return stored;
+        }
+        return stat;
+    };
+    const auto storedMethod = [&statOf](const std::string& archive, const std::string& name) {
+        const zip_stat_t stat = statOf(archive, name);
+        return (stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method == ZIP_CM_STORE;
     };
     const Layout usual = {{"mimetype", true}, {"meta", false}, {"picture", true}, {"notes", false}};
     struct Case
@@ -400,7 +410,14 @@ TEST_F(FileHelperArchiveTest, WritingOverABaseTakesItsOtherEntriesInTheSameSessi
     EXPECT_EQ(names, (Names{"mimetype", "meta", "picture", "notes"}));
     std::string meta;
     EXPECT_TRUE(FileHelper::readFileFromArchive(base, "meta", meta, true));
-    EXPECT_EQ(meta, "new meta");
+    EXPECT_TRUE(meta == text);
+
+    // An entry written over the base's is deflated as one written anew.
+    const std::string fresh = mFolder + "/fresh.cblk";
+    ASSERT_TRUE(FileHelper::writeNewArchive(fresh, entries));
+    make(usual);
+    ASSERT_TRUE(FileHelper::writeNewArchive(target, entries, nullptr, base));
+    EXPECT_EQ(statOf(target, "meta").comp_size, statOf(fresh, "meta").comp_size);
 }
 
 // libzip hands out an entry without compressed bytes as empty without looking
