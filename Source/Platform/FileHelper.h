@@ -135,8 +135,19 @@ public:
     // one session, replacing any file at the path; nothing of an old archive
     // there is read. On failure the path holds what it held before and
     // `error`, when given, the reason in libzip's words.
+    // With a base (another archive, which is left as it is), the new archive
+    // also holds every entry of the base not named among the entries that
+    // reads whole, as readArchiveEntries takes them, and the base is opened
+    // once, in the session that writes. When the base begins with the
+    // entries' names in their order, each name once, its other entries keep
+    // their order and are copied as they are stored, each only read through
+    // to check it; otherwise they follow the entries, read into memory. A
+    // base that does not open as an archive is left out with a WARNING. A
+    // base edited in place is written directly at the path, which a failed
+    // write removes: the path is then a scratch file that the caller moves
+    // into place (replaceFile).
     static bool writeNewArchive(const std::string& archive, const std::vector<ArchiveEntry>& entries,
-                                std::string* error = nullptr);
+                                std::string* error = nullptr, const std::string& base = std::string());
     static bool removeFileFromArchive(const std::string& archive, const std::string& name);
     // Fails when the new name is already taken.
     static bool renameFileInArchive(const std::string& archive, const std::string& name,

@@ -1,6 +1,7 @@
 // The zip archive routines of FileHelper, on libzip.
 #include "Platform/FileHelper.h"
 
+#include "Platform/ArchiveRewriteSource.h"
 #include "Platform/HeldArchive.h"
 #include "Platform/Logger.h"
 #include "Utilities/PathUtils.h"
@@ -81,11 +82,13 @@ zip_t* openForWriting(const std::string& archive, bool logErrors)
     return zip;
 }
 
-// Adds or replaces one entry in an open archive. The bytes are read when the
-// archive is closed, so they must outlive the handle. On failure the caller
-// discards the archive, leaving the file on disk as it was.
+// Adds or replaces one entry in an open archive: the one of that name, or,
+// with a place, the entry at that index, which keeps its place in the order.
+// The bytes are read when the archive is closed, so they must outlive the
+// handle. On failure the caller discards the archive, leaving the file on
+// disk as it was.
 bool addEntry(zip_t* zip, const std::string& archive, const std::string& name, const void* data,
-              size_t size, bool compress, bool logErrors)
+              size_t size, bool compress, bool logErrors, zip_int64_t place = -1)
 {
     if (!isSafeEntryName(name))
     {
@@ -95,8 +98,11 @@ bool addEntry(zip_t* zip, const std::string& archive, const std::string& name, c
         return false;
     }
     zip_source_t* source = zip_source_buffer(zip, data, size, 0);
-    const zip_int64_t index =
-        source ? zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE) : -1;
+    zip_int64_t index = -1;
+    if (source && place >= 0)
+        index = zip_file_replace(zip, static_cast<zip_uint64_t>(place), source, 0) == 0 ? place : -1;
+    else if (source)
+        index = zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE);
     if (index < 0)
     {
         if (source)
@@ -109,7 +115,11 @@ bool addEntry(zip_t* zip, const std::string& archive, const std::string& name, c
     const zip_uint64_t entry = static_cast<zip_uint64_t>(index);
     if (compress)
     {
-        if (zip_set_file_compression(zip, entry, ZIP_CM_DEFLATE, 3) != 0)
+        // libzip forgets the level asked for a replaced entry when the method
+        // is the one it had, and deflates it at its slower default level;
+        // the default method, which is deflate, keeps the level.
+        const zip_int32_t deflate = place >= 0 ? ZIP_CM_DEFAULT : ZIP_CM_DEFLATE;
+        if (zip_set_file_compression(zip, entry, deflate, 3) != 0)
         {
             if (logErrors)
                 ARCHIVE_ERROR("zip_set_file_compression failed for '%s'", archive.c_str());
@@ -207,18 +217,21 @@ struct EntryRead
     bool oversized = false;
 };
 
-// Reads one entry of an open archive whole into bytes, leaving the archive
-// open. An entry announcing more than maxSize bytes is refused before any
-// byte is taken, and one that inflates past the size it announces is refused
-// one read chunk later.
-EntryRead readOpenEntry(zip_t* zip, const std::string& name, size_t maxSize, std::string& bytes)
+const char* const kEntryStatFailed =
+    " FileHelper::readFileFromArchive - zip_stat failed - Cant open file '%s' inside archive '%s'";
+
+// Reads the entry at the index of an open archive whole, into bytes when
+// given (without them it is only checked), leaving the archive open. An entry
+// announcing more than maxSize bytes is refused before any byte is taken, and
+// one that inflates past the size it announces is refused one read chunk
+// later.
+EntryRead readOpenEntry(zip_t* zip, zip_uint64_t index, size_t maxSize, std::string* bytes)
 {
     static const char* const kReadFailed =
         " FileHelper::readFileFromArchive - zip_fread failed - '%s' inside archive '%s'";
     zip_stat_t stat;
-    if (zip_stat(zip, name.c_str(), 0, &stat) != 0)
-        return {" FileHelper::readFileFromArchive - zip_stat failed - Cant open file '%s' "
-                "inside archive '%s'"};
+    if (zip_stat_index(zip, index, 0, &stat) != 0)
+        return {kEntryStatFailed};
     if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > maxSize)
         return {"Entry '%s' inside archive '%s' announces more bytes than its reader takes: refused",
                 true};
@@ -233,15 +246,19 @@ EntryRead readOpenEntry(zip_t* zip, const std::string& name, size_t maxSize, std
                 "inside archive '%s'"};
     std::vector<char> buffer(kReadChunk);
     bool complete = true;
-    while (complete && bytes.size() < stat.size)
+    zip_uint64_t taken = 0;
+    while (complete && taken < stat.size)
     {
-        const zip_uint64_t wanted = std::min<zip_uint64_t>(buffer.size(), stat.size - bytes.size());
+        const zip_uint64_t wanted = std::min<zip_uint64_t>(buffer.size(), stat.size - taken);
         const zip_int64_t read = zip_fread(file, buffer.data(), wanted);
         // A read that delivers nothing before the recorded size means the
         // entry is shorter than its header claims: stop rather than spin.
         complete = read > 0;
-        if (complete)
-            bytes.append(buffer.data(), static_cast<size_t>(read));
+        if (!complete)
+            break;
+        taken += static_cast<zip_uint64_t>(read);
+        if (bytes)
+            bytes->append(buffer.data(), static_cast<size_t>(read));
     }
     // libzip checks the CRC once the entry's end is reached; one more read
     // gets there, and must deliver nothing, so that altered bytes of a stored
@@ -254,6 +271,117 @@ EntryRead readOpenEntry(zip_t* zip, const std::string& name, size_t maxSize, std
     if (closed != 0)
         return {" FileHelper::readFileFromArchive - zip_fclose failed - '%s' inside archive '%s'"};
     return {};
+}
+
+EntryRead readOpenEntry(zip_t* zip, const std::string& name, size_t maxSize, std::string& bytes)
+{
+    const zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
+    if (index < 0)
+        return {kEntryStatFailed};
+    return readOpenEntry(zip, static_cast<zip_uint64_t>(index), maxSize, &bytes);
+}
+
+// Appends every entry of an open archive but the excluded names, in the
+// archive's order, as FileHelper::readArchiveEntries describes; without
+// `entries` each is only read through to check it. An entry that does not
+// read whole is left out with one WARNING and counted in `unread` when given
+// (an unsafe name is left out uncounted). Returns the indices of the entries
+// taken.
+std::vector<zip_uint64_t> readOpenEntries(zip_t* zip, const std::string& archive,
+                                          const std::vector<std::string>& excluded, size_t maxSize,
+                                          std::vector<FileHelper::ArchiveEntry>* entries, size_t* unread)
+{
+    std::vector<zip_uint64_t> taken;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t at = 0; at < count; ++at)
+    {
+        const zip_uint64_t index = static_cast<zip_uint64_t>(at);
+        const char* entryName = zip_get_name(zip, index, 0);
+        const std::string name = entryName ? entryName : std::string();
+        if (std::find(excluded.begin(), excluded.end(), name) != excluded.end())
+            continue;
+        std::string bytes;
+        const EntryRead read = isSafeEntryName(name)
+                                   ? readOpenEntry(zip, index, maxSize, entries ? &bytes : nullptr)
+                                   : EntryRead{"Unsafe entry name '%s' inside archive '%s'", false};
+        if (read.failure)
+        {
+            if (unread && isSafeEntryName(name))
+                ++*unread;
+            // Refused for its size with the ERROR every reader gives.
+            if (read.oversized)
+                ARCHIVE_ERROR(read.failure, name.c_str(), archive.c_str());
+            Logger::log(Logger::instance(), eLogLevelWarning, __FILE__, __LINE__,
+                        "Entry '%s' of archive '%s' does not read whole: left out", name.c_str(),
+                        archive.c_str());
+            continue;
+        }
+        taken.push_back(index);
+        if (entries)
+            entries->push_back({name, std::move(bytes), true});
+    }
+    return taken;
+}
+
+std::vector<std::string> entryNames(const std::vector<FileHelper::ArchiveEntry>& entries)
+{
+    std::vector<std::string> names;
+    for (const FileHelper::ArchiveEntry& entry : entries)
+        names.push_back(entry.name);
+    return names;
+}
+
+// Whether the entries can be written over the base's first entries, in their
+// order, every name of the base being there once: the base's other entries
+// then keep their places and are copied as they are stored. libzip reads the
+// local header of every entry it writes, the replaced ones too, so theirs
+// must read.
+bool fitsInPlace(zip_t* zip, const std::vector<FileHelper::ArchiveEntry>& entries)
+{
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    if (entries.empty() || count < static_cast<zip_int64_t>(entries.size()))
+        return false;
+    for (zip_int64_t at = 0; at < count; ++at)
+    {
+        const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(at), 0);
+        if (!name || zip_name_locate(zip, name, 0) != at)
+            return false;
+        if (at >= static_cast<zip_int64_t>(entries.size()))
+            continue;
+        if (entries[static_cast<size_t>(at)].name != name)
+            return false;
+        zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(at), 0);
+        if (!file)
+            return false;
+        zip_fclose(file);
+    }
+    return true;
+}
+
+// Writes the entries over the first ones of an archive opened on its base
+// (fitsInPlace) and removes every other entry of the base that does not read
+// whole, as readArchiveEntries leaves it out. False when libzip refuses a
+// change; the caller then discards the archive.
+bool editInPlace(zip_t* zip, const std::string& archive, const std::string& base,
+                 const std::vector<FileHelper::ArchiveEntry>& entries)
+{
+    const std::vector<zip_uint64_t> taken =
+        readOpenEntries(zip, base, entryNames(entries), FileHelper::kMaxArchiveEntryBytes, nullptr, nullptr);
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t at = static_cast<zip_int64_t>(entries.size()); at < count; ++at)
+    {
+        const zip_uint64_t index = static_cast<zip_uint64_t>(at);
+        if (std::find(taken.begin(), taken.end(), index) == taken.end() && zip_delete(zip, index) != 0)
+            return false;
+    }
+    for (size_t place = 0; place < entries.size(); ++place)
+    {
+        const FileHelper::ArchiveEntry& entry = entries[place];
+        if (!addEntry(zip, archive, entry.name, entry.bytes.data(), entry.bytes.size(), entry.compress, true,
+                      static_cast<zip_int64_t>(place)))
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -388,37 +516,14 @@ bool FileHelper::readArchiveEntries(const std::string& archive,
         ARCHIVE_ERROR("FileHelper::readArchiveEntries - zip_open failed for '%s'", archive.c_str());
         return false;
     }
-    const zip_int64_t count = zip_get_num_entries(zip, 0);
-    for (zip_int64_t index = 0; index < count; ++index)
-    {
-        const char* entryName = zip_get_name(zip, static_cast<zip_uint64_t>(index), 0);
-        const std::string name = entryName ? entryName : std::string();
-        if (std::find(excluded.begin(), excluded.end(), name) != excluded.end())
-            continue;
-        std::string bytes;
-        const EntryRead read = isSafeEntryName(name)
-                                   ? readOpenEntry(zip, name, maxSize, bytes)
-                                   : EntryRead{"Unsafe entry name '%s' inside archive '%s'", false};
-        if (read.failure)
-        {
-            if (unread && isSafeEntryName(name))
-                ++*unread;
-            // Refused for its size with the ERROR every reader gives.
-            if (read.oversized)
-                ARCHIVE_ERROR(read.failure, name.c_str(), archive.c_str());
-            Logger::log(Logger::instance(), eLogLevelWarning, __FILE__, __LINE__,
-                        "Entry '%s' of archive '%s' does not read whole: left out", name.c_str(),
-                        archive.c_str());
-            continue;
-        }
-        entries.push_back({name, std::move(bytes), true});
-    }
+    readOpenEntries(zip, archive, excluded, maxSize, &entries, unread);
     zip_discard(zip);
     return true;
 }
 
 bool FileHelper::writeNewArchive(const std::string& archive,
-                                 const std::vector<ArchiveEntry>& entries, std::string* error)
+                                 const std::vector<ArchiveEntry>& entries, std::string* error,
+                                 const std::string& base)
 {
     const auto fail = [&](const std::string& reason) {
         ARCHIVE_ERROR("FileHelper::writeNewArchive - '%s': %s", archive.c_str(), reason.c_str());
@@ -427,8 +532,53 @@ bool FileHelper::writeNewArchive(const std::string& archive,
         return false;
     };
     HeldArchive::noteWritten(archive);
-    int code = 0;
     ++gWriteOpens;
+    // The entries followed by those of the base, when the base cannot be
+    // edited in place.
+    std::vector<ArchiveEntry> joined;
+    if (!base.empty() && fileExists(base))
+    {
+        zip_error_t openError;
+        zip_error_init(&openError);
+        zip_source_t* source = createArchiveRewriteSource(base, archive, &openError);
+        zip_t* zip = source ? zip_open_from_source(source, 0, &openError) : nullptr;
+        if (!zip)
+        {
+            if (source)
+                zip_source_free(source);
+            Logger::log(Logger::instance(), eLogLevelWarning, __FILE__, __LINE__,
+                        "'%s' does not open as an archive (%s): '%s' holds the new entries alone",
+                        base.c_str(), zip_error_strerror(&openError), archive.c_str());
+        }
+        zip_error_fini(&openError);
+        if (zip && fitsInPlace(zip, entries))
+        {
+            if (editInPlace(zip, archive, base, entries) && zip_close(zip) == 0)
+                return true;
+            const int code = zip_error_code_zip(zip_get_error(zip));
+            const std::string reason = zip_strerror(zip);
+            zip_discard(zip);
+            // The target takes no archive, however it is made.
+            if (code == ZIP_ER_TMPOPEN || code == ZIP_ER_WRITE)
+                return fail(reason);
+            // Something of the base the checks did not see stops its copy:
+            // its entries are read as readArchiveEntries takes them and
+            // written anew, which asks less of them.
+            Logger::log(Logger::instance(), eLogLevelWarning, __FILE__, __LINE__,
+                        "'%s' does not copy as stored (%s): its entries are written anew", base.c_str(),
+                        reason.c_str());
+            joined = entries;
+            readArchiveEntries(base, entryNames(entries), kMaxArchiveEntryBytes, joined);
+        }
+        else if (zip)
+        {
+            joined = entries;
+            readOpenEntries(zip, base, entryNames(entries), kMaxArchiveEntryBytes, &joined, nullptr);
+            zip_discard(zip);
+        }
+    }
+    const std::vector<ArchiveEntry>& written = joined.empty() ? entries : joined;
+    int code = 0;
     zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!zip)
     {
@@ -438,7 +588,7 @@ bool FileHelper::writeNewArchive(const std::string& archive,
         zip_error_fini(&openError);
         return fail(reason);
     }
-    for (const ArchiveEntry& entry : entries)
+    for (const ArchiveEntry& entry : written)
     {
         if (!addEntry(zip, archive, entry.name, entry.bytes.data(), entry.bytes.size(),
                       entry.compress, true))

@@ -68,8 +68,9 @@ namespace
 constexpr float kFrame = 0.016f;
 
 // The archive calls made since the start of the process, counted by
-// wrapping libzip's open and entry-adding calls below: every archive routine
-// of the program goes through them.
+// wrapping libzip's open and entry-adding (or replacing) calls below: every
+// archive routine of the program goes through them. Entries copied as they
+// are stored are not counted.
 std::atomic<long> gArchiveOpens{0};
 std::atomic<long> gEntriesAdded{0};
 
@@ -384,11 +385,14 @@ void Save(benchmark::State& state)
     }
     bool saved = true;
     ArchiveCalls calls;
+    platform::FileHelper::ArchiveOpens opens;
     for (auto _ : state)
     {
         const ArchiveCalls before = ArchiveCalls::now();
+        const platform::FileHelper::ArchiveOpens opensBefore = platform::FileHelper::archiveOpens();
         saved = projects.saveCurrentProject(false) && saved;
         calls = ArchiveCalls::now() - before;
+        opens = archiveOpensSince(opensBefore);
     }
     if (!saved)
         state.SkipWithError("a save failed");
@@ -397,6 +401,8 @@ void Save(benchmark::State& state)
     state.counters["entries"] = double(names.size());
     state.counters["entriesWrittenPerSave"] = double(calls.entriesAdded);
     state.counters["opensPerSave"] = double(calls.opens);
+    state.counters["readsPerSave"] = double(opens.reads);
+    state.counters["writesPerSave"] = double(opens.writes);
     countObjects(state, house);
     projects.closeCurrentProject();
 }
@@ -500,12 +506,39 @@ BENCHMARK(OpenOlderWithPictures)
 
 // The wrappers counting the archive calls: the program's own definitions
 // take the place of libzip's, which they call.
+namespace
+{
+// Set while zip_open runs, which may open its file through
+// zip_open_from_source: that open is the same one.
+thread_local bool tInsideOpen = false;
+} // namespace
+
 extern "C" zip_t* zip_open(const char* path, int flags, int* error)
 {
     using Open = zip_t* (*)(const char*, int, int*);
     static const Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "zip_open"));
     ++gArchiveOpens;
-    return next(path, flags, error);
+    tInsideOpen = true;
+    zip_t* archive = next(path, flags, error);
+    tInsideOpen = false;
+    return archive;
+}
+
+extern "C" zip_t* zip_open_from_source(zip_source_t* source, int flags, zip_error_t* error)
+{
+    using Open = zip_t* (*)(zip_source_t*, int, zip_error_t*);
+    static const Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "zip_open_from_source"));
+    if (!tInsideOpen)
+        ++gArchiveOpens;
+    return next(source, flags, error);
+}
+
+extern "C" int zip_file_replace(zip_t* archive, zip_uint64_t index, zip_source_t* source, zip_flags_t flags)
+{
+    using Replace = int (*)(zip_t*, zip_uint64_t, zip_source_t*, zip_flags_t);
+    static const Replace next = reinterpret_cast<Replace>(dlsym(RTLD_NEXT, "zip_file_replace"));
+    ++gEntriesAdded;
+    return next(archive, index, source, flags);
 }
 
 extern "C" zip_int64_t zip_file_add(zip_t* archive, const char* name, zip_source_t* source, zip_flags_t flags)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zip.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -270,6 +272,152 @@ TEST_F(FileHelperArchiveTest, HeldArchiveServesReadsUntilTheFileIsWritten)
         EXPECT_EQ("-", read(mArchive, "b.txt"));
     }
     EXPECT_EQ("written", read(mArchive, "a.txt"));
+}
+
+// A new archive written over a base holds the entries, then every other
+// entry of the base that reads whole, and opens the base once, in the
+// session that writes. A base that begins with the entries keeps its order
+// and its entries as they are stored; any other order puts the entries
+// first; what does not read is left out with a WARNING naming it; an entry
+// libzip refuses to copy sends the base back to be read as a whole; the
+// base itself is left as it is.
+TEST_F(FileHelperArchiveTest, WritingOverABaseTakesItsOtherEntriesInTheSameSession)
+{
+    const std::string base = mFolder + "/base.cblk";
+    const std::string target = mFolder + "/.base_tmp";
+    std::string picture(40000, '\0');
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = char((i * 7919 + i / 13) & 0xff);
+    // Text of many words, whose deflated size tells the compression level.
+    std::string text;
+    for (uint32_t word = 1; text.size() < 200000; word = word * 1103515245u + 12345u)
+        text += "room" + std::to_string((word >> 16) % 700) + (word % 5 == 0 ? "\n" : " ");
+    const std::vector<FileHelper::ArchiveEntry> entries = {{"mimetype", "type", false}, {"meta", text, true}};
+    // The base's entries, in order, and whether each is stored as it is.
+    using Layout = std::vector<std::pair<std::string, bool>>;
+    const auto make = [&](const Layout& layout) {
+        fs::remove(base);
+        for (const auto& [name, stored] : layout)
+            ASSERT_TRUE(FileHelper::addStringToArchive(base, name, name == "picture" ? picture : "old " + name,
+                                                       !stored, true));
+    };
+    const auto statOf = [](const std::string& archive, const std::string& name) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, nullptr))
+        {
+            zip_stat(zip, name.c_str(), 0, &stat);
+            zip_discard(zip);
+        }
+        return stat;
+    };
+    const auto storedMethod = [&statOf](const std::string& archive, const std::string& name) {
+        const zip_stat_t stat = statOf(archive, name);
+        return (stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method == ZIP_CM_STORE;
+    };
+    const Layout usual = {{"mimetype", true}, {"meta", false}, {"picture", true}, {"notes", false}};
+    struct Case
+    {
+        const char* what;
+        std::function<void()> prepare;
+        Names names;
+        // Whether the picture keeps its stored form.
+        bool pictureStored;
+        const char* warned;
+        // Sessions opened to read the base again, besides the one that writes.
+        long reads = 0;
+    };
+    const std::vector<Case> cases = {
+        {"a base beginning with the entries", [&] { make(usual); }, {"mimetype", "meta", "picture", "notes"}, true,
+         nullptr},
+        {"a base in another order", [&] { make({{"picture", true}, {"meta", false}, {"mimetype", true}}); },
+         {"mimetype", "meta", "picture"}, false, nullptr},
+        {"a base whose picture is damaged",
+         [&] {
+             make(usual);
+             std::string bytes = readBytes(base);
+             const size_t at = bytes.find(picture.substr(0, 64));
+             ASSERT_NE(at, std::string::npos);
+             bytes[at + 100] = char(bytes[at + 100] ^ 0x5a);
+             writeBytes(base, bytes);
+         },
+         {"mimetype", "meta", "notes"}, false, "'picture'"},
+        // libzip checks a local extra field only when it copies the entry.
+        {"a base whose picture's local extra field overruns its block",
+         [&] {
+             make(usual);
+             zip_t* zip = zip_open(base.c_str(), 0, nullptr);
+             ASSERT_NE(zip, nullptr);
+             const zip_uint8_t field[] = {'f', 'i', 'e', 'l', 'd'};
+             ASSERT_EQ(0, zip_file_extra_field_set(zip, 2, 0x7777, ZIP_EXTRA_FIELD_NEW, field, sizeof field,
+                                                   ZIP_FL_LOCAL));
+             ASSERT_EQ(0, zip_close(zip));
+             std::string bytes = readBytes(base);
+             const size_t at = bytes.find(std::string("\x77\x77\x05\x00" "field", 9));
+             ASSERT_NE(at, std::string::npos);
+             bytes[at + 2] = char(0x40);
+             writeBytes(base, bytes);
+         },
+         {"mimetype", "meta", "picture", "notes"}, false, "does not copy as stored", 1},
+        {"a base that is no archive", [&] { writeBytes(base, std::string(2048, 'j')); }, {"mimetype", "meta"},
+         false, "does not open as an archive"},
+        {"no base", [&] { fs::remove(base); }, {"mimetype", "meta"}, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        const bool hasBase = fs::exists(base);
+        const std::string baseBytes = hasBase ? readBytes(base) : std::string();
+        clearLog();
+        const FileHelper::ArchiveOpens start = FileHelper::archiveOpens();
+        std::string error;
+        ASSERT_TRUE(FileHelper::writeNewArchive(target, entries, &error, base)) << error;
+        EXPECT_EQ(c.reads, FileHelper::archiveOpens().reads - start.reads);
+        EXPECT_EQ(1, FileHelper::archiveOpens().writes - start.writes);
+        std::vector<std::string> names;
+        ASSERT_TRUE(FileHelper::listFilesInArchive(target, names));
+        EXPECT_EQ(names, c.names);
+        for (const FileHelper::ArchiveEntry& entry : entries)
+        {
+            std::string bytes;
+            EXPECT_TRUE(FileHelper::readFileFromArchive(target, entry.name, bytes, true));
+            EXPECT_EQ(bytes, entry.bytes);
+            EXPECT_EQ(storedMethod(target, entry.name), !entry.compress) << entry.name;
+        }
+        if (std::find(c.names.begin(), c.names.end(), "picture") != c.names.end())
+        {
+            std::string bytes;
+            EXPECT_TRUE(FileHelper::readFileFromArchive(target, "picture", bytes, true));
+            EXPECT_TRUE(bytes == picture);
+            EXPECT_EQ(storedMethod(target, "picture"), c.pictureStored);
+        }
+        const std::vector<std::string> lines = logged();
+        const bool warned = c.warned && std::any_of(lines.begin(), lines.end(), [&c](const std::string& line) {
+                                return line.find(c.warned) != std::string::npos;
+                            });
+        EXPECT_EQ(warned, c.warned != nullptr) << (c.warned ? c.warned : "");
+        EXPECT_TRUE(!hasBase || readBytes(base) == baseBytes) << "the base changed";
+        fs::remove(target);
+    }
+
+    // A base given as the target itself is read before it is replaced, as
+    // a whole, with the entries and what it held.
+    make(usual);
+    ASSERT_TRUE(FileHelper::writeNewArchive(base, entries, nullptr, base));
+    std::vector<std::string> names;
+    ASSERT_TRUE(FileHelper::listFilesInArchive(base, names));
+    EXPECT_EQ(names, (Names{"mimetype", "meta", "picture", "notes"}));
+    std::string meta;
+    EXPECT_TRUE(FileHelper::readFileFromArchive(base, "meta", meta, true));
+    EXPECT_TRUE(meta == text);
+
+    // An entry written over the base's is deflated as one written anew.
+    const std::string fresh = mFolder + "/fresh.cblk";
+    ASSERT_TRUE(FileHelper::writeNewArchive(fresh, entries));
+    make(usual);
+    ASSERT_TRUE(FileHelper::writeNewArchive(target, entries, nullptr, base));
+    EXPECT_EQ(statOf(target, "meta").comp_size, statOf(fresh, "meta").comp_size);
 }
 
 // libzip hands out an entry without compressed bytes as empty without looking

@@ -183,10 +183,12 @@ bool Project::saveProjectAsCblk(bool flag)
 // holds and only then renamed over the archive in one step, so the archive
 // never disappears and is never half written, whatever moment the program
 // stops at. The entries a save does not write itself (the thumbnail, the
-// plan pictures) are read back from the last complete save and written anew,
-// never copied blind: a damaged entry of the old archive is left out rather
-// than making every later save fail. Every failure removes the temporary
-// file, leaves the archive as it was and keeps the reason for the caller.
+// plan pictures) come from the last complete save, in the one session that
+// reads it and writes the new archive; each is read through to check it
+// before it is copied, never copied blind: a damaged entry of the old
+// archive is left out rather than making every later save fail. Every
+// failure removes the temporary file, leaves the archive as it was and keeps
+// the reason for the caller.
 bool Project::saveArchive(bool /*flag*/, const std::string& archivePath)
 {
     mLastSaveError.clear();
@@ -216,17 +218,25 @@ bool Project::writeArchive(const std::string& archivePath, std::vector<platform:
     const std::string base = platform::FileHelper::fileExists(archivePath) ? archivePath
                              : platform::FileHelper::fileExists(backup)    ? backup
                                                                            : std::string();
-    std::vector<std::string> written;
-    for (const platform::FileHelper::ArchiveEntry& entry : entries)
-        written.push_back(entry.name);
-    if (!base.empty())
-        platform::FileHelper::readArchiveEntries(base, written, platform::FileHelper::kMaxArchiveEntryBytes,
-                                                 entries);
-    // A write that does not carry the scene itself never drops it.
     const auto holdsScene = [&entries] {
         return std::any_of(entries.begin(), entries.end(),
                            [](const platform::FileHelper::ArchiveEntry& entry) { return entry.name == kSceneEntry; });
     };
+    // A save carries the scene: the base's other entries are taken in the
+    // session that writes the new archive, so the base is opened once. A
+    // write of other entries alone takes the base's first, as it must see
+    // that the scene reads back before anything is written.
+    std::string copiedBase = base;
+    if (!holdsScene() && !base.empty())
+    {
+        std::vector<std::string> written;
+        for (const platform::FileHelper::ArchiveEntry& entry : entries)
+            written.push_back(entry.name);
+        platform::FileHelper::readArchiveEntries(base, written, platform::FileHelper::kMaxArchiveEntryBytes,
+                                                 entries);
+        copiedBase.clear();
+    }
+    // A write that does not carry the scene itself never drops it.
     if (!holdsScene())
     {
         utilities::log(eLogLevelError, __FILE__, __LINE__, "Project: the scene of '%s' does not read back",
@@ -235,7 +245,7 @@ bool Project::writeArchive(const std::string& archivePath, std::vector<platform:
         return false;
     }
 
-    if (!platform::FileHelper::writeNewArchive(temporary, entries, &mLastSaveError))
+    if (!platform::FileHelper::writeNewArchive(temporary, entries, &mLastSaveError, copiedBase))
     {
         discardTemporary(temporary);
         return false;

@@ -19,7 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -320,6 +325,225 @@ TEST(ProjectImages, ALoadReadsTheArchiveOnceAndWritesItAtMostOnce)
         for (const Row& row : rows)
             EXPECT_EQ(row.present, holds(names, row.entry)) << row.entry;
         EXPECT_EQ((std::vector<std::string>{"oak.webp", ""}), slotNames(entryBytes(archive, "Materials/oak.mat")));
+    }
+}
+} // namespace
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// A loaded project whose archive holds, beside what a save writes, a
+// picture stored as it is (pictures do not deflate), the material naming it
+// and a thumbnail: the entries a save does not write itself.
+struct LoadedHouse
+{
+    LoadedHouse() : project(engine.addProject("house", "2D")), archive(project.getFilePath())
+    {
+        // The ground's material is in use, so that the load keeps it.
+        engine.engine.storey().architecture()->environment()->setGroundMaterialWithoutCommand("oak");
+        project.setDescription("as loaded");
+        EXPECT_TRUE(project.saveArchive(false, archive));
+        EXPECT_TRUE(platform::FileHelper::addStringToArchive(archive, kPicture, picture, false, true));
+        EXPECT_TRUE(platform::FileHelper::addStringToArchive(archive, "Materials/oak.mat", materialNaming("oak.webp"),
+                                                             true, true));
+        EXPECT_TRUE(platform::FileHelper::addStringToArchive(archive, core::Project::kThumbnailEntry,
+                                                             std::string(2048, 't'), true, true));
+        engine.makeCurrent(&project);
+        EXPECT_TRUE(engine.app().loadProject(&project));
+        EXPECT_EQ(core::eEditionModeState2D, engine.settle());
+        engine.engine.frame();
+        loadedFolder = folder();
+    }
+    // An edit after the load, which only a save puts on disk.
+    void edit()
+    {
+        engine.drawWire(1.0f);
+        project.setDescription("edited");
+    }
+    // Whether the archive opens as a project: the type marker first, the
+    // metadata and the scene parse.
+    bool opens() const
+    {
+        bool parsed = false;
+        projecttest::metaDataOf(archive, &parsed);
+        proto::core::SceneManager scene;
+        const std::vector<std::string> names = entryNames(zipEntries(archive));
+        return parsed && !names.empty() && names.front() == core::Project::kMimetypeEntry &&
+               entryBytes(archive, core::Project::kMimetypeEntry) == core::Project::kMimetype &&
+               scene.ParsePartialFromString(entryBytes(archive, core::Project::kSceneEntry)) &&
+               !entryBytes(archive, core::Project::kSceneEntry).empty();
+    }
+    // The files of the projects folder.
+    std::set<std::string> folder() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(fs::path(archive).parent_path()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    static constexpr const char* kPicture = "Textures/oak.webp";
+    const std::string picture = twoColourPicture(8, 8, "WEBP");
+    ProjectEngine engine;
+    core::Project& project;
+    const std::string archive;
+    std::set<std::string> loadedFolder;
+};
+
+// A save opens the archive once, in the session that writes the new one.
+// The entries it does not write itself come from that same session, each
+// written once, in their places, with their bytes and the form they were
+// stored in; the metadata and the scene are the ones in memory.
+TEST(ProjectImages, ASaveOpensTheArchiveOnceAndWritesEachEntryOnce)
+{
+    HD_REQUIRE_ZIPINFO();
+    LoadedHouse house;
+    const std::vector<projecttest::ZipEntry> before = zipEntries(house.archive);
+    const std::string sceneBefore = entryBytes(house.archive, core::Project::kSceneEntry);
+    house.edit();
+
+    const platform::FileHelper::ArchiveOpens start = platform::FileHelper::archiveOpens();
+    house.engine.app().saveCurrentProject();
+    const platform::FileHelper::ArchiveOpens end = platform::FileHelper::archiveOpens();
+    EXPECT_FALSE(house.engine.app().hasUnsavedWork());
+    EXPECT_EQ(0, end.reads - start.reads);
+    EXPECT_EQ(1, end.writes - start.writes);
+
+    const std::vector<projecttest::ZipEntry> after = zipEntries(house.archive);
+    ASSERT_EQ(entryNames(after), entryNames(before));
+    const std::set<std::string> written = {core::Project::kMimetypeEntry, core::Project::kMetaDataEntry,
+                                           core::Project::kSceneEntry};
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        if (written.count(after[i].name) != 0)
+            continue;
+        EXPECT_EQ(after[i].crc, before[i].crc) << after[i].name;
+        EXPECT_EQ(after[i].method, before[i].method) << after[i].name;
+    }
+    EXPECT_EQ(entryBytes(house.archive, LoadedHouse::kPicture), house.picture);
+    EXPECT_EQ(projecttest::metaDataOf(house.archive).description(), "edited");
+    EXPECT_NE(entryBytes(house.archive, core::Project::kSceneEntry), sceneBefore);
+    EXPECT_TRUE(house.opens());
+    EXPECT_EQ(house.folder(), house.loadedFolder);
+}
+
+// The archive on disk changed since the load, or the save's write fails
+// part-way. A save that can write writes a whole archive from what is in
+// memory, with what still reads of the one on disk; one that cannot leaves
+// the last archive byte for byte, keeps the edits in memory and writes them
+// once the disk takes them. No side file is left either way, and the
+// archive opens as a project.
+TEST(ProjectImages, ASaveOverAChangedArchiveOrAFailingDiskLeavesAWholeArchive)
+{
+    HD_REQUIRE_ZIPINFO();
+    enum class Outcome
+    {
+        eSaved,
+        eRefused,
+    };
+    struct Case
+    {
+        const char* name;
+        // Changes the archive on disk before the save.
+        std::function<void(LoadedHouse&)> change;
+        // Runs the save under the failing condition, if any.
+        std::function<void(LoadedHouse&)> save;
+        Outcome outcome;
+        // The entries of the archive once the edits are saved.
+        std::set<std::string> entries;
+    };
+    const auto plainSave = [](LoadedHouse& house) { house.engine.app().saveCurrentProject(); };
+    const auto unchanged = [](LoadedHouse&) {};
+    const std::set<std::string> own = {core::Project::kMimetypeEntry, core::Project::kMetaDataEntry,
+                                       core::Project::kSceneEntry};
+    const std::set<std::string> all = {core::Project::kMimetypeEntry, core::Project::kMetaDataEntry,
+                                       core::Project::kSceneEntry,    core::Project::kThumbnailEntry,
+                                       LoadedHouse::kPicture,         "Materials/oak.mat"};
+    std::set<std::string> allButThePicture = all;
+    allButThePicture.erase(LoadedHouse::kPicture);
+    std::set<std::string> allAndThePlan = all;
+    allAndThePlan.insert("Plans/plan.webp");
+    const Case cases[] = {
+        {"archive removed", [](LoadedHouse& house) { fs::remove(house.archive); }, plainSave, Outcome::eSaved,
+         own},
+        {"archive overwritten by junk",
+         [](LoadedHouse& house) { testsupport::writeText(house.archive, std::string(4096, 'j')); }, plainSave,
+         Outcome::eSaved, own},
+        {"archive cut in half",
+         [](LoadedHouse& house) {
+             std::string bytes = testsupport::readText(house.archive);
+             bytes.resize(bytes.size() / 2);
+             testsupport::writeText(house.archive, bytes);
+         },
+         plainSave, Outcome::eSaved, own},
+        {"the picture's data outside the file",
+         [](LoadedHouse& house) {
+             std::string bytes = testsupport::readText(house.archive);
+             ASSERT_TRUE(projecttest::patchZipField(bytes, LoadedHouse::kPicture,
+                                                    projecttest::ZipField::eLocalHeaderOffset,
+                                                    uint32_t(bytes.size() + 4096)));
+             testsupport::writeText(house.archive, bytes);
+         },
+         plainSave, Outcome::eSaved, allButThePicture},
+        {"archive replaced by a copy holding one more plan",
+         [](LoadedHouse& house) {
+             const std::string copy = house.archive + ".copy";
+             fs::copy_file(house.archive, copy);
+             ASSERT_TRUE(platform::FileHelper::addStringToArchive(copy, "Plans/plan.webp", "plan", false, true));
+             fs::rename(copy, house.archive);
+         },
+         plainSave, Outcome::eSaved, allAndThePlan},
+        {"the disk fills during the write", unchanged,
+         [](LoadedHouse& house) {
+             testsupport::FileSizeLimit full(fs::file_size(house.archive) / 2);
+             house.engine.app().saveCurrentProject();
+         },
+         Outcome::eRefused, all},
+        {"the folder refuses writes", unchanged,
+         [](LoadedHouse& house) {
+             const std::string folder = fs::path(house.archive).parent_path().string();
+             ::chmod(folder.c_str(), 0555);
+             {
+                 projecttest::WithoutFileOverride userRights;
+                 house.engine.app().saveCurrentProject();
+             }
+             ::chmod(folder.c_str(), 0755);
+         },
+         Outcome::eRefused, all},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoadedHouse house;
+        house.edit();
+        c.change(house);
+        const std::string before = testsupport::readText(house.archive);
+        c.save(house);
+        EXPECT_EQ(house.folder(), house.loadedFolder);
+        if (c.outcome == Outcome::eRefused)
+        {
+            EXPECT_TRUE(house.engine.app().hasUnsavedWork());
+            EXPECT_FALSE(house.project.getLastSaveError().empty());
+            EXPECT_TRUE(testsupport::readText(house.archive) == before) << "the last archive changed";
+            EXPECT_TRUE(house.opens());
+            EXPECT_EQ(projecttest::metaDataOf(house.archive).description(), "as loaded");
+            // The edits are still in memory: the next save writes them.
+            house.engine.app().saveCurrentProject();
+        }
+        EXPECT_FALSE(house.engine.app().hasUnsavedWork());
+        EXPECT_TRUE(house.opens());
+        EXPECT_EQ(projecttest::metaDataOf(house.archive).description(), "edited");
+        const std::vector<std::string> names = entryNames(zipEntries(house.archive));
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), c.entries);
+        EXPECT_EQ(names.size(), c.entries.size()) << "an entry written twice";
+        if (c.entries.count(LoadedHouse::kPicture) != 0)
+        {
+            EXPECT_EQ(entryBytes(house.archive, LoadedHouse::kPicture), house.picture);
+        }
+        EXPECT_EQ(house.folder(), house.loadedFolder);
+        ASSERT_TRUE(house.engine.app().loadProject(&house.project)) << "the saved archive loads";
+        EXPECT_EQ(core::eEditionModeState2D, house.engine.settle());
     }
 }
 } // namespace
