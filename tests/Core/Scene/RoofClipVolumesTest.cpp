@@ -317,15 +317,23 @@ std::vector<V3> trianglesOf(const core::SubEntity* part)
     return points;
 }
 
+// The gable roof over the 4 m room drawn from (-2, 0): its pans reach past
+// the room's walls from y = -1 to 5.
+GableRoof roofOverTheRoom()
+{
+    GableRoof roof;
+    roof.y0 = -1.0f;
+    roof.y1 = 5.0f;
+    return roof;
+}
+
 // Four walls and their room under a gable roof whose eaves come down below
 // the walls' tops: the walls and the room's top slab lose what lies above
 // the pans, and nothing more.
 TEST(RoofCutsEndToEnd, WallsAndRoomTopUnderAGableRoof)
 {
     RoofQueryScene scene;
-    GableRoof roof;
-    roof.y0 = -1.0f;
-    roof.y1 = 5.0f;
+    const GableRoof roof = roofOverTheRoom();
     scene.addRoof("gable", roof);
     const float bottom = 2.0f;
     const auto surface = [&](float x) { return bottom + roof.heightAt(x); };
@@ -443,9 +451,7 @@ public:
 TEST(RoofCutsEndToEnd, ACommandGroupReachesOnlyTheStructuresUnderARoof)
 {
     RoofQueryScene scene;
-    GableRoof roof;
-    roof.y0 = -1.0f;
-    roof.y1 = 5.0f;
+    const GableRoof roof = roofOverTheRoom();
     scene.addRoof("gable", roof);
     arch::Room* under = scene.drawRoom(-2.0f, 0.0f, 4.0f);
     arch::Room* far = scene.drawRoom(30.0f, 0.0f, 4.0f);
