@@ -2,6 +2,7 @@
 
 #include "Architecture/Architecture.h"
 #include "Architecture/ConstraintSurface.h"
+#include "Architecture/ControlPoint.h"
 #include "Architecture/Environment.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeAnchor.h"
@@ -129,8 +130,23 @@ void Storey::collectConstraintSurfaces(bool wallSides, bool wallCenters, bool ce
         std::map<std::pair<const Element*, std::string>, std::vector<size_t>> listed;
         for (size_t i = 0; i < surfaces.size(); ++i)
             listed[{surfaces[i].element, surfaces[i].id}].push_back(i);
-        for (Wall* wall : walls())
+        // Read first: the storey's list brings the chunks up to date.
+        const std::vector<Wall*>& storeyWalls = walls();
+        // A side's carrier stands on one of its wall's two control points, so
+        // only the walls on the near nodes' points can be near: the others
+        // are passed over without asking for their carriers.
+        std::unordered_set<const Wall*> nearWalls;
+        if (region)
+            for (const Node* node : nearNodes)
+                if (const ControlPoint* point = node->controlPoint())
+                {
+                    const std::vector<Wall*>& attached = point->attachedWalls();
+                    nearWalls.insert(attached.begin(), attached.end());
+                }
+        for (Wall* wall : storeyWalls)
         {
+            if (region && nearWalls.count(wall) == 0)
+                continue;
             if (region && !isNear(carrierOf(*wall, eWallSideLeft)) && !isNear(carrierOf(*wall, eWallSideRight)))
                 continue;
             if (wall->isSlab() || !scene.wallShown(*wall))

@@ -3,14 +3,23 @@
 #include "Utilities/Log.h"
 
 #include <algorithm>
-#include <cfloat>
+#include <chrono>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
 namespace utilities
 {
+namespace
+{
+// Past this many name addresses the look-up table starts again: names built
+// at run time would otherwise each leave an entry behind.
+constexpr size_t kMaxNameAddresses = 1024;
+} // namespace
+
 Profiler* Profiler::sInstance = nullptr;
 
-Profiler::Profiler()
+Profiler::Profiler(Stopwatch::TimeSource source) : mSource(source), mStopwatch(std::move(source))
 {
     mStopwatch.start();
     sInstance = this;
@@ -27,30 +36,61 @@ Profiler* Profiler::instance()
     return sInstance;
 }
 
-void Profiler::begin(const char* name)
+int64_t Profiler::now() const
 {
-    Profiler* profiler = sInstance;
-    if (!profiler || !name)
-        return;
-    if (profiler->mSamples.find(name) == profiler->mSamples.end())
-        profiler->mSamples.emplace(name, std::vector<uint64_t>());
-    auto running = profiler->mRunning.find(name);
-    if (running == profiler->mRunning.end())
-        running = profiler->mRunning.emplace(name, std::make_unique<Stopwatch>()).first;
-    running->second->start();
+    if (mSource)
+        return mSource();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-void Profiler::end(const char* name)
+Profiler::Section* Profiler::section(const char* name, bool create)
 {
-    Profiler* profiler = sInstance;
-    if (!profiler || !name)
+    const auto known = mByAddress.find(name);
+    // The address may have been reused for another text since it was seen.
+    if (known != mByAddress.end() && known->second->first == name)
+        return &known->second->second;
+    auto found = mSections.find(std::string_view(name));
+    if (found == mSections.end())
+    {
+        if (!create)
+            return nullptr;
+        found = mSections.emplace(name, Section()).first;
+    }
+    if (mByAddress.size() >= kMaxNameAddresses)
+        mByAddress.clear();
+    mByAddress[name] = &*found;
+    return &found->second;
+}
+
+void Profiler::beginSection(const char* name)
+{
+    Section* running = section(name, true);
+    // A section begun again before it ended restarts.
+    running->running = true;
+    running->startNs = now();
+}
+
+void Profiler::endSection(const char* name)
+{
+    Section* running = section(name, false);
+    if (!running || !running->running)
         return;
-    auto running = profiler->mRunning.find(name);
-    if (running == profiler->mRunning.end())
+    running->running = false;
+    const uint64_t elapsed = static_cast<uint64_t>(std::max<int64_t>(now() - running->startNs, 0));
+    running->minNs = running->count == 0 ? elapsed : std::min(running->minNs, elapsed);
+    running->maxNs = std::max(running->maxNs, elapsed);
+    running->totalNs += elapsed;
+    ++running->count;
+}
+
+void Profiler::setRecording(bool recording)
+{
+    if (recording == mRecording)
         return;
-    const int64_t elapsed = running->second->lapNs();
-    profiler->mRunning.erase(running);
-    profiler->mSamples[name].push_back(static_cast<uint64_t>(std::max<int64_t>(elapsed, 0)));
+    mRecording = recording;
+    reset();
 }
 
 void Profiler::setPeriod(int32_t milliseconds)
@@ -60,8 +100,8 @@ void Profiler::setPeriod(int32_t milliseconds)
 
 void Profiler::reset()
 {
-    mSamples.clear();
-    mRunning.clear();
+    mSections.clear();
+    mByAddress.clear();
     mStopwatch.restart();
 }
 
@@ -69,22 +109,13 @@ std::vector<Profiler::ReportLine> Profiler::report()
 {
     const double periodMs = static_cast<double>(mStopwatch.lapNs()) / 1000000.0;
     std::vector<ReportLine> lines;
-    for (const auto& [name, samples] : mSamples)
+    for (const auto& [name, figures] : mSections)
     {
-        double min = DBL_MAX;
-        double max = 0.0;
-        double total = 0.0;
-        for (uint64_t sample : samples)
-        {
-            const double ms = static_cast<double>(sample) / 1000000.0;
-            min = std::min(min, ms);
-            max = std::max(max, ms);
-            total += ms;
-        }
-        const size_t count = samples.size();
-        // A section that never ended has no sample: zeros, not DBL_MAX and 0/0.
-        if (count == 0)
-            min = 0.0;
+        // A section that never ended has no sample: zeros throughout.
+        const double min = static_cast<double>(figures.minNs) / 1000000.0;
+        const double max = static_cast<double>(figures.maxNs) / 1000000.0;
+        const double total = static_cast<double>(figures.totalNs) / 1000000.0;
+        const uint64_t count = figures.count;
         const double average = count > 0 ? total / static_cast<double>(count) : 0.0;
         const double share = periodMs > 0.0 ? total / periodMs * 100.0 : 0.0;
         char buffer[1024];

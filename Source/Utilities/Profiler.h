@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace utilities
@@ -16,6 +16,10 @@ namespace utilities
 // ProfileScope) with a name; each completed section adds a duration sample to
 // its name, and a report gives per name the sample count, minimum, maximum,
 // average and total, and the share of the period the total took.
+//
+// A name keeps running figures (count, minimum, maximum, total), not its
+// samples: a long session holds a fixed record per name however many
+// sections complete.
 class Profiler
 {
 public:
@@ -26,23 +30,40 @@ public:
     };
 
     // Publishes the instance; the application creates one with the engine.
-    Profiler();
+    // The sections and the report period are timed on the source, in
+    // nanoseconds; an empty source means the steady clock.
+    explicit Profiler(Stopwatch::TimeSource source = {});
     ~Profiler();
     Profiler(const Profiler&) = delete;
     Profiler& operator=(const Profiler&) = delete;
 
     static Profiler* instance();
 
-    // Start and stop the named section. Without a profiler they do nothing, so
-    // sections may run before the engine creates it or after it is gone.
-    static void begin(const char* name);
-    static void end(const char* name);
+    // Start and stop the named section. Without a profiler, or while it is
+    // not recording, they do nothing, so sections may run before the engine
+    // creates it or after it is gone, and cost a test and a branch while no
+    // report is asked for.
+    static void begin(const char* name)
+    {
+        if (Profiler* profiler = sInstance; profiler && profiler->mRecording && name)
+            profiler->beginSection(name);
+    }
+    static void end(const char* name)
+    {
+        if (Profiler* profiler = sInstance; profiler && profiler->mRecording && name)
+            profiler->endSection(name);
+    }
+
+    // Recording is on from construction. Switching it forgets every figure
+    // and starts a new period, so that a report covers only recorded time.
+    void setRecording(bool recording);
+    bool isRecording() const { return mRecording; }
 
     // The report period for flushIfDue; 0 turns the automatic report off.
     void setPeriod(int32_t milliseconds);
     int64_t periodNs() const { return mPeriodNs; }
 
-    // Forgets every sample and running section and starts a new period.
+    // Forgets every figure and running section and starts a new period.
     void reset();
     // The report lines, largest total first. Starts a new period.
     std::vector<ReportLine> report();
@@ -51,14 +72,38 @@ public:
     bool flushIfDue();
 
 private:
+    struct Section
+    {
+        uint64_t count = 0;
+        uint64_t minNs = 0;
+        uint64_t maxNs = 0;
+        uint64_t totalNs = 0;
+        int64_t startNs = 0;
+        bool running = false;
+    };
+    using Sections = std::map<std::string, Section, std::less<>>;
+
+    void beginSection(const char* name);
+    void endSection(const char* name);
+    // The section of the name; created when create is set, else null when
+    // the name never began.
+    Section* section(const char* name, bool create);
+    int64_t now() const;
+
     static Profiler* sInstance;
 
-    // Samples in nanoseconds by name. A name appears at its first begin, so a
-    // section that never ended shows with no sample.
-    std::map<std::string, std::vector<uint64_t>, std::less<>> mSamples;
-    std::map<std::string, std::unique_ptr<Stopwatch>, std::less<>> mRunning;
+    // By name. A name appears at its first begin, so a section that never
+    // ended shows with no sample.
+    Sections mSections;
+    // The same sections by the address of the name they were asked with
+    // (checked against the text): the names are static text in practice, so
+    // a section is found without comparing strings down the map. Cleared
+    // when it grows past a bound, for callers that build their names.
+    std::unordered_map<const char*, Sections::value_type*> mByAddress;
+    Stopwatch::TimeSource mSource;
     Stopwatch mStopwatch;
     int64_t mPeriodNs = 0;
+    bool mRecording = true;
 };
 
 // Brackets the section of its own lifetime with the given name (static text).

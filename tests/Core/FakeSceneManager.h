@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,23 +26,27 @@ public:
     void entityAddedToScene(core::Entity* entity) override { added.push_back(entity); }
     void entityRemovedFromScene(core::Entity* entity) override { removed.push_back(entity); }
     float wallTranslateGripHeight() const override { return gripHeight; }
-    // Records the query and appends the volumes set in roofRemove and roofKeep.
-    void computeRoofClipVolumes(const math::AABB3& box, bool isGable, bool isFree, bool hasCommandGroup,
+    // Records the query, the flag as it answers, and appends the volumes set
+    // in roofRemove and roofKeep.
+    void computeRoofClipVolumes(const math::AABB3& box, bool isGable, bool isFree,
+                                const std::function<bool()>& hasCommandGroup,
                                 std::vector<math::ConvexVolume>& toRemove,
                                 std::vector<math::ConvexVolume>& toKeep) override
     {
-        roofQueries.push_back({box, isGable, isFree, hasCommandGroup});
+        roofQueries.push_back({box, isGable, isFree, hasCommandGroup && hasCommandGroup()});
         toRemove.insert(toRemove.end(), roofRemove.begin(), roofRemove.end());
         toKeep.insert(toKeep.end(), roofKeep.begin(), roofKeep.end());
     }
 
     // Records the query's flags and appends the same volumes.
     void computeRoofClipVolumesForObjects(const std::vector<arch::Object*>& objects, const math::AABB3& box,
-                                          bool horizontalCut, bool includeLowObjects, bool withSideVolumes,
+                                          bool horizontalCut, bool includeLowObjects,
+                                          const std::function<bool()>& withSideVolumes,
                                           std::vector<math::ConvexVolume>& toRemove,
                                           std::vector<math::ConvexVolume>& toKeep) override
     {
-        objectRoofQueries.push_back({objects, box, horizontalCut, includeLowObjects, withSideVolumes});
+        objectRoofQueries.push_back(
+            {objects, box, horizontalCut, includeLowObjects, withSideVolumes && withSideVolumes()});
         toRemove.insert(toRemove.end(), roofRemove.begin(), roofRemove.end());
         toKeep.insert(toKeep.end(), roofKeep.begin(), roofKeep.end());
     }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 using testing_support::LogCapture;
 using utilities::ProfileScope;
@@ -130,4 +131,112 @@ TEST(Profiler, PeriodicReports)
     EXPECT_GE(reports, 2);
     EXPECT_LE(static_cast<double>(reports), elapsedMs / 30.0 + 1.0);
     EXPECT_EQ(log.count(eLogLevelInfo, "frame : samples="), reports);
+}
+
+// The figures a report shows come from running totals, whatever the number of
+// samples: on a clock the test moves, each case's line is exact, a million
+// samples included, and a section begun again before it ended restarts.
+TEST(Profiler, FiguresStayRightOverManySamples)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int64_t> durationsNs; // repeated `times` times
+        int times;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"one", {2000000}, 1, "one : samples=1 min=2.000ms max=2.000ms average=2.00000ms total=2.00000ms/100.0%"},
+        {"spread", {3000000, 1000000, 2000000}, 1,
+         "spread : samples=3 min=1.000ms max=3.000ms average=2.00000ms total=6.00000ms/100.0%"},
+        {"zero length", {0, 5000000}, 2,
+         "zero length : samples=4 min=0.000ms max=5.000ms average=2.50000ms total=10.00000ms/100.0%"},
+        {"a million", {1000, 3000}, 500000,
+         "a million : samples=1000000 min=0.001ms max=0.003ms average=0.00200ms total=2000.00000ms/100.0%"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int64_t clock = 0;
+        Profiler profiler([&clock] { return clock; });
+        for (int i = 0; i < c.times; ++i)
+            for (int64_t duration : c.durationsNs)
+            {
+                ProfileScope scope(c.name);
+                clock += duration;
+            }
+        const auto lines = profiler.report();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].text, c.line);
+    }
+
+    int64_t clock = 0;
+    Profiler profiler([&clock] { return clock; });
+    Profiler::begin("restarted");
+    clock += 7000000;
+    Profiler::begin("restarted");
+    clock += 1000000;
+    Profiler::end("restarted");
+    Profiler::end("restarted");
+    const auto lines = profiler.report();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text,
+              "restarted : samples=1 min=1.000ms max=1.000ms average=1.00000ms total=1.00000ms/12.5%");
+}
+
+// Names are told apart by their text, not by the address they are given at:
+// a name built anew each time adds to the same figures, and an address
+// reused for another text starts that text's own.
+TEST(Profiler, NamesAreTheirText)
+{
+    int64_t clock = 0;
+    Profiler profiler([&clock] { return clock; });
+    char buffer[16];
+    for (const char* text : {"first", "second", "first"})
+    {
+        std::snprintf(buffer, sizeof(buffer), "%s", text);
+        ProfileScope scope(buffer);
+        clock += 1000000;
+    }
+    const std::string built(std::string("fir") + "st");
+    {
+        ProfileScope scope(built.c_str());
+        clock += 1000000;
+    }
+    const auto lines = profiler.report();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "first : samples=3 min=1.000ms max=1.000ms average=1.00000ms total=3.00000ms/75.0%");
+    EXPECT_EQ(lines[1].text, "second : samples=1 min=1.000ms max=1.000ms average=1.00000ms total=1.00000ms/25.0%");
+}
+
+// While not recording, sections leave nothing; switching either way forgets
+// the figures and starts a new period, so the share counts recorded time.
+TEST(Profiler, RecordsOnlyWhileRecording)
+{
+    int64_t clock = 0;
+    Profiler profiler([&clock] { return clock; });
+    EXPECT_TRUE(profiler.isRecording());
+    Profiler::begin("before");
+    clock += 1000000;
+    Profiler::end("before");
+
+    profiler.setRecording(false);
+    EXPECT_FALSE(profiler.isRecording());
+    {
+        ProfileScope scope("while off");
+        clock += 1000000;
+    }
+    EXPECT_TRUE(profiler.report().empty());
+
+    clock += 3000000;
+    profiler.setRecording(true);
+    {
+        ProfileScope scope("on again");
+        clock += 1000000;
+    }
+    clock += 1000000;
+    const auto lines = profiler.report();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text,
+              "on again : samples=1 min=1.000ms max=1.000ms average=1.00000ms total=1.00000ms/50.0%");
 }

@@ -327,6 +327,9 @@ void Application::engineInit(int width, int height)
     // Without the render engine's shadows option the pool keeps no map.
     engine3D::ShadowMapPool::instance().createShadowMaps();
     create(mProfiler, "Profiler");
+    // The frame loop's sections run in every entity's update: they record
+    // only once the developer tools ask for periodic reports.
+    mProfiler->setRecording(false);
     create(mOwnedSceneManager, "SceneManager");
     create(mDeveloperModule, "DeveloperModule");
     ToolManager& tools = create(mOwnedToolManager, "ToolManager", &ToolManager::createTools);

@@ -8,6 +8,7 @@
 #include "Math/Vector3.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,18 +59,23 @@ public:
     // Appends to the two lists the convex volumes that the roofs of the
     // current storey whose boxes meet the box cut out of a wall (toRemove)
     // and keep of it (toKeep). isGable cuts the box horizontally, isFree
-    // includes the low objects, hasCommandGroup adds the side volumes.
+    // includes the low objects, hasCommandGroup (when it answers true) adds
+    // the side volumes. hasCommandGroup is asked only when a roof meets the
+    // box, so that a caller reading a property there depends on it only then.
     virtual void computeRoofClipVolumes(const math::AABB3& /*box*/, bool /*isGable*/, bool /*isFree*/,
-                                        bool /*hasCommandGroup*/, std::vector<math::ConvexVolume>& /*toRemove*/,
+                                        const std::function<bool()>& /*hasCommandGroup*/,
+                                        std::vector<math::ConvexVolume>& /*toRemove*/,
                                         std::vector<math::ConvexVolume>& /*toKeep*/)
     {
     }
     // The same from the roofs among the given objects: horizontalCut cuts the
     // box horizontally, includeLowObjects takes the low objects too,
-    // withSideVolumes adds the side volumes.
+    // withSideVolumes (asked only when a roof is among them) adds the side
+    // volumes.
     virtual void computeRoofClipVolumesForObjects(const std::vector<arch::Object*>& /*objects*/,
                                                   const math::AABB3& /*box*/, bool /*horizontalCut*/,
-                                                  bool /*includeLowObjects*/, bool /*withSideVolumes*/,
+                                                  bool /*includeLowObjects*/,
+                                                  const std::function<bool()>& /*withSideVolumes*/,
                                                   std::vector<math::ConvexVolume>& /*toRemove*/,
                                                   std::vector<math::ConvexVolume>& /*toKeep*/)
     {

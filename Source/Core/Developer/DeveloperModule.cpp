@@ -343,7 +343,10 @@ void DeveloperModule::dumpBenchmarkRecordsSortByTime()
 void DeveloperModule::setBenchmarkAutoDumpTimeInterval(int32_t milliseconds)
 {
     if (utilities::Profiler* profiler = utilities::Profiler::instance())
+    {
         profiler->setPeriod(milliseconds);
+        profiler->setRecording(milliseconds != 0);
+    }
 }
 
 void DeveloperModule::goToSegfault()

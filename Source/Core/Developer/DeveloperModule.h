@@ -114,6 +114,7 @@ public:
     void dumpMeshManager();
     void dumpBenchmarkRecords() {}
     void dumpBenchmarkRecordsSortByTime();
+    // The profiler's periodic report; it records only while a period is set.
     void setBenchmarkAutoDumpTimeInterval(int32_t milliseconds);
     void startProfiling() {}
     void stopProfiling() {}

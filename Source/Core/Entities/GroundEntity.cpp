@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <iterator>
 #include <utility>
 
@@ -91,13 +92,19 @@ void appendFloorVolumes(const ArchitectureSite& site, const arch::Storey& storey
         const ObjectEntity* entity = site.getObjectEntity(object);
         if (!entity)
             continue;
+        const std::deque<Boolean3D>& volumes = entity->getModelBooleans();
+        // The placement is read only for an object that has a floor volume:
+        // the moves of the others (doors, furniture) leave the ground clean.
+        if (std::none_of(volumes.begin(), volumes.end(),
+                         [](const Boolean3D& volume) { return volume.type == Boolean3D::Floor; }))
+            continue;
         const math::Transform3& transform = object->transform();
         const float bottom = object->getWorldBottom();
         // A non-finite placement would carry NaN outlines into the union,
         // whose result is then undefined: such an object cuts nothing.
         if (!std::isfinite(bottom) || !isFinite(transform) || bottom > 0.0f)
             continue;
-        for (const Boolean3D& volume : entity->getModelBooleans())
+        for (const Boolean3D& volume : volumes)
         {
             if (volume.type != Boolean3D::Floor)
                 continue;

@@ -343,7 +343,9 @@ void RoomEntity::rebuildSurfaces(const arch::Room& bound)
     const math::AABB3 box = bound.aabb();
     const bool moving = isMoveGripPressed();
     Application* application = Application::instance();
-    const bool hasCommandGroup = application && application->hasCommandGroup();
+    // Read only when a roof collides with the room: opening a command group
+    // does not rebuild every room.
+    const auto hasCommandGroup = [application] { return application && application->hasCommandGroup(); };
 
     const float alt = bound.contour() ? bound.contour()->altitude() : 0.0f;
     const float ceilingAlt = alt + bound.getHeight();

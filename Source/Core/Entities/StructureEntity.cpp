@@ -76,7 +76,9 @@ StructureEntity::RoofClipVolumes StructureEntity::roofClipVolumesBinding()
             box.minimum.z = std::min(bottom->getAltitude(), box.maximum.z);
     }
     const Application* application = Application::instance();
-    const bool hasCommandGroup = application && application->hasCommandGroup();
+    // Read only when a roof is near: a wall far from every roof does not
+    // compute its cut again when a command group opens or closes.
+    const auto hasCommandGroup = [application] { return application && application->hasCommandGroup(); };
 
     // Kept per thread and reused: walls are many and re-evaluate often.
     thread_local std::vector<math::ConvexVolume> toRemove;

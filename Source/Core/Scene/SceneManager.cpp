@@ -501,36 +501,59 @@ ObjectCotationEntity* SceneManager::objectCotationEntity(int type) const
 
 // collectRoofClipVolumes: SceneManagerRoofClipVolumes.cpp.
 
-void SceneManager::collectRoofClipVolumesInBox(const math::AABB3& box, bool horizontalCut, bool includeLowObjects,
-                                               bool withSideVolumes, std::vector<math::ConvexVolume>& cuts,
-                                               std::vector<math::ConvexVolume>& sides) const
+void SceneManager::appendRoofsInBox(const math::AABB3& box, std::vector<arch::Object*>& roofs) const
 {
     const ArchitectureSite* site = mArchitectureSiteManager ? mArchitectureSiteManager->architectureSite() : nullptr;
     const StoreyNode* node = site ? site->currentStoreyNode() : nullptr;
     arch::Storey* storey = node ? node->storey() : nullptr;
     if (!storey || box.isEmpty())
         return;
-    std::vector<arch::Object*> objects;
     // Only the roofs cut: the query leaves the walls and rooms that ask it
     // clean when another kind of object is made, moved or destroyed.
     storey->queryRoofObjects(math::AABB2({box.minimum.x, box.minimum.y}, {box.maximum.x, box.maximum.y}),
-                             box.minimum.z, std::fabs(box.maximum.z - box.minimum.z), objects);
-    collectRoofClipVolumes(objects, box, horizontalCut, includeLowObjects, withSideVolumes, cuts, sides);
+                             box.minimum.z, std::fabs(box.maximum.z - box.minimum.z), roofs);
 }
 
-void SceneManager::computeRoofClipVolumes(const math::AABB3& box, bool isGable, bool isFree, bool hasCommandGroup,
+void SceneManager::collectRoofClipVolumesInBox(const math::AABB3& box, bool horizontalCut, bool includeLowObjects,
+                                               bool withSideVolumes, std::vector<math::ConvexVolume>& cuts,
+                                               std::vector<math::ConvexVolume>& sides) const
+{
+    std::vector<arch::Object*> roofs;
+    appendRoofsInBox(box, roofs);
+    collectRoofClipVolumes(roofs, box, horizontalCut, includeLowObjects, withSideVolumes, cuts, sides);
+}
+
+void SceneManager::computeRoofClipVolumes(const math::AABB3& box, bool isGable, bool isFree,
+                                          const std::function<bool()>& hasCommandGroup,
                                           std::vector<math::ConvexVolume>& toRemove,
                                           std::vector<math::ConvexVolume>& toKeep)
 {
-    collectRoofClipVolumesInBox(box, isGable, isFree, hasCommandGroup, toRemove, toKeep);
+    // Kept per thread and reused: every wall asks.
+    thread_local std::vector<arch::Object*> roofs;
+    roofs.clear();
+    appendRoofsInBox(box, roofs);
+    // Without a roof the flag changes nothing: left unread, opening a command
+    // group does not make every wall far from a roof compute its cut again.
+    if (roofs.empty())
+        return;
+    const bool withSideVolumes = hasCommandGroup && hasCommandGroup();
+    collectRoofClipVolumes(roofs, box, isGable, isFree, withSideVolumes, toRemove, toKeep);
 }
 
 void SceneManager::computeRoofClipVolumesForObjects(const std::vector<arch::Object*>& objects, const math::AABB3& box,
-                                                    bool horizontalCut, bool includeLowObjects, bool withSideVolumes,
+                                                    bool horizontalCut, bool includeLowObjects,
+                                                    const std::function<bool()>& withSideVolumes,
                                                     std::vector<math::ConvexVolume>& toRemove,
                                                     std::vector<math::ConvexVolume>& toKeep)
 {
-    collectRoofClipVolumes(objects, box, horizontalCut, includeLowObjects, withSideVolumes, toRemove, toKeep);
+    // Without a roof the flag changes nothing: left unread, as above.
+    const bool hasRoof = std::any_of(objects.begin(), objects.end(), [](const arch::Object* object) {
+        return object && object->constraintType() == arch::ConstraintTypeRoof;
+    });
+    if (!hasRoof)
+        return;
+    collectRoofClipVolumes(objects, box, horizontalCut, includeLowObjects, withSideVolumes && withSideVolumes(),
+                           toRemove, toKeep);
 }
 
 // Wall, room and wire handles ---------------------------------------------------

@@ -180,18 +180,23 @@ public:
     void collectRoofClipVolumes(const std::vector<arch::Object*>& objects, const math::AABB3& box, bool horizontalCut,
                                 bool includeLowObjects, bool withSideVolumes, std::vector<math::ConvexVolume>& cuts,
                                 std::vector<math::ConvexVolume>& sides) const;
+    // The current storey's roofs whose boxes meet the box, appended.
+    void appendRoofsInBox(const math::AABB3& box, std::vector<arch::Object*>& roofs) const;
     // The same over the current storey's objects whose boxes meet the box.
     void collectRoofClipVolumesInBox(const math::AABB3& box, bool horizontalCut, bool includeLowObjects,
                                      bool withSideVolumes, std::vector<math::ConvexVolume>& cuts,
                                      std::vector<math::ConvexVolume>& sides) const;
     // The entity side's entry point: isGable cuts horizontally, isFree
-    // includes the low objects, hasCommandGroup adds the side volumes.
-    void computeRoofClipVolumes(const math::AABB3& box, bool isGable, bool isFree, bool hasCommandGroup,
-                                std::vector<math::ConvexVolume>& toRemove,
+    // includes the low objects, hasCommandGroup (asked only when a roof
+    // meets the box) adds the side volumes.
+    void computeRoofClipVolumes(const math::AABB3& box, bool isGable, bool isFree,
+                                const std::function<bool()>& hasCommandGroup, std::vector<math::ConvexVolume>& toRemove,
                                 std::vector<math::ConvexVolume>& toKeep) override;
-    // The same over the given objects, the flags in the query's order.
+    // The same over the given objects, the flags in the query's order;
+    // withSideVolumes is asked only when a roof is among the objects.
     void computeRoofClipVolumesForObjects(const std::vector<arch::Object*>& objects, const math::AABB3& box,
-                                          bool horizontalCut, bool includeLowObjects, bool withSideVolumes,
+                                          bool horizontalCut, bool includeLowObjects,
+                                          const std::function<bool()>& withSideVolumes,
                                           std::vector<math::ConvexVolume>& toRemove,
                                           std::vector<math::ConvexVolume>& toKeep) override;
 

@@ -5,6 +5,7 @@
 #include "Core/Application/OnlineDatabase.h"
 #include "Core/Camera/CameraManager.h"
 #include "Core/Camera/CameraManagerHost.h"
+#include "Core/Developer/DeveloperModule.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/DatabaseManager/ObjectInformation.h"
 #include "Core/Localizer/Localizer.h"
@@ -17,6 +18,7 @@
 #include "Engine3D/ShaderProgram.h"
 #include "Engine3D/ShadowMapPool.h"
 #include "Engine3D/Viewport.h"
+#include "Utilities/Profiler.h"
 
 #include "GLTestContext.h"
 #include "TestData.h"
@@ -97,6 +99,15 @@ TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)
     EXPECT_EQ(application->startupProjectPath(), "");
     // The capture manager sits in its slot from the set-up to the shutdown.
     EXPECT_NE(application->thumbnailManager(), nullptr);
+    // The profiler records only while the developer tools ask for reports.
+    utilities::Profiler* profiler = utilities::Profiler::instance();
+    ASSERT_NE(profiler, nullptr);
+    EXPECT_FALSE(profiler->isRecording());
+    application->developerModule()->setBenchmarkAutoDumpTimeInterval(100);
+    EXPECT_TRUE(profiler->isRecording());
+    EXPECT_EQ(profiler->periodNs(), 100000000);
+    application->developerModule()->setBenchmarkAutoDumpTimeInterval(0);
+    EXPECT_FALSE(profiler->isRecording());
     // No render engine start-up on the recording table: no shadows option, no
     // map; the scene made by the set-up took the settings' map count.
     EXPECT_TRUE(engine3D::ShadowMapPool::instance().getShadowMaps().empty());

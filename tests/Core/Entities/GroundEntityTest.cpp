@@ -13,6 +13,7 @@
 #include "Engine3D/Renderable.h"
 #include "Engine3D/VertexData.h"
 #include "Math/PolygonBooleans.h"
+#include "Utilities/DirtySlotProperty.h"
 #include "Utilities/UndoStack.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,65 @@ TEST(GroundEntity, MeshIsKeptWhileTheFootprintsStayTheSame)
         EXPECT_NEAR(groundArea(scene), step.area, 0.05);
         EXPECT_EQ(scene.ground().groundMeshBuilds() - previous, step.buildsAdded);
         previous = scene.ground().groundMeshBuilds();
+    }
+}
+
+// Told at once when the ground's footprints may have changed, without
+// reading them again: counts the times.
+class FootprintsWatcher
+{
+public:
+    explicit FootprintsWatcher(core::GroundEntity& ground) : mGround(&ground) { value.get(); }
+    size_t binding() { return mGround->groundFootprints.get().size(); }
+    void changed() {}
+    void dirtied() { ++notifications; }
+
+    int notifications = 0;
+
+private:
+    core::GroundEntity* mGround;
+
+public:
+    utilities::DirtySlotProperty<size_t, FootprintsWatcher, &FootprintsWatcher::binding, &FootprintsWatcher::changed,
+                                 &FootprintsWatcher::dirtied>
+        value{this};
+};
+
+// The footprints follow only the objects with a floor volume: a piece of
+// furniture standing on the ground moved about the house (as a door dragged
+// along its wall) leaves them clean, while a sunken pool moved does not.
+TEST(GroundEntity, FootprintsFollowOnlyObjectsWithAFloorVolume)
+{
+    GroundScene scene;
+    scene.models.add("cupboard", modelMesh("body", {{"shell", box(-0.5f, -0.3f, 0.0f, 0.5f, 0.3f, 2.0f)}}));
+    scene.squareRoom(0, 0, 10);
+    arch::Object* cupboard = scene.place("cupboard", arch::ConstraintTypeWallCollision, Vector3<float>(2, 2, 0));
+    arch::Object* sunken = scene.pool(30, 0, 0);
+    scene.update();
+    FootprintsWatcher watcher(scene.ground());
+
+    struct Step
+    {
+        const char* what;
+        arch::Object* object;
+        float x;
+        bool notified;
+    };
+    const Step steps[] = {
+        {"the cupboard moved", cupboard, 3.0f, false},
+        {"the cupboard moved again", cupboard, 4.0f, false},
+        {"the sunken pool moved", sunken, 35.0f, true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        watcher.notifications = 0;
+        const math::Transform3 was = step.object->transform();
+        step.object->setTransformValue(math::Transform3(Vector3<float>(step.x, was.position.y, was.position.z),
+                                                        was.rotation, was.scale));
+        EXPECT_EQ(watcher.notifications > 0, step.notified);
+        watcher.value.get();
+        scene.update();
     }
 }
 

@@ -15,6 +15,7 @@
 #include "Core/Entities/Boolean3D.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/RoomEntity.h"
+#include "Core/Entities/StructureEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
 #include "Engine3D/DynamicStorage.h"
@@ -23,11 +24,13 @@
 #include "Engine3D/VertexData.h"
 #include "Math/PolygonBooleans.h"
 #include "Math/Quaternion.h"
+#include "Utilities/DirtySlotProperty.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -314,15 +317,23 @@ std::vector<V3> trianglesOf(const core::SubEntity* part)
     return points;
 }
 
+// The gable roof over the 4 m room drawn from (-2, 0): its pans reach past
+// the room's walls from y = -1 to 5.
+GableRoof roofOverTheRoom()
+{
+    GableRoof roof;
+    roof.y0 = -1.0f;
+    roof.y1 = 5.0f;
+    return roof;
+}
+
 // Four walls and their room under a gable roof whose eaves come down below
 // the walls' tops: the walls and the room's top slab lose what lies above
 // the pans, and nothing more.
 TEST(RoofCutsEndToEnd, WallsAndRoomTopUnderAGableRoof)
 {
     RoofQueryScene scene;
-    GableRoof roof;
-    roof.y0 = -1.0f;
-    roof.y1 = 5.0f;
+    const GableRoof roof = roofOverTheRoom();
     scene.addRoof("gable", roof);
     const float bottom = 2.0f;
     const auto surface = [&](float x) { return bottom + roof.heightAt(x); };
@@ -411,5 +422,76 @@ TEST(RoofCutsEndToEnd, WallsAndRoomTopUnderAGableRoof)
     ASSERT_NEAR(size.x * size.y, math::signedArea(floor.front().outer), 1e-4f);
     const float kept = std::min(floorBox.maximum.x, xCut) - std::max(floorBox.minimum.x, -xCut);
     EXPECT_NEAR(double(kept) * size.y, modelArea, 1e-3);
+}
+// Told at once when a wall's roof cut may have changed, without reading it
+// again: counts the times.
+class RoofCutWatcher
+{
+public:
+    explicit RoofCutWatcher(const core::StructureEntity& entity) : mEntity(&entity) { value.get(); }
+    size_t binding() { return mEntity->roofClipVolumes().second.size(); }
+    void changed() {}
+    void dirtied() { ++notifications; }
+
+    int notifications = 0;
+
+private:
+    const core::StructureEntity* mEntity;
+
+public:
+    utilities::DirtySlotProperty<size_t, RoofCutWatcher, &RoofCutWatcher::binding, &RoofCutWatcher::changed,
+                                 &RoofCutWatcher::dirtied>
+        value{this};
+};
+
+// Opening a command group adds the side volumes of the roofs: the walls and
+// the room under the roof follow it, while those far from every roof do not
+// even ask again (with many rooms, every wall asking made the first frame of
+// each edit slow).
+TEST(RoofCutsEndToEnd, ACommandGroupReachesOnlyTheStructuresUnderARoof)
+{
+    RoofQueryScene scene;
+    const GableRoof roof = roofOverTheRoom();
+    scene.addRoof("gable", roof);
+    arch::Room* under = scene.drawRoom(-2.0f, 0.0f, 4.0f);
+    arch::Room* far = scene.drawRoom(30.0f, 0.0f, 4.0f);
+    scene.place("gable", arch::ConstraintTypeRoof, V3(0, 0, 2.0f));
+    scene.manager().cameraManager()->setPerspectiveCameraState(core::FPSCamera);
+    scene.harness.frameIn(core::eEditionModeState3D);
+    scene.harness.frame();
+
+    const std::vector<arch::Wall*> walls = scene.storey().walls();
+    // The far room's walls stand beyond x = 20.
+    const auto isUnder = [](const arch::Wall* wall) { return wall->aabb().maximum.x < 20.0f; };
+    ASSERT_TRUE(std::any_of(walls.begin(), walls.end(), isUnder));
+    ASSERT_FALSE(std::all_of(walls.begin(), walls.end(), isUnder));
+    std::vector<std::unique_ptr<RoofCutWatcher>> watchers;
+    for (const arch::Wall* wall : walls)
+    {
+        const core::WallEntity* entity = scene.site->getWallEntity(wall);
+        ASSERT_NE(entity, nullptr);
+        watchers.push_back(std::make_unique<RoofCutWatcher>(*entity));
+    }
+    const core::RoomEntity* underEntity = scene.site->getRoomEntity(under);
+    const core::RoomEntity* farEntity = scene.site->getRoomEntity(far);
+    ASSERT_TRUE(underEntity && farEntity);
+    const unsigned underBuilds = underEntity->threeDSubEntitiesDirty.get();
+    const unsigned farBuilds = farEntity->threeDSubEntitiesDirty.get();
+
+    scene.harness.application().beginCommandGroup("RoofCutsEndToEnd::edit", false);
+    scene.harness.frame();
+    int underNotified = 0;
+    for (size_t i = 0; i < walls.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        if (isUnder(walls[i]))
+            underNotified += watchers[i]->notifications;
+        else
+            EXPECT_EQ(watchers[i]->notifications, 0);
+    }
+    EXPECT_GT(underNotified, 0);
+    EXPECT_NE(underEntity->threeDSubEntitiesDirty.get(), underBuilds);
+    EXPECT_EQ(farEntity->threeDSubEntitiesDirty.get(), farBuilds);
+    scene.harness.application().endCommandGroup();
 }
 } // namespace roofclipvolumestest

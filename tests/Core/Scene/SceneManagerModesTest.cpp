@@ -212,8 +212,8 @@ TEST_F(SceneManagerModes, WithoutASceneNothingCrashes)
     EXPECT_TRUE(manager.loadProject(saved));
     std::vector<math::ConvexVolume> cuts;
     std::vector<math::ConvexVolume> sides;
-    manager.computeRoofClipVolumes(math::AABB3(V3(-1.0f, -1.0f, 0.0f), V3(1.0f, 1.0f, 3.0f)), false, false, false,
-                                   cuts, sides);
+    manager.computeRoofClipVolumes(math::AABB3(V3(-1.0f, -1.0f, 0.0f), V3(1.0f, 1.0f, 3.0f)), false, false,
+                                   [] { return false; }, cuts, sides);
     EXPECT_TRUE(cuts.empty());
 }
 

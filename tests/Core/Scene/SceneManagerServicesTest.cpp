@@ -178,9 +178,9 @@ TEST_F(SceneManagerServices, RoofEntryPointsAddNothingWithoutRoofs)
         SCOPED_TRACE(flags);
         std::vector<math::ConvexVolume> cuts = {caller};
         std::vector<math::ConvexVolume> sides = {caller, caller};
-        manager.computeRoofClipVolumes(box, flags & 1, flags & 2, flags & 4, cuts, sides);
+        manager.computeRoofClipVolumes(box, flags & 1, flags & 2, [flags] { return (flags & 4) != 0; }, cuts, sides);
         manager.computeRoofClipVolumesForObjects(site.currentStoreyNode()->storey()->objects(), box, flags & 1,
-                                                 flags & 2, flags & 4, cuts, sides);
+                                                 flags & 2, [flags] { return (flags & 4) != 0; }, cuts, sides);
         EXPECT_EQ(cuts.size(), 1u);
         EXPECT_EQ(sides.size(), 2u);
     }
