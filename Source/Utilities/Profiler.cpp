@@ -3,7 +3,6 @@
 #include "Utilities/Log.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -19,7 +18,7 @@ constexpr size_t kMaxNameAddresses = 1024;
 
 Profiler* Profiler::sInstance = nullptr;
 
-Profiler::Profiler(Stopwatch::TimeSource source) : mSource(source), mStopwatch(std::move(source))
+Profiler::Profiler(Stopwatch::TimeSource source) : mStopwatch(std::move(source))
 {
     mStopwatch.start();
     sInstance = this;
@@ -34,15 +33,6 @@ Profiler::~Profiler()
 Profiler* Profiler::instance()
 {
     return sInstance;
-}
-
-int64_t Profiler::now() const
-{
-    if (mSource)
-        return mSource();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 Profiler::Section* Profiler::section(const char* name, bool create)
@@ -69,7 +59,7 @@ void Profiler::beginSection(const char* name)
     Section* running = section(name, true);
     // A section begun again before it ended restarts.
     running->running = true;
-    running->startNs = now();
+    running->startNs = mStopwatch.now();
 }
 
 void Profiler::endSection(const char* name)
@@ -78,7 +68,7 @@ void Profiler::endSection(const char* name)
     if (!running || !running->running)
         return;
     running->running = false;
-    const uint64_t elapsed = static_cast<uint64_t>(std::max<int64_t>(now() - running->startNs, 0));
+    const uint64_t elapsed = static_cast<uint64_t>(std::max<int64_t>(mStopwatch.now() - running->startNs, 0));
     running->minNs = running->count == 0 ? elapsed : std::min(running->minNs, elapsed);
     running->maxNs = std::max(running->maxNs, elapsed);
     running->totalNs += elapsed;

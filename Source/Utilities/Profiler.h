@@ -88,7 +88,6 @@ private:
     // The section of the name; created when create is set, else null when
     // the name never began.
     Section* section(const char* name, bool create);
-    int64_t now() const;
 
     static Profiler* sInstance;
 
@@ -100,7 +99,7 @@ private:
     // a section is found without comparing strings down the map. Cleared
     // when it grows past a bound, for callers that build their names.
     std::unordered_map<const char*, Sections::value_type*> mByAddress;
-    Stopwatch::TimeSource mSource;
+    // Times the sections (its clock) and the report period (its laps).
     Stopwatch mStopwatch;
     int64_t mPeriodNs = 0;
     bool mRecording = true;

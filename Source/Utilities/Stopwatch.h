@@ -30,8 +30,10 @@ public:
     // Nanoseconds since the start point, then a new lap starts.
     int64_t lapNs();
 
-private:
+    // The clock's reading in nanoseconds, without touching the start point.
     int64_t now() const;
+
+private:
 
     TimeSource mSource;
     int64_t mStart = 0; // nanoseconds of the clock
