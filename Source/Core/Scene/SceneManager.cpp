@@ -528,9 +528,9 @@ void SceneManager::computeRoofClipVolumes(const math::AABB3& box, bool isGable, 
                                           std::vector<math::ConvexVolume>& toRemove,
                                           std::vector<math::ConvexVolume>& toKeep)
 {
-    // Kept per thread and reused: every wall asks.
-    thread_local std::vector<arch::Object*> roofs;
-    roofs.clear();
+    // A vector of its own per call: collecting the cuts evaluates the roofs,
+    // which may ask this again for another structure.
+    std::vector<arch::Object*> roofs;
     appendRoofsInBox(box, roofs);
     // Without a roof the flag changes nothing: left unread, opening a command
     // group does not make every wall far from a roof compute its cut again.
