@@ -56,12 +56,15 @@ if [ "$optimised" = 1 ]; then
     -DHD_SANITIZE=OFF -DHD_WERROR=OFF \
     -DHD_BUILD_TESTS=ON -DHD_BUILD_BENCHMARKS=OFF
 else
-  # -O1 with line tables only: a third of the compile time of -O2 -g, and the
-  # sanitizers' stack traces still name the file and line of every frame.
+  # -Og: the libraries and the program compile in about half the time of -O1
+  # (the geometry library's boolean operations most of all) and the sanitized
+  # tests run as fast, since the sanitizers' checks dominate either way. With
+  # line tables (-g1) the sanitizers' stack traces name the file and line of
+  # every frame.
   cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 $debug -DNDEBUG" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 $debug -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-Og $debug -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-Og $debug -DNDEBUG" \
     -DHD_SANITIZE=ON -DHD_WERROR="$werror" \
     -DHD_BUILD_TESTS=ON -DHD_BUILD_BENCHMARKS="$benchmarks"
 fi
