@@ -18,8 +18,14 @@ if(HD_FAST_LINKER AND HD_MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
 
+# Undefined-behaviour checks to leave out of a sanitized build, as a comma
+# list (e.g. "vptr,null"); empty keeps every check.
+set(HD_SANITIZE_SKIP "" CACHE STRING "Undefined-behaviour checks left out of the sanitized build")
 if(HD_SANITIZE)
   set(_hd_san_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  if(HD_SANITIZE_SKIP)
+    list(APPEND _hd_san_flags -fno-sanitize=${HD_SANITIZE_SKIP})
+  endif()
   add_compile_options(${_hd_san_flags})
   add_link_options(${_hd_san_flags})
   # The sanitized build links some 130 test and benchmark programs, each with

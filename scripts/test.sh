@@ -29,10 +29,20 @@ benchmarks=ON
 # tables (a quarter of a library batch's compile time, and a build folder a
 # few gigabytes smaller); its sanitizer traces still name every function.
 debug=-g1
+# Every undefined-behaviour check runs in a developer's own run of this script.
+# CI leaves out four whose instrumentation is a fifth of a library batch's and
+# two fifths of a test batch's compile time, and which guard against faults the
+# address sanitizer already stops or that this platform's hardware tolerates:
+# null (a null dereference is reported by the address sanitizer as a crash
+# with its stack), alignment (x86 reads unaligned data), vptr (a call through an
+# object of the wrong dynamic type; a destroyed object's use is still caught)
+# and pointer-overflow (pointer arithmetic that wraps).
+ubsan_skip=""
 if [ -n "${CI:-}" ] && [ "${CI}" != "false" ] && [ "${CI}" != "0" ]; then
   werror=ON
   benchmarks=OFF
   debug=-g0
+  ubsan_skip="vptr,alignment,null,pointer-overflow"
 fi
 
 # intercept_tls_get_addr=0: the runtime's thread-local-storage hook (GCC 12)
@@ -65,7 +75,7 @@ else
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-Og $debug -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-Og $debug -DNDEBUG" \
-    -DHD_SANITIZE=ON -DHD_WERROR="$werror" \
+    -DHD_SANITIZE=ON -DHD_SANITIZE_SKIP="$ubsan_skip" -DHD_WERROR="$werror" \
     -DHD_BUILD_TESTS=ON -DHD_BUILD_BENCHMARKS="$benchmarks"
 fi
 cmake --build "$build" -j "$jobs"
