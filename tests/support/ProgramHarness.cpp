@@ -355,6 +355,11 @@ std::map<std::string, std::string> ProgramHarness::environment() const
         {"TMPDIR", mHome + "/tmp"},
         {"LIBGL_ALWAYS_SOFTWARE", "1"},
         {"MESA_SHADER_CACHE_DISABLE", "true"},
+        // The software renderer compiles each shader without its
+        // optimisation passes: compiling the shaders at each start was about
+        // a tenth of a program test's time, more than the slower drawing of
+        // the few frames a test takes costs.
+        {"GALLIVM_PERF", "nopt"},
         {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"},
         // The gallery's web engine: its sandbox does not start for root,
         // and the virtual display has no GPU.

@@ -28,6 +28,12 @@ int main(int argc, char** argv)
     dlopen(SYSTEM_LIBRARY_FOLDER "/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    // Building an application compiles every shader in the software
+    // renderer, a quarter of these tests' time. Without the compiler's
+    // optimisation passes a shader compiles several times faster and draws
+    // more slowly; these tests draw few frames and compare no picture with a
+    // stored one.
+    setenv("GALLIVM_PERF", "nopt", 1);
     // The scene graph an earlier application of the process leaves behind
     // would keep the user interface's icons in its texture atlas: each
     // picture gets a texture of its own instead.
