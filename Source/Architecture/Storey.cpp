@@ -883,9 +883,11 @@ Object* Storey::createObjectWithoutCommand(const ObjectSnapshot& snapshot)
                    static_cast<int>(id.value()));
     Object* object = new Object(snapshot.transform, snapshot.localBox, snapshot.constraintType, this, id,
                                 snapshot.typeName);
-    // Its box is evaluated by the next query.
+    // Its box is evaluated by the next query; any cell may be where it
+    // lands, so every cell's readers look again.
     bumpRevision(mObjectRevision);
-    mPendingObjects.insert(object);
+    bumpRevision(mObjectCellRevision);
+    queueObject(object);
     if (object->constraintType() == ConstraintTypeRoof)
     {
         bumpRevision(mRoofObjectRevision);
@@ -1449,7 +1451,11 @@ void Storey::onObjectAABBDirty(Object* object)
     if (object->isDestroyed())
         return;
     bumpRevision(mObjectRevision);
-    mPendingObjects.insert(object);
+    // The cells it may leave are told now; those it enters when its new box
+    // is evaluated, before any of their readers is read.
+    if (isValidBox(object->lastAABB()))
+        markObjectCellsDirty(planBox(object->lastAABB()));
+    queueObject(object);
     if (object->constraintType() == ConstraintTypeRoof)
     {
         bumpRevision(mRoofObjectRevision);
@@ -1458,20 +1464,33 @@ void Storey::onObjectAABBDirty(Object* object)
 }
 
 // A cell's value counts the changes of the index inside it; evaluating it
-// first brings the index up to date. Its binding reads the storey's object
-// revision, so any change makes the cell dirty, and a reader of the cell only
-// maybe dirty: the reader runs again only when the count of one of its cells
-// moved. A roof cell reads the roofs' revision instead and brings the index
-// up to date without recording the other objects: the readers of the roofs
-// (the walls' and rooms' roof cuts, all of them) are not even maybe dirty
-// when a door moves.
+// first brings the index up to date. A change inside it makes it dirty, and
+// so does an object turning dirty inside it, which leaves its readers only
+// maybe dirty: a reader runs again only when the count of one of its cells
+// moved. An object that enters the cell is seen because the cell's readers
+// bring the index up to date before they are read (DeferredReadWork); one
+// that is made may land anywhere, so every cell reads the cells' revision.
+// A roof cell reads the roofs' revision instead and brings the index up to
+// date without recording the other objects: the readers of the roofs (the
+// walls' and rooms' roof cuts, all of them) are not even maybe dirty when a
+// door moves.
 class Storey::ObjectCell
 {
 public:
-    ObjectCell(Storey* storey, bool roofs) : mStorey(storey), mRoofs(roofs) {}
+    ObjectCell(Storey* storey, bool roofs) : mStorey(storey), mRoofs(roofs)
+    {
+        if (!roofs)
+            value.markDependsOnDeferredWork();
+    }
     unsigned binding()
     {
-        mStorey->flushObjects(mRoofs);
+        if (mRoofs)
+            mStorey->flushObjects(true);
+        else
+        {
+            mStorey->mObjectCellRevision.get();
+            mStorey->evaluateQueuedObjects();
+        }
         return changes;
     }
     void emptySlot() {}
@@ -1540,18 +1559,21 @@ void Storey::recordObjectCells(const math::AABB2& box, bool roofs)
         }
     // An object whose transform was being evaluated stays queued with no
     // change of the revision: the query looks at it again, as it always did.
-    if (!(roofs ? mPendingRoofObjects : mPendingObjects).empty())
-        flushObjects(roofs);
+    if (roofs && !mPendingRoofObjects.empty())
+        flushObjects(true);
+    else if (!roofs)
+        evaluateQueuedObjects();
 }
 
-void Storey::touchObjectCells(ObjectCells& cells, const math::AABB2& box)
+template <typename Visit>
+void Storey::forEachObjectCell(ObjectCells& cells, const math::AABB2& box, Visit visit)
 {
     const CellRange range = cellRange(box);
     if (!range.valid || range.count() > MAX_OBJECT_CELLS * MAX_OBJECT_CELLS)
     {
-        // Too wide to walk: every cell counts the change.
+        // Too wide to walk: every cell.
         for (auto& entry : cells)
-            ++entry.second->changes;
+            visit(*entry.second);
         return;
     }
     if (range.count() > int64_t(cells.size()))
@@ -1561,7 +1583,7 @@ void Storey::touchObjectCells(ObjectCells& cells, const math::AABB2& box)
             const int64_t x = int32_t(uint32_t(entry.first >> 32));
             const int64_t y = int32_t(uint32_t(entry.first & 0xffffffffu));
             if (x >= range.x0 && x <= range.x1 && y >= range.y0 && y <= range.y1)
-                ++entry.second->changes;
+                visit(*entry.second);
         }
         return;
     }
@@ -1570,22 +1592,57 @@ void Storey::touchObjectCells(ObjectCells& cells, const math::AABB2& box)
         {
             const auto found = cells.find(cellKey(x, y));
             if (found != cells.end())
-                ++found->second->changes;
+                visit(*found->second);
         }
+}
+
+void Storey::touchObjectCells(ObjectCells& cells, const math::AABB2& box)
+{
+    forEachObjectCell(cells, box, [](ObjectCell& cell) {
+        ++cell.changes;
+        cell.value.setDirty();
+    });
+}
+
+void Storey::markObjectCellsDirty(const math::AABB2& box)
+{
+    forEachObjectCell(mObjectCells, box, [](ObjectCell& cell) { cell.value.setDirty(); });
+}
+
+void Storey::queueObject(Object* object)
+{
+    mPendingObjects.insert(object);
+    mQueuedObjectsWork.schedule();
 }
 
 void Storey::flushObjects(bool roofs)
 {
     (roofs ? mRoofObjectRevision : mObjectRevision).get();
+    evaluateQueue(roofs);
+}
+
+void Storey::evaluateQueuedObjects()
+{
+    if (mPendingObjects.empty())
+        return;
+    // The boxes are the index's business, not the reader's: a reader that
+    // recorded them would turn dirty with objects far from what it asked.
+    utilities::ScopedDependencySuspension suspension;
+    evaluateQueue(false);
+}
+
+void Storey::evaluateQueue(bool roofs)
+{
     std::set<Object*>& queue = roofs ? mPendingRoofObjects : mPendingObjects;
     std::set<Object*> pending;
     pending.swap(queue);
     for (Object* object : pending)
     {
         // Evaluating its box now would re-enter the transform's evaluation;
-        // the object is indexed by a later query instead of being dropped.
+        // the object is indexed by a later query, or before a later read of
+        // a cell's reader, instead of being dropped.
         if (object->isTransformBeingEvaluated())
-            queue.insert(object);
+            roofs ? void(queue.insert(object)) : queueObject(object);
         else
             object->aabb();
     }

@@ -8,6 +8,7 @@
 #include "Utilities/BasicMapProperty.h"
 #include "Utilities/BasicProperty.h"
 #include "Utilities/BasicVectorProperty.h"
+#include "Utilities/DeferredReadWork.h"
 #include "Utilities/Flags.h"
 #include "Utilities/Property.h"
 #include "Architecture/ENodeAnchor.h"
@@ -498,9 +499,13 @@ public:
 
     // Object index ------------------------------------------------------------
     //
-    // Lazy and revisioned like the node-list index. An object whose
-    // transform is being evaluated when a query flushes stays queued for the
-    // next query.
+    // Lazy like the node-list index. An object whose transform is being
+    // evaluated when a query flushes stays queued for the next query. A query
+    // over a few cells of the plan depends on those cells only; a queued
+    // object is brought into the index before any value that depends on a
+    // cell is read (utilities::DeferredReadWork), so a move dirties only the
+    // cells the object leaves and enters. A query over a wider box depends on
+    // the revision, which any object turning dirty raises.
 
     // From the object's change slot, before it keeps the new box.
     void onObjectAABBChanged(Object* object);
@@ -714,12 +719,23 @@ private:
     // footprint, then empties the queue.
     void flushNodes();
     // Reads the revision (recorded), evaluates every queued object's box
-    // except those whose transform is being evaluated, which stay queued.
+    // except those whose transform is being evaluated, which stay queued
+    // (evaluateQueuedObjects).
     // With `roofs`, the same for the queued roofs only, reading the roofs'
     // revision: the other objects' boxes are not evaluated, so a roof query
     // made inside a wall's or a node's evaluation never evaluates an opening
     // of that wall.
     void flushObjects(bool roofs = false);
+    // The queue's part of flushObjects for the objects, without reading the
+    // revision and without recording the boxes it evaluates into the running
+    // binding: what the cells and the deferred read run.
+    void evaluateQueuedObjects();
+    // Evaluates the box of every queued object (of every queued roof) but
+    // those whose transform is being evaluated, which stay queued.
+    void evaluateQueue(bool roofs);
+    // Queues the object for the next query, and for the next read of a value
+    // that depends on a cell.
+    void queueObject(Object* object);
     // The object index seen per square cell of the plan: a query depends on
     // the cells its box covers, so an object that moves or appears elsewhere
     // leaves it clean (ObjectCells in Storey.cpp).
@@ -730,8 +746,15 @@ private:
     // The roof cells see only the roofs' changes.
     void recordObjectCells(const math::AABB2& box, bool roofs = false);
     // Counts a change of the index inside the box in each of the cells it
-    // covers.
+    // covers; their readers turn dirty.
     static void touchObjectCells(ObjectCells& cells, const math::AABB2& box);
+    // Makes the cells the box covers dirty without counting a change: their
+    // readers look again, and run again only if a cell's count moved.
+    void markObjectCellsDirty(const math::AABB2& box);
+    // Calls visit on every existing cell that the box covers, or on every
+    // cell for a box too wide to walk.
+    template <typename Visit>
+    static void forEachObjectCell(ObjectCells& cells, const math::AABB2& box, Visit visit);
     // The candidates of queryNodes over the ring's box whose list altitude
     // passes the test and whose footprint crosses the ring.
     template <typename AltitudeTest>
@@ -767,6 +790,9 @@ private:
     std::vector<DetachedObject> mDetachedObjects;
     std::unique_ptr<BoxIndex<Object>> mObjectIndex;
     utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot> mObjectRevision{this, 0u};
+    // Read by every cell: raised when an object is made, whose box nobody
+    // knows before it is evaluated.
+    utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot> mObjectCellRevision{this, 0u};
     ObjectCells mObjectCells;
     // Bumped only by the roofs, whose cells read it instead of the revision;
     // the roofs among the queued objects.
@@ -779,5 +805,7 @@ private:
     // The serialised entries of the objects that could not be built at load;
     // saved back unchanged after the other objects.
     std::vector<std::string> mUnbuiltObjects;
+    // Last, so that it is withdrawn before anything it touches goes.
+    utilities::DeferredReadWork mQueuedObjectsWork{[this] { evaluateQueuedObjects(); }};
 };
 } // namespace arch

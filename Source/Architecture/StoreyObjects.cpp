@@ -158,7 +158,7 @@ std::map<Id, math::Transform3> Storey::loadObjects(const proto::arch::Storey& me
         if (built[i])
         {
             built[i]->loadConstraint(message.objects(static_cast<int>(i)));
-            mPendingObjects.insert(built[i]);
+            queueObject(built[i]);
             if (built[i]->constraintType() == ConstraintTypeRoof)
             {
                 mPendingRoofObjects.insert(built[i]);

@@ -21,14 +21,17 @@ public:
     const T& get() const
     {
         ComputedProperty* self = const_cast<ComputedProperty*>(this);
+        runDeferredWorkBeforeRead();
         if (state() != ePropertyStateClean)
             self->evaluate();
         recordDependency();
+        markReaderOfDeferredWork();
         return mValue;
     }
 
     void update() override
     {
+        runDeferredWorkBeforeRead();
         if (state() != ePropertyStateClean)
             evaluate();
     }

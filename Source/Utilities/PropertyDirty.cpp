@@ -39,6 +39,30 @@ void PropertyDirty::setMaybeDirty()
         mDependents[i].dependent->setMaybeDirty();
 }
 
+void PropertyDirty::markDependsOnDeferredWork()
+{
+    // Walked with a list of its own: dependency chains can be long.
+    std::vector<PropertyDirty*> pending{this};
+    while (!pending.empty())
+    {
+        PropertyDirty* property = pending.back();
+        pending.pop_back();
+        if ((property->mState & kDeferredReadFlag) != 0)
+            continue;
+        property->mState |= kDeferredReadFlag;
+        for (const DependentLink& link : property->mDependents)
+            pending.push_back(link.dependent);
+    }
+}
+
+void PropertyDirty::markRunningBindingDependsOnDeferredWork()
+{
+    const std::vector<PropertyEvaluationStack::Entry>& stack = PropertyEvaluationStack::entries();
+    // Only a recorded read passes the mark on, as it links the reader.
+    if (!stack.empty() && stack.back().notificationDepth == 0)
+        stack.back().property->markDependsOnDeferredWork();
+}
+
 void PropertyDirty::removeSourceRecord(int32_t index)
 {
     const int32_t last = static_cast<int32_t>(mSources.size()) - 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Utilities/DeferredReadWork.h"
 #include "Utilities/IProperty.h"
 
 #include <cstdint>
@@ -30,6 +31,11 @@ public:
 
     static constexpr uint8_t kStateMask = 3;
     static constexpr uint8_t kUpdatingFlag = 4;
+    // The value depends, directly or through its sources, on deferred work
+    // (DeferredReadWork): reading it runs the scheduled work first. Never
+    // cleared: a property that stopped depending on the work only pays a
+    // check.
+    static constexpr uint8_t kDeferredReadFlag = 8;
 
     PropertyDirty() = default;
     ~PropertyDirty() override;
@@ -46,6 +52,10 @@ public:
     virtual void setMaybeDirty();
 
     EPropertyState state() const { return static_cast<EPropertyState>(mState & kStateMask); }
+    // Marks the property and everything that reads it, now or later, as
+    // depending on deferred work.
+    void markDependsOnDeferredWork();
+    bool dependsOnDeferredWork() const { return (mState & kDeferredReadFlag) != 0; }
     bool isNeverEvaluated() const { return state() == ePropertyStateNeverEvaluated; }
     const std::vector<SourceLink>& sources() const { return mSources; }
 
@@ -58,13 +68,13 @@ protected:
     // ends with keepValue or beginNotification, then endEvaluation.
     bool beginEvaluation();
     // The binding returned the cached value: clean, nobody notified.
-    void keepValue() { mState = ePropertyStateClean; }
+    void keepValue() { mState = static_cast<uint8_t>((mState & kDeferredReadFlag) | ePropertyStateClean); }
     // The value changed: clean and no longer updating before anyone is told,
     // and reads made by the notified code are not recorded.
     void beginNotification()
     {
         PropertyEvaluationStack::entries().back().notificationDepth++;
-        mState = ePropertyStateClean;
+        mState = static_cast<uint8_t>((mState & kDeferredReadFlag) | ePropertyStateClean);
     }
     // Pops this property's stack entry. Reached also when a binding or a slot
     // throws: the property is then left dirty rather than stuck updating, so
@@ -83,6 +93,20 @@ protected:
     private:
         PropertyDirty& mProperty;
     };
+
+    // A read of a marked property: the scheduled deferred work runs before
+    // the value is looked at, and the binding reading it is marked in turn.
+    void runDeferredWorkBeforeRead() const
+    {
+        if ((mState & kDeferredReadFlag) != 0 && DeferredReadWork::anyScheduled())
+            DeferredReadWork::runScheduled();
+    }
+    void markReaderOfDeferredWork() const
+    {
+        if ((mState & kDeferredReadFlag) != 0)
+            markRunningBindingDependsOnDeferredWork();
+    }
+    static void markRunningBindingDependsOnDeferredWork();
 
     void setStateKeepingFlag(EPropertyState state) { mState = static_cast<uint8_t>((mState & ~kStateMask) | state); }
     void removeSourceRecord(int32_t index);

@@ -4,6 +4,7 @@
 
 #include "HouseGenerator.h"
 #include "ModelFixture.h"
+#include "PropertyProbe.h"
 #include "TransformNear.h"
 
 #include "Architecture/ConstraintSurface.h"
@@ -11,6 +12,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/ObjectConstraint2.h"
+#include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Math/AABB2.h"
 #include "Utilities/Property.h"
@@ -304,4 +306,46 @@ TEST_F(Neighbourhood, RoofQueriesAreLeftCleanByOtherObjects)
         EXPECT_EQ(roofs.evaluations - evaluations, step.roofsRunAgain ? 1 : 0);
         evaluations = roofs.evaluations;
     }
+}
+
+// A door dragged along the first room's wall, the far room's colliding
+// objects and a query over its box read before: the far readers are left
+// clean, not even to be checked, by every step, and by the reads of the near
+// ones that bring the door's new box into the index. An object that moves
+// into the far room reaches them at their next read.
+TEST_F(Neighbourhood, ADraggedObjectLeavesTheFarCellsReadersClean)
+{
+    const math::Vector2<float> first = HouseGenerator::roomCorner(0);
+    const math::Vector2<float> far = HouseGenerator::roomCorner(9);
+    BoxQuery nearQuery(storey, math::AABB2({first.x, first.y}, {first.x + 4.0f, first.y + 4.0f}));
+    BoxQuery farQuery(storey, math::AABB2({far.x, far.y}, {far.x + 4.0f, far.y + 4.0f}));
+    arch::Room* farRoom = house.rooms.at(9);
+    arch_test::PropertyProbe farRoomObjects([farRoom] { farRoom->getCollidingObjects(); });
+    Object* door = furnitureAt(storey, first.x + 1.0f, first.y + 2.0f, arch::ConstraintTypeWall);
+    Object* roof = furnitureAt(storey, first.x + 2.0f, first.y + 3.0f, arch::ConstraintTypeRoof);
+    const size_t near = nearQuery.read();
+    const size_t farFound = farQuery.read();
+    farRoomObjects.read();
+    const size_t farRoomFound = farRoom->getCollidingObjects().size();
+    const int farEvaluations = farQuery.evaluations;
+
+    for (int step = 1; step <= 10; ++step)
+    {
+        SCOPED_TRACE("step " + std::to_string(step));
+        moveTo(*door, first.x + 1.0f + 0.2f * float(step), first.y + 2.0f);
+        EXPECT_TRUE(farQuery.untouched());
+        EXPECT_FALSE(farRoomObjects.isDirty());
+        EXPECT_EQ(nearQuery.read(), near);
+        EXPECT_TRUE(farQuery.untouched());
+        EXPECT_FALSE(farRoomObjects.isDirty());
+    }
+    EXPECT_EQ(farQuery.read(), farFound);
+    EXPECT_EQ(farQuery.evaluations, farEvaluations);
+    EXPECT_EQ(farRoom->getCollidingObjects().size(), farRoomFound);
+
+    // A roof moved over the far room is seen there, by the room too.
+    moveTo(*roof, far.x + 2.0f, far.y + 2.0f);
+    EXPECT_EQ(farQuery.read(), farFound + 1);
+    EXPECT_EQ(farRoom->getCollidingObjects().size(), farRoomFound + 1);
+    EXPECT_EQ(nearQuery.read(), near - 1);
 }

@@ -24,6 +24,7 @@
 #include "Core/Lighting/DayTimeManager.h"
 #include "Core/Lighting/LightManager.h"
 #include "Core/Localizer/Localizer.h"
+#include "Core/Scene/LitBounds.h"
 #include "Core/Scene/ObjectGrips.h"
 #include "Core/Scene/TranslateGrip.h"
 #include "Core/Sites/ArchitectureSite.h"
@@ -123,6 +124,7 @@ SceneManager::SceneManager(bool withArchitectureScene)
 
     mLightManager = std::make_unique<LightManager>();
     mDayTimeManager = std::make_unique<DayTimeManager>();
+    mLitBounds = std::make_unique<LitBounds>();
     mDayTimeManager->setScene(mArchitectureScene.get());
     engine3D::Camera* camera = mCameraManager->currentCamera();
     mDayTimeManager->setCamera(camera);
@@ -313,17 +315,12 @@ void SceneManager::applyPrint3DRenderingState()
 
 void SceneManager::updateLitBounds()
 {
-    math::AABB3 box;
     const ArchitectureSite* site = mArchitectureSiteManager ? mArchitectureSiteManager->architectureSite() : nullptr;
     const StoreyNode* node = site ? site->currentStoreyNode() : nullptr;
     arch::Storey* storey = node ? node->storey() : nullptr;
     if (!storey)
         return;
-    for (const arch::Object* object : storey->objects())
-        box.merge(object->aabb());
-    for (const arch::Wall* wall : storey->walls())
-        if (wall->isVisible())
-            box.merge(wall->aabb());
+    const math::AABB3 box = mLitBounds->box(*storey);
     if (engine3D::Light* sun = mainLight())
         sun->mLitBox = box;
     mDayTimeManager->setSceneCenter(box.isEmpty() ? math::Vector3<float>(0.0f, 0.0f, 0.0f) : box.center());

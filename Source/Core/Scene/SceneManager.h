@@ -55,6 +55,7 @@ class CameraManager;
 class DayTimeManager;
 class Grid;
 class LightManager;
+class LitBounds;
 class SubEntity;
 class ElementEntity;
 
@@ -319,6 +320,9 @@ private:
 
     std::unique_ptr<DayTimeManager> mDayTimeManager;
     std::unique_ptr<LightManager> mLightManager;
+    // The current storey's box, lit by the sun, merged anew only where an
+    // element's box changed.
+    std::unique_ptr<LitBounds> mLitBounds;
     std::unique_ptr<ArchitectureSiteManager> mArchitectureSiteManager;
     std::unique_ptr<CameraManager> mCameraManager;
     std::unique_ptr<engine3D::ArchitectureScene> mArchitectureScene;
