@@ -29,6 +29,7 @@
 #include "Engine3D/SceneNode.h"
 #include "Engine3D/VertexData.h"
 #include "Utilities/Profiler.h"
+#include "Utilities/PropertyEvaluationStack.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -504,12 +505,19 @@ unsigned int RoomEntity::subEntititesVisibleDirtyBinding()
                                                 "RoomBottomSlabOpenings", "RoomBottomSlabBottom"};
     for (size_t index = 0; index < std::size(kShownIn3D); ++index)
         showPart(kShownIn3D[index], shown[index]);
-    for (size_t index = 0; index < std::size(kShownIn3D); ++index)
     {
-        if (shown[index])
-            ensureRenderable(kShownIn3D[index], kRenderableNames[index]);
-        else
-            part(kShownIn3D[index])->clearRenderables();
+        // Adding or dropping a renderable refits the entity's box from every
+        // renderable's box. Those reads are not this step's inputs: recorded,
+        // the surfaces' rebuild, which refits the boxes, would run this step
+        // and then the rebuild once more on the next frame.
+        const utilities::ScopedDependencySuspension untracked;
+        for (size_t index = 0; index < std::size(kShownIn3D); ++index)
+        {
+            if (shown[index])
+                ensureRenderable(kShownIn3D[index], kRenderableNames[index]);
+            else
+                part(kShownIn3D[index])->clearRenderables();
+        }
     }
 
     const bool anyShown = fillShown || openingsStrokesShown || std::find(std::begin(shown), std::end(shown), true) !=

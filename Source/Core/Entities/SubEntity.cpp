@@ -217,9 +217,14 @@ void SubEntity::setPickable(bool on)
     });
 }
 
+bool SubEntity::storedFlag(EProperty flag) const
+{
+    return (flags.value().value() & flag) != 0;
+}
+
 void SubEntity::setFlag1(bool on)
 {
-    if (testFlags(ePropertyFlag1) == on)
+    if (storedFlag(ePropertyFlag1) == on)
         return;
     storeFlag(ePropertyFlag1, on);
     refreshMaterial();
@@ -227,7 +232,7 @@ void SubEntity::setFlag1(bool on)
 
 void SubEntity::setSunLightEnabled(bool on)
 {
-    if (testFlags(ePropertySunLightEnabled) == on)
+    if (storedFlag(ePropertySunLightEnabled) == on)
         return;
     storeFlag(ePropertySunLightEnabled, on);
     refreshMaterial();
@@ -288,7 +293,7 @@ void SubEntity::setAmbientColor(float r, float g, float b)
 
 void SubEntity::refreshMaterial()
 {
-    mMaterial->setSunLightEnabled(testFlags(ePropertySunLightEnabled));
+    mMaterial->setSunLightEnabled(storedFlag(ePropertySunLightEnabled));
     mMaterial->setOpacity(mOpacityFactor * mOpacity);
     mMaterial->setAmbientColor(mAmbientColor[0], mAmbientColor[1], mAmbientColor[2]);
     mMaterial->setShadowIntensityFactor(mShadowIntensityFactor);

@@ -163,6 +163,12 @@ public:
 
 private:
     void storeFlag(EProperty flag, bool on);
+    // The flag as stored, without recording a read. The setters and the
+    // material refresh compare and copy with it: the light bindings that call
+    // them would otherwise depend on every flag of the part, and a part
+    // shown or hidden after its lights were set would have them set again
+    // on the next frame.
+    bool storedFlag(EProperty flag) const;
     // Calls apply on every renderable of the list, skipping empty slots.
     template <typename Apply>
     void forEachRenderable(Apply&& apply) const;

@@ -646,6 +646,30 @@ TEST(RoomSurfaces, PlanModeLeavesTheSurfacesAsTheyWere)
     EXPECT_NEAR(signedPlanArea(surfaceMesh(*scene.entity, SurfacedRoom::ePartFloor)), built - 4.0, 1e-3);
 }
 
+// Once the first 3D frame has shown the parts and built the surfaces, the
+// next frame rebuilds nothing: making a part's renderable refits the room's
+// box, which the surfaces' rebuild changes, and that refit is no input of the
+// step that shows the parts.
+TEST(RoomSurfaces, TheFrameAfterTheFirstRebuildsNothing)
+{
+    SurfacesScene scene;
+    ASSERT_NE(scene.entity, nullptr);
+    scene.update(core::eEditionModeState3D);
+    const uint32_t shown = scene.entity->subEntititesVisibleDirty.cachedValue();
+    const uint32_t built = scene.entity->threeDSubEntitiesDirty.cachedValue();
+    ASSERT_NE(scene.entity->part(SurfacedRoom::ePartCeiling)->renderable(0), nullptr);
+
+    scene.update(core::eEditionModeState3D);
+    EXPECT_EQ(scene.entity->subEntititesVisibleDirty.cachedValue(), shown);
+    EXPECT_EQ(scene.entity->threeDSubEntitiesDirty.cachedValue(), built);
+
+    // An object cutting the floor still rebuilds it.
+    addCutModel(scene.world.scene, "cut", 1.0f);
+    scene.world.scene.place("cut", arch::ConstraintTypeWallCollision, math::Vector3<float>(2.0f, 2.0f, 0.5f));
+    scene.update(core::eEditionModeState3D);
+    EXPECT_NE(scene.entity->threeDSubEntitiesDirty.cachedValue(), built);
+}
+
 struct SliverRow
 {
     const char* name;

@@ -3,6 +3,7 @@
 #include "Engine3D/Light.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/SceneNode.h"
+#include "Utilities/Property.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,59 @@ TEST(SubEntity, FlagSettersRefreshTheMaterialOnlyWhenTheFlagChanges)
     EXPECT_FALSE(material.isSunLightEnabled());
     part->setFlag3(true);
     EXPECT_TRUE(part->testFlags(core::SubEntity::ePropertyFlag3 | core::SubEntity::ePropertyFlag1));
+}
+
+// A step that sets a part's light flags, as the entities' light bindings do,
+// counting its runs.
+class LightFlagsStep
+{
+public:
+    explicit LightFlagsStep(core::SubEntity& part) : mPart(part) {}
+
+    uint32_t binding()
+    {
+        mPart.setSunLightEnabled(true);
+        mPart.setFlag1(true);
+        mPart.refreshMaterial();
+        return ++runs;
+    }
+    void emptySlot() {}
+
+    int runs = 0;
+    utilities::Property<uint32_t, LightFlagsStep, &LightFlagsStep::binding, &LightFlagsStep::emptySlot> step{this};
+
+private:
+    core::SubEntity& mPart;
+};
+
+// Setting the light flags is not reading them: a part shown, hidden or made
+// pickable after its lights were set keeps them, and the step that set them
+// does not run again on the next frame.
+TEST(SubEntity, TheLightFlagSettersAreNoInputOfTheStepCallingThem)
+{
+    RecordingEntity entity;
+    core::SubEntity* part = entity.createSubEntity("part");
+    LightFlagsStep lights(*part);
+    lights.step.get();
+    ASSERT_EQ(lights.runs, 1);
+
+    const std::vector<std::function<void()>> edits = {
+        [part] { part->setVisible(false); },
+        [part] { part->setPickable(true); },
+        [part] { part->setFlag3(true); },
+        [part] { part->setSunLightEnabled(false); },
+    };
+    for (size_t index = 0; index < edits.size(); ++index)
+    {
+        edits[index]();
+        lights.step.get();
+        EXPECT_EQ(lights.runs, 1) << "edit " << index;
+    }
+    EXPECT_FALSE(part->material()->isSunLightEnabled()) << "the last setter wins until the step runs again";
+    lights.step.setDirty();
+    lights.step.get();
+    EXPECT_EQ(lights.runs, 2);
+    EXPECT_TRUE(part->material()->isSunLightEnabled());
 }
 
 TEST(SubEntity, LightsAreListedInThePartAndEveryRenderable)
