@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace model_edit_faults_test
+{
 using arch_test::ModelSession;
 using math::Vector2;
 
@@ -242,3 +244,4 @@ TEST(ModelEditFaults, UndoneRingStartsAtItsFirstNode)
     }
 }
 } // namespace
+} // namespace model_edit_faults_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace command_group_controller_test
+{
 using core::CommandGroupController;
 using testing_support::CommandJournal;
 using testing_support::LogCapture;
@@ -362,3 +364,4 @@ TEST(CommandGroupLifetime, WorksWithoutAHost)
     EXPECT_FALSE(controller.hasCommandGroup());
     EXPECT_EQ(controller.undoStack().count(), 0);
 }
+} // namespace command_group_controller_test

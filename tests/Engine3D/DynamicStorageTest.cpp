@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace dynamic_storage_test
+{
 using engine3D::DynamicStorage;
 using engine3D::VertexData;
 using V3 = math::Vector3<float>;
@@ -270,3 +272,4 @@ TEST(DynamicStorage, TangentsAndEditing)
     EXPECT_EQ(capture.entries[0].text, math::trianglesToExecuteCommand(positions(target)));
     EXPECT_EQ(capture.entries[1].text.rfind("piece Execute[{\"Polygon[(0.000000,0.000000),", 0), 0u);
 }
+} // namespace dynamic_storage_test

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace light_test
+{
 namespace e3 = engine3D;
 using V3 = math::Vector3<float>;
 using rendertest::names;
@@ -353,3 +355,4 @@ TEST_F(ShadowMapPool, MaterialsTakeTheLightsThatHoldAMap)
     material->assignShadowLights(renderable);
     EXPECT_EQ(material->getShadowMapCount(), 0);
 }
+} // namespace light_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace render_driver_test
+{
 using engine3D::GLenum;
 using Driver = engine3D::RenderDriver;
 using rendertest::RecordingGL;
@@ -388,3 +390,4 @@ TEST_F(RenderDriver, FailingLoaderKeepsTheTable)
     EXPECT_EQ(gl.count("glClearColor"), 1);
 }
 } // namespace
+} // namespace render_driver_test

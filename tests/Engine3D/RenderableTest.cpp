@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace renderable_test
+{
 namespace e3 = engine3D;
 using V3 = math::Vector3<float>;
 
@@ -206,3 +208,4 @@ TEST_F(Renderable, PendingTransformsHoldOnlyWhatMoved)
     EXPECT_EQ(renderables[0]->transformDirty.cachedValue(), settled[0]);
     EXPECT_EQ(renderables[3]->transformDirty.cachedValue(), settled[3]);
 }
+} // namespace renderable_test

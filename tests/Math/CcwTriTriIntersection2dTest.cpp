@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace ccw_tri_tri_intersection2d_test
+{
 namespace
 {
 using namespace trianglefixtures;
@@ -96,3 +98,4 @@ TEST(CcwTriTriIntersection2d, NotANumberFailsEveryTest)
     EXPECT_EQ(overlap(allNan, allNan), 0);
 }
 } // namespace
+} // namespace ccw_tri_tri_intersection2d_test

@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+namespace coplanar_tri_tri3d_test
+{
 namespace
 {
 using namespace trianglefixtures;
@@ -117,3 +119,4 @@ TEST(CoplanarTriTri3d, DegenerateTrianglesDependOnArgumentOrder)
     EXPECT_EQ(overlap(b, a, {0, 0, 1}), 0);
 }
 } // namespace
+} // namespace coplanar_tri_tri3d_test

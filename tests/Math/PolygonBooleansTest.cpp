@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+namespace polygon_booleans_test
+{
 using V2 = math::Vector2<float>;
 using Ring = math::Ring2<float>;
 using math::MultiPolygon2;
@@ -514,3 +516,4 @@ TEST(PolygonBooleans, DifferenceOfAllMatchesTheFold)
     math::computeDifference(slab, polygon(square(1, 1, 3, 3)), plain);
     EXPECT_EQ(single, plain);
 }
+} // namespace polygon_booleans_test

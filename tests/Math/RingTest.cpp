@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace ring_test
+{
 using V2 = math::Vector2<float>;
 using V3 = math::Vector3<float>;
 using Ring = math::Ring2<float>;
@@ -378,3 +380,4 @@ TEST(Ring3, PlanarPolygonsIntersect)
     for (const Case& c : cases)
         EXPECT_EQ(math::planarPolygonsIntersect(c.a, c.b, eps), c.expected) << c.what;
 }
+} // namespace ring_test

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tri_tri_intersection_test3d_test
+{
 namespace
 {
 using namespace trianglefixtures;
@@ -227,3 +229,4 @@ TEST(TriTriIntersectionTest3d, SegmentIndependentOfVertexOrder)
     }
 }
 } // namespace
+} // namespace tri_tri_intersection_test3d_test

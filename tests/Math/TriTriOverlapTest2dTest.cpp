@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tri_tri_overlap_test2d_test
+{
 namespace
 {
 using namespace trianglefixtures;
@@ -50,3 +52,4 @@ TEST(TriTriOverlapTest2d, ClockwiseContainerOverlaps)
     EXPECT_EQ(overlap(inner, container), 1);
 }
 } // namespace
+} // namespace tri_tri_overlap_test2d_test

@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace tri_tri_overlap_test3d_test
+{
 namespace
 {
 using namespace trianglefixtures;
@@ -76,3 +78,4 @@ TEST(TriTriOverlapTest3d, UnderflowedRejectionFallsThroughToTheFinalCheck)
     EXPECT_EQ(overlap(scaled(raised, 1e-60), scaled(ground, 1e-60)), 1);
 }
 } // namespace
+} // namespace tri_tri_overlap_test3d_test

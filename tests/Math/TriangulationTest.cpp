@@ -9,7 +9,12 @@
 #include <limits>
 #include <thread>
 
+namespace triangulation_test
+{
 using namespace math;
+// A neighbour in a batch may bring the triangle fixtures' Triangle2 into the
+// global namespace, where math's would be ambiguous with it.
+using math::Triangle2;
 
 namespace
 {
@@ -348,3 +353,4 @@ TEST(Triangulation, SplitAtPolygonVertices)
     splitTrianglesAtPolygonVertices(triangles, polygon(square(5, 5, 1), {{V(1, 0)}}));
     EXPECT_EQ(2u, triangles.size());
 }
+} // namespace triangulation_test

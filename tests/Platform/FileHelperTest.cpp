@@ -8,6 +8,8 @@
 #include <csignal>
 #include <set>
 
+namespace file_helper_test
+{
 using platform::FileHelper;
 using namespace testsupport;
 
@@ -360,3 +362,4 @@ TEST(FileHelper, ReplaceFilePutsTheSourceInPlaceOrLeavesTheTarget)
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
     EXPECT_EQ(readText(dir / "source"), "source");
 }
+} // namespace file_helper_test

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <random>
 
+namespace package_file_test
+{
 using packagetest::fileRecord;
 using packagetest::packageBytes;
 using packagetest::TemporaryFolder;
@@ -306,3 +308,4 @@ TEST_F(PackageFileReading, PackageCutAfterMountingGivesShortReads)
     EXPECT_FALSE(file.open("/resources.obb/other.txt", true));
     EXPECT_EQ(mManager.lastError(), 7);
 }
+} // namespace package_file_test

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 
+namespace package_manager_test
+{
 using packagetest::directoryRecord;
 using packagetest::fileRecord;
 using packagetest::packageBytes;
@@ -393,3 +395,4 @@ TEST(PackageManager, MountRootAndInstance)
     PackageFile file;
     EXPECT_FALSE(file.open("/resources.obb/qml/a.qml", true));
 }
+} // namespace package_manager_test

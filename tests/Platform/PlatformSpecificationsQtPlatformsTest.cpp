@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 
+namespace platform_specifications_qt_platforms_test
+{
 using platform::DesktopSession;
 using platform::PlatformSpecificationsQtPlatforms;
 using testsupport::FileSizeLimit;
@@ -472,3 +474,4 @@ TEST(PlatformQtFileAssociation, WritesTheFileTypeAndTheDesktopEntry)
     EXPECT_NE(cache.find("\nx-scheme-handler/fabzat=Casabloc.desktop;\n"), std::string::npos) << cache;
     EXPECT_NE(cache.find("\napplication/x-cblk=Casabloc.desktop;\n"), std::string::npos) << cache;
 }
+} // namespace platform_specifications_qt_platforms_test

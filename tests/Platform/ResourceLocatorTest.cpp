@@ -15,6 +15,8 @@ class Material
 };
 } // namespace engine3D
 
+namespace resource_locator_test
+{
 using packagetest::fileRecord;
 using packagetest::MountedPackage;
 using platform::ResourceLocator;
@@ -207,3 +209,4 @@ TEST_F(ResourceLocatorTest, TheInstanceLivesWithTheLocator)
     }
     EXPECT_EQ(ResourceLocator::instance(), nullptr);
 }
+} // namespace resource_locator_test

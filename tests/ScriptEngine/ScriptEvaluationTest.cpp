@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace script_evaluation_test
+{
 namespace
 {
 
@@ -313,3 +315,4 @@ TEST(ScriptMemory, UnreachableCyclesAreCollected)
     EXPECT_LT(script.liveValues(), before + 20);
     EXPECT_EQ(script.report.str(), "");
 }
+} // namespace script_evaluation_test

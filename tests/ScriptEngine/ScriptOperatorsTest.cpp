@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace script_operators_test
+{
 namespace
 {
 
@@ -167,3 +169,4 @@ TEST_F(ScriptOperators, TextsAndEquality)
                       {engine.negativeInfinityValue, '<', inf, "true", B},
                   });
 }
+} // namespace script_operators_test

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace project_images_test
+{
 namespace
 {
 using projecttest::entryBytes;
@@ -547,3 +549,4 @@ TEST(ProjectImages, ASaveOverAChangedArchiveOrAFailingDiskLeavesAWholeArchive)
     }
 }
 } // namespace
+} // namespace project_images_test

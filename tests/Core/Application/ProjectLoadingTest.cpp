@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace project_loading_test
+{
 namespace
 {
 using projecttest::entryBytes;
@@ -381,3 +383,4 @@ TEST(ProjectLoading, ExportingRefreshesTheThumbnail)
     engine.app().setThumbnailManager(nullptr);
 }
 } // namespace
+} // namespace project_loading_test

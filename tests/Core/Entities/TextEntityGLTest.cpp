@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+namespace text_entity_gl_test
+{
 namespace
 {
 // The free font Debian's fonts-dejavu-core installs.
@@ -156,3 +158,4 @@ TEST(TextEntityGL, GlyphsColourPixelsInsideTheLabelsBox)
     }
     engine3D::FontCache::instance().setFactory({});
 }
+} // namespace text_entity_gl_test

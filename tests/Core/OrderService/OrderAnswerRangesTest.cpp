@@ -3,6 +3,8 @@
 // never carried into arithmetic that overflows.
 #include "OrderServiceFixture.h"
 
+namespace order_answer_ranges_test
+{
 using namespace ordertest;
 using testsupport::runEventLoopUntil;
 using testsupport::ScriptedReply;
@@ -97,3 +99,4 @@ TEST_F(OrderAnswerRanges, OutOfRangeNumbersEndThePriceAsFailed)
         EXPECT_EQ(service.requestsTo("POST", "v1/price").size(), 2u);
     }
 }
+} // namespace order_answer_ranges_test

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+namespace order_price_test
+{
 using namespace ordertest;
 using testsupport::HttpRequest;
 using testsupport::runEventLoopUntil;
@@ -311,3 +313,4 @@ TEST_F(OrderPrice, EveryFailureEndsTheRequestWithOnePriceSignal)
         EXPECT_EQ(priced.prices.back().error.empty(), hasCountries) << row.name;
     }
 }
+} // namespace order_price_test

@@ -7,6 +7,8 @@
 #include "FakeManagers.h"
 #include "LogCapture.h"
 
+namespace order_upload_test
+{
 using namespace ordertest;
 using testsupport::HttpRequest;
 using testsupport::runEventLoopUntil;
@@ -291,3 +293,4 @@ TEST_F(OrderUpload, FailureAtEitherStepIsReportedOnce)
     EXPECT_EQ(ordering.failures, 1);
     EXPECT_TRUE(service.requestsTo("PATCH", "v1/order/").empty());
 }
+} // namespace order_upload_test

@@ -47,6 +47,8 @@
 #include <string>
 #include <vector>
 
+namespace printable_obj_test
+{
 using engine3D::PrintableObjExporter;
 
 namespace
@@ -881,3 +883,4 @@ TEST_F(PrintableObj, AbortWhileWriting)
     EXPECT_FALSE(platform::FileHelper::fileExists(objPath(exporter) + ".part"));
 }
 } // namespace
+} // namespace printable_obj_test

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace lighting_shader_gl_test
+{
 using engine3D::Material;
 using engine3D::ShaderProgram;
 
@@ -475,3 +477,4 @@ TEST_F(LightingShader, EveryVariantLinks)
     RecordProperty("distinct_variants", int(compiled.size()));
 }
 } // namespace
+} // namespace lighting_shader_gl_test

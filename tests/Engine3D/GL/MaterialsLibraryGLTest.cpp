@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace materials_library_gl_test
+{
 using engine3D::Material;
 using testing_support::LogCapture;
 
@@ -160,3 +162,4 @@ TEST_F(MaterialsLibrary, UnreadableFilesAreReported)
     }
 }
 } // namespace
+} // namespace materials_library_gl_test

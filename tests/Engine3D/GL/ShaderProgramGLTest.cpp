@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+namespace shader_program_gl_test
+{
 using engine3D::GLint;
 
 namespace
@@ -170,3 +172,4 @@ TEST_F(ShaderProgram, TwoMissingPairsGiveTwoPrograms)
 }
 
 } // namespace
+} // namespace shader_program_gl_test

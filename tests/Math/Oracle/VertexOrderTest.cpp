@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace vertex_order_test
+{
 // For non-degenerate triangles the answer must not depend on where either
 // triangle starts, on its orientation, or on which triangle comes first: all 36
 // vertex orders of a pair and their exchange must agree.
@@ -113,3 +115,4 @@ TEST(VertexOrder, Coplanar)
     }
 }
 } // namespace
+} // namespace vertex_order_test

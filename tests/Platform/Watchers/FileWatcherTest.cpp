@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace file_watcher_test
+{
 using platform::FileWatcher;
 using platform::FileWatcherListener;
 
@@ -158,3 +160,4 @@ TEST_F(FileWatcherTest, UnwatchableFilesAreRefusedWithALogLine)
     EXPECT_EQ(log.count(eLogLevelWarning, "already watching"), 1);
 }
 } // namespace
+} // namespace file_watcher_test
