@@ -69,6 +69,20 @@ RenderList<Renderable>& casterList(Light* light, bool batchable)
 {
     return batchable ? light->mBatchableCasters : light->mNonBatchableCasters;
 }
+
+constexpr uint32_t kNoCasterSlot = 0xFFFFFFFFu;
+
+// Where the item stands in the list: the hint when it holds there, else a
+// search; count when absent.
+uint32_t findCaster(const RenderList<Renderable>& list, const Renderable* item, uint32_t hint)
+{
+    if (hint < list.count && list.items[hint] == item)
+        return hint;
+    for (uint32_t i = 0; i < list.count; ++i)
+        if (list.items[i] == item)
+            return i;
+    return list.count;
+}
 } // namespace
 
 Renderable::Renderable(const std::string& name)
@@ -257,7 +271,8 @@ void Renderable::addShadowLight(Light* light)
     if (std::find(mShadowLights.begin(), mShadowLights.end(), light) != mShadowLights.end())
         return;
     mShadowLights.push_back(light);
-    casterList(light, usesDynamicStorage()).push(this);
+    mCasterSlots.push_back(kNoCasterSlot);
+    joinCasterList(mShadowLights.size() - 1, usesDynamicStorage());
     mShadowLightsKey += reinterpret_cast<uintptr_t>(light);
     if (mMaterial)
         mMaterial->setShadowMapCount(int32_t(mShadowLights.size()));
@@ -265,11 +280,13 @@ void Renderable::addShadowLight(Light* light)
 
 void Renderable::removeShadowLight(Light* light)
 {
-    if (std::find(mShadowLights.begin(), mShadowLights.end(), light) != mShadowLights.end())
+    const auto found = std::find(mShadowLights.begin(), mShadowLights.end(), light);
+    if (found != mShadowLights.end())
     {
-        light->mBatchableCasters.remove(this);
-        light->mNonBatchableCasters.remove(this);
-        eraseFirst(mShadowLights, light);
+        const size_t index = size_t(found - mShadowLights.begin());
+        leaveCasterList(index);
+        mShadowLights.erase(found);
+        mCasterSlots.erase(mCasterSlots.begin() + std::ptrdiff_t(index));
         mShadowLightsKey -= reinterpret_cast<uintptr_t>(light);
     }
     if (mMaterial)
@@ -280,6 +297,7 @@ void Renderable::clearLights()
 {
     takeOutOfCasterLists();
     mShadowLights.clear();
+    mCasterSlots.clear();
     mPointLights.clear();
     mPointLightsKey = 0;
     mShadowLightsKey = 0;
@@ -291,13 +309,44 @@ void Renderable::takeOutOfCasterLists()
     // told about this one and may be gone by now: only living lights are
     // touched.
     const ShadowMapPool& pool = ShadowMapPool::instance();
-    for (Light* light : mShadowLights)
+    for (size_t i = 0; i < mShadowLights.size(); ++i)
+        if (pool.hasLight(mShadowLights[i]))
+            leaveCasterList(i);
+}
+
+void Renderable::leaveCasterList(size_t index)
+{
+    Light* light = mShadowLights[index];
+    const uint32_t hint = mCasterSlots[index];
+    mCasterSlots[index] = kNoCasterSlot;
+    // A renderable stands in at most one of the light's two lists; the last
+    // entry moves into the slot it leaves, as RenderList::remove does.
+    for (RenderList<Renderable>* list : {&light->mBatchableCasters, &light->mNonBatchableCasters})
     {
-        if (!pool.hasLight(light))
+        const uint32_t slot = findCaster(*list, this, hint);
+        if (slot == list->count)
             continue;
-        light->mBatchableCasters.remove(this);
-        light->mNonBatchableCasters.remove(this);
+        Renderable* moved = list->items[list->count - 1];
+        list->items[slot] = moved;
+        --list->count;
+        if (moved != this)
+            moved->setCasterSlot(light, slot);
+        return;
     }
+}
+
+void Renderable::joinCasterList(size_t index, bool batchable)
+{
+    RenderList<Renderable>& list = casterList(mShadowLights[index], batchable);
+    if (list.push(this))
+        mCasterSlots[index] = list.count - 1;
+}
+
+void Renderable::setCasterSlot(const Light* light, uint32_t slot)
+{
+    for (size_t i = 0; i < mShadowLights.size(); ++i)
+        if (mShadowLights[i] == light)
+            mCasterSlots[i] = slot;
 }
 
 void Renderable::moveBetweenCasterLists(bool previouslyUsedDynamicStorage)
@@ -305,10 +354,10 @@ void Renderable::moveBetweenCasterLists(bool previouslyUsedDynamicStorage)
     const bool now = usesDynamicStorage();
     if (now == previouslyUsedDynamicStorage)
         return;
-    for (Light* light : mShadowLights)
+    for (size_t i = 0; i < mShadowLights.size(); ++i)
     {
-        casterList(light, previouslyUsedDynamicStorage).remove(this);
-        casterList(light, now).push(this);
+        leaveCasterList(i);
+        joinCasterList(i, now);
     }
 }
 
@@ -317,6 +366,7 @@ void Renderable::copyRenderState(const Renderable& other)
     if (mMaterial && other.mMaterial)
         mMaterial->copyUniforms(other.mMaterial.get());
     mShadowLights = other.mShadowLights;
+    mCasterSlots.assign(mShadowLights.size(), kNoCasterSlot);
     mShadowLightsKey = other.mShadowLightsKey;
     mPointLights = other.mPointLights;
     mPointLightsKey = other.mPointLightsKey;
