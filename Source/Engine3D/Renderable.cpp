@@ -72,16 +72,18 @@ RenderList<Renderable>& casterList(Light* light, bool batchable)
 
 constexpr uint32_t kNoCasterSlot = 0xFFFFFFFFu;
 
-// Where the item stands in the list: the hint when it holds there, else a
-// search; count when absent.
-uint32_t findCaster(const RenderList<Renderable>& list, const Renderable* item, uint32_t hint)
+// Where the item stands in the list, or count when absent.
+uint32_t findCaster(const RenderList<Renderable>& list, const Renderable* item)
 {
-    if (hint < list.count && list.items[hint] == item)
-        return hint;
     for (uint32_t i = 0; i < list.count; ++i)
         if (list.items[i] == item)
             return i;
     return list.count;
+}
+
+bool holdsAt(const RenderList<Renderable>& list, const Renderable* item, uint32_t slot)
+{
+    return slot < list.count && list.items[slot] == item;
 }
 } // namespace
 
@@ -319,20 +321,33 @@ void Renderable::leaveCasterList(size_t index)
     Light* light = mShadowLights[index];
     const uint32_t hint = mCasterSlots[index];
     mCasterSlots[index] = kNoCasterSlot;
-    // A renderable stands in at most one of the light's two lists; the last
-    // entry moves into the slot it leaves, as RenderList::remove does.
-    for (RenderList<Renderable>* list : {&light->mBatchableCasters, &light->mNonBatchableCasters})
-    {
-        const uint32_t slot = findCaster(*list, this, hint);
-        if (slot == list->count)
-            continue;
-        Renderable* moved = list->items[list->count - 1];
-        list->items[slot] = moved;
-        --list->count;
-        if (moved != this)
-            moved->setCasterSlot(light, slot);
+    // A renderable stands in at most one of the light's two lists. The hint
+    // is tried in both before either is searched: the other list may be the
+    // long one. The last entry moves into the slot left, as
+    // RenderList::remove does.
+    RenderList<Renderable>* lists[] = {&light->mBatchableCasters, &light->mNonBatchableCasters};
+    RenderList<Renderable>* holder = nullptr;
+    uint32_t slot = kNoCasterSlot;
+    for (RenderList<Renderable>* list : lists)
+        if (!holder && holdsAt(*list, this, hint))
+        {
+            holder = list;
+            slot = hint;
+        }
+    for (RenderList<Renderable>* list : lists)
+        if (!holder)
+        {
+            slot = findCaster(*list, this);
+            if (slot < list->count)
+                holder = list;
+        }
+    if (!holder)
         return;
-    }
+    Renderable* moved = holder->items[holder->count - 1];
+    holder->items[slot] = moved;
+    --holder->count;
+    if (moved != this)
+        moved->setCasterSlot(light, slot);
 }
 
 void Renderable::joinCasterList(size_t index, bool batchable)
