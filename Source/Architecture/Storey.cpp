@@ -883,10 +883,10 @@ Object* Storey::createObjectWithoutCommand(const ObjectSnapshot& snapshot)
                    static_cast<int>(id.value()));
     Object* object = new Object(snapshot.transform, snapshot.localBox, snapshot.constraintType, this, id,
                                 snapshot.typeName);
-    // Its box is evaluated by the next query; any cell may be where it
-    // lands, so every cell's readers look again.
+    // Its box is evaluated before the next read of anything that depends on
+    // a cell (the queue's deferred work); the cells it lands in count the
+    // change then, so readers of the other cells stay clean.
     bumpRevision(mObjectRevision);
-    bumpRevision(mObjectCellRevision);
     queueObject(object);
     if (object->constraintType() == ConstraintTypeRoof)
     {
@@ -1467,9 +1467,9 @@ void Storey::onObjectAABBDirty(Object* object)
 // first brings the index up to date. A change inside it makes it dirty, and
 // so does an object turning dirty inside it, which leaves its readers only
 // maybe dirty: a reader runs again only when the count of one of its cells
-// moved. An object that enters the cell is seen because the cell's readers
-// bring the index up to date before they are read (DeferredReadWork); one
-// that is made may land anywhere, so every cell reads the cells' revision.
+// moved. An object that enters the cell, or is made in it, is seen because
+// the cell's readers bring the index up to date before they are read
+// (DeferredReadWork).
 // A roof cell reads the roofs' revision instead and brings the index up to
 // date without recording the other objects: the readers of the roofs (the
 // walls' and rooms' roof cuts, all of them) are not even maybe dirty when a
@@ -1487,10 +1487,7 @@ public:
         if (mRoofs)
             mStorey->flushObjects(true);
         else
-        {
-            mStorey->mObjectCellRevision.get();
             mStorey->evaluateQueuedObjects();
-        }
         return changes;
     }
     void emptySlot() {}

@@ -790,9 +790,6 @@ private:
     std::vector<DetachedObject> mDetachedObjects;
     std::unique_ptr<BoxIndex<Object>> mObjectIndex;
     utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot> mObjectRevision{this, 0u};
-    // Read by every cell: raised when an object is made, whose box nobody
-    // knows before it is evaluated.
-    utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot> mObjectCellRevision{this, 0u};
     ObjectCells mObjectCells;
     // Bumped only by the roofs, whose cells read it instead of the revision;
     // the roofs among the queued objects.

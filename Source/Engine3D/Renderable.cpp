@@ -69,6 +69,22 @@ RenderList<Renderable>& casterList(Light* light, bool batchable)
 {
     return batchable ? light->mBatchableCasters : light->mNonBatchableCasters;
 }
+
+constexpr uint32_t kNoCasterSlot = 0xFFFFFFFFu;
+
+// Where the item stands in the list, or count when absent.
+uint32_t findCaster(const RenderList<Renderable>& list, const Renderable* item)
+{
+    for (uint32_t i = 0; i < list.count; ++i)
+        if (list.items[i] == item)
+            return i;
+    return list.count;
+}
+
+bool holdsAt(const RenderList<Renderable>& list, const Renderable* item, uint32_t slot)
+{
+    return slot < list.count && list.items[slot] == item;
+}
 } // namespace
 
 Renderable::Renderable(const std::string& name)
@@ -257,7 +273,8 @@ void Renderable::addShadowLight(Light* light)
     if (std::find(mShadowLights.begin(), mShadowLights.end(), light) != mShadowLights.end())
         return;
     mShadowLights.push_back(light);
-    casterList(light, usesDynamicStorage()).push(this);
+    mCasterSlots.push_back(kNoCasterSlot);
+    joinCasterList(mShadowLights.size() - 1, usesDynamicStorage());
     mShadowLightsKey += reinterpret_cast<uintptr_t>(light);
     if (mMaterial)
         mMaterial->setShadowMapCount(int32_t(mShadowLights.size()));
@@ -265,11 +282,13 @@ void Renderable::addShadowLight(Light* light)
 
 void Renderable::removeShadowLight(Light* light)
 {
-    if (std::find(mShadowLights.begin(), mShadowLights.end(), light) != mShadowLights.end())
+    const auto found = std::find(mShadowLights.begin(), mShadowLights.end(), light);
+    if (found != mShadowLights.end())
     {
-        light->mBatchableCasters.remove(this);
-        light->mNonBatchableCasters.remove(this);
-        eraseFirst(mShadowLights, light);
+        const size_t index = size_t(found - mShadowLights.begin());
+        leaveCasterList(index);
+        mShadowLights.erase(found);
+        mCasterSlots.erase(mCasterSlots.begin() + std::ptrdiff_t(index));
         mShadowLightsKey -= reinterpret_cast<uintptr_t>(light);
     }
     if (mMaterial)
@@ -280,6 +299,7 @@ void Renderable::clearLights()
 {
     takeOutOfCasterLists();
     mShadowLights.clear();
+    mCasterSlots.clear();
     mPointLights.clear();
     mPointLightsKey = 0;
     mShadowLightsKey = 0;
@@ -291,13 +311,57 @@ void Renderable::takeOutOfCasterLists()
     // told about this one and may be gone by now: only living lights are
     // touched.
     const ShadowMapPool& pool = ShadowMapPool::instance();
-    for (Light* light : mShadowLights)
-    {
-        if (!pool.hasLight(light))
-            continue;
-        light->mBatchableCasters.remove(this);
-        light->mNonBatchableCasters.remove(this);
-    }
+    for (size_t i = 0; i < mShadowLights.size(); ++i)
+        if (pool.hasLight(mShadowLights[i]))
+            leaveCasterList(i);
+}
+
+void Renderable::leaveCasterList(size_t index)
+{
+    Light* light = mShadowLights[index];
+    const uint32_t hint = mCasterSlots[index];
+    mCasterSlots[index] = kNoCasterSlot;
+    // A renderable stands in at most one of the light's two lists. The hint
+    // is tried in both before either is searched: the other list may be the
+    // long one. The last entry moves into the slot left, as
+    // RenderList::remove does.
+    RenderList<Renderable>* lists[] = {&light->mBatchableCasters, &light->mNonBatchableCasters};
+    RenderList<Renderable>* holder = nullptr;
+    uint32_t slot = kNoCasterSlot;
+    for (RenderList<Renderable>* list : lists)
+        if (!holder && holdsAt(*list, this, hint))
+        {
+            holder = list;
+            slot = hint;
+        }
+    for (RenderList<Renderable>* list : lists)
+        if (!holder)
+        {
+            slot = findCaster(*list, this);
+            if (slot < list->count)
+                holder = list;
+        }
+    if (!holder)
+        return;
+    Renderable* moved = holder->items[holder->count - 1];
+    holder->items[slot] = moved;
+    --holder->count;
+    if (moved != this)
+        moved->setCasterSlot(light, slot);
+}
+
+void Renderable::joinCasterList(size_t index, bool batchable)
+{
+    RenderList<Renderable>& list = casterList(mShadowLights[index], batchable);
+    if (list.push(this))
+        mCasterSlots[index] = list.count - 1;
+}
+
+void Renderable::setCasterSlot(const Light* light, uint32_t slot)
+{
+    for (size_t i = 0; i < mShadowLights.size(); ++i)
+        if (mShadowLights[i] == light)
+            mCasterSlots[i] = slot;
 }
 
 void Renderable::moveBetweenCasterLists(bool previouslyUsedDynamicStorage)
@@ -305,10 +369,10 @@ void Renderable::moveBetweenCasterLists(bool previouslyUsedDynamicStorage)
     const bool now = usesDynamicStorage();
     if (now == previouslyUsedDynamicStorage)
         return;
-    for (Light* light : mShadowLights)
+    for (size_t i = 0; i < mShadowLights.size(); ++i)
     {
-        casterList(light, previouslyUsedDynamicStorage).remove(this);
-        casterList(light, now).push(this);
+        leaveCasterList(i);
+        joinCasterList(i, now);
     }
 }
 
@@ -317,6 +381,7 @@ void Renderable::copyRenderState(const Renderable& other)
     if (mMaterial && other.mMaterial)
         mMaterial->copyUniforms(other.mMaterial.get());
     mShadowLights = other.mShadowLights;
+    mCasterSlots.assign(mShadowLights.size(), kNoCasterSlot);
     mShadowLightsKey = other.mShadowLightsKey;
     mPointLights = other.mPointLights;
     mPointLightsKey = other.mPointLightsKey;

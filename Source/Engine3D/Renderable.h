@@ -177,6 +177,14 @@ public:
 private:
     void dropPendingTransform();
     void takeOutOfCasterLists();
+    // Takes this renderable out of the caster list of shadow light `index`
+    // that holds it, starting from its slot hint.
+    void leaveCasterList(size_t index);
+    // Puts it at the end of one caster list of shadow light `index`.
+    void joinCasterList(size_t index, bool batchable);
+    // The slot hint for the light, after another renderable's removal moved
+    // this one.
+    void setCasterSlot(const Light* light, uint32_t slot);
     void refreshBox();
 
     std::unique_ptr<std::string> mName;
@@ -192,6 +200,11 @@ private:
     int32_t mPendingTransformIndex = -1;
     float mIdColour[3] = {0.0f, 0.0f, 0.0f};
     std::vector<Light*> mShadowLights;
+    // Beside each shadow light, where this renderable stands in that light's
+    // caster list, so that leaving it does not search a list as long as the
+    // house. Only a hint: a list sorted for drawing since, or a light copied
+    // from another renderable, is searched instead (kNoCasterSlot).
+    std::vector<uint32_t> mCasterSlots;
     std::vector<Light*> mPointLights;
     uintptr_t mPointLightsKey = 0;
     uintptr_t mShadowLightsKey = 0;

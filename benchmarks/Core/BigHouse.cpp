@@ -285,7 +285,8 @@ BENCHMARK(Teardown)
 
 // The door goes on the south wall of the middle room, 1 m from its west end,
 // and moves 0.2 m east each step, placed against the storey's surfaces as a
-// drag places it.
+// drag places it. Twenty doors per run: with three, the figure swung by a
+// third between runs on a shared machine.
 void PlaceOpening(benchmark::State& state)
 {
     BigHouseSite& house = site();
@@ -328,7 +329,7 @@ void PlaceOpening(benchmark::State& state)
     countObjects(state, house);
     house.close();
 }
-BENCHMARK(PlaceOpening)->Name("BigHouse/PlaceOpening")->Arg(50)->Arg(200)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlaceOpening)->Name("BigHouse/PlaceOpening")->Arg(50)->Arg(200)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The switch from the mode one is in to the other, with its first frame.
 void switchBetween(benchmark::State& state, core::EEditionModeState from, core::EEditionModeState to)

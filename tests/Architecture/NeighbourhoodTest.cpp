@@ -308,6 +308,74 @@ TEST_F(Neighbourhood, RoofQueriesAreLeftCleanByOtherObjects)
     }
 }
 
+// The readers of the first room's cells and of the ninth's: a query over each
+// room's box and the far room's colliding objects, with what they found when
+// first read.
+struct NearAndFarReaders
+{
+    NearAndFarReaders(arch::Storey& storey, const arch_test::GeneratedHouse& house)
+        : first(HouseGenerator::roomCorner(0)), far(HouseGenerator::roomCorner(9)),
+          nearQuery(storey, math::AABB2({first.x, first.y}, {first.x + 4.0f, first.y + 4.0f})),
+          farQuery(storey, math::AABB2({far.x, far.y}, {far.x + 4.0f, far.y + 4.0f})), farRoom(house.rooms.at(9)),
+          farRoomObjects([this] { farRoom->getCollidingObjects(); })
+    {
+    }
+    void readAll()
+    {
+        near = nearQuery.read();
+        farFound = farQuery.read();
+        farRoomObjects.read();
+        farRoomFound = farRoom->getCollidingObjects().size();
+        farEvaluations = farQuery.evaluations;
+    }
+    // Neither the far query nor the far room's objects were reached.
+    void expectFarUntouched() const
+    {
+        EXPECT_TRUE(farQuery.untouched());
+        EXPECT_FALSE(farRoomObjects.isDirty());
+    }
+
+    math::Vector2<float> first;
+    math::Vector2<float> far;
+    BoxQuery nearQuery;
+    BoxQuery farQuery;
+    arch::Room* farRoom;
+    arch_test::PropertyProbe farRoomObjects;
+    size_t near = 0;
+    size_t farFound = 0;
+    size_t farRoomFound = 0;
+    int farEvaluations = 0;
+};
+
+// An object made in one room reaches the readers of that room's cells, the
+// first read after it included, and leaves a far room's readers clean; so
+// does its destruction. A roof made in the far room is seen by the room.
+TEST_F(Neighbourhood, AnObjectMadeReachesOnlyTheReadersOfItsCells)
+{
+    NearAndFarReaders r(storey, house);
+    r.readAll();
+    std::vector<Object*> made;
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE("object " + std::to_string(i));
+        made.push_back(furnitureAt(storey, r.first.x + 1.0f + 0.5f * float(i), r.first.y + 2.0f));
+        r.expectFarUntouched();
+        EXPECT_EQ(r.nearQuery.read(), r.near + made.size());
+        r.expectFarUntouched();
+    }
+    for (Object* object : made)
+        storey.destroyObjectWithoutCommand(object);
+    EXPECT_EQ(r.nearQuery.read(), r.near);
+    EXPECT_EQ(r.farQuery.read(), r.farFound);
+    EXPECT_EQ(r.farQuery.evaluations, r.farEvaluations);
+    EXPECT_EQ(r.farRoom->getCollidingObjects().size(), r.farRoomFound);
+
+    furnitureAt(storey, r.far.x + 2.0f, r.far.y + 2.0f, arch::ConstraintTypeRoof);
+    EXPECT_EQ(r.farRoom->getCollidingObjects().size(), r.farRoomFound + 1);
+    EXPECT_EQ(r.farQuery.read(), r.farFound + 1);
+    EXPECT_EQ(r.nearQuery.read(), r.near);
+}
+
 // A door dragged along the first room's wall, the far room's colliding
 // objects and a query over its box read before: the far readers are left
 // clean, not even to be checked, by every step, and by the reads of the near
@@ -315,37 +383,26 @@ TEST_F(Neighbourhood, RoofQueriesAreLeftCleanByOtherObjects)
 // into the far room reaches them at their next read.
 TEST_F(Neighbourhood, ADraggedObjectLeavesTheFarCellsReadersClean)
 {
-    const math::Vector2<float> first = HouseGenerator::roomCorner(0);
-    const math::Vector2<float> far = HouseGenerator::roomCorner(9);
-    BoxQuery nearQuery(storey, math::AABB2({first.x, first.y}, {first.x + 4.0f, first.y + 4.0f}));
-    BoxQuery farQuery(storey, math::AABB2({far.x, far.y}, {far.x + 4.0f, far.y + 4.0f}));
-    arch::Room* farRoom = house.rooms.at(9);
-    arch_test::PropertyProbe farRoomObjects([farRoom] { farRoom->getCollidingObjects(); });
-    Object* door = furnitureAt(storey, first.x + 1.0f, first.y + 2.0f, arch::ConstraintTypeWall);
-    Object* roof = furnitureAt(storey, first.x + 2.0f, first.y + 3.0f, arch::ConstraintTypeRoof);
-    const size_t near = nearQuery.read();
-    const size_t farFound = farQuery.read();
-    farRoomObjects.read();
-    const size_t farRoomFound = farRoom->getCollidingObjects().size();
-    const int farEvaluations = farQuery.evaluations;
+    NearAndFarReaders r(storey, house);
+    Object* door = furnitureAt(storey, r.first.x + 1.0f, r.first.y + 2.0f, arch::ConstraintTypeWall);
+    Object* roof = furnitureAt(storey, r.first.x + 2.0f, r.first.y + 3.0f, arch::ConstraintTypeRoof);
+    r.readAll();
 
     for (int step = 1; step <= 10; ++step)
     {
         SCOPED_TRACE("step " + std::to_string(step));
-        moveTo(*door, first.x + 1.0f + 0.2f * float(step), first.y + 2.0f);
-        EXPECT_TRUE(farQuery.untouched());
-        EXPECT_FALSE(farRoomObjects.isDirty());
-        EXPECT_EQ(nearQuery.read(), near);
-        EXPECT_TRUE(farQuery.untouched());
-        EXPECT_FALSE(farRoomObjects.isDirty());
+        moveTo(*door, r.first.x + 1.0f + 0.2f * float(step), r.first.y + 2.0f);
+        r.expectFarUntouched();
+        EXPECT_EQ(r.nearQuery.read(), r.near);
+        r.expectFarUntouched();
     }
-    EXPECT_EQ(farQuery.read(), farFound);
-    EXPECT_EQ(farQuery.evaluations, farEvaluations);
-    EXPECT_EQ(farRoom->getCollidingObjects().size(), farRoomFound);
+    EXPECT_EQ(r.farQuery.read(), r.farFound);
+    EXPECT_EQ(r.farQuery.evaluations, r.farEvaluations);
+    EXPECT_EQ(r.farRoom->getCollidingObjects().size(), r.farRoomFound);
 
     // A roof moved over the far room is seen there, by the room too.
-    moveTo(*roof, far.x + 2.0f, far.y + 2.0f);
-    EXPECT_EQ(farQuery.read(), farFound + 1);
-    EXPECT_EQ(farRoom->getCollidingObjects().size(), farRoomFound + 1);
-    EXPECT_EQ(nearQuery.read(), near - 1);
+    moveTo(*roof, r.far.x + 2.0f, r.far.y + 2.0f);
+    EXPECT_EQ(r.farQuery.read(), r.farFound + 1);
+    EXPECT_EQ(r.farRoom->getCollidingObjects().size(), r.farRoomFound + 1);
+    EXPECT_EQ(r.nearQuery.read(), r.near - 1);
 }

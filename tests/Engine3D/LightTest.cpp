@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace light_test
@@ -185,6 +187,86 @@ TEST_F(Light, DestroyingEitherSideLeavesNoPointer)
     EXPECT_EQ(e3::ShadowMapPool::instance().getShadowMaps()[0].light, nullptr);
     EXPECT_EQ(e3::ShadowMapPool::instance().getShadowLights(), lightsOf({&sun}));
     sun.setCastShadows(false);
+}
+
+// A renderable remembers where it stands in each light's caster list, so
+// that leaving a long list costs no search. Joins, leaves, moves between the
+// two lists, a list sorted for drawing and destructions in a long seeded run
+// must leave every list holding exactly the renderables that name the light,
+// once each, in the list their storage asks for.
+TEST_F(Light, CasterListsFollowManyJoinsAndLeaves)
+{
+    e3::Light sun, lamp;
+    e3::Light* lights[] = {&sun, &lamp};
+    constexpr int kCount = 40;
+    std::vector<std::unique_ptr<e3::Renderable>> casters(kCount);
+    std::vector<std::shared_ptr<e3::Material>> materials(kCount);
+    const auto make = [&](int i) {
+        casters[size_t(i)] = std::make_unique<e3::Renderable>("r" + std::to_string(i));
+        materials[size_t(i)] = opaqueMaterial();
+        casters[size_t(i)]->setMaterial(materials[size_t(i)]);
+        if (i % 2 == 0)
+            casters[size_t(i)]->createDynamicStorage();
+    };
+    for (int i = 0; i < kCount; ++i)
+        make(i);
+
+    const auto check = [&](int step) {
+        for (e3::Light* light : lights)
+            for (const bool batchable : {true, false})
+            {
+                const e3::RenderList<e3::Renderable>& list =
+                    batchable ? light->mBatchableCasters : light->mNonBatchableCasters;
+                std::vector<const e3::Renderable*> listed(list.begin(), list.end());
+                std::vector<const e3::Renderable*> expected;
+                for (const auto& caster : casters)
+                {
+                    const std::vector<e3::Light*>& own = caster->getShadowLights();
+                    if (std::find(own.begin(), own.end(), light) != own.end() &&
+                        caster->usesDynamicStorage() == batchable)
+                        expected.push_back(caster.get());
+                }
+                std::sort(listed.begin(), listed.end());
+                std::sort(expected.begin(), expected.end());
+                ASSERT_EQ(listed, expected) << "step " << step << (light == &sun ? " sun" : " lamp")
+                                            << (batchable ? " batchable" : " other");
+            }
+    };
+
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    for (int step = 0; step < 3000; ++step)
+    {
+        const int i = int(next(kCount));
+        e3::Renderable& caster = *casters[size_t(i)];
+        e3::Light* light = lights[next(2)];
+        switch (next(7))
+        {
+        case 0:
+        case 1: caster.addShadowLight(light); break;
+        case 2: caster.removeShadowLight(light); break;
+        case 3: caster.clearLights(); break;
+        case 4:
+        {
+            const bool before = caster.usesDynamicStorage();
+            materials[size_t(i)]->setOpacity(materials[size_t(i)]->getOpacity() < 1.0f ? 1.0f : 0.5f);
+            caster.moveBetweenCasterLists(before);
+            break;
+        }
+        case 5:
+            // The drawing pass sorts a light's other casters in place.
+            std::sort(light->mNonBatchableCasters.begin(), light->mNonBatchableCasters.end(),
+                      [](const e3::Renderable* a, const e3::Renderable* b) { return a->getName() > b->getName(); });
+            break;
+        default: make(i); break;
+        }
+        check(step);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 TEST_F(Light, ShadowIntensityAndType)
