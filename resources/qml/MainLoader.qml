@@ -7,6 +7,10 @@ import InputItem 1.0
 Item {
     id: root
 
+    // The views ("plan", "3D") entered since the last frame the window
+    // swapped: each is told ready with the next one.
+    property var viewsAwaitingAFrame: []
+
     // The settings, the skin and the translations exist before this file
     // loads, and so does the catalogue updater's face, which answers that the
     // online catalogue is not available; the log lines say each answers. The
@@ -128,11 +132,21 @@ Item {
                 projectManager.setCurrentProject(index)
             application.importAndOpenStartupProject()
         }
-        // The plan or the 3D view is ready for input once its passage ends;
-        // told in the log for whoever drives the program from outside.
+        // The plan or the 3D view is ready for input once its passage has
+        // ended and the window shows its first frame in that mode; told in
+        // the log for whoever drives the program from outside. Until that
+        // frame is swapped the window still shows the passage (or nothing),
+        // and a first frame that holds the program for long would receive
+        // input sent meanwhile all at once.
         function onEditionModeChanged(mode) {
             if (mode === 0 || mode === 1)
-                console.log("View ready: " + (mode === 0 ? "plan" : "3D"))
+                root.viewsAwaitingAFrame.push(mode === 0 ? "plan" : "3D")
+        }
+        function onFrameSwappedCountChanged() {
+            const views = root.viewsAwaitingAFrame
+            root.viewsAwaitingAFrame = []
+            for (const view of views)
+                console.log("View ready: " + view)
         }
         function onIsAboutToQuitChanged() {
             if (application.isAboutToQuit)

@@ -42,8 +42,8 @@ bool ProjectRun::startOnSampleHouse()
 bool ProjectRun::launch()
 {
     program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
-    // The view is ready for input once the passage into it has ended, which
-    // the log tells. Waiting there rather than in pictures leaves the CPU to
+    // The view is ready for input once the window has shown its first frame
+    // in it, which the log tells. Waiting there rather than in pictures leaves the CPU to
     // the first frames, which a loaded machine draws slowly; the pictures
     // then only confirm that the window shows them.
     bool up = program->waitForOutput("Load_project_Complete", 120s) &&

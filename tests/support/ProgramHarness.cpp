@@ -669,8 +669,8 @@ bool ProgramHarness::createProject(ChildProcess& program, const std::string& win
         failure = "the project \"" + name + "\" did not open";
         return false;
     }
-    // The view passes to the plan over the next frames; input during the
-    // passage is not for the plan yet.
+    // The plan takes input once the window has shown its first frame, which
+    // the log tells; input sent before it is not for the plan yet.
     if (!program.waitForOutput("View ready: plan", std::chrono::seconds(60), planReady + 1))
     {
         failure = "the plan of \"" + name + "\" is not ready";

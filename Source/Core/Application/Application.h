@@ -549,8 +549,12 @@ public:
     // current layout, builds the scene from "project.proto" and cleans the
     // archive of what the project no longer uses; true when the scene shows
     // the project. A failed load leaves the scene empty and saving disabled
-    // until a later load succeeds.
-    bool loadProject(Project* project);
+    // until a later load succeeds. `viewShown`: the editor shows the view of
+    // a project until this one replaces it, and the camera passes from that
+    // view into the project's; without one (at start-up, from the projects)
+    // the camera starts where that passage ends, and the view takes input
+    // from its first frame.
+    bool loadProject(Project* project, bool viewShown = false);
     // Empties the scene and the undo history. What points into the site
     // about to be deleted (a wall dimension edit, a shown object dimension
     // line, open command groups) is ended first. With `save` the open

@@ -3,6 +3,7 @@
 #include "Core/Application/IProject.h"
 #include "Core/Application/IProjectManager.h"
 #include "Core/Application/IToolManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/CommandGroupController.h"
 #include "Core/DatabaseManager/DatabaseManager.h"
 #include "Core/Localizer/Localizer.h"
@@ -42,7 +43,7 @@ void showErrorPopup(const std::string& title, const std::string& text)
 }
 } // namespace
 
-bool Application::loadProject(Project* project)
+bool Application::loadProject(Project* project, bool viewShown)
 {
     if (!project)
     {
@@ -60,6 +61,9 @@ bool Application::loadProject(Project* project)
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Loading project %s", path.c_str());
     const std::string cameraMode = project->getCameraMode();
     mListeners.notify([](ApplicationListener& listener) { listener.onProjectLoading(); });
+    if (!viewShown)
+        if (CameraManager* cameraManager = CameraManager::instance())
+            cameraManager->startNextPassageAtItsEnd();
     if (cameraMode == "2D")
         switchTo2D(true);
     else

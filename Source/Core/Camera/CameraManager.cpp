@@ -487,14 +487,27 @@ void CameraManager::onCameraStateChanged()
         notifyTransiting();
         break;
     case CameraStateTransition3DTo2D:
+    {
+        const bool atItsEnd = mNextPassageAtItsEnd;
         startTransition(0);
-        if (mTransitionDuration != 0.0f)
+        if (atItsEnd)
+            // The plan as its frames show it, over the target: the passage
+            // ends at the next frame on this transform.
+            mTransform2D.position = V3(mPosition.x, mPosition.y, kPlanHeight);
+        else if (mTransitionDuration != 0.0f)
             mTransform2D.position = V3(mPosition.x, mPosition.y, mOrthoFrustum.orthoHeight.value());
         notifyTransiting();
         break;
+    }
     case CameraStateTransition2DTo3D:
+    {
+        const bool atItsEnd = mNextPassageAtItsEnd;
         startTransition(1);
-        if (mTransitionDuration != 0.0f)
+        // The 3D view from the loaded angles and target: the passage ends at
+        // the next frame on this preset.
+        if (atItsEnd)
+            computePerspectiveTransform(mPresetIndex);
+        else if (mTransitionDuration != 0.0f)
         {
             math::Transform3 start = mCameraNode->transform.value();
             start.position.z = mOrthoFrustum.orthoHeight.value();
@@ -506,6 +519,7 @@ void CameraManager::onCameraStateChanged()
         if (editionModeState.get() == eEditionModeStateTransition2DToPrint3D)
             setPerspectiveCameraState(TransitionToPrint3DPreview);
         break;
+    }
     default:
         break;
     }
@@ -599,7 +613,9 @@ void CameraManager::onPerspectiveCameraStateChanged()
 void CameraManager::startTransition(int32_t index)
 {
     const size_t entry = static_cast<size_t>(std::clamp(index, 0, static_cast<int32_t>(mTransitionDurations.size()) - 1));
-    mTransitionDuration = mPresetIndex == Print3DPreview ? 0.0f : mTransitionDurations[entry];
+    const bool atItsEnd = mNextPassageAtItsEnd;
+    mNextPassageAtItsEnd = false;
+    mTransitionDuration = mPresetIndex == Print3DPreview || atItsEnd ? 0.0f : mTransitionDurations[entry];
     mTransitionClock.restart();
 }
 

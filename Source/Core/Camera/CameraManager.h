@@ -157,6 +157,12 @@ public:
     // Starts camera-state passage index (0: towards the plan or a 2D move,
     // 1: towards the 3D view); no time at all from the preview.
     void startTransition(int32_t index);
+    // The camera-state passage that starts by the end of the next frame
+    // takes no time and puts the camera in its end state at once: a project
+    // opened with no view shown before has nothing to pass from, and its
+    // view takes input from its first frame. Passages that start later keep
+    // their durations.
+    void startNextPassageAtItsEnd() { mNextPassageAtItsEnd = true; }
     // Recomputes preset `mode` (1 orbital, 2 first person, 3 preview,
     // 4 thumbnail) from the view parameters; other modes are left alone.
     void computePerspectiveTransform(int32_t mode);
@@ -353,6 +359,9 @@ private:
     uint32_t mPressedMoveKeys = 0;
     // The easing was switched to cubic-out for an edge pan's glide.
     bool mEdgePanGlide = false;
+    // Set by startNextPassageAtItsEnd until a passage starts or the next
+    // frame ends.
+    bool mNextPassageAtItsEnd = false;
 
 public:
     // True while the user moves the camera.

@@ -59,6 +59,7 @@ void CameraManager::endGlide()
 
 void CameraManager::update(float dt)
 {
+    const bool passageAtItsEndAsked = mNextPassageAtItsEnd;
     editionModeState.get();
     if (isTransiting())
         host().requestRepaint();
@@ -101,6 +102,11 @@ void CameraManager::update(float dt)
     default:
         break;
     }
+    // A request made before this frame that no passage took is dropped: a
+    // passage the user starts later keeps its duration. One made during the
+    // frame waits for the next frame's reading of the edition mode.
+    if (passageAtItsEndAsked)
+        mNextPassageAtItsEnd = false;
 }
 
 void CameraManager::updatePlan(const V3& move, float dtMove)

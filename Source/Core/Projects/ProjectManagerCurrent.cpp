@@ -64,6 +64,9 @@ bool ProjectManager::mayOpenProject()
 
 bool ProjectManager::openAsCurrent(Project* project)
 {
+    // Without a current project the projects cover the editor (or nothing
+    // is shown yet): the opened project's view has no view to pass from.
+    const bool viewShown = mCurrentProject.value() != nullptr;
     closeCurrentProject();
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Opening project \"%s\"", project->getName().c_str());
     mCurrentProject.set(project);
@@ -72,7 +75,7 @@ bool ProjectManager::openAsCurrent(Project* project)
     // one is added, renamed or deleted before the next start.
     keepProjectToReopen(path, indexOfProject(project));
     Application* application = Application::instance();
-    if (application && application->loadProject(project))
+    if (application && application->loadProject(project, viewShown))
     {
         project->setDamaged(false);
         if (mListener)

@@ -69,6 +69,9 @@ TEST(ProjectLoading, LoadTable)
         Scene scene;
         bool loads;
         core::EEditionModeState view;
+        // A view of another project on screen before: the camera passes from
+        // it; without one the first frame shows the view at rest.
+        bool viewShown = false;
     };
     const Case cases[] = {
         {"2D opens in the plan", "2D", Scene::Saved, true, core::eEditionModeState2D},
@@ -79,6 +82,8 @@ TEST(ProjectLoading, LoadTable)
         {"bytes that are no message", "3D", Scene::Garbage, false, core::eEditionModeState3D},
         {"a newer format", "3D", Scene::Newer, false, core::eEditionModeState3D},
         {"an older plan entry", "3D", Scene::OlderPlan, true, core::eEditionModeState3D},
+        {"2D after a shown view passes into the plan", "2D", Scene::Saved, true, core::eEditionModeState2D, true},
+        {"3D after a shown view passes into the 3D view", "3D", Scene::Saved, true, core::eEditionModeState3D, true},
     };
     for (const Case& c : cases)
     {
@@ -109,7 +114,12 @@ TEST(ProjectLoading, LoadTable)
         platform.popups.clear();
         platform.analytics.clear();
 
-        EXPECT_EQ(c.loads, engine.app().loadProject(&project));
+        EXPECT_EQ(c.loads, engine.app().loadProject(&project, c.viewShown));
+        engine.engine.frame();
+        const core::EEditionModeState passing = c.view == core::eEditionModeState2D
+                                                    ? core::eEditionModeStateTransition3DTo2D
+                                                    : core::eEditionModeStateTransition2DTo3D;
+        EXPECT_EQ(c.viewShown ? passing : c.view, engine.app().getEditionModeState()) << "after the first frame";
         EXPECT_EQ(c.view, engine.settle());
         EXPECT_EQ(0u, engine3D::RenderDriver::getStackDepth());
         EXPECT_EQ(1, engine.count(platform.analytics, "Load_project_Start"));
@@ -150,6 +160,38 @@ TEST(ProjectLoading, LoadTable)
         {
             EXPECT_NE(nullptr, engine.engine.storey().plan());
         }
+    }
+}
+
+// The project manager opens a project over the view of the current one,
+// which the camera passes from; with no project current (at start-up, from
+// the projects) the first frame shows the opened view at rest.
+TEST(ProjectLoading, AnOpeningPassesOnlyFromAShownView)
+{
+    ProjectEngine engine;
+    core::Project& first = engine.addProject("first", "2D");
+    core::Project& second = engine.addProject("second", "3D");
+    core::Project& third = engine.addProject("third", "2D");
+    struct Step
+    {
+        const char* name;
+        core::Project* opened;
+        core::EEditionModeState afterOneFrame;
+    };
+    const Step steps[] = {
+        {"first, nothing shown", &first, core::eEditionModeState2D},
+        {"second, over the first", &second, core::eEditionModeStateTransition2DTo3D},
+        {"third, from the projects", &third, core::eEditionModeState2D},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        if (step.opened == &third)
+            engine.manager().closeCurrentProject();
+        ASSERT_TRUE(engine.manager().setCurrentProject(step.opened));
+        engine.engine.frame();
+        EXPECT_EQ(step.afterOneFrame, engine.app().getEditionModeState());
+        engine.settle();
     }
 }
 

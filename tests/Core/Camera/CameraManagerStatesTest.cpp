@@ -1,8 +1,13 @@
 // The camera manager's state machine: the edition mode to camera state
 // mapping, what entering each camera and perspective state does (read as the
-// exact sequence of host, listener and platform calls), passage durations,
+// exact sequence of host, listener and platform calls), passage durations
+// (and an opening that starts at its passage's end),
 // the perspective transforms and the entry into the 3D-print preview.
 #include "CameraManagerFixture.h"
+
+#include "Engine3D/Camera.h"
+#include "Engine3D/Frustum.h"
+#include "Math/Transform3.h"
 
 #include <functional>
 
@@ -37,6 +42,14 @@ Step steps(std::vector<Step> list)
 }
 
 const Step kNothing = [](CameraManagerFixture&) {};
+
+// What a project opened with no view shown asks before its edition mode is read.
+const Step kAtItsEnd = [](CameraManagerFixture& f) { f.manager->startNextPassageAtItsEnd(); };
+
+Step frameAfter(int64_t milliseconds)
+{
+    return [milliseconds](CameraManagerFixture& f) { f.frame(milliseconds); };
+}
 
 // Runs the setup, forgets what it caused, then runs the step under test.
 void play(CameraManagerFixture& f, const Step& setup, const Step& act)
@@ -182,12 +195,84 @@ TEST(CameraManagerStates, PassageDurations)
         {"preview to preview", kNothing, perspective(TransitionPrint3DPreviewToPrint3DPreview), 1.0f},
         {"out of the preview", perspective(TransitionToFPS), perspective(TransitionPrint3DPreviewTo2D), 0.0f},
         {"to the preview", perspective(TransitionToFPS), perspective(TransitionToPrint3DPreview), 0.0f},
+        {"opening in the plan", mode(eEditionModeState3D), steps({kAtItsEnd, mode(eEditionModeStateTransition3DTo2D)}),
+         0.0f},
+        {"opening in the 3D view", kNothing, steps({kAtItsEnd, mode(eEditionModeStateTransition2DTo3D)}), 0.0f},
+        {"to 3D after an opening in the plan",
+         steps({mode(eEditionModeState3D), kAtItsEnd, mode(eEditionModeStateTransition3DTo2D), frameAfter(0)}),
+         mode(eEditionModeStateTransition2DTo3D), 1.0f},
+        {"a move after an opening in the plan",
+         steps({mode(eEditionModeState3D), kAtItsEnd, mode(eEditionModeStateTransition3DTo2D), frameAfter(0)}),
+         [](CameraManagerFixture& f) { f.manager->cameraState.set(CameraStateMove2D); }, 1.0f},
+        {"an opening that started no passage by its frame", steps({kAtItsEnd, frameAfter(16)}),
+         mode(eEditionModeStateTransition2DTo3D), 1.0f},
     };
     for (const Row& row : rows)
     {
         CameraManagerFixture f;
         play(f, row.setup, row.act);
         EXPECT_EQ(f.manager->getTransitionDuration(), row.duration) << row.name;
+    }
+}
+
+// A project opened with no view shown before: its first frame ends the
+// passage, told to the application, and shows the view at rest where the
+// full passage would have brought it, plan or 3D view, with its projection.
+TEST(CameraManagerStates, AnOpeningStartsAtThePassagesEnd)
+{
+    using namespace core;
+    struct Row
+    {
+        const char* name;
+        Step setup;
+        EEditionModeState passage;
+        EEditionModeState view;
+        CameraState camera;
+        engine3D::Frustum::EProjectionType projection;
+    };
+    // A loaded target on a site whose current storey stands on the ground.
+    const Step placed = [](CameraManagerFixture& f) {
+        f.host.storeyAltitude = 0.0f;
+        f.manager->setPosition(V3(3, -4, 0));
+        f.manager->setPerspectiveYaw(0.5f);
+        f.manager->setOrbitPitch(-0.8f);
+        f.manager->setOrbitDistance(12.0f);
+    };
+    const Row rows[] = {
+        {"plan", steps({mode(eEditionModeState3D), placed}), eEditionModeStateTransition3DTo2D, eEditionModeState2D,
+         CameraState2D, engine3D::Frustum::Orthographic},
+        {"orbital 3D view", placed, eEditionModeStateTransition2DTo3D, eEditionModeState3D, CameraState3D,
+         engine3D::Frustum::Perspective},
+        {"first-person 3D view", steps({placed, perspective(FPSCamera)}), eEditionModeStateTransition2DTo3D,
+         eEditionModeState3D, CameraState3D, engine3D::Frustum::Perspective},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        // The full passage and one frame at rest after it.
+        CameraManagerFixture passed;
+        row.setup(passed);
+        passed.switchEditionMode(row.passage);
+        passed.frame(0);
+        passed.frame(1000);
+        passed.frame(16);
+
+        CameraManagerFixture opened;
+        row.setup(opened);
+        opened.manager->startNextPassageAtItsEnd();
+        opened.switchEditionMode(row.passage);
+        opened.frame(0);
+        EXPECT_EQ(opened.manager->getCameraState(), row.camera);
+        EXPECT_EQ(opened.host.mode.get(), row.view);
+        EXPECT_FALSE(opened.manager->isTransiting());
+        EXPECT_EQ(opened.manager->currentCamera()->getFrustum().type.value(), row.projection);
+        const math::Transform3 first = opened.manager->getCameraTransform();
+        expectVectorNear(first.position, passed.manager->getCameraTransform().position, 1e-4f, "where");
+        expectVectorNear(viewDirection(first), viewDirection(passed.manager->getCameraTransform()), 1e-5f,
+                         "looking");
+        // The next frame finds the view at rest: nothing was left to move.
+        opened.frame(16);
+        EXPECT_TRUE(opened.manager->getCameraTransform() == first);
     }
 }
 
