@@ -189,16 +189,6 @@ public:
 
     bool start() { return startOnFixture("Measured house"); }
 
-    // Walls from each corner to the next (window pixels), the wall tool
-    // picked by its button before each.
-    bool drawWalls(const std::vector<std::array<int, 2>>& corners, std::string& failure)
-    {
-        return harness.drawWalls(*program, window, corners,
-                                 {"mousemove", "--window", window, std::to_string(ui::kWallTool.x),
-                                  std::to_string(ui::kWallTool.y), "click", "1"},
-                                 failure);
-    }
-
     // The first and the last x of the row's dark pixels between the two
     // x; -1 and -1 without any.
     std::array<int, 2> darkRun(const std::string& path, int y, int from, int to, int below)

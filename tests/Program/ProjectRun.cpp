@@ -39,19 +39,42 @@ bool ProjectRun::startOnSampleHouse()
     return startDisplay() && launch();
 }
 
-bool ProjectRun::launch()
+bool ProjectRun::startOnNewProject(const std::string& name)
+{
+    if (!startDisplay() || !startProgram({"Contextual menu ready"}))
+        return false;
+    std::string failure;
+    if (!harness.createProject(*program, window, name, failure))
+    {
+        typed = failure;
+        return false;
+    }
+    return windowDrawn();
+}
+
+bool ProjectRun::startProgram(const std::vector<std::string>& readyLines)
 {
     program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+    bool up = true;
+    for (const std::string& line : readyLines)
+        up = up && program->waitForOutput(line, 120s);
+    window = up ? harness.waitForWindow("Casabloc", 60s) : std::string();
+    return !window.empty();
+}
+
+bool ProjectRun::windowDrawn()
+{
+    return harness.waitForDrawing(window, harness.home() + "/first.png") &&
+           xdotool({"windowfocus", "--sync", window});
+}
+
+bool ProjectRun::launch()
+{
     // The view is ready for input once the window has shown its first frame
     // in it, which the log tells. Waiting there rather than in pictures leaves the CPU to
     // the first frames, which a loaded machine draws slowly; the pictures
     // then only confirm that the window shows them.
-    bool up = program->waitForOutput("Load_project_Complete", 120s) &&
-              program->waitForOutput("Contextual menu ready", 120s) && program->waitForOutput("View ready: ", 120s);
-    window = up ? harness.waitForWindow("Casabloc", 60s) : std::string();
-    up = up && !window.empty();
-    return up && harness.waitForDrawing(window, harness.home() + "/first.png") &&
-           xdotool({"windowfocus", "--sync", window});
+    return startProgram({"Load_project_Complete", "Contextual menu ready", "View ready: "}) && windowDrawn();
 }
 
 bool ProjectRun::zoomOut()
@@ -86,6 +109,15 @@ bool ProjectRun::clickUntilReady(const testsupport::uilayout::Control& control, 
     const std::string ready = "View ready: " + view;
     const int before = program->countInOutput(ready);
     return click(control) && program->waitForOutput(ready, 60s, before + 1);
+}
+
+bool ProjectRun::drawWalls(const std::vector<std::array<int, 2>>& corners, std::string& failure)
+{
+    const testsupport::uilayout::Control& tool = testsupport::uilayout::kWallTool;
+    return harness.drawWalls(*program, window, corners,
+                             {"mousemove", "--window", window, std::to_string(tool.x), std::to_string(tool.y), "click",
+                              "1"},
+                             failure);
 }
 
 ProjectRun::Scene ProjectRun::savedWhen(const std::function<bool(const Scene&)>& condition)

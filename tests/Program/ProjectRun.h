@@ -37,6 +37,10 @@ public:
     // At a first launch: starts the display and the program, which opens
     // the sample house.
     bool startOnSampleHouse();
+    // Starts the display and the program on the projects screen, makes a
+    // new project of that name there, as a user does, and waits until its
+    // plan shows.
+    bool startOnNewProject(const std::string& name);
     // Starts the program and waits for its window to show the plan.
     bool launch();
     // What a failed start left to read: the program's last lines, or what
@@ -51,6 +55,10 @@ public:
     // Clicks the control and waits, for at most a minute, until the log
     // tells that the view it passes to ("plan" or "3D") is ready for input.
     bool clickUntilReady(const testsupport::uilayout::Control& control, const std::string& view);
+    // Walls from each corner to the next (window pixels), the wall tool
+    // picked by its button before each; false, with what went wrong, when
+    // one is not drawn.
+    bool drawWalls(const std::vector<std::array<int, 2>>& corners, std::string& failure);
 
     // The archive once it shows what the condition asks: it is saved whole
     // by the frames after each change, so it is read again after each save,
@@ -73,6 +81,12 @@ public:
 
 private:
     bool startDisplay();
+    // Starts the program and waits for each of the log lines in turn, then
+    // for its window.
+    bool startProgram(const std::vector<std::string>& readyLines);
+    // Waits until the window has drawn something, then gives it the
+    // keyboard.
+    bool windowDrawn();
     // Three wheel steps out at the window's centre.
     bool zoomOut();
 

@@ -343,10 +343,10 @@ bool ContextualMenuInterface::isWallHeightAvailableBinding() const
     const ElementEntity* first = firstSelectedEntity();
     if (type == arch::eElementTypeWall)
     {
+        // A wall of a room is offered too: the entry edits its room.
         const WallEntity* entity = first->asWallEntity();
         const arch::Wall* wall = entity ? entity->wall() : nullptr;
-        return wall && wall->isVisible() && wall->getRooms().empty() &&
-               currentEditionMode() == eEditionModeState3D;
+        return wall && wall->isVisible() && currentEditionMode() == eEditionModeState3D;
     }
     if (type == arch::eElementTypeRoom)
     {
@@ -425,32 +425,53 @@ float ContextualMenuInterface::wallThicknessBinding() const
     return 0.0f;
 }
 
+std::vector<arch::Room*> ContextualMenuInterface::heightRooms(const ElementEntity& entity)
+{
+    std::vector<arch::Room*> rooms;
+    if (const RoomEntity* roomEntity = entity.asRoomEntity())
+    {
+        if (arch::Room* room = roomEntity->room())
+            rooms.push_back(room);
+        return rooms;
+    }
+    const WallEntity* wallEntity = entity.asWallEntity();
+    const arch::Wall* wall = wallEntity ? wallEntity->wall() : nullptr;
+    if (!wall)
+        return rooms;
+    // The selected chunk may be a slab under the room's floor, which bounds
+    // no room itself: the whole stack is asked.
+    for (const arch::Wall* chunk : wall->getAllWallChunks())
+        for (arch::Room* room : chunk->getRooms())
+            if (std::find(rooms.begin(), rooms.end(), room) == rooms.end())
+                rooms.push_back(room);
+    return rooms;
+}
+
 float ContextualMenuInterface::wallHeightBinding() const
 {
     const ElementEntity* first = firstSelectedEntity();
     if (!first)
         return 0.0f;
-    if (const WallEntity* entity = first->asWallEntity())
-    {
-        const arch::Wall* wall = entity->wall();
-        float height = 0.0f;
-        if (wall)
-            for (const arch::Wall* chunk : wall->getAllWallChunks())
-                height += chunk->getHeight();
-        return height;
-    }
-    if (const RoomEntity* entity = first->asRoomEntity())
-    {
-        const arch::Room* room = entity->room();
-        return room ? room->getHeight() : 0.0f;
-    }
-    return 0.0f;
+    const std::vector<arch::Room*> rooms = heightRooms(*first);
+    if (!rooms.empty())
+        return rooms.front()->getHeight();
+    const WallEntity* entity = first->asWallEntity();
+    const arch::Wall* wall = entity ? entity->wall() : nullptr;
+    float height = 0.0f;
+    if (wall)
+        for (const arch::Wall* chunk : wall->getAllWallChunks())
+            height += chunk->getHeight();
+    return height;
 }
 
 float ContextualMenuInterface::maximumWallHeightBinding() const
 {
+    // A room's height moves the levels above it out of the way: only the
+    // menu's bound limits it.
     const ElementEntity* first = firstSelectedEntity();
-    const WallEntity* entity = first ? first->asWallEntity() : nullptr;
+    if (!first || !heightRooms(*first).empty())
+        return kMaximumWallHeight;
+    const WallEntity* entity = first->asWallEntity();
     const arch::Wall* wall = entity ? entity->wall() : nullptr;
     return wall ? std::min(wall->getMaxHeight(), kMaximumWallHeight) : kMaximumWallHeight;
 }
@@ -460,16 +481,17 @@ float ContextualMenuInterface::wallTopAltitudeBinding() const
     const ElementEntity* first = firstSelectedEntity();
     if (!first || !mIsModifyingWallHeight.get())
         return kNoWallTop;
+    const std::vector<arch::Room*> rooms = heightRooms(*first);
+    if (!rooms.empty())
+    {
+        const arch::Room* room = rooms.front();
+        const arch::NodeList* contour = room->contour();
+        const float floor = contour ? contour->altitude() : 0.0f;
+        return floor + room->getHeight() + room->topSlabThickness();
+    }
     if (const WallEntity* entity = first->asWallEntity())
         if (const arch::Wall* wall = entity->wall())
             return wall->getAltitude() + wall->getHeight();
-    if (const RoomEntity* entity = first->asRoomEntity())
-        if (const arch::Room* room = entity->room())
-        {
-            const arch::NodeList* contour = room->contour();
-            const float floor = contour ? contour->altitude() : 0.0f;
-            return floor + room->getHeight() + room->topSlabThickness();
-        }
     return kNoWallTop;
 }
 

@@ -22,6 +22,7 @@ class Storey;
 namespace arch
 {
 class Object;
+class Room;
 class Wall;
 }
 
@@ -412,6 +413,18 @@ private:
     // The wall a height drag changes: the first selected entity's, else the
     // one the drag began on; null when neither stands.
     arch::Wall* heightDragWall() const;
+    // The rooms whose height the height entry edits for the entity: a room
+    // entity's room, or every room that a wall entity's stack of chunks
+    // bounds (a room's walls are as high as the room); empty for a free wall
+    // and for other entities.
+    static std::vector<arch::Room*> heightRooms(const ElementEntity& entity);
+    // The rooms a height drag changes: those of the first selected entity,
+    // else those the drag began on.
+    std::vector<arch::Room*> heightDragRooms() const;
+    // The height step of a drag on rooms: each room, with the levels that
+    // rest on it, gets the height (snapped to the first room's top when
+    // asked); true.
+    bool setRoomsHeight(const std::vector<arch::Room*>& rooms, float height, bool snap);
     void resetObjectDimensions(arch::Object& object);
 
     template <typename T, auto Binding, auto ChangeSlot>
@@ -551,5 +564,7 @@ private:
     arch::Id mHeightDragStart;
     arch::Id mHeightDragEnd;
     float mHeightDragAltitude = 0.0f;
+    // The rooms whose height the drag changes, by their ids.
+    std::vector<arch::Id> mHeightDragRooms;
 };
 } // namespace core

@@ -270,6 +270,21 @@ void ContextualMenuInterface::beginWallHeightModification()
     mHeightDragStart = start && end ? start->getId() : arch::Id();
     mHeightDragEnd = start && end ? end->getId() : arch::Id();
     mHeightDragAltitude = wall ? wall->getAltitude() : 0.0f;
+    mHeightDragRooms.clear();
+    for (const arch::Room* room : heightRooms(*firstSelectedEntity()))
+        mHeightDragRooms.push_back(room->getId());
+}
+
+std::vector<arch::Room*> ContextualMenuInterface::heightDragRooms() const
+{
+    if (const ElementEntity* first = firstSelectedEntity())
+        return heightRooms(*first);
+    std::vector<arch::Room*> rooms;
+    const arch::Storey* storey = currentStorey();
+    for (const arch::Id& id : mHeightDragRooms)
+        if (arch::Room* room = storey ? storey->room(id) : nullptr)
+            rooms.push_back(room);
+    return rooms;
 }
 
 arch::Wall* ContextualMenuInterface::heightDragWall() const
@@ -653,7 +668,11 @@ bool ContextualMenuInterface::setWallHeight(float height, bool snap)
         return false;
     height = std::clamp(height, kMenuMinimumWallHeight, kMaximumWallHeight);
     arch::Storey* storey = currentStorey();
-    ElementEntity* first = firstSelectedEntity();
+
+    // A room, or the rooms a selected wall bounds, change as a whole.
+    const std::vector<arch::Room*> rooms = heightDragRooms();
+    if (!rooms.empty())
+        return setRoomsHeight(rooms, height, snap);
 
     if (arch::Wall* wall = heightDragWall())
     {
@@ -677,22 +696,34 @@ bool ContextualMenuInterface::setWallHeight(float height, bool snap)
         mergeAroundSelection();
         return true;
     }
+    return false;
+}
 
-    const RoomEntity* roomEntity = first ? first->asRoomEntity() : nullptr;
-    arch::Room* room = roomEntity ? roomEntity->room() : nullptr;
-    const arch::NodeList* contour = room ? room->contour() : nullptr;
+bool ContextualMenuInterface::setRoomsHeight(const std::vector<arch::Room*>& rooms, float height, bool snap)
+{
+    // The first room leads: its height is the one shown, its top the one
+    // snapped; the others take the same height.
+    arch::Room* room = rooms.front();
+    const arch::NodeList* contour = room->contour();
     if (!contour)
         return false;
-    if (room->getHeight() == height)
+    if (std::all_of(rooms.begin(), rooms.end(),
+                    [height](const arch::Room* each) { return each->getHeight() == height; }))
         return true;
+    arch::Storey* storey = currentStorey();
     if (snap && storey)
     {
+        std::vector<const arch::Room*> skipped;
         std::vector<arch::NodeList*> nested;
-        room->getNestedRooms(nested, 0.0f);
-        std::vector<const arch::Room*> skipped{room};
-        for (const arch::NodeList* list : nested)
-            if (list && list->room())
-                skipped.push_back(list->room());
+        for (arch::Room* each : rooms)
+        {
+            skipped.push_back(each);
+            nested.clear();
+            each->getNestedRooms(nested, 0.0f);
+            for (const arch::NodeList* list : nested)
+                if (list && list->room())
+                    skipped.push_back(list->room());
+        }
         SnapAltitudes altitudes;
         altitudes.collect(*storey, skipped, {});
         const float base = contour->altitude() + room->topSlabThickness();
@@ -700,7 +731,8 @@ bool ContextualMenuInterface::setWallHeight(float height, bool snap)
     }
     height = clampWallHeight(height, kMaximumWallHeight);
     undoOpenGroup(mCommandGroup);
-    room->setWallHeightWithLevelsAbove(height);
+    for (arch::Room* each : rooms)
+        each->setWallHeightWithLevelsAbove(height);
     mergeAroundSelection();
     return true;
 }

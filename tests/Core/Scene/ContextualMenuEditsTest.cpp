@@ -4,11 +4,16 @@
 // snapping of the values they take.
 #include "ContextualMenuEditingFixture.h"
 
+#include "Architecture/Architecture.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeAnchorSide.h"
 #include "Architecture/Room.h"
+#include "Architecture/StoreyDesc.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace contextualmenuediststest
 {
@@ -378,4 +383,79 @@ TEST(ContextualMenuEdits, StepsBetweenFramesLand)
     scene.application().undo();
     scene.frame();
     EXPECT_NEAR(scene.topHeight(a, b), 3.0f, 1e-5f);
+}
+
+// A wall of a room is as high as its room: selected in the 3D view, it shows
+// the room's height and offers the heights a room may take; a typed height,
+// or a drag whose steps come faster than frames, gives every wall of the room
+// that height in one undo step, and the room's top level follows. The wall
+// is selected as a click selects it, with the slab chunks of its stack.
+TEST(ContextualMenuEdits, ARoomWallHeightIsItsRoomsHeight)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<float> steps;
+        bool snap;
+        bool framesBetweenSteps;
+    } cases[] = {
+        {"typed", {3.1f}, false, true},
+        {"dragged", {2.9f, 3.3f, 3.1f}, true, true},
+        {"dragged faster than frames", {2.9f, 3.3f, 3.1f}, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditScene scene;
+        Menu& menu = scene.menu();
+        const std::vector<V2> corners{{0.0f, 0.0f}, {5.0f, 0.0f}, {5.0f, 4.0f}, {0.0f, 4.0f}};
+        arch::Room* room = scene.drawRoom(corners, 0.0f, 2.7f);
+        ASSERT_NE(room, nullptr);
+        const float slab = room->topSlabThickness();
+        const auto levels = [&scene]() {
+            std::vector<float> altitudes;
+            for (const arch::Architecture::StoreyDesc* desc : scene.site().architecture()->storeyDescs())
+                altitudes.push_back(desc->mAltitude);
+            return altitudes;
+        };
+        const auto expectRoomWalls = [&](float height) {
+            EXPECT_NEAR(room->getHeight(), height, 1e-5f);
+            for (const arch::Node* node : EditScene::nodesOf(*room->contour()))
+                for (const arch::ENodeAnchor anchor : {arch::eNodeAnchorPrev, arch::eNodeAnchorNext})
+                    for (const arch::ENodeAnchorSide side : {arch::eNodeAnchorSideLeft, arch::eNodeAnchorSideRight})
+                        EXPECT_NEAR(node->anchorSide(anchor, side)->height(), height, 1e-5f);
+            for (size_t i = 0; i < corners.size(); ++i)
+            {
+                scene.select({scene.wallAt(corners[i], corners[(i + 1) % corners.size()])});
+                EXPECT_TRUE(menu.isWallHeightAvailable()) << "wall " << i;
+                EXPECT_NEAR(menu.wallHeight(), height, 1e-5f) << "wall " << i;
+            }
+            const std::vector<float> altitudes = levels();
+            ASSERT_EQ(altitudes.size(), 2u);
+            EXPECT_NEAR(altitudes[1], height + slab, 1e-5f);
+        };
+        expectRoomWalls(2.7f);
+        EXPECT_EQ(menu.maximumWallHeight(), Menu::kMaximumWallHeight);
+
+        scene.select({scene.wallAt(corners[0], corners[1])});
+        const int stepsBefore = scene.undoSteps();
+        menu.setIsChangingWallHeight(true);
+        menu.beginWallHeightModification();
+        for (const float height : c.steps)
+        {
+            ASSERT_TRUE(menu.setWallHeight(height, c.snap)) << height;
+            if (c.framesBetweenSteps)
+                scene.frame();
+        }
+        menu.endWallHeightModification();
+        menu.setIsChangingWallHeight(false);
+        scene.frame();
+        EXPECT_FALSE(scene.application().hasCommandGroup());
+        EXPECT_EQ(scene.undoSteps(), stepsBefore + 1);
+        expectRoomWalls(3.1f);
+
+        scene.application().undo();
+        scene.frame();
+        expectRoomWalls(2.7f);
+    }
 }
