@@ -455,7 +455,7 @@ void OpenOlderWithPictures(benchmark::State& state)
     const std::string archive = project->getFilePath();
     projects.closeCurrentProject();
     std::vector<platform::FileHelper::ArchiveEntry> entries;
-    if (!platform::FileHelper::readArchiveEntries(archive, {}, platform::FileHelper::kMaxArchiveEntryBytes, entries))
+    if (!platform::FileHelper::readArchiveEntries(archive, {}, core::Project::archiveReadLimits(), entries))
     {
         state.SkipWithError("the house's archive does not read");
         return;
