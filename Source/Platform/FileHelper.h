@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform
@@ -84,6 +85,20 @@ public:
     static std::vector<std::string> listFilesWithExtensions(
         const std::string& directory, const std::vector<std::string>& extensions, bool ignoreCase = false);
 
+    // Images declaring more pixels than this are refused before decoding.
+    static constexpr int64_t kMaxImagePixels = int64_t(1) << 26;
+    // The largest picture entry of an archive that is read: four bytes for
+    // each pixel of the largest picture decoded.
+    static constexpr size_t kMaxImageEntryBytes = size_t(kMaxImagePixels) * 4;
+    // The cap of a reader that states none: the largest entry a project holds.
+    static constexpr size_t kMaxArchiveEntryBytes = size_t(512) << 20;
+    // What the pictures of one archive read whole take together: two of the
+    // largest, far above the pictures of any real project.
+    static constexpr size_t kMaxPictureBudgetBytes = 2 * kMaxImageEntryBytes;
+    // The budget of a read of a whole archive: its largest other entry and
+    // its pictures.
+    static constexpr size_t kMaxArchiveReadBytes = kMaxArchiveEntryBytes + kMaxPictureBudgetBytes;
+
     // Zip archive routines. Each call opens the archive, does its work and
     // closes it, so a change is on disk when the call returns; a call that
     // fails leaves the archive as it was. Entry names use "/" and are refused
@@ -112,8 +127,9 @@ public:
     // The size the entry announces, without reading it; -1 when the archive
     // does not open or holds no such entry.
     static int64_t archiveEntrySize(const std::string& archive, const std::string& name);
-    // The cap of a reader that states none: the largest entry a project holds.
-    static constexpr size_t kMaxArchiveEntryBytes = size_t(512) << 20;
+    // The sum of the sizes the entries announce; -1 when the archive does not
+    // open.
+    static int64_t announcedArchiveBytes(const std::string& archive);
     // One entry of an archive written whole by writeNewArchive.
     struct ArchiveEntry
     {
@@ -121,15 +137,32 @@ public:
         std::string bytes;
         bool compress = true;
     };
+    // What a read of a whole archive takes at most. Each entry is held to
+    // its cap: the one named for it, else the picture cap for a picture (an
+    // entry ending in .png, .jpg, .jpeg, .webp or .bmp), else the general
+    // cap. The entries read are held together to the budget, counted on the
+    // sizes they announce before any is read (an entry inflating past its
+    // announced size is refused as it reads): a few megabytes of archive may
+    // announce gigabytes in many entries, each under its own cap.
+    struct ArchiveReadLimits
+    {
+        size_t entryCap = kMaxArchiveEntryBytes;
+        size_t pictureCap = kMaxImageEntryBytes;
+        std::vector<std::pair<std::string, size_t>> namedCaps;
+        size_t budget = kMaxArchiveReadBytes;
+
+        size_t capOf(const std::string& name) const;
+    };
     // Appends every entry of the archive but the excluded names, in the
-    // archive's order, each read as readFileFromArchive does with maxSize;
-    // an entry that does not read whole is left out with one WARNING naming
-    // it, and counted in `unread` when given (entries of unsafe names are
-    // left out uncounted); one refused for its size also logs the ERROR
-    // readFileFromArchive gives. False, with an ERROR, when the archive does not
-    // open.
+    // archive's order, each read as readFileFromArchive does with its cap of
+    // the limits; an entry that does not read whole is left out with one
+    // WARNING naming it, and counted in `unread` when given (entries of
+    // unsafe names are left out uncounted); one refused for its size also
+    // logs the ERROR readFileFromArchive gives. False, with one ERROR and
+    // nothing appended, when the archive does not open or its entries but
+    // the excluded ones announce more bytes together than the budget.
     static bool readArchiveEntries(const std::string& archive, const std::vector<std::string>& excluded,
-                                   size_t maxSize, std::vector<ArchiveEntry>& entries,
+                                   const ArchiveReadLimits& limits, std::vector<ArchiveEntry>& entries,
                                    size_t* unread = nullptr);
     // Writes a new archive holding exactly these entries in this order, in
     // one session, replacing any file at the path; nothing of an old archive
@@ -137,17 +170,20 @@ public:
     // `error`, when given, the reason in libzip's words.
     // With a base (another archive, which is left as it is), the new archive
     // also holds every entry of the base not named among the entries that
-    // reads whole, as readArchiveEntries takes them, and the base is opened
-    // once, in the session that writes. When the base begins with the
-    // entries' names in their order, each name once, its other entries keep
-    // their order and are copied as they are stored, each only read through
-    // to check it; otherwise they follow the entries, read into memory. A
-    // base that does not open as an archive is left out with a WARNING. A
-    // base edited in place is written directly at the path, which a failed
-    // write removes: the path is then a scratch file that the caller moves
-    // into place (replaceFile).
+    // reads whole, as readArchiveEntries takes them with the default limits,
+    // and the base is opened once, in the session that writes. When the base
+    // begins with the entries' names in their order, each name once, its
+    // other entries keep their order and are copied as they are stored, each
+    // only read through to check it; otherwise they follow the entries, read
+    // into memory, and a base whose other entries announce more than the
+    // limits' budget fails the write. A base that does not open as an archive
+    // is left out with a WARNING. A base edited in place is written directly
+    // at the path, which a failed write removes: the path is then a scratch
+    // file that the caller moves into place (replaceFile).
     static bool writeNewArchive(const std::string& archive, const std::vector<ArchiveEntry>& entries,
                                 std::string* error = nullptr, const std::string& base = std::string());
+    // True when the archive holds no such entry afterwards: an entry that is
+    // not there is no failure, logs nothing and leaves the file as it was.
     static bool removeFileFromArchive(const std::string& archive, const std::string& name);
     // Fails when the new name is already taken.
     static bool renameFileInArchive(const std::string& archive, const std::string& name,
@@ -178,12 +214,6 @@ public:
         ePixelTypeRgb = 0,
         ePixelTypeRgba = 1,
     };
-    // Images declaring more pixels than this are refused before decoding.
-    static constexpr int64_t kMaxImagePixels = int64_t(1) << 26;
-    // The largest picture entry of an archive that is read: four bytes for
-    // each pixel of the largest picture decoded.
-    static constexpr size_t kMaxImageEntryBytes = size_t(kMaxImagePixels) * 4;
-
     // Decodes data, or when data is empty the image file at the path (first
     // resolved by the resource locator, then as given), to RGB888 or RGBA8888
     // rows, bottom row first, each of the image's bytes per line (a multiple of

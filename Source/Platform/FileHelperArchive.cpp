@@ -5,6 +5,7 @@
 #include "Platform/HeldArchive.h"
 #include "Platform/Logger.h"
 #include "Utilities/PathUtils.h"
+#include "Utilities/StringUtils.h"
 
 #include <zip.h>
 
@@ -154,7 +155,8 @@ bool commitArchive(zip_t* zip, const std::string& archive, bool logErrors)
 }
 // Opens the archive, finds the entry and applies one change to it, logging
 // the message of the step that fails: openFailed (archive), statFailed (name,
-// archive), editFailed (editSubject, archive).
+// archive), editFailed (editSubject, archive). Without statFailed a missing
+// entry is no failure: nothing is logged and the archive is left untouched.
 bool editEntry(const std::string& archive, const std::string& name,
                const std::string& editSubject, const char* openFailed, const char* statFailed,
                const char* editFailed, const std::function<int(zip_t*, zip_uint64_t)>& edit)
@@ -171,6 +173,8 @@ bool editEntry(const std::string& archive, const std::string& name,
     if (zip_stat(zip, name.c_str(), 0, &stat) != 0)
     {
         zip_discard(zip);
+        if (!statFailed)
+            return true;
         ARCHIVE_ERROR(statFailed, name.c_str(), archive.c_str());
         return false;
     }
@@ -281,14 +285,47 @@ EntryRead readOpenEntry(zip_t* zip, const std::string& name, size_t maxSize, std
     return readOpenEntry(zip, static_cast<zip_uint64_t>(index), maxSize, &bytes);
 }
 
+// The sizes the entries of an open archive but the excluded names announce,
+// added up (an entry announcing none counts nothing: it is refused when read).
+uint64_t announcedBytes(zip_t* zip, const std::vector<std::string>& excluded)
+{
+    uint64_t total = 0;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t at = 0; at < count; ++at)
+    {
+        zip_stat_t stat;
+        if (zip_stat_index(zip, static_cast<zip_uint64_t>(at), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            continue;
+        if (stat.name && std::find(excluded.begin(), excluded.end(), stat.name) != excluded.end())
+            continue;
+        total = stat.size > UINT64_MAX - total ? UINT64_MAX : total + stat.size;
+    }
+    return total;
+}
+
+// Whether what the entries of an open archive but the excluded names announce
+// fits in the budget; one ERROR when it does not.
+bool fitsReadBudget(zip_t* zip, const std::string& archive, const std::vector<std::string>& excluded,
+                    size_t budget)
+{
+    const uint64_t total = announcedBytes(zip, excluded);
+    if (total <= budget)
+        return true;
+    ARCHIVE_ERROR("The entries of archive '%s' announce %llu bytes together, more than a read takes (%llu): refused",
+                  archive.c_str(), static_cast<unsigned long long>(total), static_cast<unsigned long long>(budget));
+    return false;
+}
+
 // Appends every entry of an open archive but the excluded names, in the
-// archive's order, as FileHelper::readArchiveEntries describes; without
-// `entries` each is only read through to check it. An entry that does not
-// read whole is left out with one WARNING and counted in `unread` when given
-// (an unsafe name is left out uncounted). Returns the indices of the entries
-// taken.
+// archive's order, each held to its cap of the limits, as
+// FileHelper::readArchiveEntries describes (the budget is the caller's to
+// check); without `entries` each is only read through to check it. An entry
+// that does not read whole is left out with one WARNING and counted in
+// `unread` when given (an unsafe name is left out uncounted). Returns the
+// indices of the entries taken.
 std::vector<zip_uint64_t> readOpenEntries(zip_t* zip, const std::string& archive,
-                                          const std::vector<std::string>& excluded, size_t maxSize,
+                                          const std::vector<std::string>& excluded,
+                                          const FileHelper::ArchiveReadLimits& limits,
                                           std::vector<FileHelper::ArchiveEntry>* entries, size_t* unread)
 {
     std::vector<zip_uint64_t> taken;
@@ -302,7 +339,7 @@ std::vector<zip_uint64_t> readOpenEntries(zip_t* zip, const std::string& archive
             continue;
         std::string bytes;
         const EntryRead read = isSafeEntryName(name)
-                                   ? readOpenEntry(zip, index, maxSize, entries ? &bytes : nullptr)
+                                   ? readOpenEntry(zip, index, limits.capOf(name), entries ? &bytes : nullptr)
                                    : EntryRead{"Unsafe entry name '%s' inside archive '%s'", false};
         if (read.failure)
         {
@@ -366,7 +403,7 @@ bool editInPlace(zip_t* zip, const std::string& archive, const std::string& base
                  const std::vector<FileHelper::ArchiveEntry>& entries)
 {
     const std::vector<zip_uint64_t> taken =
-        readOpenEntries(zip, base, entryNames(entries), FileHelper::kMaxArchiveEntryBytes, nullptr, nullptr);
+        readOpenEntries(zip, base, entryNames(entries), FileHelper::ArchiveReadLimits(), nullptr, nullptr);
     const zip_int64_t count = zip_get_num_entries(zip, 0);
     for (zip_int64_t at = static_cast<zip_int64_t>(entries.size()); at < count; ++at)
     {
@@ -384,6 +421,21 @@ bool editInPlace(zip_t* zip, const std::string& archive, const std::string& base
     return true;
 }
 } // namespace
+
+size_t FileHelper::ArchiveReadLimits::capOf(const std::string& name) const
+{
+    for (const std::pair<std::string, size_t>& named : namedCaps)
+        if (named.first == name)
+            return named.second;
+    const std::string file = utilities::fileName(name);
+    const std::string extension = file.find('.') == std::string::npos
+                                      ? std::string()
+                                      : utilities::toLower(utilities::fileExtension(file));
+    for (const char* picture : {"png", "jpg", "jpeg", "webp", "bmp"})
+        if (extension == picture)
+            return pictureCap;
+    return entryCap;
+}
 
 FileHelper::ArchiveOpens FileHelper::archiveOpens()
 {
@@ -506,8 +558,18 @@ int64_t FileHelper::archiveEntrySize(const std::string& archive, const std::stri
     return known ? static_cast<int64_t>(stat.size) : -1;
 }
 
+int64_t FileHelper::announcedArchiveBytes(const std::string& archive)
+{
+    zip_t* zip = openToRead(archive, ZIP_RDONLY);
+    if (!zip)
+        return -1;
+    const uint64_t total = announcedBytes(zip, {});
+    zip_discard(zip);
+    return static_cast<int64_t>(std::min<uint64_t>(total, INT64_MAX));
+}
+
 bool FileHelper::readArchiveEntries(const std::string& archive,
-                                    const std::vector<std::string>& excluded, size_t maxSize,
+                                    const std::vector<std::string>& excluded, const ArchiveReadLimits& limits,
                                     std::vector<ArchiveEntry>& entries, size_t* unread)
 {
     zip_t* zip = openToRead(archive, 0);
@@ -516,9 +578,13 @@ bool FileHelper::readArchiveEntries(const std::string& archive,
         ARCHIVE_ERROR("FileHelper::readArchiveEntries - zip_open failed for '%s'", archive.c_str());
         return false;
     }
-    readOpenEntries(zip, archive, excluded, maxSize, &entries, unread);
+    // Each entry below its cap is no bound on their sum: a few megabytes of
+    // archive may announce gigabytes in many entries.
+    const bool fits = fitsReadBudget(zip, archive, excluded, limits.budget);
+    if (fits)
+        readOpenEntries(zip, archive, excluded, limits, &entries, unread);
     zip_discard(zip);
-    return true;
+    return fits;
 }
 
 bool FileHelper::writeNewArchive(const std::string& archive,
@@ -568,13 +634,21 @@ bool FileHelper::writeNewArchive(const std::string& archive,
                         "'%s' does not copy as stored (%s): its entries are written anew", base.c_str(),
                         reason.c_str());
             joined = entries;
-            readArchiveEntries(base, entryNames(entries), kMaxArchiveEntryBytes, joined);
+            if (!readArchiveEntries(base, entryNames(entries), ArchiveReadLimits(), joined))
+                return fail("the base's entries do not read");
         }
         else if (zip)
         {
-            joined = entries;
-            readOpenEntries(zip, base, entryNames(entries), kMaxArchiveEntryBytes, &joined, nullptr);
+            const ArchiveReadLimits limits;
+            const bool fits = fitsReadBudget(zip, base, entryNames(entries), limits.budget);
+            if (fits)
+            {
+                joined = entries;
+                readOpenEntries(zip, base, entryNames(entries), limits, &joined, nullptr);
+            }
             zip_discard(zip);
+            if (!fits)
+                return fail("the base's entries announce more bytes than a read takes");
         }
     }
     const std::vector<ArchiveEntry>& written = joined.empty() ? entries : joined;
@@ -610,10 +684,10 @@ bool FileHelper::writeNewArchive(const std::string& archive,
 
 bool FileHelper::removeFileFromArchive(const std::string& archive, const std::string& name)
 {
+    // The entry not being there is what the removal asks for: callers clear
+    // an entry that may never have been written (an earlier export's).
     return editEntry(archive, name, name,
-                     " FileHelper::removeFileFromArchive - zip_open failed for '%s'",
-                     " FileHelper::removeFileFromArchive - zip_stat failed - Cant open file '%s' "
-                     "inside archive '%s'",
+                     " FileHelper::removeFileFromArchive - zip_open failed for '%s'", nullptr,
                      " FileHelper::removeFileFromArchive - zip_delete failed - Cant delete file "
                      "'%s' inside archive '%s'",
                      [](zip_t* zip, zip_uint64_t index) { return zip_delete(zip, index); });

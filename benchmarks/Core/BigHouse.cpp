@@ -361,9 +361,13 @@ void SwitchTo2D(benchmark::State& state)
 }
 BENCHMARK(SwitchTo2D)->Name("BigHouse/SwitchTo2D")->Arg(200)->Iterations(3)->Unit(benchmark::kMillisecond);
 // The house of the size as a new current project of the name, saved once.
+// The project an earlier repetition left under the name goes first, so that
+// every repetition makes its own.
 core::Project* houseProject(BigHouseSite& house, const arch_test::HouseSize& size, const std::string& name)
 {
     core::ProjectManager& projects = *core::ProjectManager::instance();
+    if (core::Project* earlier = projects.getProjectByPath(projects.getProjectsPath() + "/" + name + ".cblk"))
+        projects.deleteProject(earlier, false);
     const int index = projects.createNewProjectAsCurrent(name, "", false);
     core::Project* project = projects.getProjectAt(index);
     if (!project)
@@ -455,7 +459,7 @@ void OpenOlderWithPictures(benchmark::State& state)
     const std::string archive = project->getFilePath();
     projects.closeCurrentProject();
     std::vector<platform::FileHelper::ArchiveEntry> entries;
-    if (!platform::FileHelper::readArchiveEntries(archive, {}, platform::FileHelper::kMaxArchiveEntryBytes, entries))
+    if (!platform::FileHelper::readArchiveEntries(archive, {}, core::Project::archiveReadLimits(), entries))
     {
         state.SkipWithError("the house's archive does not read");
         return;

@@ -120,9 +120,6 @@ TEST_F(FileHelperArchiveTest, MissingEntriesAndArchivesFailWithTheirMessages)
         {[&] { return FileHelper::readFileFromArchive(mArchive, "b.txt", contents, true); },
          " FileHelper::readFileFromArchive - zip_stat failed - Cant open file 'b.txt' inside archive '" +
              mArchive + "'"},
-        {[&] { return FileHelper::removeFileFromArchive(mArchive, "b.txt"); },
-         " FileHelper::removeFileFromArchive - zip_stat failed - Cant open file 'b.txt' inside archive '" +
-             mArchive + "'"},
         {[&] { return FileHelper::renameFileInArchive(mArchive, "b.txt", "c.txt"); },
          "FileHelper::renameFileInArchive - zip_stat failed 'b.txt' inside archive '" + mArchive + "'"},
         {[&] { return FileHelper::fileExistInArchive(missing, "a.txt"); },
@@ -149,6 +146,26 @@ TEST_F(FileHelperArchiveTest, MissingEntriesAndArchivesFailWithTheirMessages)
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(readBytes(mArchive), before);
     EXPECT_FALSE(fs::exists(missing));
+}
+
+// Removing an entry the archive does not hold is what the caller asked for:
+// no failure, no ERROR line, and the file stays byte for byte as it was.
+TEST_F(FileHelperArchiveTest, RemovingAMissingEntryIsNoFailure)
+{
+    ASSERT_TRUE(FileHelper::addStringToArchive(mArchive, "a.txt", "a", true, true));
+    ASSERT_TRUE(FileHelper::addStringToArchive(mArchive, "sub/b.bin", "b", false, true));
+    const std::string before = readBytes(mArchive);
+    for (const char* name : {"exportVR.xml", "A.txt", "sub", "sub/"})
+    {
+        SCOPED_TRACE(name);
+        clearLog();
+        EXPECT_TRUE(FileHelper::removeFileFromArchive(mArchive, name));
+        EXPECT_EQ(logged(), Names{});
+        EXPECT_EQ(readBytes(mArchive), before);
+    }
+    // An entry that is there still goes.
+    ASSERT_TRUE(FileHelper::removeFileFromArchive(mArchive, "a.txt"));
+    EXPECT_EQ(list(), Names{"sub/b.bin"});
 }
 
 // A damaged archive must make a read fail, promptly, adding nothing.
@@ -236,7 +253,7 @@ TEST_F(FileHelperArchiveTest, HeldArchiveServesReadsUntilTheFileIsWritten)
 
     std::vector<FileHelper::ArchiveEntry> entries;
     size_t unread = 0;
-    ASSERT_TRUE(FileHelper::readArchiveEntries(mArchive, {}, FileHelper::kMaxArchiveEntryBytes, entries, &unread));
+    ASSERT_TRUE(FileHelper::readArchiveEntries(mArchive, {}, FileHelper::ArchiveReadLimits(), entries, &unread));
     ASSERT_EQ(1u, entries.size());
     EXPECT_EQ(1u, unread);
     entries.front().bytes = "in memory";

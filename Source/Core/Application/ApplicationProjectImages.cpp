@@ -252,7 +252,7 @@ void Application::rewriteArchive(const std::string& archive, const std::function
 {
     Entries entries;
     size_t unread = 0;
-    if (!FileHelper::readArchiveEntries(archive, {}, FileHelper::kMaxArchiveEntryBytes, entries, &unread))
+    if (!FileHelper::readArchiveEntries(archive, {}, Project::archiveReadLimits(), entries, &unread))
         return;
     if (edit(entries))
         writeEditedArchive(archive, entries, unread);

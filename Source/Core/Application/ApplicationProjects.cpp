@@ -88,17 +88,20 @@ bool Application::loadProjectArchive(Project* project)
     const std::string path = project->getFilePath();
     std::vector<FileHelper::ArchiveEntry> entries;
     size_t unread = 0;
-    const bool read = FileHelper::readArchiveEntries(path, {}, FileHelper::kMaxArchiveEntryBytes, entries, &unread);
+    // The read holds the scene to its own cap: a larger one is left out.
+    const bool read = FileHelper::readArchiveEntries(path, {}, Project::archiveReadLimits(), entries, &unread);
     const auto scene = std::find_if(entries.begin(), entries.end(), [](const FileHelper::ArchiveEntry& entry) {
         return entry.name == Project::kSceneEntry;
     });
-    if (!read || scene == entries.end() || scene->bytes.size() > Project::kMaxSceneBytes)
+    if (!read || scene == entries.end())
     {
         if (!mImportOpening)
             showErrorPopup(mLocalizer ? mLocalizer->translate("TEXT_ERROR") : std::string("TEXT_ERROR"),
                            mLocalizer ? mLocalizer->translate("LOADING_PROJECT_ERROR")
                                       : std::string("LOADING_PROJECT_ERROR"));
-        utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't open project.");
+        // A read refused whole has logged its one ERROR with the reason.
+        if (read)
+            utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't open project.");
         return false;
     }
     const std::string bytes = scene->bytes;

@@ -179,6 +179,14 @@ bool Project::saveProjectAsCblk(bool flag)
     return saveArchive(flag, getFilePath());
 }
 
+platform::FileHelper::ArchiveReadLimits Project::archiveReadLimits()
+{
+    platform::FileHelper::ArchiveReadLimits limits;
+    limits.namedCaps = {{kSceneEntry, kMaxSceneBytes}, {kMetaDataEntry, kMaxMetaDataBytes}};
+    limits.budget = kMaxArchiveReadBytes;
+    return limits;
+}
+
 // The new archive is built whole in the temporary file from what the program
 // holds and only then renamed over the archive in one step, so the archive
 // never disappears and is never half written, whatever moment the program
@@ -232,8 +240,7 @@ bool Project::writeArchive(const std::string& archivePath, std::vector<platform:
         std::vector<std::string> written;
         for (const platform::FileHelper::ArchiveEntry& entry : entries)
             written.push_back(entry.name);
-        platform::FileHelper::readArchiveEntries(base, written, platform::FileHelper::kMaxArchiveEntryBytes,
-                                                 entries);
+        platform::FileHelper::readArchiveEntries(base, written, archiveReadLimits(), entries);
         copiedBase.clear();
     }
     // A write that does not carry the scene itself never drops it.

@@ -32,6 +32,13 @@ public:
     // announce.
     static constexpr size_t kMaxMetaDataBytes = size_t(4) << 20;
     static constexpr size_t kMaxSceneBytes = size_t(512) << 20;
+    // The most bytes the entries of an archive read whole announce together:
+    // the scene's cap and the pictures' budget.
+    static constexpr size_t kMaxArchiveReadBytes = kMaxSceneBytes + platform::FileHelper::kMaxPictureBudgetBytes;
+    // The limits of a read of the whole archive: the scene and the metadata
+    // held to their caps, pictures to the picture cap, the sum to
+    // kMaxArchiveReadBytes.
+    static platform::FileHelper::ArchiveReadLimits archiveReadLimits();
 
     // A fresh record: a new random uuid, the current time as modification
     // date and working-time stamp, working time 1, public, camera mode "3D".

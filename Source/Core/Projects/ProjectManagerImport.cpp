@@ -144,7 +144,8 @@ std::string ProjectManager::importRefusalReason(const std::string& location)
         return "IMPORT_REASON_NOT_PROJECT";
     using platform::FileHelper;
     if (FileHelper::archiveEntrySize(source, Project::kMetaDataEntry) > int64_t(Project::kMaxMetaDataBytes) ||
-        FileHelper::archiveEntrySize(source, Project::kSceneEntry) > int64_t(Project::kMaxSceneBytes))
+        FileHelper::archiveEntrySize(source, Project::kSceneEntry) > int64_t(Project::kMaxSceneBytes) ||
+        FileHelper::announcedArchiveBytes(source) > int64_t(Project::kMaxArchiveReadBytes))
         return "IMPORT_REASON_TOO_LARGE";
     return "IMPORT_REASON_DAMAGED";
 }

@@ -4,6 +4,7 @@
 #include "ProjectFixture.h"
 
 #include "Core/Application/Application.h"
+#include "Core/Localizer/Localizer.h"
 
 #include <functional>
 
@@ -111,6 +112,59 @@ TEST(ArchiveLimits, AGigabyteOfZerosOpensWithinAFewMegabytes)
         EXPECT_FALSE(manager.setCurrentProject(&record));
         EXPECT_EQ(manager.getCurrentProject(), nullptr);
         EXPECT_LT(projecttest::peakResidentBytes() - baseline, uint64_t(100) << 20);
+    }
+}
+
+// Entries of zeros, each under the general cap, added to a saved project: a
+// few megabytes of archive. Eight of 480 MiB announce far more together than
+// a load reads: the open refuses the archive whole before reading any, with
+// one ERROR and the message, and the project is marked damaged. One picture
+// past the picture cap alone is left out as any entry refused for its size,
+// and the project opens. Either way the open leaves the file as it was.
+TEST(ArchiveLimits, ManyLargeEntriesAreRefusedTogether)
+{
+    ProjectHarness harness;
+    core::ProjectManager& manager = harness.manager();
+    apptest::ApplicationPlatform& platform = harness.environment().platform;
+    const core::Localizer& localizer = *harness.application().localizer();
+    const uint64_t mebibyte = uint64_t(1) << 20;
+    const struct
+    {
+        const char* name;
+        int pictures;
+        uint64_t pictureBytes;
+        bool opens;
+    } cases[] = {
+        {"eight pictures of 480 MiB", 8, 480 * mebibyte, false},
+        {"one picture past the picture cap", 1, FileHelper::kMaxImageEntryBytes + mebibyte, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Project& record = harness.addProject(c.name);
+        const std::string path = record.getFilePath();
+        ASSERT_TRUE(record.saveArchive(false, path));
+        std::vector<std::string> pictures;
+        for (int i = 0; i < c.pictures; ++i)
+            pictures.push_back("Textures/picture" + std::to_string(i) + ".webp");
+        ASSERT_TRUE(projecttest::putZeroEntries(path, pictures, c.pictureBytes));
+        ASSERT_LT(FileHelper::fileSize(path), 8 << 20);
+        const std::string bytes = testsupport::readText(path);
+        const size_t errors = harness.environment().logged(eLogLevelError).size();
+        platform.popups.clear();
+
+        projecttest::restartResidentPeak();
+        const uint64_t baseline = projecttest::residentPeakBytes();
+        EXPECT_EQ(manager.setCurrentProject(&record), c.opens);
+        EXPECT_LT(projecttest::residentPeakBytes() - baseline, uint64_t(600) << 20);
+        EXPECT_TRUE(testsupport::readText(path) == bytes) << "the file is left as it was";
+
+        EXPECT_EQ(harness.environment().logged(eLogLevelError).size(), errors + 1);
+        EXPECT_EQ(record.isDamaged(), !c.opens);
+        EXPECT_EQ(platform.popups, c.opens ? std::vector<std::string>{}
+                                           : std::vector<std::string>{localizer.translate("TEXT_ERROR") + "|" +
+                                                                      localizer.translate("LOADING_PROJECT_ERROR")});
+        manager.closeCurrentProject();
     }
 }
 

@@ -10,8 +10,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace projecttest
 {
@@ -135,30 +139,61 @@ private:
     zip_error_t mError;
 };
 
-// Replaces (or adds) the entry of the existing archive by `size` zeros,
-// deflated fast.
-inline bool putZeroEntry(const std::string& archive, const std::string& name, uint64_t size)
+// Replaces (or adds) each named entry of the existing archive by `size`
+// zeros, deflated as tightly as zlib goes (about a thousandth of the size),
+// in one session.
+inline bool putZeroEntries(const std::string& archive, const std::vector<std::string>& names, uint64_t size)
 {
     zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE, nullptr);
     if (!zip)
         return false;
-    ZeroSource zeros(size);
-    zip_source_t* source = zeros.make(zip);
-    const zip_int64_t index = source ? zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE) : -1;
-    if (index < 0)
+    // Read when the archive is closed; a deque keeps each in its place.
+    std::deque<ZeroSource> zeros;
+    for (const std::string& name : names)
     {
-        if (source)
-            zip_source_free(source);
-        zip_discard(zip);
-        return false;
+        zeros.emplace_back(size);
+        zip_source_t* source = zeros.back().make(zip);
+        const zip_int64_t index = source ? zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE) : -1;
+        if (index < 0)
+        {
+            if (source)
+                zip_source_free(source);
+            zip_discard(zip);
+            return false;
+        }
+        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
     }
-    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     if (zip_close(zip) != 0)
     {
         zip_discard(zip);
         return false;
     }
     return true;
+}
+
+inline bool putZeroEntry(const std::string& archive, const std::string& name, uint64_t size)
+{
+    return putZeroEntries(archive, {name}, size);
+}
+
+// The largest resident size (VmHWM) of this process, or of the one of that
+// id, since the last restartResidentPeak, in bytes; 0 when it cannot be read.
+inline uint64_t residentPeakBytes(const std::string& process = "self")
+{
+    std::ifstream status("/proc/" + process + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+    return 0;
+}
+
+// Sets the kernel's record of the largest resident size back to the present
+// one, so that a peak reached before does not hide the growth measured next;
+// without the right to, the record simply stays.
+inline void restartResidentPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // The process's largest resident size so far, in bytes.

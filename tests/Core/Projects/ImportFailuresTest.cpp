@@ -108,6 +108,16 @@ TEST(ImportFailures, RefusedFilesAreToldWithTheirReasonAndLeaveNothing)
                                           testsupport::writeText(path, bytes);
                                       }),
          "IMPORT_REASON_TOO_LARGE"},
+        // Each under the picture cap, more than a load reads together.
+        {"pictures too large together", variant("Pictures.cblk",
+                                                [](const std::string& path) {
+                                                    projecttest::putZeroEntries(
+                                                        path, {"Textures/a.webp", "Textures/b.webp",
+                                                               "Textures/c.webp", "Textures/d.webp",
+                                                               "Textures/e.webp"},
+                                                        FileHelper::kMaxImageEntryBytes - 1);
+                                                }),
+         "IMPORT_REASON_TOO_LARGE"},
     };
     const core::Localizer& localizer = *application.localizer();
     for (const auto& c : cases)

@@ -12,7 +12,11 @@ namespace
 namespace fs = std::filesystem;
 using core::Project;
 
+// The kills every run makes; more, up to kMaxKills, until kKillsInSaves of
+// them fell inside a save under way.
 constexpr int kKills = 200;
+constexpr int kMaxKills = 1000;
+constexpr int kKillsInSaves = 20;
 
 // The save a child marks with its round and number: the metadata's
 // description and the newest entry of the scene's object history.
@@ -33,7 +37,14 @@ std::string sceneMarker(const std::string& archive)
     return sites.architecture_sites(0).objecthistory(0);
 }
 
-// The complete lines the child reported after "ready", in order.
+// The line a child reports as a save starts.
+std::string saveStart(int round, int save)
+{
+    return ">" + marker(round, save) + "\n";
+}
+
+// The saves the child reported finished after "ready" (complete lines, the
+// starts left out), in order.
 std::vector<std::string> savesReported(const std::string& reports)
 {
     std::vector<std::string> saves;
@@ -43,7 +54,8 @@ std::vector<std::string> savesReported(const std::string& reports)
     start += 6;
     for (size_t end = reports.find('\n', start); end != std::string::npos; end = reports.find('\n', start))
     {
-        saves.push_back(reports.substr(start, end - start));
+        if (reports[start] != '>')
+            saves.push_back(reports.substr(start, end - start));
         start = end + 1;
     }
     return saves;
@@ -51,9 +63,10 @@ std::vector<std::string> savesReported(const std::string& reports)
 } // namespace
 
 // A child process saves a growing scene again and again and is killed at a
-// random moment, 200 times. After every kill the archive opens, its metadata
-// and scene come from one and the same save, which is the last one the child
-// finished or the one it was writing, and no backup file is left.
+// random moment, at least 200 times and until enough kills fell inside a
+// save. After every kill the archive opens, its metadata and scene come from
+// one and the same save, which is the last one the child finished or the one
+// it was writing, and no backup file is left.
 TEST(ProjectArchive, AKilledSaveLeavesThePreviousOrTheNewArchive)
 {
     projecttest::ProjectHarness harness;
@@ -83,7 +96,8 @@ TEST(ProjectArchive, AKilledSaveLeavesThePreviousOrTheNewArchive)
 
     std::string onDisk = marker(0, 0);
     int killedWhileSaving = 0;
-    for (int round = 1; round <= kKills; ++round)
+    int round = 1;
+    for (; round <= kMaxKills && (round <= kKills || killedWhileSaving < kKillsInSaves); ++round)
     {
         testsupport::ForkedProcess child([&](int report) {
             // The scene grows before each save, so that the kill moments,
@@ -96,6 +110,7 @@ TEST(ProjectArchive, AKilledSaveLeavesThePreviousOrTheNewArchive)
                     harness.drawSquare(6.0f * float(save % 50), false);
                 record.setDescription(marker(round, save));
                 scene.addRecentObject(marker(round, save));
+                testsupport::ForkedProcess::report(report, saveStart(round, save));
                 if (!record.saveArchive(false, path))
                 {
                     testsupport::ForkedProcess::report(report, "failed\n");
@@ -107,7 +122,18 @@ TEST(ProjectArchive, AKilledSaveLeavesThePreviousOrTheNewArchive)
         });
         ASSERT_TRUE(child.started());
         ASSERT_TRUE(child.waitForReport("ready\n", std::chrono::minutes(2))) << "round " << round;
-        std::uniform_int_distribution<long> moment(0, range.count());
+        // Every other kill is timed from the start of one of the first saves,
+        // within a save's duration, so that kills fall inside saves however
+        // a loaded machine stretches the time around them; the others count
+        // from "ready", so that they fall between saves as well.
+        long latest = range.count();
+        if (round % 2 == 0)
+        {
+            ASSERT_TRUE(child.waitForReport(saveStart(round, int(random() % 3)), std::chrono::minutes(2)))
+                << "round " << round << ": " << child.reports();
+            latest = std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count();
+        }
+        std::uniform_int_distribution<long> moment(0, latest);
         // The wait is the kill's random moment, not an ordering: every
         // outcome of the race is one the test accepts.
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
@@ -136,13 +162,12 @@ TEST(ProjectArchive, AKilledSaveLeavesThePreviousOrTheNewArchive)
         killedWhileSaving += underWay ? 1 : 0;
         onDisk = description;
     }
-    // Some kills must have hit a save under way, or the rounds proved
-    // nothing about an interrupted save. The save is short against the
-    // scene's growth between saves, so on a loaded machine a run may miss
-    // every save: it says so instead of passing as proof.
     // The next save clears what the last kill left.
     ASSERT_TRUE(record.saveArchive(false, path));
     EXPECT_FALSE(fs::exists(Project::temporaryPath(path)));
-    if (killedWhileSaving == 0)
-        GTEST_SKIP() << "no kill fell inside a save in this run";
+    RecordProperty("killsInSaves", killedWhileSaving);
+    RecordProperty("kills", round - 1);
+    // Kills that missed every save prove nothing about an interrupted one.
+    EXPECT_GE(killedWhileSaving, kKillsInSaves)
+        << "only " << killedWhileSaving << " of " << round - 1 << " kills fell inside a save";
 }

@@ -183,3 +183,50 @@ TEST(SaveFailures, AFailedSaveIsToldOnceAndTheEditsAreKept)
     EXPECT_EQ(platform.popups.size(), 1u);
     manager.setListener(nullptr);
 }
+
+// A save that goes through ends what was told: the next failure is told
+// again, though no close came in between; failures in a row are told once.
+TEST(SaveFailures, AFailureAfterASaveThatWentThroughIsToldAgain)
+{
+    ProjectHarness harness;
+    core::ProjectManager& manager = harness.manager();
+    core::Application& application = harness.application();
+    apptest::ApplicationPlatform& platform = harness.environment().platform;
+    Project& record = harness.addProject("Again");
+    ASSERT_TRUE(record.saveArchive(false, record.getFilePath()));
+    ASSERT_TRUE(manager.setCurrentProject(&record));
+    platform.popups.clear();
+
+    const struct
+    {
+        const char* name;
+        bool writable;
+        size_t popups;
+    } steps[] = {
+        {"the folder refuses the save", false, 1},
+        {"the folder mended, a change saves", true, 1},
+        {"it refuses again", false, 2},
+        {"and once more", false, 2},
+        {"mended again", true, 2},
+    };
+    float x0 = 0.0f;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        ::chmod(harness.projectsPath().c_str(), step.writable ? 0755 : 0555);
+        {
+            WithoutFileOverride userRights;
+            drawRoom(harness, x0);
+            application.setProjectModified(true);
+            application.saveCurrentProject();
+        }
+        x0 += 10.0f;
+        EXPECT_EQ(application.hasUnsavedWork(), !step.writable);
+        EXPECT_EQ(platform.popups.size(), step.popups);
+    }
+    ::chmod(harness.projectsPath().c_str(), 0755);
+    manager.closeCurrentProject();
+    ASSERT_TRUE(manager.setCurrentProject(&record));
+    EXPECT_EQ(roomCount(), 5u);
+    EXPECT_TRUE(platform.questions.empty());
+}
