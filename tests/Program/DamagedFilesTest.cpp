@@ -91,37 +91,13 @@ protected:
     {
         const std::string message = "Popup \"Error\": This file can't be opened \"Half.cblk\": the file is damaged";
         ASSERT_TRUE(program->waitForOutput(message, 120s)) << lastLines(program->output());
-        // A busy program draws the box late: its picture is taken until it
-        // shows its text.
-        std::string box;
-        EXPECT_TRUE(testsupport::waitUntil(
-            [&] {
-                box = harness.waitForWindow("Error.*", 5s);
-                return !box.empty() && harness.screenshot(box, shot) && harness.colourCount(shot) > 8;
-            },
-            120s))
-            << "the box shows its text: " << shot;
-        ASSERT_FALSE(box.empty()) << lastLines(program->output());
+        const std::string box = shownErrorBox(shot);
+        ASSERT_FALSE(box.empty()) << "the box shows its text: " << shot << "\n" << lastLines(program->output());
         const int shown = program->countInOutput("Projects screen shown");
         closeErrorBox(box);
         EXPECT_TRUE(program->waitForOutput("Projects screen shown", 60s, std::max(shown, 1)))
             << lastLines(program->output());
         EXPECT_EQ(program->countInOutput("Popup \""), 1) << lastLines(program->output());
-    }
-    // Closes the box titled "Error" with Enter. The box's window may be
-    // replaced while it is drawn (its id then goes stale): it is found again
-    // until the key reaches it.
-    void closeErrorBox(std::string box)
-    {
-        ASSERT_TRUE(testsupport::waitUntil(
-            [&] {
-                if (harness.runTool({"xdotool", "windowfocus", "--sync", box, "key", "Return"}, typed) == 0)
-                    return true;
-                box = harness.waitForWindow("Error.*", 5s);
-                return false;
-            },
-            60s))
-            << typed;
     }
     // Pixels of the tile (its margin left out) in the damaged mark's red.
     int redPixels(const std::string& png, int row, int column)
@@ -220,16 +196,9 @@ TEST_F(DamagedFiles, ADamagedProjectOpenedFromItsTile)
     // The text ends in a no-break space and "!".
     ASSERT_TRUE(program->waitForOutput("Popup \"Error\": The project can't be loaded", 120s))
         << lastLines(program->output());
-    std::string box;
     const std::string boxShot = home + "/not-loaded.png";
-    EXPECT_TRUE(testsupport::waitUntil(
-        [&] {
-            box = harness.waitForWindow("Error.*", 5s);
-            return !box.empty() && harness.screenshot(box, boxShot) && harness.colourCount(boxShot) > 8;
-        },
-        120s))
-        << "the box shows its text: " << boxShot;
-    ASSERT_FALSE(box.empty()) << lastLines(program->output());
+    const std::string box = shownErrorBox(boxShot);
+    ASSERT_FALSE(box.empty()) << "the box shows its text: " << boxShot << "\n" << lastLines(program->output());
     const int shown = program->countInOutput("Projects screen shown");
     closeErrorBox(box);
     ASSERT_TRUE(program->waitForOutput("Projects screen shown", 60s, shown + 1)) << lastLines(program->output());

@@ -50,6 +50,36 @@ protected:
                                 std::to_string(x), std::to_string(y), "click", "1"},
                                typed) == 0;
     }
+    // The box titled "Error" once it shows its text: its picture, kept at
+    // `shot`, holds more than eight colours. A busy program draws the box
+    // late, so pictures are taken until it does, for at most two minutes;
+    // empty when no box showed.
+    std::string shownErrorBox(const std::string& shot)
+    {
+        std::string box;
+        const bool shown = testsupport::waitUntil(
+            [&] {
+                box = harness.waitForWindow("Error.*", std::chrono::seconds(5));
+                return !box.empty() && harness.screenshot(box, shot) && harness.colourCount(shot) > 8;
+            },
+            std::chrono::minutes(2));
+        return shown ? box : std::string();
+    }
+    // Closes the box titled "Error" with Enter. The box's window may be
+    // replaced while it is drawn (its id then goes stale): it is found again
+    // until the key reaches it.
+    void closeErrorBox(std::string box)
+    {
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                if (harness.runTool({"xdotool", "windowfocus", "--sync", box, "key", "Return"}, typed) == 0)
+                    return true;
+                box = harness.waitForWindow("Error.*", std::chrono::seconds(5));
+                return false;
+            },
+            std::chrono::minutes(1)))
+            << typed;
+    }
     // SIGTERM ends the run with 0 and without a QML warning.
     void expectCleanEnd()
     {

@@ -1,6 +1,7 @@
 // A project archive opened while the program runs: the later start hands
 // its path over and ends, the running program imports the archive into its
-// projects folder and opens it. Any other argument only raises the window.
+// projects folder and opens it, whatever the case of its extension. An
+// option alone only raises the window.
 // A program whose window is destroyed from outside ends, so that a later
 // start has a window of its own.
 #include "DecodedScene.h"
@@ -35,13 +36,7 @@ std::set<std::string> archivesIn(const std::string& folder)
 // The walls' node lists of the saved scene, over every storey.
 int savedNodeLists(const std::string& home)
 {
-    const proto::core::SceneManager scene = testsupport::decodedScene(home);
-    const proto::core::ArchitectureSiteManager& sites = scene.architecture_site_manager();
-    int lists = 0;
-    if (sites.architecture_sites_size() > 0)
-        for (const proto::arch::Storey& storey : sites.architecture_sites(0).architecture().storeys())
-            lists += storey.node_lists_size();
-    return lists;
+    return testsupport::savedNodeLists(testsupport::decodedScene(home));
 }
 } // namespace
 
@@ -82,10 +77,11 @@ TEST(ProjectHandOver, ALaterStartsArchiveIsImportedAndOpened)
         bool imported;
     };
     const Row rows[] = {
-        {handed + "/house.CBLK", handed + "/house.CBLK", false},
+        {handed + "/house.CBLK", handed + "/house.CBLK", true},
         {"-console", "Casabloc", false},
         {handed + "/house.cblk", handed + "/house.cblk", true},
     };
+    int imports = 0;
     for (const Row& row : rows)
     {
         const auto started = std::chrono::steady_clock::now();
@@ -99,17 +95,18 @@ TEST(ProjectHandOver, ALaterStartsArchiveIsImportedAndOpened)
         EXPECT_TRUE(program->waitForOutput("Message from a later start: \"" + row.message + "\"", 30s))
             << lastLines(program->output());
         EXPECT_EQ(program->countInOutput("import project: " + row.argument), row.imported ? 1 : 0) << row.argument;
+        // Each archive became a project of its own, loaded and current; the
+        // option changed nothing.
+        imports += row.imported ? 1 : 0;
+        EXPECT_TRUE(program->waitForOutput("Opening project", 60s, opened + imports)) << lastLines(program->output());
     }
-
-    // The archive became a project of its own, loaded and current; the
-    // arguments before it changed nothing.
-    EXPECT_TRUE(program->waitForOutput("Opening project", 60s, opened + 1)) << lastLines(program->output());
-    EXPECT_EQ(program->countInOutput("Opening project"), opened + 1);
+    EXPECT_EQ(program->countInOutput("Opening project"), opened + 2);
     std::set<std::string> added;
     for (const std::string& name : archivesIn(projects))
         if (!before.count(name))
             added.insert(name);
-    EXPECT_EQ(added.size(), 1u) << lastLines(program->output());
+    EXPECT_EQ(added.size(), 2u) << lastLines(program->output());
+    EXPECT_EQ(program->countInOutput("Popup \""), 0) << lastLines(program->output());
     EXPECT_TRUE(fs::exists(handed + "/house.cblk"));
     EXPECT_TRUE(program->running());
 

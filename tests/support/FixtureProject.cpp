@@ -112,4 +112,14 @@ std::string writeFixtureProject(const std::string& home, const std::string& name
         return std::string();
     return path;
 }
+
+int savedNodeLists(const proto::core::SceneManager& scene)
+{
+    const proto::core::ArchitectureSiteManager& sites = scene.architecture_site_manager();
+    int lists = 0;
+    if (sites.architecture_sites_size() > 0)
+        for (const proto::arch::Storey& storey : sites.architecture_sites(0).architecture().storeys())
+            lists += storey.node_lists_size();
+    return lists;
+}
 } // namespace testsupport

@@ -3,6 +3,11 @@
 #include <string>
 #include <vector>
 
+namespace proto::core
+{
+class SceneManager;
+}
+
 namespace testsupport
 {
 // A catalogue object of the sample catalogue (its id, "door_01" say) at a
@@ -39,4 +44,6 @@ struct FixtureRoom
 std::string writeFixtureProject(const std::string& home, const std::string& name,
                                 const std::vector<FixtureObject>& objects = {},
                                 const std::vector<FixtureRoom>& moreRooms = {});
+// The walls' node lists of a saved scene, over every storey of its first site.
+int savedNodeLists(const proto::core::SceneManager& scene);
 } // namespace testsupport

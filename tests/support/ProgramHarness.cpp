@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -405,6 +406,40 @@ std::string ProgramHarness::waitForWindow(const std::string& title, std::chrono:
         ::poll(nullptr, 0, std::min(200, msLeft(deadline)));
     } while (msLeft(deadline) > 0);
     return std::string();
+}
+
+bool ProgramHarness::requestClose(const std::string& window, std::string& failure)
+{
+    xcb_connection_t* connection = xcb_connect(mDisplay.c_str(), nullptr);
+    if (xcb_connection_has_error(connection) != 0)
+    {
+        xcb_disconnect(connection);
+        failure = "no connection to the display " + mDisplay;
+        return false;
+    }
+    const auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    };
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(std::stoul(window));
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    const xcb_void_cookie_t sent = xcb_send_event_checked(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                                                          reinterpret_cast<const char*>(&event));
+    xcb_generic_error_t* error = xcb_request_check(connection, sent);
+    const bool delivered = error == nullptr;
+    if (error)
+        failure = "the close request was refused: X error " + std::to_string(int(error->error_code));
+    std::free(error);
+    xcb_disconnect(connection);
+    return delivered;
 }
 
 bool ProgramHarness::screenshot(const std::string& window, const std::string& pngPath)

@@ -118,6 +118,9 @@ public:
     // The X window id of the first window whose title is exactly `title`,
     // waited for; empty when none appears in time.
     std::string waitForWindow(const std::string& title, std::chrono::milliseconds timeout);
+    // Asks the window to close as a window manager does (a WM_DELETE_WINDOW
+    // message); false, with the reason, when the display can't be reached.
+    bool requestClose(const std::string& window, std::string& failure);
     // Saves the window's picture as a PNG; false when it fails.
     bool screenshot(const std::string& window, const std::string& pngPath);
     // Colours of a picture (ImageMagick's count); -1 when it cannot be read.

@@ -253,7 +253,8 @@ void FabZatWrapper::logRequest(const char* method, const QNetworkRequest& reques
         routeQuery.removeAllQueryItems(QStringLiteral("access_token"));
         routeQuery.addQueryItem(QStringLiteral("access_token"), kHidden);
     }
-    QString route = url.toString(QUrl::RemoveQuery);
+    // A password may stand in the address's user information.
+    QString route = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
     if (!routeQuery.isEmpty())
         route += QLatin1Char('?') + routeQuery.toString(QUrl::FullyDecoded);
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "\t");

@@ -474,5 +474,6 @@ void FabZatWrapper::orderUploadFinished()
     const bool paymentDone = object.value(QLatin1String("order_state_code")).toInt() == 2;
     emit onOrderUploadSuccess(mCheckoutBrowserUrl, mCheckoutWebViewUrl, paymentDone);
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "browserUrl : '%s' / webViewUrl : '%s'",
-                   qUtf8Printable(mCheckoutBrowserUrl), qUtf8Printable(mCheckoutWebViewUrl));
+                   qUtf8Printable(QUrl(mCheckoutBrowserUrl).toString(QUrl::RemoveUserInfo)),
+                   qUtf8Printable(QUrl(mCheckoutWebViewUrl).toString(QUrl::RemoveUserInfo)));
 }

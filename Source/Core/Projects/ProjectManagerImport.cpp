@@ -29,9 +29,11 @@ const char* const kImportedSuffixKey = "IMPORTED_PROJECT_NAME_SUFFIX";
 // copy travels to accepts its name.
 const char* const kExportForbiddenCharacters = "/\\%*|\"<>:~?";
 
+// The extension in any case: "House.CBLK" is a project file too.
 bool isArchiveFileName(const std::string& name)
 {
-    return name.find('.') != std::string::npos && utilities::fileExtension(name) == kProjectFileExtension;
+    return name.find('.') != std::string::npos &&
+           utilities::toLower(utilities::fileExtension(name)) == kProjectFileExtension;
 }
 
 std::string cleanedExportName(std::string name)
@@ -126,6 +128,11 @@ int ProjectManager::importCompressedProject(const std::string& location, bool wi
 std::string ProjectManager::importRefusalReason(const std::string& location)
 {
     const std::string source = utilities::replaceAll(location, "file://", "");
+    // A name given on a command line may name nothing or a folder.
+    if (platform::FileHelper::isDirectory(source))
+        return "IMPORT_REASON_FOLDER";
+    if (!platform::FileHelper::fileExists(source))
+        return "IMPORT_REASON_MISSING";
     // The smallest zip archive, one without entries, has 22 bytes.
     const int size = platform::FileHelper::fileExists(source) ? platform::FileHelper::fileSize(source) : 0;
     if (!isArchiveFileName(utilities::fileName(source)) || size < 22)

@@ -15,6 +15,8 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include <QUrl>
+
 #include <algorithm>
 #include <climits>
 #include <sstream>
@@ -37,10 +39,18 @@ std::map<std::string, std::string> authorizedJsonHeaders(const std::string& toke
     return {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}};
 }
 
+// The service's address as the log may show it: a password may stand in
+// its user information.
+std::string withoutUserInfo(const std::string& url)
+{
+    return QUrl(QString::fromStdString(url)).toString(QUrl::RemoveUserInfo).toStdString();
+}
+
 // The error text of a failed GET.
 std::string getFailure(const std::string& url, const std::string& statusName, const std::string& reason)
 {
-    return utilities::format("Failed: %s %s %s\n", url.c_str(), statusName.c_str(), reason.c_str());
+    return utilities::format("Failed: %s %s %s\n", withoutUserInfo(url).c_str(), statusName.c_str(),
+                             reason.c_str());
 }
 
 // The error text of a failed POST.
@@ -49,7 +59,8 @@ std::string postFailure(const std::string& url, const std::string& requestBody, 
 {
     return utilities::format("Failed: url: %s\n requestBody: %s\n networkStatus: %s replyStatus: %s\n"
                              " responseBody: %s\n",
-                             url.c_str(), requestBody.c_str(), statusName.c_str(), reason.c_str(), body.c_str());
+                             withoutUserInfo(url).c_str(), requestBody.c_str(), statusName.c_str(),
+                             reason.c_str(), body.c_str());
 }
 
 // Reads the JSON body of a GET that succeeds with HTTP 200. A failed request
@@ -108,7 +119,8 @@ void Trophies::endSync()
 void Trophies::onNotSent(const std::string& url, bool endsSync)
 {
     // No reply will ever come for it, so the synchronisation would wait forever.
-    utilities::log(eLogLevelError, __FILE__, __LINE__, "Trophies::sync request not sent : %s", url.c_str());
+    utilities::log(eLogLevelError, __FILE__, __LINE__, "Trophies::sync request not sent : %s",
+                   withoutUserInfo(url).c_str());
     if (endsSync)
         endSync();
 }

@@ -47,6 +47,7 @@
 #include "GUI_QML/Shell/SkinManagerWrapper.h"
 #include "GUI_QML/Catalogue/TextureImportWrapper.h"
 #include "GUI_QML/Plan/ToolStateEnumWrapper.h"
+#include "GUI_QML/Shell/CloseRequestWatch.h"
 #include "GUI_QML/Shell/Translator.h"
 #include "GUI_QML/Shell/WindowDecoration.h"
 #include "GUI_QML/Shell/WindowDestroyWatch.h"
@@ -61,6 +62,9 @@
 #include "Utilities/Profiler.h"
 #include "Utilities/ProtobufLogHandler.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QFont>
 #include <QGuiApplication>
 #include <QOpenGLContext>
@@ -152,7 +156,10 @@ ApplicationWrapper::~ApplicationWrapper()
     stopWatchingTerminationSignals();
     if (mWindowDestroyWatch && mSingleApplication)
         mSingleApplication->removeNativeEventFilter(mWindowDestroyWatch.get());
+    if (mCloseRequestWatch && mSingleApplication)
+        mSingleApplication->removeNativeEventFilter(mCloseRequestWatch.get());
     mWindowDestroyWatch.reset();
+    mCloseRequestWatch.reset();
     // The QML items leave the listeners and the scenes while the application
     // they use still exists; the engine is then torn down with the window's
     // GL context current, so that its GL objects go with the right context.
@@ -340,6 +347,9 @@ bool ApplicationWrapper::init()
     placeWindow();
     mWindowDestroyWatch = std::make_unique<WindowDestroyWatch>(mView->winId(), [this] { endRunWithoutWindow(); });
     mSingleApplication->installNativeEventFilter(mWindowDestroyWatch.get());
+    mCloseRequestWatch = std::make_unique<CloseRequestWatch>(mView->winId(), CloseRequestWatch::serverAtoms(),
+                                                             [this] { closeOverOpenBoxes(); });
+    mSingleApplication->installNativeEventFilter(mCloseRequestWatch.get());
     if (mApplication->isHuaweiDisclaimerValidated())
         platform->initAdManager();
     return true;
@@ -421,13 +431,43 @@ void ApplicationWrapper::killApp()
         QCoreApplication::quit();
 }
 
+void ApplicationWrapper::savePendingChange()
+{
+    if (mApplication && mApplication->isProjectModified())
+        mApplication->saveCurrentProject();
+}
+
+void ApplicationWrapper::closeOverOpenBoxes()
+{
+    if (mSingleApplication)
+        mSingleApplication->endHandOvers();
+    // A box that refuses to close is hidden: its own event loop ends either way.
+    for (int boxes = 0; boxes < 32; ++boxes)
+    {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            break;
+        if (auto* dialog = qobject_cast<QDialog*>(box))
+            dialog->reject();
+        else
+            box->close();
+        if (box->isVisible())
+            box->hide();
+    }
+    savePendingChange();
+    if (mView)
+    {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(mView.get(), &close);
+    }
+}
+
 void ApplicationWrapper::endRunWithoutWindow()
 {
     if (mApplication)
     {
         // No frame comes any more to save the last change.
-        if (mApplication->isProjectModified())
-            mApplication->saveCurrentProject();
+        savePendingChange();
         if (!mApplication->mayDiscardUnsavedWork())
         {
             utilities::log(eLogLevelWarning, __FILE__, __LINE__,

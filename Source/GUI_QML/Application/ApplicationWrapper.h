@@ -51,6 +51,7 @@ class SettingsWrapper;
 class SkinManagerWrapper;
 class TextureImportWrapper;
 class Translator;
+class CloseRequestWatch;
 class WindowDestroyWatch;
 
 // The object that starts the native side of the program: it creates the Qt
@@ -651,6 +652,12 @@ private:
     // The window destroyed from outside: the open project is saved, then
     // the run ends, unless the user keeps edits that could not be saved.
     void endRunWithoutWindow();
+    // A close request that a modal box kept from the window: the hand-overs
+    // still waiting are dropped, every open box is closed, and the window
+    // gets the close, which ends the run as any close does.
+    void closeOverOpenBoxes();
+    // The last change, saved when no frame comes any more to save it.
+    void savePendingChange();
     void watchTerminationSignals();
     void stopWatchingTerminationSignals();
     // Reads the computed properties in their order; a changed one signals.
@@ -736,6 +743,7 @@ private:
     std::unique_ptr<PrintableObjExporterWrapper> mPrintableObjExporterWrapper;
     QSocketNotifier* mSignalNotifier = nullptr;
     std::unique_ptr<WindowDestroyWatch> mWindowDestroyWatch;
+    std::unique_ptr<CloseRequestWatch> mCloseRequestWatch;
 
     std::vector<ApplicationWrapperListener*> mListeners;
 

@@ -5,13 +5,13 @@
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Settings/Settings.h"
 #include "GUI_QML/Application/ApplicationWrapper.h"
+#include "GUI_QML/Shell/SingleGuiApplication.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
 
 #include <QFileInfo>
 #include <QTimer>
-#include <QUrl>
 
 #include <string>
 
@@ -22,25 +22,19 @@ namespace
 // The archive that a first launch opens, in the projects folder.
 constexpr const char* kSampleProjectFile = "/The Modern Farmhouse.cblk";
 
-// The local file that the start-up text names: the text itself, a "file:"
-// URL, or the text after leading options ("-console" and the like, which
-// the start-up text keeps with the rest of the command line). Empty when
-// none of these is an existing file.
-std::string existingStartupFile(const std::string& text)
+// The file that the start-up text names, as a local path: the text after
+// leading options ("-console" and the like, which a start-up text may keep
+// with the rest of the command line), a "file:" address decoded, a relative
+// name made absolute. Empty when the text holds options alone.
+std::string startupFile(const std::string& text)
 {
     std::string candidate = text;
-    while (!candidate.empty())
+    while (!candidate.empty() && candidate.front() == '-' && !QFileInfo::exists(QString::fromStdString(candidate)))
     {
-        const QString path = QString::fromStdString(candidate);
-        const QString local = path.startsWith(QStringLiteral("file:")) ? QUrl(path).toLocalFile() : path;
-        if (!local.isEmpty() && QFileInfo(local).isFile())
-            return local.toStdString();
-        if (candidate.front() != '-')
-            break;
         const size_t space = candidate.find(' ');
         candidate = space == std::string::npos ? std::string() : candidate.substr(space + 1);
     }
-    return std::string();
+    return SingleGuiApplication::localFilePath(QString::fromStdString(candidate)).toStdString();
 }
 } // namespace
 
@@ -83,10 +77,10 @@ void ApplicationWrapper::importAndOpenStartupProject()
 {
     if (!mApplication || mApplication->startupProjectPath().empty())
         return;
-    // Only a file is imported: the start-up text also carries the command
-    // line's options, and importing those would count a failed import at
-    // every start.
-    const std::string file = existingStartupFile(mApplication->startupProjectPath());
+    // Options are no file: importing those would count a failed import at
+    // every start. Any file named is tried, so that one that is missing, a
+    // folder or no project is refused with its reason, as a later start's.
+    const std::string file = startupFile(mApplication->startupProjectPath());
     if (file.empty())
     {
         utilities::log(eLogLevelInfo, __FILE__, __LINE__, "No project file to open at start in \"%s\"",

@@ -936,7 +936,7 @@ void GalleryWebView::projectDownloadFinished()
 void GalleryWebView::projectDownloadError(const QUrl& url, const QString& errorString)
 {
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "GalleryWebView::projectDownloadError() '%s' - Error : %s",
-                   url.toString().toStdString().c_str(), errorString.toStdString().c_str());
+                   qUtf8Printable(url.toString(QUrl::RemoveUserInfo)), qUtf8Printable(errorString));
     mDownloadedProjectPath.clear();
     mDownloadedProjectName.clear();
     emit isDownloadingProject(false);

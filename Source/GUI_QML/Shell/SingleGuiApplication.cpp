@@ -2,11 +2,13 @@
 
 #include "Core/Application/Application.h"
 #include "GUI_QML/Gallery/GalleryWebViewCustomSchemeHandler.h"
+#include "GUI_QML/Shell/HandOverQueue.h"
 #include "GUI_QML/Shell/InstancePeer.h"
 #include "Platform/LinuxSpecifications.h"
 #include "Utilities/Log.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QWindow>
 
@@ -40,6 +42,7 @@ void SingleGuiApplication::registerFileAssociation(const QString& id)
     own.reset();
 
     mActivationWindow = nullptr;
+    mHandOvers = new HandOverQueue([this](const QString& message) { handleMessage(message); }, this);
     mPeer = new InstancePeer(this, id);
     connect(mPeer, &InstancePeer::messageReceived, this, &SingleGuiApplication::messageReceived);
 }
@@ -66,6 +69,17 @@ void SingleGuiApplication::receiveMessage(const QString& message)
 {
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Message from a later start: \"%s\"",
                    message.toUtf8().constData());
+    mHandOvers->push(message);
+}
+
+void SingleGuiApplication::endHandOvers()
+{
+    mHandOvers->close();
+}
+
+void SingleGuiApplication::handleMessage(const QString& message)
+{
+    raiseActivationWindow();
     // An address of one of the program's own schemes (a payment page that
     // returned through the system browser) goes to the scheme's listener,
     // not to the project route.
@@ -74,16 +88,13 @@ void SingleGuiApplication::receiveMessage(const QString& message)
     {
         if (qml::GalleryWebViewCustomSchemeHandler* handler = qml::GalleryWebViewCustomSchemeHandler::instance())
             handler->onCustomSchemeEvent(address);
-        raiseActivationWindow();
         return;
     }
-    raiseActivationWindow();
-    // A later start without argument sends the application's name; only a
-    // project archive's path is opened, anything else just raised the window.
-    if (message == applicationName() || !message.contains(QLatin1String(".cblk")))
+    // A later start without a file sends the application's name.
+    if (message == applicationName())
         return;
     if (core::Application* application = core::Application::instance())
-        application->importCblkProject(QFileInfo(message).filePath().toStdString(), true);
+        application->importCblkProject(message.toStdString(), true);
 }
 
 void SingleGuiApplication::raiseActivationWindow()
@@ -101,18 +112,23 @@ QString SingleGuiApplication::messageForRunningInstance(const QStringList& argum
     for (int i = 1; i < arguments.size(); ++i)
         afterProgram.push_back(arguments.at(i).toStdString());
     // Only the file (or address) is handed over, never an option.
-    QString argument = QString::fromStdString(core::Application::startupFileArgument(afterProgram));
-    if (argument.isEmpty())
+    const std::string file = core::Application::startupFileArgument(afterProgram);
+    if (file.empty())
         return applicationName();
-    // The desktop hands files over as "file:" addresses (its entry passes
-    // addresses, for the payment return); the running instance wants paths.
-    // Any other address is no path to complete.
-    const QUrl address(argument);
-    if (address.isLocalFile())
-        argument = address.toLocalFile();
-    else if (!address.scheme().isEmpty())
+    return localFilePath(QString::fromStdString(file));
+}
+
+QString SingleGuiApplication::localFilePath(const QString& argument)
+{
+    if (argument.isEmpty())
         return argument;
-    if (argument.contains(QLatin1String(".cblk")))
-        return QFileInfo(argument).absoluteFilePath();
-    return argument;
+    // The desktop hands files over as "file:" addresses. Only a scheme
+    // followed by "//" makes another address: "House:v2.cblk" is a file name.
+    const QUrl address(argument);
+    static const QRegularExpression schemeWithAuthority(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    if (address.isLocalFile())
+        return QFileInfo(address.toLocalFile()).absoluteFilePath();
+    if (schemeWithAuthority.match(argument).hasMatch())
+        return argument;
+    return QFileInfo(argument).absoluteFilePath();
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+class HandOverQueue;
 class InstancePeer;
 class QWindow;
 
@@ -30,20 +31,30 @@ public:
     void setActivationWindow(QWindow* window, bool activateOnMessage = true);
     QWindow* activationWindow() const { return mActivationWindow; }
 
-    // The message a later start sends: its first argument, a "file:" address
-    // as its local path, a project archive named relative to its own folder
-    // made absolute (the running instance has another working folder), or
-    // the application name without argument. Other addresses go unchanged.
+    // The message a later start sends: its first file argument as an
+    // absolute local path (a "file:" address decoded, a name relative to its
+    // own folder completed: the running instance has another working
+    // folder), or the application name without one. Addresses of other
+    // schemes ("scheme://...") go unchanged.
     static QString messageForRunningInstance(const QStringList& arguments);
+    // The local path of a file argument: a "file:" address decoded, any
+    // other name made absolute against the working folder (whatever it
+    // holds, a colon too). An address of another scheme ("scheme://...") is
+    // returned as it is; an empty argument gives an empty path.
+    static QString localFilePath(const QString& argument);
+    // Drops the messages still waiting and any later one: the run ends.
+    void endHandOvers();
 
 public slots:
     // Sends to the running instance; true once it acknowledged within the timeout (ms).
     bool sendMessage(const QString& message, int timeout);
     bool sendMessage(const QString& message) { return sendMessage(message, 5000); }
-    // Logs the message and un-minimises, raises and activates the window. An
-    // address whose scheme has a listener in this process goes to that
-    // listener first; otherwise a message naming a project archive (".cblk",
-    // as written) is imported into the projects folder and opened.
+    // Logs the message; then, in its turn (one message at a time, none
+    // while a modal box is open), un-minimises, raises and activates the
+    // window. An address whose scheme has a listener in this process goes to
+    // that listener; the application name only raises the window; any other
+    // message names a file, which is imported into the projects folder and
+    // opened, or refused with the one popup that says why.
     void receiveMessage(const QString& message);
 
 signals:
@@ -52,7 +63,9 @@ signals:
 private:
     void registerFileAssociation(const QString& id);
     void raiseActivationWindow();
+    void handleMessage(const QString& message);
 
     InstancePeer* mPeer = nullptr;
+    HandOverQueue* mHandOvers = nullptr;
     QPointer<QWindow> mActivationWindow;
 };

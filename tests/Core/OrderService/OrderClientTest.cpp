@@ -372,6 +372,36 @@ TEST_F(OrderClient, LogHoldsNoTokenOrSecret)
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
 }
 
+// A service address of the settings file that carries user information (a
+// password among it) is logged with its host and path alone.
+TEST_F(OrderClient, LogHoldsNoUserInformationOfTheServiceAddress)
+{
+    const char* const userInformation[] = {"marker-user:marker-pass-Vb63@", "marker-user@",
+                                           "marker-user:marker%40pass-Vb63@"};
+    for (const char* given : userInformation)
+    {
+        SCOPED_TRACE(given);
+        ScriptedService service;
+        scriptConnection(service);
+        const std::string plain = service.base();
+        std::string withUser = plain;
+        withUser.insert(withUser.find("://") + 3, given);
+        environment.writeSettings(withUser);
+        std::string logFile;
+        {
+            Logger logger("OrderTest", environment.folder / "logs");
+            RecordedClient recorded;
+            recorded.client->connectUser();
+            ASSERT_TRUE(waitForSignal(recorded));
+            logFile = logger.logFilePath();
+        }
+        const std::string log = testsupport::readText(logFile);
+        EXPECT_NE(log.find("Route '" + plain + "oauth/v2/token'"), std::string::npos) << log;
+        for (const char* secret : {"marker-user", "marker-pass", "Vb63"})
+            EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Derived password and login cache
 

@@ -76,7 +76,15 @@ TEST(ImportFailures, RefusedFilesAreToldWithTheirReasonAndLeaveNothing)
         std::string path;
         const char* reason;
     } cases[] = {
+        {"no such file", outside + "/Gone.cblk", "IMPORT_REASON_MISSING"},
+        {"a folder", [&] {
+             fs::create_directories(outside + "/Folder.cblk");
+             return outside + "/Folder.cblk";
+         }(),
+         "IMPORT_REASON_FOLDER"},
         {"empty", withBytes("Empty.cblk", ""), "IMPORT_REASON_NOT_ARCHIVE"},
+        {"random bytes, extension in capitals", withBytes("Random.CBLK", randomBytes(20000)),
+         "IMPORT_REASON_NOT_ARCHIVE"},
         {"random bytes", withBytes("Random.cblk", randomBytes(20000)), "IMPORT_REASON_NOT_ARCHIVE"},
         {"random bytes, other name", withBytes("Random.bin", randomBytes(20000)), "IMPORT_REASON_NOT_ARCHIVE"},
         {"cut in half", withBytes("Half.cblk", archive.substr(0, archive.size() / 2)), "IMPORT_REASON_DAMAGED"},
@@ -139,12 +147,20 @@ TEST(ImportFailures, RefusedFilesAreToldWithTheirReasonAndLeaveNothing)
                                            fs::path(c.path).filename().string() + "\": " +
                                            localizer.translate(c.reason)});
     }
-    // The good file still imports and opens, without a message.
-    platform.popups.clear();
-    application.importCblkProject(good, true);
-    EXPECT_TRUE(platform.popups.empty());
-    ASSERT_NE(manager.getCurrentProject(), nullptr);
-    EXPECT_EQ(manager.getProjects().size(), 2u);
+    // The good file still imports and opens, without a message, whatever
+    // the case of its extension.
+    const std::string capitals = outside + "/Capitals.CBLK";
+    fs::copy_file(good, capitals);
+    for (const std::string& path : {good, capitals})
+    {
+        SCOPED_TRACE(path);
+        const size_t registered = manager.getProjects().size();
+        platform.popups.clear();
+        application.importCblkProject(path, true);
+        EXPECT_TRUE(platform.popups.empty()) << platform.popups.front();
+        ASSERT_NE(manager.getCurrentProject(), nullptr);
+        EXPECT_EQ(manager.getProjects().size(), registered + 1);
+    }
 }
 
 // An imported project's fresh uuid reaches its archive, even when the copied

@@ -483,3 +483,24 @@ TEST(ArchitectureSite, EntityAccessorsAnswerTheKindAskedForAndMakeWallEntitiesFi
     EXPECT_EQ(site.getElementEntity(walls[0]), entity) << "an existing entity is answered without a current node";
     site.setCurrentStoreyNode(current);
 }
+
+// The wall collection asked first, before any accessor made the entities of
+// the walls just drawn: it makes them itself and answers every wall, in the
+// storey's order of its walls.
+TEST(ArchitectureSite, WallEntitiesAskedFirstAreMadeForEveryWall)
+{
+    SiteFixture fixture;
+    ArchitectureSite& site = *fixture.manager.createArchitectureSite();
+    ASSERT_NE(fixture.drawWalls(site, 0.0f), nullptr);
+    const std::vector<arch::Wall*> walls = site.architecture()->currentStorey()->walls();
+    ASSERT_EQ(walls.size(), 2u);
+
+    std::vector<core::WallEntity*> wallEntities;
+    site.currentStoreyWallEntities(wallEntities);
+    ASSERT_EQ(wallEntities.size(), 2u);
+    for (size_t index = 0; index < walls.size(); ++index)
+    {
+        EXPECT_NE(wallEntities[index], nullptr) << index;
+        EXPECT_EQ(wallEntities[index], site.toWallEntity(walls[index])) << index;
+    }
+}

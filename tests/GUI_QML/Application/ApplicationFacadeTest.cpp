@@ -2,17 +2,25 @@
 // the context property "application" of the program's wrapper in this
 // process, in a private home, with a test platform object that records the
 // popups and ends the run instead of the desktop's.
+#include "Architecture/Architecture.h"
 #include "Core/Application/Application.h"
 #include "Core/Print/PrintableObjExporter.h"
+#include "Core/Projects/Project.h"
+#include "Core/Projects/ProjectManager.h"
 #include "Core/Settings/Settings.h"
 #include "GUI_QML/Shell/CbxDeclarativeView.h"
 #include "GUI_QML/Shell/SkinManagerWrapper.h"
+#include "Core/core.pb.h"
+#include "FixtureProject.h"
+#include "Platform/FileHelper.h"
 #include "Platform/PlatformSpecifications.h"
+#include "PlanBuilder.h"
 #include "PlatformTestSupport.h"
 #include "PopupRecordingPlatform.h"
 #include "TestData.h"
 #include "WrapperFixture.h"
 
+#include <QAbstractEventDispatcher>
 #include <QColor>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -22,6 +30,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +98,18 @@ public:
     HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);                                                        \
     application_facade_test::FacadeProgram name{__VA_ARGS__};                                                         \
     ASSERT_TRUE(name.ready) << testsupport::programLog()
+
+// The walls' node lists of the scene saved in the archive, over every storey
+// of its first site; -1 when the scene does not read.
+int savedNodeLists(const std::string& archive)
+{
+    std::string bytes;
+    proto::core::SceneManager scene;
+    if (!platform::FileHelper::readFileFromArchive(archive, core::Project::kSceneEntry, bytes, false) ||
+        !scene.ParseFromString(bytes))
+        return -1;
+    return testsupport::savedNodeLists(scene);
+}
 
 std::vector<QVariant> firstArguments(const QSignalSpy& spy)
 {
@@ -463,4 +485,42 @@ TEST(ApplicationFacade, WhatsNewAndTheCameraPermission)
     }
     EXPECT_EQ(program.errors, "");
     EXPECT_EQ(program.warnings, "");
+}
+
+// The window destroyed from outside right after a change, before the frame
+// that would save it: the end of the run saves the change itself, then
+// ends through the platform.
+TEST(WindowDestroyedEnd, AChangeNotYetSavedIsInTheArchive)
+{
+    START_FACADE_PROGRAM(program);
+    ASSERT_TRUE(testsupport::openNewProject(program.wrapper, QStringLiteral("Destroyed"))) << testsupport::programLog();
+    core::Application& application = program.application();
+    const core::Project* project = core::ProjectManager::instance()->getCurrentProject();
+    ASSERT_NE(project, nullptr);
+    const std::string archive = project->getFilePath();
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return !application.isProjectModified(); }));
+    ASSERT_EQ(application_facade_test::savedNodeLists(archive), 0);
+
+    application.beginCommandGroup("WindowDestroyedEnd::wall", false);
+    ASSERT_NE(arch_test::PlanBuilder(*application.architecture()->currentStorey())
+                  .draw({{{0.0f, 0.0f}, {4.0f, 0.0f}}, false, 2.5f, 0.2f, 0.0f}),
+              nullptr);
+    application.endCommandGroup();
+    ASSERT_TRUE(application.isProjectModified());
+
+    // The X server's notice of the window's destruction, as the event
+    // dispatcher hands it to the program's filters; then only the call it
+    // queued runs, no frame.
+    xcb_destroy_notify_event_t destroyed = {};
+    destroyed.response_type = XCB_DESTROY_NOTIFY;
+    destroyed.window = static_cast<xcb_window_t>(program.view().winId());
+    destroyed.event = destroyed.window;
+    long result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), &destroyed,
+                                                            &result);
+    EXPECT_EQ(program.platform->kills, 0) << "the run ends from the event loop";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(program.platform->kills, 1);
+    EXPECT_FALSE(application.isProjectModified());
+    EXPECT_EQ(application_facade_test::savedNodeLists(archive), 1);
 }

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -508,6 +509,9 @@ TEST_F(CheckoutAddresses, OnlyWebPagesOfTheServiceOrSecureOnesOpen)
     Exporter& exporter = orderedModel();
     RecordingBrowser browser;
     const std::string service = orders.base() + "checkout/31";
+    // The service's host on a port the service does not listen on.
+    QUrl otherPort(QString::fromStdString(service));
+    otherPort.setPort(otherPort.port() == 65535 ? 65534 : otherPort.port() + 1);
     struct Row
     {
         std::string address;
@@ -521,6 +525,8 @@ TEST_F(CheckoutAddresses, OnlyWebPagesOfTheServiceOrSecureOnesOpen)
         {"file:///etc/passwd", true, false},
         {"data:text/html,<script>alert(1)</script>", true, false},
         {"http://view.example.test/31", true, false},
+        {otherPort.toString().toStdString(), true, false},
+        {otherPort.toString().toStdString(), false, false},
         {"https:///31", true, false},
         {"https://pay.example.test/31", false, true},
         {"javascript:alert(1)", false, false},

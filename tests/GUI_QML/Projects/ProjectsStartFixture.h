@@ -51,8 +51,11 @@ inline bool writeCrashLock()
 class StartedProgram
 {
 public:
-    explicit StartedProgram(const std::function<bool()>& beforeStart = {})
-        : started([this, beforeStart] { prepared = !beforeStart || beforeStart(); })
+    // `makePlatform`, when given, makes the platform object of the run (one
+    // that records the popups, say).
+    explicit StartedProgram(const std::function<bool()>& beforeStart = {},
+                            const testsupport::PlatformMaker& makePlatform = {})
+        : started([this, beforeStart] { prepared = !beforeStart || beforeStart(); }, makePlatform)
     {
         ready = prepared && started.started && testsupport::initCollectingWarnings(wrapper, warnings) &&
                 testsupport::runEventsUntil([this] {

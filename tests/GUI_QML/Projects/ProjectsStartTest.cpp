@@ -7,6 +7,7 @@
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Settings/Settings.h"
 #include "FixtureProject.h"
+#include "PopupRecordingPlatform.h"
 #include "ProjectsStartFixture.h"
 #include "TestData.h"
 #include "Application/WrapperFixture.h"
@@ -117,23 +118,30 @@ TEST(ProjectsStart, KeptProjectIsFoundByItsArchive)
     EXPECT_EQ(program.warnings, "");
 }
 
-// Only an existing archive is imported: the start-up path also carries the
-// command line's options, which are no file, and an import tried on them
-// counted a failed import at every start.
-TEST(ProjectsStart, ImportsOnlyAnExistingArchive)
+// Only a file is imported: the start-up path also carries the command
+// line's options, which are no file, and an import tried on them counted a
+// failed import at every start. A file that is missing or a folder is tried
+// and refused with its reason, as a later start's file is.
+TEST(ProjectsStart, ImportsTheStartUpFileOrSaysWhyNot)
 {
     HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
     std::string outside;
-    StartedProgram program([&outside] {
-        outside = testsupport::writeFixtureProject(projects_start_test::home() + "/elsewhere", "Villa");
-        return !outside.empty() &&
-               !testsupport::writeFixtureProject(projects_start_test::home(), "Cabin").empty();
-    });
+    StartedProgram program(
+        [&outside] {
+            outside = testsupport::writeFixtureProject(projects_start_test::home() + "/elsewhere", "Villa");
+            return !outside.empty() &&
+                   !testsupport::writeFixtureProject(projects_start_test::home(), "Cabin").empty();
+        },
+        [] { return testsupport::programPlatform<testsupport::PopupRecordingPlatform>(); });
     ASSERT_TRUE(program.ready) << testsupport::programLog();
     core::ProjectManager& manager = program.manager();
     core::Application& application = *program.wrapper.application();
+    auto* platform = program.started.platformAs<testsupport::PopupRecordingPlatform>();
+    ASSERT_NE(platform, nullptr);
     const std::string kImportLine = "import project: ";
     const QString url = QUrl::fromLocalFile(QString::fromStdString(outside)).toString();
+    const std::string missing = projects_start_test::home() + "/nowhere/Villa.cblk";
+    const std::string folder = projects_start_test::home() + "/elsewhere";
 
     struct Case
     {
@@ -141,6 +149,8 @@ TEST(ProjectsStart, ImportsOnlyAnExistingArchive)
         std::function<bool()> import;
         bool result;
         int imported;
+        // The refusal's reason, shown in the one popup; none without.
+        std::string reason;
     };
     const auto fromStartup = [&](const std::string& path) {
         return [&application, &program, path] {
@@ -152,27 +162,39 @@ TEST(ProjectsStart, ImportsOnlyAnExistingArchive)
         };
     };
     const Case cases[] = {
-        {"an empty path", [&] { return program.wrapper.importCblkProject(QString()); }, false, 0},
-        {"start-up option", fromStartup("-console"), true, 0},
-        {"start-up missing file", fromStartup(projects_start_test::home() + "/nowhere/Villa.cblk"), true, 0},
-        {"start-up archive", fromStartup(outside), true, 1},
-        {"start-up archive after the option", fromStartup("-console " + outside), true, 1},
-        {"start-up file URL", fromStartup(url.toStdString()), true, 1},
+        {"an empty path", [&] { return program.wrapper.importCblkProject(QString()); }, false, 0, ""},
+        {"start-up option", fromStartup("-console"), true, 0, ""},
+        {"start-up missing file", fromStartup(missing), true, 0, "the file does not exist"},
+        {"start-up folder", fromStartup(folder), true, 0, "it is a folder, not a file"},
+        {"start-up archive", fromStartup(outside), true, 1, ""},
+        {"start-up archive after the option", fromStartup("-console " + outside), true, 1, ""},
+        {"start-up file URL", fromStartup(url.toStdString()), true, 1, ""},
         {"an archive path", [&] { return program.wrapper.importCblkProject(QString::fromStdString(outside)); }, true,
-         1},
-        {"a file URL", [&] { return program.wrapper.importCblkProject(url); }, true, 1},
+         1, ""},
+        {"a file URL", [&] { return program.wrapper.importCblkProject(url); }, true, 1, ""},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         manager.closeCurrentProject();
+        platform->popups.clear();
         const size_t before = manager.getProjects().size();
         const int attempts = testsupport::occurrences(testsupport::programLog(), kImportLine);
         EXPECT_EQ(c.import(), c.result);
         EXPECT_EQ(manager.getProjects().size(), before + static_cast<size_t>(c.imported));
         // Each import the application tries counts for the importer trophy,
         // whether it works or not: nothing is tried without a file.
-        EXPECT_EQ(testsupport::occurrences(testsupport::programLog(), kImportLine), attempts + c.imported);
+        const bool tried = c.imported == 1 || !c.reason.empty();
+        EXPECT_EQ(testsupport::occurrences(testsupport::programLog(), kImportLine), attempts + (tried ? 1 : 0));
+        if (c.reason.empty())
+        {
+            EXPECT_TRUE(platform->popups.empty()) << platform->popups.front();
+        }
+        else
+        {
+            ASSERT_EQ(platform->popups.size(), 1u);
+            EXPECT_NE(platform->popups[0].find(": " + c.reason), std::string::npos) << platform->popups[0];
+        }
         // What was imported is open; nothing else was opened.
         const core::Project* current = manager.getCurrentProject();
         EXPECT_EQ(current != nullptr, c.imported == 1);

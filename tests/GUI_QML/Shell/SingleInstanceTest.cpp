@@ -50,8 +50,11 @@ TEST(SingleGuiApplication, LaterStartsHandTheirArgumentOverAndEnd)
     const std::string folder = harness.home() + "/elsewhere";
     std::filesystem::create_directories(folder);
     const std::vector<HandOverCase> cases = {
-        // A project named relative to the later start's folder arrives absolute.
+        // A file named relative to the later start's folder arrives absolute,
+        // whatever its name holds: a colon makes no address.
         {{"rel/house.cblk"}, "<folder>/rel/house.cblk"},
+        {{"House:v2.cblk"}, "<folder>/House:v2.cblk"},
+        {{"random.bin"}, "<folder>/random.bin"},
         {{}, "Casabloc"},
         // An option alone hands no file over; with a file, the file goes.
         {{"-console"}, "Casabloc"},
@@ -189,6 +192,11 @@ TEST(SingleGuiApplication, MessageForRunningInstance)
         {{"casabloc", "--console", "rel/house.cblk"}, folder + "/rel/house.cblk"},
         {{"casabloc", "/p/house.cblk", "more"}, "/p/house.cblk"},
         {{"casabloc", "rel/house.cblk"}, folder + "/rel/house.cblk"},
+        // Every file is made absolute, not only a project's: the running
+        // instance says why it refuses one.
+        {{"casabloc", "random.bin"}, folder + "/random.bin"},
+        {{"casabloc", "House.CBLK"}, folder + "/House.CBLK"},
+        {{"casabloc", "House:v2.cblk"}, folder + "/House:v2.cblk"},
         {{"casabloc", "file:///home/u/a%20b/house.cblk"}, "/home/u/a b/house.cblk"},
         {{"casabloc", "FILE:///home/u/plan.png"}, "/home/u/plan.png"},
         {{"casabloc", "fabzat://paymentdone?authResult=AUTHORISED&x=%20"},
@@ -198,4 +206,28 @@ TEST(SingleGuiApplication, MessageForRunningInstance)
     for (const auto& row : rows)
         EXPECT_EQ(SingleGuiApplication::messageForRunningInstance(row.arguments).toStdString(), row.message)
             << row.arguments.join(' ').toStdString();
+}
+
+// A file argument becomes an absolute local path, whatever its name holds;
+// only a scheme followed by "//" makes an address, kept as it is.
+TEST(SingleGuiApplication, LocalFilePath)
+{
+    const std::string folder = QDir::currentPath().toStdString();
+    const struct
+    {
+        const char* argument;
+        std::string path;
+    } rows[] = {
+        {"", ""},
+        {"/home/u/My House.cblk", "/home/u/My House.cblk"},
+        {"House.CBLK", folder + "/House.CBLK"},
+        {"House:v2.cblk", folder + "/House:v2.cblk"},
+        {"plans/random.bin", folder + "/plans/random.bin"},
+        {"file:///home/u/a%20b/house.cblk", "/home/u/a b/house.cblk"},
+        {"fabzat://paymentdone?authResult=AUTHORISED", "fabzat://paymentdone?authResult=AUTHORISED"},
+        {"https://example.org/house.cblk", "https://example.org/house.cblk"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(SingleGuiApplication::localFilePath(QString::fromUtf8(row.argument)).toStdString(), row.path)
+            << row.argument;
 }
