@@ -131,7 +131,8 @@ void DownloadManager::onDownloadFinished(platform::NetworkStatusCode status, con
         {
             // A body that is not on disk is a failed download.
             const std::string message =
-                utilities::format("Error saving file '%s' for download '%s'\n", path.c_str(), url.c_str());
+                utilities::format("Error saving file '%s' for download '%s'\n", path.c_str(),
+                                  platform::addressForLog(url).c_str());
             utilities::log(eLogLevelError, __FILE__, __LINE__, "%s", message.c_str());
             callback(url, DownloadFailed, message);
             addError(message);
@@ -140,7 +141,8 @@ void DownloadManager::onDownloadFinished(platform::NetworkStatusCode status, con
     else
     {
         const std::string message =
-            utilities::format("Failed: %s %s %s\n", url.c_str(), statusText.c_str(), reason.c_str());
+            utilities::format("Failed: %s %s %s\n", platform::addressForLog(url).c_str(), statusText.c_str(),
+                              reason.c_str());
         utilities::log(eLogLevelError, __FILE__, __LINE__, "%s", message.c_str());
         callback(url, DownloadFailed, message);
         addError(message);

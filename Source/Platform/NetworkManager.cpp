@@ -2,6 +2,8 @@
 
 #include "Platform/NetworkManagerQt.h"
 
+#include <QUrl>
+
 #include <algorithm>
 #include <cctype>
 #include <utility>
@@ -82,6 +84,11 @@ const char* networkStatusName(NetworkStatusCode status)
         break;
     }
     return "OtherError";
+}
+
+std::string addressForLog(const std::string& url)
+{
+    return QUrl(QString::fromStdString(url)).toString(QUrl::RemoveUserInfo).toStdString();
 }
 
 NetworkManager* NetworkManager::create()

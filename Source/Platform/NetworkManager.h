@@ -19,6 +19,10 @@ enum class NetworkStatusCode : int32_t
 // "Finished", "Timeout" or "OtherError".
 const char* networkStatusName(NetworkStatusCode status);
 
+// The address as a log line may show it: without its user information, where
+// the services file may have put a name and password.
+std::string addressForLog(const std::string& url);
+
 // Called once per sent request, on the main thread: status, its name, the HTTP
 // status (0 when there was no response), the reason phrase (empty when there was
 // none) and the response body (bytes; only for Finished, otherwise empty).

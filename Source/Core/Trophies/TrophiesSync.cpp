@@ -15,8 +15,6 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
-#include <QUrl>
-
 #include <algorithm>
 #include <climits>
 #include <sstream>
@@ -39,17 +37,10 @@ std::map<std::string, std::string> authorizedJsonHeaders(const std::string& toke
     return {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}};
 }
 
-// The service's address as the log may show it: a password may stand in
-// its user information.
-std::string withoutUserInfo(const std::string& url)
-{
-    return QUrl(QString::fromStdString(url)).toString(QUrl::RemoveUserInfo).toStdString();
-}
-
 // The error text of a failed GET.
 std::string getFailure(const std::string& url, const std::string& statusName, const std::string& reason)
 {
-    return utilities::format("Failed: %s %s %s\n", withoutUserInfo(url).c_str(), statusName.c_str(),
+    return utilities::format("Failed: %s %s %s\n", platform::addressForLog(url).c_str(), statusName.c_str(),
                              reason.c_str());
 }
 
@@ -59,7 +50,7 @@ std::string postFailure(const std::string& url, const std::string& requestBody, 
 {
     return utilities::format("Failed: url: %s\n requestBody: %s\n networkStatus: %s replyStatus: %s\n"
                              " responseBody: %s\n",
-                             withoutUserInfo(url).c_str(), requestBody.c_str(), statusName.c_str(),
+                             platform::addressForLog(url).c_str(), requestBody.c_str(), statusName.c_str(),
                              reason.c_str(), body.c_str());
 }
 
@@ -120,7 +111,7 @@ void Trophies::onNotSent(const std::string& url, bool endsSync)
 {
     // No reply will ever come for it, so the synchronisation would wait forever.
     utilities::log(eLogLevelError, __FILE__, __LINE__, "Trophies::sync request not sent : %s",
-                   withoutUserInfo(url).c_str());
+                   platform::addressForLog(url).c_str());
     if (endsSync)
         endSync();
 }

@@ -251,6 +251,25 @@ TEST_F(DownloadManager, TwoFailuresOutOfThreeAreJoined)
                                           server.url("/broken") + " OtherError Internal Server Error\n");
 }
 
+// A content address may carry a name and password from the services file;
+// the failure's message and log line show the address without them.
+TEST_F(DownloadManager, AFailureLogsTheAddressWithoutItsUserInformation)
+{
+    const std::string plain = server.url("/gone");
+    const std::string withUser = "http://reader:secret@" + plain.substr(std::string("http://").size());
+    auto manager = managerIntoFolder();
+    Journal journal;
+    manager->addDownload(withUser, journal.perDownload());
+    testing_support::LogCapture log;
+    journal.start(*manager);
+    ASSERT_TRUE(journal.waitForEnd());
+    ASSERT_EQ(journal.downloads.size(), 1u);
+    EXPECT_EQ(journal.downloads[0].message, "Failed: " + plain + " OtherError Not Found\n");
+    EXPECT_EQ(log.count(eLogLevelError, "Failed: " + plain), 1);
+    for (const auto& entry : log.entries)
+        EXPECT_EQ(entry.text.find("secret"), std::string::npos) << entry.text;
+}
+
 TEST_F(DownloadManager, ASilentServerTimesOutAndTheQueueGoesOn)
 {
     gAnswers["/silent"] = QByteArray(); // accepts, never answers
