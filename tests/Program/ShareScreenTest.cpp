@@ -87,7 +87,20 @@ protected:
     // The program's temporary folder, and its own folder in it.
     std::string temporary() const { return home + "/tmp"; }
     std::string programTemporary() const { return temporary() + "/Casabloc_" + std::to_string(geteuid()); }
-    std::string screenshots() const { return programTemporary() + "/CblkScreenshots"; }
+    // The open project's pictures: the one folder in "CblkScreenshots" that
+    // is no other project's (each project keeps its own, named after its
+    // uuid).
+    std::string screenshots() const
+    {
+        const std::string all = programTemporary() + "/CblkScreenshots";
+        std::error_code error;
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(all, error))
+            if (entry.is_directory() && entry.path().filename() != kOtherProject)
+                return entry.path().string();
+        return all + "/none";
+    }
+    // The folder of another project's pictures.
+    static constexpr const char* kOtherProject = "another-house";
     // What the recording "xdg-open" received, one call a line.
     std::string opened() const { return home + "/xdg-open.log"; }
 
@@ -136,6 +149,12 @@ protected:
 TEST_F(ShareScreen, ScreenshotsAreTakenShownAndRemoved)
 {
     using namespace share_screen_program_test;
+    // Pictures of another house, and one left loose by an older version:
+    // this house's strip shows none of them.
+    const std::string all = programTemporary() + "/CblkScreenshots";
+    fs::create_directories(all + "/" + kOtherProject);
+    for (const std::string& picture : {all + "/" + kOtherProject + "/Screenshot_00.jpg", all + "/Screenshot_00.jpg"})
+        ASSERT_EQ(harness.runTool({"convert", "-size", "160x120", "plasma:", picture}, typed), 0) << typed;
     ASSERT_TRUE(launchShare()) << programOutput();
 
     // Whether the strip's place of that number shows a picture: a picture

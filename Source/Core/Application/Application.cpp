@@ -491,6 +491,11 @@ void Application::destroyEngine()
 
 void Application::killApp()
 {
+    // No frame follows to save the last edit, and a camera move is no edit:
+    // the project is saved here so that the next start shows it as left.
+    const CameraManager* cameras = CameraManager::instance();
+    if (mProjectModified || (cameras && cameras->hasUnsavedView()))
+        saveCurrentProject();
     saveWhatsNewData();
     if (platform::PlatformSpecifications* platform = platformObject())
         platform->killApp();

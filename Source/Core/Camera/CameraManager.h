@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace engine3D
@@ -228,6 +229,10 @@ public:
     // the yaw a quarter turn off and the target's axes rotated.
     void save(proto::core::CameraManager& message) const;
     void load(const proto::core::CameraManager& message, uint32_t protoVersion);
+    // Whether what a save would write differs from what the last save wrote
+    // or the last load left. Moving the camera is no edit, so no frame saves
+    // it: leaving the project asks this to keep the view the user left.
+    bool hasUnsavedView() const;
 
     // Viewport and settings slots.
     void onViewportSizeChanged(int width, int height) override;
@@ -251,6 +256,8 @@ private:
     static void headingAxes(float yaw, V3& forward, V3& right);
 
     CameraManagerHost& host() const;
+    // Fills the message with the view a save writes.
+    void writeView(proto::core::CameraManager& message) const;
     template <typename Call>
     void notify(Call call);
     void notifyTransiting();
@@ -282,6 +289,8 @@ private:
 
     CameraManagerHost* mHost;
     mutable bool mReportedNoHost = false;
+    // The bytes of the camera message last saved or left by a load.
+    mutable std::string mSavedView;
     std::vector<CameraManagerListener*> mListeners;
 
 public:

@@ -19,6 +19,12 @@ constexpr float kPreviewDistance = 20.0f;
 
 void CameraManager::save(proto::core::CameraManager& message) const
 {
+    writeView(message);
+    mSavedView = message.SerializePartialAsString();
+}
+
+void CameraManager::writeView(proto::core::CameraManager& message) const
+{
     // The preset index is the stable mode last entered, so a project saved
     // during a passage stores the mode it started from; the preview is not kept.
     message.set_perspective_camera_state(mPresetIndex == Print3DPreview ? OrbitalCamera : mPresetIndex);
@@ -28,6 +34,13 @@ void CameraManager::save(proto::core::CameraManager& message) const
     message.set_orbit_distance(mOrbitDistance);
     message.set_fps_pitch(mFpsPitch);
     mPosition.toMessage(*message.mutable_position());
+}
+
+bool CameraManager::hasUnsavedView() const
+{
+    proto::core::CameraManager message;
+    writeView(message);
+    return message.SerializePartialAsString() != mSavedView;
 }
 
 void CameraManager::load(const proto::core::CameraManager& message, uint32_t protoVersion)
@@ -65,5 +78,9 @@ void CameraManager::load(const proto::core::CameraManager& message, uint32_t pro
     }
     // A loaded project always opens on the plan.
     cameraState.set(CameraState2D);
+    // What the project holds now, as a save would write it (clamped and
+    // converted): a view that no one moves is not written again.
+    proto::core::CameraManager loaded;
+    save(loaded);
 }
 } // namespace core

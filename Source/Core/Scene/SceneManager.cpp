@@ -274,6 +274,12 @@ void SceneManager::onEditionModeStateChanged()
         applyPrint3DRenderingState();
         break;
     }
+    // The new lighting shows only in a picture drawn after it. The last
+    // passage of a project opened before its view shows ends in a frame
+    // drawn in the 3D state; without a new picture the plan would keep that
+    // lighting, lighter than the plan's own, until something else changed.
+    if (Application* application = Application::instance())
+        application->requestRepaint();
 }
 
 void SceneManager::apply2DRenderingState()

@@ -351,9 +351,10 @@ public:
     std::vector<std::string> prepareAllProjectsForExport();
 
     // Screenshots, print images and support mail
-    // (ApplicationWrapperScreenshots.cpp). The screenshots are the pictures
-    // "Screenshot_<nn>.jpg" of the temporary folder's "CblkScreenshots/",
-    // numbered from 00 without gaps, at most mMaxScreenshots of them.
+    // (ApplicationWrapperScreenshots.cpp). The screenshots are the current
+    // project's pictures "Screenshot_<nn>.jpg", in the folder named after its
+    // uuid in the temporary folder's "CblkScreenshots/", numbered from 00
+    // without gaps, at most mMaxScreenshots of them.
     int maxScreenshots() const;
     // The list as the last renumbering left it (the first read renumbers):
     // a read renames nothing and shows nothing.
@@ -749,7 +750,8 @@ private:
 
     const int mMaxScreenshots = 20;
     QStringList mScreenshots;
-    bool mScreenshotsListed = false;
+    // The folder mScreenshots was listed from; empty before the first list.
+    QString mScreenshotsListedIn;
     // The archive whose first picture waits for a frame between operations,
     // or empty; whether its taking is queued.
     std::string mAwaitedThumbnail;

@@ -60,6 +60,15 @@ bool hasOpenProject()
     return projects && projects->getCurrentProject();
 }
 
+// The current project's own folder of pictures, named after its uuid, which
+// a rename or a move keeps; empty without a project or uuid.
+std::string currentProjectFolderName()
+{
+    const core::ProjectManager* projects = core::ProjectManager::instance();
+    const core::Project* project = projects ? projects->getCurrentProject() : nullptr;
+    return project ? project->getUuid() : std::string();
+}
+
 // The local path of a "file:" URL; any other text is a path already.
 QString localTargetPath(const QString& text)
 {
@@ -114,8 +123,14 @@ int ApplicationWrapper::maxScreenshots() const
 QString ApplicationWrapper::screenshotFolder() const
 {
     // The temporary path itself: a local-file URL's path without its leading
-    // "/" would be relative to the working folder here.
-    return QString::fromStdString(screenshotTemporaryFolder()) + QStringLiteral("/CblkScreenshots/");
+    // "/" would be relative to the working folder here. Each project keeps
+    // its pictures in a folder of its own, so that the strip of one house
+    // never offers the pictures of another.
+    QString folder = QString::fromStdString(screenshotTemporaryFolder()) + QStringLiteral("/CblkScreenshots/");
+    const std::string project = currentProjectFolderName();
+    if (!project.empty())
+        folder += QString::fromStdString(project) + QStringLiteral("/");
+    return folder;
 }
 
 QString ApplicationWrapper::generateScreenshotFilePath(int n)
@@ -129,14 +144,19 @@ QString ApplicationWrapper::generateScreenshotFilePath(int n)
 
 QStringList ApplicationWrapper::getScreenshots()
 {
-    if (!mScreenshotsListed)
+    // Listed again when another project became current since.
+    if (mScreenshotsListedIn != screenshotFolder())
         renumberScreenshots();
     return mScreenshots;
 }
 
 void ApplicationWrapper::renumberScreenshots()
 {
-    mScreenshotsListed = true;
+    mScreenshotsListedIn = screenshotFolder();
+    mScreenshots.clear();
+    // Without a project there is no strip: the pictures are a project's.
+    if (!hasOpenProject())
+        return;
     struct Entry
     {
         QString path;
@@ -172,7 +192,6 @@ void ApplicationWrapper::renumberScreenshots()
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.number < b.number; });
 
-    mScreenshots.clear();
     for (const Entry& entry : entries)
     {
         const QString wanted = generateScreenshotFilePath(mScreenshots.size());
@@ -241,9 +260,11 @@ void ApplicationWrapper::removeScreenshot(const QString& path)
 void ApplicationWrapper::removeScreenshots()
 {
     // Without the closing "/": the folder is moved aside by its name first.
+    // Only a project's own folder goes: without one, the pictures of every
+    // project would.
     const QString folder = screenshotFolder();
     const std::string path = folder.left(folder.size() - 1).toStdString();
-    if (platform::FileHelper::fileExists(path))
+    if (hasOpenProject() && platform::FileHelper::fileExists(path))
         platform::FileHelper::deleteDirectory(path);
     renumberScreenshots();
     emit screenshotsChanged();
@@ -382,10 +403,10 @@ void ApplicationWrapper::sendMailToSupport(bool joinCurrentProjectToMail)
 
 void ApplicationWrapper::sendScreenshotsAndPlanByMail()
 {
-    const std::string folder = screenshotTemporaryFolder() + "/CblkScreenshots";
+    // The current project's pictures, as the strip shows them.
     std::vector<std::string> files;
-    for (const std::string& name : platform::FileHelper::listDirectory(folder, platform::FileHelper::eListFiles))
-        files.push_back(folder + "/" + name);
+    for (const QString& path : getScreenshots())
+        files.push_back(path.toStdString());
     if (platform::PlatformSpecifications* platform = screenshotPlatform())
         platform->shareFiles(files, 2);
     if (core::Trophies* trophies = mApplication ? mApplication->trophies() : nullptr)

@@ -3,6 +3,7 @@
 #include "WallCotationEditFixture.h"
 
 #include "Core/Application/IToolManager.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Localizer/Localizer.h"
 #include "Engine3D/RenderDriver.h"
 
@@ -224,6 +225,60 @@ TEST(ProjectLoading, SaveTable)
 
         engine.engine.frame();
         EXPECT_EQ(afterFirst, entryBytes(project.getFilePath(), core::Project::kSceneEntry));
+    }
+}
+
+// Leaving the program saves the current project when the view moved since
+// it was saved (a camera move is no edit, so no frame saves it) or when an
+// edit waits for its frame; with neither, the archive is left as it is.
+TEST(ProjectLoading, LeavingKeepsTheViewTheUserLeft)
+{
+    using V3 = math::Vector3<float>;
+    using Camera = proto::core::CameraManager;
+    struct Case
+    {
+        const char* name;
+        std::function<void(core::CameraManager&, ProjectEngine&)> change;
+        // Whether the saved camera shows the change.
+        std::function<bool(const Camera&)> saved;
+    };
+    const Case cases[] = {
+        {"plan zoom", [](core::CameraManager& c, ProjectEngine&) { c.setOrthoZoom(37.0f); },
+         [](const Camera& m) { return m.ortho_zoom() == 37.0f; }},
+        {"centre", [](core::CameraManager& c, ProjectEngine&) { c.setPosition(V3(3.0f, -2.0f, 0.0f)); },
+         [](const Camera& m) { return m.position().x() == 3.0f && m.position().y() == -2.0f; }},
+        {"turn", [](core::CameraManager& c, ProjectEngine&) { c.setPerspectiveYaw(1.25f); },
+         [](const Camera& m) { return m.perspective_yaw() == 1.25f; }},
+        {"distance", [](core::CameraManager& c, ProjectEngine&) { c.setOrbitDistance(7.5f); },
+         [](const Camera& m) { return m.orbit_distance() == 7.5f; }},
+        {"an edit without its frame", [](core::CameraManager&, ProjectEngine& e) { e.drawWire(0.0f); },
+         [](const Camera&) { return true; }},
+        {"nothing", nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProjectEngine engine;
+        core::Project& project = engine.addProject("house", "2D");
+        engine.makeCurrent(&project);
+        ASSERT_TRUE(engine.app().loadProject(&project));
+        engine.settle();
+        const std::string before = engine.archiveBytes(project);
+        core::CameraManager& cameras = *core::CameraManager::instance();
+        if (c.change)
+            c.change(cameras, engine);
+
+        engine.app().killApp();
+        if (!c.change)
+        {
+            EXPECT_EQ(before, engine.archiveBytes(project));
+            continue;
+        }
+        proto::core::SceneManager scene;
+        ASSERT_TRUE(scene.ParsePartialFromString(entryBytes(project.getFilePath(), core::Project::kSceneEntry)));
+        EXPECT_TRUE(c.saved(scene.camera_manager())) << scene.camera_manager().DebugString();
+        EXPECT_FALSE(cameras.hasUnsavedView());
+        EXPECT_FALSE(engine.app().isProjectModified());
     }
 }
 

@@ -127,3 +127,36 @@ TEST(CameraManagerPersistence, LoadTable)
     f.manager->save(saved);
     EXPECT_EQ(saved.perspective_camera_state(), core::OrbitalCamera);
 }
+
+// A load, and each save, is the view the project holds: any change of what
+// a save writes makes the view unsaved until the next save. A load whose
+// values are clamped holds the clamped view, which needs no save.
+TEST(CameraManagerPersistence, TellsAViewMovedSinceTheProjectHeldIt)
+{
+    struct Case
+    {
+        const char* change;
+        void (*apply)(core::CameraManager&);
+    };
+    const Case cases[] = {
+        {"plan zoom", [](core::CameraManager& m) { m.setOrthoZoom(30.0f); }},
+        {"yaw", [](core::CameraManager& m) { m.setPerspectiveYaw(1.0f); }},
+        {"orbit pitch", [](core::CameraManager& m) { m.setOrbitPitch(-1.0f); }},
+        {"orbit distance", [](core::CameraManager& m) { m.setOrbitDistance(6.0f); }},
+        {"walker's pitch", [](core::CameraManager& m) { m.setFpsPitch(0.4f); }},
+        {"target", [](core::CameraManager& m) { m.setPosition(V3(4, -3, 0)); }},
+        {"first person", [](core::CameraManager& m) { m.setPerspectiveCameraState(core::FPSCamera); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        CameraManagerFixture f;
+        f.manager->load(message(1, 200.0f, 0.5f, -0.6f, 1.0f, 0.0f, V3(1, 2, 0)), 9);
+        EXPECT_FALSE(f.manager->hasUnsavedView());
+        c.apply(*f.manager);
+        EXPECT_TRUE(f.manager->hasUnsavedView());
+        proto::core::CameraManager saved;
+        f.manager->save(saved);
+        EXPECT_FALSE(f.manager->hasUnsavedView());
+    }
+}

@@ -147,6 +147,38 @@ TEST_F(SceneManagerModes, EditionModeTable)
     }
 }
 
+// Each change of the rendering state asks for a new picture: the view is
+// drawn only when asked, and a mode reached while nothing else changes (the
+// plan at the end of the passage of a project opened before its view
+// shows) would otherwise keep the picture drawn in the state before, lit by
+// the day's sun instead of the plan's.
+TEST_F(SceneManagerModes, EachRenderingStateAsksForANewPicture)
+{
+    struct RepaintCounter : core::ApplicationListener
+    {
+        void onRepaintRequested(int) override { ++repaints; }
+        int repaints = 0;
+    } counter;
+    core::Application& application = harness().application();
+    core::SceneManager& manager = harness().sceneManager();
+    harness().frame();
+    application.addListener(&counter);
+    for (const core::EEditionModeState state :
+         {core::eEditionModeStateTransition3DTo2D, core::eEditionModeState2D, core::eEditionModeState3D,
+          core::eEditionModeStatePrint3D, core::eEditionModeState2D})
+    {
+        SCOPED_TRACE(int(state));
+        const int before = counter.repaints;
+        application.setEditionModeState(state);
+        EXPECT_EQ(manager.editionModeState.get(), state);
+        EXPECT_GT(counter.repaints, before);
+    }
+    const int settled = counter.repaints;
+    EXPECT_EQ(manager.editionModeState.get(), core::eEditionModeState2D);
+    EXPECT_EQ(counter.repaints, settled) << "no change, no new picture";
+    application.removeListener(&counter);
+}
+
 // In the plan a frame neither advances the sun's time nor fits the shadow
 // box; in 3D it does both, and an empty storey puts the scene centre at the
 // origin. A wall then fits the box and the centre around it.

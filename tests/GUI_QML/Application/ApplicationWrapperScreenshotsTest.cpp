@@ -57,22 +57,30 @@ std::vector<std::string> entries(const std::string& folder)
 class Screenshots : public testsupport::SharedProgramSuite<sharing_test::SharingProgram>
 {
 protected:
+    // The current project's folder in the temporary folder's
+    // "CblkScreenshots", named after its uuid, ending with "/".
+    std::string projectFolder()
+    {
+        return sProgram->platform()->temporaryPath() + "/CblkScreenshots/" +
+               sProgram->manager().getCurrentProject()->getUuid() + "/";
+    }
     // An empty screenshot folder (made), its path ending with "/".
     std::string emptyFolder()
     {
         sProgram->wrapper.removeScreenshots();
-        const std::string path = sProgram->platform()->temporaryPath() + "/CblkScreenshots/";
+        const std::string path = projectFolder();
         fs::create_directories(path);
         return path;
     }
 };
 
-// The folder is the temporary folder's "CblkScreenshots", absolute; the
-// names carry at least two digits.
+// The folder is the current project's in the temporary folder's
+// "CblkScreenshots", absolute; the names carry at least two digits.
 TEST_F(Screenshots, NamesThePicturesInTheTemporaryFolder)
 {
     qml::ApplicationWrapper& wrapper = sProgram->wrapper;
-    const std::string folder = sProgram->platform()->temporaryPath() + "/CblkScreenshots/";
+    ASSERT_FALSE(sProgram->manager().getCurrentProject()->getUuid().empty());
+    const std::string folder = projectFolder();
     EXPECT_TRUE(fs::path(folder).is_absolute());
     EXPECT_EQ(wrapper.generateScreenshotFilePath(7).toStdString(), folder + "Screenshot_07.jpg");
     EXPECT_EQ(wrapper.generateScreenshotFilePath(100).toStdString(), folder + "Screenshot_100.jpg");
@@ -206,6 +214,37 @@ TEST_F(Screenshots, SharesThePictures)
     EXPECT_EQ(platform.sharedFiles.back().kind, 2);
     EXPECT_EQ(platform.sharedFiles.back().items,
               (std::vector<std::string>{folder + "Screenshot_00.jpg", folder + "Screenshot_01.jpg"}));
+}
+
+// Each project keeps its own strip: another project's starts empty and
+// shares only its own pictures, and the first project's pictures are there
+// again once it is current again.
+TEST_F(Screenshots, EachProjectKeepsItsOwnPictures)
+{
+    qml::ApplicationWrapper& wrapper = sProgram->wrapper;
+    testsupport::PopupRecordingPlatform& platform = *sProgram->platform();
+    const std::string house = sProgram->currentArchive();
+    emptyFolder();
+    wrapper.takeScreenshot();
+    const QStringList houses = wrapper.getScreenshots();
+    ASSERT_EQ(houses.size(), 1);
+    const std::string housePicture = testsupport::readText(houses[0].toStdString());
+    ASSERT_FALSE(housePicture.empty());
+
+    ASSERT_TRUE(testsupport::openNewProject(wrapper, QStringLiteral("Two rooms")));
+    EXPECT_TRUE(wrapper.getScreenshots().isEmpty()) << "the house's picture in the strip of \"Two rooms\"";
+    wrapper.takeScreenshot();
+    const QStringList twoRooms = wrapper.getScreenshots();
+    ASSERT_EQ(twoRooms.size(), 1);
+    EXPECT_NE(twoRooms[0], houses[0]);
+    wrapper.sendScreenshotsAndPlanByMail();
+    ASSERT_FALSE(platform.sharedFiles.empty());
+    EXPECT_EQ(platform.sharedFiles.back().items, std::vector<std::string>{twoRooms[0].toStdString()});
+
+    ASSERT_TRUE(qml::ProjectManagerWrapper::getInstance()->setCurrentProject(QString::fromStdString(house)));
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return sProgram->currentArchive() == house; }));
+    EXPECT_EQ(wrapper.getScreenshots(), houses);
+    EXPECT_EQ(testsupport::readText(houses[0].toStdString()), housePicture);
 }
 
 // Without a current project nothing is taken. Runs last: it closes the project.
