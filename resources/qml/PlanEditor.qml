@@ -813,6 +813,7 @@ Item {
             elide: Text.ElideRight
             font.pixelSize: 12
             text: localizer.localizeAreaSize(projectManager.currentProjectIndoorAreaSize, settings.inMeters)
+            onTextChanged: console.log("Project area shown: " + text)
         }
         Button {
             objectName: "saveProjectButton"

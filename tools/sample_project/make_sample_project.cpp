@@ -93,8 +93,9 @@ private:
     std::map<std::pair<float, float>, arch::Id> mControlPoints;
 };
 
-// A named room on the contour, floored with a catalogue material, its
-// ceiling left off so that the view from above looks into it.
+// A named room on the contour, floored with a catalogue material: an
+// ordinary room, its ceiling shown, so that it counts in the indoor area
+// and in the VR viewer's checks as a room the user draws does.
 bool addRoom(arch::Architecture& architecture, arch::Storey& storey, const arch::NodeList* contour,
              const std::string& name, const std::string& floor)
 {
@@ -108,7 +109,6 @@ bool addRoom(arch::Architecture& architecture, arch::Storey& storey, const arch:
     if (!room)
         return false;
     room->setFloorMaterialWithoutCommand(floor);
-    room->setIsCeilingVisibleWithoutCommand(false);
     return true;
 }
 

@@ -457,7 +457,9 @@ public:
     // Writes the VR scene description of a project that passes the checks
     // and stores it in the project archive as "exportVR.xml" (an earlier one
     // is removed first). True only when the description is in the archive.
-    bool exportForVR();
+    // When the checks refuse the project, the refusal (when given) receives
+    // the limits it failed, in words, for the user.
+    bool exportForVR(std::string* refusal = nullptr);
 
     // Device state, window and feature queries (ApplicationDeviceState.cpp).
     // The device state as the platform reported it (-1: none yet): 0

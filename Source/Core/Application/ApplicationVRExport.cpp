@@ -20,6 +20,7 @@
 #include "Platform/FileHelper.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
+#include "Utilities/StringUtils.h"
 
 #include <algorithm>
 #include <string>
@@ -37,6 +38,8 @@ constexpr float kMinWallHeight = 1.5f;
 constexpr float kMinBigRoomArea = 2.0f;
 constexpr float kMinBigRoomHeight = 1.5f;
 constexpr const char* kVRArchiveEntry = "exportVR.xml";
+// Heights closer than this are one.
+constexpr float kAltitudeTolerance = 0.001f;
 
 VRExportData record(const char* code, float limit = -1.0f, float value = -1.0f)
 {
@@ -62,14 +65,40 @@ const arch::Room* roomOf(const arch::Element* element)
     return list ? list->room() : nullptr;
 }
 
-// Whether the viewer leaves the object out: hidden, on the ground, in a room
-// whose ceiling is hidden, or a catalogue object the viewer has no model of.
+// Whether a room of the object's storey whose ceiling is shown holds the
+// object's base: its plan position on the floor inside the room's walls,
+// its bottom between the room's floor and ceiling.
+bool standsInRoomWithCeiling(const arch::Object& object)
+{
+    const arch::Storey* storey = object.storey();
+    if (!storey)
+        return false;
+    const math::Vector3<float>& base = object.transform().position;
+    const math::Vector2<float> point(base.x, base.y);
+    for (const arch::Room* room : storey->rooms())
+    {
+        const arch::NodeList* contour = room ? room->contour() : nullptr;
+        if (!contour || !room->isCeilingVisible())
+            continue;
+        const float floor = contour->altitude();
+        if (base.z > floor - kAltitudeTolerance && base.z < floor + room->getHeight() &&
+            arch::Room::shapeContains(room->getFillGeometry(), point))
+            return true;
+    }
+    return false;
+}
+
+// Whether the viewer leaves the object out: hidden, on the ground outside
+// the house, in a room whose ceiling is hidden, or a catalogue object the
+// viewer has no model of. An object put down in the plan rests on the ground
+// surface even inside a room: standing in a room with its ceiling shown, it
+// is inside the house the viewer shows.
 bool isSkippedForVR(const arch::Object& object, const DatabaseManager* catalogue)
 {
     if (!object.isVisible())
         return true;
     const std::vector<arch::ObjectConstraint2>& constraints = object.constraints2();
-    if (!constraints.empty() && constraints.front().surfaceId == "Ground")
+    if (!constraints.empty() && constraints.front().surfaceId == "Ground" && !standsInRoomWithCeiling(object))
         return true;
     for (const arch::ObjectConstraint2& constraint : constraints)
     {
@@ -106,6 +135,38 @@ bool hasBigRoom(const arch::Storey* storey)
         return room->isCeilingVisible() && room->getIndoorAreaSize() >= kMinBigRoomArea &&
                room->getHeight() >= kMinBigRoomHeight;
     });
+}
+
+// What a failed check's record tells the user: the limit it passed, with the
+// measured value where there is one.
+std::string refusalOf(const VRExportData& check)
+{
+    if (check.code == "PROJECT_TOO_BIG")
+        return utilities::format("the indoor area is %.1f m\xC2\xB2, above the limit of %.0f m\xC2\xB2",
+                                 double(check.value), double(check.limit));
+    if (check.code == "TOO_MANY_VISIBLE_OBJECTS")
+        return utilities::format("%.0f objects to show, above the limit of %.0f", double(check.value),
+                                 double(check.limit));
+    if (check.code == "TOO_MANY_STORIES")
+        return utilities::format("%.0f levels, above the limit of %.0f", double(check.value), double(check.limit));
+    if (check.code == "NO_BIG_ROOM")
+        return utilities::format("no room of at least %.0f m\xC2\xB2 and %.1f m high with its ceiling shown",
+                                 double(kMinBigRoomArea), double(kMinBigRoomHeight));
+    if (check.code == "NO_PROJECT_OPENED")
+        return "no project is open";
+    if (check.code == "NO_ARCHITECTURE")
+        return "the project has no house";
+    return check.code;
+}
+
+// The failed checks' reasons joined in their order; the last record lists
+// the objects left out and is no failure.
+std::string refusalOf(const std::vector<VRExportData>& checks)
+{
+    std::string text;
+    for (size_t i = 0; i + 1 < checks.size(); ++i)
+        text += (text.empty() ? "" : "; ") + refusalOf(checks[i]);
+    return text;
 }
 } // namespace
 
@@ -159,7 +220,7 @@ std::vector<VRExportData> Application::exportVRDatas()
     return results;
 }
 
-bool Application::exportForVR()
+bool Application::exportForVR(std::string* refusal)
 {
     const IProject* project = mProjectManager ? mProjectManager->getCurrentProject() : nullptr;
     if (!project)
@@ -170,7 +231,10 @@ bool Application::exportForVR()
     const std::vector<VRExportData> checks = exportVRDatas();
     if (checks.size() > 1)
     {
-        utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Error Export VR");
+        const std::string reason = refusalOf(checks);
+        utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Error Export VR: %s", reason.c_str());
+        if (refusal)
+            *refusal = reason;
         return false;
     }
 

@@ -489,13 +489,19 @@ unsigned int RoomEntity::subEntititesVisibleDirtyBinding()
     const bool topSlabTop = isTopSlabTopVisible.get();
     const bool ceiling = isCeilingVisible.get();
     const bool shown3D = !plan && !in.printHidden;
+    // The orbital camera looks into the rooms from above, as the scene
+    // export's orbital view of a level does with all its ceilings taken
+    // away: it draws no ceiling, so that the furniture shows. The room keeps
+    // its ceiling (its light and the lighting of its surfaces follow it).
+    const bool orbital = !in.printMode() && (in.perspective == OrbitalCamera || in.perspective == TransitionToOrbital ||
+                                             in.perspective == TransitionToOrbitalTarget);
     const bool shown[] = {
         shown3D && topSlabTop,
         shown3D &&
             (in.perspective == FPSCamera || in.storey == eStructureEndsAtStorey ||
              in.storey == eStructureBelowStorey) &&
             (topSlabTop || ceiling),
-        shown3D && ceiling,
+        shown3D && ceiling && !orbital,
         visible && shown3D && !print,
         visible && shown3D && !print,
     };

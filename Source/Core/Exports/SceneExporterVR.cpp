@@ -412,15 +412,10 @@ bool SceneExporter::exportVRScene(const std::string& path)
     // The entity list changes while objects move (the application updates
     // in between): walk a copy.
     std::vector<ObjectEntity*> objects;
-    std::vector<RoomEntity*> rooms;
     if (storeyNode)
         for (ElementEntity* entity : storeyNode->entities())
-        {
             if (ObjectEntity* object = entity->asObjectEntity())
                 objects.push_back(object);
-            else if (RoomEntity* room = entity->asRoomEntity())
-                rooms.push_back(room);
-        }
 
     std::string xml;
     appendLine(xml, 0, kXmlDeclaration);
@@ -436,6 +431,12 @@ bool SceneExporter::exportVRScene(const std::string& path)
         appendLine(xml, 1, "</objects>");
     }
 
+    // The room entities as they are once every object is back in place.
+    std::vector<RoomEntity*> rooms;
+    if (storeyNode)
+        for (ElementEntity* entity : storeyNode->entities())
+            if (RoomEntity* room = entity->asRoomEntity())
+                rooms.push_back(room);
     appendLine(xml, 1, "<lights>");
     for (RoomEntity* entity : rooms)
     {

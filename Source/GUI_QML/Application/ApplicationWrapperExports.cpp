@@ -79,14 +79,15 @@ void ApplicationWrapper::export3DSceneInJsonToClipboard()
 
 void ApplicationWrapper::exportForVR()
 {
-    if (mApplication && mApplication->exportForVR())
+    std::string refusal;
+    if (mApplication && mApplication->exportForVR(&refusal))
     {
         const platform::PlatformSpecifications* platform = exportPlatform();
         exportPopup(__FILE__, __LINE__, "OK",
               "VR Exported to " + (platform ? platform->temporaryPath() : std::string()) + "/exportVR.xml");
     }
     else
-        exportPopup(__FILE__, __LINE__, "KO", "Error exporting VR");
+        exportPopup(__FILE__, __LINE__, "KO", refusal.empty() ? "Error exporting VR" : "Error exporting VR: " + refusal);
 }
 
 QString ApplicationWrapper::exportLegoObj()

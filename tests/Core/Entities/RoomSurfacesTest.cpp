@@ -168,18 +168,20 @@ TEST(RoomSurfaces, SurfacesCoverTheirPolygonAtTheirAltitude)
 }
 
 // The ceiling faces the side it is seen from: down in the first-person view,
-// which walks under it, up in the orbiting view, which looks at the room's
+// which walks under it, up in the print preview, which looks at the room's
 // top from above and lights it by the sun rather than by the lamp under it.
+// (The orbiting view draws no ceiling.)
 TEST(RoomSurfaces, CeilingFacesTheSideItIsSeenFrom)
 {
     const struct
     {
         const char* name;
         core::PerspectiveCameraState camera;
+        core::EEditionModeState mode;
         float normalZ;
     } rows[] = {
-        {"first person", core::FPSCamera, -1.0f},
-        {"orbit", core::OrbitalCamera, 1.0f},
+        {"first person", core::FPSCamera, core::eEditionModeState3D, -1.0f},
+        {"print preview", core::Print3DPreview, core::eEditionModeStatePrint3D, 1.0f},
     };
     for (const auto& row : rows)
     {
@@ -187,7 +189,7 @@ TEST(RoomSurfaces, CeilingFacesTheSideItIsSeenFrom)
         SurfacesScene scene;
         ASSERT_NE(scene.entity, nullptr);
         scene.cameras.setPerspectiveCameraState(row.camera);
-        scene.update(core::eEditionModeState3D);
+        scene.update(row.mode);
         ASSERT_TRUE(scene.entity->part(SurfacedRoom::ePartCeiling)->isVisible());
         const engine3D::DynamicStorage mesh = surfaceMesh(*scene.entity, SurfacedRoom::ePartCeiling);
         ASSERT_GT(mesh.getVertexCount(), 0u);

@@ -148,11 +148,13 @@ TEST(RoomVisibility, RulesByModeCameraAndPlacement)
         EXPECT_EQ(scene.shown(ShownRoom::ePartFill), row.fill);
         EXPECT_EQ(scene.shown(ShownRoom::ePartFloor), row.floor3D);
         const bool in3D = row.mode != eEditionModeState2D;
-        EXPECT_EQ(scene.shown(ShownRoom::ePartCeiling), in3D && row.ceiling);
+        // The orbital camera, looking in from above, draws no ceiling.
+        const bool ceilingDrawn = in3D && row.ceiling && row.camera != OrbitalCamera;
+        EXPECT_EQ(scene.shown(ShownRoom::ePartCeiling), ceilingDrawn);
         EXPECT_EQ(scene.shown(ShownRoom::ePartTopSlabTop), in3D && row.slabTop);
         EXPECT_EQ(scene.shown(ShownRoom::ePartBottomSlabBottom), in3D && row.visibility);
         // A surface has a renderable exactly while it is shown.
-        EXPECT_EQ(scene.entity->part(ShownRoom::ePartCeiling)->renderable(0) != nullptr, in3D && row.ceiling);
+        EXPECT_EQ(scene.entity->part(ShownRoom::ePartCeiling)->renderable(0) != nullptr, ceilingDrawn);
         // What the model asks of the scene is what the entity shows.
         const arch::SceneQuery* query = scene.world.scene.architecture().sceneQuery();
         ASSERT_NE(query, nullptr);
@@ -186,15 +188,16 @@ TEST(RoomVisibility, ShownPartsOverEveryEditionMode)
         EEditionModeState mode;
         bool fill, ceiling, bottomSlab, floor, thickness, lightOn;
     };
+    // The camera orbits: outside the print modes it draws no ceiling.
     const Row rows[] = {
         {eEditionModeState2D, true, false, false, false, false, false},
-        {eEditionModeState3D, false, true, true, true, false, true},
+        {eEditionModeState3D, false, false, true, true, false, true},
         {eEditionModeStatePrint3D, false, true, false, false, false, false},
-        {eEditionModeStateTransition2DTo3D, false, true, true, true, false, true},
-        {eEditionModeStateTransition3DTo2D, false, true, true, true, false, true},
+        {eEditionModeStateTransition2DTo3D, false, false, true, true, false, true},
+        {eEditionModeStateTransition3DTo2D, false, false, true, true, false, true},
         {eEditionModeStateTransition2DToPrint3D, false, true, true, false, false, false},
         {eEditionModeStateTransition3DToPrint3D, false, true, true, false, false, false},
-        {eEditionModeStateTransitionPrint3DTo2D, false, true, true, true, false, true},
+        {eEditionModeStateTransitionPrint3DTo2D, false, false, true, true, false, true},
     };
     std::vector<std::vector<bool>> results;
     for (const Row& row : rows)

@@ -1,9 +1,8 @@
 // The sample house exported as a user shares it: the OBJ model with its
 // material file and the textures that file names, read back with Assimp,
 // and the VR description with the objects the viewer receives.
-#include "EngineHarness.h"
 #include "PlatformTestSupport.h"
-#include "Projects/ProjectManagerTestPeer.h"
+#include "SampleCatalogue/SampleHouse.h"
 
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
@@ -29,39 +28,7 @@
 
 namespace
 {
-const char* const kSampleFile = "The Modern Farmhouse.cblk";
-
-// The engine with the sample house of the package open, as a first launch
-// opens it, the view at rest and the log cleared.
-class SampleHouse
-{
-public:
-    SampleHouse()
-    {
-        core::ProjectManager& manager = *core::ProjectManager::instance();
-        platform::FileHelper::mkPath(manager.getProjectsPath());
-        manager.restoreDefaultProjects();
-        const std::string path = manager.getProjectsPath() + "/" + kSampleFile;
-        auto* project = new core::Project;
-        open = platform::FileHelper::fileExists(path) && project->loadMetaData(path);
-        manager.setProjectPath(project, path);
-        core::ProjectManagerTestPeer::setCurrentProject(manager, project);
-        open = open && engine.application().loadProject(project);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (open && std::chrono::steady_clock::now() < deadline)
-        {
-            const core::EEditionModeState state = engine.application().getEditionModeState();
-            if (state == core::eEditionModeState2D || state == core::eEditionModeState3D)
-                break;
-            engine.frame();
-        }
-        engine.environment().platform.console.clear();
-    }
-    ~SampleHouse() { core::ProjectManagerTestPeer::setCurrentProject(*core::ProjectManager::instance(), nullptr); }
-
-    enginetest::EngineHarness engine;
-    bool open = false;
-};
+using samplecatalogue::SampleHouse;
 
 double twiceArea(const aiVector3D& a, const aiVector3D& b, const aiVector3D& c)
 {

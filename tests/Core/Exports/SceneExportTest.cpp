@@ -17,7 +17,10 @@
 #include "Engine3D/Material.h"
 #include "Engine3D/Texture.h"
 #include "Platform/FileHelper.h"
+#include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
+
+#include <QImage>
 
 #include <assimp/material.h>
 
@@ -441,6 +444,56 @@ TEST(SceneExport, TexturesAreNamedByTheirFileBaseName)
         // The third corner is (0, 1): v is 1, or 0 when flipped.
         ASSERT_NE(built.mMeshes[0]->mTextureCoords[0], nullptr);
         EXPECT_EQ(built.mMeshes[0]->mTextureCoords[0][2].y, c.flip ? 0.0f : 1.0f);
+    }
+}
+
+// The mean difference per channel between two rows of pixels of one width.
+double rowDifference(const QImage& a, int rowA, const QImage& b, int rowB)
+{
+    double sum = 0.0;
+    for (int x = 0; x < a.width(); ++x)
+    {
+        const QRgb p = a.pixel(x, rowA);
+        const QRgb q = b.pixel(x, rowB);
+        sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    }
+    return sum / (3.0 * a.width());
+}
+
+// A catalogue texture that the OBJ's folder does not hold is written beside
+// the file from the catalogue's picture: the right way up for texture
+// coordinates as they are, upside down for flipped ones. Its top row is the
+// source picture's top row, or its bottom row when flipped (read back by
+// Qt's decoders; the bricks' joint row at the top tells the two apart).
+TEST(SceneExport, CatalogueTexturesAreWrittenTheWayTheCoordinatesRead)
+{
+    ExportScene scene;
+    std::string webp;
+    ASSERT_TRUE(platform::FileHelper::readFile(
+        platform::PlatformSpecifications::instance()->resourcePath() + "/Database/Textures/brick_red.webp", webp));
+    const QImage source = QImage::fromData(QByteArray::fromStdString(webp), "WEBP");
+    ASSERT_FALSE(source.isNull());
+    const int bottom = source.height() - 1;
+    ASSERT_GT(rowDifference(source, 0, source, bottom), 20.0) << "the picture's top and bottom rows look alike";
+    for (const bool flip : {false, true})
+    {
+        SCOPED_TRACE(flip ? "flipped" : "as they are");
+        testsupport::TemporaryFolder folder;
+        MadeEntity made;
+        made.triangle("bricks", true)->material()->setTexture(
+            0, std::make_shared<engine3D::Texture>("Database/Textures/brick_red.webp", 4, 4, false, 0, 1, 0));
+        core::SceneExporter exporter;
+        exporter.mCopyTextures = true;
+        exporter.mFlipTextureV = flip;
+        exporter.mOutputDirectory = folder.path();
+        exporter.buildScene(&made.entity, "");
+        const QImage written(QString::fromStdString(folder / "brick_red.jpg"));
+        ASSERT_FALSE(written.isNull());
+        ASSERT_EQ(written.size(), source.size());
+        const int sameRow = flip ? bottom : 0;
+        const int otherRow = flip ? 0 : bottom;
+        EXPECT_LT(rowDifference(written, 0, source, sameRow), 4.0);
+        EXPECT_GT(rowDifference(written, 0, source, otherRow), 20.0);
     }
 }
 

@@ -475,6 +475,80 @@ TEST(VRSceneExport, WallObjectsKeepTwoCentimetresFromTheWallEnd)
     }
 }
 
+// A window whose two wall faces find different numbers of distance lines
+// (its side exactly at the end of one face, where that face's line measures
+// nothing) is measured along the face that gives a pair: no "Case should not
+// happen", and each window described at its own place, or brought 2 cm from
+// the end it overhangs. Two rooms side by side, 4 by 4 m, share a wall; the
+// window hangs in the left room's outer wall along +x, whose inner face runs
+// from x 0.1 and outer face from x -0.1, or in the wall between the rooms,
+// whose two faces both run from y 0.1.
+TEST(VRSceneExport, WallFacesWithDifferentLineCounts)
+{
+    HD_REQUIRE_XMLLINT();
+    struct Case
+    {
+        const char* what;
+        bool between;
+        float along;
+        float writtenAlong;
+        float writtenScaleX;
+    };
+    const Case cases[] = {
+        {"outer wall, side at the inner face's end", false, 0.60f, 0.60f, 1.0f},
+        {"outer wall, side at the outer face's end", false, 0.40f, 0.40f + 0.11f, 0.78f},
+        {"between rooms, side at both faces' ends", true, 0.60f, 0.60f, 1.0f},
+        {"between rooms, 1 cm from both faces' ends", true, 0.61f, 0.62f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VRScene scene;
+        scene.application().beginCommandGroup("VRSceneExport::rooms", false);
+        arch_test::PlanBuilder builder(scene.storey());
+        builder.shareControlPoints = true;
+        arch::NodeList* left = builder.draw({{V2(0, 0), V2(4, 0), V2(4, 4), V2(0, 4)}, true, 2.5f, 0.2f, 0.0f});
+        arch::NodeList* right = builder.draw({{V2(4, 0), V2(8, 0), V2(8, 4), V2(4, 4)}, true, 2.5f, 0.2f, 0.0f});
+        for (arch::NodeList* contour : {left, right})
+        {
+            arch::RoomSnapshot room;
+            room.contourId = contour->getId();
+            scene.storey().createRoom(room);
+        }
+        scene.application().endCommandGroup();
+        scene.engine.frame();
+        // The left room's first wall runs along +x from (0, 0), its second
+        // along +y from (4, 0).
+        std::vector<arch::Node*> nodes;
+        left->nodes(nodes);
+        scene.application().beginCommandGroup("VRSceneExport::hang", false);
+        arch::ObjectSnapshot snapshot;
+        snapshot.typeName = kWindowModel;
+        snapshot.constraintType = arch::ConstraintTypeWall;
+        arch::Object* object = scene.storeyNode().createObject(snapshot, true);
+        ASSERT_NE(object, nullptr);
+        object->setConstraints2WithoutCommand({arch::ObjectConstraint2(
+            nodes[c.between ? 1 : 0], "eNodeAnchorSideLeft_center", placed(V3(-c.along, 0.0f, 1.0f)))});
+        object->transform();
+        scene.application().endCommandGroup();
+        scene.engine.frame();
+        const V3 at = object->transform().position;
+        ASSERT_NEAR(c.between ? at.y : at.x, c.along, 1e-4f);
+        scene.engine.environment().platform.console.clear();
+
+        testsupport::TemporaryFolder folder;
+        core::SceneExporter exporter;
+        const Written file = exportVR(exporter, folder);
+        ASSERT_TRUE(file.result);
+        EXPECT_EQ(scene.engine.environment().logged(eLogLevelError), std::vector<std::string>());
+        const V3 position = point(xpath(file.path, "/scene/objects/object/transform/position"));
+        const V3 scale = point(xpath(file.path, "/scene/objects/object/transform/scale"));
+        EXPECT_NEAR(c.between ? position.y : position.x, c.writtenAlong, 1e-4f);
+        EXPECT_NEAR(c.between ? position.x : position.y, c.between ? at.x : at.y, 2e-3f);
+        EXPECT_NEAR(scale.x, c.writtenScaleX, 1e-4f);
+    }
+}
+
 // The transform a dimension edit would give equals the one it gives, for
 // the four distance lines of a wall-mounted and of a free object.
 TEST(VRSceneExport, EditedTransformIsTheEditsTransform)

@@ -1,20 +1,15 @@
 // The catalogue's doors and windows used as a user uses them: a room drawn
 // with the wall tool, the opening dragged from the catalogue onto one of its
 // walls and dropped there. The opening must end in that wall and cut it.
-#include "EngineHarness.h"
+#include "UserDrawnScene.h"
 
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/CommandGroupController.h"
-#include "Core/DatabaseManager/DatabaseManager.h"
-#include "Core/DatabaseManager/ObjectInformation.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Sites/ArchitectureSite.h"
-#include "Core/Tools/GUIInteractionComponent.h"
-#include "Engine3D/GUIDragAndDropEvent.h"
-#include "Engine3D/GUILayer.h"
 #include "Utilities/UndoStack.h"
 
 #include <gmock/gmock.h>
@@ -25,73 +20,10 @@
 
 namespace samplecatalogueopeningstest
 {
-constexpr int kKeyF6 = 0x1000035;
-
-struct Pixel
-{
-    int x;
-    int y;
-};
-
-// The running engine, its picks made by the scene itself so that the drag
-// finds the walls drawn.
-class OpeningScene : public enginetest::EngineHarness
+class OpeningScene : public samplecatalogue::UserDrawnScene
 {
 public:
     int undoSteps() { return application().commandGroupController().undoStack().count(); }
-    // A drag of the left button in eight moves, a frame after each.
-    void dragInSteps(const Pixel& from, const Pixel& to)
-    {
-        press(from.x, from.y);
-        frame();
-        for (int k = 1; k <= 8; ++k)
-        {
-            move(from.x + (to.x - from.x) * k / 8, from.y + (to.y - from.y) * k / 8);
-            frame();
-        }
-        release(to.x, to.y);
-        frame();
-    }
-    // Four walls drawn with the wall tool around a rectangle of 400 x 400
-    // pixels; each wall ends back in the selection tool.
-    void drawRoom()
-    {
-        const Pixel corners[] = {{300, 200}, {700, 200}, {700, 600}, {300, 600}};
-        for (int i = 0; i < 4; ++i)
-        {
-            key(kKeyF6);
-            dragInSteps(corners[i], corners[(i + 1) % 4]);
-        }
-    }
-    // The catalogue object dragged in from inside the room and dropped
-    // where the object itself (not the pointer) lies on the pixel's point,
-    // as a user aims it: a new object hangs from its move grip, off the
-    // pointer, so the drop point is shifted by that offset.
-    void dropOn(const std::string& id, const Pixel& at)
-    {
-        const core::ObjectInformation* record = application().databaseManager()->getObjectById(id);
-        ASSERT_NE(record, nullptr) << id;
-        const engine3D::GUIDragAndDropData data{"Object", record};
-        const Pixel start{500, 400};
-        layer().dragEntered(data, start.x, start.y);
-        frame();
-        layer().dragMoved(data, start.x + 4, start.y);
-        frame();
-        core::ObjectEntity* dragged = interaction().draggedEntity();
-        ASSERT_NE(dragged, nullptr);
-        const math::Vector3<float> grab = dragged->getObject()->transform().position - groundPoint(start.x + 4, start.y);
-        // Pixels per metre of the plan (its y axis points up the screen).
-        const float scale = 100.0f / (groundPoint(100, 0).x - groundPoint(0, 0).x);
-        const Pixel end{at.x - int(std::lround(grab.x * scale)), at.y + int(std::lround(grab.y * scale))};
-        for (int k = 1; k <= 8; ++k)
-        {
-            layer().dragMoved(data, start.x + (end.x - start.x) * k / 8, start.y + (end.y - start.y) * k / 8);
-            frame();
-        }
-        layer().dropped(data, end.x, end.y);
-        frame();
-        frame();
-    }
 };
 
 // Each door and window of the catalogue, dropped on the middle of one of the
@@ -102,7 +34,7 @@ TEST(SampleCatalogueContent, OpeningsDroppedOnAWallCutIt)
     struct Row
     {
         const char* id;
-        Pixel at;
+        samplecatalogue::Pixel at;
     };
     const Row rows[] = {
         {"door_01", {500, 200}},         {"door_interior_01", {700, 400}}, {"door_double_01", {500, 600}},

@@ -3,6 +3,9 @@
 // recorded: the OBJ export to the Desktop read back by Assimp, the VR
 // description, the JSON dump on the clipboard, and the archive copies that
 // go to the user or to sharing and import back.
+#include "Architecture/Architecture.h"
+#include "Architecture/Room.h"
+#include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
 #include "GUI_QML/Projects/ProjectManagerWrapper.h"
 #include "OutsideTool.h"
@@ -94,7 +97,8 @@ TEST_F(SceneExportActions, PutsTheMeshDumpOnTheClipboard)
 }
 
 // The VR description of the room is written to the temporary folder and
-// the popup says where; without a current project the popup says it failed.
+// the popup says where; a house the checks refuse gets the popup with the
+// limit it failed; without a current project the popup says it failed.
 // Runs last: it closes the project.
 TEST_F(SceneExportActions, TellsWhereTheVRDescriptionWent)
 {
@@ -106,6 +110,19 @@ TEST_F(SceneExportActions, TellsWhereTheVRDescriptionWent)
     program.wrapper.exportForVR();
     EXPECT_EQ(program.popupsFrom(before), std::vector<std::string>{"OK|VR Exported to " + description});
     EXPECT_NE(testsupport::readText(description).find("<"), std::string::npos);
+
+    // A house the viewer's checks refuse: the popup names the failed limit.
+    std::vector<arch::Room*> rooms = core::Application::instance()->architecture()->currentStorey()->rooms();
+    ASSERT_FALSE(rooms.empty());
+    for (arch::Room* room : rooms)
+        room->setIsCeilingVisibleWithoutCommand(false);
+    before = program.platform()->popups.size();
+    program.wrapper.exportForVR();
+    EXPECT_EQ(program.popupsFrom(before),
+              std::vector<std::string>{
+                  "KO|Error exporting VR: no room of at least 2 m\xC2\xB2 and 1.5 m high with its ceiling shown"});
+    for (arch::Room* room : rooms)
+        room->setIsCeilingVisibleWithoutCommand(true);
 
     qml::ProjectManagerWrapper::getInstance()->closeCurrentProject();
     ASSERT_FALSE(program.manager().hasCurrentProject());
