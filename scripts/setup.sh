@@ -14,6 +14,9 @@ PACKAGES=(
   qml-module-qtwebengine qt5-image-formats-plugins libqt5svg5
   # Graphics
   libglew-dev libglu1-mesa-dev libgl1-mesa-dri
+  # The X protocol library: the window's close requests are read and, in the
+  # end-to-end tests, sent through it
+  libxcb1-dev
   # Serialisation, containers, archives, export
   libprotobuf-dev protobuf-compiler
   libboost-dev libboost-filesystem-dev libboost-system-dev
