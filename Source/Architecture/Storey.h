@@ -298,7 +298,8 @@ public:
     // Undoable: destroys the recorded objects, the first record's each time,
     // until none is left. Without an open group nothing happens (ERROR).
     void destroyDetachedObjects();
-    // Undoable: re-attaches each recorded object from its surface, then
+    // Undoable: re-attaches each recorded object from its surface (from none
+    // when the surface's element has gone since it was recorded), then
     // forgets them all; a door or window that no wall holds then goes.
     void reattachDetachedObjects();
     // Undoable: the objects standing on the element are attached again

@@ -14,7 +14,7 @@ void Storey::addDetachedObject(Object* object, const ConstraintSurface& surface)
     const bool known = std::any_of(mDetachedObjects.begin(), mDetachedObjects.end(),
                                    [object](const DetachedObject& record) { return record.object == object; });
     if (!known)
-        mDetachedObjects.push_back({object, surface});
+        mDetachedObjects.push_back({object, surface, surface.element ? surface.element->getId() : Id::INVALID});
 }
 
 void Storey::detachObjectsFrom(Element* element)
@@ -54,7 +54,10 @@ void Storey::reattachDetachedObjects()
     {
         if (!contains(record.object))
             continue;
-        record.object->reattachToSurface(record.surface, std::vector<Element*>());
+        // A surface whose element went since it was recorded holds nothing:
+        // the object is attached again to what is there without it.
+        const bool surfaceGone = record.surface.element && element(record.surfaceOwner) != record.surface.element;
+        record.object->reattachToSurface(surfaceGone ? ConstraintSurface() : record.surface, std::vector<Element*>());
         destroyIfOffTheWalls(record.object);
     }
 }
