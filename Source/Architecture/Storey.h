@@ -610,8 +610,14 @@ public:
     void dumpWalls();
 
 private:
-    // Destroys a door or window whose first record names no node.
+    // Destroys a door or window that stands in no wall: its first record
+    // names no segment, or its plan footprint lies further from that
+    // segment than a side of the wall is thick (past the wall's end, or
+    // beside the wall). Undoable; anything else is left alone.
     void destroyIfOffTheWalls(Object* object);
+    // A door or window standing in no wall (as above) is attached again where
+    // it stands, then destroyed if it still stands in none. Undoable.
+    void rehangIfOffItsWall(Object* object);
     // Node-list and node entries of dumpGeoGebra, for the lists and nodes
     // whose list altitude the test accepts.
     template <typename AltitudeTest>

@@ -73,18 +73,33 @@ void Storey::rehangObjectsOff(Element* element)
     }
 }
 
+namespace
+{
+// A door or window that no wall holds: its first record names no segment,
+// or its footprint lies further from that segment than a side of the wall
+// is thick (past the wall's end, or beside it).
+bool standsOffItsWall(const Object& object)
+{
+    if (object.constraintType() != ConstraintTypeWall)
+        return false;
+    const OpeningWallReach reach = openingWallReach(object);
+    return !reach.onSegment() || !(reach.distance <= reach.limit);
+}
+} // namespace
+
 void Storey::destroyIfOffTheWalls(Object* object)
 {
-    // A door or window that no wall holds any more goes, as it goes with a
-    // wall that is destroyed.
-    // So does one that lands past the end of the wall it stands in, further
-    // than a side of that wall is thick (where another wall meets it, or on
-    // a wall cut shorter than it).
-    if (object->constraintType() != ConstraintTypeWall)
-        return;
-    const OpeningWallReach reach = openingWallReach(*object);
-    if (!reach.onSegment() || reach.distance > reach.limit)
+    // It goes as it goes with a wall that is destroyed.
+    if (standsOffItsWall(*object))
         destroyObject(object);
+}
+
+void Storey::rehangIfOffItsWall(Object* object)
+{
+    if (!contains(object) || !standsOffItsWall(*object))
+        return;
+    object->reattachIgnoring(std::vector<Element*>());
+    destroyIfOffTheWalls(object);
 }
 
 void Storey::releaseCarriedObjects(Object& carrier)

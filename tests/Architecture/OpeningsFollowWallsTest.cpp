@@ -546,4 +546,49 @@ TEST_F(OpeningsFollowWalls, SegmentDeletionNeverMovesAnOpening)
             << c.what << ": undone";
     }
 }
+
+// A segment inside a chain goes: the chain splits, and the windows of the
+// segments moved to the new list keep their records on them all along, so
+// no window waits without a record for the deletion's end; each stays where
+// it stood.
+TEST_F(OpeningsFollowWalls, SplitChainKeepsTheRecordsOfItsMovedSegments)
+{
+    wall({0, 0}, {3, 0});
+    extend({3, 0}, {6, 0});
+    extend({6, 0}, {9, 0});
+    extend({9, 0}, {12, 0});
+    for (float x : {1.5f, 7.5f, 10.5f})
+        ASSERT_NE(nullptr, hang("window", {x, 0}, 1.0f));
+    std::vector<std::pair<arch::Id, math::Vector3<float>>> moved;
+    for (arch::Object* window : openings())
+        if (window->transform().position.x > 6.0f)
+            moved.emplace_back(window->getId(), window->transform().position);
+    ASSERT_EQ(2u, moved.size());
+    const std::string saved = session().save();
+
+    arch::Node* start = nodeAt({3, 0});
+    ASSERT_NE(nullptr, start);
+    session().inGroup([&]() {
+        storey().destroyNodes({start});
+        for (const auto& entry : moved)
+        {
+            const arch::Object* window = storey().object(entry.first);
+            ASSERT_NE(nullptr, window);
+            EXPECT_FALSE(window->constraints2().empty()) << "window at " << entry.second.x << " before the end";
+        }
+        storey().reattachDetachedObjects();
+    });
+    check("split chain");
+    for (const auto& entry : moved)
+    {
+        const arch::Object* window = storey().object(entry.first);
+        ASSERT_NE(nullptr, window);
+        EXPECT_LT(window->transform().position.distance(entry.second), 1e-4f) << entry.second.x;
+        EXPECT_EQ(nodeAt({entry.second.x < 9.0f ? 6.0f : 9.0f, 0}), window->constraints2().front().element)
+            << entry.second.x;
+    }
+    session().undo();
+    EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(saved), arch_test::canonicalBytes(session().save()),
+                                     1e-4));
+}
 } // namespace
