@@ -300,11 +300,12 @@ public:
     void destroyDetachedObjects();
     // Undoable: re-attaches each recorded object from its surface (from none
     // when the surface's element has gone since it was recorded), then
-    // forgets them all; a door or window that no wall holds then goes.
+    // forgets them all; a door, window or wall-hung object that no wall
+    // holds then goes (destroyIfOffTheWalls).
     void reattachDetachedObjects();
     // Undoable: the objects standing on the element are attached again
-    // where they stand, without it, at once; a door or window that no wall
-    // holds then goes.
+    // where they stand, without it, at once; a door, window or wall-hung
+    // object that no wall holds then goes (destroyIfOffTheWalls).
     void rehangObjectsOff(Element* element);
 
     // Drops from every object's legacy record (main and secondary) a wall
@@ -613,10 +614,12 @@ private:
     // Destroys a door or window that stands in no wall: its first record
     // names no segment, or its plan footprint lies further from that
     // segment than a side of the wall is thick (past the wall's end, or
-    // beside the wall). Undoable; anything else is left alone.
+    // beside the wall). A wall-hung object whose first record names a
+    // segment goes on the same distance; one hung on anything else, and
+    // every other object, is left alone. Undoable.
     void destroyIfOffTheWalls(Object* object);
-    // A door or window standing in no wall (as above) is attached again where
-    // it stands, then destroyed if it still stands in none. Undoable.
+    // An object destroyIfOffTheWalls would take is first attached again
+    // where it stands, and goes only if it still stands off. Undoable.
     void rehangIfOffItsWall(Object* object);
     // Node-list and node entries of dumpGeoGebra, for the lists and nodes
     // whose list altitude the test accepts.

@@ -77,13 +77,18 @@ namespace
 {
 // A door or window that no wall holds: its first record names no segment,
 // or its footprint lies further from that segment than a side of the wall
-// is thick (past the wall's end, or beside it).
+// is thick (past the wall's end, or beside it). A wall-hung object (a
+// shelf, a radiator) hung on a segment by its first record is held the same
+// way; one hung on anything else is left to it.
 bool standsOffItsWall(const Object& object)
 {
-    if (object.constraintType() != ConstraintTypeWall)
+    const EConstraintType type = object.constraintType();
+    if (type != ConstraintTypeWall && type != ConstraintTypeWallAttached)
         return false;
     const OpeningWallReach reach = openingWallReach(object);
-    return !reach.onSegment() || !(reach.distance <= reach.limit);
+    if (!reach.onSegment())
+        return type == ConstraintTypeWall;
+    return !(reach.distance <= reach.limit);
 }
 } // namespace
 
