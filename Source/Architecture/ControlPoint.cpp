@@ -338,7 +338,16 @@ void ControlPoint::keepObjectsOnWalls()
     // A copy: a destroyed object changes no node, but the loop must not
     // read through the property while commands run.
     const std::vector<Node*> all = mNodes.value();
+    // The nodes whose two segments are looked at: the point's own, then
+    // every node at the far end of one of their walls, each once.
+    std::vector<Node*> settled = all;
     for (Node* node : all)
+        for (Node* neighbour : {node->prevNode(), node->nextNode()})
+            if (neighbour && neighbour != node && neighbour->controlPoint())
+                for (Node* there : neighbour->controlPoint()->nodes())
+                    if (std::find(settled.begin(), settled.end(), there) == settled.end())
+                        settled.push_back(there);
+    for (Node* node : settled)
         if (NodeList* list = node->nodeList())
             list->keepObjectsOnSegmentsOf(node);
 }

@@ -143,8 +143,11 @@ public:
     void moveTo(const math::Vector2<float>& position);
     // Undoable: a door, window or other wall-hung object placed on a segment
     // of a node of the point that no longer lies within its segment slides
-    // back onto it, or goes when the segment cannot hold it
-    // (NodeList::keepObjectsOnSegmentsOf).
+    // back onto it, or goes when the segment cannot hold it; a door or window
+    // left beside its wall is hung again where it stands, or goes
+    // (NodeList::keepObjectsOnSegmentsOf). The same holds for the segments
+    // meeting at the far ends of the point's walls: the corners there moved
+    // with them, and with the corners the frames their records count from.
     void keepObjectsOnWalls();
     // Undoable: when every node is an unflagged straight pass-through of its
     // list (both neighbours present, the two segments parallel within

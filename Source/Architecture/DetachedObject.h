@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Architecture/ConstraintSurface.h"
+#include "Architecture/Id.h"
 
 namespace arch
 {
@@ -13,5 +14,11 @@ struct DetachedObject
 {
     Object* object = nullptr;
     ConstraintSurface surface;
+    // The id of the surface's element when it was recorded (invalid for the
+    // ground): the surface holds the object again only while that id still
+    // names the same element. The element may go before the deletion ends
+    // (a room goes with the ring its wall's deletion opens), and its pointer
+    // must not be followed then.
+    Id surfaceOwner;
 };
 } // namespace arch

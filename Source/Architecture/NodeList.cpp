@@ -268,7 +268,10 @@ NodeList* NodeList::splitAt(Node* node)
     {
         Node* after = moving->nextNode();
         handOverObjectsStartingAt(moving, split);
-        removeNode(moving);
+        // Unlinked without removeNode, which would detach what stands on
+        // the node's segment: that segment moves whole, and its objects keep
+        // their records on it.
+        architecture()->pushCommand(new RemoveNodeCommand(mId, moving->getId(), mStorey));
         split->addNodeAfter(moving, split->lastNode());
         moving = after;
     }

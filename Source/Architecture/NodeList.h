@@ -185,8 +185,11 @@ public:
     void close();
     void openAfter(Node* node);
     // Moves the nodes after `node` into a new list at the same altitude,
-    // undoably; the objects whose legacy record starts on a moved node
-    // (first or second wall) go to the new list with it.
+    // undoably. The segments between the moved nodes move whole: the objects
+    // standing on them keep their records in use, and those whose legacy
+    // record starts on a moved node (first or second wall) go to the new
+    // list with it. The segment from `node` goes: what stood on it waits
+    // with the detached objects.
     NodeList* splitAt(Node* node);
     // Undoable; the current altitude adds no command.
     void setAltitude(float altitude);

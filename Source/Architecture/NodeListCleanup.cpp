@@ -137,20 +137,26 @@ void NodeList::keepObjectsOnSegmentsOf(Node* node)
                 return other.computeWorldTransform(box).position.distance(own.position) <= OVERHANG_TOLERANCE;
             });
             const bool within = low >= -OVERHANG_TOLERANCE && high <= length + OVERHANG_TOLERANCE;
-            if (within && agreed)
-                continue;
-            if (high - low > length + OVERHANG_TOLERANCE)
+            if (!within || !agreed)
             {
-                mStorey->destroyObject(object);
-                continue;
+                if (high - low > length + OVERHANG_TOLERANCE)
+                {
+                    mStorey->destroyObject(object);
+                    continue;
+                }
+                const float shift = within ? 0.0f : low < 0.0f ? -low : length - high;
+                math::Transform3 moved = own;
+                moved.position.x += along.x * shift;
+                moved.position.y += along.y * shift;
+                ObjectConstraint2 kept = *primary;
+                kept.setWorldTransform(box, moved);
+                object->setConstraints2(std::vector<ObjectConstraint2>{kept});
             }
-            const float shift = within ? 0.0f : low < 0.0f ? -low : length - high;
-            math::Transform3 moved = own;
-            moved.position.x += along.x * shift;
-            moved.position.y += along.y * shift;
-            ObjectConstraint2 kept = *primary;
-            kept.setWorldTransform(box, moved);
-            object->setConstraints2(std::vector<ObjectConstraint2>{kept});
+            // The extent along the segment says nothing of the distance
+            // across it: an object that stood where two walls meet, held in
+            // one by its record on the other, follows that other wall away
+            // and stands beside both. It is hung again where it stands.
+            mStorey->rehangIfOffItsWall(object);
         }
     }
 }

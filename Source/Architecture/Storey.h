@@ -298,12 +298,14 @@ public:
     // Undoable: destroys the recorded objects, the first record's each time,
     // until none is left. Without an open group nothing happens (ERROR).
     void destroyDetachedObjects();
-    // Undoable: re-attaches each recorded object from its surface, then
-    // forgets them all; a door or window that no wall holds then goes.
+    // Undoable: re-attaches each recorded object from its surface (from none
+    // when the surface's element has gone since it was recorded), then
+    // forgets them all; a door, window or wall-hung object that no wall
+    // holds then goes (destroyIfOffTheWalls).
     void reattachDetachedObjects();
     // Undoable: the objects standing on the element are attached again
-    // where they stand, without it, at once; a door or window that no wall
-    // holds then goes.
+    // where they stand, without it, at once; a door, window or wall-hung
+    // object that no wall holds then goes (destroyIfOffTheWalls).
     void rehangObjectsOff(Element* element);
 
     // Drops from every object's legacy record (main and secondary) a wall
@@ -609,8 +611,16 @@ public:
     void dumpWalls();
 
 private:
-    // Destroys a door or window whose first record names no node.
+    // Destroys a door or window that stands in no wall: its first record
+    // names no segment, or its plan footprint lies further from that
+    // segment than a side of the wall is thick (past the wall's end, or
+    // beside the wall). A wall-hung object whose first record names a
+    // segment goes on the same distance; one hung on anything else, and
+    // every other object, is left alone. Undoable.
     void destroyIfOffTheWalls(Object* object);
+    // An object destroyIfOffTheWalls would take is first attached again
+    // where it stands, and goes only if it still stands off. Undoable.
+    void rehangIfOffItsWall(Object* object);
     // Node-list and node entries of dumpGeoGebra, for the lists and nodes
     // whose list altitude the test accepts.
     template <typename AltitudeTest>

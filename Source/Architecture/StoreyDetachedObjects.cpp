@@ -14,7 +14,7 @@ void Storey::addDetachedObject(Object* object, const ConstraintSurface& surface)
     const bool known = std::any_of(mDetachedObjects.begin(), mDetachedObjects.end(),
                                    [object](const DetachedObject& record) { return record.object == object; });
     if (!known)
-        mDetachedObjects.push_back({object, surface});
+        mDetachedObjects.push_back({object, surface, surface.element ? surface.element->getId() : Id::INVALID});
 }
 
 void Storey::detachObjectsFrom(Element* element)
@@ -54,7 +54,10 @@ void Storey::reattachDetachedObjects()
     {
         if (!contains(record.object))
             continue;
-        record.object->reattachToSurface(record.surface, std::vector<Element*>());
+        // A surface whose element went since it was recorded holds nothing:
+        // the object is attached again to what is there without it.
+        const bool surfaceGone = record.surface.element && element(record.surfaceOwner) != record.surface.element;
+        record.object->reattachToSurface(surfaceGone ? ConstraintSurface() : record.surface, std::vector<Element*>());
         destroyIfOffTheWalls(record.object);
     }
 }
@@ -70,18 +73,38 @@ void Storey::rehangObjectsOff(Element* element)
     }
 }
 
+namespace
+{
+// A door or window that no wall holds: its first record names no segment,
+// or its footprint lies further from that segment than a side of the wall
+// is thick (past the wall's end, or beside it). A wall-hung object (a
+// shelf, a radiator) hung on a segment by its first record is held the same
+// way; one hung on anything else is left to it.
+bool standsOffItsWall(const Object& object)
+{
+    const EConstraintType type = object.constraintType();
+    if (type != ConstraintTypeWall && type != ConstraintTypeWallAttached)
+        return false;
+    const OpeningWallReach reach = openingWallReach(object);
+    if (!reach.onSegment())
+        return type == ConstraintTypeWall;
+    return !(reach.distance <= reach.limit);
+}
+} // namespace
+
 void Storey::destroyIfOffTheWalls(Object* object)
 {
-    // A door or window that no wall holds any more goes, as it goes with a
-    // wall that is destroyed.
-    // So does one that lands past the end of the wall it stands in, further
-    // than a side of that wall is thick (where another wall meets it, or on
-    // a wall cut shorter than it).
-    if (object->constraintType() != ConstraintTypeWall)
-        return;
-    const OpeningWallReach reach = openingWallReach(*object);
-    if (!reach.onSegment() || reach.distance > reach.limit)
+    // It goes as it goes with a wall that is destroyed.
+    if (standsOffItsWall(*object))
         destroyObject(object);
+}
+
+void Storey::rehangIfOffItsWall(Object* object)
+{
+    if (!contains(object) || !standsOffItsWall(*object))
+        return;
+    object->reattachIgnoring(std::vector<Element*>());
+    destroyIfOffTheWalls(object);
 }
 
 void Storey::releaseCarriedObjects(Object& carrier)

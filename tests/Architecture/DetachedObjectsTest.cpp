@@ -142,6 +142,43 @@ TEST_F(DetachedObjects, DestroyedRoomRecordsItsObjectsOnce)
     ASSERT_NE(nullptr, storey.room(roomId));
     EXPECT_EQ(before, arch_test::dumpModel(storey));
 }
+// A wall of a furnished room deleted as the selection tool deletes it: the
+// segment goes (opening the ring, which takes the room and records the
+// armchair with the room's floor), then the recorded objects are attached
+// again in the same group. The floor's room is gone by then: the armchair
+// is attached again without it, where it stood, naming nothing that is
+// gone; one undo brings the room and its records back.
+TEST_F(DetachedObjects, DeletedWallOfAFurnishedRoom)
+{
+    NodeList* contour = roomOfSize(4, 4);
+    arch::Room* room = contour->room();
+    ASSERT_NE(nullptr, room);
+    const math::AABB3 box(V3(-0.4f, -0.4f, 0), V3(0.4f, 0.4f, 0.9f));
+    Object* armchair = create(arch::ConstraintTypeWallCollision, box, at(2, 2, 0));
+    ObjectConstraint2 onFloor(room, "floor", Transform3());
+    onFloor.setWorldTransform(box, at(2, 2, 0));
+    armchair->setConstraints2WithoutCommand({onFloor});
+    const Id armchairId = armchair->getId();
+    const V3 stood = armchair->transform().position;
+    const std::string before = arch_test::dumpModel(storey);
+
+    begin();
+    storey.destroyNodes({contour->firstNode()});
+    storey.reattachDetachedObjects();
+    end();
+
+    EXPECT_TRUE(storey.rooms().empty());
+    EXPECT_TRUE(storey.detachedObjects().empty());
+    const Object* after = storey.object(armchairId);
+    ASSERT_NE(nullptr, after);
+    for (const ObjectConstraint2& record : after->constraints2())
+        EXPECT_TRUE(!record.element || storey.contains(record.element)) << record.surfaceId;
+    EXPECT_LT(after->transform().position.distance(stood), 1e-4f);
+
+    undo();
+    EXPECT_EQ(before, arch_test::dumpModel(storey));
+}
+
 // Without an open group no object can be destroyed: the call ends at once
 // (it must not wait for records that never go) and keeps the records.
 TEST_F(DetachedObjects, NothingIsDestroyedWithoutAnOpenGroup)

@@ -37,10 +37,12 @@ class ModelSession
 public:
     ModelSession()
     {
-        factory.objectBoxes = {{"window", windowBox()}, {"door", doorBox()}, {"chair", chairBox()}};
+        factory.objectBoxes = {
+            {"window", windowBox()}, {"door", doorBox()}, {"chair", chairBox()}, {"shelf", shelfBox()}};
         catalogue.types = {{"window", arch::ConstraintTypeWall},
                            {"door", arch::ConstraintTypeWall},
-                           {"chair", arch::ConstraintTypeWallCollision}};
+                           {"chair", arch::ConstraintTypeWallCollision},
+                           {"shelf", arch::ConstraintTypeWallAttached}};
         architecture.setStoreyNodeFactory(&factory);
         architecture.setCatalogue(&catalogue);
     }
@@ -105,11 +107,23 @@ public:
     {
         return math::AABB3(math::Vector3<float>(-0.25f, -0.25f, 0.0f), math::Vector3<float>(0.25f, 0.25f, 0.9f));
     }
+    // A 0.8 m wide, 0.3 m deep, 0.3 m high shelf whose back (y = 0.15)
+    // goes against the wall.
+    static math::AABB3 shelfBox()
+    {
+        return math::AABB3(math::Vector3<float>(-0.4f, -0.15f, 0.0f), math::Vector3<float>(0.4f, 0.15f, 0.3f));
+    }
     static math::AABB3 boxOf(const std::string& type)
     {
-        return type == "window" ? windowBox() : type == "door" ? doorBox() : chairBox();
+        return type == "window" ? windowBox() : type == "door" ? doorBox() : type == "shelf" ? shelfBox() : chairBox();
     }
     static bool isWallObject(const std::string& type) { return type == "window" || type == "door"; }
+    static arch::EConstraintType constraintTypeOf(const std::string& type)
+    {
+        return isWallObject(type) ? arch::ConstraintTypeWall
+               : type == "shelf"  ? arch::ConstraintTypeWallAttached
+                                  : arch::ConstraintTypeWallCollision;
+    }
 
     arch::Architecture architecture{9};
     FakeStoreyNodeFactory factory{math::AABB3()};
@@ -155,8 +169,7 @@ inline arch::Object* placeObject(arch::Storey& storey, const std::string& type, 
 {
     arch::ObjectSnapshot snapshot;
     snapshot.typeName = type;
-    snapshot.constraintType =
-        ModelSession::isWallObject(type) ? arch::ConstraintTypeWall : arch::ConstraintTypeWallCollision;
+    snapshot.constraintType = ModelSession::constraintTypeOf(type);
     snapshot.localBox = ModelSession::boxOf(type);
     snapshot.transform = place;
     arch::Object* object = storey.createObject(snapshot);

@@ -97,17 +97,22 @@ public:
     // surface given, in that order, each holding it there.
     void setWindow(V2 at, float yaw, const std::vector<std::pair<V2, std::string>>& on)
     {
+        setObject("window", {at.x, at.y, 1.0f}, yaw, on);
+    }
+    void setObject(const std::string& type, math::Vector3<float> at, float yaw,
+                   const std::vector<std::pair<V2, std::string>>& on)
+    {
         session().inGroup([&]() {
             arch::ObjectSnapshot snapshot;
-            snapshot.typeName = "window";
-            snapshot.constraintType = arch::ConstraintTypeWall;
-            snapshot.localBox = ModelSession::boxOf("window");
+            snapshot.typeName = type;
+            snapshot.constraintType = ModelSession::constraintTypeOf(type);
+            snapshot.localBox = ModelSession::boxOf(type);
             snapshot.transform =
-                math::Transform3(math::Vector3<float>(at.x, at.y, 1.0f),
+                math::Transform3(at,
                                  math::Quaternion::fromAxisAngle(math::Vector3<float>(0, 0, 1), yaw),
                                  math::Vector3<float>(1, 1, 1));
-            arch::Object* window = storey().createObject(snapshot);
-            ASSERT_NE(nullptr, window);
+            arch::Object* object = storey().createObject(snapshot);
+            ASSERT_NE(nullptr, object);
             std::vector<arch::ObjectConstraint2> records;
             for (const auto& entry : on)
             {
@@ -115,7 +120,7 @@ public:
                 record.setWorldTransform(snapshot.localBox, snapshot.transform);
                 records.push_back(record);
             }
-            window->setConstraints2(records);
+            object->setConstraints2(records);
         });
     }
     arch::ControlPoint* controlPointAt(V2 p)
@@ -544,6 +549,147 @@ TEST_F(OpeningsFollowWalls, SegmentDeletionNeverMovesAnOpening)
         EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(saved),
                                          arch_test::canonicalBytes(session().save()), 1e-4))
             << c.what << ": undone";
+    }
+}
+
+// A segment inside a chain goes: the chain splits, and the windows of the
+// segments moved to the new list keep their records on them all along, so
+// no window waits without a record for the deletion's end; each stays where
+// it stood.
+TEST_F(OpeningsFollowWalls, SplitChainKeepsTheRecordsOfItsMovedSegments)
+{
+    wall({0, 0}, {3, 0});
+    extend({3, 0}, {6, 0});
+    extend({6, 0}, {9, 0});
+    extend({9, 0}, {12, 0});
+    for (float x : {1.5f, 7.5f, 10.5f})
+        ASSERT_NE(nullptr, hang("window", {x, 0}, 1.0f));
+    std::vector<std::pair<arch::Id, math::Vector3<float>>> moved;
+    for (arch::Object* window : openings())
+        if (window->transform().position.x > 6.0f)
+            moved.emplace_back(window->getId(), window->transform().position);
+    ASSERT_EQ(2u, moved.size());
+    const std::string saved = session().save();
+
+    arch::Node* start = nodeAt({3, 0});
+    ASSERT_NE(nullptr, start);
+    session().inGroup([&]() {
+        storey().destroyNodes({start});
+        for (const auto& entry : moved)
+        {
+            const arch::Object* window = storey().object(entry.first);
+            ASSERT_NE(nullptr, window);
+            EXPECT_FALSE(window->constraints2().empty()) << "window at " << entry.second.x << " before the end";
+        }
+        storey().reattachDetachedObjects();
+    });
+    check("split chain");
+    for (const auto& entry : moved)
+    {
+        const arch::Object* window = storey().object(entry.first);
+        ASSERT_NE(nullptr, window);
+        EXPECT_LT(window->transform().position.distance(entry.second), 1e-4f) << entry.second.x;
+        EXPECT_EQ(nodeAt({entry.second.x < 9.0f ? 6.0f : 9.0f, 0}), window->constraints2().front().element)
+            << entry.second.x;
+    }
+    session().undo();
+    EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(saved), arch_test::canonicalBytes(session().save()),
+                                     1e-4));
+}
+
+// A wall's end moves in, past an object it holds: right after the move the
+// object stands on what is left of the wall, slid along it only as far as
+// needed, both where it is shown and where its first record alone puts it;
+// one undo brings it back.
+TEST_F(OpeningsFollowWalls, ShortenedWallSlidesItsObjectOntoWhatIsLeft)
+{
+    struct Case
+    {
+        const char* what;
+        const char* type;
+        V2 at;
+        float altitude;
+        bool crossingWall;
+        V2 to;
+        float expectedX;
+    };
+    const Case cases[] = {
+        // The 0.9 m door at 3.4 reaches 3.85; a wall crossing its own at
+        // (3,0) holds it too.
+        {"door held by two walls", "door", {3.4f, 0}, 0.0f, true, {3.8f, 0}, 3.35f},
+        // The 0.8 m shelf against the wall's right face reaches 3.4.
+        {"shelf on the wall", "shelf", {3, -0.25f}, 1.2f, false, {3.2f, 0}, 2.8f},
+    };
+    for (const Case& c : cases)
+    {
+        restart();
+        wall({0, 0}, {6, 0});
+        if (c.crossingWall)
+            wall({0, -0.3f}, {6, 0.3f});
+        arch::Object* object = hang(c.type, c.at, c.altitude);
+        ASSERT_NE(nullptr, object) << c.what;
+        ASSERT_FALSE(object->constraints2().empty()) << c.what;
+        ASSERT_EQ(nodeAt({0, 0}), object->constraints2().front().element) << c.what;
+        if (c.crossingWall)
+        {
+            ASSERT_LE(2u, object->constraints2().size()) << c.what;
+        }
+        const arch::Id id = object->getId();
+        const math::Vector3<float> before = object->transform().position;
+        const std::string saved = session().save();
+
+        move({6, 0}, c.to);
+        const arch::Object* after = storey().object(id);
+        ASSERT_NE(nullptr, after) << c.what;
+        const math::Vector3<float> shown = after->transform().position;
+        const math::Vector3<float> recorded =
+            after->constraints2().front().computeWorldTransform(after->localBox()).position;
+        EXPECT_NEAR(c.expectedX, shown.x, 1e-3f) << c.what;
+        EXPECT_NEAR(c.expectedX, recorded.x, 1e-3f) << c.what << ": by its first record";
+        EXPECT_NEAR(before.y, shown.y, 1e-3f) << c.what;
+        EXPECT_NEAR(before.z, shown.z, 1e-3f) << c.what;
+        check(c.what);
+
+        session().undo();
+        EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(saved),
+                                         arch_test::canonicalBytes(session().save()), 1e-4))
+            << c.what << ": undone";
+    }
+}
+
+// A window and a shelf held by the wall (3.5,0)-(6,0) they stand on and,
+// first, by the face of the wall (0,0)-(3,0) in line with it, past that
+// wall's end; the wall holding them goes. Hung again, only the first record
+// is left, on a wall they stand past the end of: both go, as an opening
+// does, in the same undo step.
+TEST_F(OpeningsFollowWalls, RehungPastItsWallsEndAWallObjectGoes)
+{
+    struct Case
+    {
+        const char* type;
+        math::Vector3<float> at;
+        const char* surface;
+    };
+    const Case cases[] = {
+        {"window", {4.5f, 0, 1.0f}, "eNodeAnchorSideRight_center"},
+        {"shelf", {4.5f, -0.25f, 1.2f}, "eNodeAnchorSideRight_side"},
+    };
+    for (const Case& c : cases)
+    {
+        restart();
+        wall({0, 0}, {3, 0});
+        wall({3.5f, 0}, {6, 0});
+        setObject(c.type, c.at, 0.0f, {{{0, 0}, c.surface}, {{3.5f, 0}, c.surface}});
+        ASSERT_EQ(1u, storey().objects().size()) << c.type;
+        const std::string saved = session().save();
+
+        deleteSegmentFrom({3.5f, 0});
+        EXPECT_TRUE(storey().objects().empty()) << c.type;
+
+        session().undo();
+        EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(saved),
+                                         arch_test::canonicalBytes(session().save()), 1e-4))
+            << c.type << ": undone";
     }
 }
 } // namespace

@@ -821,6 +821,56 @@ TEST_F(SelectionToolDeletion, WallOfARoom)
     EXPECT_EQ(scene.storey().walls().size(), wallsBefore);
 }
 
+// Deleting a wall of a furnished room opens its ring, which takes the room
+// and the floor the armchair stood on: the armchair stays where it stood,
+// attached again to nothing that is gone, and one undo brings back the room
+// with the armchair on its floor.
+TEST_F(SelectionToolDeletion, WallOfAFurnishedRoom)
+{
+    SelectionScene scene;
+    arch::Room* room = scene.drawRoom({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    ASSERT_NE(room, nullptr);
+    const arch::Id roomId = room->getId();
+    scene.application().beginCommandGroup("armchair", false);
+    arch::ObjectSnapshot snapshot;
+    snapshot.typeName = "nowhere-in-the-catalogue";
+    snapshot.constraintType = arch::ConstraintTypeWallCollision;
+    snapshot.localBox = math::AABB3(V3(-0.4f, -0.4f, 0.0f), V3(0.4f, 0.4f, 0.9f));
+    snapshot.transform = math::Transform3(V3(2.0f, 2.0f, 0.0f), math::Quaternion::IDENTITY, V3(1.0f, 1.0f, 1.0f));
+    arch::Object* armchair = scene.storey().createObject(snapshot);
+    ASSERT_NE(armchair, nullptr);
+    arch::ObjectConstraint2 onFloor(room, "floor", math::Transform3());
+    onFloor.setWorldTransform(snapshot.localBox, snapshot.transform);
+    armchair->setConstraints2({onFloor});
+    scene.application().endCommandGroup();
+    scene.frame();
+    const arch::Id armchairId = armchair->getId();
+    const V3 stood = armchair->transform().position;
+    arch::Wall* wall = scene.storey().wallBetween(scene.at(0, 0), scene.at(4, 0), 0.0f);
+    ASSERT_NE(wall, nullptr);
+
+    scene.select({wall});
+    scene.selectionTool().destroySelection();
+    scene.frame();
+
+    EXPECT_TRUE(scene.storey().rooms().empty());
+    EXPECT_FALSE(scene.application().hasCommandGroup());
+    const arch::Object* after = scene.storey().object(armchairId);
+    ASSERT_NE(after, nullptr);
+    for (const arch::ObjectConstraint2& record : after->constraints2())
+        EXPECT_TRUE(!record.element || scene.storey().contains(record.element)) << record.surfaceId;
+    EXPECT_LT(after->transform().position.distance(stood), 1e-3f);
+
+    scene.application().undo();
+    scene.frame();
+    ASSERT_NE(scene.storey().room(roomId), nullptr);
+    after = scene.storey().object(armchairId);
+    ASSERT_NE(after, nullptr);
+    ASSERT_EQ(after->constraints2().size(), 1u);
+    EXPECT_EQ(after->constraints2().front().element, scene.storey().room(roomId));
+    EXPECT_EQ(after->constraints2().front().surfaceId, "floor");
+}
+
 // Deleting the wall two rooms share: rooms of one kind become one room over
 // both floors, keeping the floor and ceiling materials they had in common;
 // a room and a terrain stay apart, and both go with their shared wall. One
