@@ -6,7 +6,6 @@
 #include "Architecture/WallSideFrame.h"
 #include "Math/Constants.h"
 
-#include <cmath>
 #include <vector>
 
 namespace arch
@@ -27,14 +26,19 @@ void NodeList::moveObjectsToInsertedNode(Node* node, Node* previousNode)
         std::vector<ObjectConstraint2> records = object->constraints2();
         for (ObjectConstraint2& record : records)
         {
-            // Only a record beyond the new node leaves the previous one; the
-            // objects between the two keep theirs.
-            if (record.element != previousNode || !(std::fabs(record.transform.position.x) > distance))
+            if (record.element != previousNode)
                 continue;
-            record.element = node;
             const math::Vector2<float> normal = Node::isLeftSideSurfaceName(record.surfaceId)
                                                     ? math::Vector2<float>(-along.y, along.x)
                                                     : math::Vector2<float>(along.y, -along.x);
+            // Only a record beyond the new node leaves the previous one; the
+            // objects between the two, and those hanging out before the
+            // segment's start, keep theirs. The way along the segment is
+            // read in the side's own frame, whose axis may run either way.
+            const float way = record.transform.position.dot(toWallSideFrame(normal, along));
+            if (!(way > distance))
+                continue;
+            record.element = node;
             record.transform.position = record.transform.position - toWallSideFrame(normal, step);
             object->setConstraints2(records);
             break;

@@ -693,3 +693,41 @@ TEST_F(OpeningsFollowWalls, RehungPastItsWallsEndAWallObjectGoes)
     }
 }
 } // namespace
+
+// A node put into the middle of a short wall, a window on either side face
+// hanging out past the wall's start or standing beyond the new node: the
+// one beyond it goes to the new node's segment, the one before the start
+// keeps its record on the start, and neither moves.
+TEST_F(OpeningsFollowWalls, InsertedNodeTakesOnlyTheOpeningsBeyondIt)
+{
+    struct Case
+    {
+        float x;
+        const char* side;
+        bool onTheNewNode;
+    };
+    const Case cases[] = {
+        {-0.45f, "eNodeAnchorSideLeft_center", false},
+        {-0.45f, "eNodeAnchorSideRight_center", false},
+        {0.4f, "eNodeAnchorSideLeft_center", true},
+        {0.4f, "eNodeAnchorSideRight_center", true},
+        {0.1f, "eNodeAnchorSideRight_center", false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = std::string("window at ") + std::to_string(c.x) + " on " + c.side;
+        restart();
+        wall({0, 0}, {0.5f, 0});
+        setWindow({c.x, 0}, 0.0f, {{{0, 0}, c.side}});
+        check(what + ": set");
+        arch::Object* window = openings().front();
+        const math::Vector3<float> before = window->transform().position;
+
+        arch::Node* start = nodeAt({0, 0});
+        session().inGroup([&]() { start->nodeList()->addNodeAfter(arch_test::drawNode(storey(), {0.25f, 0}), start); });
+        check(what);
+        ASSERT_FALSE(window->constraints2().empty()) << what;
+        EXPECT_EQ(c.onTheNewNode ? nodeAt({0.25f, 0}) : start, window->constraints2().front().element) << what;
+        EXPECT_LT(window->transform().position.distance(before), 1e-3f) << what;
+    }
+}
