@@ -376,10 +376,12 @@ TEST_F(PlanMeasures, AFreeWallsHeightIsSetInThe3DViewInOneStep)
 
 // Seen from above in the 3D view, the room's top follows the time of day:
 // lit at noon, dark at midnight (it used to glow white with the lamp under
-// it at any hour).
+// it at any hour). The orbiting view draws no ceiling, so the top is looked
+// at from the level the room ends at, where its top slab shows.
 TEST_F(PlanMeasures, ARoomsTopSeenFromAboveIsDarkAtNight)
 {
     using namespace plan_measures_test;
+    ASSERT_TRUE(run.click(ui::kStoreyUp));
     ASSERT_TRUE(run.clickUntilReady(ui::kViewSwitch, "3D")) << testsupport::lastLines(run.program->output());
     // The slider's handle is dragged from its middle to the factor's place.
     const auto setDayTime = [&](double factor) {

@@ -78,6 +78,7 @@ protected:
     // Clicks the view switch until the log tells that the view shows.
     bool switchTo(const std::string& view)
     {
+        namespace ui = testsupport::uilayout;
         return run.clickUntilReady(view == "3D" ? ui::kViewSwitch : ui::kViewSwitch3D, view);
     }
 

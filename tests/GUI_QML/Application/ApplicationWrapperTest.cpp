@@ -2,6 +2,7 @@
 // event loop, the engine built once on the first frames, and the end of the
 // run through the user interface only.
 #include "Core/Application/Application.h"
+#include "Core/Camera/CameraManager.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "GUI_QML/Application/ApplicationWrapper.h"
@@ -368,6 +369,13 @@ TEST(ApplicationWrapper, PublishesItsObjectsInTwoStagesAndDeletesItsWrappers)
 
     // A project open at the end of the run.
     ASSERT_TRUE(testsupport::openNewProject(wrapper, QStringLiteral("Kept as drawn")));
+    // On a busy machine the frame that saves what the opening left may come
+    // after the open: the archive's time is read once nothing is pending, as
+    // a user who opened the project and did nothing leaves it.
+    ASSERT_TRUE(testsupport::runEventsUntil([] {
+        const core::CameraManager* cameras = core::CameraManager::instance();
+        return !core::Application::instance()->isProjectModified() && cameras && !cameras->hasUnsavedView();
+    }));
     const std::string archive = core::ProjectManager::instance()->getCurrentProject()->getFilePath();
     const std::filesystem::file_time_type written = std::filesystem::last_write_time(archive);
 
