@@ -33,7 +33,13 @@ void CameraManager::writeView(proto::core::CameraManager& message) const
     message.set_orbit_pitch(mOrbitPitch);
     message.set_orbit_distance(mOrbitDistance);
     message.set_fps_pitch(mFpsPitch);
-    mPosition.toMessage(*message.mutable_position());
+    // On the plan every frame holds the camera at the plan's height, so
+    // that is the height a plan view has: a load's own height would
+    // otherwise read as a move once the first frame has run, and leaving the
+    // untouched project would write it again.
+    const int32_t state = cameraState.value();
+    const bool onThePlan = state == CameraState2D || state == CameraStateMove2D;
+    V3(mPosition.x, mPosition.y, onThePlan ? kPlanHeight : mPosition.z).toMessage(*message.mutable_position());
 }
 
 bool CameraManager::hasUnsavedView() const

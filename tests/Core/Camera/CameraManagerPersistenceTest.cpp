@@ -159,4 +159,16 @@ TEST(CameraManagerPersistence, TellsAViewMovedSinceTheProjectHeldIt)
         f.manager->save(saved);
         EXPECT_FALSE(f.manager->hasUnsavedView());
     }
+
+    // The plan's frames hold the camera at the plan's height whatever height
+    // the project stored: that is no move, before or after a save.
+    CameraManagerFixture f;
+    f.manager->load(message(1, 10.0f, 0.5f, -0.6f, 12.0f, 0.0f, V3(1, 2, 0)), 9);
+    f.frame(16, 0.016f);
+    EXPECT_EQ(f.manager->getPosition().z, 100.0f);
+    EXPECT_FALSE(f.manager->hasUnsavedView());
+    proto::core::CameraManager saved;
+    f.manager->save(saved);
+    f.frame(16, 0.016f);
+    EXPECT_FALSE(f.manager->hasUnsavedView());
 }
