@@ -31,8 +31,11 @@
 #include "Architecture/DestroyRoomCommand.h"
 #include "Architecture/Room.h"
 #include "Architecture/RoomSnapshot.h"
+#include "Architecture/StoreyIndexBoxes.h"
 #include "Architecture/StoreyListener.h"
+#include "Architecture/StoreyObjectCell.h"
 #include "Math/AABB2.h"
+#include "Math/MathFunctions.h"
 #include "Math/Ring2.h"
 #include "Math/Vector3.h"
 #include "Architecture/Structure.h"
@@ -73,26 +76,6 @@ math::Vector2<float> planKey(const math::Vector3<float>& position)
     return math::Vector2<float>(position.x, position.y);
 }
 
-// Positive length of the overlap of [bottomA, topA] and [bottomB, topB];
-// spans that only touch do not overlap.
-bool spansOverlap(float bottomA, float topA, float bottomB, float topB)
-{
-    return std::min(topA, topB) - std::max(bottomA, bottomB) > 0.0f;
-}
-// Valid when minimum <= maximum on every axis; the empty box and NaN are not.
-bool isValidBox(const math::AABB3& box)
-{
-    for (size_t axis = 0; axis < 3; ++axis)
-        if (!(box.minimum[axis] <= box.maximum[axis]))
-            return false;
-    return true;
-}
-
-math::AABB2 planBox(const math::AABB3& box)
-{
-    return math::AABB2({box.minimum.x, box.minimum.y}, {box.maximum.x, box.maximum.y});
-}
-
 // Completes the snapshot's id in place, builds the element through its
 // creation command and answers it; null, with nothing recorded, without an
 // id or an open group.
@@ -106,15 +89,6 @@ Kind* createByCommand(Architecture& architecture, Storey* storey, Snapshot& snap
     return (storey->*find)(snapshot.id);
 }
 
-using Revision = utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot>;
-
-// Raises an index's revision, which turns every binding that asked the index
-// dirty; the read is recorded like any other.
-void bumpRevision(Revision& revision)
-{
-    revision.set(revision.get() + 1u);
-}
-
 // Brings every queued element up to date with evaluate (whose change slot
 // moves its entry), emptying the queue first: evaluating never walks a set
 // that changes under it.
@@ -125,33 +99,6 @@ void flushQueue(std::set<T*>& queue, Evaluate evaluate)
     pending.swap(queue);
     for (T* element : pending)
         evaluate(*element);
-}
-
-// Undoable: the legacy records that name the element (a node list or the
-// node starting a wall segment, as first or second support) lose that
-// support before it is destroyed; a record left naming it would point at
-// freed memory.
-void dropLegacySupportsOn(const std::vector<Object*>& objects, const Element* element)
-{
-    for (Object* object : std::vector<Object*>(objects))
-    {
-        ObjectConstraint record = object->constraint();
-        bool changed = false;
-        if (record.nodeList == element || record.prevNode == element)
-        {
-            record.nodeList = nullptr;
-            record.prevNode = nullptr;
-            changed = true;
-        }
-        if (record.secondaryNodeList == element || record.secondaryPrevNode == element)
-        {
-            record.secondaryNodeList = nullptr;
-            record.secondaryPrevNode = nullptr;
-            changed = true;
-        }
-        if (changed)
-            object->setConstraint(record);
-    }
 }
 } // namespace
 
@@ -548,132 +495,6 @@ void Storey::destroyControlPoint(ControlPoint* controlPoint)
     mArchitecture->pushCommand(new DestroyControlPointCommand(controlPoint, this));
 }
 
-void Storey::destroyNode(Node* node)
-{
-    if (!node || !canRecord("destroyNode"))
-        return;
-    ControlPoint* point = node->controlPoint();
-    // The segment ending at the node goes with it (its start then runs on to
-    // the next node, or ends the list): what stands on it waits with the
-    // node's own objects. A segment of no length, merged away, carries
-    // nothing of its own, and one that runs straight on through the node
-    // still holds what stands on it.
-    Node* before = node->prevNode();
-    Node* after = node->nextNode();
-    bool straight = false;
-    if (before && after && before != node && after != node)
-    {
-        const math::Vector2<float> in = (node->position() - before->position()).normalized(math::LENGTH_THRESHOLD);
-        const math::Vector2<float> out = (after->position() - node->position()).normalized(math::LENGTH_THRESHOLD);
-        straight = in.dot(out) >= 1.0f - 0.001f;
-    }
-    if (before && before != node && before->controlPoint() != point && !straight)
-        detachObjectsFrom(before);
-    if (NodeList* list = node->nodeList())
-    {
-        list->removeNode(node);
-        // A ring left enclosing no area (two nodes, or all in a line) holds
-        // no room: the room goes in the same undo step, as when a ring opens.
-        if (Room* room = list->room(); room && list->closed() && list->unorderedPolygon().empty())
-            destroyRoom(room);
-    }
-    if (point)
-        point->unregisterNodeWithCommand(node);
-    for (ENodeAnchor anchor : {eNodeAnchorPrev, eNodeAnchorNext})
-        for (ENodeAnchorSide side : {eNodeAnchorSideLeft, eNodeAnchorSideRight})
-            node->anchorSide(anchor, side)->resetMetaData();
-    dropLegacySupportsOn(objects(), node);
-    mArchitecture->pushCommand(new DestroyNodeCommand(node, this));
-}
-
-void Storey::destroyNodeAndDissolve(Node* node, std::vector<Node*>& removed)
-{
-    ControlPoint* point = node->controlPoint();
-    destroyNode(node);
-    if (point)
-        point->dissolve(&removed);
-}
-
-void Storey::destroyNodeList(NodeList* nodeList)
-{
-    std::set<Id> visited;
-    destroyNodeList(nodeList, visited);
-}
-
-void Storey::destroyNodeList(NodeList* nodeList, std::set<Id>& visited)
-{
-    if (!nodeList || !canRecord("destroyNodeList") || !visited.insert(nodeList->getId()).second)
-        return;
-    // By id: destroying one carried list may take nodes of another with it.
-    std::vector<Id> carried;
-    for (NodeList* list : nodeList->constrainedNodeLists())
-        carried.push_back(list->getId());
-    for (Id id : carried)
-        destroyNodeList(this->nodeList(id), visited);
-    if (Room* room = nodeList->room())
-        destroyRoom(room);
-    if (nodeList->closed() && nodeList->firstNode())
-        nodeList->openAfter(nodeList->firstNode());
-    nodeList->setAltitude(0.0f);
-    std::vector<Node*> nodes;
-    nodeList->nodes(nodes);
-    std::vector<Node*> removed;
-    for (Node* node : nodes)
-        if (std::find(removed.begin(), removed.end(), node) == removed.end())
-            destroyNodeAndDissolve(node, removed);
-    dropLegacySupportsOn(objects(), nodeList);
-    mArchitecture->pushCommand(new DestroyNodeListCommand(nodeList, this));
-}
-
-void Storey::destroyNodes(std::vector<Node*> nodes)
-{
-    if (!canRecord("destroyNodes"))
-        return;
-    // Ids, not pointers: an earlier step may destroy a later node. The
-    // pointers only serve to recognise the nodes a dissolution reports.
-    std::vector<std::pair<Id, Node*>> pending;
-    pending.reserve(nodes.size());
-    for (Node* node : nodes)
-        if (node)
-            pending.emplace_back(node->getId(), node);
-    while (!pending.empty())
-    {
-        const Id id = pending.back().first;
-        pending.pop_back();
-        Node* node = this->node(id);
-        NodeList* list = node ? node->nodeList() : nullptr;
-        if (!node || !list || !node->controlPoint())
-        {
-            utilities::log(eLogLevelError, __FILE__, __LINE__,
-                           "destroyNodes: node %d is gone or has no node list or control point; skipped",
-                           static_cast<int>(id.value()));
-            continue;
-        }
-        // Every branch below takes away the segment that starts at the node:
-        // what stands on it waits with the other detached objects, as it
-        // does when the node itself goes, rather than keep records on a
-        // surface that no longer exists.
-        detachObjectsFrom(node);
-        std::vector<Node*> removed;
-        if (list->closed())
-            list->openAfter(node);
-        else if (node == list->firstNode())
-            destroyNodeAndDissolve(node, removed);
-        else if (list->lastNode() && node == list->lastNode()->prevNode())
-            destroyNodeAndDissolve(list->lastNode(), removed);
-        else
-            list->splitAt(node);
-        pending.erase(std::remove_if(pending.begin(), pending.end(),
-                                     [&removed](const std::pair<Id, Node*>& entry) {
-                                         return std::find(removed.begin(), removed.end(), entry.second) !=
-                                                removed.end();
-                                     }),
-                      pending.end());
-        if (list->nodeCount() < 2)
-            destroyNodeList(list);
-    }
-}
-
 Node* Storey::createNode(NodeSnapshot& snapshot)
 {
     // A node without its control point would make no walls and be taken
@@ -780,7 +601,7 @@ NodeList* Storey::createNodeListWithoutCommand(const NodeListSnapshot& snapshot)
     mNodeLists.modify([list](std::vector<NodeList*>& lists) { lists.push_back(list); });
     // Its box is evaluated by the next query; the bindings that asked the
     // index before it existed (a contour's carried lists) ask again.
-    bumpRevision(mNodeListRevision);
+    storeyindex::bumpRevision(mNodeListRevision);
     mPendingNodeLists.insert(list);
     mArchitecture->trace("createNodeListWithoutCommand nodeList = %d", static_cast<int>(snapshot.id.value()));
     if (snapshot.closed)
@@ -793,8 +614,8 @@ void Storey::destroyNodeListWithoutCommand(NodeList* nodeList)
     const Id id = nodeList->getId();
     mNodeLists.erase(nodeList);
     unregisterElement(nodeList);
-    if (isValidBox(nodeList->lastAABB()))
-        mNodeListIndex->remove(planBox(nodeList->lastAABB()), nodeList);
+    if (storeyindex::isValidBox(nodeList->lastAABB()))
+        mNodeListIndex->remove(storeyindex::planBox(nodeList->lastAABB()), nodeList);
     mPendingNodeLists.erase(nodeList);
     mLeavingNodeList = nodeList;
     delete nodeList;
@@ -886,11 +707,11 @@ Object* Storey::createObjectWithoutCommand(const ObjectSnapshot& snapshot)
     // Its box is evaluated before the next read of anything that depends on
     // a cell (the queue's deferred work); the cells it lands in count the
     // change then, so readers of the other cells stay clean.
-    bumpRevision(mObjectRevision);
+    storeyindex::bumpRevision(mObjectRevision);
     queueObject(object);
     if (object->constraintType() == ConstraintTypeRoof)
     {
-        bumpRevision(mRoofObjectRevision);
+        storeyindex::bumpRevision(mRoofObjectRevision);
         mPendingRoofObjects.insert(object);
     }
     return object;
@@ -900,8 +721,8 @@ void Storey::destroyObjectWithoutCommand(Object* object)
 {
     if (!object)
         return;
-    if (isValidBox(object->lastAABB()))
-        mObjectIndex->remove(planBox(object->lastAABB()), object);
+    if (storeyindex::isValidBox(object->lastAABB()))
+        mObjectIndex->remove(storeyindex::planBox(object->lastAABB()), object);
     mPendingObjects.erase(object);
     mPendingRoofObjects.erase(object);
     releaseCarriedObjectsWithoutCommand(*object);
@@ -1253,7 +1074,7 @@ void Storey::queryControlPointsInRingAndRange(const math::Ring2<float>& ring, fl
     std::vector<ControlPoint*> inRing;
     queryControlPointsInRing(ring, inRing);
     for (ControlPoint* controlPoint : inRing)
-        if (spansOverlap(controlPoint->bottomAltitude(), controlPoint->topAltitude(), bottom, bottom + height))
+        if (math::spansOverlap(controlPoint->bottomAltitude(), controlPoint->topAltitude(), bottom, bottom + height))
             out.push_back(controlPoint);
 }
 
@@ -1281,7 +1102,7 @@ void Storey::controlPointsNear(const math::Vector3<float>& point, float radius, 
     std::vector<ControlPoint*> near;
     controlPointsNear(math::Vector2<float>(point.x, point.y), radius, near);
     for (ControlPoint* controlPoint : near)
-        if (spansOverlap(controlPoint->bottomAltitude(), controlPoint->topAltitude(), point.z, point.z + height))
+        if (math::spansOverlap(controlPoint->bottomAltitude(), controlPoint->topAltitude(), point.z, point.z + height))
             out.push_back(controlPoint);
 }
 
@@ -1295,17 +1116,17 @@ namespace arch
 {
 void Storey::onNodeListAABBChanged(NodeList* nodeList)
 {
-    if (isValidBox(nodeList->lastAABB()))
-        mNodeListIndex->remove(planBox(nodeList->lastAABB()), nodeList);
-    if (isValidBox(nodeList->cachedAABB()))
-        mNodeListIndex->insert(planBox(nodeList->cachedAABB()), nodeList);
+    if (storeyindex::isValidBox(nodeList->lastAABB()))
+        mNodeListIndex->remove(storeyindex::planBox(nodeList->lastAABB()), nodeList);
+    if (storeyindex::isValidBox(nodeList->cachedAABB()))
+        mNodeListIndex->insert(storeyindex::planBox(nodeList->cachedAABB()), nodeList);
 }
 
 void Storey::onNodeListAABBDirty(NodeList* nodeList)
 {
     if (nodeList == mLeavingNodeList)
         return;
-    bumpRevision(mNodeListRevision);
+    storeyindex::bumpRevision(mNodeListRevision);
     mPendingNodeLists.insert(nodeList);
 }
 
@@ -1347,7 +1168,7 @@ void Storey::onNodeGeometryChanged(Node* node)
 
 void Storey::onNodeGeometryDirty(Node* node)
 {
-    bumpRevision(mNodeRevision);
+    storeyindex::bumpRevision(mNodeRevision);
     mPendingNodes.insert(node);
 }
 
@@ -1366,7 +1187,7 @@ void Storey::queryNodes(const math::AABB2& box, std::vector<Node*>& out)
 void Storey::queryNodesInBox(const math::AABB3& box, std::vector<Node*>& out)
 {
     std::vector<Node*> candidates;
-    queryNodes(planBox(box), candidates);
+    queryNodes(storeyindex::planBox(box), candidates);
     for (Node* node : candidates)
     {
         const NodeList* list = node->nodeList();
@@ -1374,7 +1195,7 @@ void Storey::queryNodesInBox(const math::AABB3& box, std::vector<Node*>& out)
             continue;
         const float bottom = list->altitude();
         const float top = bottom + node->anchorSide(eNodeAnchorNext, eNodeAnchorSideLeft)->height();
-        if (spansOverlap(bottom, top, box.minimum.z, box.maximum.z))
+        if (math::spansOverlap(bottom, top, box.minimum.z, box.maximum.z))
             out.push_back(node);
     }
 }
@@ -1423,273 +1244,5 @@ void Storey::queryNodesCrossingRingBetween(const math::Ring2<float>& ring, float
 size_t Storey::indexedNodeCount() const
 {
     return mNodeIndex->size();
-}
-} // namespace arch
-
-namespace arch
-{
-void Storey::onObjectAABBChanged(Object* object)
-{
-    if (isValidBox(object->lastAABB()))
-    {
-        mObjectIndex->remove(planBox(object->lastAABB()), object);
-        touchObjectCells(mObjectCells, planBox(object->lastAABB()));
-        if (object->constraintType() == ConstraintTypeRoof)
-            touchObjectCells(mRoofObjectCells, planBox(object->lastAABB()));
-    }
-    if (isValidBox(object->cachedAABB()))
-    {
-        mObjectIndex->insert(planBox(object->cachedAABB()), object);
-        touchObjectCells(mObjectCells, planBox(object->cachedAABB()));
-        if (object->constraintType() == ConstraintTypeRoof)
-            touchObjectCells(mRoofObjectCells, planBox(object->cachedAABB()));
-    }
-}
-
-void Storey::onObjectAABBDirty(Object* object)
-{
-    if (object->isDestroyed())
-        return;
-    bumpRevision(mObjectRevision);
-    // The cells it may leave are told now; those it enters when its new box
-    // is evaluated, before any of their readers is read.
-    if (isValidBox(object->lastAABB()))
-        markObjectCellsDirty(planBox(object->lastAABB()));
-    queueObject(object);
-    if (object->constraintType() == ConstraintTypeRoof)
-    {
-        bumpRevision(mRoofObjectRevision);
-        mPendingRoofObjects.insert(object);
-    }
-}
-
-// A cell's value counts the changes of the index inside it; evaluating it
-// first brings the index up to date. A change inside it makes it dirty, and
-// so does an object turning dirty inside it, which leaves its readers only
-// maybe dirty: a reader runs again only when the count of one of its cells
-// moved. An object that enters the cell, or is made in it, is seen because
-// the cell's readers bring the index up to date before they are read
-// (DeferredReadWork).
-// A roof cell reads the roofs' revision instead and brings the index up to
-// date without recording the other objects: the readers of the roofs (the
-// walls' and rooms' roof cuts, all of them) are not even maybe dirty when a
-// door moves.
-class Storey::ObjectCell
-{
-public:
-    ObjectCell(Storey* storey, bool roofs) : mStorey(storey), mRoofs(roofs)
-    {
-        if (!roofs)
-            value.markDependsOnDeferredWork();
-    }
-    unsigned binding()
-    {
-        if (mRoofs)
-            mStorey->flushObjects(true);
-        else
-            mStorey->evaluateQueuedObjects();
-        return changes;
-    }
-    void emptySlot() {}
-
-    Storey* mStorey;
-    bool mRoofs;
-    unsigned changes = 0;
-    utilities::Property<unsigned, ObjectCell, &ObjectCell::binding, &ObjectCell::emptySlot> value{this};
-};
-
-namespace
-{
-// The side of an object cell: a few rooms.
-constexpr float OBJECT_CELL_SIZE = 8.0f;
-// Beyond this many cells a query reads the whole index's revision.
-constexpr int64_t MAX_OBJECT_CELLS = 64;
-
-struct CellRange
-{
-    int64_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-    bool valid = false;
-    int64_t count() const { return valid ? (x1 - x0 + 1) * (y1 - y0 + 1) : 0; }
-};
-
-CellRange cellRange(const math::AABB2& box)
-{
-    CellRange range;
-    const float limit = 1.0e6f;
-    for (float value : {box.minimum.x, box.minimum.y, box.maximum.x, box.maximum.y})
-        if (!(std::abs(value) < limit))
-            return range;
-    if (!(box.minimum.x <= box.maximum.x) || !(box.minimum.y <= box.maximum.y))
-        return range;
-    range.x0 = int64_t(std::floor(box.minimum.x / OBJECT_CELL_SIZE));
-    range.y0 = int64_t(std::floor(box.minimum.y / OBJECT_CELL_SIZE));
-    range.x1 = int64_t(std::floor(box.maximum.x / OBJECT_CELL_SIZE));
-    range.y1 = int64_t(std::floor(box.maximum.y / OBJECT_CELL_SIZE));
-    range.valid = true;
-    return range;
-}
-
-// The cell's two indices (within 32 bits: the range keeps to a million
-// metres) in one key.
-uint64_t cellKey(int64_t x, int64_t y)
-{
-    return (uint64_t(uint32_t(int32_t(x))) << 32) | uint64_t(uint32_t(int32_t(y)));
-}
-} // namespace
-
-void Storey::recordObjectCells(const math::AABB2& box, bool roofs)
-{
-    const CellRange range = cellRange(box);
-    if (!range.valid || range.count() > MAX_OBJECT_CELLS)
-    {
-        flushObjects(roofs);
-        return;
-    }
-    ObjectCells& cells = roofs ? mRoofObjectCells : mObjectCells;
-    for (int64_t x = range.x0; x <= range.x1; ++x)
-        for (int64_t y = range.y0; y <= range.y1; ++y)
-        {
-            std::unique_ptr<ObjectCell>& cell = cells[cellKey(x, y)];
-            if (!cell)
-                cell = std::make_unique<ObjectCell>(this, roofs);
-            cell->value.get();
-        }
-    // An object whose transform was being evaluated stays queued with no
-    // change of the revision: the query looks at it again, as it always did.
-    if (roofs && !mPendingRoofObjects.empty())
-        flushObjects(true);
-    else if (!roofs)
-        evaluateQueuedObjects();
-}
-
-template <typename Visit>
-void Storey::forEachObjectCell(ObjectCells& cells, const math::AABB2& box, Visit visit)
-{
-    const CellRange range = cellRange(box);
-    if (!range.valid || range.count() > MAX_OBJECT_CELLS * MAX_OBJECT_CELLS)
-    {
-        // Too wide to walk: every cell.
-        for (auto& entry : cells)
-            visit(*entry.second);
-        return;
-    }
-    if (range.count() > int64_t(cells.size()))
-    {
-        for (auto& entry : cells)
-        {
-            const int64_t x = int32_t(uint32_t(entry.first >> 32));
-            const int64_t y = int32_t(uint32_t(entry.first & 0xffffffffu));
-            if (x >= range.x0 && x <= range.x1 && y >= range.y0 && y <= range.y1)
-                visit(*entry.second);
-        }
-        return;
-    }
-    for (int64_t x = range.x0; x <= range.x1; ++x)
-        for (int64_t y = range.y0; y <= range.y1; ++y)
-        {
-            const auto found = cells.find(cellKey(x, y));
-            if (found != cells.end())
-                visit(*found->second);
-        }
-}
-
-void Storey::touchObjectCells(ObjectCells& cells, const math::AABB2& box)
-{
-    forEachObjectCell(cells, box, [](ObjectCell& cell) {
-        ++cell.changes;
-        cell.value.setDirty();
-    });
-}
-
-void Storey::markObjectCellsDirty(const math::AABB2& box)
-{
-    forEachObjectCell(mObjectCells, box, [](ObjectCell& cell) { cell.value.setDirty(); });
-}
-
-void Storey::queueObject(Object* object)
-{
-    mPendingObjects.insert(object);
-    mQueuedObjectsWork.schedule();
-}
-
-void Storey::flushObjects(bool roofs)
-{
-    (roofs ? mRoofObjectRevision : mObjectRevision).get();
-    evaluateQueue(roofs);
-}
-
-void Storey::evaluateQueuedObjects()
-{
-    if (mPendingObjects.empty())
-        return;
-    // The boxes are the index's business, not the reader's: a reader that
-    // recorded them would turn dirty with objects far from what it asked.
-    utilities::ScopedDependencySuspension suspension;
-    evaluateQueue(false);
-}
-
-void Storey::evaluateQueue(bool roofs)
-{
-    std::set<Object*>& queue = roofs ? mPendingRoofObjects : mPendingObjects;
-    std::set<Object*> pending;
-    pending.swap(queue);
-    for (Object* object : pending)
-    {
-        // Evaluating its box now would re-enter the transform's evaluation;
-        // the object is indexed by a later query, or before a later read of
-        // a cell's reader, instead of being dropped.
-        if (object->isTransformBeingEvaluated())
-            roofs ? void(queue.insert(object)) : queueObject(object);
-        else
-            object->aabb();
-    }
-}
-
-void Storey::queryObjects(const math::AABB2& box, float bottom, float height, std::vector<Object*>& out)
-{
-    recordObjectCells(box);
-    std::vector<Object*> candidates;
-    mObjectIndex->query(box, candidates);
-    for (Object* object : candidates)
-    {
-        const math::AABB3& world = object->aabb();
-        if (world.maximum.z >= bottom && world.minimum.z <= bottom + height)
-            out.push_back(object);
-    }
-}
-
-void Storey::queryRoofObjects(const math::AABB2& box, float bottom, float height, std::vector<Object*>& out)
-{
-    recordObjectCells(box, true);
-    std::vector<Object*> candidates;
-    mObjectIndex->query(box, candidates);
-    for (Object* object : candidates)
-    {
-        if (object->constraintType() != ConstraintTypeRoof)
-            continue;
-        const math::AABB3& world = object->aabb();
-        if (world.maximum.z >= bottom && world.minimum.z <= bottom + height)
-            out.push_back(object);
-    }
-}
-
-void Storey::queryObjectsInRing(const math::Ring2<float>& ring, float bottom, float height,
-                                const std::function<bool(Object*)>& filter, std::vector<Object*>& out)
-{
-    recordObjectCells(math::AABB2::fromPoints(ring));
-    // A key box that meets the ring meets the ring's box too.
-    std::vector<Object*> candidates;
-    mObjectIndex->queryInRing(ring, candidates);
-    for (Object* object : candidates)
-    {
-        const math::AABB3& world = object->aabb();
-        if (world.maximum.z >= bottom && world.minimum.z <= bottom + height && (!filter || filter(object)))
-            out.push_back(object);
-    }
-}
-
-size_t Storey::indexedObjectCount() const
-{
-    return mObjectIndex->size();
 }
 } // namespace arch

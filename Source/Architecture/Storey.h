@@ -200,7 +200,8 @@ public:
     // Undoable: takes the node out of its list (joining its neighbours) and
     // off its control point, resets the meta data of its four sides, then
     // destroys it through a command. Without an open group nothing happens
-    // (ERROR).
+    // (ERROR). The destruction of nodes and lists through commands is in
+    // StoreyNodeDeletion.cpp.
     void destroyNode(Node* node);
     // Undoable: removes the segments that start at the nodes, the last node
     // first. A segment of a ring opens the ring; the first segment of a
@@ -499,7 +500,7 @@ public:
     // Every node, in creation order.
     const std::vector<Node*>& nodes() const { return mNodes.get(); }
 
-    // Object index ------------------------------------------------------------
+    // Object index (StoreyObjectIndex.cpp) ------------------------------------
     //
     // Lazy like the node-list index. An object whose transform is being
     // evaluated when a query flushes stays queued for the next query. A query
@@ -748,7 +749,7 @@ private:
     void queueObject(Object* object);
     // The object index seen per square cell of the plan: a query depends on
     // the cells its box covers, so an object that moves or appears elsewhere
-    // leaves it clean (ObjectCells in Storey.cpp).
+    // leaves it clean (StoreyObjectCell.h).
     class ObjectCell;
     using ObjectCells = std::unordered_map<uint64_t, std::unique_ptr<ObjectCell>>;
     // Records the read of every cell the box covers, creating them as

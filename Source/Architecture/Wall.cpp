@@ -5,6 +5,7 @@
 #include "Architecture/Node.h"
 #include "Architecture/NodeAnchorSide.h"
 #include "Architecture/NodeList.h"
+#include "Math/MathFunctions.h"
 #include "Utilities/VectorGrowth.h"
 
 #include <algorithm>
@@ -20,12 +21,6 @@ namespace
 int idValueOf(const ControlPoint* controlPoint)
 {
     return static_cast<int>(controlPoint ? controlPoint->getId().value() : Id::INVALID.value());
-}
-
-// Positive length of the overlap of [bottomA, topA] and [bottomB, topB].
-bool bandsOverlap(float bottomA, float topA, float bottomB, float topB)
-{
-    return std::min(topA, topB) - std::max(bottomA, bottomB) > 0.0f;
 }
 } // namespace
 
@@ -191,7 +186,7 @@ void Wall::collectNodesTowards(EControlPoint end, ENodeAnchor anchor, std::vecto
         const float listAltitude = list ? list->altitude() : 0.0f;
         const float segmentTop = anchor == eNodeAnchorNext ? node->topAltitudeWithSlabAndGableToNextNode()
                                                            : listAltitude + node->anchor(anchor)->height();
-        if (bandsOverlap(listAltitude, segmentTop, bottom, top))
+        if (math::spansOverlap(listAltitude, segmentTop, bottom, top))
             out.push_back(node);
     }
 }

@@ -9,6 +9,7 @@
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeAnchorSide.h"
 #include "Architecture/NodeList.h"
+#include "Math/MathFunctions.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -35,12 +36,6 @@ EWallSide oppositeSide(EWallSide side)
 {
     return isLeft(side) ? eWallSideRight : eWallSideLeft;
 }
-
-bool bandsOverlap(float bottomA, float topA, float bottomB, float topB)
-{
-    return std::min(topA, topB) - std::max(bottomA, bottomB) > 0.0f;
-}
-
 
 // A wall going on from the end, with the turn the lists take onto it.
 struct Continuation
@@ -178,7 +173,7 @@ std::vector<Wall::NodeAnchorSideResult> Wall::computeOwnNodeAnchorSides(EControl
             NodeAnchor* anchor = node->anchor(index);
             const NodeAnchor* linked = anchor->linkedAnchor();
             if (linked && linked->node()->controlPoint() == there &&
-                bandsOverlap(listAltitude, listAltitude + anchor->height(), bottom, top))
+                math::spansOverlap(listAltitude, listAltitude + anchor->height(), bottom, top))
             {
                 candidates.push_back(anchor);
                 break;
@@ -203,7 +198,7 @@ std::vector<Wall::NodeAnchorSideResult> Wall::computeOwnNodeAnchorSides(EControl
         for (Wall* wall : here->attachedWalls())
         {
             if (wall->hasControlPoint(there) ||
-                !bandsOverlap(wall->getAltitude(), wall->getAltitude() + wall->getHeight(), bottom, top) ||
+                !math::spansOverlap(wall->getAltitude(), wall->getAltitude() + wall->getHeight(), bottom, top) ||
                 !wall->hasControlPoint(beyond) ||
                 std::any_of(continuations.begin(), continuations.end(),
                             [wall](const Continuation& c) { return c.wall == wall; }))

@@ -26,6 +26,13 @@ inline float separationShift(float a, float b, float c, float d)
     return std::abs(b - c) > std::abs(d - a) ? d - a : c - b;
 }
 
+// Whether [bottomA, topA] and [bottomB, topB] overlap with positive length;
+// spans that only touch do not.
+inline bool spansOverlap(float bottomA, float topA, float bottomB, float topB)
+{
+    return std::min(topA, topB) - std::max(bottomA, bottomB) > 0.0f;
+}
+
 // Interpolates between two angles along the shorter way; the step lies in
 // [-pi, pi). Computed in double precision.
 inline float lerpAngle(float a, float b, float t)
