@@ -22,6 +22,7 @@
 // on the program's resource package beside the program, its engine built on
 // the recording GL table (a frame draws nothing here).
 
+#include "BenchmarkMaterial.h"
 #include "BenchmarkSite.h"
 #include "GuiBenchmarkMain.h"
 #include "HouseGenerator.h"
@@ -43,7 +44,6 @@
 #include "Platform/DesktopSession.h"
 
 #include "Core/core.pb.h"
-#include "Engine3D/engine3D.pb.h"
 #include "Platform/FileHelper.h"
 
 #include <QBuffer>
@@ -106,17 +106,6 @@ std::string noisePicture(int size, int seed)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-// A material whose one texture slot names the picture.
-std::string materialNaming(const std::string& picture)
-{
-    proto::engine3D::Material message;
-    message.set_name(picture.substr(0, picture.find('.')));
-    message.add_uniforms()->add_texture_slots()->set_texture_name(picture);
-    std::string bytes;
-    message.SerializeToString(&bytes);
-    return bytes;
 }
 
 std::string readWhole(const std::string& path)
@@ -470,7 +459,7 @@ void OpenOlderWithPictures(benchmark::State& state)
     {
         const std::string name = "picture" + std::to_string(index);
         entries.push_back({"Textures/" + name + ".png", noisePicture(256, int(index)), false});
-        entries.push_back({"Materials/" + name + ".mat", materialNaming(name + ".png"), true});
+        entries.push_back({"Materials/" + name + ".mat", benchsupport::materialNaming(name + ".png"), true});
     }
     if (!platform::FileHelper::writeNewArchive(archive, entries))
     {

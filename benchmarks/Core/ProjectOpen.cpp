@@ -10,12 +10,12 @@
 // empty temporary home on the program's resource package beside the
 // program, its engine built on the recording GL table.
 
+#include "BenchmarkMaterial.h"
 #include "BenchmarkSite.h"
 #include "GuiBenchmarkMain.h"
 
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
-#include "Engine3D/engine3D.pb.h"
 #include "Platform/DesktopSession.h"
 #include "Platform/FileHelper.h"
 
@@ -58,16 +58,6 @@ std::string noiseJpeg(std::mt19937& random)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG", 90);
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-std::string materialFor(const std::string& picture)
-{
-    proto::engine3D::Material message;
-    message.set_name(picture.substr(0, picture.find('.')));
-    message.add_uniforms()->add_texture_slots()->set_texture_name(picture);
-    std::string bytes;
-    message.SerializeToString(&bytes);
-    return bytes;
 }
 
 // Counts the open events of one file of a folder while it lives. A thread
@@ -158,7 +148,7 @@ public:
             const std::string picture = "texture" + std::to_string(i) + ".jpg";
             std::ofstream(staging + "/Textures/" + picture, std::ios::binary) << noiseJpeg(random);
             std::ofstream(staging + "/Materials/texture" + std::to_string(i) + ".mat", std::ios::binary)
-                << materialFor(picture);
+                << benchsupport::materialNaming(picture);
         }
         platform::FileHelper::addDirectoryToArchive(path, staging, {});
         std::filesystem::remove_all(staging);
