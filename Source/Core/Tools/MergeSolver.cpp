@@ -16,6 +16,7 @@
 #include "Math/AABB2.h"
 #include "Math/Constants.h"
 #include "Math/GeometryQueries.h"
+#include "Math/MathFunctions.h"
 #include "Math/Polygon.h"
 #include "Math/PolygonBooleans.h"
 #include "Utilities/Log.h"
@@ -77,12 +78,6 @@ float turnAngle(const arch::Node& node)
     if (cosine <= -kStraightCosine)
         return static_cast<float>(M_PI);
     return std::acos(cosine);
-}
-
-// The two spans overlap by more than nothing.
-bool spansOverlap(float bottomA, float topA, float bottomB, float topB)
-{
-    return std::min(topA, topB) - std::max(bottomA, bottomB) > 0.0f;
 }
 
 // The candidate with the shortest offset among those that move something;
@@ -705,7 +700,7 @@ void MergeSolver::validateWalls(const std::vector<arch::Wall*>& walls)
             {
                 if (other == wall || (!wall->isValid() && !other->isValid()))
                     continue;
-                if (!spansOverlap(bottom, top, other->getAltitude(), other->getAltitude() + other->getHeight()))
+                if (!math::spansOverlap(bottom, top, other->getAltitude(), other->getAltitude() + other->getHeight()))
                     continue;
                 const bool crosses = !(start && start->containsWall(other)) && !(end && end->containsWall(other)) &&
                                      wall->isIntersecting(other);
@@ -753,7 +748,7 @@ void MergeSolver::validateRooms(const std::vector<arch::Room*>& rooms)
             if (!otherContour)
                 continue;
             const float otherBottom = otherContour->altitude();
-            if (!spansOverlap(bottom, top, otherBottom, otherBottom + other->getHeight()))
+            if (!math::spansOverlap(bottom, top, otherBottom, otherBottom + other->getHeight()))
                 continue;
             const math::Ring2<float>& q = otherContour->polygon();
             bool clash;
