@@ -43,7 +43,7 @@ TEST_F(ArchiveLimits, ALaterStartsArchiveOfManyLargeEntriesIsRefused)
     const std::string process = std::to_string(program->pid());
     const uint64_t peak = projecttest::residentPeakBytes(process);
 
-    std::unique_ptr<testsupport::ChildProcess> later = harness.start({HD_PROGRAM_PATH, handed});
+    std::unique_ptr<testsupport::ChildProcess> later = laterStart(handed);
     EXPECT_EQ(later->waitForExit(testsupport::kProgramEnd), 0) << lastLines(later->output());
     ASSERT_TRUE(program->waitForOutput(
         "Popup \"Error\": This file can't be opened \"Many.cblk\": the project is too large to be opened", 120s))

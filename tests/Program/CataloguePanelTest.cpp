@@ -5,9 +5,9 @@
 #include "Architecture/architecture.pb.h"
 #include "Core/core.pb.h"
 #include "DecodedScene.h"
+#include "DrivenProgram.h"
 #include "FixtureProject.h"
 #include "ProgramHarness.h"
-#include "ProjectRun.h"
 #include "TestData.h"
 #include "UiLayout.h"
 
@@ -28,9 +28,6 @@ namespace fs = std::filesystem;
 namespace ui = testsupport::uilayout;
 using namespace std::chrono_literals;
 using Scene = proto::core::SceneManager;
-
-using programtest::ProjectRun;
-constexpr const char* kSaved = ProjectRun::kSaved;
 
 // The middle of the fixture's room, (2.5, 2) m, once the plan is zoomed out
 // three wheel steps (50 pixels a metre, the plan's origin at the window's
@@ -95,15 +92,27 @@ std::vector<std::string> objectIds(const Scene& scene)
 
 // The program on the fixture room, zoomed out so that the whole room shows;
 // or at a first launch, on the sample house as it opens.
-class CatalogueRun : public programtest::ProjectRun
+class CataloguePanel : public programtest::DrivenProgram
 {
-public:
-    explicit CatalogueRun(bool firstLaunch = false)
-        : ProjectRun("catalogue-panel", firstLaunch), onSampleHouse(firstLaunch)
+protected:
+    CataloguePanel() : DrivenProgram(onSampleHouse(), "catalogue-panel") {}
+
+    // The tests named "SampleHouse..." start as a first launch does, on the
+    // sample house; the others on the fixture's empty room.
+    static bool onSampleHouse()
     {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        return name.rfind("SampleHouse", 0) == 0;
     }
 
-    bool start() { return onSampleHouse ? startOnSampleHouse() : startOnFixture("Fixture house"); }
+    void startEachTest() override
+    {
+        ASSERT_TRUE(onSampleHouse() ? launchOnProject() : startOnFixture("Fixture house")) << startFailure();
+        if (!onSampleHouse())
+        {
+            ASSERT_TRUE(objectIds(testsupport::decodedScene(home)).empty());
+        }
+    }
 
     // The 3D view: the project may reopen in it; otherwise its button.
     bool to3D()
@@ -114,7 +123,7 @@ public:
         if (in3D != std::string::npos && (in2D == std::string::npos || in3D > in2D))
             return true;
         const int switches = program->countInOutput("Switch_to_3D_view");
-        return click(ui::kViewSwitch) && program->waitForOutput("Switch_to_3D_view", 30s, switches + 1);
+        return clickThenPause(ui::kViewSwitch) && program->waitForOutput("Switch_to_3D_view", 30s, switches + 1);
     }
 
     // Presses the button on the tile and moves the pointer to the point in
@@ -150,35 +159,10 @@ public:
         } while (std::chrono::steady_clock::now() < deadline);
         return false;
     }
-
-    bool onSampleHouse = false;
 };
 } // namespace catalogue_panel_test
 
-class CataloguePanel : public ::testing::Test
-{
-protected:
-    // The tests named "SampleHouse..." start as a first launch does, on the
-    // sample house; the others on the fixture's empty room.
-    static bool onSampleHouse()
-    {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        return name.rfind("SampleHouse", 0) == 0;
-    }
-
-    void SetUp() override
-    {
-        const bool started = run.start();
-        HD_REQUIRE_PROGRAM_DISPLAY(started || run.problem.empty(), run.problem);
-        ASSERT_TRUE(started) << run.startFailure();
-        if (!run.onSampleHouse)
-        {
-            ASSERT_TRUE(catalogue_panel_test::objectIds(testsupport::decodedScene(run.harness.home())).empty());
-        }
-    }
-
-    catalogue_panel_test::CatalogueRun run{onSampleHouse()};
-};
+using catalogue_panel_test::CataloguePanel;
 
 // F8, the first category, its first object dragged into the room: the
 // archive holds that object; Ctrl+Z takes it back; a second drag ended by
@@ -186,28 +170,28 @@ protected:
 TEST_F(CataloguePanel, DraggedObjectIsPlacedUndoneAndEscapeCancels)
 {
     using namespace catalogue_panel_test;
-    ASSERT_TRUE(run.key("F8"));
-    ASSERT_FALSE(run.picture("furniture").empty());
-    ASSERT_TRUE(run.click(ui::kCatalogueFirstCategory));
-    ASSERT_FALSE(run.picture("category").empty());
+    ASSERT_TRUE(key("F8"));
+    ASSERT_FALSE(picture("furniture").empty());
+    ASSERT_TRUE(clickThenPause(ui::kCatalogueFirstCategory));
+    ASSERT_FALSE(picture("category").empty());
     // The sample catalogue's first category of furniture holds the roof.
     const std::string id = "roof_01";
-    ASSERT_TRUE(run.drag(ui::kCatalogueFirstObject, kRoomCentre, true));
-    Scene scene = run.savedWhen([](const Scene& saved) { return objectIds(saved).size() == 1; });
-    EXPECT_EQ(objectIds(scene), std::vector<std::string>{id}) << testsupport::lastLines(run.program->output());
+    ASSERT_TRUE(drag(ui::kCatalogueFirstObject, kRoomCentre, true));
+    Scene scene = savedWhen([](const Scene& saved) { return objectIds(saved).size() == 1; });
+    EXPECT_EQ(objectIds(scene), std::vector<std::string>{id}) << testsupport::lastLines(program->output());
 
-    ASSERT_TRUE(run.xdotool({"key", "ctrl+z"}));
-    scene = run.savedWhen([](const Scene& saved) { return objectIds(saved).empty(); });
+    ASSERT_TRUE(xdotool({"key", "ctrl+z"}));
+    scene = savedWhen([](const Scene& saved) { return objectIds(saved).empty(); });
     EXPECT_TRUE(objectIds(scene).empty());
 
-    const int saves = run.program->countInOutput(kSaved);
-    ASSERT_TRUE(run.drag(ui::kCatalogueFirstObject, kRoomCentre, false));
-    ASSERT_FALSE(run.picture("dragging").empty());
-    ASSERT_TRUE(run.xdotool({"key", "Escape", "sleep", "1", "mouseup", "1", "sleep", "2"}));
-    ASSERT_FALSE(run.picture("escaped").empty());
-    scene = testsupport::decodedScene(run.harness.home());
-    EXPECT_TRUE(objectIds(scene).empty()) << run.program->countInOutput(kSaved) - saves << " saves since";
-    run.stop();
+    const int saves = program->countInOutput(kSaved);
+    ASSERT_TRUE(drag(ui::kCatalogueFirstObject, kRoomCentre, false));
+    ASSERT_FALSE(picture("dragging").empty());
+    ASSERT_TRUE(xdotool({"key", "Escape", "sleep", "1", "mouseup", "1", "sleep", "2"}));
+    ASSERT_FALSE(picture("escaped").empty());
+    scene = testsupport::decodedScene(home);
+    EXPECT_TRUE(objectIds(scene).empty()) << program->countInOutput(kSaved) - saves << " saves since";
+    expectCleanEnd();
 }
 
 // The first four letters of an object's name list it first; dragged from
@@ -215,16 +199,16 @@ TEST_F(CataloguePanel, DraggedObjectIsPlacedUndoneAndEscapeCancels)
 TEST_F(CataloguePanel, SearchListsTheObjectAndItsTileDrags)
 {
     using namespace catalogue_panel_test;
-    ASSERT_TRUE(run.key("F8"));
-    ASSERT_TRUE(run.click(ui::kCatalogueSearch));
-    ASSERT_TRUE(run.xdotool({"type", "Armc"}));
-    ASSERT_TRUE(run.xdotool({"key", "Return", "sleep", "1"}));
-    ASSERT_FALSE(run.picture("search").empty());
-    ASSERT_TRUE(run.drag(ui::kCatalogueFirstFound, kRoomCentre, true));
-    const Scene scene = run.savedWhen([](const Scene& saved) { return objectIds(saved).size() == 1; });
+    ASSERT_TRUE(key("F8"));
+    ASSERT_TRUE(clickThenPause(ui::kCatalogueSearch));
+    ASSERT_TRUE(xdotool({"type", "Armc"}));
+    ASSERT_TRUE(xdotool({"key", "Return", "sleep", "1"}));
+    ASSERT_FALSE(picture("search").empty());
+    ASSERT_TRUE(drag(ui::kCatalogueFirstFound, kRoomCentre, true));
+    const Scene scene = savedWhen([](const Scene& saved) { return objectIds(saved).size() == 1; });
     EXPECT_EQ(objectIds(scene), std::vector<std::string>{"armchair_01"})
-        << testsupport::lastLines(run.program->output());
-    run.stop();
+        << testsupport::lastLines(program->output());
+    expectCleanEnd();
 }
 
 // In 3D, F9, the first material dragged onto the wall facing the camera:
@@ -246,42 +230,42 @@ TEST_F(CataloguePanel, MaterialPaintsTheWallAndItsStarLastsARestart)
                         count += side->meta_data().DebugString().find("\"oak") != std::string::npos ? 1 : 0;
         return count;
     };
-    ASSERT_EQ(oakCount(testsupport::decodedScene(run.harness.home())), 0);
-    ASSERT_TRUE(run.to3D()) << testsupport::lastLines(run.program->output());
-    ASSERT_FALSE(run.picture("3d").empty());
-    ASSERT_TRUE(run.key("F9"));
-    ASSERT_FALSE(run.picture("materials").empty());
-    ASSERT_TRUE(run.click(ui::kCatalogueFirstCategory));
-    ASSERT_FALSE(run.picture("wood").empty());
-    ASSERT_TRUE(run.drag(ui::kCatalogueFirstMaterial, kWallIn3D, true));
-    ASSERT_FALSE(run.picture("painted").empty());
-    const Scene painted = run.savedWhen([&](const Scene& saved) { return oakCount(saved) > 0; });
-    EXPECT_GT(oakCount(painted), 0) << testsupport::lastLines(run.program->output());
+    ASSERT_EQ(oakCount(testsupport::decodedScene(home)), 0);
+    ASSERT_TRUE(to3D()) << testsupport::lastLines(program->output());
+    ASSERT_FALSE(picture("3d").empty());
+    ASSERT_TRUE(key("F9"));
+    ASSERT_FALSE(picture("materials").empty());
+    ASSERT_TRUE(clickThenPause(ui::kCatalogueFirstCategory));
+    ASSERT_FALSE(picture("wood").empty());
+    ASSERT_TRUE(drag(ui::kCatalogueFirstMaterial, kWallIn3D, true));
+    ASSERT_FALSE(picture("painted").empty());
+    const Scene painted = savedWhen([&](const Scene& saved) { return oakCount(saved) > 0; });
+    EXPECT_GT(oakCount(painted), 0) << testsupport::lastLines(program->output());
 
-    ASSERT_TRUE(run.click(ui::kCatalogueFirstMaterialStar));
-    EXPECT_TRUE(run.showsGold("starred", {ui::kCatalogueFirstMaterialStar.x, ui::kCatalogueFirstMaterialStar.y}));
-    run.stop();
+    ASSERT_TRUE(clickThenPause(ui::kCatalogueFirstMaterialStar));
+    EXPECT_TRUE(showsGold("starred", {ui::kCatalogueFirstMaterialStar.x, ui::kCatalogueFirstMaterialStar.y}));
+    expectCleanEnd();
 
     // The next start: the favourites row at the materials' root.
-    ASSERT_TRUE(run.launch()) << testsupport::lastLines(run.program->output());
-    ASSERT_TRUE(run.xdotool({"sleep", "2"}));
-    ASSERT_TRUE(run.to3D()) << testsupport::lastLines(run.program->output());
-    ASSERT_TRUE(run.key("F9"));
+    ASSERT_TRUE(launchOnProject()) << testsupport::lastLines(program->output());
+    ASSERT_TRUE(xdotool({"sleep", "2"}));
+    ASSERT_TRUE(to3D()) << testsupport::lastLines(program->output());
+    ASSERT_TRUE(key("F9"));
     // The favourites row comes first: its tile's star is filled, in gold.
-    EXPECT_TRUE(run.showsGold("favourites", kFavouriteStar)) << "no filled star on the first tile";
-    const std::string data = findApplicationData(run.harness.home());
+    EXPECT_TRUE(showsGold("favourites", kFavouriteStar)) << "no filled star on the first tile";
+    const std::string data = findApplicationData(home);
     ASSERT_FALSE(data.empty());
     std::string decoded;
     const std::string command = std::string("'") + HD_PROTOC + "' --proto_path='" + HD_SCHEMA_ROOT +
                                 "' --decode=proto.core.ApplicationData Core/core.proto < '" + data + "'";
-    ASSERT_EQ(run.harness.runTool({"sh", "-c", command}, decoded), 0) << decoded;
+    ASSERT_EQ(harness.runTool({"sh", "-c", command}, decoded), 0) << decoded;
     size_t favouritesFound = 0;
     for (size_t at = decoded.find("favorite_materials {"); at != std::string::npos;
          at = decoded.find("favorite_materials {", at + 1))
         ++favouritesFound;
     EXPECT_EQ(favouritesFound, 1u) << decoded;
     EXPECT_NE(decoded.find("id: \"oak\""), std::string::npos) << decoded;
-    run.stop();
+    expectCleanEnd();
 }
 
 namespace catalogue_panel_test
@@ -335,17 +319,17 @@ TEST_F(CataloguePanel, SampleHouseTakesABedADiningTableAndABathtub)
         const std::vector<std::string> ids = objectIds(scene);
         return std::count(ids.begin(), ids.end(), id);
     };
-    const Scene opened = testsupport::decodedScene(run.harness.home());
+    const Scene opened = testsupport::decodedScene(home);
     const size_t objectsAtStart = objectIds(opened).size();
     ASSERT_GT(objectsAtStart, 20u) << "the sample house is furnished";
-    ASSERT_FALSE(run.picture("sample-plan").empty());
+    ASSERT_FALSE(picture("sample-plan").empty());
 
-    ASSERT_TRUE(run.to3D()) << testsupport::lastLines(run.program->output());
-    ASSERT_TRUE(run.xdotool({"sleep", "3"})); // the view turns from the plan's to its own
-    const std::string empty3D = run.picture("sample-3d-before");
+    ASSERT_TRUE(to3D()) << testsupport::lastLines(program->output());
+    ASSERT_TRUE(xdotool({"sleep", "3"})); // the view turns from the plan's to its own
+    const std::string empty3D = picture("sample-3d-before");
     ASSERT_FALSE(empty3D.empty());
-    const int toPlan = run.program->countInOutput("Switch_to_2D_view");
-    ASSERT_TRUE(run.click(ui::kViewSwitch) && run.program->waitForOutput("Switch_to_2D_view", 30s, toPlan + 1));
+    const int toPlan = program->countInOutput("Switch_to_2D_view");
+    ASSERT_TRUE(clickThenPause(ui::kViewSwitch) && program->waitForOutput("Switch_to_2D_view", 30s, toPlan + 1));
 
     struct Drop
     {
@@ -358,29 +342,29 @@ TEST_F(CataloguePanel, SampleHouseTakesABedADiningTableAndABathtub)
         {"Dining table", "dining_table_01", kSampleTerraceMiddle},
         {"Bathtub", "bathtub_01", kSampleTerraceRight},
     };
-    ASSERT_TRUE(run.key("F8"));
+    ASSERT_TRUE(key("F8"));
     for (const Drop& drop : drops)
     {
         SCOPED_TRACE(drop.id);
         const long before = countOf(opened, drop.id);
-        ASSERT_TRUE(run.click(ui::kCatalogueSearch));
-        ASSERT_TRUE(run.xdotool({"key", "ctrl+a", "type", drop.search}));
-        ASSERT_TRUE(run.xdotool({"key", "Return", "sleep", "1"}));
-        ASSERT_FALSE(run.picture(std::string("sample-search-") + drop.id).empty());
-        ASSERT_TRUE(run.drag(ui::kCatalogueFirstFound, drop.at, true));
-        const Scene scene = run.savedWhen([&](const Scene& saved) { return countOf(saved, drop.id) > before; });
-        EXPECT_EQ(countOf(scene, drop.id), before + 1) << testsupport::lastLines(run.program->output());
+        ASSERT_TRUE(clickThenPause(ui::kCatalogueSearch));
+        ASSERT_TRUE(xdotool({"key", "ctrl+a", "type", drop.search}));
+        ASSERT_TRUE(xdotool({"key", "Return", "sleep", "1"}));
+        ASSERT_FALSE(picture(std::string("sample-search-") + drop.id).empty());
+        ASSERT_TRUE(drag(ui::kCatalogueFirstFound, drop.at, true));
+        const Scene scene = savedWhen([&](const Scene& saved) { return countOf(saved, drop.id) > before; });
+        EXPECT_EQ(countOf(scene, drop.id), before + 1) << testsupport::lastLines(program->output());
     }
-    ASSERT_TRUE(run.click(ui::kCatalogueClose)); // the panel closed, as for the first picture
-    ASSERT_TRUE(run.to3D()) << testsupport::lastLines(run.program->output());
-    ASSERT_TRUE(run.xdotool({"sleep", "3"}));
-    const std::string furnished3D = run.picture("sample-3d-after");
+    ASSERT_TRUE(clickThenPause(ui::kCatalogueClose)); // the panel closed, as for the first picture
+    ASSERT_TRUE(to3D()) << testsupport::lastLines(program->output());
+    ASSERT_TRUE(xdotool({"sleep", "3"}));
+    const std::string furnished3D = picture("sample-3d-after");
     ASSERT_FALSE(furnished3D.empty());
-    const std::string before = rgbRows(run.harness, empty3D);
+    const std::string before = rgbRows(harness, empty3D);
     ASSERT_FALSE(before.empty());
     int changed = 0;
-    const int colours = changedColourBins(before, rgbRows(run.harness, furnished3D), changed);
+    const int colours = changedColourBins(before, rgbRows(harness, furnished3D), changed);
     EXPECT_GT(changed, 200) << "the three objects show in 3D";
     EXPECT_GE(colours, 4) << "models of parts of several colours, not flat boxes";
-    run.stop();
+    expectCleanEnd();
 }

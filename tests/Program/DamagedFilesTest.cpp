@@ -135,9 +135,9 @@ TEST_F(DamagedFiles, ACommandLineFileInEitherOrder)
     {
         SCOPED_TRACE(r.arguments.front() + " " + r.arguments.back());
         const std::set<std::string> before = archives();
-        std::vector<std::string> command{HD_PROGRAM_PATH};
-        command.insert(command.end(), r.arguments.begin(), r.arguments.end());
-        program = harness.start(command, "", {{"LANGUAGE", "en"}});
+        programtest::Start how;
+        how.arguments = r.arguments;
+        startProgram(how);
         if (r.opens)
         {
             // The project of the last run may open first: the import is
@@ -148,13 +148,12 @@ TEST_F(DamagedFiles, ACommandLineFileInEitherOrder)
         }
         else
         {
-            ASSERT_FALSE(harness.waitForWindow("Casabloc", 120s).empty()) << lastLines(program->output());
+            ASSERT_TRUE(awaitWindow()) << lastLines(program->output());
             expectRefusalShown(home + "/refused-" + std::to_string(row) + ".png");
             EXPECT_EQ(archives(), before);
             EXPECT_EQ(program->countInOutput("Opening project"), 0);
         }
-        program->signal(SIGTERM);
-        EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
+        EXPECT_EQ(end(), 0) << lastLines(program->output());
         ++row;
     }
 }

@@ -3,6 +3,7 @@
 // with an empty plan, hands a later start's project over, and ends cleanly
 // on SIGTERM with its window size saved.
 #include "Core/core.pb.h"
+#include "DrivenProgram.h"
 #include "ProgramHarness.h"
 #include "TestData.h"
 
@@ -19,22 +20,15 @@
 
 using namespace std::chrono_literals;
 
-TEST(Program, FirstWindow)
+using Program = programtest::DrivenProgram;
+
+TEST_F(Program, FirstWindow)
 {
     using testsupport::lastLines;
-    using testsupport::qmlWarnings;
-    testsupport::ProgramHarness harness;
-    std::string reason;
-    const bool display = harness.startDisplay(reason);
-    HD_REQUIRE_PROGRAM_DISPLAY(display, reason);
-    const bool tools = harness.hasDrivingTools(reason);
-    HD_REQUIRE_PROGRAM_DISPLAY(tools, reason);
-
     const auto started = std::chrono::steady_clock::now();
     // In English, whatever the machine's language: the user interface's
     // first line shows a translated text.
-    std::unique_ptr<testsupport::ChildProcess> program =
-        harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+    startProgram();
     ASSERT_TRUE(program->waitForOutput("ApplicationWrapper::engineInit", 60s)) << lastLines(program->output());
     const auto firstFrame = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                                    started);
@@ -65,8 +59,7 @@ TEST(Program, FirstWindow)
     EXPECT_TRUE(program->waitForOutput("Catalogue ready, root categories: objects,materials,furnishings", 30s))
         << lastLines(program->output());
 
-    const std::string window = harness.waitForWindow("Casabloc", 60s);
-    ASSERT_FALSE(window.empty()) << lastLines(program->output());
+    ASSERT_TRUE(awaitWindow()) << lastLines(program->output());
     // The program starts on the projects: a new project opens the plan.
     std::string failure;
     ASSERT_TRUE(harness.createProject(*program, window, "My house", failure))
@@ -112,14 +105,12 @@ TEST(Program, FirstWindow)
     // running program gets the absolute path.
     const std::string elsewhere = harness.home() + "/elsewhere";
     std::filesystem::create_directories(elsewhere);
-    std::unique_ptr<testsupport::ChildProcess> later = harness.start({HD_PROGRAM_PATH, "rel/house.cblk"}, elsewhere);
+    std::unique_ptr<testsupport::ChildProcess> later = laterStart("rel/house.cblk", elsewhere);
     EXPECT_EQ(later->waitForExit(testsupport::kProgramEnd), 0) << lastLines(later->output());
     EXPECT_TRUE(program->waitForOutput(elsewhere + "/rel/house.cblk", 30s)) << lastLines(program->output());
     EXPECT_TRUE(program->running());
 
-    program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
-    EXPECT_EQ(qmlWarnings(program->output()), "");
+    expectCleanEnd();
 
     // The window's size reached the settings file.
     std::ifstream file(harness.home() + "/Documents/Casabloc/settings.proto", std::ios::binary);

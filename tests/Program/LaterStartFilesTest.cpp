@@ -21,11 +21,8 @@ const char* const kRefusal = "Popup \"Error\": This file can't be opened ";
 class LaterStartFiles : public programtest::DrivenProgram
 {
 protected:
-    void SetUp() override
+    void startEachTest() override
     {
-        DrivenProgram::SetUp();
-        if (IsSkipped())
-            return;
         fs::create_directories(downloads);
         const std::string fixture = testsupport::writeFixtureProject(home + "/fixture", "house");
         ASSERT_FALSE(fixture.empty());
@@ -41,11 +38,7 @@ protected:
         ASSERT_TRUE(launch("Projects screen shown")) << lastLines(program->output());
     }
 
-    // A later start with the argument, in the folder; it ends at once, 0.
-    std::unique_ptr<testsupport::ChildProcess> laterStart(const std::string& argument)
-    {
-        return harness.start({HD_PROGRAM_PATH, argument}, downloads);
-    }
+    // The later start ends at once, with 0.
     void expectEnded(testsupport::ChildProcess& later)
     {
         EXPECT_EQ(later.waitForExit(testsupport::kProgramEnd), 0) << lastLines(later.output());
@@ -103,7 +96,7 @@ TEST_F(LaterStartFiles, EachFileOpensOrGetsOneBoxWithItsReason)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.argument);
-        std::unique_ptr<testsupport::ChildProcess> later = laterStart(row.argument);
+        std::unique_ptr<testsupport::ChildProcess> later = laterStart(row.argument, downloads);
         expectEnded(*later);
         EXPECT_TRUE(program->waitForOutput("Message from a later start: \"" + row.handed + "\"", 60s))
             << lastLines(program->output());
@@ -134,7 +127,7 @@ TEST_F(LaterStartFiles, FiveAtOnceShowOneBoxAtATimeAndACloseEndsTheRun)
     const std::vector<std::string> files = {"random.bin", "Gone.cblk", "Folder.cblk", "Empty.cblk", "Half.cblk"};
     std::vector<std::unique_ptr<testsupport::ChildProcess>> starts;
     for (const std::string& file : files)
-        starts.push_back(laterStart(file));
+        starts.push_back(laterStart(file, downloads));
     for (const std::unique_ptr<testsupport::ChildProcess>& later : starts)
         expectEnded(*later);
     ASSERT_TRUE(program->waitForOutput("Message from a later start", 60s, int(files.size())))
@@ -156,7 +149,7 @@ TEST_F(LaterStartFiles, FiveAtOnceShowOneBoxAtATimeAndACloseEndsTheRun)
         << lastLines(program->output());
 
     // A box open, the window asked to close.
-    std::unique_ptr<testsupport::ChildProcess> later = laterStart("random.bin");
+    std::unique_ptr<testsupport::ChildProcess> later = laterStart("random.bin", downloads);
     expectEnded(*later);
     nextBox(int(files.size()) + 1);
     std::string failure;

@@ -63,34 +63,23 @@ int closedPort()
 class OnlineWithoutService : public programtest::DrivenProgram
 {
 protected:
-    // Starts the program as DrivenProgram does, but with the web engine's
-    // sandbox left as the program sets it.
-    // `as` is put before the command (a tool that changes the user).
+    // Starts the program with the web engine's sandbox left as the
+    // program sets it. `as` is put before the command (a tool that changes
+    // the user).
     bool launchAsAUser(const std::string& ready, std::vector<std::string> as = {},
                        const std::string& path = HD_PROGRAM_PATH)
     {
-        for (const std::string& part : {std::string("env"), std::string("-u"),
-                                        std::string("QTWEBENGINE_DISABLE_SANDBOX"), path, std::string("-console")})
-            as.push_back(part);
-        program = harness.start(as, "", {{"LANGUAGE", "en"}});
-        if (!program->waitForOutput(ready, std::chrono::seconds(120)))
+        programtest::Start how;
+        how.through = std::move(as);
+        how.through.insert(how.through.end(), {"env", "-u", "QTWEBENGINE_DISABLE_SANDBOX"});
+        how.path = path;
+        if (!launch(ready, how))
             return false;
-        window = harness.waitForWindow("Casabloc", std::chrono::seconds(60));
         // Drawn before it is clicked.
         const std::string shot = home + "/started.png";
-        return !window.empty() &&
-               testsupport::waitUntil(
-                   [&] { return harness.settledScreenshot(window, shot) && harness.colourCount(shot) > 1; },
-                   std::chrono::seconds(60));
-    }
-
-    // SIGTERM ends the run with 0 and without a QML warning; the web
-    // engine's processes end first, which takes a while on a loaded machine.
-    void expectEnd()
-    {
-        program->signal(SIGTERM);
-        EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << testsupport::lastLines(program->output());
-        EXPECT_EQ(testsupport::qmlWarnings(program->output()), "");
+        return testsupport::waitUntil(
+            [&] { return harness.settledScreenshot(window, shot) && harness.colourCount(shot) > 1; },
+            std::chrono::seconds(60));
     }
 
     // Clicks the control that opens the screen for `purpose` and waits for
@@ -159,7 +148,7 @@ TEST_F(OnlineWithoutService, TheGalleryWithoutServiceSaysSoAndOffersARetry)
     EXPECT_TRUE(program->waitForOutput("Gallery screen left", 30s)) << lastLines(program->output());
     EXPECT_TRUE(program->running());
     expectRootWarning();
-    expectEnd();
+    expectCleanEnd();
 }
 
 // A service that refuses the connection: "Publish" says the gallery cannot
@@ -177,7 +166,7 @@ TEST_F(OnlineWithoutService, PublishingToARefusingServiceSaysSo)
     EXPECT_TRUE(program->waitForOutput("Gallery page failed: http://127.0.0.1:" + std::to_string(port), 5s))
         << lastLines(program->output());
     expectRootWarning();
-    expectEnd();
+    expectCleanEnd();
 }
 
 // Run by root, the same gallery as an ordinary user (the system's "nobody",
@@ -215,5 +204,5 @@ TEST_F(OnlineWithoutService, AsAnOrdinaryUserTheGallerySaysSoToo)
     ASSERT_TRUE(launchAsAUser("Projects screen shown", nobody, path)) << lastLines(program->output());
     expectMessageAfterClicking(testsupport::uilayout::kGallery.x, testsupport::uilayout::kGallery.y, "gallery");
     EXPECT_EQ(program->countInOutput("Running as root"), 0);
-    expectEnd();
+    expectCleanEnd();
 }

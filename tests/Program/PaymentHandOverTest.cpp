@@ -2,6 +2,7 @@
 // through the desktop: the browser starts the program with the return
 // address, and that later start hands it to the running program, whose print
 // order hears it. A project archive handed over the same way still opens.
+#include "DrivenProgram.h"
 #include "FixtureProject.h"
 #include "ProgramHarness.h"
 #include "TestData.h"
@@ -25,31 +26,25 @@ std::chrono::milliseconds sinceStart(std::chrono::steady_clock::time_point start
 }
 } // namespace
 
-TEST(PaymentHandOver, ThePaymentReturnReachesTheRunningProgram)
+using PaymentHandOver = programtest::DrivenProgram;
+
+TEST_F(PaymentHandOver, ThePaymentReturnReachesTheRunningProgram)
 {
     using testsupport::lastLines;
-    testsupport::ProgramHarness harness;
-    std::string reason;
-    const bool display = harness.startDisplay(reason);
-    HD_REQUIRE_PROGRAM_DISPLAY(display, reason);
-
     const std::string fixture = testsupport::writeFixtureProject(harness.home() + "/fixture", "house");
     ASSERT_FALSE(fixture.empty());
     const std::string handed = harness.home() + "/Downloads/house.cblk";
     fs::create_directories(fs::path(handed).parent_path());
     fs::copy_file(fixture, handed);
 
-    std::unique_ptr<testsupport::ChildProcess> program =
-        harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
-    ASSERT_TRUE(program->waitForOutput("Projects screen shown", 120s)) << lastLines(program->output());
-    ASSERT_FALSE(harness.waitForWindow("Casabloc", 60s).empty()) << lastLines(program->output());
+    ASSERT_TRUE(launch("Projects screen shown")) << lastLines(program->output());
     const int opened = program->countInOutput("Opening project");
 
     // The browser's start of the program ends at once and hands the address
     // to the print order, not to the project route.
     const std::string address = "fabzat://paymentdone?authResult=AUTHORISED";
     const auto started = std::chrono::steady_clock::now();
-    std::unique_ptr<testsupport::ChildProcess> browserStart = harness.start({HD_PROGRAM_PATH, address});
+    std::unique_ptr<testsupport::ChildProcess> browserStart = laterStart(address);
     EXPECT_EQ(browserStart->waitForExit(testsupport::kProgramEnd), 0) << lastLines(browserStart->output());
     const std::chrono::milliseconds handOver = sinceStart(started);
     RecordProperty("handOverMs", int(handOver.count()));
@@ -61,13 +56,12 @@ TEST(PaymentHandOver, ThePaymentReturnReachesTheRunningProgram)
     EXPECT_EQ(program->countInOutput("import project: "), 0);
 
     // A project archive handed over the same way is still imported and opened.
-    std::unique_ptr<testsupport::ChildProcess> fileStart = harness.start({HD_PROGRAM_PATH, handed});
+    std::unique_ptr<testsupport::ChildProcess> fileStart = laterStart(handed);
     EXPECT_EQ(fileStart->waitForExit(testsupport::kProgramEnd), 0) << lastLines(fileStart->output());
     EXPECT_TRUE(program->waitForOutput("import project: " + handed, 30s)) << lastLines(program->output());
     EXPECT_TRUE(program->waitForOutput("Opening project", 60s, opened + 1)) << lastLines(program->output());
     EXPECT_EQ(program->countInOutput("FABZAT event: "), 1);
     EXPECT_TRUE(program->running());
 
-    program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
+    EXPECT_EQ(end(), 0) << lastLines(program->output());
 }

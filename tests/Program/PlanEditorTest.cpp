@@ -4,6 +4,7 @@
 // the user draws.
 #include "Architecture/architecture.pb.h"
 #include "Core/core.pb.h"
+#include "DrivenProgram.h"
 #include "FixtureProject.h"
 #include "Platform/FileHelper.h"
 #include "ProgramHarness.h"
@@ -29,8 +30,6 @@ namespace plan_editor_test
 namespace fs = std::filesystem;
 namespace ui = testsupport::uilayout;
 using namespace std::chrono_literals;
-
-const char* const kSaved = "Project::saveProjectAsCblk";
 
 std::vector<std::string> archives(const std::string& home)
 {
@@ -118,50 +117,17 @@ std::vector<double> sides(const proto::core::SceneManager& scene)
 }
 } // namespace plan_editor_test
 
+using PlanEditor = programtest::DrivenProgram;
 
-TEST(PlanEditor, DrawsEditsAndKeepsAProjectThroughItsControls)
+TEST_F(PlanEditor, DrawsEditsAndKeepsAProjectThroughItsControls)
 {
     using namespace plan_editor_test;
     using testsupport::lastLines;
-    using testsupport::qmlWarnings;
-    testsupport::ProgramHarness harness;
-    std::string reason;
-    const bool display = harness.startDisplay(reason);
-    HD_REQUIRE_PROGRAM_DISPLAY(display, reason);
-    const bool tools = harness.hasDrivingTools(reason);
-    HD_REQUIRE_PROGRAM_DISPLAY(tools, reason);
-
-    std::unique_ptr<testsupport::ChildProcess> program =
-        harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
-    ASSERT_TRUE(program->waitForOutput("Contextual menu ready", 120s)) << lastLines(program->output());
-    const std::string window = harness.waitForWindow("Casabloc", 60s);
-    ASSERT_FALSE(window.empty()) << lastLines(program->output());
-    // The program starts on the projects: a new project is made there.
+    // The program starts on the projects: a new project is made there, and
+    // the frames draw its plan and the editor.
+    ASSERT_TRUE(startOnNewProject("My house")) << typed << "\n" << startFailure();
     std::string failure;
-    ASSERT_TRUE(harness.createProject(*program, window, "My house", failure))
-        << failure << "\n" << lastLines(program->output());
-    // The frames draw the plan and the editor: pictures are taken until the
-    // window shows more than one colour.
-    ASSERT_TRUE(harness.waitForDrawing(window, harness.home() + "/first.png")) << "the window shows a single colour";
-    std::string typed;
-    const auto click = [&](const ui::Control& control) {
-        return harness.runTool({"xdotool", "mousemove", "--window", window, std::to_string(control.x),
-                                std::to_string(control.y), "click", "1", "sleep", "0.5"},
-                               typed) == 0;
-    };
-    // The archive once it shows what the condition asks: it is saved whole
-    // by the frames after each change ("Project::saveProjectAsCblk" starts
-    // each save), so it is read again until then, for at most a minute.
-    const auto savedWhen = [&](const auto& condition) {
-        proto::core::SceneManager scene = savedScene(harness.home());
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!condition(scene) && std::chrono::steady_clock::now() < deadline)
-        {
-            program->waitForOutput(kSaved, 1s, program->countInOutput(kSaved) + 1);
-            scene = savedScene(harness.home());
-        }
-        return scene;
-    };
+    const auto click = [&](const ui::Control& control) { return clickThenPause(control, "0.5"); };
     const auto withRooms = [&](int rooms) {
         return savedWhen([rooms](const proto::core::SceneManager& scene) { return summary(scene).rooms == rooms; });
     };
@@ -179,10 +145,7 @@ TEST(PlanEditor, DrawsEditsAndKeepsAProjectThroughItsControls)
     ASSERT_TRUE(click(ui::kWallThickness));
     ASSERT_EQ(harness.runTool({"xdotool", "key", "ctrl+a", "type", "0.30"}, typed), 0) << typed;
     ASSERT_EQ(harness.runTool({"xdotool", "key", "Return", "sleep", "0.5"}, typed), 0) << typed;
-    ASSERT_TRUE(harness.drawWalls(*program, window, {{300, 200}, {700, 200}, {700, 500}, {300, 500}, {300, 200}},
-                                  {"mousemove", "--window", window, std::to_string(ui::kWallTool.x),
-                                   std::to_string(ui::kWallTool.y), "click", "1"},
-                                  failure))
+    ASSERT_TRUE(drawWalls({{300, 200}, {700, 200}, {700, 500}, {300, 500}, {300, 200}}, failure))
         << failure << "\n"
         << lastLines(program->output());
     ASSERT_TRUE(program->waitForOutput("Create_new_room_from_free_walls", 30s)) << lastLines(program->output());
@@ -275,10 +238,7 @@ TEST(PlanEditor, DrawsEditsAndKeepsAProjectThroughItsControls)
     // A storey up, one wall there; then that storey deleted, confirmed:
     // the ground's four walls are all that is left.
     ASSERT_TRUE(click(ui::kStoreyUp));
-    ASSERT_TRUE(harness.drawWalls(*program, window, {{350, 300}, {650, 300}},
-                                  {"mousemove", "--window", window, std::to_string(ui::kWallTool.x),
-                                   std::to_string(ui::kWallTool.y), "click", "1"},
-                                  failure))
+    ASSERT_TRUE(drawWalls({{350, 300}, {650, 300}}, failure))
         << failure << "\n"
         << lastLines(program->output());
     scene = savedWhen([](const proto::core::SceneManager& saved) { return summary(saved).nodeLists == 2; });
@@ -354,39 +314,29 @@ TEST(PlanEditor, DrawsEditsAndKeepsAProjectThroughItsControls)
         fs::copy_file(planShot, fs::path(keep) / "plan-editor-plan.png", fs::copy_options::overwrite_existing);
 
     // A restart in the same home opens the same project with its walls.
-    program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
-    EXPECT_EQ(qmlWarnings(program->output()), "");
-    program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+    expectCleanEnd();
+    startProgram();
     ASSERT_TRUE(program->waitForOutput("Opening project", 120s)) << lastLines(program->output());
     ASSERT_TRUE(program->waitForOutput("Contextual menu ready", 120s)) << lastLines(program->output());
     EXPECT_EQ(archives(harness.home()).size(), 1u);
     plan = summary(savedScene(harness.home()));
     EXPECT_EQ(plan.nodes, 4) << describe(plan);
     EXPECT_EQ(plan.rooms, 1) << describe(plan);
-    program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
-    EXPECT_EQ(qmlWarnings(program->output()), "");
+    expectCleanEnd();
 }
 
 // A project written beside the program's folders and named in its settings
 // is the one the program opens, with its room and its catalogue object: a
 // door set in its wall.
-TEST(PlanEditor, OpensTheFixtureProjectNamedInItsSettings)
+TEST_F(PlanEditor, OpensTheFixtureProjectNamedInItsSettings)
 {
     using namespace plan_editor_test;
     using testsupport::lastLines;
-    using testsupport::qmlWarnings;
-    testsupport::ProgramHarness harness;
-    std::string reason;
-    const bool display = harness.startDisplay(reason);
-    HD_REQUIRE_PROGRAM_DISPLAY(display, reason);
     const std::string path =
         testsupport::writeFixtureProject(harness.home(), "Fixture house", {{"door_01", 2.5f, 0.0f, 0.9f, 2.1f}});
     ASSERT_FALSE(path.empty());
 
-    std::unique_ptr<testsupport::ChildProcess> program =
-        harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+    startProgram();
     ASSERT_TRUE(program->waitForOutput("Opening project \"Fixture house\"", 120s)) << lastLines(program->output());
     ASSERT_TRUE(program->waitForOutput("Load_project_Complete", 60s)) << lastLines(program->output());
     ASSERT_TRUE(program->waitForOutput("Contextual menu ready", 120s)) << lastLines(program->output());
@@ -402,7 +352,5 @@ TEST(PlanEditor, OpensTheFixtureProjectNamedInItsSettings)
     EXPECT_EQ(door.type_name(), "door_01");
     ASSERT_EQ(door.constraints2_size(), 1) << "the door is set in its wall";
     EXPECT_EQ(door.constraints2(0).surface_id(), "eNodeAnchorSideLeft_center");
-    program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
-    EXPECT_EQ(qmlWarnings(program->output()), "");
+    expectCleanEnd();
 }

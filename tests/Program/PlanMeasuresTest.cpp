@@ -7,9 +7,9 @@
 #include "Architecture/architecture.pb.h"
 #include "Core/core.pb.h"
 #include "DecodedScene.h"
+#include "DrivenProgram.h"
 #include "FixtureProject.h"
 #include "ProgramHarness.h"
-#include "ProjectRun.h"
 #include "TestData.h"
 #include "UiLayout.h"
 
@@ -182,12 +182,15 @@ bool dark(const std::array<int, 3>& colour, int below)
 }
 
 // The program on the fixture project, zoomed out so that the room shows.
-class MeasuresRun : public programtest::ProjectRun
+class PlanMeasures : public programtest::DrivenProgram
 {
-public:
-    MeasuresRun() : ProjectRun("plan-measures") {}
+protected:
+    PlanMeasures() : DrivenProgram(false, "plan-measures") {}
 
-    bool start() { return startOnFixture("Measured house"); }
+    void startEachTest() override
+    {
+        ASSERT_TRUE(startOnFixture("Measured house")) << startFailure();
+    }
 
     // The first and the last x of the row's dark pixels between the two
     // x; -1 and -1 without any.
@@ -210,18 +213,7 @@ public:
 };
 } // namespace plan_measures_test
 
-class PlanMeasures : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const bool started = run.start();
-        HD_REQUIRE_PROGRAM_DISPLAY(started || run.problem.empty(), run.problem);
-        ASSERT_TRUE(started) << run.startFailure();
-    }
-
-    plan_measures_test::MeasuresRun run;
-};
+using plan_measures_test::PlanMeasures;
 
 // A 10 m wall drawn below the room: its length on the screen, per metre of
 // its saved length, is the scale bar's length per metre of its label (the
@@ -231,9 +223,9 @@ TEST_F(PlanMeasures, TheScaleBarMeasuresAWallDrawnOnTheScreen)
     using namespace plan_measures_test;
     const int y = kOriginY + 150;
     std::string failure;
-    ASSERT_TRUE(run.drawWalls({{kOriginX - 250, y}, {kOriginX + 250, y}}, failure))
-        << failure << "\n" << testsupport::lastLines(run.program->output());
-    const Scene scene = run.savedWhen([](const Scene& saved) { return freeWallLength(saved) > 9.0; });
+    ASSERT_TRUE(drawWalls({{kOriginX - 250, y}, {kOriginX + 250, y}}, failure))
+        << failure << "\n" << testsupport::lastLines(program->output());
+    const Scene scene = savedWhen([](const Scene& saved) { return freeWallLength(saved) > 9.0; });
     const double metres = freeWallLength(scene);
     ASSERT_NEAR(metres, 10.0, 0.6);
     // Nothing selected: the wall's grips and dimension lines go. The click
@@ -241,23 +233,23 @@ TEST_F(PlanMeasures, TheScaleBarMeasuresAWallDrawnOnTheScreen)
     // new wall may already show. A program busy saving shows its last
     // picture for a while: the pictures are looked at until the selected
     // wall's blue length label above its middle is gone.
-    ASSERT_TRUE(run.click(150, y - 50));
-    const std::string pending = run.harness.home() + "/deselecting.png";
+    ASSERT_TRUE(clickThenPause(150, y - 50));
+    const std::string pending = home + "/deselecting.png";
     EXPECT_TRUE(testsupport::waitUntil(
         [&] {
-            if (!run.harness.screenshot(run.window, pending))
+            if (!harness.screenshot(window, pending))
                 return false;
-            const std::vector<std::array<int, 3>> label = run.harness.pixels(pending, {{kOriginX - 6, y - 52}});
+            const std::vector<std::array<int, 3>> label = harness.pixels(pending, {{kOriginX - 6, y - 52}});
             return !label.empty() && label[0][2] - label[0][0] < 60;
         },
         60s));
-    const std::string shot = run.picture("wall");
+    const std::string shot = picture("wall");
     ASSERT_FALSE(shot.empty());
 
-    const std::array<int, 2> wall = run.darkRun(shot, y, 100, 924, 600);
+    const std::array<int, 2> wall = darkRun(shot, y, 100, 924, 600);
     ASSERT_GE(wall[0], 0) << "no wall on row " << y;
     const double wallPerMetre = double(wall[1] - wall[0] + 1) / metres;
-    const std::array<int, 2> bar = run.darkRun(shot, kBarRow, kBarLeft, kBarRight, 250);
+    const std::array<int, 2> bar = darkRun(shot, kBarRow, kBarLeft, kBarRight, 250);
     ASSERT_GE(bar[0], 0) << "no scale bar";
     const double barMetres = double(bar[1] - bar[0] + 1) / wallPerMetre;
     double nearest = kRoundLengths[0];
@@ -266,7 +258,7 @@ TEST_F(PlanMeasures, TheScaleBarMeasuresAWallDrawnOnTheScreen)
             nearest = length;
     EXPECT_NEAR(barMetres / nearest, 1.0, 0.03)
         << "the bar spans " << (bar[1] - bar[0] + 1) << " px, the wall " << wallPerMetre << " px a metre";
-    run.stop();
+    expectCleanEnd();
 }
 
 // A wall across the room, from its bottom wall to its top wall, leaves two
@@ -276,11 +268,11 @@ TEST_F(PlanMeasures, AWallAcrossTheRoomLeavesTwoRoomsOfTheirOwnOutlines)
     using namespace plan_measures_test;
     std::string failure;
     const int x = kOriginX + 100; // 2 m from the left wall
-    ASSERT_TRUE(run.drawWalls({{x, kOriginY}, {x, kOriginY - 200}}, failure))
-        << failure << "\n" << testsupport::lastLines(run.program->output());
-    const Scene split = run.savedWhen([](const Scene& saved) { return closedRings(saved).size() == 2; });
+    ASSERT_TRUE(drawWalls({{x, kOriginY}, {x, kOriginY - 200}}, failure))
+        << failure << "\n" << testsupport::lastLines(program->output());
+    const Scene split = savedWhen([](const Scene& saved) { return closedRings(saved).size() == 2; });
     const auto rings = closedRings(split);
-    ASSERT_EQ(rings.size(), 2u) << testsupport::lastLines(run.program->output());
+    ASSERT_EQ(rings.size(), 2u) << testsupport::lastLines(program->output());
     ASSERT_EQ(ground(split)->rooms_size(), 2);
     double total = 0.0;
     for (const auto& ring : rings)
@@ -288,16 +280,16 @@ TEST_F(PlanMeasures, AWallAcrossTheRoomLeavesTwoRoomsOfTheirOwnOutlines)
     // The two outlines share the dividing wall and cover the room once.
     EXPECT_NEAR(total, 20.0, 0.05);
     EXPECT_LT(std::max(ringArea(rings[0]), ringArea(rings[1])), 13.0);
-    run.picture("split");
+    picture("split");
 
-    ASSERT_TRUE(run.click(ui::kUndo));
-    const Scene undone = run.savedWhen([](const Scene& saved) {
+    ASSERT_TRUE(clickThenPause(ui::kUndo));
+    const Scene undone = savedWhen([](const Scene& saved) {
         return ground(saved) && ground(saved)->rooms_size() == 1;
     });
     const auto back = closedRings(undone);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_NEAR(ringArea(back[0]), 20.0, 0.01);
-    run.stop();
+    expectCleanEnd();
 }
 
 // The room selected in the plan, the view switched to 3D: its height typed
@@ -306,31 +298,31 @@ TEST_F(PlanMeasures, AWallAcrossTheRoomLeavesTwoRoomsOfTheirOwnOutlines)
 TEST_F(PlanMeasures, ARoomsHeightIsSetInThe3DViewInOneStep)
 {
     using namespace plan_measures_test;
-    const Scene before = run.savedWhen([](const Scene& saved) { return allNear(roomWallHeights(saved), 2.5f); });
+    const Scene before = savedWhen([](const Scene& saved) { return allNear(roomWallHeights(saved), 2.5f); });
     ASSERT_TRUE(allNear(roomWallHeights(before), 2.5f));
     // The wall A-B selected in the plan: the panel's last line points to the
     // 3D view.
-    ASSERT_TRUE(run.click(kOriginX + 125, kOriginY));
-    const std::string wallPanel = run.picture("wall-panel");
+    ASSERT_TRUE(clickThenPause(kOriginX + 125, kOriginY));
+    const std::string wallPanel = picture("wall-panel");
     ASSERT_FALSE(wallPanel.empty());
-    ASSERT_TRUE(run.xdotool({"key", "Escape", "sleep", "1"}));
+    ASSERT_TRUE(xdotool({"key", "Escape", "sleep", "1"}));
 
-    ASSERT_TRUE(run.click(kOriginX + 60, kOriginY - 150));
-    ASSERT_TRUE(run.clickUntilReady(ui::kViewSwitch, "3D")) << testsupport::lastLines(run.program->output());
-    const std::string panel3D = run.picture("room-3d");
+    ASSERT_TRUE(clickThenPause(kOriginX + 60, kOriginY - 150));
+    ASSERT_TRUE(clickUntilReady(ui::kViewSwitch, "3D")) << testsupport::lastLines(program->output());
+    const std::string panel3D = picture("room-3d");
     ASSERT_FALSE(panel3D.empty());
     // A room's entries in 3D: the thickness, then the height.
-    ASSERT_TRUE(run.click(242, 188));
-    ASSERT_TRUE(run.xdotool({"key", "ctrl+a", "type", "3.10"}));
-    ASSERT_TRUE(run.xdotool({"key", "Return"}));
-    const Scene raised = run.savedWhen([](const Scene& saved) { return allNear(roomWallHeights(saved), 3.1f); });
+    ASSERT_TRUE(clickThenPause(242, 188));
+    ASSERT_TRUE(xdotool({"key", "ctrl+a", "type", "3.10"}));
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    const Scene raised = savedWhen([](const Scene& saved) { return allNear(roomWallHeights(saved), 3.1f); });
     EXPECT_TRUE(allNear(roomWallHeights(raised), 3.1f));
-    run.picture("room-3d-raised");
+    picture("room-3d-raised");
 
-    ASSERT_TRUE(run.click(ui::kUndo));
-    const Scene undone = run.savedWhen([](const Scene& saved) { return allNear(roomWallHeights(saved), 2.5f); });
+    ASSERT_TRUE(clickThenPause(ui::kUndo));
+    const Scene undone = savedWhen([](const Scene& saved) { return allNear(roomWallHeights(saved), 2.5f); });
     EXPECT_TRUE(allNear(roomWallHeights(undone), 2.5f));
-    run.stop();
+    expectCleanEnd();
 }
 
 // A free wall (no room) drawn in the plan and selected in the 3D view: the
@@ -341,37 +333,37 @@ TEST_F(PlanMeasures, AFreeWallsHeightIsSetInThe3DViewInOneStep)
     using namespace plan_measures_test;
     const int y = kOriginY + 100; // 2 m below the room
     std::string failure;
-    ASSERT_TRUE(run.drawWalls({{kOriginX - 50, y}, {kOriginX + 250, y}}, failure))
-        << failure << "\n" << testsupport::lastLines(run.program->output());
+    ASSERT_TRUE(drawWalls({{kOriginX - 50, y}, {kOriginX + 250, y}}, failure))
+        << failure << "\n" << testsupport::lastLines(program->output());
     // The wall takes the height new walls are drawn at.
-    const Scene drawn = run.savedWhen([](const Scene& saved) { return !freeWallHeights(saved).empty(); });
+    const Scene drawn = savedWhen([](const Scene& saved) { return !freeWallHeights(saved).empty(); });
     const std::vector<float> drawnHeights = freeWallHeights(drawn);
     ASSERT_FALSE(drawnHeights.empty());
     const float initial = drawnHeights.front();
     ASSERT_TRUE(allNear(drawnHeights, initial)) << heightsText(drawnHeights);
     ASSERT_GT(std::fabs(initial - 3.4f), 0.1f);
-    ASSERT_TRUE(run.xdotool({"key", "Escape", "sleep", "1"}));
+    ASSERT_TRUE(xdotool({"key", "Escape", "sleep", "1"}));
 
-    ASSERT_TRUE(run.click(ui::kSelectionTool));
-    ASSERT_TRUE(run.clickUntilReady(ui::kViewSwitch, "3D")) << testsupport::lastLines(run.program->output());
+    ASSERT_TRUE(clickThenPause(ui::kSelectionTool));
+    ASSERT_TRUE(clickUntilReady(ui::kViewSwitch, "3D")) << testsupport::lastLines(program->output());
     // The wall selected in 3D, where it stands in front of the room.
-    ASSERT_TRUE(run.click(580, 365));
-    ASSERT_FALSE(run.picture("free-wall-3d").empty());
+    ASSERT_TRUE(clickThenPause(580, 365));
+    ASSERT_FALSE(picture("free-wall-3d").empty());
     // A wall's entries in 3D, as a room's: the thickness, then the height.
-    ASSERT_TRUE(run.click(242, 188));
-    ASSERT_TRUE(run.xdotool({"key", "ctrl+a", "type", "3.40"}));
-    ASSERT_TRUE(run.xdotool({"key", "Return"}));
-    const Scene raised = run.savedWhen([](const Scene& saved) { return allNear(freeWallHeights(saved), 3.4f); });
+    ASSERT_TRUE(clickThenPause(242, 188));
+    ASSERT_TRUE(xdotool({"key", "ctrl+a", "type", "3.40"}));
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    const Scene raised = savedWhen([](const Scene& saved) { return allNear(freeWallHeights(saved), 3.4f); });
     EXPECT_TRUE(allNear(freeWallHeights(raised), 3.4f)) << heightsText(freeWallHeights(raised));
     EXPECT_TRUE(allNear(roomWallHeights(raised), 2.5f));
-    ASSERT_FALSE(run.picture("free-wall-3d-raised").empty());
+    ASSERT_FALSE(picture("free-wall-3d-raised").empty());
 
-    ASSERT_TRUE(run.click(ui::kUndo));
+    ASSERT_TRUE(clickThenPause(ui::kUndo));
     const Scene undone =
-        run.savedWhen([initial](const Scene& saved) { return allNear(freeWallHeights(saved), initial); });
+        savedWhen([initial](const Scene& saved) { return allNear(freeWallHeights(saved), initial); });
     EXPECT_TRUE(allNear(freeWallHeights(undone), initial)) << heightsText(freeWallHeights(undone));
-    run.picture("free-wall-3d-undone");
-    run.stop();
+    picture("free-wall-3d-undone");
+    expectCleanEnd();
 }
 
 // Seen from above in the 3D view, the room's top follows the time of day:
@@ -381,34 +373,33 @@ TEST_F(PlanMeasures, AFreeWallsHeightIsSetInThe3DViewInOneStep)
 TEST_F(PlanMeasures, ARoomsTopSeenFromAboveIsDarkAtNight)
 {
     using namespace plan_measures_test;
-    ASSERT_TRUE(run.click(ui::kStoreyUp));
-    ASSERT_TRUE(run.clickUntilReady(ui::kViewSwitch, "3D")) << testsupport::lastLines(run.program->output());
+    ASSERT_TRUE(clickThenPause(ui::kStoreyUp));
+    ASSERT_TRUE(clickUntilReady(ui::kViewSwitch, "3D")) << testsupport::lastLines(program->output());
     // The slider's handle is dragged from its middle to the factor's place.
     const auto setDayTime = [&](double factor) {
         const int x = ui::kDayTime.x - 96 + int(192 * factor);
-        return run.xdotool({"mousemove", "--window", run.window, std::to_string(ui::kDayTime.x),
-                            std::to_string(ui::kDayTime.y), "mousedown", "1", "sleep", "0.3", "mousemove",
-                            "--window", run.window, std::to_string(x), std::to_string(ui::kDayTime.y), "sleep",
-                            "0.3", "mouseup", "1", "sleep", "2"});
+        return xdotool({"mousemove", "--window", window, std::to_string(ui::kDayTime.x), std::to_string(ui::kDayTime.y),
+                        "mousedown", "1", "sleep", "0.3", "mousemove", "--window", window, std::to_string(x),
+                        std::to_string(ui::kDayTime.y), "sleep", "0.3", "mouseup", "1", "sleep", "2"});
     };
     // Points on the room's top in the opening view, its middle among them
     // (where the lamp under it is nearest).
     const std::vector<std::array<int, 2>> top = {{595, 245}, {545, 235}, {640, 258}, {600, 232}};
     const auto brightness = [&](const std::string& shot) {
         int sum = 0;
-        for (const std::array<int, 3>& colour : run.harness.pixels(shot, top))
+        for (const std::array<int, 3>& colour : harness.pixels(shot, top))
             sum += colour[0] + colour[1] + colour[2];
         return sum / int(top.size());
     };
     ASSERT_TRUE(setDayTime(0.5));
-    const std::string noon = run.picture("aerial-noon");
+    const std::string noon = picture("aerial-noon");
     ASSERT_FALSE(noon.empty());
     ASSERT_TRUE(setDayTime(0.0));
-    const std::string night = run.picture("aerial-night");
+    const std::string night = picture("aerial-night");
     ASSERT_FALSE(night.empty());
     const int atNoon = brightness(noon);
     const int atNight = brightness(night);
     EXPECT_LT(atNight, 250) << "the top glows at midnight";
     EXPECT_GT(atNoon, atNight + 150) << "the top does not follow the time of day";
-    run.stop();
+    expectCleanEnd();
 }

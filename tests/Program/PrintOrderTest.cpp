@@ -58,8 +58,6 @@ protected:
             return false;
         return DrivenProgram::launch("View ready: plan");
     }
-    using DrivenProgram::click;
-    bool click(const testsupport::uilayout::Control& control) { return click(control.x, control.y); }
     // Types the text into the field, over what it held, as a user does
     // after clicking it.
     bool type(const testsupport::uilayout::Control& field, const std::string& text)

@@ -5,6 +5,7 @@
 // A program whose window is destroyed from outside ends, so that a later
 // start has a window of its own.
 #include "DecodedScene.h"
+#include "DrivenProgram.h"
 #include "FixtureProject.h"
 #include "ProgramHarness.h"
 #include "TestData.h"
@@ -40,14 +41,11 @@ int savedNodeLists(const std::string& home)
 }
 } // namespace
 
-TEST(ProjectHandOver, ALaterStartsArchiveIsImportedAndOpened)
+using ProjectHandOver = programtest::DrivenProgram;
+
+TEST_F(ProjectHandOver, ALaterStartsArchiveIsImportedAndOpened)
 {
     using testsupport::lastLines;
-    testsupport::ProgramHarness harness;
-    std::string reason;
-    const bool display = harness.startDisplay(reason);
-    HD_REQUIRE_PROGRAM_DISPLAY(display, reason);
-
     // The archive the desktop hands over, lying outside the projects
     // folder, and the same file with its extension in capitals.
     const std::string fixture = testsupport::writeFixtureProject(harness.home() + "/fixture", "house");
@@ -58,11 +56,8 @@ TEST(ProjectHandOver, ALaterStartsArchiveIsImportedAndOpened)
     fs::copy_file(fixture, handed + "/house.CBLK");
     const std::string projects = harness.home() + "/Documents/Casabloc/projects";
 
-    std::unique_ptr<testsupport::ChildProcess> program =
-        harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
     // Without a project to reopen, it starts on the projects.
-    ASSERT_TRUE(program->waitForOutput("Projects screen shown", 120s)) << lastLines(program->output());
-    ASSERT_FALSE(harness.waitForWindow("Casabloc", 60s).empty()) << lastLines(program->output());
+    ASSERT_TRUE(launch("Projects screen shown")) << lastLines(program->output());
     const std::set<std::string> before = archivesIn(projects);
     const int opened = program->countInOutput("Opening project");
 
@@ -85,7 +80,7 @@ TEST(ProjectHandOver, ALaterStartsArchiveIsImportedAndOpened)
     for (const Row& row : rows)
     {
         const auto started = std::chrono::steady_clock::now();
-        std::unique_ptr<testsupport::ChildProcess> later = harness.start({HD_PROGRAM_PATH, row.argument});
+        std::unique_ptr<testsupport::ChildProcess> later = laterStart(row.argument);
         EXPECT_EQ(later->waitForExit(testsupport::kProgramEnd), 0)
             << row.argument << "\n" << lastLines(later->output());
         RecordProperty("handOverMs " + row.argument,
@@ -110,36 +105,21 @@ TEST(ProjectHandOver, ALaterStartsArchiveIsImportedAndOpened)
     EXPECT_TRUE(fs::exists(handed + "/house.cblk"));
     EXPECT_TRUE(program->running());
 
-    program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
+    EXPECT_EQ(end(), 0) << lastLines(program->output());
 }
 
 // The window destroyed by another client, without a close request: the
 // program ends with 0, the wall drawn before kept; the next start then
 // shows its own window instead of handing over.
-TEST(ProjectHandOver, AWindowDestroyedFromOutsideEndsTheRun)
+TEST_F(ProjectHandOver, AWindowDestroyedFromOutsideEndsTheRun)
 {
     using testsupport::lastLines;
-    namespace ui = testsupport::uilayout;
-    testsupport::ProgramHarness harness;
-    std::string reason;
-    const bool display = harness.startDisplay(reason);
-    HD_REQUIRE_PROGRAM_DISPLAY(display, reason);
-    const bool tools = harness.hasDrivingTools(reason);
-    HD_REQUIRE_PROGRAM_DISPLAY(tools, reason);
     ASSERT_FALSE(testsupport::writeFixtureProject(harness.home(), "Fixture house").empty());
     ASSERT_EQ(savedNodeLists(harness.home()), 1);
 
-    std::unique_ptr<testsupport::ChildProcess> program =
-        harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
-    ASSERT_TRUE(program->waitForOutput("View ready: plan", 120s)) << lastLines(program->output());
-    const std::string window = harness.waitForWindow("Casabloc", 60s);
-    ASSERT_FALSE(window.empty()) << lastLines(program->output());
+    ASSERT_TRUE(launch("View ready: plan")) << lastLines(program->output());
     std::string failure;
-    ASSERT_TRUE(harness.drawWalls(*program, window, {{350, 300}, {650, 300}},
-                                  {"mousemove", "--window", window, std::to_string(ui::kWallTool.x),
-                                   std::to_string(ui::kWallTool.y), "click", "1"},
-                                  failure))
+    ASSERT_TRUE(drawWalls({{350, 300}, {650, 300}}, failure))
         << failure << "\n"
         << lastLines(program->output());
 
@@ -153,10 +133,6 @@ TEST(ProjectHandOver, AWindowDestroyedFromOutsideEndsTheRun)
         << lastLines(program->output());
     EXPECT_EQ(savedNodeLists(harness.home()), 2);
 
-    std::unique_ptr<testsupport::ChildProcess> next =
-        harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
-    EXPECT_TRUE(next->waitForOutput("View ready: plan", 120s)) << lastLines(next->output());
-    EXPECT_FALSE(harness.waitForWindow("Casabloc", 60s).empty()) << lastLines(next->output());
-    next->signal(SIGTERM);
-    EXPECT_EQ(next->waitForExit(testsupport::kProgramEnd), 0) << lastLines(next->output());
+    EXPECT_TRUE(launch("View ready: plan")) << lastLines(program->output());
+    EXPECT_EQ(end(), 0) << lastLines(program->output());
 }

@@ -3,6 +3,7 @@
 // folder layout. It shows its window, ends cleanly, and leaves the folder
 // repaired.
 #include "Core/core.pb.h"
+#include "DrivenProgram.h"
 #include "Platform/FileHelper.h"
 #include "ProgramHarness.h"
 #include "TestData.h"
@@ -62,17 +63,10 @@ proto::core::ProjectMetaData metaDataOf(const std::string& archive)
 
 } // namespace
 
-TEST(ProjectsAtStart, TheProgramRepairsTheProjectsFolderAndStartsOnIt)
-{
-    testsupport::ProgramHarness harness;
-    std::string reason;
-    if (!harness.startDisplay(reason))
-    {
-        if (testsupport::testDataRequired())
-            FAIL() << reason << " (required in CI)";
-        GTEST_SKIP() << reason;
-    }
+using ProjectsAtStart = programtest::DrivenProgram;
 
+TEST_F(ProjectsAtStart, TheProgramRepairsTheProjectsFolderAndStartsOnIt)
+{
     const std::string backup = harness.home() + "/Documents/Casabloc";
     const std::string projects = backup + "/projects";
     const std::string uuid = "5d1c0f3e-8a4b-4c2d-9e6f-7a8b9c0d1e2f";
@@ -83,14 +77,11 @@ TEST(ProjectsAtStart, TheProgramRepairsTheProjectsFolderAndStartsOnIt)
     ASSERT_TRUE(FileHelper::writeBytes(projects + "/12/project.meta", metaDataBytes("Old Villa", "uuid-old")));
     ASSERT_TRUE(FileHelper::writeBytes(projects + "/12/project.proto", sceneBytes()));
 
-    std::unique_ptr<testsupport::ChildProcess> program =
-        harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+    startProgram();
     ASSERT_TRUE(program->waitForOutput("ApplicationWrapper::engineInit", 60s))
         << testsupport::lastLines(program->output());
-    EXPECT_FALSE(harness.waitForWindow("Casabloc", 60s).empty()) << testsupport::lastLines(program->output());
-    program->signal(SIGTERM);
-    ASSERT_EQ(program->waitForExit(testsupport::kProgramEnd), 0)
-        << testsupport::lastLines(program->output()) << program->threadStacks();
+    EXPECT_TRUE(awaitWindow()) << testsupport::lastLines(program->output());
+    ASSERT_EQ(end(), 0) << testsupport::lastLines(program->output()) << program->threadStacks();
 
     // The interrupted save is back in its own folder.
     EXPECT_TRUE(fs::exists(projects + "/Kitchens/House.cblk"));

@@ -3,6 +3,7 @@
 // rename, a copy and its deletion leave exactly those archives on disk; a
 // restart reopens the project last opened, and a start with an archive of
 // another folder imports and opens it.
+#include "DrivenProgram.h"
 #include "Platform/FileHelper.h"
 #include "ProgramHarness.h"
 #include "TestData.h"
@@ -51,29 +52,24 @@ int tileColours(testsupport::ProgramHarness& harness, const std::string& png, in
     return harness.colourCount(png, ui::kGridLeft + column * ui::kTileWidth + 8,
                                ui::kGridTop + row * ui::kTileHeight + 8, ui::kTileWidth - 16, ui::kTileHeight - 16);
 }
+
+// A first launch: the sample house is copied and opens.
+class ProjectsScreen : public programtest::DrivenProgram
+{
+protected:
+    ProjectsScreen() : DrivenProgram(true) {}
+};
 } // namespace projects_screen_test
 
-TEST(ProjectsScreen, FirstLaunchSampleThenProjectsFoldersAndRestart)
+using projects_screen_test::ProjectsScreen;
+
+TEST_F(ProjectsScreen, FirstLaunchSampleThenProjectsFoldersAndRestart)
 {
     using namespace projects_screen_test;
     using testsupport::lastLines;
-    using testsupport::qmlWarnings;
-    testsupport::ProgramHarness harness(true);
-    std::string reason;
-    const bool display = harness.startDisplay(reason);
-    HD_REQUIRE_PROGRAM_DISPLAY(display, reason);
-    const bool tools = harness.hasDrivingTools(reason);
-    HD_REQUIRE_PROGRAM_DISPLAY(tools, reason);
-    const std::string home = harness.home();
     const fs::path projects = fs::path(home) / "Documents/Casabloc/projects";
 
-    std::unique_ptr<testsupport::ChildProcess> program =
-        harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
-    ASSERT_TRUE(program->waitForOutput("Opening project \"The Modern Farmhouse\"", 120s))
-        << lastLines(program->output());
-    const std::string window = harness.waitForWindow("Casabloc", 60s);
-    ASSERT_FALSE(window.empty()) << lastLines(program->output());
-    std::string typed;
+    ASSERT_TRUE(launch("Opening project \"The Modern Farmhouse\"")) << lastLines(program->output());
     const auto run = [&](std::vector<std::string> script) {
         script.insert(script.begin(), {"xdotool", "windowfocus", "--sync", window});
         return harness.runTool(script, typed) == 0;
@@ -169,13 +165,11 @@ TEST(ProjectsScreen, FirstLaunchSampleThenProjectsFoldersAndRestart)
     EXPECT_EQ(harness.runTool({"unzip", "-l", (projects / "Old/Villa 2.cblk").string()}, listing), 0) << listing;
     EXPECT_NE(listing.find("project.proto"), std::string::npos) << listing;
 
-    program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
-    EXPECT_EQ(qmlWarnings(program->output()), "");
+    expectCleanEnd();
 
     // A restart in the same home reopens the project last opened, found by
     // its archive.
-    program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
+    startProgram();
     EXPECT_TRUE(program->waitForOutput("Opening project \"Villa 2\"", 120s)) << lastLines(program->output());
     std::string settings;
     const std::string decode = std::string("'") + HD_PROTOC + "' --proto_path='" + HD_SCHEMA_ROOT +
@@ -185,21 +179,18 @@ TEST(ProjectsScreen, FirstLaunchSampleThenProjectsFoldersAndRestart)
     EXPECT_NE(settings.find("project_path_to_load_at_start: \"" + (projects / "Old/Villa 2.cblk").string() + "\""),
               std::string::npos)
         << settings;
-    program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
-    EXPECT_EQ(qmlWarnings(program->output()), "");
+    expectCleanEnd();
 
     // A start with an archive of another folder imports and opens it.
     const fs::path elsewhere = fs::path(home) / "elsewhere";
     fs::create_directories(elsewhere);
     fs::copy_file(projects / "Old/Villa 2.cblk", elsewhere / "Villa 2.cblk");
-    program = harness.start({HD_PROGRAM_PATH, "-console", (elsewhere / "Villa 2.cblk").string()}, "",
-                            {{"LANGUAGE", "en"}});
+    programtest::Start withArchive;
+    withArchive.arguments = {"-console", (elsewhere / "Villa 2.cblk").string()};
+    startProgram(withArchive);
     EXPECT_TRUE(program->waitForOutput("import project: " + (elsewhere / "Villa 2.cblk").string(), 120s))
         << lastLines(program->output());
     EXPECT_TRUE(eventually([&] { return relativeArchives(home).size() == 3; })) << lastLines(program->output());
     EXPECT_TRUE(program->waitForOutput("Opening project \"Villa 2 ", 60s)) << lastLines(program->output());
-    program->signal(SIGTERM);
-    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
-    EXPECT_EQ(qmlWarnings(program->output()), "");
+    expectCleanEnd();
 }

@@ -4,8 +4,8 @@
 // close. Compared in pictures of the window: the plan's furniture pixel by
 // pixel, the 3D view as a whole.
 #include "Core/core.pb.h"
+#include "DrivenProgram.h"
 #include "ProgramHarness.h"
-#include "ProjectRun.h"
 #include "TestData.h"
 #include "UiLayout.h"
 
@@ -63,26 +63,25 @@ int nodeLists(const Scene& scene)
 }
 } // namespace restart_test
 
-class RestartLooksTheSame : public ::testing::Test
+class RestartLooksTheSame : public programtest::DrivenProgram
 {
 protected:
-    void SetUp() override
+    RestartLooksTheSame() : DrivenProgram(false, "restart") {}
+
+    void startEachTest() override
     {
         using namespace restart_test;
-        const bool started = run.startOnFixture("Restart house", {{"bed_double_01", kBedX, kFurnitureY},
-                                                                  {"dining_table_01", kTableX, kFurnitureY}});
-        HD_REQUIRE_PROGRAM_DISPLAY(started || run.problem.empty(), run.problem);
-        ASSERT_TRUE(started) << run.startFailure();
+        ASSERT_TRUE(startOnFixture("Restart house", {{"bed_double_01", kBedX, kFurnitureY},
+                                                     {"dining_table_01", kTableX, kFurnitureY}}))
+            << startFailure();
     }
 
     // Clicks the view switch until the log tells that the view shows.
     bool switchTo(const std::string& view)
     {
         namespace ui = testsupport::uilayout;
-        return run.clickUntilReady(view == "3D" ? ui::kViewSwitch : ui::kViewSwitch3D, view);
+        return clickUntilReady(view == "3D" ? ui::kViewSwitch : ui::kViewSwitch3D, view);
     }
-
-    programtest::ProjectRun run{"restart"};
 };
 
 // Drawn (a free wall beside the room) and furnished (a bed and a table),
@@ -95,54 +94,50 @@ TEST_F(RestartLooksTheSame, ViewAndColoursAfterARestart)
     std::string failure;
     const std::array<int, 2> from = planPoint(6.0f, 0.0f);
     const std::array<int, 2> to = planPoint(6.0f, 4.0f);
-    ASSERT_TRUE(run.harness.drawWalls(*run.program, run.window, {from, to},
-                                      {"mousemove", "--window", run.window, std::to_string(ui::kWallTool.x),
-                                       std::to_string(ui::kWallTool.y), "click", "1"},
-                                      failure))
+    ASSERT_TRUE(drawWalls({from, to}, failure))
         << failure << "\n"
-        << testsupport::lastLines(run.program->output());
-    const Scene drawn = run.savedWhen([](const Scene& saved) { return nodeLists(saved) >= 2; });
-    ASSERT_GE(nodeLists(drawn), 2) << testsupport::lastLines(run.program->output());
+        << testsupport::lastLines(program->output());
+    const Scene drawn = savedWhen([](const Scene& saved) { return nodeLists(saved) >= 2; });
+    ASSERT_GE(nodeLists(drawn), 2) << testsupport::lastLines(program->output());
     // A click on the empty plan leaves the new wall unselected: the pictures
     // compare the house, not the selection, which a start does not keep.
-    ASSERT_TRUE(run.click(planPoint(-6.0f, -2.5f)));
+    ASSERT_TRUE(clickThenPause(planPoint(-6.0f, -2.5f)));
 
     // The 3D view turned by a drag and brought nearer by the wheel.
-    ASSERT_TRUE(switchTo("3D")) << testsupport::lastLines(run.program->output());
-    ASSERT_TRUE(run.xdotool({"mousemove", "--window", run.window, "512", "350", "click", "4", "sleep", "0.5", "click",
-                             "4", "sleep", "0.5", "mousemove", "--window", run.window, "300", "450", "mousedown", "1",
-                             "sleep", "0.3", "mousemove", "--window", run.window, "350", "450", "sleep", "0.3",
-                             "mousemove", "--window", run.window, "420", "440", "sleep", "0.3", "mouseup", "1",
-                             "sleep", "1"}));
-    const std::string before3D = run.picture("before-3d");
+    ASSERT_TRUE(switchTo("3D")) << testsupport::lastLines(program->output());
+    ASSERT_TRUE(xdotool({"mousemove", "--window", window, "512", "350", "click", "4", "sleep", "0.5", "click", "4",
+                         "sleep", "0.5", "mousemove", "--window", window, "300", "450", "mousedown", "1", "sleep",
+                         "0.3", "mousemove", "--window", window, "350", "450", "sleep", "0.3", "mousemove", "--window",
+                         window, "420", "440", "sleep", "0.3", "mouseup", "1", "sleep", "1"}));
+    const std::string before3D = picture("before-3d");
     ASSERT_FALSE(before3D.empty());
     // The plan as the start zoomed it out.
-    ASSERT_TRUE(switchTo("plan")) << testsupport::lastLines(run.program->output());
-    const std::string beforePlan = run.picture("before-plan");
+    ASSERT_TRUE(switchTo("plan")) << testsupport::lastLines(program->output());
+    const std::string beforePlan = picture("before-plan");
     ASSERT_FALSE(beforePlan.empty());
-    run.stop();
+    expectCleanEnd();
 
-    ASSERT_TRUE(run.launch()) << run.startFailure();
-    const std::string afterPlan = run.picture("after-plan");
+    ASSERT_TRUE(launchOnProject()) << startFailure();
+    const std::string afterPlan = picture("after-plan");
     ASSERT_FALSE(afterPlan.empty());
     // The furniture where it was, in its colours: what the plan's zoom, its
     // centre and its lighting make of it.
     const std::vector<std::array<int, 2>> points = furniturePoints();
-    const std::vector<std::array<int, 3>> wanted = run.harness.pixels(beforePlan, points);
-    const std::vector<std::array<int, 3>> seen = run.harness.pixels(afterPlan, points);
+    const std::vector<std::array<int, 3>> wanted = harness.pixels(beforePlan, points);
+    const std::vector<std::array<int, 3>> seen = harness.pixels(afterPlan, points);
     ASSERT_EQ(wanted.size(), points.size());
     ASSERT_EQ(seen.size(), points.size());
     for (size_t i = 0; i < points.size(); ++i)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(seen[i][c], wanted[i][c], 12) << "at (" << points[i][0] << ", " << points[i][1] << ")\n"
                                                       << "before " << describe(wanted) << "\nafter " << describe(seen);
-    EXPECT_LT(run.harness.differingShare(beforePlan, afterPlan, 0.05), 0.01);
+    EXPECT_LT(harness.differingShare(beforePlan, afterPlan, 0.05), 0.01);
 
-    ASSERT_TRUE(switchTo("3D")) << testsupport::lastLines(run.program->output());
-    const std::string after3D = run.picture("after-3d");
+    ASSERT_TRUE(switchTo("3D")) << testsupport::lastLines(program->output());
+    const std::string after3D = picture("after-3d");
     ASSERT_FALSE(after3D.empty());
-    const double differing = run.harness.differingShare(before3D, after3D, 0.05);
+    const double differing = harness.differingShare(before3D, after3D, 0.05);
     EXPECT_GE(differing, 0.0);
     EXPECT_LT(differing, 0.01) << "the 3D view comes back turned and framed as it was left";
-    run.stop();
+    expectCleanEnd();
 }

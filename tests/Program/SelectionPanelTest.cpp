@@ -5,9 +5,9 @@
 #include "Architecture/architecture.pb.h"
 #include "Core/core.pb.h"
 #include "DecodedScene.h"
+#include "DrivenProgram.h"
 #include "FixtureProject.h"
 #include "ProgramHarness.h"
-#include "ProjectRun.h"
 #include "TestData.h"
 #include "UiLayout.h"
 
@@ -24,8 +24,6 @@ namespace selection_panel_test
 namespace ui = testsupport::uilayout;
 using namespace std::chrono_literals;
 using Scene = proto::core::SceneManager;
-
-constexpr const char* kSaved = programtest::ProjectRun::kSaved;
 
 // Where the fixture's parts are in the window once the plan is zoomed out
 // three wheel steps (50 pixels a metre, the plan's origin at the centre):
@@ -134,24 +132,30 @@ bool roomNamed(const Scene& scene, const std::string& name)
 }
 
 // The program on the fixture, zoomed out so that the whole room shows.
-class PanelRun : public programtest::ProjectRun
+class SelectionPanel : public programtest::DrivenProgram
 {
-public:
-    PanelRun() : ProjectRun("selection-panel") {}
+protected:
+    SelectionPanel() : DrivenProgram(false, "selection-panel") {}
 
-    bool start() { return startOnFixture("Fixture house", {{"sofa_01", kSofaX, kSofaY}}); }
+    void startEachTest() override
+    {
+        ASSERT_TRUE(startOnFixture("Fixture house", {{"sofa_01", kSofaX, kSofaY}})) << startFailure();
+        before = decodedScene(home);
+        ASSERT_NE(sofa(before), nullptr);
+        ASSERT_TRUE(wallABIs(before, 0.2f));
+    }
 
     // Clicks a part of the plan and waits until the window shows the panel
     // of its selection: a busy program would otherwise take a click on the
     // panel that has not come yet for one on the plan.
     bool select(const std::array<int, 2>& at, const std::string& name)
     {
-        return click(at) && !picture(name).empty();
+        return clickThenPause(at) && !picture(name).empty();
     }
     // Clicks the field, replaces its text and presses the key.
     bool type(const ui::Control& field, const std::string& text, const std::string& key = "Return")
     {
-        return click(field) && xdotool({"key", "ctrl+a", "type", text}) && xdotool({"key", key});
+        return clickThenPause(field) && xdotool({"key", "ctrl+a", "type", text}) && xdotool({"key", key});
     }
 
     // The panel's part of the picture, as a picture of its own.
@@ -163,57 +167,42 @@ public:
                    ? cropped
                    : std::string();
     }
+
+    Scene before;
 };
 
 } // namespace selection_panel_test
 
 using namespace selection_panel_test;
 
-class SelectionPanel : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const bool started = run.start();
-        HD_REQUIRE_PROGRAM_DISPLAY(started || run.problem.empty(), run.problem);
-        ASSERT_TRUE(started) << run.startFailure();
-        before = decodedScene(run.harness.home());
-        ASSERT_NE(sofa(before), nullptr);
-        ASSERT_TRUE(wallABIs(before, 0.2f));
-    }
-
-    PanelRun run;
-    Scene before;
-};
-
 // A wall, the room and the sofa selected in turn, each edited through its
 // own entries; the archive keeps every change.
 TEST_F(SelectionPanel, EditsTheSelectedWallRoomAndSofa)
 {
-    ASSERT_TRUE(run.select(kWallAB, "wall"));
-    const std::string wallPanel = run.panel(run.harness.home() + "/wall.png");
-    ASSERT_TRUE(run.type(ui::kSelectionThicknessField, "0.25"));
+    ASSERT_TRUE(select(kWallAB, "wall"));
+    const std::string wallPanel = panel(home + "/wall.png");
+    ASSERT_TRUE(type(ui::kSelectionThicknessField, "0.25"));
 
-    ASSERT_TRUE(run.select(kRoomInside, "room"));
-    const std::string roomPanel = run.panel(run.harness.home() + "/room.png");
-    ASSERT_TRUE(run.type(ui::kSelectionNameField, "Kitchen"));
+    ASSERT_TRUE(select(kRoomInside, "room"));
+    const std::string roomPanel = panel(home + "/room.png");
+    ASSERT_TRUE(type(ui::kSelectionNameField, "Kitchen"));
 
-    ASSERT_TRUE(run.select(kSofa, "sofa"));
-    const std::string sofaPanel = run.panel(run.harness.home() + "/sofa.png");
-    ASSERT_TRUE(run.click(ui::kSelectionMirror));
+    ASSERT_TRUE(select(kSofa, "sofa"));
+    const std::string sofaPanel = panel(home + "/sofa.png");
+    ASSERT_TRUE(clickThenPause(ui::kSelectionMirror));
     // Each kind shows its own entries: the three panels look different.
-    EXPECT_GT(run.harness.differingShare(wallPanel, roomPanel), 0.02);
-    EXPECT_GT(run.harness.differingShare(wallPanel, sofaPanel), 0.02);
-    EXPECT_GT(run.harness.differingShare(roomPanel, sofaPanel), 0.02);
+    EXPECT_GT(harness.differingShare(wallPanel, roomPanel), 0.02);
+    EXPECT_GT(harness.differingShare(wallPanel, sofaPanel), 0.02);
+    EXPECT_GT(harness.differingShare(roomPanel, sofaPanel), 0.02);
 
     // An object's altitude is changed in the 3D view, where it shows.
-    ASSERT_TRUE(run.click(ui::kViewSwitch));
-    ASSERT_TRUE(run.program->waitForOutput("Switch_to_3D_view", 30s)) << testsupport::lastLines(run.program->output());
-    ASSERT_FALSE(run.picture("sofa-3d").empty());
-    ASSERT_TRUE(run.type(ui::kSelectionAltitudeField3D, "0.40"));
+    ASSERT_TRUE(clickThenPause(ui::kViewSwitch));
+    ASSERT_TRUE(program->waitForOutput("Switch_to_3D_view", 30s)) << testsupport::lastLines(program->output());
+    ASSERT_FALSE(picture("sofa-3d").empty());
+    ASSERT_TRUE(type(ui::kSelectionAltitudeField3D, "0.40"));
 
     const float z = sofa(before)->transform().position().z();
-    const Scene after = run.savedWhen([z](const Scene& scene) {
+    const Scene after = savedWhen([z](const Scene& scene) {
         const proto::arch::Object* object = sofa(scene);
         return wallABIs(scene, 0.25f) && roomNamed(scene, "Kitchen") && object &&
                std::fabs(object->transform().position().z() - z - 0.40f) < 0.001f &&
@@ -227,7 +216,7 @@ TEST_F(SelectionPanel, EditsTheSelectedWallRoomAndSofa)
     ASSERT_NE(sofa(after), nullptr);
     EXPECT_NEAR(sofa(after)->transform().position().z(), z + 0.40f, 0.001f);
     EXPECT_LT(sofa(after)->transform().scale().x(), 0.0f);
-    run.stop();
+    expectCleanEnd();
 }
 
 // A drag of the thickness slider over several steps is one undo step, and
@@ -235,31 +224,31 @@ TEST_F(SelectionPanel, EditsTheSelectedWallRoomAndSofa)
 // Ctrl+Z is refused.
 TEST_F(SelectionPanel, ADragOfTheThicknessSliderIsOneUndoStep)
 {
-    ASSERT_TRUE(run.select(kWallAB, "wall"));
-    ASSERT_TRUE(run.type(ui::kSelectionThicknessField, "0.30"));
-    ASSERT_TRUE(wallABIs(run.savedWhen([](const Scene& scene) { return wallABIs(scene, 0.30f); }), 0.30f));
+    ASSERT_TRUE(select(kWallAB, "wall"));
+    ASSERT_TRUE(type(ui::kSelectionThicknessField, "0.30"));
+    ASSERT_TRUE(wallABIs(savedWhen([](const Scene& scene) { return wallABIs(scene, 0.30f); }), 0.30f));
     const std::vector<std::array<int, 2>> undoIcon = {
         {ui::kUndo.x - 6, ui::kUndo.y}, {ui::kUndo.x, ui::kUndo.y - 6}, {ui::kUndo.x + 6, ui::kUndo.y},
         {ui::kUndo.x, ui::kUndo.y + 6}, {ui::kUndo.x - 16, ui::kUndo.y - 16}};
-    const auto undoColours = [&](const std::string& name) { return run.harness.pixels(run.picture(name), undoIcon); };
+    const auto undoColours = [&](const std::string& name) { return harness.pixels(picture(name), undoIcon); };
     const std::vector<std::array<int, 3>> enabled = undoColours("undo-enabled");
 
     // The slider runs from 0.05 to 1 m: the drag goes from its left part
     // rightwards in five steps, each a frame of its own.
     const ui::Control& slider = ui::kSelectionThicknessSlider;
     const int y = slider.y;
-    ASSERT_TRUE(run.xdotool({"mousemove", "--window", run.window, std::to_string(slider.x - 30), std::to_string(y),
-                             "mousedown", "1", "sleep", "0.5"}));
+    ASSERT_TRUE(xdotool({"mousemove", "--window", window, std::to_string(slider.x - 30), std::to_string(y), "mousedown",
+                         "1", "sleep", "0.5"}));
     for (int step = 1; step <= 5; ++step)
-        ASSERT_TRUE(run.xdotool({"mousemove", "--window", run.window, std::to_string(slider.x - 30 + 8 * step),
-                                 std::to_string(y), "sleep", "0.5"}));
+        ASSERT_TRUE(xdotool({"mousemove", "--window", window, std::to_string(slider.x - 30 + 8 * step),
+                             std::to_string(y), "sleep", "0.5"}));
     const std::vector<std::array<int, 3>> dragging = undoColours("undo-during-drag");
-    ASSERT_TRUE(run.xdotool({"key", "ctrl+z", "sleep", "1"}));
-    ASSERT_TRUE(run.xdotool({"mouseup", "1", "sleep", "1"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+z", "sleep", "1"}));
+    ASSERT_TRUE(xdotool({"mouseup", "1", "sleep", "1"}));
     EXPECT_NE(dragging, enabled) << "the undo button looks enabled during the drag";
     EXPECT_EQ(undoColours("undo-after-drag"), enabled);
 
-    const Scene dragged = run.savedWhen([](const Scene& scene) {
+    const Scene dragged = savedWhen([](const Scene& scene) {
         const std::vector<float> thickness = wallABThickness(scene);
         return thickness.size() == 2 && std::fabs(thickness[0] - 0.30f) > 0.01f;
     });
@@ -268,11 +257,11 @@ TEST_F(SelectionPanel, ADragOfTheThicknessSliderIsOneUndoStep)
     EXPECT_GT(std::fabs(thickness[0] - 0.30f), 0.01f) << "the drag changed nothing";
     EXPECT_GT(std::fabs(thickness[0] - 0.20f), 0.01f) << "Ctrl+Z undid the typed thickness during the drag";
 
-    ASSERT_TRUE(run.click(ui::kUndo));
-    EXPECT_TRUE(wallABIs(run.savedWhen([](const Scene& scene) { return wallABIs(scene, 0.30f); }), 0.30f));
-    ASSERT_TRUE(run.click(ui::kUndo));
-    EXPECT_TRUE(wallABIs(run.savedWhen([](const Scene& scene) { return wallABIs(scene, 0.20f); }), 0.20f));
-    run.stop();
+    ASSERT_TRUE(clickThenPause(ui::kUndo));
+    EXPECT_TRUE(wallABIs(savedWhen([](const Scene& scene) { return wallABIs(scene, 0.30f); }), 0.30f));
+    ASSERT_TRUE(clickThenPause(ui::kUndo));
+    EXPECT_TRUE(wallABIs(savedWhen([](const Scene& scene) { return wallABIs(scene, 0.20f); }), 0.20f));
+    expectCleanEnd();
 }
 
 // The sofa's distance to the left wall typed over its label: Enter moves the
@@ -286,47 +275,47 @@ TEST_F(SelectionPanel, TypedDistanceMovesTheSofaAndEscapeDoesNot)
         };
     };
     const auto editDistance = [&](const char* value, const char* key) {
-        return run.select(kSofa, "sofa") && run.click(kLeftDistanceLabel) &&
-               !run.picture(std::string("distance-") + key).empty() && run.xdotool({"key", "ctrl+a", "type", value}) &&
-               run.xdotool({"key", key});
+        return select(kSofa, "sofa") && clickThenPause(kLeftDistanceLabel) &&
+               !picture(std::string("distance-") + key).empty() && xdotool({"key", "ctrl+a", "type", value}) &&
+               xdotool({"key", key});
     };
     // The sofa's left side, 1.05 m from its middle, then stands 0.50 m
     // from the wall's face.
     const float moved = kLeftWallFace + 0.50f + kSofaHalfWidth;
     ASSERT_TRUE(editDistance("0.50", "Return"));
-    Scene scene = run.savedWhen(sofaAt(moved));
+    Scene scene = savedWhen(sofaAt(moved));
     ASSERT_NE(sofa(scene), nullptr);
     EXPECT_NEAR(sofa(scene)->transform().position().x() - kSofaHalfWidth - kLeftWallFace, 0.50f, 0.01f);
     EXPECT_NEAR(sofa(scene)->transform().position().y(), kSofaY, 0.001f);
 
-    ASSERT_TRUE(run.click(ui::kUndo));
-    scene = run.savedWhen(sofaAt(kSofaX));
+    ASSERT_TRUE(clickThenPause(ui::kUndo));
+    scene = savedWhen(sofaAt(kSofaX));
     ASSERT_NE(sofa(scene), nullptr);
     EXPECT_NEAR(sofa(scene)->transform().position().x(), kSofaX, 0.001f);
 
-    const int saves = run.program->countInOutput(kSaved);
+    const int saves = program->countInOutput(kSaved);
     ASSERT_TRUE(editDistance("0.70", "Escape"));
-    ASSERT_TRUE(run.xdotool({"sleep", "2"}));
-    scene = decodedScene(run.harness.home());
+    ASSERT_TRUE(xdotool({"sleep", "2"}));
+    scene = decodedScene(home);
     ASSERT_NE(sofa(scene), nullptr);
     EXPECT_NEAR(sofa(scene)->transform().position().x(), kSofaX, 0.001f)
-        << run.program->countInOutput(kSaved) - saves << " saves since";
-    run.stop();
+        << program->countInOutput(kSaved) - saves << " saves since";
+    expectCleanEnd();
 }
 
 // The sofa deleted through the panel comes back with Ctrl+Z; a wall's
 // "add a point" splits it at a fifth control point.
 TEST_F(SelectionPanel, DeletesTheSofaAndAddsAPointToAWall)
 {
-    ASSERT_TRUE(run.select(kSofa, "sofa"));
-    ASSERT_TRUE(run.click(ui::kSelectionDelete));
-    EXPECT_EQ(objectCount(run.savedWhen([](const Scene& scene) { return objectCount(scene) == 0; })), 0);
-    ASSERT_TRUE(run.xdotool({"key", "ctrl+z"}));
-    EXPECT_EQ(objectCount(run.savedWhen([](const Scene& scene) { return objectCount(scene) == 1; })), 1);
+    ASSERT_TRUE(select(kSofa, "sofa"));
+    ASSERT_TRUE(clickThenPause(ui::kSelectionDelete));
+    EXPECT_EQ(objectCount(savedWhen([](const Scene& scene) { return objectCount(scene) == 0; })), 0);
+    ASSERT_TRUE(xdotool({"key", "ctrl+z"}));
+    EXPECT_EQ(objectCount(savedWhen([](const Scene& scene) { return objectCount(scene) == 1; })), 1);
 
     ASSERT_EQ(controlPointCount(before), 4);
-    ASSERT_TRUE(run.select(kWallAB, "wall"));
-    ASSERT_TRUE(run.click(ui::kSelectionAddPoint));
-    EXPECT_EQ(controlPointCount(run.savedWhen([](const Scene& scene) { return controlPointCount(scene) == 5; })), 5);
-    run.stop();
+    ASSERT_TRUE(select(kWallAB, "wall"));
+    ASSERT_TRUE(clickThenPause(ui::kSelectionAddPoint));
+    EXPECT_EQ(controlPointCount(savedWhen([](const Scene& scene) { return controlPointCount(scene) == 5; })), 5);
+    expectCleanEnd();
 }

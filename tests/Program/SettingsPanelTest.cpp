@@ -4,6 +4,7 @@
 // the outside reader), from the window's pictures and from the user's
 // imported-textures folder.
 #include "Core/core.pb.h"
+#include "DrivenProgram.h"
 #include "FixtureProject.h"
 #include "ProgramHarness.h"
 #include "TestData.h"
@@ -74,68 +75,6 @@ bool showRoomNames(const testsupport::ProgramHarness& harness)
     return out && settings.SerializeToOstream(&out);
 }
 
-// The program on the fixture house, its window drawn.
-class ProgramRun
-{
-public:
-    explicit ProgramRun(testsupport::ProgramHarness& harness) : mHarness(harness)
-    {
-        program = harness.start({HD_PROGRAM_PATH, "-console"}, "", {{"LANGUAGE", "en"}});
-        // The passage into the view is waited for in the log: pictures taken
-        // meanwhile would slow the first frames on a loaded machine.
-        if (!program->waitForOutput("Load_project_Complete", 120s) ||
-            !program->waitForOutput("Contextual menu ready", 120s) || !program->waitForOutput("View ready: ", 120s))
-            return;
-        window = harness.waitForWindow("Casabloc", 60s);
-        std::string typed;
-        if (window.empty() || harness.runTool({"xdotool", "windowfocus", "--sync", window}, typed) != 0)
-            return;
-        // The first frames draw the plan: pictures are taken until the
-        // window shows more than one colour.
-        ready = harness.waitForDrawing(window, harness.home() + "/first.png");
-    }
-
-    bool click(const ui::Control& control)
-    {
-        std::string typed;
-        return mHarness.runTool({"xdotool", "mousemove", "--window", window, std::to_string(control.x),
-                                 std::to_string(control.y), "click", "1", "sleep", "0.5"},
-                                typed) == 0;
-    }
-
-    // Pictures of the window, each once it stopped changing, until one
-    // shows what the condition asks (given the picture's path), for at most
-    // a minute; whether one did. The last one is kept as `path`.
-    bool pictureUntil(const std::string& name, const std::function<bool(const std::string&)>& condition,
-                      std::string& path)
-    {
-        path = mHarness.home() + "/" + name + ".png";
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        for (;;)
-        {
-            const bool taken = mHarness.settledScreenshot(window, path);
-            if (taken && condition(path))
-                return true;
-            if (!taken || std::chrono::steady_clock::now() > deadline)
-                return false;
-        }
-    }
-
-    // SIGTERM, then the exit status.
-    int stop()
-    {
-        program->signal(SIGTERM);
-        return program->waitForExit(testsupport::kProgramEnd);
-    }
-
-    std::unique_ptr<testsupport::ChildProcess> program;
-    std::string window;
-    bool ready = false;
-
-private:
-    testsupport::ProgramHarness& mHarness;
-};
-
 // A part of the window's picture, as a picture of its own.
 struct Region
 {
@@ -198,31 +137,46 @@ std::string describe(const std::array<int, 3>& pixel)
     return std::to_string(pixel[0]) + " " + std::to_string(pixel[1]) + " " + std::to_string(pixel[2]);
 }
 
-// The harness with its display and driving tools, the fixture house
-// written into its home; false with the reason when something is missing.
-bool prepare(testsupport::ProgramHarness& harness, std::string& reason)
+// The program on the fixture house, driven through the panel.
+class SettingsPanel : public programtest::DrivenProgram
 {
-    if (!harness.startDisplay(reason) || !harness.hasDrivingTools(reason))
-        return false;
-    if (testsupport::writeFixtureProject(harness.home(), "Fixture house").empty())
+protected:
+    void startEachTest() override
     {
-        reason = "the fixture project could not be written";
-        return false;
+        ASSERT_FALSE(testsupport::writeFixtureProject(home, "Fixture house").empty());
     }
-    return true;
-}
+
+    // Clicks, and leaves the program half a second to answer.
+    bool click(const ui::Control& control) { return clickThenPause(control, "0.5"); }
+
+    // Pictures of the window, each once it stopped changing, until one
+    // shows what the condition asks (given the picture's path), for at most
+    // a minute; whether one did. The last one is kept as `path`.
+    bool pictureUntil(const std::string& name, const std::function<bool(const std::string&)>& condition,
+                      std::string& path)
+    {
+        path = home + "/" + name + ".png";
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        for (;;)
+        {
+            const bool taken = harness.settledScreenshot(window, path);
+            if (taken && condition(path))
+                return true;
+            if (!taken || std::chrono::steady_clock::now() > deadline)
+                return false;
+        }
+    }
+};
 } // namespace settings_panel_program_test
+
+using settings_panel_program_test::SettingsPanel;
 
 // Imperial units, room names and snap off, the low quality preset: the
 // settings file holds them after the program ends, and the next start draws
 // the wall dimensions in feet and inches until metres are chosen again.
-TEST(SettingsPanel, UnitsDisplayAndQualityReachTheSettingsFileAndTheNextStart)
+TEST_F(SettingsPanel, UnitsDisplayAndQualityReachTheSettingsFileAndTheNextStart)
 {
     using namespace settings_panel_program_test;
-    testsupport::ProgramHarness harness;
-    std::string reason;
-    const bool prepared = prepare(harness, reason);
-    HD_REQUIRE_PROGRAM_DISPLAY(prepared, reason);
     ASSERT_TRUE(showRoomNames(harness));
 
     // The plan, drawn once the fixture is open, in the light skin.
@@ -231,22 +185,18 @@ TEST(SettingsPanel, UnitsDisplayAndQualityReachTheSettingsFileAndTheNextStart)
     };
     std::string metric;
     std::string seen;
-    {
-        ProgramRun run(harness);
-        ASSERT_TRUE(run.ready) << lastLines(run.program->output());
-        ASSERT_TRUE(run.pictureUntil("metric", planShown, metric)) << describe(backgroundOf(harness, metric));
-        ASSERT_TRUE(run.click(ui::kSettings));
-        ASSERT_TRUE(run.click(ui::kUnitsImperial));
-        ASSERT_TRUE(run.click(ui::kRoomNames));
-        ASSERT_TRUE(run.click(ui::kSnap));
-        // The high preset first, so that the low one is a change.
-        ASSERT_TRUE(run.click(ui::kQualityHigh));
-        EXPECT_TRUE(settingsHold(harness, {"ssao: true"}, seen)) << seen;
-        ASSERT_TRUE(run.click(ui::kQualityLow));
-        ASSERT_TRUE(run.click(ui::kSettingsClose));
-        EXPECT_EQ(run.stop(), 0) << lastLines(run.program->output());
-        EXPECT_EQ(testsupport::qmlWarnings(run.program->output()), "");
-    }
+    ASSERT_TRUE(launchOnProject()) << lastLines(program->output());
+    ASSERT_TRUE(pictureUntil("metric", planShown, metric)) << describe(backgroundOf(harness, metric));
+    ASSERT_TRUE(click(ui::kSettings));
+    ASSERT_TRUE(click(ui::kUnitsImperial));
+    ASSERT_TRUE(click(ui::kRoomNames));
+    ASSERT_TRUE(click(ui::kSnap));
+    // The high preset first, so that the low one is a change.
+    ASSERT_TRUE(click(ui::kQualityHigh));
+    EXPECT_TRUE(settingsHold(harness, {"ssao: true"}, seen)) << seen;
+    ASSERT_TRUE(click(ui::kQualityLow));
+    ASSERT_TRUE(click(ui::kSettingsClose));
+    expectCleanEnd();
     EXPECT_TRUE(settingsHold(harness,
                              {"in_meters: false", "room_name_displayed: false", "snap: false", "ssao: false",
                               "light_scattering: false", "max_shadows: 0"},
@@ -266,57 +216,50 @@ TEST(SettingsPanel, UnitsDisplayAndQualityReachTheSettingsFileAndTheNextStart)
         }
         return shares;
     };
-    ProgramRun run(harness);
-    ASSERT_TRUE(run.ready) << lastLines(run.program->output());
+    ASSERT_TRUE(launchOnProject()) << lastLines(program->output());
     std::string imperial;
-    ASSERT_TRUE(run.pictureUntil("imperial", planShown, imperial)) << describe(backgroundOf(harness, imperial));
+    ASSERT_TRUE(pictureUntil("imperial", planShown, imperial)) << describe(backgroundOf(harness, imperial));
     for (const double share : labelShares(imperial, "imperial"))
         EXPECT_GT(share, 0.0);
-    ASSERT_TRUE(run.click(ui::kSettings));
-    ASSERT_TRUE(run.click(ui::kUnitsMetres));
-    ASSERT_TRUE(run.click(ui::kSettingsClose));
+    ASSERT_TRUE(click(ui::kSettings));
+    ASSERT_TRUE(click(ui::kUnitsMetres));
+    ASSERT_TRUE(click(ui::kSettingsClose));
     // The metric picture of every label comes back.
     std::string metricAgain;
-    EXPECT_TRUE(run.pictureUntil(
+    EXPECT_TRUE(pictureUntil(
         "metric-again",
         [&](const std::string& picture) {
             const std::vector<double> shares = labelShares(picture, "again");
             return std::all_of(shares.begin(), shares.end(), [](double share) { return share == 0.0; });
         },
         metricAgain));
-    EXPECT_EQ(run.stop(), 0) << lastLines(run.program->output());
-    EXPECT_EQ(testsupport::qmlWarnings(run.program->output()), "");
+    expectCleanEnd();
 }
 
 // The dark skin darkens the plan at once and is the one the settings file
 // names; the light one brings the plan's colour back. A picture imported
 // through the platform's file dialog becomes a texture tile of the panel
 // and a file of the imported-textures folder; deleting it removes both.
-TEST(SettingsPanel, SkinAndImportedTexturesChangeAtOnce)
+TEST_F(SettingsPanel, SkinAndImportedTexturesChangeAtOnce)
 {
     using namespace settings_panel_program_test;
-    testsupport::ProgramHarness harness;
-    std::string reason;
-    const bool prepared = prepare(harness, reason);
-    HD_REQUIRE_PROGRAM_DISPLAY(prepared, reason);
-    ProgramRun run(harness);
-    ASSERT_TRUE(run.ready) << lastLines(run.program->output());
+    ASSERT_TRUE(launchOnProject()) << lastLines(program->output());
 
     // The plan's background turns dark with the dark skin, and light again.
     std::string picture;
-    const auto backgroundIs = [&harness](const std::array<int, 3>& colour) {
-        return [&harness, colour](const std::string& path) { return near(backgroundOf(harness, path), colour); };
+    const auto backgroundIs = [this](const std::array<int, 3>& colour) {
+        return [this, colour](const std::string& path) { return near(backgroundOf(harness, path), colour); };
     };
-    ASSERT_TRUE(run.pictureUntil("light", backgroundIs(kLightBackground), picture))
+    ASSERT_TRUE(pictureUntil("light", backgroundIs(kLightBackground), picture))
         << describe(backgroundOf(harness, picture));
-    ASSERT_TRUE(run.click(ui::kSettings));
-    ASSERT_TRUE(run.click(ui::kSkinDark));
-    EXPECT_TRUE(run.pictureUntil("dark", backgroundIs(kDarkBackground), picture))
+    ASSERT_TRUE(click(ui::kSettings));
+    ASSERT_TRUE(click(ui::kSkinDark));
+    EXPECT_TRUE(pictureUntil("dark", backgroundIs(kDarkBackground), picture))
         << describe(backgroundOf(harness, picture));
     std::string seen;
     EXPECT_TRUE(settingsHold(harness, {"skin: \"AlderThemeDark\""}, seen)) << seen;
-    ASSERT_TRUE(run.click(ui::kSkinLight));
-    EXPECT_TRUE(run.pictureUntil("light-again", backgroundIs(kLightBackground), picture))
+    ASSERT_TRUE(click(ui::kSkinLight));
+    EXPECT_TRUE(pictureUntil("light-again", backgroundIs(kLightBackground), picture))
         << describe(backgroundOf(harness, picture));
 
     // A 64 x 64 picture, typed into the file dialog.
@@ -324,14 +267,14 @@ TEST(SettingsPanel, SkinAndImportedTexturesChangeAtOnce)
     std::string output;
     ASSERT_EQ(harness.runTool({"convert", "-size", "64x64", "gradient:red-blue", source}, output), 0) << output;
     const std::string imported = harness.home() + "/Documents/Casabloc/ImportedTextures/tiles.webp";
-    ASSERT_TRUE(run.click(ui::kImportTexture));
+    ASSERT_TRUE(click(ui::kImportTexture));
     const std::string dialog = harness.waitForWindow("Open", 60s);
-    ASSERT_FALSE(dialog.empty()) << lastLines(run.program->output());
+    ASSERT_FALSE(dialog.empty()) << lastLines(program->output());
     ASSERT_EQ(harness.runTool({"xdotool", "windowfocus", "--sync", dialog, "type", "--delay", "20", source}, output), 0)
         << output;
     ASSERT_EQ(harness.runTool({"xdotool", "key", "Return"}, output), 0) << output;
     // The texture is saved once the picture is read, cut and turned.
-    ASSERT_TRUE(run.program->waitForOutput("ImportedTextures/tiles.webp", 60s)) << lastLines(run.program->output());
+    ASSERT_TRUE(program->waitForOutput("ImportedTextures/tiles.webp", 60s)) << lastLines(program->output());
     EXPECT_TRUE(fs::is_regular_file(imported)) << imported;
     // The tile shows the picture, red to blue; the panel around it is grey.
     const auto tileShown = [&](const std::string& path) {
@@ -339,13 +282,12 @@ TEST(SettingsPanel, SkinAndImportedTexturesChangeAtOnce)
             harness.pixels(path, {{ui::kTextureDelete.x - 30, ui::kTextureDelete.y + 30}});
         return !pixels.empty() && std::abs(pixels[0][0] - pixels[0][1]) + std::abs(pixels[0][2] - pixels[0][1]) > 60;
     };
-    EXPECT_TRUE(run.pictureUntil("imported", tileShown, picture));
+    EXPECT_TRUE(pictureUntil("imported", tileShown, picture));
 
-    ASSERT_TRUE(run.click(ui::kTextureDelete));
-    ASSERT_TRUE(run.click(ui::kTextureDeleteConfirm));
-    EXPECT_TRUE(run.pictureUntil(
+    ASSERT_TRUE(click(ui::kTextureDelete));
+    ASSERT_TRUE(click(ui::kTextureDeleteConfirm));
+    EXPECT_TRUE(pictureUntil(
         "deleted", [&](const std::string& path) { return !tileShown(path); }, picture));
     EXPECT_FALSE(fs::exists(imported)) << imported;
-    EXPECT_EQ(run.stop(), 0) << lastLines(run.program->output());
-    EXPECT_EQ(testsupport::qmlWarnings(run.program->output()), "");
+    expectCleanEnd();
 }

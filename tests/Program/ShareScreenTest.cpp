@@ -79,9 +79,10 @@ protected:
             return false;
         fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
         const char* path = std::getenv("PATH");
-        return launch("View ready: plan",
-                      {{"TMPDIR", temporary()}, {"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}}) &&
-               click(testsupport::uilayout::kShare) && program->waitForOutput("Share screen shown", std::chrono::seconds(60));
+        programtest::Start how;
+        how.environment = {{"TMPDIR", temporary()}, {"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}};
+        return launch("View ready: plan", how) && click(testsupport::uilayout::kShare) &&
+               program->waitForOutput("Share screen shown", std::chrono::seconds(60));
     }
 
     // The program's temporary folder, and its own folder in it.
@@ -103,9 +104,6 @@ protected:
     static constexpr const char* kOtherProject = "another-house";
     // What the recording "xdg-open" received, one call a line.
     std::string opened() const { return home + "/xdg-open.log"; }
-
-    using DrivenProgram::click;
-    bool click(const testsupport::uilayout::Control& control) { return click(control.x, control.y); }
 
     // Types the path into the dialog of that title once it shows (after
     // clearing its name field) and presses Enter; what went wrong is left

@@ -4,8 +4,8 @@
 // back from the archive the program saves and from the window's pictures.
 #include "Architecture/architecture.pb.h"
 #include "Core/core.pb.h"
+#include "DrivenProgram.h"
 #include "ProgramHarness.h"
-#include "ProjectRun.h"
 #include "TestData.h"
 #include "UiLayout.h"
 
@@ -19,7 +19,7 @@
 namespace wall_heights_test
 {
 namespace ui = testsupport::uilayout;
-using Scene = programtest::ProjectRun::Scene;
+using Scene = programtest::DrivenProgram::Scene;
 
 // The room's corners in the plan (window pixels).
 const std::vector<std::array<int, 2>> kCorners = {{300, 200}, {700, 200}, {700, 500}, {300, 500}, {300, 200}};
@@ -72,16 +72,28 @@ bool allWallsAre(const Scene& scene, float height)
     return true;
 }
 
-class WallHeightsRun : public programtest::ProjectRun
+class WallHeights : public programtest::DrivenProgram
 {
-public:
-    WallHeightsRun() : ProjectRun("wall-heights") {}
+protected:
+    WallHeights() : DrivenProgram(false, "wall-heights") {}
+
+    void startEachTest() override
+    {
+        ASSERT_TRUE(startOnNewProject("My house")) << typed << "\n" << startFailure();
+        std::string failure;
+        ASSERT_TRUE(drawWalls(kCorners, failure)) << failure << "\n" << startFailure();
+        ASSERT_TRUE(program->waitForOutput("Create_new_room_from_free_walls", std::chrono::seconds(30)))
+            << startFailure();
+        // The wall tool's own height.
+        ASSERT_TRUE(allWallsAre(savedWhen([](const Scene& scene) { return allWallsAre(scene, 2.7f); }), 2.7f));
+        ASSERT_TRUE(clickUntilReady(ui::kViewSwitch, "3D")) << startFailure();
+    }
 
     // Clicks the place and takes the picture that follows, kept under the
     // name; empty when none could be taken.
     std::string select(const std::array<int, 2>& at, const std::string& name)
     {
-        return click(at) ? picture(name) : std::string();
+        return clickThenPause(at) ? picture(name) : std::string();
     }
     // The number the panel's height field shows, as a picture of its own.
     std::string heightNumber(const std::string& path)
@@ -130,66 +142,46 @@ public:
 
 using namespace wall_heights_test;
 
-class WallHeights : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const bool started = run.startOnNewProject("My house");
-        HD_REQUIRE_PROGRAM_DISPLAY(started || run.problem.empty(), run.problem);
-        ASSERT_TRUE(started) << run.typed << "\n" << run.startFailure();
-        std::string failure;
-        ASSERT_TRUE(run.drawWalls(kCorners, failure)) << failure << "\n" << run.startFailure();
-        ASSERT_TRUE(run.program->waitForOutput("Create_new_room_from_free_walls", std::chrono::seconds(30)))
-            << run.startFailure();
-        // The wall tool's own height.
-        ASSERT_TRUE(allWallsAre(run.savedWhen([](const Scene& scene) { return allWallsAre(scene, 2.7f); }), 2.7f));
-        ASSERT_TRUE(run.clickUntilReady(ui::kViewSwitch, "3D")) << run.startFailure();
-    }
-
-    WallHeightsRun run;
-};
-
 // A wall of the room shows the room's height, 2.70; typed 3.10, every wall
 // of the room is 3.10 in the archive and in the panel, and the house stands
 // taller; one undo gives 2.70 back.
 TEST_F(WallHeights, AWallHeightTypedIn3DRaisesTheWholeRoom)
 {
-    const std::string roomNumber = run.heightNumber(run.select(kCeiling, "room"));
-    const std::string wall = run.select(kRightWall, "wall");
-    const std::string wallNumber = run.heightNumber(wall);
+    const std::string roomNumber = heightNumber(select(kCeiling, "room"));
+    const std::string wall = select(kRightWall, "wall");
+    const std::string wallNumber = heightNumber(wall);
     ASSERT_FALSE(roomNumber.empty());
     ASSERT_FALSE(wallNumber.empty());
-    EXPECT_TRUE(run.sameNumber(wallNumber, roomNumber)) << "the wall does not show its room's 2.70";
-    const std::vector<int> low = run.houseColumns(wall);
+    EXPECT_TRUE(sameNumber(wallNumber, roomNumber)) << "the wall does not show its room's 2.70";
+    const std::vector<int> low = houseColumns(wall);
 
-    ASSERT_TRUE(run.click(kHeightField));
-    ASSERT_TRUE(run.xdotool({"key", "ctrl+a", "type", "3.10"}));
-    ASSERT_TRUE(run.key("Return"));
-    EXPECT_TRUE(allWallsAre(run.savedWhen([](const Scene& scene) { return allWallsAre(scene, 3.1f); }), 3.1f));
-    const std::string raised = run.picture("raised");
-    const std::string raisedNumber = run.heightNumber(raised);
+    ASSERT_TRUE(clickThenPause(kHeightField));
+    ASSERT_TRUE(xdotool({"key", "ctrl+a", "type", "3.10"}));
+    ASSERT_TRUE(key("Return"));
+    EXPECT_TRUE(allWallsAre(savedWhen([](const Scene& scene) { return allWallsAre(scene, 3.1f); }), 3.1f));
+    const std::string raised = picture("raised");
+    const std::string raisedNumber = heightNumber(raised);
     ASSERT_FALSE(raisedNumber.empty());
-    EXPECT_FALSE(run.sameNumber(raisedNumber, wallNumber)) << "the panel still shows 2.70";
-    const std::vector<int> high = run.houseColumns(raised);
+    EXPECT_FALSE(sameNumber(raisedNumber, wallNumber)) << "the panel still shows 2.70";
+    const std::vector<int> high = houseColumns(raised);
     ASSERT_EQ(high.size(), low.size());
     for (size_t i = 0; i < low.size(); ++i)
         EXPECT_GT(high[i], low[i] + 4) << "column x = " << kColumns[i];
     // The other wall in sight and the room show the same number.
-    const std::string otherNumber = run.heightNumber(run.select(kLeftWall, "other-wall"));
-    const std::string raisedRoomNumber = run.heightNumber(run.select(kCeiling, "raised-room"));
-    EXPECT_TRUE(run.sameNumber(otherNumber, raisedNumber)) << "the other wall does not show 3.10";
-    EXPECT_TRUE(run.sameNumber(raisedRoomNumber, raisedNumber)) << "the room does not show 3.10";
+    const std::string otherNumber = heightNumber(select(kLeftWall, "other-wall"));
+    const std::string raisedRoomNumber = heightNumber(select(kCeiling, "raised-room"));
+    EXPECT_TRUE(sameNumber(otherNumber, raisedNumber)) << "the other wall does not show 3.10";
+    EXPECT_TRUE(sameNumber(raisedRoomNumber, raisedNumber)) << "the room does not show 3.10";
 
-    ASSERT_TRUE(run.click(ui::kUndo));
-    EXPECT_TRUE(allWallsAre(run.savedWhen([](const Scene& scene) { return allWallsAre(scene, 2.7f); }), 2.7f));
-    const std::string undone = run.select(kRightWall, "undone");
-    const std::string undoneNumber = run.heightNumber(undone);
+    ASSERT_TRUE(clickThenPause(ui::kUndo));
+    EXPECT_TRUE(allWallsAre(savedWhen([](const Scene& scene) { return allWallsAre(scene, 2.7f); }), 2.7f));
+    const std::string undone = select(kRightWall, "undone");
+    const std::string undoneNumber = heightNumber(undone);
     ASSERT_FALSE(undoneNumber.empty());
-    EXPECT_TRUE(run.sameNumber(undoneNumber, wallNumber)) << "the panel does not show 2.70 after the undo";
-    const std::vector<int> back = run.houseColumns(undone);
+    EXPECT_TRUE(sameNumber(undoneNumber, wallNumber)) << "the panel does not show 2.70 after the undo";
+    const std::vector<int> back = houseColumns(undone);
     ASSERT_EQ(back.size(), low.size());
     for (size_t i = 0; i < low.size(); ++i)
         EXPECT_NEAR(back[i], low[i], 2) << "column x = " << kColumns[i];
-    run.stop();
+    expectCleanEnd();
 }
