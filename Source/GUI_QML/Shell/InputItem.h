@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GUI_QML/Application/ApplicationWrapperListener.h"
+#include "GUI_QML/Shell/ApplicationWrapperListener.h"
 
 #include <QElapsedTimer>
 #include <QQuickItem>
