@@ -6,7 +6,7 @@
 #include "Engine3D/Mesh.h"
 #include "Engine3D/ObjectPreviewScene.h"
 #include "Engine3D/Scene.h"
-#include "GUI_QML/Shell/InputItem.h"
+#include "GUI_QML/Services/EngineInputBits.h"
 #include "Platform/PackageManager.h"
 #include "Platform/ResourceLocator.h"
 #include "Utilities/Log.h"
@@ -93,16 +93,16 @@ void ObjectPreviewItem::slotVisibleChanged()
 void ObjectPreviewItem::mousePressEvent(QMouseEvent* event)
 {
     update();
-    mScene->onMousePress(InputItem::singleButton(event->button()), InputItem::buttonBits(event->buttons()),
-                         InputItem::modifierBits(event->modifiers()), event->globalPos().x(), event->globalPos().y());
+    mScene->onMousePress(singleButton(event->button()), buttonBits(event->buttons()),
+                         modifierBits(event->modifiers()), event->globalPos().x(), event->globalPos().y());
     event->accept();
 }
 
 void ObjectPreviewItem::mouseMoveEvent(QMouseEvent* event)
 {
     update();
-    mScene->onMouseMove(InputItem::singleButton(event->button()), InputItem::buttonBits(event->buttons()),
-                        InputItem::modifierBits(event->modifiers()), event->globalPos().x(), event->globalPos().y());
+    mScene->onMouseMove(singleButton(event->button()), buttonBits(event->buttons()),
+                        modifierBits(event->modifiers()), event->globalPos().x(), event->globalPos().y());
     event->accept();
 }
 
@@ -110,9 +110,9 @@ void ObjectPreviewItem::mouseReleaseEvent(QMouseEvent* event)
 {
     update();
     // The released button no longer shows among the held ones.
-    const int32_t button = InputItem::singleButton(event->button());
-    mScene->onMouseRelease(button, InputItem::buttonBits(event->buttons()) | button,
-                           InputItem::modifierBits(event->modifiers()), event->globalPos().x(), event->globalPos().y());
+    const int32_t button = singleButton(event->button());
+    mScene->onMouseRelease(button, buttonBits(event->buttons()) | button,
+                           modifierBits(event->modifiers()), event->globalPos().x(), event->globalPos().y());
     event->accept();
 }
 

@@ -1,7 +1,7 @@
 #include "GUI_QML/Catalogue/TextureImportWrapper.h"
 
 #include "Core/Application/Application.h"
-#include "GUI_QML/Shell/CoreObjectCheck.h"
+#include "GUI_QML/Services/CoreObjectCheck.h"
 #include "Utilities/Log.h"
 
 #include <string>

@@ -3,11 +3,11 @@
 #include "Core/Application/Application.h"
 #include "Core/Localizer/Localizer.h"
 #include "Core/Print/FabZatWrapper.h"
+#include "GUI_QML/Gallery/GalleryWebViewCustomSchemeHandler.h"
 #include "GUI_QML/Print/CountryModel.h"
 #include "GUI_QML/Print/ExcludedObjectModel.h"
-#include "GUI_QML/Gallery/GalleryWebViewCustomSchemeHandler.h"
-#include "GUI_QML/Plan/RoomModel.h"
-#include "GUI_QML/Plan/RoomSetModel.h"
+#include "GUI_QML/Print/RoomModel.h"
+#include "GUI_QML/Print/RoomSetModel.h"
 #include "Platform/PlatformSpecifications.h"
 
 #include <QMetaObject>

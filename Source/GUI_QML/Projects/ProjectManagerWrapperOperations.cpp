@@ -1,8 +1,8 @@
 // The operations the project browser calls on the project manager's wrapper:
 // queries, opening and saving, deleting, duplicating, exporting and moving
 // projects and folders, and the cloud, which the platform answers.
-#include "GUI_QML/Shell/DictionaryConversion.h"
 #include "GUI_QML/Projects/ProjectManagerWrapper.h"
+#include "GUI_QML/Services/DictionaryConversion.h"
 
 #include "Core/Application/Application.h"
 #include "Core/Projects/Dictionary.h"

@@ -10,6 +10,7 @@
 #include "GUI_QML/Catalogue/MaterialProperties.h"
 #include "GUI_QML/Catalogue/ObjectProperties.h"
 #include "GUI_QML/Projects/ProjectManagerWrapper.h"
+#include "GUI_QML/Services/EngineInputBits.h"
 #include "GUI_QML/Shell/RenderItem.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
@@ -117,31 +118,6 @@ double InputItem::devicePixelRatio()
 {
     platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
     return platform ? platform->devicePixelRatio() : 1.0;
-}
-
-int32_t InputItem::modifierBits(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ControlModifier ? 1 : 0) | (modifiers & Qt::AltModifier ? 2 : 0) |
-           (modifiers & Qt::ShiftModifier ? 4 : 0);
-}
-
-int32_t InputItem::buttonBits(Qt::MouseButtons buttons)
-{
-    // Qt's left, right and middle bits are the engine's.
-    return int32_t(buttons) & 7;
-}
-
-int32_t InputItem::singleButton(Qt::MouseButton button)
-{
-    switch (button)
-    {
-    case Qt::LeftButton:
-    case Qt::RightButton:
-    case Qt::MiddleButton:
-        return int32_t(button);
-    default:
-        return 0;
-    }
 }
 
 void InputItem::onTickRequested()

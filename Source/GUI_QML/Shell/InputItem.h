@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GUI_QML/Application/ApplicationWrapperListener.h"
+#include "GUI_QML/Shell/ApplicationWrapperListener.h"
 
 #include <QElapsedTimer>
 #include <QQuickItem>
@@ -64,11 +64,6 @@ public:
     static engine3D::GUILayer* guiLayer();
     // The screen's device pixel ratio, from the platform (1 without one).
     static double devicePixelRatio();
-    // Engine bits: modifiers 1 Control, 2 Alt, 4 Shift; buttons 1 left,
-    // 2 right, 4 middle. A single button other than those three is 0.
-    static int32_t modifierBits(Qt::KeyboardModifiers modifiers);
-    static int32_t buttonBits(Qt::MouseButtons buttons);
-    static int32_t singleButton(Qt::MouseButton button);
 
     // Asks for one engine update from the event loop.
     void onTickRequested() override;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GUI_QML/Shell/ApplicationSceneView.h"
-#include "GUI_QML/Application/ApplicationWrapperListener.h"
+#include "GUI_QML/Shell/ApplicationWrapperListener.h"
 
 #include <QQuickItem>
 

@@ -1,18 +1,18 @@
 // The QML types the program registers when it initialises: the whole table
 // in its order, every module and element loaded by the program's own QML
 // engine, and the enumerations QML compares the native values with.
-#include "GUI_QML/Shell/AdMobIdWrapper.h"
 #include "GUI_QML/Application/ApplicationWrapper.h"
 #include "GUI_QML/Catalogue/BrowserStateEnumWrapper.h"
-#include "GUI_QML/Shell/CbxDeclarativeView.h"
-#include "GUI_QML/Shell/DeviceTypeWrapper.h"
 #include "GUI_QML/Plan/EditionModeStateWrapper.h"
-#include "GUI_QML/Shell/InputTypeWrapper.h"
-#include "GUI_QML/Shell/LocalizerSuffixWrapper.h"
-#include "GUI_QML/Shell/PermissionRequestWrapper.h"
 #include "GUI_QML/Plan/PerspectiveCameraStateWrapper.h"
-#include "GUI_QML/Shell/SimulatedDeviceTypeWrapper.h"
 #include "GUI_QML/Plan/ToolStateEnumWrapper.h"
+#include "GUI_QML/Services/AdMobIdWrapper.h"
+#include "GUI_QML/Services/DeviceTypeWrapper.h"
+#include "GUI_QML/Services/InputTypeWrapper.h"
+#include "GUI_QML/Services/LocalizerSuffixWrapper.h"
+#include "GUI_QML/Services/PermissionRequestWrapper.h"
+#include "GUI_QML/Services/SimulatedDeviceTypeWrapper.h"
+#include "GUI_QML/Shell/CbxDeclarativeView.h"
 #include "WrapperFixture.h"
 
 #include <QMetaEnum>

@@ -6,8 +6,8 @@
 // operation, none the ones the desktop leaves empty, and the controls for
 // augmented reality and screen recording are absent. A QML warning fails it.
 #include "Core/Application/Application.h"
+#include "GUI_QML/Services/FileDialogWrapper.h"
 #include "GUI_QML/Shell/CbxDeclarativeView.h"
-#include "GUI_QML/Shell/FileDialogWrapper.h"
 #include "SharingFixture.h"
 #include "UiLayout.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "GUI_QML/Application/ApplicationWrapper.h"
-#include "GUI_QML/Application/ApplicationWrapperListener.h"
-#include "GUI_QML/Shell/CbxDeclarativeView.h"
 #include "GUI_QML/Projects/ProjectManagerWrapper.h"
+#include "GUI_QML/Shell/ApplicationWrapperListener.h"
+#include "GUI_QML/Shell/CbxDeclarativeView.h"
 #include "PackageTestSupport.h"
 #include "Platform/Logger.h"
 #include "PlatformTestSupport.h"

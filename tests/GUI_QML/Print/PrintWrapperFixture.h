@@ -7,8 +7,8 @@
 #include "GUI_QML/Print/CountryModel.h"
 #include "GUI_QML/Print/ExcludedObjectModel.h"
 #include "GUI_QML/Print/PrintableObjExporterWrapper.h"
-#include "GUI_QML/Plan/RoomModel.h"
-#include "GUI_QML/Plan/RoomSetModel.h"
+#include "GUI_QML/Print/RoomModel.h"
+#include "GUI_QML/Print/RoomSetModel.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>

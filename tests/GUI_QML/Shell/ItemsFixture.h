@@ -11,7 +11,7 @@
 #include "Engine3D/GUITouchEvent.h"
 #include "Engine3D/GUIWheelEvent.h"
 #include "Engine3D/Scene.h"
-#include "GUI_QML/Application/ApplicationWrapperListener.h"
+#include "GUI_QML/Shell/ApplicationWrapperListener.h"
 #include "GUI_QML/Shell/IApplicationWrapper.h"
 #include "GUI_QML/Shell/ISceneView.h"
 

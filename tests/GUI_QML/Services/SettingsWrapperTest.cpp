@@ -2,7 +2,7 @@
 // every change, whoever made it, comes back as the property's signal, the
 // quality preset announces what it changed before the quality itself, and
 // the gallery login cannot be written from QML.
-#include "GUI_QML/Shell/SettingsWrapper.h"
+#include "GUI_QML/Services/SettingsWrapper.h"
 
 #include "QmlContextEngine.h"
 #include "Settings/CountingTrophies.h"

@@ -1,4 +1,4 @@
-#include "GUI_QML/Shell/LocalizerSuffixWrapper.h"
+#include "GUI_QML/Services/LocalizerSuffixWrapper.h"
 
 #include "Core/Localizer/Localizer.h"
 

@@ -1,4 +1,4 @@
-#include "GUI_QML/Shell/AdMobIdWrapper.h"
+#include "GUI_QML/Services/AdMobIdWrapper.h"
 
 #include <QtQml>
 

@@ -1,4 +1,4 @@
-#include "GUI_QML/Shell/DictionaryConversion.h"
+#include "GUI_QML/Services/DictionaryConversion.h"
 
 #include "Core/Projects/Dictionary.h"
 

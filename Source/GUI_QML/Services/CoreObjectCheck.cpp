@@ -1,4 +1,4 @@
-#include "GUI_QML/Shell/CoreObjectCheck.h"
+#include "GUI_QML/Services/CoreObjectCheck.h"
 
 #include "Utilities/Log.h"
 

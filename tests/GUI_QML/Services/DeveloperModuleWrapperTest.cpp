@@ -5,7 +5,7 @@
 #include "Core/Developer/DeveloperModule.h"
 #include "Core/Lighting/DayTimeManager.h"
 #include "EntityTestSupport.h"
-#include "GUI_QML/Shell/DeveloperModuleWrapper.h"
+#include "GUI_QML/Services/DeveloperModuleWrapper.h"
 #include "LogCapture.h"
 #include "RecordingGL.h"
 

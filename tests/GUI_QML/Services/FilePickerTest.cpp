@@ -2,7 +2,7 @@
 // application's file-picked notification: which notifications are accepted,
 // the local-file URL QML gets, and the dialog settings' signals.
 #include "EntityTestSupport.h"
-#include "GUI_QML/Shell/FileDialogWrapper.h"
+#include "GUI_QML/Services/FileDialogWrapper.h"
 #include "LogCapture.h"
 #include "Platform/FileHelper.h"
 

@@ -1,4 +1,4 @@
-#include "GUI_QML/Plan/RoomSetModel.h"
+#include "GUI_QML/Print/RoomSetModel.h"
 
 #include "GUI_QML/Print/PrintableObjExporterWrapper.h"
 

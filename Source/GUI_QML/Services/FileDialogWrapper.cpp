@@ -1,4 +1,4 @@
-#include "GUI_QML/Shell/FileDialogWrapper.h"
+#include "GUI_QML/Services/FileDialogWrapper.h"
 
 #include "Core/Application/Application.h"
 #include "Platform/FileHelper.h"

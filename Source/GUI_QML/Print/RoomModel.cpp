@@ -1,4 +1,4 @@
-#include "GUI_QML/Plan/RoomModel.h"
+#include "GUI_QML/Print/RoomModel.h"
 
 #include "Core/Entities/RoomEntity.h"
 #include "GUI_QML/Print/PrintableObjExporterWrapper.h"

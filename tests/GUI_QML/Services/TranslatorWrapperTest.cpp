@@ -2,7 +2,7 @@
 // localizer's texts, the key where the table has none, and the source text
 // where the translator has no answer (a disambiguated text, no localizer).
 #include "Core/Localizer/Localizer.h"
-#include "GUI_QML/Shell/Translator.h"
+#include "GUI_QML/Services/Translator.h"
 
 #include "MountedPackage.h"
 #include "QmlContextEngine.h"

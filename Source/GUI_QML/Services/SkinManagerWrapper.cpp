@@ -1,8 +1,8 @@
-#include "GUI_QML/Shell/SkinManagerWrapper.h"
+#include "GUI_QML/Services/SkinManagerWrapper.h"
 
 #include "Core/Application/Application.h"
 #include "Core/SkinManager/SkinManager.h"
-#include "GUI_QML/Shell/CoreObjectCheck.h"
+#include "GUI_QML/Services/CoreObjectCheck.h"
 #include "Platform/FileHelper.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Platform/ResourceLocator.h"

@@ -1,7 +1,7 @@
-#include "GUI_QML/Shell/SettingsWrapper.h"
+#include "GUI_QML/Services/SettingsWrapper.h"
 
 #include "Core/Settings/Settings.h"
-#include "GUI_QML/Shell/CoreObjectCheck.h"
+#include "GUI_QML/Services/CoreObjectCheck.h"
 
 #include <string>
 #include <type_traits>

@@ -1,4 +1,4 @@
-#include "GUI_QML/Shell/ContactProperties.h"
+#include "GUI_QML/Services/ContactProperties.h"
 
 namespace qml
 {

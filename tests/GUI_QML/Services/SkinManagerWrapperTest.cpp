@@ -1,7 +1,7 @@
 // The skin's QML face: the safe-zone margins reach QML only through update(),
 // one signal per margin that changed, while the application hears at once
 // that they may have changed; and the skin's file resolution as QML calls it.
-#include "GUI_QML/Shell/SkinManagerWrapper.h"
+#include "GUI_QML/Services/SkinManagerWrapper.h"
 
 #include "Application/ApplicationFixture.h"
 #include "QmlContextEngine.h"

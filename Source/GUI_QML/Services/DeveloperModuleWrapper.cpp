@@ -1,4 +1,4 @@
-#include "GUI_QML/Shell/DeveloperModuleWrapper.h"
+#include "GUI_QML/Services/DeveloperModuleWrapper.h"
 
 #include "Core/Application/Application.h"
 #include "Core/Camera/CameraManager.h"

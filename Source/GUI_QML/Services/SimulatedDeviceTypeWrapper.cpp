@@ -1,4 +1,4 @@
-#include "GUI_QML/Shell/SimulatedDeviceTypeWrapper.h"
+#include "GUI_QML/Services/SimulatedDeviceTypeWrapper.h"
 
 #include "Platform/PlatformSpecifications.h"
 

@@ -1,5 +1,5 @@
 // The core's records as QML reads them: value kinds, nesting, text decoding.
-#include "GUI_QML/Shell/DictionaryConversion.h"
+#include "GUI_QML/Services/DictionaryConversion.h"
 
 #include "Core/Projects/Dictionary.h"
 

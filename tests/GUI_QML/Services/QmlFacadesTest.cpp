@@ -4,10 +4,10 @@
 #include "Core/Application/OnlineDatabase.h"
 #include "Core/Localizer/Localizer.h"
 #include "EntityTestSupport.h"
-#include "GUI_QML/Shell/ContactProperties.h"
-#include "GUI_QML/Shell/LocalizerWrapper.h"
 #include "GUI_QML/Catalogue/OnlineDatabaseWrapper.h"
-#include "GUI_QML/Shell/PlatformWrapper.h"
+#include "GUI_QML/Services/ContactProperties.h"
+#include "GUI_QML/Services/LocalizerWrapper.h"
+#include "GUI_QML/Services/PlatformWrapper.h"
 
 #include <QCoreApplication>
 #include <QMetaMethod>

@@ -1,4 +1,4 @@
-#include "GUI_QML/Shell/InputTypeWrapper.h"
+#include "GUI_QML/Services/InputTypeWrapper.h"
 
 #include "Platform/PlatformSpecifications.h"
 

@@ -1,4 +1,4 @@
-#include "GUI_QML/Shell/PermissionRequestWrapper.h"
+#include "GUI_QML/Services/PermissionRequestWrapper.h"
 
 #include "Platform/PlatformSpecifications.h"
 

@@ -1,7 +1,7 @@
-#include "GUI_QML/Shell/PlatformWrapper.h"
+#include "GUI_QML/Services/PlatformWrapper.h"
 
 #include "Core/Application/Application.h"
-#include "GUI_QML/Shell/ContactProperties.h"
+#include "GUI_QML/Services/ContactProperties.h"
 
 #include <QtQml>
 

@@ -1,4 +1,4 @@
-#include "GUI_QML/Shell/Translator.h"
+#include "GUI_QML/Services/Translator.h"
 
 #include "Core/Localizer/Localizer.h"
 

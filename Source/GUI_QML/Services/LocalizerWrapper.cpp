@@ -1,4 +1,4 @@
-#include "GUI_QML/Shell/LocalizerWrapper.h"
+#include "GUI_QML/Services/LocalizerWrapper.h"
 
 #include "Core/Localizer/Localizer.h"
 

@@ -1,4 +1,4 @@
-#include "GUI_QML/Shell/DeviceTypeWrapper.h"
+#include "GUI_QML/Services/DeviceTypeWrapper.h"
 
 #include "Platform/PlatformSpecifications.h"
 
