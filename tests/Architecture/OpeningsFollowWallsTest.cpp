@@ -692,6 +692,50 @@ TEST_F(OpeningsFollowWalls, RehungPastItsWallsEndAWallObjectGoes)
             << c.type << ": undone";
     }
 }
+
+// A room made on the ring (1,4), (2,1), (3,1.5), (4,2), (2,0.5), a short
+// wall going on from (2,1); the window on (1,4)-(2,1) is held by the face of
+// its right side, which the walls meeting at (2,1) cut down to nothing, its
+// ends a rounding apart. The window keeps its place in its wall, also once
+// reopened, and one undo takes the room away again.
+TEST_F(OpeningsFollowWalls, RoomOnARingKeepsItsOpeningsInTheirWalls)
+{
+    arch::NodeList* ring = nullptr;
+    session().inGroup([&]() {
+        ring = storey().createNodeList();
+        for (V2 p : {V2(1, 4), V2(2, 1), V2(3, 1.5f), V2(4, 2), V2(2, 0.5f)})
+            ring->appendNode(arch_test::drawNode(storey(), p));
+        ring->close();
+        arch::NodeList* stub = storey().createNodeList();
+        stub->appendNode(arch_test::drawNode(storey(), {2, 1}, controlPointAt({2, 1})->getId()));
+        stub->appendNode(arch_test::drawNode(storey(), {2.5f, 1}));
+    });
+    setObject("window", {1.49403f, 2.51476f, 0.5f}, std::atan2(-3.0f, 1.0f), {{{1, 4}, "eNodeAnchorSideRight_center"}});
+    ASSERT_EQ(1u, openings().size());
+    const arch::Id id = openings().front()->getId();
+    const math::Vector3<float> stood = openings().front()->transform().position;
+    check("before");
+    const std::string saved = session().save();
+    // The pointer passes over the walls first, and the plan view reads the
+    // faces near it: the walls' sides are laid out before the room is made,
+    // as in the program.
+    arch_test::wallFacesNear(storey(), stood, 0.6f);
+
+    session().inGroup([&]() {
+        arch::RoomSnapshot snapshot;
+        snapshot.contourId = ring->getId();
+        ASSERT_NE(nullptr, storey().createRoom(snapshot));
+    });
+    check("room made");
+    const arch::Object* after = storey().object(id);
+    ASSERT_NE(nullptr, after);
+    EXPECT_LT(after->transform().position.distance(stood), 1e-3f) << "where it stood";
+
+    session().undo();
+    EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(saved), arch_test::canonicalBytes(session().save()),
+                                     1e-4))
+        << "undone";
+}
 } // namespace
 
 // A node put into the middle of a short wall, a window on either side face
