@@ -12,7 +12,10 @@ namespace arch
 {
 void NodeList::moveObjectsToInsertedNode(Node* node, Node* previousNode)
 {
-    if (!previousNode || previousNode == node)
+    // A node added after the last one splits no segment: the one up to it
+    // is new, and what its previous node carries (segments a split moves
+    // whole, hanging out past their end) stays there.
+    if (!previousNode || previousNode == node || !node->nextNode())
         return;
     const math::Vector2<float> step = node->position() - previousNode->position();
     const float distance = step.length();

@@ -523,6 +523,15 @@ TEST_F(OpeningsFollowWalls, SegmentDeletionNeverMovesAnOpening)
              t.setWindow({1.9045f, 3.17962f}, std::atan2(1.5f, 2.0f), {{{1, 2.5f}, "eNodeAnchorSideLeft_center"}});
          },
          {3, 4}},
+        // A chain split by the deletion: the segments after it move whole
+        // to a new list, the window hanging out past the chain's end with
+        // them.
+        {"window past the end of a split chain",
+         {[](T& t) { t.wall({0, 0}, {3, 0}); }, [](T& t) { t.extend({3, 0}, {6, 0}); },
+          [](T& t) { t.extend({6, 0}, {9, 0}); }},
+         {},
+         [](T& t) { t.setWindow({9.1f, 0}, 0.0f, {{{6, 0}, "eNodeAnchorSideLeft_center"}}); },
+         {3, 0}},
     };
     for (const Case& c : cases)
     {
