@@ -750,7 +750,9 @@ TEST_F(OpeningsFollowWalls, RoomOnARingKeepsItsOpeningsInTheirWalls)
 // A node put into the middle of a short wall, a window on either side face
 // hanging out past the wall's start or standing beyond the new node: the
 // one beyond it goes to the new node's segment, the one before the start
-// keeps its record on the start, and neither moves.
+// keeps its record on the start, and neither moves. One turned across the
+// wall beside it, its centre just beyond the new node, reaches only the
+// segment before the node: it stays on the start.
 TEST_F(OpeningsFollowWalls, InsertedNodeTakesOnlyTheOpeningsBeyondIt)
 {
     struct Case
@@ -758,6 +760,8 @@ TEST_F(OpeningsFollowWalls, InsertedNodeTakesOnlyTheOpeningsBeyondIt)
         float x;
         const char* side;
         bool onTheNewNode;
+        float y = 0.0f;
+        float yaw = 0.0f;
     };
     const Case cases[] = {
         {-0.45f, "eNodeAnchorSideLeft_center", false},
@@ -765,20 +769,24 @@ TEST_F(OpeningsFollowWalls, InsertedNodeTakesOnlyTheOpeningsBeyondIt)
         {0.4f, "eNodeAnchorSideLeft_center", true},
         {0.4f, "eNodeAnchorSideRight_center", true},
         {0.1f, "eNodeAnchorSideRight_center", false},
+        {0.3f, "eNodeAnchorSideLeft_center", false, 0.45f, static_cast<float>(M_PI) / 4.0f},
     };
     for (const Case& c : cases)
     {
-        const std::string what = std::string("window at ") + std::to_string(c.x) + " on " + c.side;
+        const std::string what = std::string("window at ") + std::to_string(c.x) + ", " + std::to_string(c.y) +
+                                 " on " + c.side;
         restart();
         wall({0, 0}, {0.5f, 0});
-        setWindow({c.x, 0}, 0.0f, {{{0, 0}, c.side}});
+        setWindow({c.x, c.y}, c.yaw, {{{0, 0}, c.side}});
         check(what + ": set");
-        arch::Object* window = openings().front();
-        const math::Vector3<float> before = window->transform().position;
+        const arch::Id id = openings().front()->getId();
+        const math::Vector3<float> before = openings().front()->transform().position;
 
         arch::Node* start = nodeAt({0, 0});
         session().inGroup([&]() { start->nodeList()->addNodeAfter(arch_test::drawNode(storey(), {0.25f, 0}), start); });
         check(what);
+        const arch::Object* window = storey().object(id);
+        ASSERT_NE(nullptr, window) << what;
         ASSERT_FALSE(window->constraints2().empty()) << what;
         EXPECT_EQ(c.onTheNewNode ? nodeAt({0.25f, 0}) : start, window->constraints2().front().element) << what;
         EXPECT_LT(window->transform().position.distance(before), 1e-3f) << what;
