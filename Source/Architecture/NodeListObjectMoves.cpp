@@ -3,6 +3,7 @@
 #include "Architecture/Node.h"
 #include "Architecture/Object.h"
 #include "Architecture/ObjectConstraint.h"
+#include "Architecture/OpeningWallReach.h"
 #include "Architecture/WallSideFrame.h"
 #include "Math/Constants.h"
 
@@ -12,7 +13,10 @@ namespace arch
 {
 void NodeList::moveObjectsToInsertedNode(Node* node, Node* previousNode)
 {
-    if (!previousNode || previousNode == node)
+    // A node added after the last one splits no segment: the one up to it
+    // is new, and what its previous node carries (segments a split moves
+    // whole, hanging out past their end) stays there.
+    if (!previousNode || previousNode == node || !node->nextNode())
         return;
     const math::Vector2<float> step = node->position() - previousNode->position();
     const float distance = step.length();
@@ -38,9 +42,18 @@ void NodeList::moveObjectsToInsertedNode(Node* node, Node* previousNode)
             const float way = record.transform.position.dot(toWallSideFrame(normal, along));
             if (!(way > distance))
                 continue;
+            const std::vector<ObjectConstraint2> kept = object->constraints2();
             record.element = node;
             record.transform.position = record.transform.position - toWallSideFrame(normal, step);
             object->setConstraints2(records);
+            // Its centre is past the new node, but a door, window or
+            // wall-hung object turned across the wall beside it may reach
+            // only the segment before the node: it keeps its record there.
+            const EConstraintType type = object->constraintType();
+            const OpeningWallReach reach = openingWallReach(*object);
+            if ((type == ConstraintTypeWall || type == ConstraintTypeWallAttached) && reach.start == node &&
+                !(reach.distance <= reach.limit))
+                object->setConstraints2(kept);
             break;
         }
     }

@@ -13,6 +13,10 @@ namespace arch
 {
 namespace
 {
+// A centre surface shorter than this has no direction of its own: its ends,
+// projections of a side cut down to nothing, differ only by rounding.
+constexpr float CUT_TO_NOTHING = 0.001f;
+
 // The point of the segment a-b nearest to p; a for a segment of no length.
 math::Vector2<float> closestOnSegment(const math::Vector2<float>& a, const math::Vector2<float>& b,
                                       const math::Vector2<float>& p)
@@ -85,12 +89,13 @@ void Node::addWallConstraintSurfaces(Wall* wall, std::vector<ConstraintSurface>&
             a = closestOnSegment(axis.start, axis.end, a);
             b = closestOnSegment(axis.start, axis.end, b);
             // A side cut down to nothing by the walls around (its ends
-            // meeting past each other) falls on one point of the axis: the
-            // whole axis stands in for it then, turned to face that side, so
-            // that what hangs on the wall keeps its frame.
+            // meeting past each other) falls on one point of the axis, or
+            // on two a rounding apart: the whole axis stands in for it then,
+            // turned to face that side, so that what hangs on the wall keeps
+            // its frame.
             const math::Vector2<float> run = axis.end - axis.start;
             const float runLength = run.length();
-            if ((b - a).length() <= math::LENGTH_THRESHOLD && runLength > math::LENGTH_THRESHOLD)
+            if ((b - a).length() <= CUT_TO_NOTHING && runLength > CUT_TO_NOTHING)
             {
                 const math::Vector2<float> outward(run.y / runLength, -run.x / runLength);
                 const float offset = outward.dot((edge.start + edge.end) * 0.5f - axis.start);

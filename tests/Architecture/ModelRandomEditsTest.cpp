@@ -152,7 +152,7 @@ public:
     {
         // Deletions come about as often as additions, so that the project
         // stays small enough to reopen after every step.
-        switch (pick(23))
+        switch (pick(27))
         {
         case 0:
         case 1:
@@ -200,6 +200,14 @@ public:
             return dissolveControlPoint();
         case 21:
             return roomAroundFurniture();
+        case 23:
+            return addWallObjectNearAnEnd(pick(2) == 0 ? "door" : "window");
+        case 24:
+            return deleteCarrying();
+        case 25:
+            return drawShortWall();
+        case 26:
+            return roomAroundOpenings();
         default:
             return moveCarryingControlPoint();
         }
@@ -264,16 +272,38 @@ public:
         arch::Object* hung = nullptr;
         mSession->inGroup([&]() {
             hung = arch_test::placeObject(storey(), type, place, 0.6f);
-            // The placing tool drops a door or window only onto a wall: one
-            // that lands beside the wall its first record names (where
-            // several walls meet) is not dropped.
-            if (hung && !arch_test::openingFaults(storey()).empty())
-            {
-                storey().destroyObject(hung);
-                hung = nullptr;
-            }
+            dropUnlessOnAWall(hung);
         });
         return hung;
+    }
+    // The same dropped as the plan view's object tool drops it, the pointer
+    // over any of the wall faces near the place (or none), so that where
+    // walls meet its first record may name any of them.
+    arch::Object* drop(const std::string& type, const Vector2<float>& at, float altitude, float yaw)
+    {
+        const math::Transform3 place(math::Vector3<float>(at.x, at.y, altitude),
+                                     math::Quaternion::fromAxisAngle(math::Vector3<float>(0, 0, 1), yaw),
+                                     math::Vector3<float>(1, 1, 1));
+        const std::vector<arch::ConstraintSurface> faces = arch_test::wallFacesNear(storey(), place.position, 0.6f);
+        const size_t face = pick(faces.size() + 1);
+        const arch::ConstraintSurface underPointer = face < faces.size() ? faces[face] : arch::ConstraintSurface();
+        arch::Object* hung = nullptr;
+        mSession->inGroup([&]() {
+            hung = arch_test::dropObject(storey(), type, place, 0.6f, underPointer);
+            dropUnlessOnAWall(hung);
+        });
+        return hung;
+    }
+    // The placing tool drops a door or window only onto a wall: one that
+    // lands beside the wall its first record names (where several walls
+    // meet) is not dropped.
+    void dropUnlessOnAWall(arch::Object*& hung)
+    {
+        if (hung && !arch_test::openingFaults(storey()).empty())
+        {
+            storey().destroyObject(hung);
+            hung = nullptr;
+        }
     }
 
     // Saves, opens the bytes in a new session and goes on there; its history
@@ -484,6 +514,10 @@ private:
         arch::Node* node = any(storey().nodes());
         if (!node)
             return "no node to delete";
+        return deleteNode(node);
+    }
+    std::string deleteNode(arch::Node* node)
+    {
         const std::string what = "delete node " + idOf(node);
         const arch::Id listId = node->nodeList() ? node->nodeList()->getId() : arch::Id::INVALID;
         const arch::Id pointId = node->controlPoint() ? node->controlPoint()->getId() : arch::Id::INVALID;
@@ -537,17 +571,21 @@ private:
         arch::NodeList* contour = any(candidates);
         if (!contour)
             return "no ring for a room";
+        return roomOn(*contour);
+    }
+    std::string roomOn(arch::NodeList& contour)
+    {
         mSession->inGroup([&]() {
             arch::RoomSnapshot snapshot;
-            snapshot.contourId = contour->getId();
+            snapshot.contourId = contour.getId();
             if (!storey().createRoom(snapshot))
                 return;
             for (arch::Object* object : std::vector<arch::Object*>(storey().objects()))
                 if (object->constraints2().empty() &&
-                    contour->unorderedPolygon().containsPoint(object->transform().position.xy()))
+                    contour.unorderedPolygon().containsPoint(object->transform().position.xy()))
                     object->reattachToSurface(arch::ConstraintSurface(), nullptr);
         });
-        return "room on list " + idOf(contour);
+        return "room on list " + idOf(&contour);
     }
 
     std::string deleteList()
@@ -586,24 +624,38 @@ private:
         return "close list " + idOf(list);
     }
 
-    // A window (at one of three heights, the highest reaching over the
-    // wall's top) or a door, somewhere along a segment at least 1.2 m long:
+    // A window or a door somewhere along a segment at least 1.2 m long:
     // near its ends it touches the walls that meet there too.
     std::string addWallObject(const std::string& type)
     {
-        std::vector<arch::Node*> long_;
-        for (arch::Node* node : segmentStarts())
-            if (node->position().distance(node->nextNode()->position()) >= 1.2f)
-                long_.push_back(node);
-        arch::Node* start = any(long_);
+        arch::Node* start = any(segmentsOfAtLeast(1.2f));
         if (!start)
             return "no segment for a " + type;
         const float along = float(1 + pick(9)) / 10.0f;
-        const Vector2<float> at = start->position() + (start->nextNode()->position() - start->position()) * along;
+        return dropOnSegment(type, type, start, along);
+    }
+
+    // The segment starts whose segments are at least that long.
+    std::vector<arch::Node*> segmentsOfAtLeast(float length)
+    {
+        std::vector<arch::Node*> out;
+        for (arch::Node* node : segmentStarts())
+            if (node->position().distance(node->nextNode()->position()) >= length)
+                out.push_back(node);
+        return out;
+    }
+
+    // The door or window dropped on the segment from the start at the part
+    // of its length, turned along it; a window at one of three heights, the
+    // highest reaching over the wall's top. Described as what.
+    std::string dropOnSegment(const std::string& type, const std::string& what, arch::Node* start, float along)
+    {
+        const Vector2<float> a = start->position();
+        const Vector2<float> b = start->nextNode()->position();
+        const Vector2<float> at = a + (b - a) * along;
         const float altitude = type == "door" ? 0.0f : 0.5f * float(1 + pick(3));
-        const Vector2<float> direction = start->nextNode()->position() - start->position();
-        const arch::Object* hung = hang(type, at, altitude, std::atan2(direction.y, direction.x));
-        return type + " at " + text(at) + " on the segment from node " + idOf(start) + ", " +
+        const arch::Object* hung = drop(type, at, altitude, std::atan2(b.y - a.y, b.x - a.x));
+        return what + " at " + text(at) + " on the segment from node " + idOf(start) + ", " +
                std::to_string(hung ? hung->constraints2().size() : 0) + " records";
     }
 
@@ -638,6 +690,108 @@ private:
         const std::string what = "remove object " + idOf(object);
         mSession->inGroup([&]() { storey().destroyObject(object); });
         return what;
+    }
+
+    // The segments that carry a door or a window by its first record.
+    std::vector<arch::Node*> carryingStarts()
+    {
+        std::vector<arch::Node*> out;
+        for (arch::Node* start : segmentStarts())
+            for (const arch::Object* object : start->objects())
+                if (object->constraintType() == arch::ConstraintTypeWall && !object->constraints2().empty() &&
+                    object->constraints2().front().element == start)
+                {
+                    out.push_back(start);
+                    break;
+                }
+        return out;
+    }
+
+    // A door or window where walls meet or end: on a segment of any length
+    // of at least 0.3 m, at one of its ends or up to 0.45 m from it, turned
+    // along it; near an end it touches the walls that meet there.
+    std::string addWallObjectNearAnEnd(const std::string& type)
+    {
+        arch::Node* start = any(segmentsOfAtLeast(0.3f));
+        if (!start)
+            return "no segment for a " + type + " near an end";
+        const float length = start->position().distance(start->nextNode()->position());
+        const float offset = std::min(0.15f * float(pick(4)), length);
+        const float along = (pick(2) == 0 ? offset : length - offset) / length;
+        return dropOnSegment(type, type + " near an end", start, along);
+    }
+
+    // The segment, the start node or the list of a segment that carries a
+    // door or a window goes, ended as the deleting tools end it.
+    std::string deleteCarrying()
+    {
+        arch::Node* start = any(carryingStarts());
+        if (!start)
+            return "no segment carrying an opening";
+        switch (pick(3))
+        {
+        case 0:
+        {
+            const std::string what = "delete the carrying segment from node " + idOf(start);
+            mSession->inGroup([&]() {
+                storey().destroyNodes({start});
+                endDeletion();
+            });
+            return what;
+        }
+        case 1:
+            return deleteNode(start);
+        default:
+        {
+            const std::string what = "delete the carrying list " + idOf(start->nodeList());
+            deleteList(*start->nodeList());
+            return what;
+        }
+        }
+    }
+
+    // A wall half a metre long along an axis from a control point, going
+    // on from an end of an open list there or starting a new list on it:
+    // short walls and walls meeting a metre apart.
+    std::string drawShortWall()
+    {
+        arch::ControlPoint* from = any(controlPoints());
+        if (!from)
+            return "no control point for a short wall";
+        Vector2<float> to = from->position().xy();
+        const float step = pick(2) == 0 ? 0.5f : -0.5f;
+        if (pick(2) == 0)
+            to.x += step;
+        else
+            to.y += step;
+        for (arch::Node* node : from->nodes())
+        {
+            arch::NodeList* list = node->nodeList();
+            if (list && !list->closed() && (node == list->firstNode() || node == list->lastNode()) && pick(2) == 0)
+            {
+                extendList(node, to);
+                return "short wall extending list " + idOf(list) + " to " + text(to);
+            }
+        }
+        drawFrom(*from, to);
+        return "short wall from control point " + idOf(from) + " to " + text(to);
+    }
+
+    // A room on a closed list without one whose walls carry doors or
+    // windows, as the automatic room creation makes it.
+    std::string roomAroundOpenings()
+    {
+        std::vector<arch::NodeList*> candidates;
+        for (arch::Node* start : carryingStarts())
+        {
+            arch::NodeList* list = start->nodeList();
+            if (list->closed() && !list->room() && std::find(candidates.begin(), candidates.end(), list) == candidates.end())
+                candidates.push_back(list);
+        }
+        arch::NodeList* contour = any(candidates);
+        if (!contour)
+            return "no ring with openings for a room";
+        return roomOn(*contour);
     }
 
     std::mt19937 mRandom;
@@ -750,7 +904,7 @@ TEST(ModelRandomEdits, EveryStepLeavesASoundModel)
     std::printf("seed %u: %s\n", seed, counts.c_str());
     // Each kind of edit was made.
     for (const char* kind : {"draw", "extend", "join", "move", "nudge", "delete", "close", "window", "door", "chair",
-                             "remove", "undo", "redo", "insert", "dissolve", "room"})
+                             "remove", "undo", "redo", "insert", "dissolve", "room", "short"})
         EXPECT_GT(made[kind], 0) << kind;
 }
 

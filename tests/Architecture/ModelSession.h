@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -161,18 +162,25 @@ inline arch::NodeList* drawWall(arch::Storey& storey, const math::Vector2<float>
     return list;
 }
 
-// The object of the type at the place, hung onto what it stands against
-// within the reach as the placing tool hangs it; undoable. Null when it
-// could not be made.
-inline arch::Object* placeObject(arch::Storey& storey, const std::string& type, const math::Transform3& place,
-                                 float reach)
+// A new object of the type at the place, on nothing yet; undoable. Null
+// when it could not be made.
+inline arch::Object* createObjectOfType(arch::Storey& storey, const std::string& type, const math::Transform3& place)
 {
     arch::ObjectSnapshot snapshot;
     snapshot.typeName = type;
     snapshot.constraintType = ModelSession::constraintTypeOf(type);
     snapshot.localBox = ModelSession::boxOf(type);
     snapshot.transform = place;
-    arch::Object* object = storey.createObject(snapshot);
+    return storey.createObject(snapshot);
+}
+
+// The object of the type at the place, hung onto what it stands against
+// within the reach as the placing tool hangs it; undoable. Null when it
+// could not be made.
+inline arch::Object* placeObject(arch::Storey& storey, const std::string& type, const math::Transform3& place,
+                                 float reach)
+{
+    arch::Object* object = createObjectOfType(storey, type, place);
     if (!object)
         return nullptr;
     math::Transform3 placed;
@@ -180,6 +188,44 @@ inline arch::Object* placeObject(arch::Storey& storey, const std::string& type, 
     std::vector<arch::ObjectConstraint2> records;
     object->computeConstraints2ForTransform(placed, place, place, arch::ConstraintSurface(), {}, reach, false, false,
                                             true, false, place.position, false, true, false, contacts, records);
+    object->setConstraints2(records);
+    return object;
+}
+
+// The wall faces within the reach of the point, as the plan view's pointer
+// finds them: every side face of a wall whose plane passes that near.
+inline std::vector<arch::ConstraintSurface> wallFacesNear(arch::Storey& storey, const math::Vector3<float>& at,
+                                                          float reach)
+{
+    std::vector<arch::ConstraintSurface> all;
+    storey.collectConstraintSurfaces(true, false, false, false, false, false, false, false, false, false, false,
+                                     false, false, false, false, at, false, nullptr, all);
+    std::vector<arch::ConstraintSurface> near;
+    for (const arch::ConstraintSurface& surface : all)
+        if (surface.element && surface.element->asNode() &&
+            std::fabs(surface.plane.normal.dot(at) + surface.plane.d) <= reach)
+            near.push_back(surface);
+    return near;
+}
+
+// The object of the type dropped at the place as the plan view's object
+// tool drops it: the face under the pointer preferred, held only on the
+// faces it touches from their outside, turned along the walls, then one
+// record per face it touches; undoable. Null when it could not be made.
+inline arch::Object* dropObject(arch::Storey& storey, const std::string& type, const math::Transform3& place,
+                                float reach, const arch::ConstraintSurface& underPointer)
+{
+    arch::Object* object = createObjectOfType(storey, type, place);
+    if (!object)
+        return nullptr;
+    const arch::EConstraintType constraintType = object->constraintType();
+    const bool onWall = constraintType == arch::ConstraintTypeWall;
+    math::Transform3 placed;
+    std::vector<arch::ConstraintSurface> contacts;
+    std::vector<arch::ObjectConstraint2> records;
+    object->computeConstraints2ForTransform(placed, place, place, underPointer, {}, reach,
+                                            !onWall && constraintType != arch::ConstraintTypeRoomCeiling,
+                                            true, true, false, place.position, true, true, true, contacts, records);
     object->setConstraints2(records);
     return object;
 }

@@ -523,6 +523,15 @@ TEST_F(OpeningsFollowWalls, SegmentDeletionNeverMovesAnOpening)
              t.setWindow({1.9045f, 3.17962f}, std::atan2(1.5f, 2.0f), {{{1, 2.5f}, "eNodeAnchorSideLeft_center"}});
          },
          {3, 4}},
+        // A chain split by the deletion: the segments after it move whole
+        // to a new list, the window hanging out past the chain's end with
+        // them.
+        {"window past the end of a split chain",
+         {[](T& t) { t.wall({0, 0}, {3, 0}); }, [](T& t) { t.extend({3, 0}, {6, 0}); },
+          [](T& t) { t.extend({6, 0}, {9, 0}); }},
+         {},
+         [](T& t) { t.setWindow({9.1f, 0}, 0.0f, {{{6, 0}, "eNodeAnchorSideLeft_center"}}); },
+         {3, 0}},
     };
     for (const Case& c : cases)
     {
@@ -692,12 +701,58 @@ TEST_F(OpeningsFollowWalls, RehungPastItsWallsEndAWallObjectGoes)
             << c.type << ": undone";
     }
 }
+
+// A room made on the ring (1,4), (2,1), (3,1.5), (4,2), (2,0.5), a short
+// wall going on from (2,1); the window on (1,4)-(2,1) is held by the face of
+// its right side, which the walls meeting at (2,1) cut down to nothing, its
+// ends a rounding apart. The window keeps its place in its wall, also once
+// reopened, and one undo takes the room away again.
+TEST_F(OpeningsFollowWalls, RoomOnARingKeepsItsOpeningsInTheirWalls)
+{
+    arch::NodeList* ring = nullptr;
+    session().inGroup([&]() {
+        ring = storey().createNodeList();
+        for (V2 p : {V2(1, 4), V2(2, 1), V2(3, 1.5f), V2(4, 2), V2(2, 0.5f)})
+            ring->appendNode(arch_test::drawNode(storey(), p));
+        ring->close();
+        arch::NodeList* stub = storey().createNodeList();
+        stub->appendNode(arch_test::drawNode(storey(), {2, 1}, controlPointAt({2, 1})->getId()));
+        stub->appendNode(arch_test::drawNode(storey(), {2.5f, 1}));
+    });
+    setObject("window", {1.49403f, 2.51476f, 0.5f}, std::atan2(-3.0f, 1.0f), {{{1, 4}, "eNodeAnchorSideRight_center"}});
+    ASSERT_EQ(1u, openings().size());
+    const arch::Id id = openings().front()->getId();
+    const math::Vector3<float> stood = openings().front()->transform().position;
+    check("before");
+    const std::string saved = session().save();
+    // The pointer passes over the walls first, and the plan view reads the
+    // faces near it: the walls' sides are laid out before the room is made,
+    // as in the program.
+    arch_test::wallFacesNear(storey(), stood, 0.6f);
+
+    session().inGroup([&]() {
+        arch::RoomSnapshot snapshot;
+        snapshot.contourId = ring->getId();
+        ASSERT_NE(nullptr, storey().createRoom(snapshot));
+    });
+    check("room made");
+    const arch::Object* after = storey().object(id);
+    ASSERT_NE(nullptr, after);
+    EXPECT_LT(after->transform().position.distance(stood), 1e-3f) << "where it stood";
+
+    session().undo();
+    EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(saved), arch_test::canonicalBytes(session().save()),
+                                     1e-4))
+        << "undone";
+}
 } // namespace
 
 // A node put into the middle of a short wall, a window on either side face
 // hanging out past the wall's start or standing beyond the new node: the
 // one beyond it goes to the new node's segment, the one before the start
-// keeps its record on the start, and neither moves.
+// keeps its record on the start, and neither moves. One turned across the
+// wall beside it, its centre just beyond the new node, reaches only the
+// segment before the node: it stays on the start.
 TEST_F(OpeningsFollowWalls, InsertedNodeTakesOnlyTheOpeningsBeyondIt)
 {
     struct Case
@@ -705,6 +760,8 @@ TEST_F(OpeningsFollowWalls, InsertedNodeTakesOnlyTheOpeningsBeyondIt)
         float x;
         const char* side;
         bool onTheNewNode;
+        float y = 0.0f;
+        float yaw = 0.0f;
     };
     const Case cases[] = {
         {-0.45f, "eNodeAnchorSideLeft_center", false},
@@ -712,20 +769,24 @@ TEST_F(OpeningsFollowWalls, InsertedNodeTakesOnlyTheOpeningsBeyondIt)
         {0.4f, "eNodeAnchorSideLeft_center", true},
         {0.4f, "eNodeAnchorSideRight_center", true},
         {0.1f, "eNodeAnchorSideRight_center", false},
+        {0.3f, "eNodeAnchorSideLeft_center", false, 0.45f, static_cast<float>(M_PI) / 4.0f},
     };
     for (const Case& c : cases)
     {
-        const std::string what = std::string("window at ") + std::to_string(c.x) + " on " + c.side;
+        const std::string what = std::string("window at ") + std::to_string(c.x) + ", " + std::to_string(c.y) +
+                                 " on " + c.side;
         restart();
         wall({0, 0}, {0.5f, 0});
-        setWindow({c.x, 0}, 0.0f, {{{0, 0}, c.side}});
+        setWindow({c.x, c.y}, c.yaw, {{{0, 0}, c.side}});
         check(what + ": set");
-        arch::Object* window = openings().front();
-        const math::Vector3<float> before = window->transform().position;
+        const arch::Id id = openings().front()->getId();
+        const math::Vector3<float> before = openings().front()->transform().position;
 
         arch::Node* start = nodeAt({0, 0});
         session().inGroup([&]() { start->nodeList()->addNodeAfter(arch_test::drawNode(storey(), {0.25f, 0}), start); });
         check(what);
+        const arch::Object* window = storey().object(id);
+        ASSERT_NE(nullptr, window) << what;
         ASSERT_FALSE(window->constraints2().empty()) << what;
         EXPECT_EQ(c.onTheNewNode ? nodeAt({0.25f, 0}) : start, window->constraints2().front().element) << what;
         EXPECT_LT(window->transform().position.distance(before), 1e-3f) << what;
