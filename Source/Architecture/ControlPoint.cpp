@@ -3,6 +3,7 @@
 #include "Architecture/Architecture.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
 #include "Architecture/RegisterNodeCommand.h"
 #include "Architecture/Storey.h"
 #include "Architecture/UnregisterNodeCommand.h"
@@ -347,6 +348,23 @@ void ControlPoint::keepObjectsOnWalls()
                 for (Node* there : neighbour->controlPoint()->nodes())
                     if (std::find(settled.begin(), settled.end(), there) == settled.end())
                         settled.push_back(there);
+    // A door or window with any record on a moved wall (the segments from
+    // and to the point's nodes) is settled on the segment of its first
+    // record too, wherever that is: the moved wall may have pulled it out of
+    // its own.
+    for (Node* node : all)
+        for (Node* start : {node, node->prevNode()})
+        {
+            if (!start)
+                continue;
+            for (Object* object : start->objects())
+            {
+                const ObjectConstraint2* primary = object->getPrimaryConstraint2();
+                Node* own = primary && primary->element ? primary->element->asNode() : nullptr;
+                if (own && std::find(settled.begin(), settled.end(), own) == settled.end())
+                    settled.push_back(own);
+            }
+        }
     for (Node* node : settled)
         if (NodeList* list = node->nodeList())
             list->keepObjectsOnSegmentsOf(node);

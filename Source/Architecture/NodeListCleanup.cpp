@@ -3,6 +3,7 @@
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
+#include "Architecture/OpeningWallReach.h"
 #include "Architecture/Storey.h"
 
 #include <algorithm>
@@ -136,13 +137,21 @@ void NodeList::keepObjectsOnSegmentsOf(Node* node)
             const bool agreed = std::all_of(records.begin() + 1, records.end(), [&](const ObjectConstraint2& other) {
                 return other.computeWorldTransform(box).position.distance(own.position) <= OVERHANG_TOLERANCE;
             });
-            const bool within = low >= -OVERHANG_TOLERANCE && high <= length + OVERHANG_TOLERANCE;
+            bool within = low >= -OVERHANG_TOLERANCE && high <= length + OVERHANG_TOLERANCE;
             if (!within || !agreed)
             {
+                // Longer than its segment: it goes, unless it is a door or
+                // window whose centre stands in the wall where its first
+                // record puts it (one set where short walls meet), which
+                // stays there on that record alone.
                 if (high - low > length + OVERHANG_TOLERANCE)
                 {
-                    mStorey->destroyObject(object);
-                    continue;
+                    if (type != ConstraintTypeWall || !openingWallReachAt(start, box, own).standsIn())
+                    {
+                        mStorey->destroyObject(object);
+                        continue;
+                    }
+                    within = true;
                 }
                 const float shift = within ? 0.0f : low < 0.0f ? -low : length - high;
                 math::Transform3 moved = own;

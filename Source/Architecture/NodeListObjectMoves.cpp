@@ -46,13 +46,13 @@ void NodeList::moveObjectsToInsertedNode(Node* node, Node* previousNode)
             record.element = node;
             record.transform.position = record.transform.position - toWallSideFrame(normal, step);
             object->setConstraints2(records);
-            // Its centre is past the new node, but a door, window or
-            // wall-hung object turned across the wall beside it may reach
-            // only the segment before the node: it keeps its record there.
+            // Its record's origin is past the new node, but a door, window
+            // or wall-hung object the new segment does not hold (one turned
+            // across the wall beside the node) keeps its record on the
+            // segment before it.
             const EConstraintType type = object->constraintType();
-            const OpeningWallReach reach = openingWallReach(*object);
-            if ((type == ConstraintTypeWall || type == ConstraintTypeWallAttached) && reach.start == node &&
-                !(reach.distance <= reach.limit))
+            if ((type == ConstraintTypeWall || type == ConstraintTypeWallAttached) &&
+                openingWallReach(*object).start == node && !heldByItsWall(*object))
                 object->setConstraints2(kept);
             break;
         }

@@ -83,22 +83,47 @@ void Node::addWallConstraintSurfaces(Wall* wall, std::vector<ConstraintSurface>&
         const math::Segment2<float> edge = wall->getSideSegment(side);
         math::Vector2<float> a = edge.start;
         math::Vector2<float> b = edge.end;
+        // On a centre surface, the way from a to b along the axis, of unit
+        // length; none elsewhere.
+        math::Vector2<float> way(0.0f, 0.0f);
         if (centre)
         {
             const math::Segment2<float> axis = wall->getSegment();
             a = closestOnSegment(axis.start, axis.end, a);
             b = closestOnSegment(axis.start, axis.end, b);
+            const math::Vector2<float> run = axis.end - axis.start;
+            const float runLength = run.length();
+            const math::Vector2<float> outward =
+                runLength > 0.0f ? math::Vector2<float>(run.y / runLength, -run.x / runLength)
+                                 : math::Vector2<float>(0.0f, 0.0f);
+            // Which side of the axis the side lies on: positive on the right.
+            const float offset = outward.dot((edge.start + edge.end) * 0.5f - axis.start);
+            // The surface faces its own side, and its frame turns with the
+            // axis alone. Taken from the projected ends, a side cut short by
+            // the walls around (its ends a few millimetres apart, or past
+            // each other) would carry the roundings of the corners they come
+            // from, which change with the order the walls' outlines are
+            // brought up to date in: what hangs on it would turn and shift
+            // between an edit and a reload, or turn round.
+            if (runLength > math::LENGTH_THRESHOLD)
+            {
+                const math::Vector2<float> along(run.x / runLength, run.y / runLength);
+                if (offset > math::LENGTH_THRESHOLD)
+                    way = along;
+                else if (offset < -math::LENGTH_THRESHOLD)
+                    way = -along;
+                else
+                    way = (b - a).dot(along) >= 0.0f ? along : -along;
+                if ((b - a).dot(way) < 0.0f)
+                    std::swap(a, b);
+            }
             // A side cut down to nothing by the walls around (its ends
             // meeting past each other) falls on one point of the axis, or
             // on two a rounding apart: the whole axis stands in for it then,
             // turned to face that side, so that what hangs on the wall keeps
             // its frame.
-            const math::Vector2<float> run = axis.end - axis.start;
-            const float runLength = run.length();
             if ((b - a).length() <= CUT_TO_NOTHING && runLength > CUT_TO_NOTHING)
             {
-                const math::Vector2<float> outward(run.y / runLength, -run.x / runLength);
-                const float offset = outward.dot((edge.start + edge.end) * 0.5f - axis.start);
                 if (offset > math::LENGTH_THRESHOLD)
                 {
                     a = axis.start;
@@ -127,8 +152,10 @@ void Node::addWallConstraintSurfaces(Wall* wall, std::vector<ConstraintSurface>&
         const float top = bottom + wall->getHeight();
         const math::Vector2<float> d = b - a;
         const float length = d.length();
+        if (length > math::LENGTH_THRESHOLD && way == math::Vector2<float>(0.0f, 0.0f))
+            way = math::Vector2<float>(d.x / length, d.y / length);
         const math::Vector3<float> normal =
-            length > math::LENGTH_THRESHOLD ? math::Vector3<float>(d.y / length, -d.x / length, 0.0f)
+            length > math::LENGTH_THRESHOLD ? math::Vector3<float>(way.y, -way.x, 0.0f)
                                             : math::Vector3<float>(0.0f, 0.0f, 0.0f);
         surface.plane = math::Plane(normal, -(normal.x * a.x + normal.y * a.y));
         math::Polygon3 polygon;

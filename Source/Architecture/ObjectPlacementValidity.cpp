@@ -2,6 +2,8 @@
 
 #include "Architecture/ConstraintSurface.h"
 #include "Architecture/FiniteNumbersRepair.h"
+#include "Architecture/Node.h"
+#include "Architecture/OpeningWallReach.h"
 #include "Architecture/SiteBounds.h"
 #include "Architecture/Storey.h"
 #include "Math/AABB2.h"
@@ -220,6 +222,28 @@ void Object::computeConstraints2ForTransform(math::Transform3& result, const mat
         // nothing.
         if (FiniteNumbersRepair::usableTransform(record.transform))
             records.push_back(std::move(record));
+    }
+    // A door or window stands in the wall of its first record: of the
+    // segments it stands in by its centre (OpeningWallReach::standsIn), the
+    // one whose axis runs nearest its centre comes first. A wall it only
+    // touches never holds it first while one it stands in is there.
+    if (mConstraintType == ConstraintTypeWall)
+    {
+        size_t best = records.size();
+        float nearest = FLT_MAX;
+        for (size_t i = 0; i < records.size(); ++i)
+        {
+            const Node* start = records[i].element ? records[i].element->asNode() : nullptr;
+            const OpeningWallReach reach = openingWallReachAt(start, mLocalBox, result);
+            if (reach.standsIn() && reach.across < nearest)
+            {
+                nearest = reach.across;
+                best = i;
+            }
+        }
+        if (best < records.size() && best > 0)
+            std::rotate(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(best),
+                        records.begin() + static_cast<std::ptrdiff_t>(best) + 1);
     }
 }
 } // namespace arch

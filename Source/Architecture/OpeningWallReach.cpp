@@ -3,25 +3,51 @@
 #include "Architecture/Node.h"
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeAnchorSide.h"
+#include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Math/GeometryQueries.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace arch
 {
 namespace
 {
-// How far past a wall's side a door or window may reach and still stand in
-// that wall.
+// How far past a wall's side a wall-hung object's footprint may reach and
+// still stand against that wall.
 constexpr float OFF_THE_WALL_TOLERANCE = 0.002f;
+// Roundings of the altitudes.
+constexpr float ALTITUDE_TOLERANCE = 0.001f;
+
+float thickerSide(const NodeAnchor& anchor)
+{
+    return std::max(anchor.side(eNodeAnchorSideLeft)->thickness(), anchor.side(eNodeAnchorSideRight)->thickness());
+}
+
+float higherSide(const NodeAnchor& anchor)
+{
+    return std::max(anchor.side(eNodeAnchorSideLeft)->height(), anchor.side(eNodeAnchorSideRight)->height());
+}
 } // namespace
+
+bool OpeningWallReach::standsIn() const
+{
+    return onSegment() && across <= acrossLimit && along >= -OPENING_CENTRE_SLACK &&
+           along <= length + OPENING_CENTRE_SLACK && bottom >= bandLow - ALTITUDE_TOLERANCE &&
+           bottom <= bandHigh + ALTITUDE_TOLERANCE;
+}
 
 OpeningWallReach openingWallReach(const Object& opening)
 {
-    OpeningWallReach reach;
     const ObjectConstraint2* primary = opening.getPrimaryConstraint2();
     const Node* start = primary && primary->element ? primary->element->asNode() : nullptr;
+    return openingWallReachAt(start, opening.localBox(), opening.transform());
+}
+
+OpeningWallReach openingWallReachAt(const Node* start, const math::AABB3& localBox, const math::Transform3& at)
+{
+    OpeningWallReach reach;
     const Node* end = start ? start->nextNode() : nullptr;
     if (!start || !end || end == start)
         return reach;
@@ -29,15 +55,49 @@ OpeningWallReach openingWallReach(const Object& opening)
     reach.end = end;
     const math::Vector2<float> a = start->position();
     const math::Vector2<float> b = end->position();
-    const math::Ring2<float> footprint = opening.planFootprint();
+    math::AABB3 box = localBox;
+    box.transform(at);
+    // The footprint: the box's bottom rectangle under the transform.
+    math::Ring2<float> footprint;
+    for (int corner : {0, 1, 3, 2})
+    {
+        const math::Vector3<float> local((corner & 1) ? localBox.maximum.x : localBox.minimum.x,
+                                         (corner & 2) ? localBox.maximum.y : localBox.minimum.y, localBox.minimum.z);
+        footprint.push_back(at.transformPoint(local).xy());
+    }
     for (size_t i = 0; i < footprint.size(); ++i)
         reach.distance = std::min(reach.distance,
                                   math::segmentDistance2(a, b, footprint[i], footprint[(i + 1) % footprint.size()]));
     // The thicker side: an opening centred in its wall reaches either face.
-    const NodeAnchor& anchor = *start->anchor(eNodeAnchorNext);
-    reach.limit = std::max(anchor.side(eNodeAnchorSideLeft)->thickness(),
-                           anchor.side(eNodeAnchorSideRight)->thickness()) +
-                  OFF_THE_WALL_TOLERANCE;
+    const NodeAnchor& startAnchor = *start->anchor(eNodeAnchorNext);
+    const NodeAnchor& endAnchor = *end->anchor(eNodeAnchorPrev);
+    const float side = thickerSide(startAnchor);
+    reach.limit = side + OFF_THE_WALL_TOLERANCE;
+
+    // The centre of its box.
+    const math::Vector2<float> centre((box.minimum.x + box.maximum.x) * 0.5f, (box.minimum.y + box.maximum.y) * 0.5f);
+    reach.length = a.distance(b);
+    const math::Vector2<float> along =
+        reach.length > 0.0f ? (b - a) * (1.0f / reach.length) : math::Vector2<float>(0.0f, 0.0f);
+    const math::Vector2<float> offset = centre - a;
+    reach.along = offset.dot(along);
+    reach.across = reach.length > 0.0f ? std::fabs(offset.x * along.y - offset.y * along.x) : offset.length();
+    reach.acrossLimit = std::max(side, thickerSide(endAnchor)) + OPENING_CENTRE_SLACK;
+    reach.bottom = box.minimum.z;
+    reach.bandLow = start->nodeList() ? start->nodeList()->altitude() : 0.0f;
+    reach.bandHigh = reach.bandLow + std::max(higherSide(startAnchor), higherSide(endAnchor));
     return reach;
+}
+
+bool heldByItsWall(const Object& object)
+{
+    const EConstraintType type = object.constraintType();
+    if (type != ConstraintTypeWall && type != ConstraintTypeWallAttached)
+        return true;
+    const OpeningWallReach reach = openingWallReach(object);
+    if (type == ConstraintTypeWall)
+        return reach.standsIn();
+    // A wall-hung object hung on anything else than a segment is left to it.
+    return !reach.onSegment() || reach.reachesFaces();
 }
 } // namespace arch

@@ -613,12 +613,20 @@ public:
 
 private:
     // Destroys a door or window that stands in no wall: its first record
-    // names no segment, or its plan footprint lies further from that
-    // segment than a side of the wall is thick (past the wall's end, or
-    // beside the wall). A wall-hung object whose first record names a
-    // segment goes on the same distance; one hung on anything else, and
-    // every other object, is left alone. Undoable.
+    // names no segment, or its centre does not stand in that segment's wall
+    // (OpeningWallReach::standsIn: beside the wall, past its end, or out of
+    // its altitude band), unless it stands so in another wall, where it is
+    // hung then (hangInAWallItStandsIn). A wall-hung object whose first
+    // record names a segment goes when its footprint lies further from that
+    // segment than a side of the wall is thick; one hung on anything else,
+    // and every other object, is left alone. Undoable.
     void destroyIfOffTheWalls(Object* object);
+    // A door or window is hung, where it stands, on the segment whose wall
+    // it stands in by its centre (OpeningWallReach::standsIn), the one
+    // whose axis runs nearest its centre, by a single record on a side's
+    // centre plane. Answers whether it stands in that wall then; false,
+    // changing nothing, when no wall holds it so. Undoable.
+    bool hangInAWallItStandsIn(Object* object);
     // An object destroyIfOffTheWalls would take is first attached again
     // where it stands, and goes only if it still stands off. Undoable.
     void rehangIfOffItsWall(Object* object);

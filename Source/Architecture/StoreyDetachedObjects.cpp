@@ -1,7 +1,12 @@
 #include "Architecture/Storey.h"
 
+#include "Architecture/ENodeAnchor.h"
+#include "Architecture/FiniteNumbersRepair.h"
+#include "Architecture/Node.h"
 #include "Architecture/Object.h"
 #include "Architecture/OpeningWallReach.h"
+
+#include <cfloat>
 
 #include <algorithm>
 
@@ -76,26 +81,56 @@ void Storey::rehangObjectsOff(Element* element)
 namespace
 {
 // A door or window that no wall holds: its first record names no segment,
-// or its footprint lies further from that segment than a side of the wall
-// is thick (past the wall's end, or beside it). A wall-hung object (a
-// shelf, a radiator) hung on a segment by its first record is held the same
-// way; one hung on anything else is left to it.
+// or its centre does not stand in that segment's wall (beside it, past its
+// end, or out of its altitude band: OpeningWallReach::standsIn). A wall-hung
+// object (a shelf, a radiator) hung on a segment by its first record is held
+// while its footprint reaches the segment's faces; one hung on anything else
+// is left to it.
 bool standsOffItsWall(const Object& object)
 {
-    const EConstraintType type = object.constraintType();
-    if (type != ConstraintTypeWall && type != ConstraintTypeWallAttached)
-        return false;
-    const OpeningWallReach reach = openingWallReach(object);
-    if (!reach.onSegment())
-        return type == ConstraintTypeWall;
-    return !(reach.distance <= reach.limit);
+    return !heldByItsWall(object);
 }
 } // namespace
 
+bool Storey::hangInAWallItStandsIn(Object* object)
+{
+    if (object->constraintType() != ConstraintTypeWall)
+        return false;
+    const math::Transform3 at = object->transform();
+    const math::AABB3& box = object->localBox();
+    Node* best = nullptr;
+    float nearest = FLT_MAX;
+    for (Node* node : nodes())
+    {
+        if (!node->nodeList())
+            continue;
+        const OpeningWallReach reach = openingWallReachAt(node, box, at);
+        if (reach.standsIn() && reach.across < nearest)
+        {
+            nearest = reach.across;
+            best = node;
+        }
+    }
+    if (!best)
+        return false;
+    for (const char* side : NODE_ANCHOR_SIDE_NAMES)
+    {
+        ObjectConstraint2 record(best, std::string(side) + "_center", math::Transform3());
+        record.setWorldTransform(box, at);
+        if (record.getSurface(box).id.empty() || !FiniteNumbersRepair::usableTransform(record.transform))
+            continue;
+        object->setConstraints2(std::vector<ObjectConstraint2>{record});
+        if (heldByItsWall(*object))
+            return true;
+    }
+    return false;
+}
+
 void Storey::destroyIfOffTheWalls(Object* object)
 {
-    // It goes as it goes with a wall that is destroyed.
-    if (standsOffItsWall(*object))
+    // It goes as it goes with a wall that is destroyed, unless it stands in
+    // another wall by its centre: it is hung there, where it stands.
+    if (standsOffItsWall(*object) && !hangInAWallItStandsIn(object))
         destroyObject(object);
 }
 

@@ -34,11 +34,14 @@ inline std::string recordsText(const arch::Object& object)
     return out.str();
 }
 
-// The doors and windows that do not stand on a wall, one line each; empty
-// when every one does. An opening stands on a wall when its first record
-// names a node that starts a segment and its plan footprint reaches that
-// segment's faces: no farther from the segment than a side of the wall is
-// thick. (A distance that is not a number counts as a fault here.)
+// The doors and windows that do not stand in a wall, one line each; empty
+// when every one does. An opening stands in a wall when its first record
+// names a node that starts a segment and its centre stands in that
+// segment's wall (arch::OpeningWallReach::standsIn): no farther across the
+// axis than half the wall's thickness plus 0.05 m, its projection on the
+// axis between the segment's ends (0.05 m of slack), its bottom within the
+// wall's altitude band. (A distance that is not a number counts as a fault
+// here.)
 inline std::string openingFaults(const arch::Storey& storey)
 {
     std::ostringstream faults;
@@ -54,12 +57,15 @@ inline std::string openingFaults(const arch::Storey& storey)
             faults << name << " at (" << at.x << "," << at.y << "," << at.z << ") has no record on a segment\n";
             continue;
         }
+        if (reach.standsIn())
+            continue;
         const math::Vector2<float> a = reach.start->position();
         const math::Vector2<float> b = reach.end->position();
-        if (!(reach.distance <= reach.limit))
-            faults << name << " at (" << at.x << "," << at.y << "," << at.z << ") is " << reach.distance
-                   << " from the segment (" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ")"
-                   << recordsText(*object) << "\n";
+        faults << name << " at (" << at.x << "," << at.y << "," << at.z << ") stands off the segment (" << a.x
+               << "," << a.y << ")-(" << b.x << "," << b.y << "): centre " << reach.across << " across (limit "
+               << reach.acrossLimit << "), " << reach.along << " along " << reach.length << ", bottom "
+               << reach.bottom << " in [" << reach.bandLow << "," << reach.bandHigh << "]" << recordsText(*object)
+               << "\n";
     }
     return faults.str();
 }

@@ -57,9 +57,11 @@ public:
         session().inGroup([&]() { list->addNodeAfter(arch_test::drawNode(storey(), to), front ? nullptr : node); });
     }
     // The opening at the place, hung onto the walls within 0.6 of it.
-    arch::Object* hang(const std::string& type, V2 at, float altitude)
+    // Turned by yaw about the vertical, as the tool turns it along a wall.
+    arch::Object* hang(const std::string& type, V2 at, float altitude, float yaw = 0.0f)
     {
-        const math::Transform3 place(math::Vector3<float>(at.x, at.y, altitude), math::Quaternion::IDENTITY,
+        const math::Transform3 place(math::Vector3<float>(at.x, at.y, altitude),
+                                     math::Quaternion::fromAxisAngle(math::Vector3<float>(0, 0, 1), yaw),
                                      math::Vector3<float>(1, 1, 1));
         arch::Object* hung = nullptr;
         session().inGroup([&]() { hung = arch_test::placeObject(storey(), type, place, 0.6f); });
@@ -228,13 +230,17 @@ TEST_F(OpeningsFollowWalls, RemovedSegmentLeavesNoRecordBehind)
         size_t openingsLeft;
     };
     using T = OpeningsFollowWalls;
-    const auto window = [](V2 at) { return [at](T& t) { ASSERT_NE(nullptr, t.hang("window", at, 1.0f)); }; };
+    const auto window = [](V2 at, float yaw = 0.0f) {
+        return [at, yaw](T& t) { ASSERT_NE(nullptr, t.hang("window", at, 1.0f, yaw)); };
+    };
     const Case cases[] = {
-        // The window at (2.5,2) rests on the segment (1,0)-(2,2) and on the
-        // third wall; the segment goes with its last node.
+        // The window at (1.9,1.8) stands in the segment (1,0)-(2,2), near
+        // its end, and in the third wall, which crosses it there; the
+        // segment goes with its last node.
         {"window on two walls, last node deleted",
          {[](T& t) { t.wall({4, 4}, {1, 2}); }, [](T& t) { t.wall({4, 4}, {1, 0}); },
-          [](T& t) { t.wall({2, 3}, {4, 1}); }, [](T& t) { t.extend({1, 0}, {2, 2}); }, window({2.5f, 2}),
+          [](T& t) { t.wall({1, 2.7f}, {2.7f, 1}); }, [](T& t) { t.extend({1, 0}, {2, 2}); },
+          window({1.9f, 1.8f}, std::atan2(2.0f, 1.0f)),
           [](T& t) { t.extend({1, 2}, {6, 0}); }, [](T& t) { t.deleteNode({2, 2}); }},
          1},
         // The segment alone holds the window: it goes with it.
@@ -525,12 +531,12 @@ TEST_F(OpeningsFollowWalls, SegmentDeletionNeverMovesAnOpening)
          {3, 4}},
         // A chain split by the deletion: the segments after it move whole
         // to a new list, the window hanging out past the chain's end with
-        // them.
+        // them, its centre 0.04 m past it.
         {"window past the end of a split chain",
          {[](T& t) { t.wall({0, 0}, {3, 0}); }, [](T& t) { t.extend({3, 0}, {6, 0}); },
           [](T& t) { t.extend({6, 0}, {9, 0}); }},
          {},
-         [](T& t) { t.setWindow({9.1f, 0}, 0.0f, {{{6, 0}, "eNodeAnchorSideLeft_center"}}); },
+         [](T& t) { t.setWindow({9.04f, 0}, 0.0f, {{{6, 0}, "eNodeAnchorSideLeft_center"}}); },
          {3, 0}},
     };
     for (const Case& c : cases)
@@ -751,8 +757,10 @@ TEST_F(OpeningsFollowWalls, RoomOnARingKeepsItsOpeningsInTheirWalls)
 // hanging out past the wall's start or standing beyond the new node: the
 // one beyond it goes to the new node's segment, the one before the start
 // keeps its record on the start, and neither moves. One turned across the
-// wall beside it, its centre just beyond the new node, reaches only the
-// segment before the node: it stays on the start.
+// wall beside it, its centre just beyond the new node, is not held by the
+// new node's segment: it stays on the start. (The windows set before the
+// start or beside the wall stand in no wall by their centre: only their
+// records and the reload are checked for them.)
 TEST_F(OpeningsFollowWalls, InsertedNodeTakesOnlyTheOpeningsBeyondIt)
 {
     struct Case
@@ -760,16 +768,17 @@ TEST_F(OpeningsFollowWalls, InsertedNodeTakesOnlyTheOpeningsBeyondIt)
         float x;
         const char* side;
         bool onTheNewNode;
+        bool standsIn;
         float y = 0.0f;
         float yaw = 0.0f;
     };
     const Case cases[] = {
-        {-0.45f, "eNodeAnchorSideLeft_center", false},
-        {-0.45f, "eNodeAnchorSideRight_center", false},
-        {0.4f, "eNodeAnchorSideLeft_center", true},
-        {0.4f, "eNodeAnchorSideRight_center", true},
-        {0.1f, "eNodeAnchorSideRight_center", false},
-        {0.3f, "eNodeAnchorSideLeft_center", false, 0.45f, static_cast<float>(M_PI) / 4.0f},
+        {-0.45f, "eNodeAnchorSideLeft_center", false, false},
+        {-0.45f, "eNodeAnchorSideRight_center", false, false},
+        {0.4f, "eNodeAnchorSideLeft_center", true, true},
+        {0.4f, "eNodeAnchorSideRight_center", true, true},
+        {0.1f, "eNodeAnchorSideRight_center", false, true},
+        {0.3f, "eNodeAnchorSideLeft_center", false, false, 0.45f, static_cast<float>(M_PI) / 4.0f},
     };
     for (const Case& c : cases)
     {
@@ -778,13 +787,19 @@ TEST_F(OpeningsFollowWalls, InsertedNodeTakesOnlyTheOpeningsBeyondIt)
         restart();
         wall({0, 0}, {0.5f, 0});
         setWindow({c.x, c.y}, c.yaw, {{{0, 0}, c.side}});
-        check(what + ": set");
+        const auto checkAfter = [&](const std::string& where) {
+            if (c.standsIn)
+                check(where);
+            else
+                EXPECT_EQ("", arch_test::reloadFault(session().save())) << where;
+        };
+        checkAfter(what + ": set");
         const arch::Id id = openings().front()->getId();
         const math::Vector3<float> before = openings().front()->transform().position;
 
         arch::Node* start = nodeAt({0, 0});
         session().inGroup([&]() { start->nodeList()->addNodeAfter(arch_test::drawNode(storey(), {0.25f, 0}), start); });
-        check(what);
+        checkAfter(what);
         const arch::Object* window = storey().object(id);
         ASSERT_NE(nullptr, window) << what;
         ASSERT_FALSE(window->constraints2().empty()) << what;
@@ -792,3 +807,179 @@ TEST_F(OpeningsFollowWalls, InsertedNodeTakesOnlyTheOpeningsBeyondIt)
         EXPECT_LT(window->transform().position.distance(before), 1e-3f) << what;
     }
 }
+
+namespace
+{
+// A free wall (5,6)-(2,2) going on to (5,0) and (5,1), 0.2 m thick; a
+// window 1 m wide with its sill at 0.8 m hung at (5,0.5) on the last
+// segment, turned along it; a node put into (2,2)-(5,0) at (4.1,0.6). Then
+// the end node at (5,1) goes, as the selection tool deletes it: the window's
+// wall goes, and the wall (4.1,0.6)-(5,0) it touches with a corner, its
+// centre 0.417 m from that wall's axis, does not take it. It goes with its
+// wall, in the same undo step.
+TEST_F(OpeningsFollowWalls, ADeletedWallsOpeningIsNotHungOnAWallItOnlyTouches)
+{
+    wall({5, 6}, {2, 2});
+    extend({2, 2}, {5, 0});
+    extend({5, 0}, {5, 1});
+    arch::Object* window = hang("window", {5, 0.5f}, 0.8f, static_cast<float>(M_PI) / 2.0f);
+    ASSERT_NE(nullptr, window);
+    ASSERT_FALSE(window->constraints2().empty());
+    ASSERT_EQ(nodeAt({5, 0}), window->constraints2().front().element) << "first in the wall it stands in";
+    const arch::Id id = window->getId();
+    check("hung");
+    arch::Node* start = nodeAt({2, 2});
+    session().inGroup([&]() { start->nodeList()->addNodeAfter(arch_test::drawNode(storey(), {4.1f, 0.6f}), start); });
+    check("node put in");
+    ASSERT_NE(nullptr, storey().object(id));
+    const std::string saved = session().save();
+
+    deleteNode({5, 1});
+    check("end node deleted");
+    EXPECT_EQ(nullptr, storey().object(id)) << "the window stands in no wall";
+
+    session().undo();
+    EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(saved), arch_test::canonicalBytes(session().save()),
+                                     1e-4))
+        << "undone";
+}
+
+// A ring (3,4.5), (3,4), (6,0), and a free wall (4,5)-(0,2) crossing its
+// 0.5 m segment (3,4.5)-(3,4) at (3,4.25); a door there, its first record on
+// the ring's segment, its second on the free wall. The free wall's far end
+// moves from (0,2) to (1,4): the door keeps to its first record's wall, where
+// it stood; one undo brings the project back.
+TEST_F(OpeningsFollowWalls, AnotherWallsMoveLeavesAJunctionsDoorInItsOwnWall)
+{
+    for (const char* side : {"eNodeAnchorSideLeft_center", "eNodeAnchorSideRight_center"})
+        for (const char* other : {"eNodeAnchorSideLeft_center", "eNodeAnchorSideRight_center"})
+        {
+            const std::string what = std::string(side) + ", " + other;
+            restart();
+            session().inGroup([&]() {
+                arch::NodeList* ring = storey().createNodeList();
+                for (V2 p : {V2(3, 4.5f), V2(3, 4), V2(6, 0)})
+                    ring->appendNode(arch_test::drawNode(storey(), p));
+                ring->close();
+            });
+            wall({4, 5}, {0, 2});
+            // The pointer passes over the walls first: their sides are laid
+            // out before the door is set, as in the program.
+            arch_test::wallFacesNear(storey(), {3, 4.25f, 0}, 0.6f);
+            setObject("door", {3, 4.25f, 0}, -static_cast<float>(M_PI) / 2.0f,
+                      {{{3, 4.5f}, side}, {{4, 5}, other}});
+            ASSERT_EQ(1u, openings().size());
+            const arch::Id id = openings().front()->getId();
+            const math::Vector3<float> stood = openings().front()->transform().position;
+            check(what + ": set");
+            const std::string saved = session().save();
+
+            move({0, 2}, {1, 4});
+            check(what + ": free wall's end moved");
+            const arch::Object* door = storey().object(id);
+            ASSERT_NE(nullptr, door) << what;
+            EXPECT_EQ(nodeAt({3, 4.5f}), door->constraints2().front().element) << what;
+            EXPECT_LT(door->transform().position.distance(stood), 1e-3f) << what << ": where it stood";
+
+            session().undo();
+            EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(saved),
+                                             arch_test::canonicalBytes(session().save()), 1e-4))
+                << what << ": undone";
+        }
+}
+
+// A ring (0,4), (0,3), (-2,3), (-2,4) and a free wall (4,2)-(-4,5) crossing
+// its segment (0,4)-(0,3) at (0,3.5); a window there, its first record on
+// the free wall, its second on the ring. The free wall's end (4,2) moves to
+// (2,0): the window stands in its first record's wall afterwards, or goes.
+TEST_F(OpeningsFollowWalls, AMovedWallTakesItsJunctionsWindowAlongOrLetsItGo)
+{
+    session().inGroup([&]() {
+        arch::NodeList* ring = storey().createNodeList();
+        for (V2 p : {V2(0, 4), V2(0, 3), V2(-2, 3), V2(-2, 4)})
+            ring->appendNode(arch_test::drawNode(storey(), p));
+        ring->close();
+    });
+    wall({4, 2}, {-4, 5});
+    setObject("window", {0, 3.5f, 1.0f}, std::atan2(3.0f, -8.0f),
+              {{{4, 2}, "eNodeAnchorSideLeft_center"}, {{0, 4}, "eNodeAnchorSideLeft_center"}});
+    ASSERT_EQ(1u, openings().size());
+    check("set");
+    const std::string saved = session().save();
+
+    move({4, 2}, {2, 0});
+    check("free wall's end moved");
+
+    session().undo();
+    EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(saved), arch_test::canonicalBytes(session().save()),
+                                     1e-4))
+        << "undone";
+}
+} // namespace
+
+namespace
+{
+// A ring whose last segment runs back from its end to its start, a window
+// hung on that segment by one record, and a short wall going on from the
+// end; then the ring's start moves, so that the walls meeting around it cut
+// the window's side of the segment down to about a millimetre. The window
+// keeps the segment's direction (its centre surface turns with the axis,
+// not with the few roundings its cut-short side keeps) and stands where its
+// record puts it along the axis, however the walls' outlines were brought
+// up to date; the saved project reopens to the same bytes.
+TEST_F(OpeningsFollowWalls, AWallsCutShortSideKeepsItsWindowAlongTheAxis)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<V2> ring;
+        V2 window;
+        const char* side;
+        V2 stub;
+        V2 from;
+        V2 to;
+    };
+    const Case cases[] = {
+        // The side (6,4)-(1,0) is left 1.1 mm long once (2,1) moves to
+        // (1,0); the window hangs 2.75 m from (6,4).
+        {"thin ring, start moved out", {{2, 1}, {4, 2.5f}, {6, 4}}, {3.7994f, 2.3508f},
+         "eNodeAnchorSideRight_center", {6.5f, 4}, {2, 1}, {1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        restart();
+        session().inGroup([&]() {
+            arch::NodeList* ring = storey().createNodeList();
+            for (V2 p : c.ring)
+                ring->appendNode(arch_test::drawNode(storey(), p));
+            ring->close();
+        });
+        const V2 end = c.ring.back();
+        const V2 start = c.ring.front();
+        setWindow(c.window, std::atan2(start.y - end.y, start.x - end.x), {{end, c.side}});
+        ASSERT_EQ(1u, openings().size());
+        const arch::Id id = openings().front()->getId();
+        check("set");
+        session().inGroup([&]() {
+            arch::NodeList* stub = storey().createNodeList();
+            stub->appendNode(arch_test::drawNode(storey(), end, controlPointAt(end)->getId()));
+            stub->appendNode(arch_test::drawNode(storey(), c.stub));
+        });
+        move(c.from, c.to);
+        // The ring's outline first, as a room tried on it lays it out.
+        for (const arch::NodeList* list : storey().nodeLists())
+            list->unorderedPolygon();
+        const arch::Object* window = storey().object(id);
+        ASSERT_NE(nullptr, window);
+        const V2 moved = c.from == start ? c.to : start;
+        const V2 axis = (moved - end).normalized(1e-6f);
+        const math::Vector3<float> across = window->transform().rotation.rotate(math::Vector3<float>(1, 0, 0));
+        EXPECT_NEAR(0.0f, across.x * axis.y - across.y * axis.x, 1e-5f) << "turned off the axis";
+        const V2 at = window->transform().position.xy();
+        const V2 offset = at - end;
+        EXPECT_NEAR(0.0f, offset.x * axis.y - offset.y * axis.x, 2e-3f) << "off the axis";
+        check("start moved");
+    }
+}
+} // namespace

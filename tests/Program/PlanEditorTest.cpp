@@ -354,3 +354,45 @@ TEST_F(PlanEditor, OpensTheFixtureProjectNamedInItsSettings)
     EXPECT_EQ(door.constraints2(0).surface_id(), "eNodeAnchorSideLeft_center");
     expectCleanEnd();
 }
+
+// A window set in the wall from (0, 0) to (5, 0) at (0.6, 0) m, its end
+// touching the inner face of the wall at x = 0; that wall selected in the
+// plan and deleted with the selection panel's button: the window goes with
+// it, not hung on the wall it touches, in the same step (the room and the
+// wall come back with one Ctrl+Z, the window in its wall).
+TEST_F(PlanEditor, AWindowGoesWithTheWallDeletedUnderIt)
+{
+    using namespace plan_editor_test;
+    using testsupport::lastLines;
+    // 50 pixels a metre once zoomed out, the plan's origin at (512, 300):
+    // the wall A-B at 3 m from its start, away from the window. A wall's
+    // panel has a row more than an object's (Visible): its Delete button
+    // stands a row below the object's.
+    constexpr std::array<int, 2> kWallAB{662, 300};
+    constexpr std::array<int, 2> kWallDelete{ui::kSelectionDelete.x, ui::kSelectionDelete.y + 36};
+    ASSERT_TRUE(startOnFixture("Fixture house", {{"window_01", 0.6f, 0.0f, 1.0f, 1.2f}})) << startFailure();
+    const auto objects = [](const proto::core::SceneManager& scene) {
+        const proto::arch::Architecture& architecture = architectureOf(scene);
+        return architecture.storeys_size() > 0 ? architecture.storeys(0).objects_size() : -1;
+    };
+    proto::core::SceneManager scene = savedScene(harness.home());
+    ASSERT_EQ(objects(scene), 1);
+    ASSERT_EQ(summary(scene).closedNodeLists, 1) << describe(summary(scene));
+
+    ASSERT_TRUE(clickThenPause(kWallAB));
+    ASSERT_FALSE(picture("wall selected").empty());
+    ASSERT_TRUE(clickThenPause(kWallDelete));
+    scene = savedWhen([](const proto::core::SceneManager& saved) { return summary(saved).closedNodeLists == 0; });
+    PlanSummary plan = summary(scene);
+    EXPECT_EQ(plan.closedNodeLists, 0) << describe(plan) << "\n" << lastLines(program->output());
+    EXPECT_EQ(plan.rooms, 0) << describe(plan);
+    EXPECT_EQ(objects(scene), 0) << "the window stands in no wall now";
+
+    ASSERT_TRUE(xdotool({"key", "ctrl+z"}));
+    scene = savedWhen([](const proto::core::SceneManager& saved) { return summary(saved).closedNodeLists == 1; });
+    plan = summary(scene);
+    EXPECT_EQ(plan.closedNodeLists, 1) << describe(plan);
+    EXPECT_EQ(plan.rooms, 1) << describe(plan);
+    EXPECT_EQ(objects(scene), 1) << "the window back in its wall";
+    expectCleanEnd();
+}
