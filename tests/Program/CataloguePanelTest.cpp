@@ -126,23 +126,9 @@ protected:
         return clickThenPause(ui::kViewSwitch) && program->waitForOutput("Switch_to_3D_view", 30s, switches + 1);
     }
 
-    // Presses the button on the tile and moves the pointer to the point in
-    // eight steps, a frame's time apart, with the button held; `release`
-    // ends the drag there (else the button stays down).
     bool drag(const ui::Control& tile, const std::array<int, 2>& to, bool release)
     {
-        if (!xdotool({"mousemove", "--window", window, std::to_string(tile.x), std::to_string(tile.y), "mousedown",
-                      "1", "sleep", "0.5"}))
-            return false;
-        constexpr int kSteps = 8;
-        for (int step = 1; step <= kSteps; ++step)
-        {
-            const int x = tile.x + (to[0] - tile.x) * step / kSteps;
-            const int y = tile.y + (to[1] - tile.y) * step / kSteps;
-            if (!xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "sleep", "0.4"}))
-                return false;
-        }
-        return !release || xdotool({"sleep", "1", "mouseup", "1"});
+        return dragFrom(tile, to, release);
     }
 
     // Whether the star glyph around the point turns gold: the panel's rows

@@ -143,11 +143,70 @@ bool DrivenProgram::key(const std::string& name)
     return xdotool({"key", name, "sleep", "1"});
 }
 
+bool DrivenProgram::dragFrom(const testsupport::uilayout::Control& tile, const std::array<int, 2>& to, bool release)
+{
+    if (!xdotool({"mousemove", "--window", window, std::to_string(tile.x), std::to_string(tile.y), "mousedown", "1",
+                  "sleep", "0.5"}))
+        return false;
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step)
+    {
+        const int x = tile.x + (to[0] - tile.x) * step / kSteps;
+        const int y = tile.y + (to[1] - tile.y) * step / kSteps;
+        if (!xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "sleep", "0.4"}))
+            return false;
+    }
+    return !release || xdotool({"sleep", "1", "mouseup", "1"});
+}
+
+std::string DrivenProgram::exportForVR(const testsupport::uilayout::Control& share)
+{
+    namespace ui = testsupport::uilayout;
+    const std::string kExported = "Popup \"OK\": VR Exported to ";
+    const int exports = program->countInOutput(kExported);
+    if (!click(share) || !program->waitForOutput("Share screen shown", 60s) ||
+        !click(ui::kShareVr.x, ui::kShareVr.y) || !program->waitForOutput(kExported, 120s, exports + 1))
+    {
+        typed += testsupport::lastLines(program->output());
+        return std::string();
+    }
+    const std::string box = harness.waitForWindow("OK", 60s);
+    const std::string output = program->output();
+    const size_t at = output.rfind(kExported) + kExported.size();
+    const std::string path = output.substr(at, output.find('\n', at) - at);
+    if (box.empty() || harness.runTool({"xdotool", "windowfocus", "--sync", box, "key", "Return"}, typed) != 0)
+        return std::string();
+    return path;
+}
+
 bool DrivenProgram::clickUntilReady(const testsupport::uilayout::Control& control, const std::string& view)
 {
     const std::string ready = "View ready: " + view;
     const int before = program->countInOutput(ready);
     return clickThenPause(control) && program->waitForOutput(ready, 60s, before + 1);
+}
+
+const std::vector<std::array<int, 2>> DrivenProgram::kDrawnRoomCorners = {
+    {300, 200}, {700, 200}, {700, 500}, {300, 500}, {300, 200}};
+
+bool DrivenProgram::startOnDrawnRoom(const std::string& name, std::string& failure)
+{
+    if (!startOnNewProject(name))
+    {
+        failure = typed + "\n" + startFailure();
+        return false;
+    }
+    if (!drawWalls(kDrawnRoomCorners, failure))
+    {
+        failure += "\n" + startFailure();
+        return false;
+    }
+    if (!program->waitForOutput("Create_new_room_from_free_walls", 30s))
+    {
+        failure = "no room was made from the walls\n" + startFailure();
+        return false;
+    }
+    return true;
 }
 
 bool DrivenProgram::drawWalls(const std::vector<std::array<int, 2>>& corners, std::string& failure)

@@ -79,6 +79,13 @@ protected:
     // Starts the program on the projects screen, makes a new project of
     // that name there, as a user does, and waits until its plan shows.
     bool startOnNewProject(const std::string& name);
+    // The room a user draws on a new project: the corners of its four walls
+    // in the plan (window pixels), the first repeated to close the ring.
+    static const std::vector<std::array<int, 2>> kDrawnRoomCorners;
+    // A new project of that name (startOnNewProject) with the walls of
+    // kDrawnRoomCorners drawn, once the room is made from them; false, with
+    // what went wrong in `failure`, when a step fails.
+    bool startOnDrawnRoom(const std::string& name, std::string& failure);
     // A later start with the one argument, in `folder` (the home when
     // empty), which hands it over to the running program.
     std::unique_ptr<testsupport::ChildProcess> laterStart(const std::string& argument, const std::string& folder = "");
@@ -105,6 +112,15 @@ protected:
         return clickThenPause(control.x, control.y, seconds);
     }
     bool key(const std::string& name);
+    // Presses the button on the tile and moves the pointer to the point in
+    // eight steps, a frame's time apart, with the button held; `release`
+    // ends the drag there (else the button stays down).
+    bool dragFrom(const testsupport::uilayout::Control& tile, const std::array<int, 2>& to, bool release = true);
+    // Share > VR scene, as a user asks for it from the view whose share
+    // button is given: the path of the description the popup names, once
+    // the popup is closed; empty, with what went wrong in `typed`, when none
+    // came.
+    std::string exportForVR(const testsupport::uilayout::Control& share = testsupport::uilayout::kShare);
     // Clicks the control and waits, for at most a minute, until the log
     // tells that the view it passes to ("plan" or "3D") is ready for input.
     bool clickUntilReady(const testsupport::uilayout::Control& control, const std::string& view);

@@ -57,33 +57,23 @@ std::vector<std::string> describedNames(const std::string& xml)
 }
 
 // Share > VR scene on the sample house: the popup says where the description
-// went, it holds the house's thirty pieces the viewer knows (doors, beds,
-// tables and the rest: every object but those the viewer has no model of,
-// the sofa, the bookcase, the plant and one kind of window), and the archive's
-// lack of an earlier description logs no error.
+// went, it holds all the house's thirty-five pieces (doors, windows, beds,
+// tables, the sofa, the bookcase, the plant and the rest: every catalogue
+// object has its VR record), and the archive's lack of an earlier
+// description logs no error.
 TEST_F(SampleHouseVR, TheSampleHouseIsDescribedWithItsFurniture)
 {
-    namespace ui = testsupport::uilayout;
     ASSERT_TRUE(launch("Opening project")) << testsupport::lastLines(program->output());
     ASSERT_TRUE(program->waitForOutput("View ready: plan", 180s)) << testsupport::lastLines(program->output());
-    ASSERT_TRUE(click(ui::kShare.x, ui::kShare.y));
-    ASSERT_TRUE(program->waitForOutput("Share screen shown", 60s)) << testsupport::lastLines(program->output());
-    ASSERT_TRUE(click(ui::kShareVr.x, ui::kShareVr.y));
-    const std::string kExported = "Popup \"OK\": VR Exported to ";
-    ASSERT_TRUE(program->waitForOutput(kExported, 120s)) << testsupport::lastLines(program->output());
-    const std::string box = harness.waitForWindow("OK", 60s);
+    const std::string path = exportForVR();
+    ASSERT_FALSE(path.empty()) << typed;
     const std::string output = program->output();
-    const size_t at = output.find(kExported) + kExported.size();
-    const std::string path = output.substr(at, output.find('\n', at) - at);
     const std::vector<std::string> names = describedNames(testsupport::readText(path));
-    EXPECT_EQ(names.size(), 30u) << path;
-    for (const char* piece : {"door_01", "bed_double_01", "dining_table_01"})
+    EXPECT_EQ(names.size(), 35u) << path;
+    for (const char* piece :
+         {"door_01", "bed_double_01", "dining_table_01", "sofa_01", "bookcase_01", "plant_01", "window_01"})
         EXPECT_NE(std::find(names.begin(), names.end(), piece), names.end()) << piece;
-    for (const char* unknown : {"sofa_01", "bookcase_01", "plant_01", "window_01"})
-        EXPECT_EQ(std::find(names.begin(), names.end(), unknown), names.end()) << unknown;
     EXPECT_EQ(output.find("removeFileFromArchive"), std::string::npos) << testsupport::lastLines(output);
-    ASSERT_FALSE(box.empty());
-    ASSERT_EQ(harness.runTool({"xdotool", "windowfocus", "--sync", box, "key", "Return"}, typed), 0) << typed;
     expectCleanEnd();
 }
 } // namespace sample_house_area_test

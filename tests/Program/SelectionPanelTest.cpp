@@ -319,3 +319,37 @@ TEST_F(SelectionPanel, DeletesTheSofaAndAddsAPointToAWall)
     EXPECT_EQ(controlPointCount(savedWhen([](const Scene& scene) { return controlPointCount(scene) == 5; })), 5);
     expectCleanEnd();
 }
+
+// The sofa selected in the plan, then let go by a click on the ground
+// outside the house: the plan draws it in its own colours again at once,
+// not in the selection's shade until some later redraw.
+TEST_F(SelectionPanel, ADeselectedSofaShowsItsOwnColoursAgain)
+{
+    // A point of the ground outside the room.
+    constexpr std::array<int, 2> kGround{300, 450};
+    const std::vector<std::array<int, 2>> sofaPixels = {kSofa, {kSofa[0] - 30, kSofa[1]}, {kSofa[0] + 30, kSofa[1]}};
+    const std::string unselected = picture("sofa-unselected");
+    ASSERT_FALSE(unselected.empty());
+    ASSERT_TRUE(select(kSofa, "sofa-selected"));
+    ASSERT_TRUE(select(kGround, "sofa-deselected"));
+    const std::vector<std::array<int, 3>> before = harness.pixels(unselected, sofaPixels);
+    const std::vector<std::array<int, 3>> selected = harness.pixels(home + "/sofa-selected.png", sofaPixels);
+    const std::vector<std::array<int, 3>> after = harness.pixels(home + "/sofa-deselected.png", sofaPixels);
+    ASSERT_EQ(before.size(), sofaPixels.size());
+    ASSERT_EQ(selected.size(), sofaPixels.size());
+    ASSERT_EQ(after.size(), sofaPixels.size());
+    for (size_t i = 0; i < sofaPixels.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        int shaded = 0;
+        for (int c = 0; c < 3; ++c)
+        {
+            shaded += std::abs(selected[i][c] - before[i][c]);
+            EXPECT_NEAR(after[i][c], before[i][c], 6) << "rgb(" << after[i][0] << ", " << after[i][1] << ", "
+                                                      << after[i][2] << ") instead of rgb(" << before[i][0]
+                                                      << ", " << before[i][1] << ", " << before[i][2] << ")";
+        }
+        EXPECT_GT(shaded, 30) << "the selection shows no shade to take away";
+    }
+    expectCleanEnd();
+}

@@ -21,8 +21,6 @@ namespace wall_heights_test
 namespace ui = testsupport::uilayout;
 using Scene = programtest::DrivenProgram::Scene;
 
-// The room's corners in the plan (window pixels).
-const std::vector<std::array<int, 2>> kCorners = {{300, 200}, {700, 200}, {700, 500}, {300, 500}, {300, 200}};
 // In the 3D view that follows, seen from above: the faces of two of the
 // room's walls and its ceiling.
 constexpr std::array<int, 2> kRightWall{600, 420};
@@ -79,11 +77,8 @@ protected:
 
     void startEachTest() override
     {
-        ASSERT_TRUE(startOnNewProject("My house")) << typed << "\n" << startFailure();
         std::string failure;
-        ASSERT_TRUE(drawWalls(kCorners, failure)) << failure << "\n" << startFailure();
-        ASSERT_TRUE(program->waitForOutput("Create_new_room_from_free_walls", std::chrono::seconds(30)))
-            << startFailure();
+        ASSERT_TRUE(startOnDrawnRoom("My house", failure)) << failure;
         // The wall tool's own height.
         ASSERT_TRUE(allWallsAre(savedWhen([](const Scene& scene) { return allWallsAre(scene, 2.7f); }), 2.7f));
         ASSERT_TRUE(clickUntilReady(ui::kViewSwitch, "3D")) << startFailure();

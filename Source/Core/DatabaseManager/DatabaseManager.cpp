@@ -17,6 +17,7 @@
 #include "Utilities/VectorGrowth.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <unordered_map>
@@ -48,12 +49,24 @@ bool flagCell(const std::string& cell)
     return integerCell(cell) != 0;
 }
 
-// A column of a header-driven table and how its cell fills the record.
+// A decimal number with a point whatever the locale; 0 when the cell holds
+// none.
+float decimalCell(const std::string& cell)
+{
+    float value = 0.0f;
+    const std::from_chars_result read = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+    return read.ec == std::errc() ? value : 0.0f;
+}
+
+// A column of a header-driven table and how its cell fills the record. An
+// optional column may be missing from the header without an error: the
+// field keeps its default.
 template <typename Record>
 struct Column
 {
     std::string name;
     void (*fill)(Record& record, const std::string& cell);
+    bool optional = false;
 };
 
 template <typename Record, size_t... I>
@@ -129,6 +142,7 @@ const std::vector<Column<ObjectInformation>>& objectColumns()
         {"forceNew", [](R& r, const std::string& c) { r.forceNew = flagCell(c); }},
         {"hasVRMapping", [](R& r, const std::string& c) { r.hasVRMapping = flagCell(c); }},
         HD_TEXT(R, VRMapping),
+        {"sillHeight", [](R& r, const std::string& c) { r.sillHeight = decimalCell(c); }, true},
     });
     return columns;
 }
@@ -190,7 +204,11 @@ std::vector<int32_t> lookUpColumns(DatabaseManager& catalogue, const DatabaseMan
     std::vector<int32_t> positions;
     positions.reserve(columns.size());
     for (const Column<Record>& column : columns)
-        positions.push_back(catalogue.columnIndex(header, column.name));
+    {
+        const auto found = std::find(header.begin(), header.end(), column.name);
+        positions.push_back(column.optional ? (found != header.end() ? int32_t(found - header.begin()) : -1)
+                                            : catalogue.columnIndex(header, column.name));
+    }
     return positions;
 }
 } // namespace

@@ -34,6 +34,9 @@ struct ObjectFields
     bool forceNew = false; // new when the stored new-status map starts empty
     bool hasVRMapping = false;
     std::string VRMapping;
+    // Metres above the floor at which the object stands when put down in the
+    // plan, where no pointer tells a height: a window's sill.
+    float sillHeight = 0.0f;
     LocalizedNames names; // indexed as kLanguages
 };
 

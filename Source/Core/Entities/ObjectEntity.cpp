@@ -126,6 +126,11 @@ void ObjectEntity::selected()
 void ObjectEntity::updateApplicationEditionModeState(EEditionModeState state, float dt, int flags)
 {
     utilities::ProfileScope profile("ObjectEntity::updateApplicationEditionModeState");
+    // The selection flag first: the rendering state read below shows it.
+    // Brought up to date after that read, a change of selection reached the
+    // picture a frame late, and the plan, which draws only when asked, kept
+    // a deselected object in the selection's shade.
+    isSelected();
     // Each read runs its step again when its inputs changed.
     mAssignedLight.get();
     mMaterialNames.get();

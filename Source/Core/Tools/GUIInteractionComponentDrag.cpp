@@ -169,6 +169,7 @@ void GUIInteractionComponent::objectDragEntered(engine3D::GUIDragAndDropEvent* e
     // In 3D the object faces the viewer: it turns with the camera by whole
     // quarter turns.
     if (application->getEditionModeState() != eEditionModeState2D)
+    {
         if (CameraManager* camera = CameraManager::instance())
         {
             const float quarter = 1.5707964f;
@@ -176,6 +177,20 @@ void GUIInteractionComponent::objectDragEntered(engine3D::GUIDragAndDropEvent* e
             snapshot.transform.rotation =
                 math::Quaternion::fromAxisAngle(math::Vector3<float>(0.0f, 0.0f, 1.0f), turns * quarter);
         }
+    }
+    else if (record->sillHeight > 0.0f)
+    {
+        // In the plan no pointer tells a height: the object starts held by
+        // the ground at its sill, and the drag, which measures the height
+        // from the surface the object was held by at the press, keeps it
+        // there on every floor and wall it meets. Without it a window put
+        // down in the plan stood on the floor.
+        snapshot.transform.position.z = record->sillHeight;
+        arch::ShallowObjectConstraint2 ground;
+        ground.surfaceId = "Ground";
+        ground.transform = snapshot.transform;
+        snapshot.constraints2 = {ground};
+    }
     mDragCommandGroup = application->beginCommandGroup(kDragGroupLabel, false);
     ObjectEntity* entity = createDraggedObject(snapshot, true);
     if (!entity || !mPickedSubEntity)

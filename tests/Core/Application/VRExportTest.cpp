@@ -15,6 +15,8 @@
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/VRExportData.h"
+#include "Core/DatabaseManager/DatabaseManager.h"
+#include "Core/DatabaseManager/ObjectInformation.h"
 #include "Core/Sites/ArchitectureSite.h"
 #include "Platform/FileHelper.h"
 #include "Platform/PlatformSpecifications.h"
@@ -131,6 +133,12 @@ public:
         arch::Object* hidden = scene.place(exporttest::kBlockModel, arch::ConstraintTypeWall, at(121.0f, 5.0f), nodes[0]);
         entities.push_back(ExportScene::entityOf(hidden));
 
+        // Every object of the sample catalogue has its VR record: the sofa's
+        // is taken away here.
+        core::ObjectInformation* sofa = application().databaseManager()->getObjectById("sofa_01");
+        EXPECT_NE(sofa, nullptr);
+        if (sofa)
+            sofa->hasVRMapping = false;
         entities.push_back(ExportScene::entityOf(
             scene.place("sofa_01", arch::ConstraintTypeWallCollision, at(125.0f, 0.0f))));
         return entities;

@@ -144,8 +144,8 @@ void expectDescribedWhole(core::Application& application, core::ArchitectureSite
     }
 }
 
-// Two rooms side by side drawn with the wall tool; a door, a window the
-// viewer has a model of and one it has not, a double bed and a dining table
+// Two rooms side by side drawn with the wall tool; a door, two windows, a
+// double bed and a dining table
 // dropped from the catalogue in the plan, and a garden table on the ground
 // outside. Objects dropped in the plan rest on the ground surface even in a
 // room: standing in a room whose ceiling is shown, the viewer gets them;
@@ -172,7 +172,7 @@ TEST(VRSceneObjects, EveryObjectTheChecksKeepIsDescribedWhereItStands)
     {
         SCOPED_TRACE("both ceilings shown");
         expectDescribedWhole(scene.application(), scene.site(),
-                             {"bed_double_01", "dining_table_01", "door_01", "window_small_01"});
+                             {"bed_double_01", "dining_table_01", "door_01", "window_01", "window_small_01"});
     }
     // The right room's ceiling hidden: what stands in it or in its walls is
     // left out.
@@ -186,19 +186,17 @@ TEST(VRSceneObjects, EveryObjectTheChecksKeepIsDescribedWhereItStands)
     }
 }
 
-// The sample house passes the checks, and every object of it the viewer has
-// a model of is described where it stands.
+// The sample house passes the checks, and every object of it is described
+// where it stands: the catalogue gives each its VR record.
 TEST(VRSceneObjects, TheSampleHouseIsDescribedWhole)
 {
     samplecatalogue::SampleHouse house;
     ASSERT_TRUE(house.open);
     std::vector<std::string> kept;
     for (const arch::Object* object : house.engine.storey().objects())
-        if (object->typeName() != "sofa_01" && object->typeName() != "bookcase_01" &&
-            object->typeName() != "plant_01" && object->typeName() != "window_01")
-            kept.push_back(object->typeName());
+        kept.push_back(object->typeName());
     std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(kept.size(), 30u);
+    EXPECT_EQ(kept.size(), 35u);
     expectDescribedWhole(house.engine.application(), house.engine.site(), kept);
 }
 

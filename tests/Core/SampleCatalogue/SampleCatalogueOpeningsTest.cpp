@@ -27,19 +27,24 @@ public:
 };
 
 // Each door and window of the catalogue, dropped on the middle of one of the
-// room's four walls: it stands in that wall, the wall cuts its hole
-// for it, its entity carries the cut, and one undo takes it away.
+// room's four walls: it stands in that wall at its height above the floor
+// (a door and a French window on the floor, a window on its sill), the wall
+// cuts its hole for it, its entity carries the cut, and one undo takes it
+// away.
 TEST(SampleCatalogueContent, OpeningsDroppedOnAWallCutIt)
 {
     struct Row
     {
         const char* id;
         samplecatalogue::Pixel at;
+        float bottom; // metres above the floor
     };
     const Row rows[] = {
-        {"door_01", {500, 200}},         {"door_interior_01", {700, 400}}, {"door_double_01", {500, 600}},
-        {"door_sliding_01", {300, 400}}, {"door_garage_01", {500, 200}},   {"window_01", {700, 400}},
-        {"window_small_01", {500, 600}}, {"window_french_01", {300, 400}}, {"window_fixed_01", {500, 200}},
+        {"door_01", {500, 200}, 0.0f},          {"door_interior_01", {700, 400}, 0.0f},
+        {"door_double_01", {500, 600}, 0.0f},   {"door_sliding_01", {300, 400}, 0.0f},
+        {"door_garage_01", {500, 200}, 0.0f},   {"window_01", {700, 400}, 0.9f},
+        {"window_small_01", {500, 600}, 0.9f},  {"window_french_01", {300, 400}, 0.0f},
+        {"window_fixed_01", {500, 200}, 0.9f},  {"window_roof_01", {700, 400}, 0.9f},
     };
     for (const Row& row : rows)
     {
@@ -61,6 +66,8 @@ TEST(SampleCatalogueContent, OpeningsDroppedOnAWallCutIt)
         const math::Vector3<float> aimed = scene.groundPoint(row.at.x, row.at.y);
         const math::Vector3<float> centre = object->transform().position;
         EXPECT_LT(std::hypot(centre.x - aimed.x, centre.y - aimed.y), 0.3f) << centre.x << ", " << centre.y;
+        EXPECT_NEAR(object->getWorldBottom(), row.bottom, 0.001f);
+        EXPECT_NEAR(wall->getAltitude(), 0.0f, 0.001f) << "the floor is at 0";
         const core::ObjectEntity* entity = scene.site().getObjectEntity(object);
         ASSERT_NE(entity, nullptr);
         EXPECT_FALSE(entity->getModelBooleans().empty()) << "the opening carries no cut";

@@ -95,14 +95,12 @@ TEST(SampleCatalogue, ShowsEachSpecialBehaviour)
         bool isNew; // at the first start only the object flagged forceNew
         const char* category;
         const char* furnishing;
-        bool hasVRMapping;
     };
     const ObjectCase objects[] = {
-        {"door_01", true, false, "Portes", "", true},          {"window_01", true, false, "Fenetres", "", false},
-        {"roof_01", false, false, "Toits", "", false},         {"sofa_01", false, true, "Sejour", "Canapes", false},
-        {"armchair_01", false, false, "Sejour", "", true},     {"table_01", false, false, "Sejour", "", true},
-        {"bookcase_01", false, false, "Sejour", "", false},
-        {"plant_01", false, false, "Vegetations", "Vegetations", false},
+        {"door_01", true, false, "Portes", ""},          {"window_01", true, false, "Fenetres", ""},
+        {"roof_01", false, false, "Toits", ""},          {"sofa_01", false, true, "Sejour", "Canapes"},
+        {"armchair_01", false, false, "Sejour", ""},     {"table_01", false, false, "Sejour", ""},
+        {"bookcase_01", false, false, "Sejour", ""},     {"plant_01", false, false, "Vegetations", "Vegetations"},
     };
     for (const ObjectCase& c : objects)
     {
@@ -113,8 +111,14 @@ TEST(SampleCatalogue, ShowsEachSpecialBehaviour)
         EXPECT_EQ(catalogue.isObjectNew(c.id), c.isNew);
         EXPECT_EQ(object->categoryId(), c.category);
         EXPECT_EQ(object->furnishingId(), c.furnishing);
-        EXPECT_EQ(object->hasVRMapping, c.hasVRMapping);
         EXPECT_FALSE(object->name().empty());
+    }
+    // The VR scene leaves out an object without its record: every object a
+    // user can place has one.
+    for (const auto& object : catalogue.objects())
+    {
+        EXPECT_TRUE(object->hasVRMapping) << object->id;
+        EXPECT_FALSE(object->VRMapping.empty()) << object->id;
     }
     for (const auto& category : catalogue.categories())
         EXPECT_EQ(catalogue.isCategoryNew(category->id), category->id == "Toits" || category->id == "Fenetres")
