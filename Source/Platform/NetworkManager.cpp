@@ -2,6 +2,7 @@
 
 #include "Platform/NetworkManagerQt.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
@@ -89,6 +90,25 @@ const char* networkStatusName(NetworkStatusCode status)
 std::string addressForLog(const std::string& url)
 {
     return QUrl(QString::fromStdString(url)).toString(QUrl::RemoveUserInfo).toStdString();
+}
+
+std::string textForLog(const std::string& text, const std::string& url, const std::string& shown)
+{
+    QString result = QString::fromStdString(text);
+    const QUrl address(QString::fromStdString(url));
+    if (!url.empty())
+    {
+        const QString replacement = QString::fromStdString(shown.empty() ? addressForLog(url) : shown);
+        for (const QString& written : {QString::fromStdString(url), address.toString(),
+                                       address.toString(QUrl::FullyEncoded), address.toDisplayString()})
+            if (!written.isEmpty())
+                result.replace(written, replacement);
+    }
+    // Any other address: what stands between its "//" and the last "@"
+    // before its host ends.
+    static const QRegularExpression userInformation(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)[^/?#\\s]*@"));
+    result.replace(userInformation, QStringLiteral("\\1"));
+    return result.toStdString();
 }
 
 NetworkManager* NetworkManager::create()

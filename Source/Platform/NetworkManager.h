@@ -22,6 +22,12 @@ const char* networkStatusName(NetworkStatusCode status);
 // The address as a log line may show it: without its user information, where
 // the services file may have put a name and password.
 std::string addressForLog(const std::string& url);
+// The text with the user information of the addresses in it removed: the
+// network layer's error texts name the address as it was asked, password and
+// all. `url` is the address the text was made for: its written forms are
+// replaced whole first (a decoded password may hold a character that ends
+// an address), by `shown` or, when that is empty, by addressForLog(url).
+std::string textForLog(const std::string& text, const std::string& url, const std::string& shown = std::string());
 
 // Called once per sent request, on the main thread: status, its name, the HTTP
 // status (0 when there was no response), the reason phrase (empty when there was

@@ -32,6 +32,9 @@ Item {
     // The gallery's page could not be had (no service configured, no
     // connection, a failed load): the screen says so and offers a retry.
     property bool unavailable: false
+    // Why, as the text over the page: only a missing service address is
+    // told apart, since checking the connection could not help there.
+    property string unavailableText: ""
     // The web engine's code of a load that a newer one replaced.
     readonly property int kAbortedLoad: -3
 
@@ -56,12 +59,13 @@ Item {
             page.loadUploadPage()
     }
 
-    function showUnavailable() {
+    function showUnavailable(notConfigured) {
         if (leaving || unavailable)
             return
+        unavailableText = qsTr(notConfigured ? "GALLERY_ERROR_NOT_CONFIGURED" : "GALLERY_ERROR_NO_INTERNET")
         unavailable = true
         // Told in the log, for whoever drives the program from outside.
-        console.log("Gallery screen unavailable: " + purpose)
+        console.log("Gallery screen unavailable: " + purpose + ": " + unavailableText)
     }
 
     // Back where the screen was opened; from the projects, a project a
@@ -223,7 +227,7 @@ Item {
             wrapMode: Text.WordWrap
             font.pixelSize: 18
             color: "#404040"
-            text: qsTr("GALLERY_ERROR_NO_INTERNET")
+            text: screen.unavailableText
         }
         Button {
             objectName: "galleryRetryButton"
@@ -288,8 +292,8 @@ Item {
         function onModelUploadFailed() {
             screen.transferFailed = true
         }
-        function onPageUnavailable() {
-            screen.showUnavailable()
+        function onPageUnavailable(notConfigured) {
+            screen.showUnavailable(notConfigured)
         }
     }
 
@@ -302,7 +306,7 @@ Item {
                 console.log("Gallery page failed: " + loadRequest.url + " " + loadRequest.errorString)
                 // A load cut short by the next one is no failure of the gallery.
                 if (loadRequest.errorCode !== screen.kAbortedLoad)
-                    screen.showUnavailable()
+                    screen.showUnavailable(false)
             }
         }
     }

@@ -859,8 +859,10 @@ Item {
     PrintPopup {
         id: noConnectionPopup
         objectName: "printNoConnectionPopup"
-        title: qsTr("PRINT3D_NO_INTERNET_TITLE")
-        text: qsTr("PRINT3D_NO_INTERNET")
+        // Without a configured service the connection is not what failed.
+        title: qsTr(printableObjExporter.serviceNotConfigured ? "PRINT3D_NOT_CONFIGURED_TITLE"
+                                                              : "PRINT3D_NO_INTERNET_TITLE")
+        text: qsTr(printableObjExporter.serviceNotConfigured ? "PRINT3D_NOT_CONFIGURED" : "PRINT3D_NO_INTERNET")
         onAccepted: {
             shown = false
             screen.back()

@@ -63,6 +63,7 @@ public:
     void reset() override { note("reset"); }
     void setProgressText(const std::string& key) override { note("setProgressText:" + key); }
     void setNoInternetConnection(bool noConnection) override { note("setNoInternetConnection", noConnection); }
+    void setServiceNotConfigured(bool notConfigured) override { note("setServiceNotConfigured", notConfigured); }
     void setUnprintableProject(bool unprintable) override { note("setUnprintableProject", unprintable); }
     void setWallsTooThinSilently(bool tooThin) override { note("setWallsTooThinSilently", tooThin); }
     void syncModelWasCut() override { note("syncModelWasCut"); }

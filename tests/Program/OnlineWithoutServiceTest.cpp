@@ -1,7 +1,8 @@
 // The online screens without their service, as a new user meets them: the
-// gallery from the projects with no service configured, and the publishing
-// from the plan editor with a service that refuses the connection. Each
-// says so with a retry instead of a blank page, and the program runs on. The
+// gallery from the projects with no service configured, the publishing
+// from the plan editor with a service that refuses the connection, and the
+// print and the publishing with no address configured. Each says so, with
+// its cause, instead of a blank page, and the program runs on. The
 // program is started without the test harness's variable that turns the web
 // engine's sandbox off, as a user starts it: run as root (as on CI), it must
 // turn the sandbox off itself rather than end at the first web page.
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -38,6 +41,12 @@ constexpr int kMessageWidth = 600;
 constexpr int kMessageHeight = 60;
 constexpr int kRetryX = 512;
 constexpr int kRetryY = 352;
+
+// The texts the screens show, as the log repeats them.
+const char* const kNotConfigured = "No address of the gallery is configured, so the gallery is not available.";
+const char* const kNoConnection = "The gallery cannot be reached. Check the internet connection.";
+// (Its start: the texts put a no-break space before "3D".)
+const char* const kPrintNotConfigured = "No address of the print service is configured";
 
 // How long the screen may stay without its message once it shows.
 #if defined(__SANITIZE_ADDRESS__)
@@ -107,17 +116,27 @@ protected:
         EXPECT_LT(now - shown, kMessageWithin);
 
         // The message and the retry are drawn (more than the plain
-        // background) where the page would be.
+        // background) where the page would be, on the screen's background
+        // (the screen is drawn, not only told in the log).
         const std::string shot = home + "/" + purpose + "-unavailable.png";
         EXPECT_TRUE(testsupport::waitUntil(
             [&] {
                 return harness.settledScreenshot(window, shot) &&
                        harness.colourCount(shot, kMessageLeft, kMessageTop, kMessageWidth, kMessageHeight) > 1 &&
-                       harness.colourCount(shot, kRetryX - 60, kRetryY - 12, 120, 24) > 1;
+                       harness.colourCount(shot, kRetryX - 60, kRetryY - 12, 120, 24) > 1 && onBackground(shot);
             },
             30s))
             << shot;
         EXPECT_TRUE(program->running()) << lastLines(program->output());
+    }
+
+    // The corners of the message's area show the screen's background.
+    bool onBackground(const std::string& shot)
+    {
+        for (const std::array<int, 3>& pixel : harness.pixels(shot, {{100, 150}, {900, 150}, {100, 450}, {900, 450}}))
+            if (std::abs(pixel[0] - 0xee) > 2 || std::abs(pixel[1] - 0xf1) > 2 || std::abs(pixel[2] - 0xf5) > 2)
+                return false;
+        return true;
     }
 
     // Run as root, the start says once that the web engine has no sandbox.
@@ -139,6 +158,8 @@ TEST_F(OnlineWithoutService, TheGalleryWithoutServiceSaysSoAndOffersARetry)
     ASSERT_TRUE(launchAsAUser("Projects screen shown")) << lastLines(program->output());
     expectMessageAfterClicking(ui::kGallery.x, ui::kGallery.y, "gallery");
     EXPECT_TRUE(program->waitForOutput("Service setting \"gallery.production\" is missing", 5s));
+    EXPECT_EQ(program->countInOutput("Gallery screen unavailable: gallery: " + std::string(kNotConfigured)), 1)
+        << lastLines(program->output());
 
     ASSERT_TRUE(click(kRetryX, kRetryY)) << typed;
     EXPECT_TRUE(program->waitForOutput("Gallery screen retries: gallery", 30s)) << lastLines(program->output());
@@ -165,7 +186,54 @@ TEST_F(OnlineWithoutService, PublishingToARefusingServiceSaysSo)
     expectMessageAfterClicking(ui::kPublish.x, ui::kPublish.y, "publish");
     EXPECT_TRUE(program->waitForOutput("Gallery page failed: http://127.0.0.1:" + std::to_string(port), 5s))
         << lastLines(program->output());
+    EXPECT_EQ(program->countInOutput("Gallery screen unavailable: publish: " + std::string(kNoConnection)), 1)
+        << lastLines(program->output());
     expectRootWarning();
+    expectCleanEnd();
+}
+
+// No service address configured: "Print in 3D" and "Publish" say that no
+// address is configured, not to check the internet connection, which
+// could not help.
+TEST_F(OnlineWithoutService, WithoutAnAddressPrintAndPublishNameTheCause)
+{
+    using namespace online_without_service_test;
+    using testsupport::lastLines;
+    ASSERT_FALSE(testsupport::writeFixtureProject(home, "Fixture house").empty());
+    ASSERT_TRUE(launchAsAUser("View ready: plan")) << lastLines(program->output());
+
+    expectMessageAfterClicking(ui::kPublish.x, ui::kPublish.y, "publish");
+    EXPECT_EQ(program->countInOutput("Gallery screen unavailable: publish: " + std::string(kNotConfigured)), 1)
+        << lastLines(program->output());
+    ASSERT_TRUE(click(ui::kGalleryBack.x, ui::kGalleryBack.y)) << typed;
+    ASSERT_TRUE(program->waitForOutput("Gallery screen left", 30s)) << lastLines(program->output());
+    // The plan drawn again before its button is clicked.
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return harness.settledScreenshot(window, home + "/plan.png") && !onBackground(home + "/plan.png"); },
+        30s));
+
+    ASSERT_TRUE(click(ui::kPrint3D)) << typed;
+    ASSERT_TRUE(program->waitForOutput("Print popup shown: printNoConnectionPopup: ", 120s))
+        << lastLines(program->output());
+    EXPECT_TRUE(program->waitForOutput("Print popup shown: printNoConnectionPopup: Service not configured: " +
+                                           std::string(kPrintNotConfigured),
+                                       5s))
+        << lastLines(program->output());
+    // The popup drawn: its white box over the darkened screen.
+    const std::string shot = home + "/print-not-configured.png";
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            if (!harness.settledScreenshot(window, shot))
+                return false;
+            const std::vector<std::array<int, 3>> pixels = harness.pixels(shot, {{280, 330}, {745, 330}, {100, 300}});
+            return pixels.size() == 3 && pixels[0] == std::array<int, 3>{255, 255, 255} &&
+                   pixels[1] == std::array<int, 3>{255, 255, 255} && pixels[2][0] < 200;
+        },
+        30s))
+        << shot;
+    ASSERT_TRUE(click(ui::kPrintPopupOk)) << typed;
+    ASSERT_TRUE(program->waitForOutput("Print order left", 60s)) << lastLines(program->output());
+    EXPECT_EQ(program->countInOutput("Check the internet connection"), 0) << lastLines(program->output());
     expectCleanEnd();
 }
 

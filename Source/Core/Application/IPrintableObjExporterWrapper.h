@@ -23,6 +23,9 @@ public:
     virtual void setProgressText(const std::string& /*key*/) {}
     // The content server could not be reached.
     virtual void setNoInternetConnection(bool /*noConnection*/) {}
+    // No content server is configured: told before setNoInternetConnection,
+    // so that the interface names that cause rather than the connection.
+    virtual void setServiceNotConfigured(bool /*notConfigured*/) {}
     // Nothing of the project can be printed.
     virtual void setUnprintableProject(bool /*unprintable*/) {}
     // The preview's wall check, stored without telling the interface.

@@ -4,6 +4,7 @@
 #include "Core/core.pb.h"
 #include "Platform/CbxIFStream.h"
 #include "Platform/FileHelper.h"
+#include "Platform/NetworkManager.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
 
@@ -244,9 +245,8 @@ QNetworkReply* FabZatWrapper::send(Method method, QNetworkRequest& request, cons
     return reply;
 }
 
-void FabZatWrapper::logRequest(const char* method, const QNetworkRequest& request, const QUrlQuery& query) const
+QString FabZatWrapper::routeForLog(const QUrl& url)
 {
-    const QUrl url = request.url();
     QUrlQuery routeQuery(url);
     if (routeQuery.hasQueryItem(QStringLiteral("access_token")))
     {
@@ -257,6 +257,21 @@ void FabZatWrapper::logRequest(const char* method, const QNetworkRequest& reques
     QString route = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
     if (!routeQuery.isEmpty())
         route += QLatin1Char('?') + routeQuery.toString(QUrl::FullyDecoded);
+    return route;
+}
+
+QString FabZatWrapper::replyError(const QNetworkReply& reply)
+{
+    // Qt's text names the address as it was asked, with the user
+    // information of the services file and the token of the query.
+    return QString::fromStdString(platform::textForLog(reply.errorString().toStdString(),
+                                                       reply.url().toString(QUrl::FullyEncoded).toStdString(),
+                                                       routeForLog(reply.url()).toStdString()));
+}
+
+void FabZatWrapper::logRequest(const char* method, const QNetworkRequest& request, const QUrlQuery& query) const
+{
+    const QString route = routeForLog(request.url());
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "\t");
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "\tRoute '%s'", qUtf8Printable(route));
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "\tMethod '%s'", method);
@@ -302,7 +317,7 @@ bool FabZatWrapper::replySucceeded(QNetworkReply* reply, const char* errorMessag
 {
     if (reply->error() == QNetworkReply::NoError)
         return true;
-    utilities::log(eLogLevelError, __FILE__, __LINE__, errorMessage, qUtf8Printable(reply->errorString()));
+    utilities::log(eLogLevelError, __FILE__, __LINE__, errorMessage, qUtf8Printable(replyError(*reply)));
     return false;
 }
 
@@ -396,7 +411,7 @@ void FabZatWrapper::publisherTokenRetrieved()
         // Without a token the chain cannot go on: a waiting connection and a
         // waiting price request end here.
         failPendingConnection();
-        failPendingPrice(reply->errorString());
+        failPendingPrice(replyError(*reply));
         return;
     }
     if (object.contains(QLatin1String("access_token")))

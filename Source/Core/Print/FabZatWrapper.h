@@ -205,6 +205,11 @@ private:
     // True when the reply ended without error; otherwise logs the
     // message with the reply's error text and gives false.
     bool replySucceeded(QNetworkReply* reply, const char* errorMessage) const;
+    // The reply's error text as the log and the screen may show it: its
+    // address without user information, its token hidden.
+    static QString replyError(const QNetworkReply& reply);
+    // The address as the log shows a request's route.
+    static QString routeForLog(const QUrl& url);
     // The token's lifetime from the answer's "expires_in" (seconds): none
     // given is 0, more than a year a year; false for a value that is no
     // count of seconds (negative, not a number).

@@ -154,18 +154,18 @@ void PrintableObjExporter::downloadProgress(float progress)
     updateProgressBar(progress);
 }
 
-void PrintableObjExporter::downloadFileListHashError(std::string /*url*/, std::string errorString)
+void PrintableObjExporter::downloadFileListHashError(std::string url, std::string errorString)
 {
     utilities::log(eLogLevelError, __FILE__, __LINE__, "PrintableObjExporter::downloadFileListHashError() %s",
                    errorString.c_str());
-    noInternetConnection();
+    noInternetConnection(!url.empty());
 }
 
-void PrintableObjExporter::downloadFileListError(std::string /*url*/, std::string errorString)
+void PrintableObjExporter::downloadFileListError(std::string url, std::string errorString)
 {
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "PrintableObjExporter::downloadFileListError() %s",
                    errorString.c_str());
-    noInternetConnection();
+    noInternetConnection(!url.empty());
 }
 
 void PrintableObjExporter::downloadFallbackFailed(const std::string& url, const std::string& errorString)
@@ -174,10 +174,16 @@ void PrintableObjExporter::downloadFallbackFailed(const std::string& url, const 
                    url.c_str(), errorString.c_str());
 }
 
-void PrintableObjExporter::noInternetConnection()
+void PrintableObjExporter::noInternetConnection(bool serviceConfigured)
 {
     if (core::IPrintableObjExporterWrapper* wrapper = printWrapper())
+    {
+        // Without a configured server the user was told to check the
+        // connection, which could never help.
+        if (!serviceConfigured)
+            wrapper->setServiceNotConfigured(true);
         wrapper->setNoInternetConnection(true);
+    }
     if (core::Application* application = core::Application::instance())
         application->switchTo2D(false);
     if (core::CameraManager* cameras = core::CameraManager::instance())

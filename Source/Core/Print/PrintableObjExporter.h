@@ -607,6 +607,7 @@ public slots:
     // The failed content-server downloads that leave the print mode (the
     // no-internet handling): the file-list digest (logged as an ERROR) and
     // the file list (logged as INFO), each with the URL and the error text.
+    // An empty URL means no content server is configured.
     void downloadFileListHashError(std::string url, std::string errorString);
     void downloadFileListError(std::string url, std::string errorString);
     // The preview, once the printable models are there: objects, slabs, the
@@ -638,8 +639,8 @@ private:
     // handed to the GUI thread, behind every earlier text and queued signal.
     void setProgressText(const char* key);
     // Leaves the print mode for the 2D view when the content server cannot
-    // be reached.
-    void noInternetConnection();
+    // be reached, telling the wrapper whether one is configured at all.
+    void noInternetConnection(bool serviceConfigured);
     // Makes the folder for this user alone (mode 0700), emptied first when
     // `empty` is set; an existing folder of this user is kept (with `empty`,
     // deleted and made again). A symbolic link, a file or another user's

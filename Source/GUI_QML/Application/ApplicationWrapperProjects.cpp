@@ -87,6 +87,10 @@ void ApplicationWrapper::importAndOpenStartupProject()
                        mApplication->startupProjectPath().c_str());
         return;
     }
+    // A payment return given at the start goes where a later start's goes:
+    // read as a file, it was refused as one that does not exist.
+    if (SingleGuiApplication::deliverToSchemeListener(QString::fromStdString(file)))
+        return;
     // After the event that asked for it: a refusal's message box opened
     // while the window draws its first frame would never be drawn itself.
     QTimer::singleShot(0, this, [this, file] {

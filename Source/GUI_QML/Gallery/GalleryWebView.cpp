@@ -17,6 +17,7 @@
 #include "GUI_QML/Gallery/GalleryWebViewCustomSchemeHandler.h"
 #include "Platform/DownloadManager.h"
 #include "Platform/FileHelper.h"
+#include "Platform/NetworkManager.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
 #include "Utilities/PathUtils.h"
@@ -346,7 +347,7 @@ bool GalleryWebView::requestPage(const std::string& path)
     const std::string url = apiBaseUrl(path);
     if (url.empty())
     {
-        emit pageUnavailable();
+        emit pageUnavailable(true);
         return false;
     }
     loadURL(QString::fromStdString(url));
@@ -365,7 +366,7 @@ bool GalleryWebView::requestProjectPage(const std::string& prefix, const std::st
     {
         utilities::log(eLogLevelError, __FILE__, __LINE__, "Gallery id \"%s\" refused for a page request",
                        id.c_str());
-        emit pageUnavailable();
+        emit pageUnavailable(false);
         return false;
     }
     return requestPage(prefix + (id.empty() ? withoutId : id));
@@ -586,7 +587,7 @@ void GalleryWebView::loadUploadVRPage()
         return;
     if (apiBaseUrl("/vr").empty())
     {
-        emit pageUnavailable();
+        emit pageUnavailable(true);
         return;
     }
     // The page reads the VR scene from the archive.
@@ -712,7 +713,8 @@ void GalleryWebView::__urlHasChanged(const QString& url)
     if (!isOfOrigin(QUrl(url), chosenOrigin()))
     {
         utilities::log(eLogLevelError, __FILE__, __LINE__,
-                       "GalleryWebView : command from \"%s\" ignored: not a page of the gallery", text.c_str());
+                       "GalleryWebView : command from \"%s\" ignored: not a page of the gallery",
+                       platform::addressForLog(text).c_str());
         return;
     }
     const size_t value = text.find("&value=");
@@ -726,8 +728,9 @@ void GalleryWebView::__urlHasChanged(const QString& url)
 
 void GalleryWebView::callNativeCodeFromWebView(const std::string& key, const std::string& value)
 {
+    // A download's value is an address, which may carry user information.
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "GalleryWebView::callNativeCodeFromWebView : %s%s",
-                   key.c_str(), value.empty() ? "" : (" -> " + value).c_str());
+                   key.c_str(), value.empty() ? "" : (" -> " + platform::textForLog(value, std::string())).c_str());
     core::Project* project = currentProject();
     platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
     core::Application* application = core::Application::instance();
@@ -877,7 +880,8 @@ void GalleryWebView::startProjectDownload(const std::string& url)
 {
     if (utilities::fileExtension(url) != "cblk")
     {
-        utilities::log(eLogLevelError, __FILE__, __LINE__, "Invalid extension %s", url.c_str());
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Invalid extension %s",
+                       platform::addressForLog(url).c_str());
         return;
     }
     const QUrl address(QString::fromStdString(url));
@@ -887,7 +891,8 @@ void GalleryWebView::startProjectDownload(const std::string& url)
     if (!fromGallery)
     {
         utilities::log(eLogLevelError, __FILE__, __LINE__,
-                       "GalleryWebView : download of \"%s\" refused: not a gallery address", url.c_str());
+                       "GalleryWebView : download of \"%s\" refused: not a gallery address",
+                       platform::addressForLog(url).c_str());
         return;
     }
     mProjectDownloadManager->mDestinationFolder = temporaryPath();
@@ -898,7 +903,7 @@ void GalleryWebView::startProjectDownload(const std::string& url)
                     const std::string& message) {
             if (status != DownloadManager::DownloadSucceeded)
                 utilities::log(eLogLevelError, __FILE__, __LINE__, "GalleryWebView::callNativeCodeFromWebView %s error %s:%s",
-                               "download_project", downloaded.c_str(), message.c_str());
+                               "download_project", platform::addressForLog(downloaded).c_str(), message.c_str());
         });
     mDownloadedProjectPath = mProjectDownloadManager->destinationPath(url);
     mProjectDownloadManager->startDownloads(

@@ -172,9 +172,10 @@ signals:
     void jsInjected(const QString& javascript);
     void urlLoadingError();
     // A page of the gallery was asked for but cannot be: the service is not
-    // configured (the missing setting is logged) or the project has no
-    // valid gallery id. The screen says the gallery is not available.
-    void pageUnavailable();
+    // configured (notConfigured; the missing setting is logged) or the
+    // project has no valid gallery id. The screen says the gallery is not
+    // available, and why when nothing is configured.
+    void pageUnavailable(bool notConfigured);
     void isDownloadingProject(bool downloadingProject);
     // From a model upload the page started to its result, for the screen
     // that shows the transfer; a failed one is told right after its end.

@@ -72,6 +72,7 @@ void PrintableObjExporterWrapper::reset()
     mUnprintableProject = false;
     mUnprintableProjectAtScale = false;
     mNoInternetConnection = false;
+    setServiceNotConfigured(false);
     mOneRoomRequired = false;
 
     mScaleVisible = true;

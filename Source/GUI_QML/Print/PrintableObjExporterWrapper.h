@@ -79,6 +79,9 @@ class PrintableObjExporterWrapper : public QObject,
     Q_PROPERTY(bool wallsTooThin READ wallsTooThin WRITE setWallsTooThin NOTIFY wallsTooThinChanged)
     Q_PROPERTY(bool noInternetConnection READ noInternetConnection WRITE setNoInternetConnection NOTIFY
                    noInternetConnectionChanged)
+    // Read with noInternetConnection: no content server is configured, so no
+    // connection could help.
+    Q_PROPERTY(bool serviceNotConfigured READ serviceNotConfigured NOTIFY serviceNotConfiguredChanged)
     Q_PROPERTY(bool oneRoomRequired READ oneRoomRequired WRITE setOneRoomRequired NOTIFY oneRoomRequiredChanged)
     Q_PROPERTY(QString dimensionsString READ dimensionsString NOTIFY dimensionsStringChanged)
     // The account and the delivery address (PrintableObjExporterWrapperAccount.cpp).
@@ -256,6 +259,8 @@ public:
     void setWallsTooThin(bool tooThin);
     bool noInternetConnection() const { return mNoInternetConnection; }
     void setNoInternetConnection(bool noConnection) override;
+    bool serviceNotConfigured() const { return mServiceNotConfigured; }
+    void setServiceNotConfigured(bool notConfigured) override;
     bool oneRoomRequired() const { return mOneRoomRequired; }
     void setOneRoomRequired(bool required);
     // The printed size, "<depth><unit> x <width><unit> x <height><unit>".
@@ -370,6 +375,7 @@ signals:
     void unprintableProjectAtScaleChanged(bool unprintableProjectAtScale);
     void wallsTooThinChanged(bool wallsTooThin);
     void noInternetConnectionChanged(bool noInternetConnection);
+    void serviceNotConfiguredChanged(bool serviceNotConfigured);
     void oneRoomRequiredChanged(bool oneRoomRequired);
     void scaleVisibleChanged(bool scaleVisible);
     void videoSeenChanged(bool videoSeen);
@@ -513,6 +519,7 @@ private:
     bool mWallsTooThin = false;
     bool mModelWasCut = false;
     bool mNoInternetConnection = false;
+    bool mServiceNotConfigured = false;
     bool mOneRoomRequired = false;
     bool mOrderUploadFail = false;
     bool mScaleVisible = false;

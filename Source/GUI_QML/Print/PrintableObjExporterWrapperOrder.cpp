@@ -5,6 +5,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Print/FabZatWrapper.h"
 #include "GUI_QML/Print/ExcludedObjectModel.h"
+#include "Platform/NetworkManager.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
 
@@ -274,7 +275,7 @@ void PrintableObjExporterWrapper::onOrderUploadSuccess(QString browserUrl, QStri
     {
         // The order stays at the payment step, where it can be tried again.
         utilities::log(eLogLevelError, __FILE__, __LINE__, "The checkout address \"%s\" is refused: no secure web page",
-                       qUtf8Printable(checkout));
+                       platform::addressForLog(checkout.toStdString()).c_str());
         showErrorPopup(translate("PRINT3D_CHECKOUT_NOT_OPENED"));
         return;
     }
@@ -289,7 +290,7 @@ void PrintableObjExporterWrapper::onOrderUploadSuccess(QString browserUrl, QStri
     if (!QDesktopServices::openUrl(QUrl(browserUrl, QUrl::StrictMode)))
     {
         utilities::log(eLogLevelError, __FILE__, __LINE__, "No browser opened the checkout page \"%s\"",
-                       qUtf8Printable(browserUrl));
+                       platform::addressForLog(browserUrl.toStdString()).c_str());
         showErrorPopup(translate("PRINT3D_REQUEST_ERROR"));
         return;
     }

@@ -80,6 +80,11 @@ void PrintableObjExporterWrapper::setNoInternetConnection(bool noConnection)
     storeAndNotify(mNoInternetConnection, noConnection, &PrintableObjExporterWrapper::noInternetConnectionChanged);
 }
 
+void PrintableObjExporterWrapper::setServiceNotConfigured(bool notConfigured)
+{
+    storeAndNotify(mServiceNotConfigured, notConfigured, &PrintableObjExporterWrapper::serviceNotConfiguredChanged);
+}
+
 void PrintableObjExporterWrapper::setOneRoomRequired(bool required)
 {
     storeAndNotify(mOneRoomRequired, required, &PrintableObjExporterWrapper::oneRoomRequiredChanged);

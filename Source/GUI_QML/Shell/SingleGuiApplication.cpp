@@ -80,21 +80,26 @@ void SingleGuiApplication::endHandOvers()
 void SingleGuiApplication::handleMessage(const QString& message)
 {
     raiseActivationWindow();
-    // An address of one of the program's own schemes (a payment page that
-    // returned through the system browser) goes to the scheme's listener,
-    // not to the project route.
-    const QUrl address(message);
-    if (!address.scheme().isEmpty() && qml::GalleryWebViewCustomSchemeHandler::isSchemeRegistered(address.scheme()))
-    {
-        if (qml::GalleryWebViewCustomSchemeHandler* handler = qml::GalleryWebViewCustomSchemeHandler::instance())
-            handler->onCustomSchemeEvent(address);
+    if (deliverToSchemeListener(message))
         return;
-    }
     // A later start without a file sends the application's name.
     if (message == applicationName())
         return;
     if (core::Application* application = core::Application::instance())
         application->importCblkProject(message.toStdString(), true);
+}
+
+bool SingleGuiApplication::deliverToSchemeListener(const QString& argument)
+{
+    // An address of one of the program's own schemes (a payment page that
+    // returned through the system browser) goes to the scheme's listener,
+    // not to the project route.
+    const QUrl address(argument);
+    if (address.scheme().isEmpty() || !qml::GalleryWebViewCustomSchemeHandler::isSchemeRegistered(address.scheme()))
+        return false;
+    if (qml::GalleryWebViewCustomSchemeHandler* handler = qml::GalleryWebViewCustomSchemeHandler::instance())
+        handler->onCustomSchemeEvent(address);
+    return true;
 }
 
 void SingleGuiApplication::raiseActivationWindow()
@@ -124,10 +129,16 @@ QString SingleGuiApplication::localFilePath(const QString& argument)
         return argument;
     // The desktop hands files over as "file:" addresses. Only a scheme
     // followed by "//" makes another address: "House:v2.cblk" is a file name.
-    const QUrl address(argument);
+    QUrl address(argument);
     static const QRegularExpression schemeWithAuthority(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
     if (address.isLocalFile())
+    {
+        // "localhost" names this machine, as no host does; otherwise it was
+        // read as a network share and became the path's first folder.
+        if (address.host() == QLatin1String("localhost"))
+            address.setHost(QString());
         return QFileInfo(address.toLocalFile()).absoluteFilePath();
+    }
     if (schemeWithAuthority.match(argument).hasMatch())
         return argument;
     return QFileInfo(argument).absoluteFilePath();

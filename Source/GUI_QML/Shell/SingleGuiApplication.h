@@ -37,11 +37,16 @@ public:
     // folder), or the application name without one. Addresses of other
     // schemes ("scheme://...") go unchanged.
     static QString messageForRunningInstance(const QStringList& arguments);
-    // The local path of a file argument: a "file:" address decoded, any
-    // other name made absolute against the working folder (whatever it
-    // holds, a colon too). An address of another scheme ("scheme://...") is
-    // returned as it is; an empty argument gives an empty path.
+    // The local path of a file argument: a "file:" address decoded (its
+    // host empty or "localhost": this machine), any other name made
+    // absolute against the working folder (whatever it holds, a colon too).
+    // An address of another scheme ("scheme://...") is returned as it is;
+    // an empty argument gives an empty path.
     static QString localFilePath(const QString& argument);
+    // Hands an address of a scheme that has a listener in this process (the
+    // payment page's return) to that listener: true. Anything else is left
+    // alone: false.
+    static bool deliverToSchemeListener(const QString& argument);
     // Drops the messages still waiting and any later one: the run ends.
     void endHandOvers();
 

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace order_price_test
@@ -312,5 +313,67 @@ TEST_F(OrderPrice, EveryFailureEndsTheRequestWithOnePriceSignal)
         const bool hasCountries = std::string(row.name) != "no country list";
         EXPECT_EQ(priced.prices.back().error.empty(), hasCountries) << row.name;
     }
+}
+// Qt writes a failed reply's error text with the address as it was asked:
+// neither the log line nor the price error the print screen shows may hold
+// the user information of the service address or the token of its query.
+TEST_F(OrderPrice, AFailedReplyShowsAndLogsNoUserInformation)
+{
+    struct Row
+    {
+        const char* name;
+        QByteArray tokenStatus;
+        QByteArray priceStatus;
+        // The failure's log line and the route it names.
+        const char* logged;
+        std::string route;
+        // The price error names the route too (the token's failure is Qt's text).
+        bool shownRoute;
+    };
+    const Row rows[] = {
+        {"token refused", "400 Bad Request", "200 OK", "Error retrieving token: ", "oauth/v2/token", true},
+        {"price refused", "200 OK", "500 Internal Server Error", "Error retrieving price: ",
+         "v1/price?access_token=<hidden>", false},
+    };
+    const std::string archive = priceArchive();
+    // A password written decoded holds a space, which no address pattern spans.
+    for (const char* given : {"marker-user:marker-pass-Vb63@", "marker-user:marker%20pass-Vb63@", "marker-user@"})
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(std::string(row.name) + " with " + given);
+            ScriptedService service;
+            service.script("POST", "oauth/v2/token",
+                           {ScriptedReply::answer(row.tokenStatus, orderservice::token(kToken, kRefreshToken))});
+            service.script("GET", "v1/countries",
+                           {ScriptedReply::answer("200 OK", orderservice::countries(kCountries))});
+            service.script("POST", "v1/price", {ScriptedReply::answer(row.priceStatus, "{}")});
+            std::string withUser = service.base();
+            withUser.insert(withUser.find("://") + 3, given);
+            environment.writeSettings(withUser);
+            testsupport::LogCapture capture;
+            PricedClient priced;
+
+            priced.client->requestPrice(QString::fromStdString(archive), 12.5f);
+            ASSERT_TRUE(waitForPrices(priced, 1));
+            const std::string shown = priced.prices.front().error;
+            // What the written log holds (debug lines are not written).
+            std::vector<std::string> written;
+            for (const testsupport::LogCapture::Line& line : testsupport::LogCapture::lines())
+                if (line.level != eLogLevelDebug)
+                    written.push_back(line.text);
+            EXPECT_TRUE(std::any_of(written.begin(), written.end(), [&](const std::string& text) {
+                return text.rfind(row.logged, 0) == 0 && text.find(service.base() + row.route) != std::string::npos;
+            })) << row.logged;
+            if (row.shownRoute)
+            {
+                EXPECT_NE(shown.find(service.base() + row.route), std::string::npos) << shown;
+            }
+            for (const char* secret : {"marker-user", "marker-pass", "Vb63", kToken.constData()})
+            {
+                EXPECT_EQ(shown.find(secret), std::string::npos) << secret << " shown in " << shown;
+                for (const std::string& text : written)
+                    EXPECT_EQ(text.find(secret), std::string::npos) << secret << " logged in " << text;
+            }
+        }
 }
 } // namespace order_price_test

@@ -439,14 +439,24 @@ TEST_F(PrintExporter, DownloadEndings)
         int level;
         const char* logged;
         bool leaves;
+        // What the wrapper is told.
+        const char* told;
     };
     const Case cases[] = {
         {"digest", [](engine3D::PrintableObjExporter& e) { e.downloadFileListHashError("u1", "timeout"); },
-         eLogLevelError, "PrintableObjExporter::downloadFileListHashError() timeout", true},
+         eLogLevelError, "PrintableObjExporter::downloadFileListHashError() timeout", true,
+         "setNoInternetConnection:1"},
         {"file list", [](engine3D::PrintableObjExporter& e) { e.downloadFileListError("u2", "refused"); },
-         eLogLevelInfo, "PrintableObjExporter::downloadFileListError() refused", true},
+         eLogLevelInfo, "PrintableObjExporter::downloadFileListError() refused", true, "setNoInternetConnection:1"},
+        // No address: no content server is configured, which the wrapper is told.
+        {"digest without a server", [](engine3D::PrintableObjExporter& e) { e.downloadFileListHashError("", "none"); },
+         eLogLevelError, "PrintableObjExporter::downloadFileListHashError() none", true,
+         "setServiceNotConfigured:1 setNoInternetConnection:1"},
+        {"file list without a server", [](engine3D::PrintableObjExporter& e) { e.downloadFileListError("", "none"); },
+         eLogLevelInfo, "PrintableObjExporter::downloadFileListError() none", true,
+         "setServiceNotConfigured:1 setNoInternetConnection:1"},
         {"fallback", [](engine3D::PrintableObjExporter& e) { e.downloadFallbackFailed("http://h/m.mod", "404"); },
-         eLogLevelError, "PrintableObjExporter::downloadFallback error http://h/m.mod:404", false},
+         eLogLevelError, "PrintableObjExporter::downloadFallback error http://h/m.mod:404", false, ""},
     };
     for (const Case& c : cases)
     {
@@ -460,7 +470,7 @@ TEST_F(PrintExporter, DownloadEndings)
         c.call(exporter);
 
         EXPECT_EQ(environment().countLogged(c.level, c.logged), 1);
-        EXPECT_EQ(wrapper.take(), c.leaves ? "setNoInternetConnection:1" : "");
+        EXPECT_EQ(wrapper.take(), c.told);
         EXPECT_EQ(application().getEditionModeState(),
                   c.leaves ? core::eEditionModeStateTransitionPrint3DTo2D : core::eEditionModeStatePrint3D);
         EXPECT_EQ(engine.cameraManager().getPerspectiveCameraState(),

@@ -191,7 +191,10 @@ TEST_F(PrintableData, NoInternetHandling)
             },
             5000));
         EXPECT_LT(clock.elapsed(), 5000);
-        EXPECT_EQ(wrapper.take(), row.then ? "setNoInternetConnection:1" : "reset setNoInternetConnection:1");
+        // Without a content server the wrapper names that cause, not the connection.
+        const std::string told =
+            std::string(row.base.empty() ? "setServiceNotConfigured:1 " : "") + "setNoInternetConnection:1";
+        EXPECT_EQ(wrapper.take(), row.then ? told : "reset " + told);
         EXPECT_EQ(engine.cameraManager().getPerspectiveCameraState(), core::OrbitalCamera);
         EXPECT_EQ(cacheFiles(), std::vector<std::string>{});
         leave();

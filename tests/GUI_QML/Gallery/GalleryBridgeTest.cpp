@@ -349,6 +349,48 @@ TEST_F(GalleryBridge, ProjectsDownloadFromTheGalleryOnly)
     EXPECT_EQ(gallery.service.requestsTo("GET", "p/").size(), fetched);
 }
 
+// A download address that carries user information is logged without it,
+// refused (a capital extension, another origin) or failed.
+TEST_F(GalleryBridge, DownloadAddressesAreLoggedWithoutUserInformation)
+{
+    gallery.service.script("GET", "p/gone.cblk", {testsupport::ScriptedReply::answer("404 Not Found", "")});
+    const std::string user = "marker-user:marker-pass-Vb63@";
+    std::string withUser = gallery.origin();
+    withUser.insert(withUser.find("://") + 3, user);
+    struct Row
+    {
+        const char* name;
+        std::string address;
+        // A log line's text, the address without its user information.
+        std::string logged;
+        bool fetched;
+    };
+    const Row rows[] = {
+        {"a capital extension", withUser + "/p/house.CBLK", "Invalid extension " + gallery.origin() + "/p/house.CBLK",
+         false},
+        {"another origin", "http://" + user + "elsewhere.example.test/p/house.cblk",
+         "download of \"http://elsewhere.example.test/p/house.cblk\" refused", false},
+        {"a failed download", withUser + "/p/gone.cblk", "download_project error " + gallery.origin() + "/p/gone.cblk",
+         true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        qml::GalleryWebView item;
+        QSignalSpy downloading(&item, &qml::GalleryWebView::isDownloadingProject);
+        testsupport::LogCapture::lines().clear();
+        item.__urlHasChanged(page("go&key=download_project&value=" + row.address));
+        if (row.fetched)
+        {
+            EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return downloading.count() == 2; }, 30000));
+        }
+        EXPECT_EQ(downloading.count(), row.fetched ? 2 : 0);
+        EXPECT_TRUE(gallerybridgetest::logged(row.logged));
+        for (const std::string& line : testsupport::LogCapture::texts())
+            EXPECT_EQ(line.find("marker-"), std::string::npos) << line;
+    }
+}
+
 // A temporary folder whose path holds the file's name: only the file is
 // renamed, the folder part stays.
 TEST_F(GalleryBridge, RenamingTheDownloadKeepsItsFolder)

@@ -517,6 +517,8 @@ TEST_F(CheckoutAddresses, OnlyWebPagesOfTheServiceOrSecureOnesOpen)
         std::string address;
         bool embedded;
         bool opens;
+        // The address as the refusal's log line gives it, when it differs.
+        std::string logged = std::string();
     };
     const Row rows[] = {
         {"https://view.example.test/31", true, true},
@@ -531,6 +533,9 @@ TEST_F(CheckoutAddresses, OnlyWebPagesOfTheServiceOrSecureOnesOpen)
         {"https://pay.example.test/31", false, true},
         {"javascript:alert(1)", false, false},
         {"file:///etc/passwd", false, false},
+        // The refusal's log line holds no user information.
+        {"http://buyer:marker-pass-Vb63@view.example.test/31", true, false, "http://view.example.test/31"},
+        {"ftp://buyer:marker-pass-Vb63@pay.example.test/31", false, false, "ftp://pay.example.test/31"},
     };
     for (const Row& row : rows)
     {
@@ -542,6 +547,9 @@ TEST_F(CheckoutAddresses, OnlyWebPagesOfTheServiceOrSecureOnesOpen)
         const bool embedded = row.embedded;
         Peer::embeddedWebView(print) = [embedded] { return embedded; };
         const int errors = loggedStartingWith(eLogLevelError, "The checkout address");
+        const std::string refusal =
+            "The checkout address \"" + (row.logged.empty() ? row.address : row.logged) + "\" is refused";
+        const int refusals = loggedStartingWith(eLogLevelError, refusal);
         AllSignals spies(print);
 
         const QByteArray address = QByteArray::fromStdString(row.address);
@@ -554,7 +562,13 @@ TEST_F(CheckoutAddresses, OnlyWebPagesOfTheServiceOrSecureOnesOpen)
         {
             EXPECT_EQ(print.genericPopupText(), translated("PRINT3D_CHECKOUT_NOT_OPENED"));
             EXPECT_EQ(print.previewStep(), 3);
+            if (!row.logged.empty())
+            {
+                EXPECT_EQ(loggedStartingWith(eLogLevelError, refusal), refusals + 1);
+            }
         }
+        for (const std::string& line : environment().logged(eLogLevelError))
+            EXPECT_EQ(line.find("marker-pass"), std::string::npos) << line;
         // A return is awaited only from a checkout that opened.
         const int step = print.previewStep();
         print.galleryWebViewCustomSchemeEvent(QUrl(QStringLiteral("fabzat://paymentdone?authResult=CANCELLED")));

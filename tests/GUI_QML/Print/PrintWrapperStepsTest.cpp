@@ -241,6 +241,7 @@ TEST_F(PrintWrapperSteps, TheEntryResetsTheDialogButTheOtherPriceTables)
     print.setProgressText(QStringLiteral("PRINT3D_PROGRESSBAR_EXPORTING_MODEL"));
     print.setGenericPopupVisible(true);
     print.setScaleVisible(false);
+    print.setServiceNotConfigured(true);
     engine3D::gPrintExportAborted.exchange(1);
 
     // The print mode entered again.
@@ -264,6 +265,7 @@ TEST_F(PrintWrapperSteps, TheEntryResetsTheDialogButTheOtherPriceTables)
     EXPECT_TRUE(print.videoSeen());
     EXPECT_FALSE(print.genericPopupVisible());
     EXPECT_TRUE(print.isScaleVisible());
+    EXPECT_FALSE(print.serviceNotConfigured());
     EXPECT_EQ(engine3D::gPrintExportAborted.load(), 0);
     EXPECT_EQ(print.previewStep(), 0);
     ASSERT_EQ(spies["previewStepChanged"].count(), 1);

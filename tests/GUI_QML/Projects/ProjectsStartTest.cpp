@@ -169,6 +169,19 @@ TEST(ProjectsStart, ImportsTheStartUpFileOrSaysWhyNot)
         {"start-up archive", fromStartup(outside), true, 1, ""},
         {"start-up archive after the option", fromStartup("-console " + outside), true, 1, ""},
         {"start-up file URL", fromStartup(url.toStdString()), true, 1, ""},
+        // "localhost" names this machine: the same file.
+        {"start-up file URL of localhost", fromStartup("file://localhost" + outside), true, 1, ""},
+        // An address of the program's own scheme is no file: its listener
+        // hears it (and ignores it, with no checkout open), nothing is tried.
+        {"start-up payment return",
+         [&] {
+             const std::string heard = "Payment return ignored: no checkout is open";
+             const int before = testsupport::occurrences(testsupport::programLog(), heard);
+             fromStartup("fabzat://paymentdone?authResult=AUTHORISED")();
+             EXPECT_EQ(testsupport::occurrences(testsupport::programLog(), heard), before + 1);
+             return true;
+         },
+         true, 0, ""},
         {"an archive path", [&] { return program.wrapper.importCblkProject(QString::fromStdString(outside)); }, true,
          1, ""},
         {"a file URL", [&] { return program.wrapper.importCblkProject(url); }, true, 1, ""},

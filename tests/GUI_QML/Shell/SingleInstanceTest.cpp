@@ -209,7 +209,9 @@ TEST(SingleGuiApplication, MessageForRunningInstance)
 }
 
 // A file argument becomes an absolute local path, whatever its name holds;
-// only a scheme followed by "//" makes an address, kept as it is.
+// only a scheme followed by "//" makes an address, kept as it is. A "file:"
+// address whose host is "localhost" names this machine, as one without a
+// host does.
 TEST(SingleGuiApplication, LocalFilePath)
 {
     const std::string folder = QDir::currentPath().toStdString();
@@ -224,6 +226,9 @@ TEST(SingleGuiApplication, LocalFilePath)
         {"House:v2.cblk", folder + "/House:v2.cblk"},
         {"plans/random.bin", folder + "/plans/random.bin"},
         {"file:///home/u/a%20b/house.cblk", "/home/u/a b/house.cblk"},
+        {"file://localhost/home/u/a%20b/house.cblk", "/home/u/a b/house.cblk"},
+        {"file://LocalHost/home/u/plan.png", "/home/u/plan.png"},
+        {"FILE://localhost/home/u/House:v2.cblk", "/home/u/House:v2.cblk"},
         {"fabzat://paymentdone?authResult=AUTHORISED", "fabzat://paymentdone?authResult=AUTHORISED"},
         {"https://example.org/house.cblk", "https://example.org/house.cblk"},
     };
