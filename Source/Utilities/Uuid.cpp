@@ -42,4 +42,14 @@ std::string generateUuid()
     }
     return text;
 }
+
+bool isPlainUuid(const std::string& text)
+{
+    if (text.empty() || text.size() > 64)
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '-'))
+            return false;
+    return true;
+}
 } // namespace utilities

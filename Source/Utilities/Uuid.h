@@ -9,4 +9,8 @@ namespace utilities
 // source fails, the failure is logged with the name of the failing call and an
 // empty text is returned.
 std::string generateUuid();
+// Whether a uuid read from a file may name a folder: 1 to 64 hexadecimal
+// digits and hyphens, so no separator, dot or NUL can take a path built on it
+// out of its folder.
+bool isPlainUuid(const std::string& text);
 } // namespace utilities

@@ -358,11 +358,17 @@ Item {
                 onDeselectChosen: projectManager.resetSelection()
             }
 
-            // The name the rename dialog starts from: the entry selected last.
+            // The name the rename dialog starts from: the entry selected last,
+            // under its new name once renamed.
             readonly property bool tileSelected: !isHead && !isBlank && model.selected
+            readonly property string tileName: isHead || isBlank ? "" : model.name
             onTileSelectedChanged: {
                 if (tileSelected)
                     screen.selectedName = model.name
+            }
+            onTileNameChanged: {
+                if (tileSelected)
+                    screen.selectedName = tileName
             }
             Component.onCompleted: {
                 if (tileSelected)

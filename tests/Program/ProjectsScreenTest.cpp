@@ -58,6 +58,35 @@ class ProjectsScreen : public programtest::DrivenProgram
 {
 protected:
     ProjectsScreen() : DrivenProgram(true) {}
+
+    // The xdotool commands, run with the window focused.
+    bool run(std::vector<std::string> script)
+    {
+        script.insert(script.begin(), {"xdotool", "windowfocus", "--sync", window});
+        return harness.runTool(script, typed) == 0;
+    }
+    // A click of that button ("1" left, "3" right) and half a second to answer.
+    bool clickWith(int x, int y, const char* button = "1")
+    {
+        return run({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", button, "sleep",
+                    "0.5"});
+    }
+    // The projects button, until the screen tells that it shows.
+    bool showProjects()
+    {
+        const int shown = program->countInOutput(kShown);
+        return clickWith(ui::kProjects.x, ui::kProjects.y) && program->waitForOutput(kShown, 30s, shown + 1);
+    }
+    // Clicks what asks for a name of that purpose, types the name (in place
+    // of the one offered, or after it) and Enter.
+    bool askName(const char* purpose, int x, int y, const std::string& name, bool replace = true)
+    {
+        const std::string asked = std::string("Projects screen asks for a name: ") + purpose;
+        const int before = program->countInOutput(asked);
+        return clickWith(x, y) && program->waitForOutput(asked, 30s, before + 1) &&
+               run({"key", replace ? "ctrl+a" : "End", "type", "--delay", "50", name}) &&
+               run({"key", "Return", "sleep", "0.5"});
+    }
 };
 } // namespace projects_screen_test
 
@@ -70,24 +99,6 @@ TEST_F(ProjectsScreen, FirstLaunchSampleThenProjectsFoldersAndRestart)
     const fs::path projects = fs::path(home) / "Documents/Casabloc/projects";
 
     ASSERT_TRUE(launch("Opening project \"The Modern Farmhouse\"")) << lastLines(program->output());
-    const auto run = [&](std::vector<std::string> script) {
-        script.insert(script.begin(), {"xdotool", "windowfocus", "--sync", window});
-        return harness.runTool(script, typed) == 0;
-    };
-    const auto click = [&](int x, int y, const char* button = "1") {
-        return run({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", button, "sleep",
-                    "0.5"});
-    };
-    const auto showProjects = [&] {
-        const int shown = program->countInOutput(kShown);
-        return click(ui::kProjects.x, ui::kProjects.y) && program->waitForOutput(kShown, 30s, shown + 1);
-    };
-    const auto askName = [&](const char* purpose, int x, int y, const std::string& name) {
-        const std::string asked = std::string("Projects screen asks for a name: ") + purpose;
-        const int before = program->countInOutput(asked);
-        return click(x, y) && program->waitForOutput(asked, 30s, before + 1) &&
-               run({"key", "ctrl+a", "type", "--delay", "50", name}) && run({"key", "Return", "sleep", "0.5"});
-    };
 
     // The sample house fills the plan with more than one colour.
     const std::string sample = home + "/sample.png";
@@ -137,28 +148,28 @@ TEST_F(ProjectsScreen, FirstLaunchSampleThenProjectsFoldersAndRestart)
     ASSERT_TRUE(eventually([&] { return fs::exists(projects / "Old/Villa.cblk"); })) << lastLines(program->output());
 
     // The folder opened: its project stands in the row after the folder's.
-    ASSERT_TRUE(click(oldX, oldY));
+    ASSERT_TRUE(clickWith(oldX, oldY));
     ASSERT_TRUE(eventually([&] {
         return harness.settledScreenshot(window, grid) &&
                harness.colourCount(grid, ui::kFolderPath.x - 230, ui::kFolderPath.y - 10, 460, 20) > 1;
     }));
     // Selected by a right click and renamed.
-    ASSERT_TRUE(click(villaX, villaY, "3"));
+    ASSERT_TRUE(clickWith(villaX, villaY, "3"));
     ASSERT_TRUE(askName("rename", ui::kRename.x, ui::kRename.y, "Villa 2")) << typed;
     ASSERT_TRUE(eventually([&] { return fs::exists(projects / "Old/Villa 2.cblk"); })) << lastLines(program->output());
 
     // Selected again (the rename may leave it so or not) and copied; the
     // copy found by a search, selected alone and deleted.
-    ASSERT_TRUE(click(ui::kClearSelection.x, ui::kClearSelection.y));
-    ASSERT_TRUE(click(villaX, villaY, "3"));
-    ASSERT_TRUE(click(ui::kDuplicate.x, ui::kDuplicate.y));
+    ASSERT_TRUE(clickWith(ui::kClearSelection.x, ui::kClearSelection.y));
+    ASSERT_TRUE(clickWith(villaX, villaY, "3"));
+    ASSERT_TRUE(clickWith(ui::kDuplicate.x, ui::kDuplicate.y));
     ASSERT_TRUE(eventually([&] { return relativeArchives(home).size() == 3; })) << lastLines(program->output());
-    ASSERT_TRUE(click(ui::kClearSelection.x, ui::kClearSelection.y));
-    ASSERT_TRUE(click(ui::kSearch.x, ui::kSearch.y) && run({"type", "--delay", "50", "copy"})) << typed;
+    ASSERT_TRUE(clickWith(ui::kClearSelection.x, ui::kClearSelection.y));
+    ASSERT_TRUE(clickWith(ui::kSearch.x, ui::kSearch.y) && run({"type", "--delay", "50", "copy"})) << typed;
     ASSERT_TRUE(harness.settledScreenshot(window, grid));
-    ASSERT_TRUE(click(ui::tileCentreX(1), ui::tileCentreY(0), "3"));
-    ASSERT_TRUE(click(ui::kDelete.x, ui::kDelete.y));
-    ASSERT_TRUE(click(ui::kDeleteConfirm.x, ui::kDeleteConfirm.y));
+    ASSERT_TRUE(clickWith(ui::tileCentreX(1), ui::tileCentreY(0), "3"));
+    ASSERT_TRUE(clickWith(ui::kDelete.x, ui::kDelete.y));
+    ASSERT_TRUE(clickWith(ui::kDeleteConfirm.x, ui::kDeleteConfirm.y));
     ASSERT_TRUE(eventually([&] { return relativeArchives(home).size() == 2; })) << lastLines(program->output());
     EXPECT_EQ(relativeArchives(home), (std::vector<std::string>{"Old/Villa 2.cblk", "The Modern Farmhouse.cblk"}));
     std::string listing;
@@ -192,5 +203,35 @@ TEST_F(ProjectsScreen, FirstLaunchSampleThenProjectsFoldersAndRestart)
         << lastLines(program->output());
     EXPECT_TRUE(eventually([&] { return relativeArchives(home).size() == 3; })) << lastLines(program->output());
     EXPECT_TRUE(program->waitForOutput("Opening project \"Villa 2 ", 60s)) << lastLines(program->output());
+    expectCleanEnd();
+}
+
+// Selected and renamed from the toolbar, the project stays selected under its
+// new name: the toolbar's Delete then deletes it. (The rebuild that the
+// rename's metadata write makes used to drop the selection and leave the
+// toolbar, whose Delete asked and deleted nothing.)
+TEST_F(ProjectsScreen, TheToolbarActsOnTheProjectItRenamed)
+{
+    using namespace projects_screen_test;
+    using testsupport::lastLines;
+    const fs::path projects = fs::path(home) / "Documents/Casabloc/projects";
+    ASSERT_TRUE(launch("Opening project \"The Modern Farmhouse\"")) << lastLines(program->output());
+    ASSERT_TRUE(showProjects()) << typed << lastLines(program->output());
+    ASSERT_EQ(relativeArchives(home), std::vector<std::string>{"The Modern Farmhouse.cblk"});
+
+    ASSERT_TRUE(clickWith(ui::tileCentreX(1), ui::tileCentreY(0), "3")) << typed;
+    ASSERT_TRUE(askName("rename", ui::kRename.x, ui::kRename.y, "Farm")) << typed;
+    ASSERT_TRUE(eventually([&] { return relativeArchives(home) == std::vector<std::string>{"Farm.cblk"}; }))
+        << lastLines(program->output());
+    // The toolbar's Rename offers the new name.
+    ASSERT_TRUE(askName("rename", ui::kRename.x, ui::kRename.y, " 2", false)) << typed;
+    ASSERT_TRUE(eventually([&] { return relativeArchives(home) == std::vector<std::string>{"Farm 2.cblk"}; }))
+        << lastLines(program->output());
+    EXPECT_FALSE(picture("projects-renamed").empty());
+
+    ASSERT_TRUE(clickWith(ui::kDelete.x, ui::kDelete.y)) << typed;
+    ASSERT_TRUE(clickWith(ui::kDeleteConfirm.x, ui::kDeleteConfirm.y)) << typed;
+    EXPECT_TRUE(eventually([&] { return relativeArchives(home).empty(); })) << lastLines(program->output());
+    EXPECT_EQ(program->countInOutput("deleteSelection: nothing is selected"), 0) << lastLines(program->output());
     expectCleanEnd();
 }

@@ -5,6 +5,7 @@
 // (screenshots, the OBJ export read by assimp, the PDF page read by pdfinfo,
 // the project copy listed by unzip) and from a recording "xdg-open" put
 // first on the program's PATH, which receives the mail link.
+#include "Core/core.pb.h"
 #include "DrivenProgram.h"
 #include "FixtureProject.h"
 #include "PlatformTestSupport.h"
@@ -68,14 +69,20 @@ class ShareScreen : public programtest::DrivenProgram
 {
 protected:
     // Started, the plan drawn and the share screen opened by the editor's
-    // button; whether all of it happened.
-    bool launchShare()
+    // button; whether all of it happened. A uuid given replaces the one the
+    // fixture's metadata store.
+    bool launchShare(const std::string* storedUuid = nullptr)
     {
         namespace fs = std::filesystem;
         const std::string bin = home + "/bin";
         fs::create_directories(temporary());
         testsupport::writeText(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + opened() + "'\n");
-        if (testsupport::writeFixtureProject(home, "Fixture house").empty() || !fs::is_regular_file(bin + "/xdg-open"))
+        const std::string archive = testsupport::writeFixtureProject(home, "Fixture house");
+        if (archive.empty() || !fs::is_regular_file(bin + "/xdg-open"))
+            return false;
+        if (storedUuid && !testsupport::changeStoredMetaData(archive, [storedUuid](proto::core::ProjectMetaData& stored) {
+                stored.set_uuid(*storedUuid);
+            }))
             return false;
         fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
         const char* path = std::getenv("PATH");
@@ -271,4 +278,37 @@ TEST_F(ShareScreen, CopyOfTheProjectAndSupportMail)
     EXPECT_EQ(QUrlQuery(link).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded).toStdString(),
               "Crash report")
         << links[0];
+}
+
+// A project whose stored uuid reaches out of the screenshots folder (a file
+// copied in from elsewhere) gets a fresh one: its pictures are taken into a
+// folder of its own there, and "Remove all" leaves the folder the uuid named
+// as it was.
+class ProjectUuids : public ShareScreen
+{
+};
+
+TEST_F(ProjectUuids, RemoveAllTouchesNothingOutsideTheScreenshotsFolder)
+{
+    using namespace share_screen_program_test;
+    const std::string victim = programTemporary() + "/victim";
+    fs::create_directories(victim);
+    testsupport::writeText(victim + "/notes.txt", "the user's notes");
+    const std::string stored = "../victim";
+    ASSERT_TRUE(launchShare(&stored)) << programOutput();
+
+    ASSERT_TRUE(click(ui::kShareTake));
+    ASSERT_TRUE(program->waitForOutput("Screenshot strip: 1", 60s))
+        << "in the folder the uuid named: " << testing::PrintToString(folderEntries(victim)) << "\n"
+        << programOutput();
+    const std::string folder = screenshots();
+    EXPECT_EQ(fs::path(folder).parent_path().filename(), "CblkScreenshots") << folder;
+    EXPECT_EQ(fs::path(folder).filename().string().size(), 36u) << folder;
+    EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"Screenshot_00.jpg"});
+    ASSERT_TRUE(click(ui::kShareRemoveAll));
+    ASSERT_TRUE(program->waitForOutput("Screenshot strip: 0", 60s)) << programOutput();
+    EXPECT_EQ(folderEntries(victim), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(testsupport::readText(victim + "/notes.txt"), "the user's notes");
+    EXPECT_TRUE(folderEntries(folder).empty());
+    expectCleanEnd();
 }

@@ -122,4 +122,17 @@ int savedNodeLists(const proto::core::SceneManager& scene)
             lists += storey.node_lists_size();
     return lists;
 }
+
+bool changeStoredMetaData(const std::string& archive,
+                          const std::function<void(proto::core::ProjectMetaData&)>& change)
+{
+    std::string bytes;
+    proto::core::ProjectMetaData message;
+    if (!platform::FileHelper::readFileFromArchive(archive, core::Project::kMetaDataEntry, bytes, true) ||
+        !message.ParseFromString(bytes))
+        return false;
+    change(message);
+    return platform::FileHelper::addStringToArchive(archive, core::Project::kMetaDataEntry,
+                                                    message.SerializeAsString(), true, true);
+}
 } // namespace testsupport

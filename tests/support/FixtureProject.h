@@ -1,12 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace proto::core
 {
+class ProjectMetaData;
 class SceneManager;
-}
+} // namespace proto::core
 
 namespace testsupport
 {
@@ -44,6 +46,10 @@ struct FixtureRoom
 std::string writeFixtureProject(const std::string& home, const std::string& name,
                                 const std::vector<FixtureObject>& objects = {},
                                 const std::vector<FixtureRoom>& moreRooms = {});
+// Rewrites the metadata stored in the archive as `change` leaves them;
+// whether they were read and written.
+bool changeStoredMetaData(const std::string& archive,
+                          const std::function<void(proto::core::ProjectMetaData&)>& change);
 // The walls' node lists of a saved scene, over every storey of its first site.
 int savedNodeLists(const proto::core::SceneManager& scene);
 } // namespace testsupport

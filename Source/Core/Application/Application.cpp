@@ -259,6 +259,10 @@ std::string Application::startupFileArgument(const std::vector<std::string>& arg
     // the file matters here.
     parser.parse(commandLine);
     const QStringList files = parser.positionalArguments();
+    // A start opens one file: the others are named, not dropped unsaid.
+    for (int i = 1; i < files.size(); ++i)
+        utilities::log(eLogLevelWarning, __FILE__, __LINE__, "Start-up file \"%s\" left out: a start opens only \"%s\"",
+                       files.at(i).toUtf8().constData(), files.first().toUtf8().constData());
     return files.isEmpty() ? std::string() : files.first().toStdString();
 }
 
@@ -493,8 +497,7 @@ void Application::killApp()
 {
     // No frame follows to save the last edit, and a camera move is no edit:
     // the project is saved here so that the next start shows it as left.
-    const CameraManager* cameras = CameraManager::instance();
-    if (mProjectModified || (cameras && cameras->hasUnsavedView()))
+    if (hasChangesToSave())
         saveCurrentProject();
     saveWhatsNewData();
     if (platform::PlatformSpecifications* platform = platformObject())
@@ -619,6 +622,7 @@ void Application::saveCurrentProject()
     if (mProjectManager->saveCurrentProject(false))
     {
         mUnsavedWork = false;
+        mProjectWrittenSinceLoad = true;
         mSavedProjectFile = project->getFilePath();
         return;
     }
@@ -634,6 +638,12 @@ void Application::saveCurrentProject()
                              "\"" + project->getName() + "\": " + translated("SAVING_PROJECT_ERROR") + " (" +
                                  project->getLastSaveError() + ")");
     }
+}
+
+bool Application::hasChangesToSave() const
+{
+    const CameraManager* cameras = CameraManager::instance();
+    return mProjectModified || mUnsavedWork || (cameras && cameras->hasUnsavedView());
 }
 
 std::string Application::takeSavedProjectFile()
@@ -663,6 +673,7 @@ bool Application::mayDiscardUnsavedWork()
     if (mProjectManager->saveCurrentProject(false))
     {
         mUnsavedWork = false;
+        mProjectWrittenSinceLoad = true;
         return true;
     }
     platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();

@@ -140,9 +140,9 @@ public:
     // The start-up project path from the command-line arguments after the
     // program name: each followed by a blank, the last blank removed.
     static std::string joinStartupArguments(const std::vector<std::string>& arguments);
-    // The first file argument of the command-line arguments after the
-    // program name, options ("-console", "--console" and any other) told
-    // apart wherever they stand; empty when there is none.
+    // The first file argument of the arguments after the program name, options
+    // ("-console", "--console" and any other) told apart wherever they stand;
+    // empty when there is none. A WARNING names each further file, left out.
     static std::string startupFileArgument(const std::vector<std::string>& arguments);
 
     // The life cycle.
@@ -542,6 +542,12 @@ public:
     // Saves the open project unless a load is in progress; clears the
     // modified flag when it saved.
     void saveCurrentProject();
+    // Something of the open project is not in its archive yet: an edit, the
+    // edits of a failed save, or a view moved since the project held it.
+    bool hasChangesToSave() const;
+    // The open project was not written since it was opened and nothing of it
+    // waits to be: its archive is as it was found.
+    bool isProjectUntouched() const { return !mProjectWrittenSinceLoad && !hasChangesToSave(); }
     // Builds the catalogue anew, then reads the favourite objects again (they
     // point into the catalogue's records).
     void loadDatabase();
@@ -560,9 +566,10 @@ public:
     // Empties the scene and the undo history. What points into the site
     // about to be deleted (a wall dimension edit, a shown object dimension
     // line, open command groups) is ended first. With `save` the open
-    // project is saved before, unless the device is suspended or a load is
-    // under way; the end of the program resets without a save, so that
-    // nothing is written while the program is torn down.
+    // project is saved before when it has changes to save, unless the device
+    // is suspended or a load is under way; the end of the program resets
+    // without a save, so that nothing is written while the program is torn
+    // down.
     void resetProjectState(bool save);
     // Writes the new-project template "empty_project.cblk" beside the
     // projects folder from a new empty site; false when the file could not
@@ -929,6 +936,8 @@ private:
     // The last save of the current project failed: its edits are held in
     // memory only.
     bool mUnsavedWork = false;
+    // A save of the current project went through since it was opened.
+    bool mProjectWrittenSinceLoad = false;
     // The archive the last save went to, until it is taken.
     std::string mSavedProjectFile;
     // The edition mode is being changed for a picture

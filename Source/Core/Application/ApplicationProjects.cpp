@@ -56,6 +56,7 @@ bool Application::loadProject(Project* project, bool viewShown)
     mProjectLoading = true;
     resetProjectState(true);
     mUnsavedWork = false;
+    mProjectWrittenSinceLoad = false;
 
     const std::string path = project->getFilePath();
     utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Loading project %s", path.c_str());
@@ -90,21 +91,27 @@ bool Application::loadProjectArchive(Project* project)
     size_t unread = 0;
     // The read holds the scene to its own cap: a larger one is left out.
     const bool read = FileHelper::readArchiveEntries(path, {}, Project::archiveReadLimits(), entries, &unread);
-    const auto scene = std::find_if(entries.begin(), entries.end(), [](const FileHelper::ArchiveEntry& entry) {
-        return entry.name == Project::kSceneEntry;
-    });
-    if (!read || scene == entries.end())
+    // The scene is parsed where the read left it, never copied (it may take
+    // hundreds of megabytes); found again by name, as the picture conversion
+    // adds and removes entries.
+    const auto scene = [&entries]() -> const std::string* {
+        const auto found = std::find_if(entries.begin(), entries.end(), [](const FileHelper::ArchiveEntry& entry) {
+            return entry.name == Project::kSceneEntry;
+        });
+        return found == entries.end() ? nullptr : &found->bytes;
+    };
+    if (!read || !scene())
     {
         if (!mImportOpening)
             showErrorPopup(mLocalizer ? mLocalizer->translate("TEXT_ERROR") : std::string("TEXT_ERROR"),
                            mLocalizer ? mLocalizer->translate("LOADING_PROJECT_ERROR")
                                       : std::string("LOADING_PROJECT_ERROR"));
-        // A read refused whole has logged its one ERROR with the reason.
-        if (read)
+        // A read refused whole, or a scene refused for its size, has logged
+        // its one ERROR with the reason.
+        if (read && FileHelper::archiveEntrySize(path, Project::kSceneEntry) <= int64_t(Project::kMaxSceneBytes))
             utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't open project.");
         return false;
     }
-    const std::string bytes = scene->bytes;
     bool changed = false;
     bool overtaken = false;
     const bool loaded = [&] {
@@ -120,7 +127,8 @@ bool Application::loadProjectArchive(Project* project)
         // Older projects lack fields the schema now marks required: the
         // model's loaders read what is there.
         proto::core::SceneManager message;
-        if (!message.ParsePartialFromString(bytes))
+        const std::string* bytes = scene();
+        if (!bytes || !message.ParsePartialFromString(*bytes))
         {
             if (!mImportOpening)
                 showErrorPopup("Error", "Can't parse project.");
@@ -170,7 +178,9 @@ void Application::resetProjectState(bool save)
     endSiteReferences();
     if (mToolManager)
         mToolManager->resetToolState3D();
-    if (save && mApplicationDeviceState != 0)
+    // An untouched project is not written again: its date, and so its place
+    // among the newest projects, would change with nothing changed in it.
+    if (save && mApplicationDeviceState != 0 && hasChangesToSave())
         saveCurrentProject();
     if (mToolManager)
         updateToolsForVisitorMode();

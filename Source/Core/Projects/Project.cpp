@@ -388,7 +388,18 @@ bool Project::readMetaData(std::istream& stream)
     mTags.insert(mTags.end(), message.tags().begin(), message.tags().end());
     mIsPublic = message.is_public();
     mProtoVersion = message.protoversion();
+    // The uuid names the project's folders of pictures: one that is no plain
+    // uuid ("../x", a path, empty) is replaced in memory, and the fresh one is
+    // stored at the next save. Without this a copied archive could make the
+    // share screen write or delete files anywhere.
     mUuid = message.uuid();
+    if (!utilities::isPlainUuid(mUuid))
+    {
+        utilities::log(eLogLevelInfo, __FILE__, __LINE__,
+                       "Project \"%s\": its uuid (%zu bytes) is no plain uuid -> a fresh one", mName.get().c_str(),
+                       mUuid.size());
+        mUuid = utilities::generateUuid();
+    }
     mIsOnCloud = message.is_on_cloud();
     setGalleryId(message.gallery_id());
     mLastModificationDate = cleanModificationDate(message.last_modification_date(), currentTimeMs());

@@ -12,6 +12,7 @@
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
+#include "Utilities/Uuid.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -54,19 +55,21 @@ std::string screenshotTemporaryFolder()
     return platform ? platform->temporaryPath() : std::string();
 }
 
-bool hasOpenProject()
-{
-    const core::ProjectManager* projects = core::ProjectManager::instance();
-    return projects && projects->getCurrentProject();
-}
-
 // The current project's own folder of pictures, named after its uuid, which
-// a rename or a move keeps; empty without a project or uuid.
+// a rename or a move keeps; empty without a project or a plain uuid, so that
+// no uuid can name a folder outside the screenshots folder.
 std::string currentProjectFolderName()
 {
     const core::ProjectManager* projects = core::ProjectManager::instance();
     const core::Project* project = projects ? projects->getCurrentProject() : nullptr;
-    return project ? project->getUuid() : std::string();
+    return project && utilities::isPlainUuid(project->getUuid()) ? project->getUuid() : std::string();
+}
+
+// A current project whose pictures have a folder of their own: without one
+// there is no strip, and "Remove all" would take every project's pictures.
+bool hasOpenProject()
+{
+    return !currentProjectFolderName().empty();
 }
 
 // The local path of a "file:" URL; any other text is a path already.
@@ -315,6 +318,11 @@ void ApplicationWrapper::saveCurrentProjectThumbnail()
     core::ProjectManager* projects = core::ProjectManager::instance();
     core::Project* current = projects ? projects->getCurrentProject() : nullptr;
     if (!current)
+        return;
+    // The picture of an untouched project is the one its archive holds:
+    // writing it again would change the file for nothing.
+    if (mApplication && mApplication->isProjectUntouched() &&
+        platform::FileHelper::fileExistInArchive(current->getFilePath(), core::Project::kThumbnailEntry))
         return;
     current->saveThumbnail();
     // The key set and cleared again: QML reloads the thumbnail it names.

@@ -228,6 +228,8 @@ void ProjectManagerWrapper::deleteSelection()
     std::vector<std::string> projectKeys;
     std::vector<std::string> folders;
     splitSelection(*mModel, projectKeys, folders);
+    if (projectKeys.empty() && folders.empty())
+        utilities::log(eLogLevelWarning, __FILE__, __LINE__, "deleteSelection: nothing is selected");
     for (const std::string& key : projectKeys)
         projects->deleteProject(projects->getProjectByPath(key), true);
     for (const std::string& folder : folders)

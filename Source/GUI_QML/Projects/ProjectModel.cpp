@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -444,6 +445,15 @@ void ProjectModel::placeFolderEntries(const std::string& folder, bool notify)
 
 void ProjectModel::refresh()
 {
+    // Every metadata write rebuilds the list, a rename's among them: the
+    // entries still listed keep their marks, and the wrapper is told, or its
+    // toolbar would stay for a selection that is gone and act on nothing.
+    std::set<std::string> selected;
+    for (const ModelStorage& entry : mEntries)
+        if (entry.selected && !entry.key.empty())
+            selected.insert(entry.key);
+    const auto wasSelected = [&selected](const std::string& key) { return selected.count(key) > 0; };
+    const bool hadSelection = hasSelection();
     beginResetModel();
     mFolderEntries.clear();
     mEntries.clear();
@@ -458,14 +468,14 @@ void ProjectModel::refresh()
         const core::Project* current = manager->getCurrentProject();
         for (const std::string& directory : manager->getDirectorySet())
             if (utilities::directoryName(directory).empty())
-                insertSorted(ModelStorage(directory, true, false, false, false), less);
+                insertSorted(ModelStorage(directory, true, false, false, wasSelected(directory)), less);
         for (const RegisteredProject& project : registered)
         {
             const bool isCurrent = project.project == current;
             if (project.directory.empty())
-                insertSorted(ModelStorage(project.path, false, false, isCurrent, false), less);
+                insertSorted(ModelStorage(project.path, false, false, isCurrent, wasSelected(project.path)), less);
             else if (!folder.empty() && project.directory == folder)
-                mFolderEntries.emplace_back(project.path, false, true, isCurrent, false);
+                mFolderEntries.emplace_back(project.path, false, true, isCurrent, wasSelected(project.path));
         }
     }
     if (!folder.empty())
@@ -475,6 +485,12 @@ void ProjectModel::refresh()
         placeFolderEntries(folder, false);
     }
     endResetModel();
+    if (hadSelection)
+        if (IProjectManagerWrapper* wrapper = IProjectManagerWrapper::instance())
+        {
+            wrapper->folderSelectedChanged();
+            wrapper->hasSelectionChanged();
+        }
 }
 
 void ProjectModel::sort(int, Qt::SortOrder)

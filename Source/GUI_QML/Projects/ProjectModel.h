@@ -70,8 +70,8 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // The full rebuild from the project manager, as one model reset; every
-    // selection mark is cleared.
+    // The full rebuild from the project manager, as one model reset; the
+    // entries listed again keep their selection marks, the others' go.
     void refresh();
     // Removes the open block and every blank, then shows the folder's block
     // (nothing more for an empty folder name).
@@ -113,7 +113,8 @@ public:
     const std::vector<ModelStorage>& entries() const { return mEntries; }
     const std::vector<ModelStorage>& folderEntries() const { return mFolderEntries; }
 
-    // The selection marks, which only a rebuild or clearSelection clear.
+    // The selection marks, which clearSelection clears (a rebuild clears
+    // those of the entries it no longer lists).
     void clearSelection();
     // The selected entries' keys, in row order.
     std::vector<std::string> selectedKeys() const;

@@ -25,6 +25,15 @@ int refusalsLogged(const apptest::ApplicationEnvironment& environment)
     return count;
 }
 
+// The names of that many picture entries.
+std::vector<std::string> pictureEntries(int count)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back("Textures/picture" + std::to_string(i) + ".webp");
+    return names;
+}
+
 // Rewrites the file with the field of the entry changed.
 void patchFile(const std::string& path, const std::string& entry, ZipField field, uint32_t value)
 {
@@ -74,8 +83,10 @@ TEST(ArchiveLimits, EntriesAnnouncingMoreThanTheirCapAreRefused)
 
         patchFile(path, c.entry, ZipField::eUncompressedSize, static_cast<uint32_t>(c.cap + 1));
         const int before = refusalsLogged(harness.environment());
+        const size_t errors = harness.environment().logged(eLogLevelError).size();
         EXPECT_FALSE(c.read(record));
         EXPECT_EQ(refusalsLogged(harness.environment()), before + 1);
+        EXPECT_EQ(harness.environment().logged(eLogLevelError).size(), errors + 1) << "the refusal is the one ERROR";
         EXPECT_EQ(manager.getCurrentProject(), nullptr);
     }
 }
@@ -115,6 +126,48 @@ TEST(ArchiveLimits, AGigabyteOfZerosOpensWithinAFewMegabytes)
     }
 }
 
+// An archive within the read budget is read in about the room its entries
+// take: each entry's bytes take the size it announces at once (grown as
+// they come, by doubling, they would pass through near twice that) and the
+// scene is parsed where the read left it, not copied.
+TEST(ArchiveLimits, AnArchiveWithinTheBudgetIsReadInAboutItsSize)
+{
+    ProjectHarness harness;
+    core::ProjectManager& manager = harness.manager();
+    const uint64_t mebibyte = uint64_t(1) << 20;
+    const struct
+    {
+        const char* name;
+        uint64_t sceneBytes;
+        int pictures;
+        uint64_t pictureBytes;
+    } cases[] = {
+        {"a scene of 300 MiB", 300 * mebibyte, 0, 0},
+        {"a scene and two pictures of 130 MiB", 130 * mebibyte, 2, 130 * mebibyte},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Project& record = harness.addProject(c.name);
+        const std::string path = record.getFilePath();
+        ASSERT_TRUE(record.saveArchive(false, path));
+        ASSERT_TRUE(projecttest::putZeroEntry(path, Project::kSceneEntry, c.sceneBytes));
+        const std::vector<std::string> pictures = pictureEntries(c.pictures);
+        ASSERT_TRUE(pictures.empty() || projecttest::putZeroEntries(path, pictures, c.pictureBytes));
+        const uint64_t announced = c.sceneBytes + uint64_t(c.pictures) * c.pictureBytes;
+        ASSERT_LE(announced, Project::kMaxArchiveReadBytes);
+
+        projecttest::restartResidentPeak();
+        const uint64_t baseline = projecttest::residentPeakBytes();
+        // Zeros are no scene: the load reads the archive whole, then fails.
+        EXPECT_FALSE(manager.setCurrentProject(&record));
+        const uint64_t growth = projecttest::residentPeakBytes() - baseline;
+        EXPECT_LT(growth, announced + announced / 4)
+            << growth / mebibyte << " MiB taken to read " << announced / mebibyte << " MiB";
+        manager.closeCurrentProject();
+    }
+}
+
 // Entries of zeros, each under the general cap, added to a saved project: a
 // few megabytes of archive. Eight of 480 MiB announce far more together than
 // a load reads: the open refuses the archive whole before reading any, with
@@ -144,9 +197,7 @@ TEST(ArchiveLimits, ManyLargeEntriesAreRefusedTogether)
         Project& record = harness.addProject(c.name);
         const std::string path = record.getFilePath();
         ASSERT_TRUE(record.saveArchive(false, path));
-        std::vector<std::string> pictures;
-        for (int i = 0; i < c.pictures; ++i)
-            pictures.push_back("Textures/picture" + std::to_string(i) + ".webp");
+        const std::vector<std::string> pictures = pictureEntries(c.pictures);
         ASSERT_TRUE(projecttest::putZeroEntries(path, pictures, c.pictureBytes));
         ASSERT_LT(FileHelper::fileSize(path), 8 << 20);
         const std::string bytes = testsupport::readText(path);
@@ -174,9 +225,9 @@ TEST(ArchiveLimits, TheScanListsARefusedArchiveAsDamaged)
 {
     ProjectHarness harness;
     core::ProjectManager& manager = harness.manager();
-    const std::string good = harness.writeArchive("Good", "uuid-good");
-    const std::string large = harness.writeArchive("Large", "uuid-large");
-    const std::string zeros = harness.writeArchive("Zeros", "uuid-zeros");
+    const std::string good = harness.writeArchive("Good", "0000a00d-0000-4000-8000-000000000001");
+    const std::string large = harness.writeArchive("Large", "0000a00d-0000-4000-8000-000000000002");
+    const std::string zeros = harness.writeArchive("Zeros", "0000a00d-0000-4000-8000-000000000003");
     patchFile(large, Project::kMetaDataEntry, ZipField::eUncompressedSize,
               static_cast<uint32_t>(Project::kMaxMetaDataBytes + 1));
     // A gigabyte of zeros announced as a few bytes: refused one chunk past
@@ -194,7 +245,7 @@ TEST(ArchiveLimits, TheScanListsARefusedArchiveAsDamaged)
     const Project* listed = manager.getProjectByPath(good);
     ASSERT_NE(listed, nullptr);
     EXPECT_FALSE(listed->isDamaged());
-    EXPECT_EQ(listed->getUuid(), "uuid-good");
+    EXPECT_EQ(listed->getUuid(), "0000a00d-0000-4000-8000-000000000001");
     for (const std::string& path : {large, zeros})
     {
         SCOPED_TRACE(path);

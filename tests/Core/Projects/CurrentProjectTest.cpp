@@ -207,9 +207,9 @@ TEST(CurrentProject, LookupsInPathOrder)
 {
     ProjectHarness harness;
     core::ProjectManager& manager = harness.manager();
-    harness.writeArchive("b", "same");
-    harness.writeArchive("Z/x", "same");
-    harness.writeArchive("a", "other");
+    harness.writeArchive("b", "5a3e");
+    harness.writeArchive("Z/x", "5a3e");
+    harness.writeArchive("a", "07e4");
     platform::FileHelper::mkPath(harness.projectsPath() + "/Z/Deep");
     manager.loadProjects();
 
@@ -225,8 +225,8 @@ TEST(CurrentProject, LookupsInPathOrder)
     EXPECT_EQ(manager.getProjectAt(-1), nullptr);
     EXPECT_EQ(manager.indexOfProject(nullptr), -1);
     EXPECT_EQ(manager.getProjectPath(projects[0]), harness.archivePath("Z/x"));
-    EXPECT_EQ(manager.getProjectByUUID("same"), projects[0]);
-    EXPECT_EQ(manager.getProjectByUUID("other"), projects[1]);
+    EXPECT_EQ(manager.getProjectByUUID("5a3e"), projects[0]);
+    EXPECT_EQ(manager.getProjectByUUID("07e4"), projects[1]);
     EXPECT_EQ(manager.getProjectByUUID("none"), nullptr);
 
     struct Case

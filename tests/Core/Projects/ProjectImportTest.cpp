@@ -276,9 +276,9 @@ TEST(ProjectImport, PrepareProjectsForExportTable)
     ProjectHarness harness;
     core::ProjectManager& manager = harness.manager();
     const std::string temporary = platform::PlatformSpecifications::instance()->temporaryPath();
-    const std::string sale = harness.writeArchive("50%~off", "uuid-sale", true);
-    const std::string kitchen = harness.writeArchive("Kitchens/Villa", "uuid-kitchen");
-    const std::string garden = harness.writeArchive("Gardens/Villa", "uuid-garden");
+    const std::string sale = harness.writeArchive("50%~off", "5a1e-0001", true);
+    const std::string kitchen = harness.writeArchive("Kitchens/Villa", "5a1e-0002");
+    const std::string garden = harness.writeArchive("Gardens/Villa", "5a1e-0003");
     manager.loadProjects();
     ASSERT_EQ(manager.getProjects().size(), 3u);
     // An older copy of the same name, from an earlier export.
@@ -294,7 +294,7 @@ TEST(ProjectImport, PrepareProjectsForExportTable)
     {
         std::string source;
         std::string uuid;
-    } sources[] = {{sale, "uuid-sale"}, {kitchen, "uuid-kitchen"}, {garden, "uuid-garden"}};
+    } sources[] = {{sale, "5a1e-0001"}, {kitchen, "5a1e-0002"}, {garden, "5a1e-0003"}};
     for (size_t i = 0; i < copies.size(); ++i)
     {
         SCOPED_TRACE(copies[i]);
@@ -312,6 +312,6 @@ TEST(ProjectImport, PrepareProjectsForExportTable)
     testsupport::writeText(temporary + "/Villa ( 1 ).cblk", "stale");
     EXPECT_EQ(manager.prepareProjectsForExport({kitchen, garden}),
               (std::vector<std::string>{temporary + "/Villa.cblk", temporary + "/Villa ( 1 ).cblk"}));
-    EXPECT_EQ(projecttest::metaDataOf(temporary + "/Villa ( 1 ).cblk").uuid(), "uuid-garden");
+    EXPECT_EQ(projecttest::metaDataOf(temporary + "/Villa ( 1 ).cblk").uuid(), "5a1e-0003");
     EXPECT_TRUE(manager.prepareProjectsForExport({harness.archivePath("Unregistered")}).empty());
 }

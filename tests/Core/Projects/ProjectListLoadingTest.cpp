@@ -113,9 +113,15 @@ TEST(ProjectListLoading, ScanRegistersArchivesAndRenewsARepeatedUuid)
     EXPECT_NE(renewedMeta.find("uuid: \"" + renewed->getUuid() + "\""), std::string::npos) << renewedMeta;
     EXPECT_NE(renewedMeta.find("is_on_cloud: false"), std::string::npos) << renewedMeta;
     EXPECT_EQ(harness.environment().countLogged(eLogLevelInfo, "uuid already exist '" + uuid + "' -> reset it"), 1);
-    // Empty uuids are never taken for repeated ones.
+    // An empty uuid is none: each such project gets a fresh one of its own,
+    // not taken for a repeated one.
+    std::set<std::string> fresh;
     for (const char* name : {"E1", "Kitchens/Old/E2"})
-        EXPECT_EQ(harness.manager().getProjectByPath(harness.archivePath(name))->getUuid(), "") << name;
+    {
+        const std::string given = harness.manager().getProjectByPath(harness.archivePath(name))->getUuid();
+        EXPECT_EQ(given.size(), 36u) << name;
+        EXPECT_TRUE(fresh.insert(given).second) << name;
+    }
 
     EXPECT_EQ(testsupport::readText(harness.projectsPath() + "/Broken.cblk"), "no zip archive");
     const core::Project* broken = harness.manager().getProjectByPath(harness.projectsPath() + "/Broken.cblk");
@@ -216,7 +222,7 @@ TEST(ProjectListLoading, SampleProjectsAreCopiedOnlyAfterASettingsFileThatDidNot
         // The samples served from the backup folder's downloaded content.
         const std::string samples =
             harness.environment().platform.backupPath() + "/DLC/Projects/" + core::Application::productName();
-        harness.writeArchive("../DLC/Projects/" + core::Application::productName() + "/Sample", "sample-uuid");
+        harness.writeArchive("../DLC/Projects/" + core::Application::productName() + "/Sample", "5a3b1e-0001");
         testsupport::writeText(samples + "/notes.txt", "notes");
         platform::ResourceLocator::setOverrideProbe([] { return true; });
 
@@ -224,7 +230,7 @@ TEST(ProjectListLoading, SampleProjectsAreCopiedOnlyAfterASettingsFileThatDidNot
         std::string userBytes;
         if (c.userArchive)
         {
-            harness.writeArchive("Sample", "user-uuid", true);
+            harness.writeArchive("Sample", "5a3b1e-0002", true);
             proto::core::ProjectMetaData meta = projecttest::metaDataOf(target);
             meta.set_gallery_id("gallery-7");
             meta.set_gallery_owner_id("owner-3");
@@ -242,7 +248,7 @@ TEST(ProjectListLoading, SampleProjectsAreCopiedOnlyAfterASettingsFileThatDidNot
         if (c.copied)
         {
             EXPECT_TRUE(project->isDefaultProject());
-            EXPECT_EQ(project->getUuid(), "sample-uuid");
+            EXPECT_EQ(project->getUuid(), "5a3b1e-0001");
             const std::string meta = decodedMetaData(target);
             EXPECT_NE(meta.find("is_default_project: true"), std::string::npos) << meta;
         }

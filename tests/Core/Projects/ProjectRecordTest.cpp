@@ -170,13 +170,13 @@ TEST(ProjectRecord, ReadsTheMetadataAsTheTableSays)
     }
 
     // Absent fields: no working time, the camera mode "3D", protoversion 0,
-    // no uuid (the random one is replaced); lists are appended to.
+    // a fresh uuid in place of the missing one; lists are appended to.
     Project record;
     EXPECT_EQ(readEncoded(folder, required + "tags: \"a\" snapshots: \"x\"", record), "read");
     EXPECT_EQ(record.getWorkingTime(), 0u);
     EXPECT_EQ(record.getCameraMode(), "3D");
     EXPECT_EQ(record.getProtoVersion(), 0u);
-    EXPECT_EQ(record.getUuid(), "");
+    EXPECT_EQ(record.getUuid().size(), 36u);
     EXPECT_EQ(readEncoded(folder, required + "tags: \"b\" protoversion: 9 camera_mode: \"2D\"", record), "read");
     EXPECT_EQ(record.getTags(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(record.getSnapshots(), (std::vector<std::string>{"x"}));
