@@ -248,6 +248,10 @@ EntryRead readOpenEntry(zip_t* zip, zip_uint64_t index, size_t maxSize, std::str
     if (!file)
         return {" FileHelper::readFileFromArchive - zip_fopen failed - Cant open file '%s' "
                 "inside archive '%s'"};
+    // The announced size is within the reader's cap: taken at once, so that
+    // the bytes do not grow by doubling to near twice their size.
+    if (bytes)
+        bytes->reserve(bytes->size() + static_cast<size_t>(stat.size));
     std::vector<char> buffer(kReadChunk);
     bool complete = true;
     zip_uint64_t taken = 0;
@@ -537,7 +541,12 @@ bool FileHelper::readFileFromArchive(const std::string& archive, const std::stri
     }
     if (!closeArchive(zip, archive, logErrors))
         return false;
-    contents += bytes;
+    // Moved rather than copied when the caller's string is empty: a scene
+    // would otherwise be held twice.
+    if (contents.empty())
+        contents.swap(bytes);
+    else
+        contents += bytes;
     return true;
 }
 

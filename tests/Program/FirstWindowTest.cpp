@@ -120,3 +120,27 @@ TEST_F(Program, FirstWindow)
     EXPECT_EQ(settings.window_width(), 1024);
     EXPECT_EQ(settings.window_height(), 600);
 }
+
+// A start that can't reach its display says so in one line and ends with a
+// status of its own, without an abort or a crash report; the next start opens
+// the project as usual.
+TEST_F(Program, AStartWithoutItsDisplaySaysOneLineAndTheNextGoesOn)
+{
+    using testsupport::lastLines;
+    ASSERT_TRUE(startOnFixture("Kept")) << startFailure();
+    EXPECT_EQ(end(), 0) << lastLines(program->output());
+
+    programtest::Start unreachable;
+    unreachable.environment = {{"DISPLAY", ":65000"}, {"QT_QPA_PLATFORM", "xcb"}};
+    startProgram(unreachable);
+    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 2) << lastLines(program->output());
+    const std::string said = program->output();
+    EXPECT_EQ(program->countInOutput("Can't start: no display can be opened (could not connect to display :65000)"),
+              1)
+        << said;
+    EXPECT_EQ(said.find("Hardware exception"), std::string::npos) << lastLines(said);
+    EXPECT_FALSE(std::filesystem::exists(home + "/crash.log"));
+
+    ASSERT_TRUE(launchOnProject()) << startFailure();
+    expectCleanEnd();
+}

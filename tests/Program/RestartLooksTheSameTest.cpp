@@ -131,13 +131,16 @@ TEST_F(RestartLooksTheSame, ViewAndColoursAfterARestart)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(seen[i][c], wanted[i][c], 12) << "at (" << points[i][0] << ", " << points[i][1] << ")\n"
                                                       << "before " << describe(wanted) << "\nafter " << describe(seen);
-    EXPECT_LT(harness.differingShare(beforePlan, afterPlan, 0.05), 0.01);
+    // A failed comparison gives -1, which is below any threshold.
+    const double planDiffering = harness.differingShare(beforePlan, afterPlan, 0.05);
+    EXPECT_GE(planDiffering, 0.0) << "the plan pictures could not be compared";
+    EXPECT_LT(planDiffering, 0.01);
 
     ASSERT_TRUE(switchTo("3D")) << testsupport::lastLines(program->output());
     const std::string after3D = picture("after-3d");
     ASSERT_FALSE(after3D.empty());
     const double differing = harness.differingShare(before3D, after3D, 0.05);
-    EXPECT_GE(differing, 0.0);
+    EXPECT_GE(differing, 0.0) << "the 3D pictures could not be compared";
     EXPECT_LT(differing, 0.01) << "the 3D view comes back turned and framed as it was left";
     expectCleanEnd();
 }

@@ -74,6 +74,15 @@ void giveImportedIdentity(Project& imported, const Project& sourceRecord)
 int ProjectManager::importCompressedProject(const std::string& location, bool withSuffix)
 {
     const std::string source = utilities::replaceAll(location, "file://", "");
+    // A name handed over may be no file: one line says so, where each step
+    // below would log its own failure on it.
+    const bool folder = platform::FileHelper::isDirectory(source);
+    if (folder || !platform::FileHelper::fileExists(source))
+    {
+        utilities::log(eLogLevelError, __FILE__, __LINE__, "Can't import '%s': %s", source.c_str(),
+                       folder ? "it is a folder, not a file" : "the file does not exist");
+        return -1;
+    }
     if (!isArchiveFileName(utilities::fileName(source)))
         return -1;
 

@@ -47,6 +47,7 @@
 #include "GUI_QML/Shell/CbxDeclarativeView.h"
 #include "GUI_QML/Shell/CloseRequestWatch.h"
 #include "GUI_QML/Shell/InputItem.h"
+#include "GUI_QML/Shell/ProgramEntry.h"
 #include "GUI_QML/Shell/RenderItem.h"
 #include "GUI_QML/Shell/SingleGuiApplication.h"
 #include "GUI_QML/Shell/WindowDecoration.h"
@@ -249,7 +250,9 @@ bool ApplicationWrapper::start()
     // only if it is set up before the application object exists.
     QtWebEngine::initialize();
 
-    mSingleApplication = std::make_unique<SingleGuiApplication>(QCoreApplication::applicationName(), mArgc, mArgv);
+    makeApplicationOrEnd([this] {
+        mSingleApplication = std::make_unique<SingleGuiApplication>(QCoreApplication::applicationName(), mArgc, mArgv);
+    });
     if (mSingleApplication->isRunning())
     {
         mSingleApplication->sendMessage(SingleGuiApplication::messageForRunningInstance(QCoreApplication::arguments()),

@@ -3,12 +3,55 @@
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <vector>
 
 namespace qml
 {
+namespace
+{
+// Qt's messages while the application object is made, held back so that a
+// start without a display says one line.
+struct HeldQtMessage
+{
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+std::vector<HeldQtMessage> gHeldQtMessages;
+
+void holdQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtFatalMsg)
+    {
+        gHeldQtMessages.push_back({type, QByteArray(context.category ? context.category : ""), text});
+        return;
+    }
+    // The platform plugin's own warning names the cause ("could not connect
+    // to display :1"); the fatal text only says that no plugin started.
+    QString reason = text.section(QLatin1Char('\n'), 0, 0);
+    for (const HeldQtMessage& held : gHeldQtMessages)
+        if (held.type != QtDebugMsg && held.type != QtInfoMsg && held.category.startsWith("qt.qpa"))
+        {
+            reason = held.text;
+            break;
+        }
+    std::fprintf(stderr, "Can't start: no display can be opened (%s)\n", reason.toLocal8Bit().constData());
+    std::fflush(stderr);
+    // Nothing of the program has started: nothing to save or release, and
+    // returning would let Qt abort, which the crash handler reports.
+    std::_Exit(kNoDisplayExitStatus);
+}
+} // namespace
+
 bool openConsoleIfRequested(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
@@ -47,5 +90,21 @@ int runProtected(const std::function<int()>& body)
     {
     }
     return kCrashExitStatus;
+}
+
+void makeApplicationOrEnd(const std::function<void()>& makeApplication)
+{
+    gHeldQtMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&holdQtMessage);
+    makeApplication();
+    qInstallMessageHandler(previous);
+    std::vector<HeldQtMessage> held;
+    held.swap(gHeldQtMessages);
+    for (const HeldQtMessage& message : held)
+        if (previous)
+        {
+            const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+            previous(message.type, context, message.text);
+        }
 }
 } // namespace qml

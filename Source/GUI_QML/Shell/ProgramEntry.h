@@ -9,6 +9,8 @@ namespace qml
 {
 // The exit status of a run that an exception ended.
 constexpr int kCrashExitStatus = 255;
+// The exit status of a start that could not open its display.
+constexpr int kNoDisplayExitStatus = 2;
 
 // Scans the arguments after the program name for one that is exactly
 // "-console"; at the first, console output is enabled (log entries also go
@@ -24,4 +26,12 @@ void writeCrashLog(const std::string& text);
 // written to "crash.log" when no logger exists; any other exception writes
 // nothing. Both return kCrashExitStatus.
 int runProtected(const std::function<int()>& body);
+
+// Runs `makeApplication`, which constructs the Qt application object. Qt
+// ends a start whose window system can't be reached (no display) with a
+// fatal message and an abort: here the process ends instead with the one
+// line "Can't start: no display can be opened (<Qt's reason>)" on standard
+// error and kNoDisplayExitStatus, leaving no crash report. Qt's other
+// messages of the construction are passed on once it is over.
+void makeApplicationOrEnd(const std::function<void()>& makeApplication);
 } // namespace qml

@@ -21,6 +21,7 @@
 #include "Utilities/Profiler.h"
 
 #include "GLTestContext.h"
+#include "LogCapture.h"
 #include "TestData.h"
 
 #include <gtest/gtest.h>
@@ -52,22 +53,33 @@ TEST(ApplicationLifecycle, JoinsTheCommandLineIntoTheStartUpPath)
         EXPECT_EQ(Application::joinStartupArguments(c.arguments), c.path) << c.arguments.size() << " arguments";
 }
 
+// The first file opens; each other one is named in a WARNING, not dropped
+// unsaid.
 TEST(ApplicationLifecycle, TellsTheStartUpFileFromTheOptions)
 {
     const struct
     {
         std::vector<std::string> arguments;
         std::string file;
+        std::vector<std::string> leftOut;
     } cases[] = {
-        {{}, ""},
-        {{"-console"}, ""},
-        {{"/home/u/My House.cblk", "-console"}, "/home/u/My House.cblk"},
-        {{"-console", "/home/u/My House.cblk"}, "/home/u/My House.cblk"},
-        {{"--console", "a.cblk", "b.cblk"}, "a.cblk"},
-        {{"-unknown", "a.cblk"}, "a.cblk"},
+        {{}, "", {}},
+        {{"-console"}, "", {}},
+        {{"/home/u/My House.cblk", "-console"}, "/home/u/My House.cblk", {}},
+        {{"-console", "/home/u/My House.cblk"}, "/home/u/My House.cblk", {}},
+        {{"--console", "a.cblk", "b.cblk"}, "a.cblk", {"b.cblk"}},
+        {{"a.cblk", "-console", "/home/u/c d.cblk", "e.cblk"}, "a.cblk", {"/home/u/c d.cblk", "e.cblk"}},
+        {{"-unknown", "a.cblk"}, "a.cblk", {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Application::startupFileArgument(c.arguments), c.file) << c.arguments.size() << " arguments";
+    {
+        SCOPED_TRACE(std::to_string(c.arguments.size()) + " arguments");
+        testing_support::LogCapture log;
+        EXPECT_EQ(Application::startupFileArgument(c.arguments), c.file);
+        EXPECT_EQ(log.problems(), int(c.leftOut.size()));
+        for (const std::string& file : c.leftOut)
+            EXPECT_EQ(log.count(eLogLevelWarning, "\"" + file + "\" left out"), 1) << file;
+    }
 }
 
 TEST(ApplicationLifecycle, CreatesAndDeletesItsManagersInOrder)

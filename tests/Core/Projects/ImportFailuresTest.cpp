@@ -190,3 +190,34 @@ TEST(ImportFailures, TheFreshUuidReachesADamagedArchive)
     EXPECT_NE(imported->getUuid(), "uuid-source");
     EXPECT_EQ(projecttest::metaDataOf(imported->getFilePath()).uuid(), imported->getUuid());
 }
+
+// A name handed over that is no file gets its message and one ERROR line
+// naming it, not a line for each step that fails on it.
+TEST(ImportFailures, ANameThatIsNoFileLogsOneLine)
+{
+    ProjectHarness harness;
+    core::Application& application = harness.application();
+    apptest::ApplicationPlatform& platform = harness.environment().platform;
+    const std::string outside = harness.environment().home() + "/Downloads";
+    fs::create_directories(outside + "/Folder.cblk");
+    const struct
+    {
+        const char* name;
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"no such file", outside + "/Gone.cblk", "the file does not exist"},
+        {"a folder", outside + "/Folder.cblk", "it is a folder, not a file"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before = harness.environment().logged(eLogLevelError);
+        platform.popups.clear();
+        application.importCblkProject(c.path, true);
+        std::vector<std::string> errors = harness.environment().logged(eLogLevelError);
+        errors.erase(errors.begin(), errors.begin() + std::ptrdiff_t(before.size()));
+        EXPECT_EQ(errors, std::vector<std::string>{"Can't import '" + c.path + "': " + c.reason});
+        EXPECT_EQ(platform.popups.size(), 1u);
+    }
+}

@@ -43,6 +43,22 @@ std::string saveStart(int round, int save)
     return ">" + marker(round, save) + "\n";
 }
 
+// What a save under way leaves beside the archive: the temporary archive,
+// or, for a kill inside the archive library's own write, its scratch file
+// beside the temporary archive ("<temporary>.XXXXXX").
+std::vector<fs::path> saveLeftovers(const std::string& archive)
+{
+    const fs::path temporary = Project::temporaryPath(archive);
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(temporary.parent_path()))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name == temporary.filename().string() || name.rfind(temporary.filename().string() + ".", 0) == 0)
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
 // The saves the child reported finished after "ready" (complete lines, the
 // starts left out), in order.
 std::vector<std::string> savesReported(const std::string& reports)
@@ -99,6 +115,10 @@ TEST(ProjectArchive, AKilledSaveLeavesThePreviousOrTheNewArchive)
     int round = 1;
     for (; round <= kMaxKills && (round <= kKills || killedWhileSaving < kKillsInSaves); ++round)
     {
+        // Left by the last kill, they would count this one as a kill inside
+        // a save wherever it falls.
+        for (const fs::path& leftover : saveLeftovers(path))
+            fs::remove(leftover);
         testsupport::ForkedProcess child([&](int report) {
             // The scene grows before each save, so that the kill moments,
             // counted from "ready", fall on the saves.
@@ -152,17 +172,13 @@ TEST(ProjectArchive, AKilledSaveLeavesThePreviousOrTheNewArchive)
         ASSERT_EQ(sceneMarker(path), description) << "round " << round << ": metadata and scene of two saves";
         ASSERT_EQ(projecttest::entryBytes(path, "Plans/plan.webp"), planBytes) << "round " << round;
         ASSERT_FALSE(fs::exists(Project::backupPath(path))) << "round " << round;
-        // A kill inside the archive library's own write leaves its scratch
-        // file beside the temporary archive ("<temporary>.XXXXXX") rather
-        // than the temporary archive itself: both show a save under way.
-        const fs::path temporary = Project::temporaryPath(path);
-        bool underWay = fs::exists(temporary);
-        for (const auto& entry : fs::directory_iterator(temporary.parent_path()))
-            underWay = underWay || entry.path().filename().string().rfind(temporary.filename().string() + ".", 0) == 0;
-        killedWhileSaving += underWay ? 1 : 0;
+        killedWhileSaving += saveLeftovers(path).empty() ? 0 : 1;
         onDisk = description;
     }
-    // The next save clears what the last kill left.
+    // The next save clears what a kill left (the rounds above removed it
+    // before each child: one is left here whatever the last kill hit).
+    if (!fs::exists(Project::temporaryPath(path)))
+        testsupport::writeText(Project::temporaryPath(path), "cut short");
     ASSERT_TRUE(record.saveArchive(false, path));
     EXPECT_FALSE(fs::exists(Project::temporaryPath(path)));
     RecordProperty("killsInSaves", killedWhileSaving);

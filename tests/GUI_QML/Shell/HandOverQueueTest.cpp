@@ -19,11 +19,20 @@ namespace hand_over_queue_test
 // Records "<message" and ">message" around each handling; a message that
 // starts with "box" opens a modal box for the handling's length, as a
 // refusal does, and the first such box runs `whileOpen` before it closes.
+// One that starts with "busy" runs `whileOpen` inside the handling without
+// any box, as a load that lets the event loop turn does.
 struct RecordingHandler
 {
     void operator()(const QString& message)
     {
         journal.push_back("<" + message.toStdString());
+        if (message.startsWith(QLatin1String("busy")))
+        {
+            const std::function<void()> once = std::move(whileOpen);
+            whileOpen = nullptr;
+            if (once)
+                once();
+        }
         if (message.startsWith(QLatin1String("box")))
         {
             QDialog box;
@@ -71,6 +80,26 @@ TEST(HandOverQueue, MessagesDuringABoxWaitForItAndGoInTurn)
     EXPECT_EQ(waitingWhileOpen, 3);
     EXPECT_EQ(handler.journal, (std::vector<std::string>{"<box 1", ">box 1", "<box 2", ">box 2", "<plain 3",
                                                          ">plain 3", "<box 4", ">box 4"}));
+    EXPECT_EQ(queue.waiting(), 0);
+}
+
+// A message that arrives while a handling is under way without any box
+// waits for that handling to end: handled at once, it would start inside
+// the other.
+TEST(HandOverQueue, AMessageDuringAHandlingWithoutABoxWaitsForIt)
+{
+    using namespace hand_over_queue_test;
+    RecordingHandler handler;
+    HandOverQueue queue([&handler](const QString& message) { handler(message); });
+    int waitingDuring = -1;
+    handler.whileOpen = [&] {
+        queue.push(QStringLiteral("plain 2"));
+        waitingDuring = queue.waiting();
+    };
+    queue.push(QStringLiteral("busy 1"));
+    processEventsUntil([&] { return handler.journal.size() == 4; });
+    EXPECT_EQ(waitingDuring, 1);
+    EXPECT_EQ(handler.journal, (std::vector<std::string>{"<busy 1", ">busy 1", "<plain 2", ">plain 2"}));
     EXPECT_EQ(queue.waiting(), 0);
 }
 

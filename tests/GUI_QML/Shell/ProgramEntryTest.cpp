@@ -5,6 +5,9 @@
 #include "Platform/PlatformSpecifications.h"
 #include "PlatformTestSupport.h"
 
+#include <QLoggingCategory>
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -102,4 +105,40 @@ TEST(ProgramEntry, EscapingExceptionsAreReportedOnceAndEndTheRunWith255)
         EXPECT_EQ(testsupport::readText(logger.logFilePath()), log);
         logger.release();
     }
+}
+
+// Qt ends a start without a display with a fatal message and an abort, which
+// the crash handler would report in a hundred lines: the start says one line
+// instead, with the platform's own reason, and ends with its status. A start
+// that works passes Qt's messages on as they came.
+TEST(ProgramEntry, AStartWithoutADisplayEndsWithOneLine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static const QLoggingCategory xcb("qt.qpa.xcb");
+    EXPECT_EXIT(qml::makeApplicationOrEnd([] {
+                    qCWarning(xcb, "could not connect to display :77");
+                    qWarning("a warning of something else");
+                    qFatal("This application failed to start because no Qt platform plugin could be initialized.\n\n"
+                           "Available platform plugins are: offscreen, xcb.");
+                }),
+                ::testing::ExitedWithCode(qml::kNoDisplayExitStatus),
+                // Only the test program's own start may say something before.
+                "^(QStandardPaths: [^\n]*\n)?"
+                "Can't start: no display can be opened \\(could not connect to display :77\\)\n$");
+
+    static std::vector<std::string> passedOn;
+    passedOn.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            passedOn.push_back(std::string(context.category ? context.category : "") + ": " + text.toStdString());
+        });
+    bool made = false;
+    qml::makeApplicationOrEnd([&made] {
+        qCWarning(xcb, "a warning of the platform");
+        qWarning("another warning");
+        made = true;
+    });
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(made);
+    EXPECT_EQ(passedOn, (std::vector<std::string>{"qt.qpa.xcb: a warning of the platform", "default: another warning"}));
 }
