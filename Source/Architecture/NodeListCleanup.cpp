@@ -88,8 +88,16 @@ void NodeList::onNodeMoved(Node* node, const math::Vector2<float>& position)
             }
             if (onSegment)
                 object->setConstraint(object->computeConstraintFromPosition(object->transform(), acceptEveryRecord));
-            // Its records in use leave the segment too.
-            if (std::find(start->objects().begin(), start->objects().end(), object) != start->objects().end())
+            // Its records in use leave the segment too. A door or window
+            // hung on another wall by its first record stays where that
+            // record holds it, only without the records on this segment: a
+            // re-attachment where it stands could hang it first on a wall it
+            // merely crosses.
+            if (std::find(start->objects().begin(), start->objects().end(), object) == start->objects().end())
+                continue;
+            if (type == ConstraintTypeWall && primary)
+                object->computeSupportSurface(start);
+            else
                 object->reattachIgnoring(start);
         }
     }

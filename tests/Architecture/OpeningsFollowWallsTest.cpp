@@ -67,6 +67,31 @@ public:
         session().inGroup([&]() { hung = arch_test::placeObject(storey(), type, place, 0.6f); });
         return hung;
     }
+    // A wall from the control point at `from` to a new one at `to`.
+    void wallFrom(V2 from, V2 to)
+    {
+        arch::ControlPoint* start = controlPointAt(from);
+        ASSERT_NE(nullptr, start);
+        session().inGroup([&]() {
+            arch::NodeList* list = storey().createNodeList();
+            list->appendNode(arch_test::drawNode(storey(), from, start->getId()));
+            list->appendNode(arch_test::drawNode(storey(), to));
+        });
+    }
+    // The opening dropped at the place as the plan view's object tool drops
+    // it, with no face under the pointer. The plan has drawn the walls
+    // first: every control point's wall chunks are laid out, as on screen.
+    arch::Object* drop(const std::string& type, V2 at, float altitude, float yaw)
+    {
+        for (const auto& entry : storey().controlPoints())
+            entry.second->walls();
+        const math::Transform3 place(math::Vector3<float>(at.x, at.y, altitude),
+                                     math::Quaternion::fromAxisAngle(math::Vector3<float>(0, 0, 1), yaw),
+                                     math::Vector3<float>(1, 1, 1));
+        arch::Object* dropped = nullptr;
+        session().inGroup([&]() { dropped = arch_test::dropObject(storey(), type, place, 0.6f, arch::ConstraintSurface()); });
+        return dropped;
+    }
     void move(V2 from, V2 to)
     {
         arch::ControlPoint* point = controlPointAt(from);
@@ -981,5 +1006,43 @@ TEST_F(OpeningsFollowWalls, AWallsCutShortSideKeepsItsWindowAlongTheAxis)
         EXPECT_NEAR(0.0f, offset.x * axis.y - offset.y * axis.x, 2e-3f) << "off the axis";
         check("start moved");
     }
+}
+} // namespace
+namespace
+{
+// A wall (1,1)-(1,4), a list (2,1)-(0,4)-(2,4) crossing it, and a wall from
+// (1,4) to (0,3); a door dropped in that last wall, turned along it, where
+// the others pass, so that it holds records on all three. Then (2,4) moves
+// onto (0,4): the segment (0,4)-(2,4) collapses. The door loses its records
+// there and stays in its own wall, where it stood; it is not hung again
+// where it crosses (1,1)-(1,4), 0.32 m from that wall's axis.
+TEST_F(OpeningsFollowWalls, ACollapsedWallLeavesACrossingDoorInItsOwnWall)
+{
+    wall({1, 1}, {1, 4});
+    wall({2, 1}, {0, 4});
+    extend({0, 4}, {2, 4});
+    wallFrom({1, 4}, {0, 3});
+    arch::Object* door = drop("door", {0.7f, 3.7f}, 0.0f, static_cast<float>(M_PI) / 4.0f);
+    ASSERT_NE(nullptr, door);
+    ASSERT_GT(door->constraints2().size(), 1u) << "held by the walls it crosses too";
+    arch::Node* own = door->constraints2().front().element->asNode();
+    ASSERT_NE(nullptr, own);
+    ASSERT_EQ(V2(0, 3), own->nextNode()->position()) << "first in the wall it stands in";
+    const arch::Id id = door->getId();
+    const math::Vector3<float> stood = door->transform().position;
+    check("dropped");
+    const std::string saved = session().save();
+
+    move({2, 4}, {0, 4});
+    check("segment collapsed");
+    door = storey().object(id);
+    ASSERT_NE(nullptr, door);
+    EXPECT_EQ(own, door->constraints2().front().element);
+    EXPECT_LT(door->transform().position.distance(stood), 1e-3f) << "where it stood";
+
+    session().undo();
+    EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(saved), arch_test::canonicalBytes(session().save()),
+                                     1e-4))
+        << "undone";
 }
 } // namespace
