@@ -155,6 +155,10 @@ void Storey::destroyNodes(std::vector<Node*> nodes)
         // what stands on it waits with the other detached objects, as it
         // does when the node itself goes, rather than keep records on a
         // surface that no longer exists.
+        // The last node of an open list starts no segment: nothing goes
+        // (splitting after it would leave an empty list behind).
+        if (!list->closed() && node == list->lastNode() && node != list->firstNode())
+            continue;
         detachObjectsFrom(node);
         std::vector<Node*> removed;
         if (list->closed())

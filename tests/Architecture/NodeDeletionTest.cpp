@@ -138,6 +138,8 @@ TEST_F(DestroyNodes, EachPlaceInAListRemovesTheRightSegment)
         {"abcd", true, "b", {"cdab"}},        // a ring opens after it
         {"abcd", true, "d", {"abcd"}},
         {"abcde", false, "bc", {"ab", "de"}}, // c first, then b of the chain abc: b is before its last
+        {"abcd", false, "d", {"abcd"}},       // the last node starts no segment: no list is split off
+        {"abcd", false, "cd", {"abc"}},       // d first (nothing), then c, before the last
     };
     for (const Case& c : cases)
     {
