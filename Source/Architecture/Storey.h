@@ -308,6 +308,15 @@ public:
     // where they stand, without it, at once; a door, window or wall-hung
     // object that no wall holds then goes (destroyIfOffTheWalls).
     void rehangObjectsOff(Element* element);
+    // Destroys a door or window that stands in no wall: its first record
+    // names no segment, or its centre does not stand in that segment's wall
+    // (OpeningWallReach::standsIn: beside the wall, past its end, or out of
+    // its altitude band), unless it stands so in another wall, where it is
+    // hung then (hangInAWallItStandsIn). A wall-hung object whose first
+    // record names a segment goes when its footprint lies further from that
+    // segment than a side of the wall is thick; one hung on anything else,
+    // and every other object, is left alone. Undoable.
+    void destroyIfOffTheWalls(Object* object);
 
     // Drops from every object's legacy record (main and secondary) a wall
     // segment that no longer exists as such: its start node without a list,
@@ -612,15 +621,6 @@ public:
     void dumpWalls();
 
 private:
-    // Destroys a door or window that stands in no wall: its first record
-    // names no segment, or its centre does not stand in that segment's wall
-    // (OpeningWallReach::standsIn: beside the wall, past its end, or out of
-    // its altitude band), unless it stands so in another wall, where it is
-    // hung then (hangInAWallItStandsIn). A wall-hung object whose first
-    // record names a segment goes when its footprint lies further from that
-    // segment than a side of the wall is thick; one hung on anything else,
-    // and every other object, is left alone. Undoable.
-    void destroyIfOffTheWalls(Object* object);
     // A door or window is hung, where it stands, on the segment whose wall
     // it stands in by its centre (OpeningWallReach::standsIn), the one
     // whose axis runs nearest its centre, by a single record on a side's

@@ -4,11 +4,13 @@
 #include "Architecture/ConstraintSurface.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/MergeService.h"
+#include "Architecture/ENodeAnchor.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/NodeSnapshot.h"
 #include "Architecture/Object.h"
 #include "Architecture/ObjectConstraint.h"
+#include "Architecture/ObjectConstraint2.h"
 #include "Architecture/Room.h"
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
@@ -162,30 +164,84 @@ void applySlots(arch::Node& node, const CornerSlots& slots)
     }
 }
 
-// Moves one support of an object's record (its main or its secondary one)
-// from the taken-over segment starting at `taken` onto the new list: the new
-// list's nodes at the segment's ends decide which way it runs there, and
-// running the other way flips the side (and negates the offset along the
-// segment when there is one). False when one end has no node of the new list.
-bool moveSupport(arch::NodeList& newList, const arch::Node& taken, arch::NodeList*& list, arch::Node*& prevNode,
-                 int& nodeAnchorSide, float* offset)
+// The segment of the new list along the taken-over segment starting at
+// `taken`: its start node, and whether the new list runs the other way
+// there. Null when one end has no node of the new list beside the other.
+arch::Node* followingSegment(arch::NodeList& newList, const arch::Node& taken, bool& reversed)
 {
     const arch::Node* takenNext = taken.nextNode();
     arch::Node* a = newList.nodeAt(taken.position(), kNodeMatchTolerance);
     arch::Node* b = takenNext ? newList.nodeAt(takenNext->position(), kNodeMatchTolerance) : nullptr;
     if (!a || !b)
+        return nullptr;
+    reversed = a->nextNode() != b;
+    if (reversed && b->nextNode() != a)
+        return nullptr;
+    return reversed ? b : a;
+}
+
+// Moves one support of an object's record (its main or its secondary one)
+// from the taken-over segment starting at `taken` onto the new list: running
+// the other way there flips the side (and negates the offset along the
+// segment when there is one). False when the new list does not follow the
+// segment.
+bool moveSupport(arch::NodeList& newList, const arch::Node& taken, arch::NodeList*& list, arch::Node*& prevNode,
+                 int& nodeAnchorSide, float* offset)
+{
+    bool reversed = false;
+    arch::Node* start = followingSegment(newList, taken, reversed);
+    if (!start)
         return false;
     list = &newList;
-    if (a->nextNode() == b)
-    {
-        prevNode = a;
+    prevNode = start;
+    if (!reversed)
         return true;
-    }
-    prevNode = b;
     nodeAnchorSide = nodeAnchorSide == 0 ? 1 : 0;
     if (offset)
         *offset = -*offset;
     return true;
+}
+
+// The surface of the other side of the same segment: "eNodeAnchorSideLeft_center"
+// for "eNodeAnchorSideRight_center" and the reverse.
+std::string otherSide(const std::string& surfaceId)
+{
+    const std::string left = arch::NODE_ANCHOR_SIDE_NAMES[arch::eNodeAnchorSideLeft];
+    const std::string right = arch::NODE_ANCHOR_SIDE_NAMES[arch::eNodeAnchorSideRight];
+    if (surfaceId.compare(0, left.size(), left) == 0)
+        return right + surfaceId.substr(left.size());
+    if (surfaceId.compare(0, right.size(), right) == 0)
+        return left + surfaceId.substr(right.size());
+    return surfaceId;
+}
+
+// The records in use on the taken-over segment starting at `taken` move onto
+// the new list's segment there, on the same side of the wall (named the
+// other way where the new list runs the other way), each holding its object
+// where it stands. Without this they would go with the taken-over nodes and
+// leave a door or window on no wall at all.
+void moveRecordsInUseOfSegment(arch::Node& taken, arch::NodeList& newList)
+{
+    bool reversed = false;
+    arch::Node* start = followingSegment(newList, taken, reversed);
+    if (!start)
+        return;
+    // A copy: each change below edits the node's list.
+    for (arch::Object* object : std::vector<arch::Object*>(taken.objects()))
+    {
+        const math::Transform3 standing = object->transform();
+        std::vector<arch::ObjectConstraint2> records = object->constraints2();
+        for (arch::ObjectConstraint2& record : records)
+        {
+            if (record.element != &taken)
+                continue;
+            record.element = start;
+            if (reversed)
+                record.surfaceId = otherSide(record.surfaceId);
+            record.setWorldTransform(object->localBox(), standing);
+        }
+        object->setConstraints2(records);
+    }
 }
 
 // Moves the objects whose record lies on the segment starting at `taken` onto
@@ -221,12 +277,23 @@ void moveObjectsOfTakenSegments(arch::Storey& storey, arch::NodeList& newList)
             continue;
         arch::NodeList* list = taken->nodeList();
         moveRecordsOfSegment(*taken, newList);
+        moveRecordsInUseOfSegment(*taken, newList);
         std::vector<arch::Object*> standing = taken->objects();
         if (const arch::Room* room = list->room())
             standing.insert(standing.end(), room->objects().begin(), room->objects().end());
         for (arch::Object* object : standing)
             object->reattachIgnoring(list);
     }
+}
+
+// Adds the doors and windows with a record on the node to the list, by id,
+// each once.
+void noteOpeningsOn(const arch::Node& node, std::vector<arch::Id>& openings)
+{
+    for (const arch::Object* object : node.objects())
+        if (object->constraintType() == arch::ConstraintTypeWall &&
+            std::find(openings.begin(), openings.end(), object->getId()) == openings.end())
+            openings.push_back(object->getId());
 }
 
 bool insideRing(const math::Ring2<float>& ring, const math::Vector2<float>& point)
@@ -310,7 +377,8 @@ bool sharesControlPointWith(const arch::Node* node, const std::vector<arch::Cont
 // outline with the new room as a hole in its floor. The records on the given
 // up segments move to the new contour; the old room's objects now standing in
 // the new room are re-attached there.
-void shrinkSplitRoom(arch::Storey& storey, arch::Room& oldRoom, const arch::Room& newRoom)
+void shrinkSplitRoom(arch::Storey& storey, arch::Room& oldRoom, const arch::Room& newRoom,
+                     std::vector<arch::Id>& openings)
 {
     arch::NodeList* contour = oldRoom.contour();
     arch::NodeList* newList = newRoom.contour();
@@ -357,26 +425,33 @@ void shrinkSplitRoom(arch::Storey& storey, arch::Room& oldRoom, const arch::Room
     }
     for (arch::Node* node : nodes)
         if (isDropped(node) || isDropped(node->nextNode()))
+        {
             moveRecordsOfSegment(*node, *newList);
+            moveRecordsInUseOfSegment(*node, *newList);
+            noteOpeningsOn(*node, openings);
+        }
 
     std::vector<arch::Object*> standing;
     oldRoom.getRoomAttachedObjects(standing);
     for (arch::Node* node : dropped)
         storey.destroyNode(node);
     for (const std::pair<arch::Node*, arch::Node*>& closing : closings)
+    {
         copySegmentSides(*newList, *closing.first, *closing.second);
+        noteOpeningsOn(*closing.first, openings);
+    }
     for (arch::Object* object : standing)
         if (newRoom.containsPoint(object->transform().position.xy()))
             object->reattachIgnoring(&oldRoom);
 }
 
 // The other rooms of the storey the new room splits.
-void shrinkSplitRooms(arch::Storey& storey, const arch::Room& newRoom)
+void shrinkSplitRooms(arch::Storey& storey, const arch::Room& newRoom, std::vector<arch::Id>& openings)
 {
     const std::vector<arch::Room*> rooms = storey.rooms();
     for (arch::Room* room : rooms)
         if (room != &newRoom)
-            shrinkSplitRoom(storey, *room, newRoom);
+            shrinkSplitRoom(storey, *room, newRoom, openings);
 }
 
 void logAnalyticsEvent()
@@ -571,15 +646,32 @@ void createRoomsFromControlPoints(std::vector<arch::Id> controlPointIds, bool st
         utilities::log(eLogLevelError, __FILE__, __LINE__,
                        "automatic room creation: no merge service; the new corners keep their own control points");
 
-    shrinkSplitRooms(*storey, *room);
+    // The doors and windows on the walls given up or taken over and on the
+    // new room's walls, by id: the destruction of the nodes may take some.
+    std::vector<arch::Id> openings;
+    shrinkSplitRooms(*storey, *room, openings);
     reattachFreeStandingObjects(*storey, *room);
 
     std::vector<arch::Node*> taken;
     for (arch::Id id : nodeIdsToRemove)
         if (arch::Node* node = storey->node(id))
+        {
             taken.push_back(node);
+            noteOpeningsOn(*node, openings);
+        }
+    if (const arch::NodeList* contour = room->contour())
+    {
+        std::vector<arch::Node*> corners;
+        contour->nodes(corners);
+        for (const arch::Node* corner : corners)
+            noteOpeningsOn(*corner, openings);
+    }
     if (!taken.empty())
         storey->destroyNodes(taken);
+    // Each of them stands in a wall afterwards, hung where it stands, or goes.
+    for (arch::Id id : openings)
+        if (arch::Object* object = storey->object(id))
+            storey->destroyIfOffTheWalls(object);
     requestedControlPointIds.clear();
 }
 } // namespace AutoRoomCreation

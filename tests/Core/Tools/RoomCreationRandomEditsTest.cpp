@@ -1,0 +1,249 @@
+#include "FakeAutoRoomContext.h"
+#include "ModelSession.h"
+#include "OpeningChecks.h"
+#include "PlatformTestSupport.h"
+
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/Storey.h"
+#include "Core/AutoRoomCreation/AutoRoomCreation.h"
+#include "Core/Tools/MergeSolverService.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using V2 = math::Vector2<float>;
+
+// A project edited at random as the drawing tools edit it: walls drawn
+// between points of a 4 m grid, sharing the control points they start or end
+// on; doors and windows placed or dropped along a wall, turned along it (one
+// landing beside its wall is not kept, as the tool does not drop it);
+// control points moved; rooms made automatically from a list's control
+// points, with the merge solver; edits undone and redone. Every edit is one
+// undo step.
+class RoomCreationEditor
+{
+public:
+    explicit RoomCreationEditor(uint32_t seed) : mRandom(seed)
+    {
+        mSession.create();
+        mSession.architecture.setMergeService(&mSolver);
+        mContext.storey = &storey();
+    }
+    ~RoomCreationEditor() { mSession.architecture.setMergeService(nullptr); }
+    RoomCreationEditor(const RoomCreationEditor&) = delete;
+    RoomCreationEditor& operator=(const RoomCreationEditor&) = delete;
+
+    arch_test::ModelSession& session() { return mSession; }
+    arch::Storey& storey() { return mSession.storey(); }
+
+    // Makes one edit and answers what it did; `roomMade` tells whether it
+    // was a room creation, whose undo the caller checks.
+    std::string step(bool& roomMade)
+    {
+        roomMade = false;
+        switch (pick(9))
+        {
+        case 0:
+        case 1:
+            return drawWalls();
+        case 2:
+        case 3:
+            return addOpening();
+        case 4:
+        case 5:
+            roomMade = true;
+            return makeRoom();
+        case 6:
+            return moveControlPoint();
+        case 7:
+            if (!mSession.history.canUndo())
+                return "nothing to undo";
+            mSession.undo();
+            return "undo";
+        default:
+            if (!mSession.history.canRedo())
+                return "nothing to redo";
+            mSession.redo();
+            return "redo";
+        }
+    }
+
+private:
+    size_t pick(size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(mRandom); }
+    V2 point() { return V2(float(pick(5)), float(pick(5))); }
+    static std::string text(const V2& p)
+    {
+        std::ostringstream out;
+        out << "(" << p.x << "," << p.y << ")";
+        return out.str();
+    }
+    arch::Id controlPointAt(const V2& p)
+    {
+        for (const auto& entry : storey().controlPoints())
+            if (entry.second->position().xy() == p)
+                return entry.first;
+        return arch::Id::INVALID;
+    }
+
+    // A wall, or a list of two walls, from and to grid points.
+    std::string drawWalls()
+    {
+        std::vector<V2> points{point()};
+        points.push_back(point());
+        if (points[0] == points[1])
+            return "nothing drawn";
+        const bool two = pick(2) == 0;
+        const V2 third = point();
+        if (two && third != points[0] && third != points[1])
+            points.push_back(third);
+        std::string done = "walls";
+        mSession.inGroup([&]() {
+            arch::NodeList* list = storey().createNodeList();
+            for (const V2& p : points)
+            {
+                list->appendNode(arch_test::drawNode(storey(), p, controlPointAt(p)));
+                done += " " + text(p);
+            }
+        });
+        return done;
+    }
+
+    std::string addOpening()
+    {
+        std::vector<arch::Node*> starts;
+        for (arch::Node* node : storey().nodes())
+            if (node->nodeList() && node->nextNode() && node->nextNode() != node)
+                starts.push_back(node);
+        if (starts.empty())
+            return "no wall for an opening";
+        const arch::Node* start = starts[pick(starts.size())];
+        const V2 a = start->position();
+        const V2 b = start->nextNode()->position();
+        const V2 at = a + (b - a) * (0.2f + 0.1f * float(pick(7)));
+        const bool door = pick(3) == 0;
+        const float yaw = std::atan2(b.y - a.y, b.x - a.x) + (pick(2) == 1 ? float(M_PI) : 0.0f);
+        const bool dropped = pick(2) == 0;
+        const std::string type = door ? "door" : "window";
+        const math::Transform3 place(math::Vector3<float>(at.x, at.y, door ? 0.0f : 0.9f),
+                                     math::Quaternion::fromAxisAngle(math::Vector3<float>(0, 0, 1), yaw),
+                                     math::Vector3<float>(1, 1, 1));
+        bool kept = true;
+        mSession.inGroup([&]() {
+            arch::Object* object = dropped
+                                       ? arch_test::dropObject(storey(), type, place, 0.6f, arch::ConstraintSurface())
+                                       : arch_test::placeObject(storey(), type, place, 0.6f);
+            if (object && !arch_test::openingFaults(storey()).empty())
+            {
+                storey().destroyObject(object);
+                kept = false;
+            }
+        });
+        return type + (dropped ? " dropped" : " placed") + " at " + text(at) + (kept ? "" : ", not kept");
+    }
+
+    std::string makeRoom()
+    {
+        const std::vector<arch::NodeList*> lists = storey().nodeLists();
+        if (lists.empty())
+            return "no list for a room";
+        const arch::NodeList* list = lists[pick(lists.size())];
+        std::vector<arch::ControlPoint*> points;
+        list->collectControlPoints(points);
+        std::vector<arch::Id> ids;
+        std::string done = "room from";
+        for (const arch::ControlPoint* p : points)
+        {
+            ids.push_back(p->getId());
+            done += " " + text(p->position().xy());
+        }
+        const bool strict = pick(2) == 0;
+        mSession.inGroup([&]() { AutoRoomCreation::createRoomsFromControlPoints(ids, strict, "", "", false, true); });
+        return done + (strict ? ", strict" : "");
+    }
+
+    std::string moveControlPoint()
+    {
+        if (storey().controlPoints().empty())
+            return "no control point to move";
+        auto entry = storey().controlPoints().begin();
+        std::advance(entry, pick(storey().controlPoints().size()));
+        arch::ControlPoint* moved = entry->second;
+        const V2 from = moved->position().xy();
+        const V2 to = point();
+        mSession.inGroup([&]() { moved->setPosition(to); });
+        return "moved " + text(from) + " to " + text(to);
+    }
+
+    std::mt19937 mRandom;
+    arch_test::ModelSession mSession;
+    core::MergeSolverService mSolver{mSession.architecture};
+    core_test::FakeAutoRoomContext mContext;
+    testsupport::TestPlatform mPlatform;
+};
+
+// The faults after the step, empty when none: a door or window off its
+// wall or without a record; after a room creation, its undo not giving back
+// the project as it was (ids aside, within 0.1 mm), and the project not
+// saving the same bytes once reopened.
+std::string faultsAfter(RoomCreationEditor& editor, bool roomMade, const std::string& before)
+{
+    std::string faults = arch_test::openingFaults(editor.storey());
+    if (!faults.empty() || !roomMade)
+        return faults;
+    editor.session().undo();
+    const testing::AssertionResult same = arch_test::sameBytes(
+        arch_test::canonicalBytes(before), arch_test::canonicalBytes(editor.session().save()), 1e-4);
+    if (!same)
+        return std::string("undone, the project differs: ") + same.message();
+    faults = arch_test::openingFaults(editor.storey());
+    if (!faults.empty())
+        return "undone: " + faults;
+    editor.session().redo();
+    return arch_test::reloadFault(editor.session().save());
+}
+
+// Seeds whose runs once ended with a window or door on no record or beside
+// every wall after a room was made (the records in use on the walls taken
+// over were dropped with them), a door hung on a wall it crosses when
+// another wall collapsed under one of its records, or an empty list left
+// behind by the room creation. HD_ROOM_EDITS_SEED and HD_ROOM_EDITS_STEPS
+// run one seed by hand.
+TEST(RoomCreationRandomEdits, EveryStepLeavesItsOpeningsInTheirWalls)
+{
+    struct Run
+    {
+        uint32_t seed;
+        int steps;
+    };
+    std::vector<Run> runs{{28, 40}, {86, 40}, {338, 40}, {434, 40}, {875, 40}, {909, 40}, {1506, 70}};
+    if (const char* seed = std::getenv("HD_ROOM_EDITS_SEED"))
+    {
+        const char* steps = std::getenv("HD_ROOM_EDITS_STEPS");
+        runs = {{static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)), steps ? std::atoi(steps) : 40}};
+    }
+    for (const Run& run : runs)
+    {
+        RoomCreationEditor editor(run.seed);
+        std::string done;
+        for (int i = 0; i < run.steps; ++i)
+        {
+            const std::string before = editor.session().save();
+            bool roomMade = false;
+            done += "\n  " + editor.step(roomMade);
+            const std::string faults = faultsAfter(editor, roomMade, before);
+            ASSERT_EQ("", faults) << "seed " << run.seed << ", step " << i << ":" << done;
+        }
+    }
+}
+} // namespace
