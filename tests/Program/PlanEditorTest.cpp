@@ -355,6 +355,48 @@ TEST_F(PlanEditor, OpensTheFixtureProjectNamedInItsSettings)
     expectCleanEnd();
 }
 
+// A window dragged from the catalogue by the corner at (0, 0), where it
+// lands in the wall along x = 0 with its end against the wall along y = 0:
+// its records are the placement's alone. Its wall deleted with the selection
+// panel's button takes the window with it, in the same step; it is not hung
+// on the wall it touches.
+TEST_F(PlanEditor, AWindowDroppedByACornerGoesWithItsWall)
+{
+    using namespace plan_editor_test;
+    using testsupport::lastLines;
+    // 50 pixels a metre, the plan's origin at (512, 300): the wall along
+    // x = 0 at 3 m, away from the window.
+    constexpr std::array<int, 2> kWallAlongY{512, 150};
+    constexpr std::array<int, 2> kNearTheCorner{530, 300};
+    constexpr std::array<int, 2> kWallDelete{ui::kSelectionDelete.x, ui::kSelectionDelete.y + 36};
+    ASSERT_TRUE(startOnFixture("Fixture house")) << startFailure();
+    const auto objects = [](const proto::core::SceneManager& scene) {
+        const proto::arch::Architecture& architecture = architectureOf(scene);
+        return architecture.storeys_size() > 0 ? architecture.storeys(0).objects_size() : -1;
+    };
+    ASSERT_TRUE(clickThenPause(ui::kCatalogueJoineries));
+    ASSERT_TRUE(clickThenPause(ui::kCatalogueSearch));
+    ASSERT_TRUE(xdotool({"key", "ctrl+a", "type", "Casement window"}));
+    ASSERT_TRUE(xdotool({"key", "Return", "sleep", "1"}));
+    ASSERT_TRUE(dragFrom(ui::kCatalogueFirstFound, kNearTheCorner));
+    proto::core::SceneManager scene = savedWhen([&](const proto::core::SceneManager& saved) { return objects(saved) == 1; });
+    ASSERT_EQ(objects(scene), 1) << lastLines(program->output());
+    const proto::arch::Object& window = architectureOf(scene).storeys(0).objects(0);
+    ASSERT_NEAR(window.transform().position().x(), 0.0f, 0.01f) << "in the wall along x = 0";
+    ASSERT_LT(window.transform().position().y(), 0.6f) << "by the corner";
+    ASSERT_TRUE(clickThenPause(ui::kCatalogueClose));
+    ASSERT_FALSE(picture("window dropped").empty());
+
+    ASSERT_TRUE(clickThenPause(kWallAlongY));
+    ASSERT_FALSE(picture("wall selected").empty());
+    ASSERT_TRUE(clickThenPause(kWallDelete));
+    scene = savedWhen([](const proto::core::SceneManager& saved) { return summary(saved).closedNodeLists == 0; });
+    EXPECT_EQ(summary(scene).closedNodeLists, 0) << describe(summary(scene)) << "\n" << lastLines(program->output());
+    EXPECT_EQ(objects(scene), 0) << "the window stands in no wall now";
+    ASSERT_FALSE(picture("wall deleted").empty());
+    expectCleanEnd();
+}
+
 // A window set in the wall from (0, 0) to (5, 0) at (0.6, 0) m, its end
 // touching the inner face of the wall at x = 0; that wall selected in the
 // plan and deleted with the selection panel's button: the window goes with
