@@ -151,14 +151,14 @@ void Storey::destroyNodes(std::vector<Node*> nodes)
                            static_cast<int>(id.value()));
             continue;
         }
-        // Every branch below takes away the segment that starts at the node:
-        // what stands on it waits with the other detached objects, as it
-        // does when the node itself goes, rather than keep records on a
-        // surface that no longer exists.
         // The last node of an open list starts no segment: nothing goes
         // (splitting after it would leave an empty list behind).
         if (!list->closed() && node == list->lastNode() && node != list->firstNode())
             continue;
+        // Every branch below takes away the segment that starts at the node:
+        // what stands on it waits with the other detached objects, as it
+        // does when the node itself goes, rather than keep records on a
+        // surface that no longer exists.
         detachObjectsFrom(node);
         std::vector<Node*> removed;
         if (list->closed())

@@ -89,7 +89,8 @@ public:
                                      math::Quaternion::fromAxisAngle(math::Vector3<float>(0, 0, 1), yaw),
                                      math::Vector3<float>(1, 1, 1));
         arch::Object* dropped = nullptr;
-        session().inGroup([&]() { dropped = arch_test::dropObject(storey(), type, place, 0.6f, arch::ConstraintSurface()); });
+        session().inGroup(
+            [&]() { dropped = arch_test::dropObject(storey(), type, place, 0.6f, arch::ConstraintSurface()); });
         return dropped;
     }
     void move(V2 from, V2 to)
@@ -1007,9 +1008,7 @@ TEST_F(OpeningsFollowWalls, AWallsCutShortSideKeepsItsWindowAlongTheAxis)
         check("start moved");
     }
 }
-} // namespace
-namespace
-{
+
 // A wall (1,1)-(1,4), a list (2,1)-(0,4)-(2,4) crossing it, and a wall from
 // (1,4) to (0,3); a door dropped in that last wall, turned along it, where
 // the others pass, so that it holds records on all three. Then (2,4) moves

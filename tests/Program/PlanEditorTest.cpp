@@ -356,10 +356,10 @@ TEST_F(PlanEditor, OpensTheFixtureProjectNamedInItsSettings)
 }
 
 // A window dragged from the catalogue by the corner at (0, 0), where it
-// lands in the wall along x = 0 with its end against the wall along y = 0:
-// its records are the placement's alone. Its wall deleted with the selection
-// panel's button takes the window with it, in the same step; it is not hung
-// on the wall it touches.
+// lands in the wall along x = 0 with its end against the wall along y = 0,
+// placed in this session rather than read from a file. Its wall deleted with
+// the selection panel's button takes the window with it, in the same step;
+// it is not hung on the wall it touches.
 TEST_F(PlanEditor, AWindowDroppedByACornerGoesWithItsWall)
 {
     using namespace plan_editor_test;
@@ -379,7 +379,8 @@ TEST_F(PlanEditor, AWindowDroppedByACornerGoesWithItsWall)
     ASSERT_TRUE(xdotool({"key", "ctrl+a", "type", "Casement window"}));
     ASSERT_TRUE(xdotool({"key", "Return", "sleep", "1"}));
     ASSERT_TRUE(dragFrom(ui::kCatalogueFirstFound, kNearTheCorner));
-    proto::core::SceneManager scene = savedWhen([&](const proto::core::SceneManager& saved) { return objects(saved) == 1; });
+    proto::core::SceneManager scene =
+        savedWhen([&](const proto::core::SceneManager& saved) { return objects(saved) == 1; });
     ASSERT_EQ(objects(scene), 1) << lastLines(program->output());
     const proto::arch::Object& window = architectureOf(scene).storeys(0).objects(0);
     ASSERT_NEAR(window.transform().position().x(), 0.0f, 0.01f) << "in the wall along x = 0";
