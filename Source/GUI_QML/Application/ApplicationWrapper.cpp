@@ -929,6 +929,11 @@ void ApplicationWrapper::onSafeZoneMarginsChanged(core::Application*)
 
 void ApplicationWrapper::onIsAboutToQuitChanged(core::Application*, bool aboutToQuit)
 {
+    // The window closed leaves the project as the projects button does: an
+    // edited project's tile would otherwise keep the picture of an earlier
+    // leave (or of its first save). An untouched one keeps its own.
+    if (aboutToQuit)
+        saveCurrentProjectThumbnail();
     emit isAboutToQuitChanged(aboutToQuit);
 }
 
