@@ -250,9 +250,12 @@ bool ApplicationWrapper::start()
     // only if it is set up before the application object exists.
     QtWebEngine::initialize();
 
-    makeApplicationOrEnd([this] {
-        mSingleApplication = std::make_unique<SingleGuiApplication>(QCoreApplication::applicationName(), mArgc, mArgv);
-    });
+    makeApplicationOrEnd(
+        [this] {
+            mSingleApplication =
+                std::make_unique<SingleGuiApplication>(QCoreApplication::applicationName(), mArgc, mArgv);
+        },
+        displayAskedFor(mArgc, mArgv));
     if (mSingleApplication->isRunning())
     {
         mSingleApplication->sendMessage(SingleGuiApplication::messageForRunningInstance(QCoreApplication::arguments()),
