@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <list>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -249,9 +250,22 @@ EntryRead readOpenEntry(zip_t* zip, zip_uint64_t index, size_t maxSize, std::str
         return {" FileHelper::readFileFromArchive - zip_fopen failed - Cant open file '%s' "
                 "inside archive '%s'"};
     // The announced size is within the reader's cap: taken at once, so that
-    // the bytes do not grow by doubling to near twice their size.
+    // the bytes do not grow by doubling to near twice their size. Memory that
+    // is refused refuses the entry: the exception would otherwise leave the
+    // load, and a few bytes of archive may announce the whole cap.
     if (bytes)
-        bytes->reserve(bytes->size() + static_cast<size_t>(stat.size));
+    {
+        try
+        {
+            bytes->reserve(bytes->size() + static_cast<size_t>(stat.size));
+        }
+        catch (const std::bad_alloc&)
+        {
+            zip_fclose(file);
+            return {"Entry '%s' inside archive '%s' announces more bytes than the memory left can hold: refused",
+                    true};
+        }
+    }
     std::vector<char> buffer(kReadChunk);
     bool complete = true;
     zip_uint64_t taken = 0;

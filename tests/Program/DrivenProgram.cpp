@@ -164,7 +164,10 @@ std::string DrivenProgram::exportForVR(const testsupport::uilayout::Control& sha
     namespace ui = testsupport::uilayout;
     const std::string kExported = "Popup \"OK\": VR Exported to ";
     const int exports = program->countInOutput(kExported);
-    if (!click(share) || !program->waitForOutput("Share screen shown", 60s) ||
+    // A share screen shown earlier in the run would let the click on "VR"
+    // land before this one shows.
+    const int shown = program->countInOutput("Share screen shown");
+    if (!click(share) || !program->waitForOutput("Share screen shown", 60s, shown + 1) ||
         !click(ui::kShareVr.x, ui::kShareVr.y) || !program->waitForOutput(kExported, 120s, exports + 1))
     {
         typed += testsupport::lastLines(program->output());

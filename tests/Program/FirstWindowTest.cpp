@@ -121,25 +121,41 @@ TEST_F(Program, FirstWindow)
     EXPECT_EQ(settings.window_height(), 600);
 }
 
-// A start that can't reach its display says so in one line and ends with a
-// status of its own, without an abort or a crash report; the next start opens
-// the project as usual.
+// A start that can't reach its display says so in one line, naming the
+// display it asked for (by DISPLAY or -display) or saying that none is set,
+// and ends with a status of its own, without an abort or a crash report; the
+// next start opens the project as usual.
 TEST_F(Program, AStartWithoutItsDisplaySaysOneLineAndTheNextGoesOn)
 {
     using testsupport::lastLines;
     ASSERT_TRUE(startOnFixture("Kept")) << startFailure();
     EXPECT_EQ(end(), 0) << lastLines(program->output());
 
-    programtest::Start unreachable;
-    unreachable.environment = {{"DISPLAY", ":65000"}, {"QT_QPA_PLATFORM", "xcb"}};
-    startProgram(unreachable);
-    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 2) << lastLines(program->output());
-    const std::string said = program->output();
-    EXPECT_EQ(program->countInOutput("Can't start: no display can be opened (could not connect to display :65000)"),
-              1)
-        << said;
-    EXPECT_EQ(said.find("Hardware exception"), std::string::npos) << lastLines(said);
-    EXPECT_FALSE(std::filesystem::exists(home + "/crash.log"));
+    const struct
+    {
+        const char* display;
+        std::vector<std::string> arguments;
+        const char* said;
+    } starts[] = {
+        {":65000", {"-console"}, "(could not connect to display :65000)"},
+        {":65000", {"-console", "-display", ":65001"}, "(could not connect to display :65001)"},
+        {"", {"-console"}, "(no display is set: DISPLAY is empty and no -display argument is given)"},
+    };
+    for (const auto& start : starts)
+    {
+        SCOPED_TRACE(std::string("DISPLAY=") + start.display + " " + testing::PrintToString(start.arguments));
+        programtest::Start unreachable;
+        unreachable.environment = {{"DISPLAY", start.display}, {"QT_QPA_PLATFORM", "xcb"}};
+        unreachable.arguments = start.arguments;
+        startProgram(unreachable);
+        EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 2) << lastLines(program->output());
+        const std::string said = program->output();
+        EXPECT_EQ(program->countInOutput(std::string("Can't start: no display can be opened ") + start.said), 1)
+            << said;
+        EXPECT_EQ(program->countInOutput("Can't start"), 1) << said;
+        EXPECT_EQ(said.find("Hardware exception"), std::string::npos) << lastLines(said);
+        EXPECT_FALSE(std::filesystem::exists(home + "/crash.log"));
+    }
 
     ASSERT_TRUE(launchOnProject()) << startFailure();
     expectCleanEnd();

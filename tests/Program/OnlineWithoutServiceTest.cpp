@@ -99,12 +99,14 @@ protected:
         using testsupport::lastLines;
         const std::string unavailable = "Gallery screen unavailable: " + purpose;
         const int before = program->countInOutput(unavailable);
+        const std::string opened = "Gallery screen shown: " + purpose;
+        const int openedBefore = program->countInOutput(opened);
         const auto clicked = std::chrono::steady_clock::now();
         ASSERT_TRUE(click(x, y)) << typed;
         // The screen's first opening starts the web engine, which takes its
         // own time on a loaded machine: the message is timed from the
         // screen's showing.
-        ASSERT_TRUE(program->waitForOutput("Gallery screen shown: " + purpose, 180s)) << lastLines(program->output());
+        ASSERT_TRUE(program->waitForOutput(opened, 180s, openedBefore + 1)) << lastLines(program->output());
         const auto shown = std::chrono::steady_clock::now();
         ASSERT_TRUE(program->waitForOutput(unavailable, 60s, before + 1)) << lastLines(program->output());
         const auto now = std::chrono::steady_clock::now();

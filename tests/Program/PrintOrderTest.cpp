@@ -157,9 +157,11 @@ TEST_F(PrintOrder, TheOrderGoesFromThePreviewToThePaidCheckout)
                 return differing > 0.05;
             },
             60s);
+        // The recap is pictured once it offers the order at the price (the
+        // price line itself was told before the account was filled in).
         const int priced = program->countInOutput("Print price: " + text);
         return click(ui::kPrintScale50) && logged("Print price: " + text, priced + 1) && fillAccount() &&
-                       logged("Print price: " + text) && priceRegion(region)
+                       logged("Print order can be placed: " + text, offeredBefore + 1) && priceRegion(region)
                    ? differing
                    : -1.0;
     };

@@ -305,8 +305,11 @@ TEST_F(ProjectUuids, RemoveAllTouchesNothingOutsideTheScreenshotsFolder)
     EXPECT_EQ(fs::path(folder).parent_path().filename(), "CblkScreenshots") << folder;
     EXPECT_EQ(fs::path(folder).filename().string().size(), 36u) << folder;
     EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"Screenshot_00.jpg"});
+    // The strip may have told "0" before the first picture: the count
+    // after the click is the one that follows "Remove all".
+    const int emptied = program->countInOutput("Screenshot strip: 0");
     ASSERT_TRUE(click(ui::kShareRemoveAll));
-    ASSERT_TRUE(program->waitForOutput("Screenshot strip: 0", 60s)) << programOutput();
+    ASSERT_TRUE(program->waitForOutput("Screenshot strip: 0", 60s, emptied + 1)) << programOutput();
     EXPECT_EQ(folderEntries(victim), std::vector<std::string>{"notes.txt"});
     EXPECT_EQ(testsupport::readText(victim + "/notes.txt"), "the user's notes");
     EXPECT_TRUE(folderEntries(folder).empty());

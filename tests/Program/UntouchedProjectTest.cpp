@@ -1,8 +1,10 @@
 // A project opened and left as it was, then closed with the window or left
 // for the projects: its archive is not written again, so its bytes, its
 // modification time and its place under "Newest first" stay as they were.
+// One edited and closed with the window gets the picture of its plan.
 #include "Core/Projects/Project.h"
 #include "Core/core.pb.h"
+#include "DecodedScene.h"
 #include "DrivenProgram.h"
 #include "FixtureProject.h"
 #include "Platform/FileHelper.h"
@@ -14,6 +16,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -151,4 +154,39 @@ TEST_F(UntouchedProject, OpenedAndClosedItIsNotWrittenAgain)
     EXPECT_EQ(unchanged(), "") << "after another project was opened and left";
     EXPECT_EQ(program->countInOutput(kSaved), 0) << lastLines(program->output());
     expectCleanEnd();
+}
+
+// A project edited (a wall drawn), then closed with the window: its tile's
+// picture is made anew, as when it is left for the projects, in place of the
+// one-colour picture of an earlier save.
+TEST_F(UntouchedProject, EditedAndClosedWithTheWindowItGetsItsNewPicture)
+{
+    using namespace untouched_test;
+    using testsupport::lastLines;
+    const std::string archive = testsupport::writeFixtureProject(home, "Edited");
+    ASSERT_TRUE(restamp(harness, archive, "0c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e4f", 72h, "rgb(255,0,0)"));
+    std::string earlier;
+    ASSERT_TRUE(platform::FileHelper::readFileFromArchive(archive, core::Project::kThumbnailEntry, earlier, true));
+
+    ASSERT_TRUE(launch("View ready: plan")) << lastLines(program->output());
+    std::string failure;
+    ASSERT_TRUE(drawWalls({{350, 300}, {650, 300}}, failure)) << failure << "\n" << lastLines(program->output());
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return testsupport::savedNodeLists(testsupport::decodedScene(home)) == 2; }, 60s))
+        << lastLines(program->output());
+    ASSERT_TRUE(harness.requestClose(window, failure)) << failure;
+    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
+
+    std::string shown;
+    ASSERT_TRUE(platform::FileHelper::readFileFromArchive(archive, core::Project::kThumbnailEntry, shown, true));
+    EXPECT_NE(shown, earlier) << "the tile keeps the picture of the earlier save";
+    // The plan's picture: the walls and the floor, not one colour.
+    const std::string picture = home + "/edited-tile.png";
+    testsupport::writeText(picture, shown);
+    EXPECT_GT(harness.colourCount(picture), 8) << picture;
+    // Kept in the folder named by HD_KEEP_SCREENSHOTS, for a look by eye.
+    if (const char* keep = std::getenv("HD_KEEP_SCREENSHOTS"))
+        fs::copy_file(picture, std::string(keep) + "/edited-tile.png", fs::copy_options::overwrite_existing);
+    EXPECT_EQ(testsupport::savedNodeLists(testsupport::decodedScene(home)), 2);
+    EXPECT_EQ(testsupport::qmlWarnings(program->output()), "");
 }

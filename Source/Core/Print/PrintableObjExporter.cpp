@@ -6,6 +6,7 @@
 #include "Core/Camera/CameraManager.h"
 #include "Core/Print/FabZatWrapper.h"
 #include "Platform/FileHelper.h"
+#include "Platform/NetworkManager.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
 
@@ -170,8 +171,9 @@ void PrintableObjExporter::downloadFileListError(std::string url, std::string er
 
 void PrintableObjExporter::downloadFallbackFailed(const std::string& url, const std::string& errorString)
 {
+    // The content address may carry the service's user name and password.
     utilities::log(eLogLevelError, __FILE__, __LINE__, "PrintableObjExporter::downloadFallback error %s:%s",
-                   url.c_str(), errorString.c_str());
+                   platform::addressForLog(url).c_str(), errorString.c_str());
 }
 
 void PrintableObjExporter::noInternetConnection(bool serviceConfigured)

@@ -203,8 +203,10 @@ public:
     void beginCommentTextModification();
     void endCommentTextModification();
 
-    // Ends every running edit and closes every open editor.
-    void resetAllModifications();
+    // Ends every running edit and closes every open editor; with
+    // `keepsWallDimension` the wall dimension editor stays as it is (a length
+    // typed over a label still ends).
+    void resetAllModifications(bool keepsWallDimension = false);
     // Whether the entities are, in any order, the ones last announced.
     bool isPreviousSelection(const std::vector<ElementEntity*>& selected) const;
     // Turns the scale grips of the selected objects on or off; true when the
@@ -390,8 +392,10 @@ private:
     // The scaling state as isScaling() reads it.
     bool computeIsScaling() const;
     // The editor-flag setters that work alike: the flag, its listener
-    // operation, and whether closing the editor closes the command group.
-    void setEditorFlag(bool& flag, bool changing, ListenerOperation operation, bool closesGroup);
+    // operation, whether closing the editor closes the command group, and
+    // whether opening it leaves the wall dimension editor as it is.
+    void setEditorFlag(bool& flag, bool changing, ListenerOperation operation, bool closesGroup,
+                       bool keepsWallDimension = false);
     // The two text editors: a group held open while the text is typed.
     void setTextEditorFlag(bool& flag, bool changing, ListenerOperation operation, const char* label,
                            bool yieldsToOtherGroups);

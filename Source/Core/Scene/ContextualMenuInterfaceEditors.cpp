@@ -44,7 +44,7 @@ void ContextualMenuInterface::closeCommandGroup(void (Application::*close)())
         storey->endValidityFrame();
 }
 
-void ContextualMenuInterface::resetAllModifications()
+void ContextualMenuInterface::resetAllModifications(bool keepsWallDimension)
 {
     requestRepaint();
     const std::vector<ElementEntity*>& selected = selectedElementEntities();
@@ -63,8 +63,11 @@ void ContextualMenuInterface::resetAllModifications()
     {
         if (Application* application = Application::instance())
             application->finishWallCotationEdition();
-        mIsChangingWallDimension.set(false);
-        notify(&ContextualMenuInterfaceListener::isChangingWallDimensionChanged);
+        if (!keepsWallDimension)
+        {
+            mIsChangingWallDimension.set(false);
+            notify(&ContextualMenuInterfaceListener::isChangingWallDimensionChanged);
+        }
     }
 
     if (mIsChangingWallThickness)
@@ -133,29 +136,33 @@ bool ContextualMenuInterface::setIsChangingWallDimension(bool on)
     return true;
 }
 
-void ContextualMenuInterface::setEditorFlag(bool& flag, bool changing, ListenerOperation operation, bool closesGroup)
+void ContextualMenuInterface::setEditorFlag(bool& flag, bool changing, ListenerOperation operation, bool closesGroup,
+                                            bool keepsWallDimension)
 {
     if (changing == flag)
         return;
     if (changing)
-        resetAllModifications();
+        resetAllModifications(keepsWallDimension);
     else if (closesGroup)
         endCommandGroup();
     flag = changing;
     notify(operation);
 }
 
+// The wall's thickness and height are edited with its dimensions shown:
+// closing them switched "Dimensions" off behind the user's back whenever the
+// thickness or height field took the keyboard.
 void ContextualMenuInterface::setIsChangingWallThickness(bool changing)
 {
     setEditorFlag(mIsChangingWallThickness, changing, &ContextualMenuInterfaceListener::isChangingWallThicknessChanged,
-                  true);
+                  true, true);
 }
 
 void ContextualMenuInterface::setIsChangingWallHeight(bool changing)
 {
     requestRepaint();
     setEditorFlag(mIsChangingWallHeight, changing, &ContextualMenuInterfaceListener::isChangingWallHeightChanged,
-                  true);
+                  true, true);
 }
 
 void ContextualMenuInterface::setIsChangingObjectAltitude(bool changing)

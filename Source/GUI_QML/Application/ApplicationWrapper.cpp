@@ -250,9 +250,12 @@ bool ApplicationWrapper::start()
     // only if it is set up before the application object exists.
     QtWebEngine::initialize();
 
-    makeApplicationOrEnd([this] {
-        mSingleApplication = std::make_unique<SingleGuiApplication>(QCoreApplication::applicationName(), mArgc, mArgv);
-    });
+    makeApplicationOrEnd(
+        [this] {
+            mSingleApplication =
+                std::make_unique<SingleGuiApplication>(QCoreApplication::applicationName(), mArgc, mArgv);
+        },
+        displayAskedFor(mArgc, mArgv));
     if (mSingleApplication->isRunning())
     {
         mSingleApplication->sendMessage(SingleGuiApplication::messageForRunningInstance(QCoreApplication::arguments()),
@@ -929,6 +932,11 @@ void ApplicationWrapper::onSafeZoneMarginsChanged(core::Application*)
 
 void ApplicationWrapper::onIsAboutToQuitChanged(core::Application*, bool aboutToQuit)
 {
+    // The window closed leaves the project as the projects button does: an
+    // edited project's tile would otherwise keep the picture of an earlier
+    // leave (or of its first save). An untouched one keeps its own.
+    if (aboutToQuit)
+        saveCurrentProjectThumbnail();
     emit isAboutToQuitChanged(aboutToQuit);
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace qml
@@ -27,6 +28,22 @@ struct HeldQtMessage
     QString text;
 };
 std::vector<HeldQtMessage> gHeldQtMessages;
+// The display the start asked for, named by the line of a start without one.
+std::string gDisplayAsked;
+
+// Qt's reason, with the display named when the platform named none: it
+// tells "could not connect to display " with an empty name when neither
+// DISPLAY nor -display gives one, which left the user nothing to set.
+QString reasonNamingTheDisplay(const QString& reason)
+{
+    static const QLatin1String kDisplay("display");
+    const QString trimmed = reason.trimmed();
+    if (!trimmed.endsWith(kDisplay))
+        return reason;
+    if (gDisplayAsked.empty())
+        return QStringLiteral("no display is set: DISPLAY is empty and no -display argument is given");
+    return trimmed + QLatin1Char(' ') + QString::fromLocal8Bit(gDisplayAsked.c_str());
+}
 
 void holdQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
@@ -44,7 +61,8 @@ void holdQtMessage(QtMsgType type, const QMessageLogContext& context, const QStr
             reason = held.text;
             break;
         }
-    std::fprintf(stderr, "Can't start: no display can be opened (%s)\n", reason.toLocal8Bit().constData());
+    std::fprintf(stderr, "Can't start: no display can be opened (%s)\n",
+                 reasonNamingTheDisplay(reason).toLocal8Bit().constData());
     std::fflush(stderr);
     // Nothing of the program has started: nothing to save or release, and
     // returning would let Qt abort, which the crash handler reports.
@@ -92,8 +110,18 @@ int runProtected(const std::function<int()>& body)
     return kCrashExitStatus;
 }
 
-void makeApplicationOrEnd(const std::function<void()>& makeApplication)
+std::string displayAskedFor(int argc, char** argv)
 {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (argv[i] && argv[i + 1] && (std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0))
+            return argv[i + 1];
+    const char* variable = std::getenv("DISPLAY");
+    return variable ? variable : "";
+}
+
+void makeApplicationOrEnd(const std::function<void()>& makeApplication, const std::string& displayAsked)
+{
+    gDisplayAsked = displayAsked;
     gHeldQtMessages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(&holdQtMessage);
     makeApplication();

@@ -27,11 +27,18 @@ void writeCrashLog(const std::string& text);
 // nothing. Both return kCrashExitStatus.
 int runProtected(const std::function<int()>& body);
 
+// The display a start asks for, as the X platform reads it: the argument
+// after "-display" (or "--display"), else the DISPLAY variable; empty when
+// neither names one.
+std::string displayAskedFor(int argc, char** argv);
+
 // Runs `makeApplication`, which constructs the Qt application object. Qt
 // ends a start whose window system can't be reached (no display) with a
 // fatal message and an abort: here the process ends instead with the one
 // line "Can't start: no display can be opened (<Qt's reason>)" on standard
-// error and kNoDisplayExitStatus, leaving no crash report. Qt's other
-// messages of the construction are passed on once it is over.
-void makeApplicationOrEnd(const std::function<void()>& makeApplication);
+// error and kNoDisplayExitStatus, leaving no crash report. A reason naming
+// no display names `displayAsked` (displayAskedFor) instead, or says that
+// none is set. Qt's other messages of the construction are passed on once
+// it is over.
+void makeApplicationOrEnd(const std::function<void()>& makeApplication, const std::string& displayAsked);
 } // namespace qml

@@ -457,6 +457,12 @@ TEST_F(PrintExporter, DownloadEndings)
          "setServiceNotConfigured:1 setNoInternetConnection:1"},
         {"fallback", [](engine3D::PrintableObjExporter& e) { e.downloadFallbackFailed("http://h/m.mod", "404"); },
          eLogLevelError, "PrintableObjExporter::downloadFallback error http://h/m.mod:404", false, ""},
+        // The services file may give the content address a name and password.
+        {"fallback of an address with user information",
+         [](engine3D::PrintableObjExporter& e) {
+             e.downloadFallbackFailed("http://marker-user:marker-pass-Vb63@h/m.mod", "404");
+         },
+         eLogLevelError, "PrintableObjExporter::downloadFallback error http://h/m.mod:404", false, ""},
     };
     for (const Case& c : cases)
     {

@@ -193,6 +193,31 @@ TEST(ContextualMenuEditors, ScaleGrips)
     EXPECT_FALSE(menu.setIsScaling(true));
 }
 
+// A wall's thickness and height are edited with its dimensions shown: their
+// editors leave the dimension editor on as they open and close; any other
+// editor still closes it.
+TEST(ContextualMenuEditors, TheWallsThicknessAndHeightLeaveItsDimensionsShown)
+{
+    MenuScene scene;
+    Menu& menu = scene.menu();
+    arch::Wall* wall = scene.wall(V2(0.0f, 0.0f), V2(4.0f, 0.0f));
+    scene.select({wall});
+    for (const Editor& editor : {kEditors[0], kEditors[1]})
+    {
+        SCOPED_TRACE(editor.name);
+        ASSERT_TRUE(menu.setIsChangingWallDimension(true));
+        (menu.*editor.set)(true);
+        EXPECT_TRUE((menu.*editor.read)());
+        EXPECT_TRUE(menu.isChangingWallDimension());
+        (menu.*editor.set)(false);
+        EXPECT_FALSE((menu.*editor.read)());
+        EXPECT_TRUE(menu.isChangingWallDimension());
+    }
+    (menu.*kEditors[3].set)(true);
+    EXPECT_FALSE(menu.isChangingWallDimension());
+    (menu.*kEditors[3].set)(false);
+}
+
 // The wall dimension editor answers true and tells its listeners whenever
 // something is selected, even when nothing changes; with nothing selected it
 // refuses.

@@ -377,6 +377,55 @@ TEST_F(SelectionPanel, ANameFieldHoldsItsBracketUntilItIsLeft)
     EXPECT_EQ(face.warnings, "");
 }
 
+// A wall's thickness typed into its field and ended with Enter, or dropped
+// with Escape: the key ends the typing and does nothing else.
+// "Dimensions", which the wall's selection switched on, stays on while the
+// field has the keyboard and after.
+TEST_F(SelectionPanel, EnterInAWallsFieldOnlyEndsTheTyping)
+{
+    using namespace selection_panel_face_test;
+    PanelFace& face = *sProgram;
+    core::Application& application = *face.wrapper.application();
+    utilities::UndoStack& history = application.commandGroupController().undoStack();
+    QQuickItem* picking = itemOfClass(face.root(), "qml::InputItem");
+    ASSERT_NE(picking, nullptr);
+    const auto thickness = [&] { return face.wallAB()->getThickness(); };
+    struct Case
+    {
+        int key;
+        const char* typed;
+        bool kept;
+    };
+    const Case cases[] = {{Qt::Key_Return, "0.25", true}, {Qt::Key_Enter, "0.30", true}, {Qt::Key_Escape, "0.35", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        const int start = history.index();
+        ASSERT_TRUE(face.select(face.wallAB(), "isChangingWallThicknessAvailable"));
+        ASSERT_TRUE(face.runUntil([&] { return face.available("isChangingWallDimension"); }));
+        const float before = thickness();
+        QQuickItem* field = face.item("selectionThicknessField");
+        ASSERT_TRUE(field && field->isVisible());
+        field->forceActiveFocus();
+        ASSERT_TRUE(field->hasActiveFocus());
+        field->setProperty("text", QString::fromLatin1(c.typed));
+        EXPECT_TRUE(face.available("isChangingWallDimension")) << "while typing";
+
+        face.key(c.key);
+        EXPECT_FALSE(field->hasActiveFocus());
+        EXPECT_TRUE(picking->hasActiveFocus());
+        EXPECT_NEAR(thickness(), c.kept ? std::stof(c.typed) : before, 0.001f);
+        ASSERT_TRUE(face.nextFrame());
+        EXPECT_TRUE(face.available("isChangingWallDimension"));
+        EXPECT_FALSE(application.hasCommandGroup());
+
+        while (history.index() > start)
+            application.undo();
+        EXPECT_NEAR(thickness(), before, 0.001f);
+    }
+    EXPECT_EQ(face.warnings, "");
+}
+
 // A tap on the sofa's distance label opens the editor over the label with
 // the keyboard; Escape closes it and leaves the sofa; Enter moves the sofa's
 // side to the typed distance from the wall, one undo step.

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -109,22 +110,44 @@ TEST(ProgramEntry, EscapingExceptionsAreReportedOnceAndEndTheRunWith255)
 
 // Qt ends a start without a display with a fatal message and an abort, which
 // the crash handler would report in a hundred lines: the start says one line
-// instead, with the platform's own reason, and ends with its status. A start
-// that works passes Qt's messages on as they came.
+// instead, with the platform's own reason, and ends with its status. A
+// reason that names no display (Qt's when neither DISPLAY nor -display names
+// one) names the display asked for, or says that none is set. A start that
+// works passes Qt's messages on as they came.
 TEST(ProgramEntry, AStartWithoutADisplayEndsWithOneLine)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     static const QLoggingCategory xcb("qt.qpa.xcb");
-    EXPECT_EXIT(qml::makeApplicationOrEnd([] {
-                    qCWarning(xcb, "could not connect to display :77");
-                    qWarning("a warning of something else");
-                    qFatal("This application failed to start because no Qt platform plugin could be initialized.\n\n"
-                           "Available platform plugins are: offscreen, xcb.");
-                }),
-                ::testing::ExitedWithCode(qml::kNoDisplayExitStatus),
-                // Only the test program's own start may say something before.
-                "^(QStandardPaths: [^\n]*\n)?"
-                "Can't start: no display can be opened \\(could not connect to display :77\\)\n$");
+    static const char* warned = nullptr;
+    const struct
+    {
+        const char* warning;
+        const char* asked;
+        // The reason in the line, as a pattern.
+        const char* said;
+    } starts[] = {
+        {"could not connect to display :77", ":77", "could not connect to display :77"},
+        {"could not connect to display ", "", "no display is set: DISPLAY is empty and no -display argument is given"},
+        {"could not connect to display ", ":5", "could not connect to display :5"},
+    };
+    for (const auto& start : starts)
+    {
+        SCOPED_TRACE(start.warning + std::string("|") + start.asked);
+        warned = start.warning;
+        EXPECT_EXIT(qml::makeApplicationOrEnd(
+                        [] {
+                            qCWarning(xcb, "%s", warned);
+                            qWarning("a warning of something else");
+                            qFatal("This application failed to start because no Qt platform plugin could be "
+                                   "initialized.\n\nAvailable platform plugins are: offscreen, xcb.");
+                        },
+                        start.asked),
+                    ::testing::ExitedWithCode(qml::kNoDisplayExitStatus),
+                    // Only the test program's own start may say something before.
+                    "^(QStandardPaths: [^\n]*\n)?"
+                    "Can't start: no display can be opened \\(" +
+                        std::string(start.said) + "\\)\n$");
+    }
 
     static std::vector<std::string> passedOn;
     passedOn.clear();
@@ -133,12 +156,55 @@ TEST(ProgramEntry, AStartWithoutADisplayEndsWithOneLine)
             passedOn.push_back(std::string(context.category ? context.category : "") + ": " + text.toStdString());
         });
     bool made = false;
-    qml::makeApplicationOrEnd([&made] {
-        qCWarning(xcb, "a warning of the platform");
-        qWarning("another warning");
-        made = true;
-    });
+    qml::makeApplicationOrEnd(
+        [&made] {
+            qCWarning(xcb, "a warning of the platform");
+            qWarning("another warning");
+            made = true;
+        },
+        ":0");
     qInstallMessageHandler(previous);
     EXPECT_TRUE(made);
     EXPECT_EQ(passedOn, (std::vector<std::string>{"qt.qpa.xcb: a warning of the platform", "default: another warning"}));
+}
+
+// The display a start asks for, as the X platform reads it: the argument
+// after "-display" or "--display" wins over DISPLAY; none of them, none.
+TEST(ProgramEntry, TheDisplayAskedForIsTheArgumentElseTheVariable)
+{
+    const char* kept = std::getenv("DISPLAY");
+    const std::string before = kept ? kept : "";
+    const struct
+    {
+        std::vector<std::string> arguments;
+        // DISPLAY; null: unset.
+        const char* variable;
+        std::string asked;
+    } starts[] = {
+        {{"homedesign", "-display", ":5"}, ":3", ":5"},
+        {{"homedesign", "--display", "host:6", "-console"}, nullptr, "host:6"},
+        {{"homedesign", "-console"}, ":3", ":3"},
+        {{"homedesign", "-console"}, "", ""},
+        {{"homedesign"}, nullptr, ""},
+        // A "-display" with nothing after it names nothing.
+        {{"homedesign", "-display"}, ":4", ":4"},
+    };
+    for (const auto& start : starts)
+    {
+        SCOPED_TRACE(testing::PrintToString(start.arguments) + " DISPLAY=" +
+                     (start.variable ? start.variable : "(unset)"));
+        if (start.variable)
+            ::setenv("DISPLAY", start.variable, 1);
+        else
+            ::unsetenv("DISPLAY");
+        std::vector<char*> argv;
+        for (const std::string& argument : start.arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        EXPECT_EQ(qml::displayAskedFor(int(start.arguments.size()), argv.data()), start.asked);
+    }
+    if (kept)
+        ::setenv("DISPLAY", before.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
 }
