@@ -408,11 +408,13 @@ TEST_F(PlanMeasures, ARoomsTopSeenFromAboveIsDarkAtNight)
 }
 
 // Two walls meet the room's side walls from outside, one drawn up to the
-// room, one drawn from it outwards; a free wall stands in front of the room.
-// In the 3D view the faces the camera sees all face it: the sun lights them
-// alike, at noon and early in the morning. A wall touching the room from
-// outside used to be taken for one inside it and drawn black, or dark grey,
-// at any hour.
+// room, one drawn from it outwards; a free wall stands in front of the room,
+// and a partition runs from inside up to the room's right wall. In the 3D
+// view the faces the camera sees all face it: the sun lights the outside
+// ones alike, at noon and early in the morning, and the room's light the
+// partition at any hour. A wall touching the room from outside used to be
+// taken for one inside it and drawn black, or dark grey, at any hour; the
+// partition was taken for one outside and followed the sun.
 TEST_F(PlanMeasures, WallsMeetingTheRoomFromOutsideAreLitByTheSun)
 {
     using namespace plan_measures_test;
@@ -422,16 +424,17 @@ TEST_F(PlanMeasures, WallsMeetingTheRoomFromOutsideAreLitByTheSun)
         {{kOriginX - 150, kOriginY - 100}, {kOriginX, kOriginY - 100}},
         {{kOriginX + 250, kOriginY - 100}, {kOriginX + 400, kOriginY - 100}},
         {{kOriginX - 150, kOriginY + 100}, {kOriginX, kOriginY + 100}},
+        {{kOriginX + 100, kOriginY - 150}, {kOriginX + 250, kOriginY - 150}},
     };
     for (const auto& wall : walls)
         ASSERT_TRUE(drawWalls(wall, failure)) << failure << "\n" << testsupport::lastLines(program->output());
-    // The room's two side walls each take a node where a wall meets them.
+    // The room's side walls take a node where each wall meets them.
     const Scene drawn = savedWhen([](const Scene& saved) {
         const auto rings = closedRings(saved);
-        return rings.size() == 1 && rings[0].size() == 6;
+        return rings.size() == 1 && rings[0].size() == 7;
     });
     ASSERT_EQ(closedRings(drawn).size(), 1u);
-    ASSERT_EQ(closedRings(drawn)[0].size(), 6u) << testsupport::lastLines(program->output());
+    ASSERT_EQ(closedRings(drawn)[0].size(), 7u) << testsupport::lastLines(program->output());
     // Nothing stays selected: a selected wall is drawn with its handles.
     ASSERT_TRUE(xdotool({"key", "Escape", "sleep", "1"}));
     ASSERT_TRUE(clickThenPause(ui::kSelectionTool));
@@ -439,10 +442,11 @@ TEST_F(PlanMeasures, WallsMeetingTheRoomFromOutsideAreLitByTheSun)
     ASSERT_TRUE(clickUntilReady(ui::kViewSwitch, "3D")) << testsupport::lastLines(program->output());
 
     // The faces in the opening view: the wall up to the room, the wall from
-    // it, the free wall.
-    const std::vector<std::array<int, 2>> faces = {{440, 265}, {730, 275}, {450, 360}};
+    // it, the free wall, the partition.
+    const std::vector<std::array<int, 2>> faces = {{440, 265}, {730, 275}, {450, 360}, {630, 255}};
     const char* const names[] = {"drawn up to the room", "drawn from the room"};
     std::vector<int> freeWall;
+    std::vector<int> partition;
     for (const double factor : {0.5, 0.25})
     {
         ASSERT_TRUE(setDayTime(factor));
@@ -460,8 +464,12 @@ TEST_F(PlanMeasures, WallsMeetingTheRoomFromOutsideAreLitByTheSun)
                                << ") beside rgb(" << free[0] << "," << free[1] << "," << free[2] << ")";
         }
         freeWall.push_back(free[0] + free[1] + free[2]);
+        partition.push_back(colours[3][0] + colours[3][1] + colours[3][2]);
     }
-    // The sun moved: the faces are brighter at noon.
+    // The sun moved: the faces in the sun are brighter at noon; the room's
+    // light shows the partition as bright at both hours.
     EXPECT_GT(freeWall[0], freeWall[1] + 150);
+    EXPECT_GT(partition[1], 250) << "the partition is dark in the morning";
+    EXPECT_LT(std::abs(partition[0] - partition[1]), 30) << "the partition follows the sun";
     expectCleanEnd();
 }
