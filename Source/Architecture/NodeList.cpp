@@ -14,9 +14,9 @@
 #include "Architecture/ControlPoint.h"
 #include "Architecture/NodeAnchor.h"
 #include "Math/AABB2.h"
-#include "Math/Segment2.h"
 #include "Architecture/architecture.pb.h"
 #include "Math/PolygonBooleans.h"
+#include "Math/PolylineInRing.h"
 #include "Utilities/Log.h"
 #include "Utilities/VectorGrowth.h"
 
@@ -550,6 +550,8 @@ namespace
 {
 // Heights and altitudes closer than this count as the same.
 const float LEVEL_TOLERANCE = 0.001f;
+// A point this near a room's outline stands on it.
+const float OUTLINE_TOLERANCE = 0.001f;
 
 // The wall-side height of the node's anchors that lead to a neighbour,
 // never below 0.
@@ -624,24 +626,19 @@ bool NodeList::containsAt(const NodeList& inner) const
     // an open list, it is carried by the ring its segments stand in.
     if (inner.closed() && !inner.polygon().empty())
         return !ring.equals(inner.polygon()) && ring.contains(inner.polygon());
-    // An open list: every segment within the ring, one at least as the
-    // reversed ring sees it.
-    bool withinReversed = false;
-    bool rejected = false;
-    size_t segments = 0;
-    inner.walk([&](Node* a) {
-        Node* b = a->nextNode();
-        if (!b)
-            return true;
-        ++segments;
-        const math::Segment2<float> segment(a->position(), b->position());
-        if (ring.containsSegmentReversed(segment))
-            withinReversed = true;
-        else if (!ring.containsSegmentDirect(segment))
-            rejected = true;
-        return !rejected;
+    // An open list stands in the ring when no part of it lies outside and
+    // some part inside. The geometry library's relations took a list outside
+    // that ends on the outline for one inside it, and a partition inside
+    // ending on it for one outside: the room then lit an outside wall and
+    // took it along when deleted.
+    std::vector<math::Vector2<float>> line;
+    inner.walk([&line](Node* node) {
+        line.push_back(node->position());
+        return true;
     });
-    return segments > 0 && !rejected && withinReversed;
+    if (inner.closed() && !line.empty())
+        line.push_back(line.front());
+    return math::ringContainsPolyline(ring, line, OUTLINE_TOLERANCE);
 }
 
 NodeListConstraint NodeList::constraintBinding()

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <map>
@@ -99,6 +100,45 @@ TEST_F(NodeListConstraint, InnermostContainingListAtTheSameLevel)
         const std::vector<NodeList*>& carried = list->constrainedNodeLists();
         EXPECT_EQ(carried.end(), std::find(carried.begin(), carried.end(), alone));
         EXPECT_EQ(carried.end(), std::find(carried.begin(), carried.end(), twin));
+    }
+}
+
+TEST_F(NodeListConstraint, AnOpenListIsCarriedOnlyWhereItStandsInsideTheOutline)
+{
+    // A 10 x 6 room with a node at (5, 0) between its corners; each list is
+    // drawn beside a room of its own.
+    struct Case
+    {
+        const char* what;
+        std::vector<Vector2<float>> points;
+        bool carried;
+    };
+    const Case cases[] = {
+        {"outside, up to a corner", {{-2, -2}, {0, 0}}, false},
+        {"outside, from a corner", {{0, 0}, {-2, -2}}, false},
+        {"outside, up to the node between corners", {{5, -3}, {5, 0}}, false},
+        {"outside, up to an edge between corners", {{3, -3}, {3, 0}}, false},
+        {"outside, slanted onto an edge", {{1, -2}, {3, 0}}, false},
+        {"outside, two segments up to a corner", {{-3, -3}, {-1, -2}, {0, 0}}, false},
+        {"along the outline", {{1, 0}, {4, 0}}, false},
+        {"a partition from the node between corners", {{5, 0}, {5, 4}}, true},
+        {"a partition up to the node between corners", {{5, 4}, {5, 0}}, true},
+        {"a partition from a corner", {{10, 6}, {8, 4}}, true},
+        {"a partition from an edge", {{3, 0}, {3, 4}}, true},
+        {"a partition across, edge to edge", {{7, 0}, {7, 6}}, true},
+    };
+    float x = 0;
+    for (const Case& c : cases)
+    {
+        NodeList* contour = room({{x, 0}, {x + 5, 0}, {x + 10, 0}, {x + 10, 6}, {x, 6}});
+        std::vector<Vector2<float>> points;
+        for (const Vector2<float>& point : c.points)
+            points.push_back(point + Vector2<float>(x, 0));
+        NodeList* drawn = line(points);
+        EXPECT_EQ(c.carried ? contour : nullptr, carrier(drawn)) << c.what;
+        const std::vector<NodeList*>& carried = contour->constrainedNodeLists();
+        EXPECT_EQ(c.carried, std::find(carried.begin(), carried.end(), drawn) != carried.end()) << c.what;
+        x += 30;
     }
 }
 
@@ -228,9 +268,15 @@ TEST_F(NodeListConstraint, DestroyingACarrierDestroysWhatItCarriesInOneStep)
     NodeList* middle = room(square(1, 1, 6));
     NodeList* inner = room(square(2, 2, 2));
     NodeList* wall = line({{8, 1}, {8, 5}});
+    NodeList* partition = line({{0, 0.5f}, {0.8f, 0.5f}});
     NodeList* outside = line({{20, 0}, {24, 0}});
-    const std::vector<arch::Id> ids = {outer->getId(), middle->getId(), inner->getId(), wall->getId()};
+    // Walls drawn from outside up to the room's corner and to its wall: they
+    // stay when the room's walls go.
+    const std::vector<NodeList*> touching = {line({{-3, -3}, {0, 0}}), line({{5, -3}, {5, 0}})};
+    const std::vector<arch::Id> ids = {outer->getId(), middle->getId(), inner->getId(), wall->getId(),
+                                       partition->getId()};
     const arch::Id outsideId = outside->getId();
+    const std::vector<arch::Id> touchingIds = {touching[0]->getId(), touching[1]->getId()};
     end();
 
     begin();
@@ -239,6 +285,8 @@ TEST_F(NodeListConstraint, DestroyingACarrierDestroysWhatItCarriesInOneStep)
     for (arch::Id id : ids)
         EXPECT_EQ(nullptr, storey.nodeList(id)) << id.value();
     EXPECT_EQ(outside, storey.nodeList(outsideId));
+    for (size_t i = 0; i < touching.size(); ++i)
+        EXPECT_EQ(touching[i], storey.nodeList(touchingIds[i])) << "touching wall " << i;
 
     undo();
     for (arch::Id id : ids)
@@ -246,6 +294,7 @@ TEST_F(NodeListConstraint, DestroyingACarrierDestroysWhatItCarriesInOneStep)
     EXPECT_EQ(storey.nodeList(ids[0]), carrier(storey.nodeList(ids[1])));
     EXPECT_EQ(storey.nodeList(ids[1]), carrier(storey.nodeList(ids[2])));
     EXPECT_EQ(storey.nodeList(ids[0]), carrier(storey.nodeList(ids[3])));
+    EXPECT_EQ(storey.nodeList(ids[0]), carrier(storey.nodeList(ids[4])));
     EXPECT_NE(nullptr, storey.nodeList(ids[2])->room());
 }
 

@@ -85,6 +85,36 @@ TEST_F(RoomsBySide, FreeWallInsideARoom)
     EXPECT_FALSE(slab->isFree());
 }
 
+TEST_F(RoomsBySide, AWallMeetingARoomFromOutsideHasNoRoomOnEitherSide)
+{
+    // A 4 x 3 room with nodes at (2, 0) and (2, 3) between its corners.
+    Room* room = roomOn(draw({{0, 0}, {2, 0}, {4, 0}, {4, 3}, {2, 3}, {0, 3}}, true));
+    struct Case
+    {
+        const char* what;
+        math::Vector2<float> from;
+        math::Vector2<float> to;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"from outside up to the node between corners", {2, -2}, {2, 0}, false},
+        {"from a corner outwards", {4, 3}, {6, 5}, false},
+        {"from outside up to a corner", {-2, -2}, {0, 0}, false},
+        {"a partition from the node between corners", {2, 3}, {2, 1.5f}, true},
+    };
+    for (const Case& c : cases)
+    {
+        draw({c.from, c.to});
+        Wall* wall = chunk(c.from.x, c.from.y, c.to.x, c.to.y);
+        ASSERT_NE(nullptr, wall) << c.what;
+        Room* const containing = c.inside ? room : nullptr;
+        EXPECT_EQ(containing, wall->getContainingRoom()) << c.what;
+        EXPECT_EQ((std::vector<Room*>{containing, containing}), sides(*wall)) << c.what;
+        EXPECT_EQ((std::vector<Room*>{nullptr, nullptr}), sidesWithoutContaining(*wall)) << c.what;
+        EXPECT_TRUE(wall->isFree()) << c.what;
+    }
+}
+
 TEST_F(RoomsBySide, SlabAlignedWithTheRoomAboveIt)
 {
     // A room standing at 2.75: its floor slab [2.5, 2.75] lies under it.

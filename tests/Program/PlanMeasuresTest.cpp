@@ -192,6 +192,16 @@ protected:
         ASSERT_TRUE(startOnFixture("Measured house")) << startFailure();
     }
 
+    // The day-time slider's handle dragged from its middle to the factor's
+    // place (0 midnight, 0.5 noon), and two seconds for the sun to move.
+    bool setDayTime(double factor)
+    {
+        const int x = ui::kDayTime.x - 96 + int(192 * factor);
+        return xdotool({"mousemove", "--window", window, std::to_string(ui::kDayTime.x), std::to_string(ui::kDayTime.y),
+                        "mousedown", "1", "sleep", "0.3", "mousemove", "--window", window, std::to_string(x),
+                        std::to_string(ui::kDayTime.y), "sleep", "0.3", "mouseup", "1", "sleep", "2"});
+    }
+
     // The first and the last x of the row's dark pixels between the two
     // x; -1 and -1 without any.
     std::array<int, 2> darkRun(const std::string& path, int y, int from, int to, int below)
@@ -375,13 +385,6 @@ TEST_F(PlanMeasures, ARoomsTopSeenFromAboveIsDarkAtNight)
     using namespace plan_measures_test;
     ASSERT_TRUE(clickThenPause(ui::kStoreyUp));
     ASSERT_TRUE(clickUntilReady(ui::kViewSwitch, "3D")) << testsupport::lastLines(program->output());
-    // The slider's handle is dragged from its middle to the factor's place.
-    const auto setDayTime = [&](double factor) {
-        const int x = ui::kDayTime.x - 96 + int(192 * factor);
-        return xdotool({"mousemove", "--window", window, std::to_string(ui::kDayTime.x), std::to_string(ui::kDayTime.y),
-                        "mousedown", "1", "sleep", "0.3", "mousemove", "--window", window, std::to_string(x),
-                        std::to_string(ui::kDayTime.y), "sleep", "0.3", "mouseup", "1", "sleep", "2"});
-    };
     // Points on the room's top in the opening view, its middle among them
     // (where the lamp under it is nearest).
     const std::vector<std::array<int, 2>> top = {{595, 245}, {545, 235}, {640, 258}, {600, 232}};
@@ -401,5 +404,72 @@ TEST_F(PlanMeasures, ARoomsTopSeenFromAboveIsDarkAtNight)
     const int atNight = brightness(night);
     EXPECT_LT(atNight, 250) << "the top glows at midnight";
     EXPECT_GT(atNoon, atNight + 150) << "the top does not follow the time of day";
+    expectCleanEnd();
+}
+
+// Two walls meet the room's side walls from outside, one drawn up to the
+// room, one drawn from it outwards; a free wall stands in front of the room,
+// and a partition runs from inside up to the room's right wall. In the 3D
+// view the faces the camera sees all face it: the sun lights the outside
+// ones alike, at noon and early in the morning, and the room's light the
+// partition at any hour. A wall touching the room from outside used to be
+// taken for one inside it and drawn black, or dark grey, at any hour; the
+// partition was taken for one outside and followed the sun.
+TEST_F(PlanMeasures, WallsMeetingTheRoomFromOutsideAreLitByTheSun)
+{
+    using namespace plan_measures_test;
+    std::string failure;
+    // Both 3 m long at 2 m up the room; the free wall 2 m below it.
+    const std::vector<std::vector<std::array<int, 2>>> walls = {
+        {{kOriginX - 150, kOriginY - 100}, {kOriginX, kOriginY - 100}},
+        {{kOriginX + 250, kOriginY - 100}, {kOriginX + 400, kOriginY - 100}},
+        {{kOriginX - 150, kOriginY + 100}, {kOriginX, kOriginY + 100}},
+        {{kOriginX + 100, kOriginY - 150}, {kOriginX + 250, kOriginY - 150}},
+    };
+    for (const auto& wall : walls)
+        ASSERT_TRUE(drawWalls(wall, failure)) << failure << "\n" << testsupport::lastLines(program->output());
+    // The room's side walls take a node where each wall meets them.
+    const Scene drawn = savedWhen([](const Scene& saved) {
+        const auto rings = closedRings(saved);
+        return rings.size() == 1 && rings[0].size() == 7;
+    });
+    ASSERT_EQ(closedRings(drawn).size(), 1u);
+    ASSERT_EQ(closedRings(drawn)[0].size(), 7u) << testsupport::lastLines(program->output());
+    // Nothing stays selected: a selected wall is drawn with its handles.
+    ASSERT_TRUE(xdotool({"key", "Escape", "sleep", "1"}));
+    ASSERT_TRUE(clickThenPause(ui::kSelectionTool));
+    ASSERT_TRUE(clickThenPause(900, 450));
+    ASSERT_TRUE(clickUntilReady(ui::kViewSwitch, "3D")) << testsupport::lastLines(program->output());
+
+    // The faces in the opening view: the wall up to the room, the wall from
+    // it, the free wall, the partition.
+    const std::vector<std::array<int, 2>> faces = {{440, 265}, {730, 275}, {450, 360}, {630, 255}};
+    const char* const names[] = {"drawn up to the room", "drawn from the room"};
+    std::vector<int> freeWall;
+    std::vector<int> partition;
+    for (const double factor : {0.5, 0.25})
+    {
+        ASSERT_TRUE(setDayTime(factor));
+        const std::string shot = picture(factor == 0.5 ? "outside-walls-noon" : "outside-walls-morning");
+        ASSERT_FALSE(shot.empty());
+        const std::vector<std::array<int, 3>> colours = harness.pixels(shot, faces);
+        ASSERT_EQ(colours.size(), faces.size());
+        const std::array<int, 3>& free = colours[2];
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const int off = std::abs(colours[i][0] - free[0]) + std::abs(colours[i][1] - free[1]) +
+                            std::abs(colours[i][2] - free[2]);
+            EXPECT_LT(off, 30) << "the wall " << names[i] << " is lit unlike the free wall at day time " << factor
+                               << ": rgb(" << colours[i][0] << "," << colours[i][1] << "," << colours[i][2]
+                               << ") beside rgb(" << free[0] << "," << free[1] << "," << free[2] << ")";
+        }
+        freeWall.push_back(free[0] + free[1] + free[2]);
+        partition.push_back(colours[3][0] + colours[3][1] + colours[3][2]);
+    }
+    // The sun moved: the faces in the sun are brighter at noon; the room's
+    // light shows the partition as bright at both hours.
+    EXPECT_GT(freeWall[0], freeWall[1] + 150);
+    EXPECT_GT(partition[1], 250) << "the partition is dark in the morning";
+    EXPECT_LT(std::abs(partition[0] - partition[1]), 30) << "the partition follows the sun";
     expectCleanEnd();
 }
