@@ -232,8 +232,13 @@ PolygonInDouble inDouble(const Polygon2& polygon)
     return wide;
 }
 
+// Pieces below this area (a square millimetre of the plan) are the
+// overlay's noise: in double, walls whose faces meet a few float steps apart
+// leave slivers between them that the float overlay never made.
+constexpr double kNoiseArea = 1e-6;
+
 // The ring rounded to float, points that rounding merges taken once; false
-// when fewer than three points or no area are left.
+// when fewer than three points or no more than the noise's area are left.
 bool roundedToFloat(const Ring2<double>& wide, Ring2<float>& ring)
 {
     ring.clear();
@@ -246,7 +251,7 @@ bool roundedToFloat(const Ring2<double>& wide, Ring2<float>& ring)
     }
     while (ring.size() > 1 && ring.back() == ring.front())
         ring.pop_back();
-    return ring.size() >= 3 && signedAreaInDouble(ring) != 0.0;
+    return ring.size() >= 3 && std::fabs(signedAreaInDouble(ring)) > kNoiseArea;
 }
 
 void appendRoundedToFloat(const MultiPolygonInDouble& polygons, PolygonList& out)

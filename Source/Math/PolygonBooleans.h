@@ -44,7 +44,7 @@ void computeDifference(const MultiPolygon2& a, const MultiPolygon2& b, PolygonLi
 // union of the list (as computeUnionOfAll folds it), so that a goes through
 // one overlay rather than one per polygon. The union and that difference are
 // computed in double and the result's points rounded to float, points that
-// rounding merges taken once.
+// rounding merges taken once; rings of 1e-6 or less in area are left out.
 void computeDifferenceOfAll(const MultiPolygon2& a, const PolygonList& removed, PolygonList& out);
 
 // b lies within a. False when either is empty.
