@@ -90,21 +90,23 @@ struct Box
 };
 
 // A ring with a coordinate that is not finite gets the infinite box: it is
-// overlaid with everything, as a fold would overlay it.
-Box boxOf(const Ring2<float>& ring)
+// overlaid with everything, as a fold would overlay it. The rings in double
+// hold float coordinates, so their boxes are exact in float.
+template <typename T>
+Box boxOf(const Ring2<T>& ring)
 {
-    Box box{ring[0].x, ring[0].y, ring[0].x, ring[0].y};
-    for (const Vector2<float>& p : ring)
+    Box box{float(ring[0].x), float(ring[0].y), float(ring[0].x), float(ring[0].y)};
+    for (const Vector2<T>& p : ring)
     {
         if (!std::isfinite(p.x) || !std::isfinite(p.y))
         {
             const float infinity = std::numeric_limits<float>::infinity();
             return Box{-infinity, -infinity, infinity, infinity};
         }
-        box.minX = std::min(box.minX, p.x);
-        box.minY = std::min(box.minY, p.y);
-        box.maxX = std::max(box.maxX, p.x);
-        box.maxY = std::max(box.maxY, p.y);
+        box.minX = std::min(box.minX, float(p.x));
+        box.minY = std::min(box.minY, float(p.y));
+        box.maxX = std::max(box.maxX, float(p.x));
+        box.maxY = std::max(box.maxY, float(p.y));
     }
     return box;
 }
@@ -123,8 +125,8 @@ bool boxesMeet(const Box& a, const Box& b, float gap)
 // cluster was as fast as pairing its polygons in a balanced tree or dealing
 // them into groups of boxes apart, and unlike those it computes every
 // crossing from the same operands as the plain fold does.
-template <typename Result>
-void uniteAll(const PolygonList& polygons, Result& result)
+template <typename PolygonType, typename Result>
+void uniteAll(const std::vector<PolygonType>& polygons, Result& result)
 {
     std::vector<size_t> kept;
     std::vector<Box> boxes;
@@ -194,14 +196,78 @@ void uniteAll(const PolygonList& polygons, Result& result)
     // library's.
     for (const std::vector<size_t>& cluster : clusters)
     {
-        MultiPolygon2 united;
+        MultiPolygon<PolygonType> united;
         for (size_t index : cluster)
         {
-            MultiPolygon2 next;
+            MultiPolygon<PolygonType> next;
             bg::union_(united, polygons[index], next);
             united.swap(next);
         }
         result.insert(result.end(), std::make_move_iterator(united.begin()), std::make_move_iterator(united.end()));
+    }
+}
+
+// The overlays of a difference of all in double: every float coordinate is
+// exact in double, and the crossings the library computes are kept far finer
+// than the float steps between the corners of the inputs.
+using PolygonInDouble = Polygon<Ring2<double>>;
+using MultiPolygonInDouble = MultiPolygon<PolygonInDouble>;
+
+Ring2<double> inDouble(const Ring2<float>& ring)
+{
+    Ring2<double> wide;
+    wide.reserve(ring.size());
+    for (const Vector2<float>& p : ring)
+        wide.emplace_back(p.x, p.y);
+    return wide;
+}
+
+PolygonInDouble inDouble(const Polygon2& polygon)
+{
+    PolygonInDouble wide;
+    wide.outer = inDouble(polygon.outer);
+    wide.inners.reserve(polygon.inners.size());
+    for (const Ring2<float>& hole : polygon.inners)
+        wide.inners.push_back(inDouble(hole));
+    return wide;
+}
+
+// Pieces below this area (a square millimetre of the plan) are the
+// overlay's noise: in double, walls whose faces meet a few float steps apart
+// leave slivers between them that the float overlay never made.
+constexpr double kNoiseArea = 1e-6;
+
+// The ring rounded to float, points that rounding merges taken once; false
+// when fewer than three points or no more than the noise's area are left.
+bool roundedToFloat(const Ring2<double>& wide, Ring2<float>& ring)
+{
+    ring.clear();
+    ring.reserve(wide.size());
+    for (const Vector2<double>& p : wide)
+    {
+        const Vector2<float> rounded(static_cast<float>(p.x), static_cast<float>(p.y));
+        if (ring.empty() || !(ring.back() == rounded))
+            ring.push_back(rounded);
+    }
+    while (ring.size() > 1 && ring.back() == ring.front())
+        ring.pop_back();
+    return ring.size() >= 3 && std::fabs(signedAreaInDouble(ring)) > kNoiseArea;
+}
+
+void appendRoundedToFloat(const MultiPolygonInDouble& polygons, PolygonList& out)
+{
+    for (const PolygonInDouble& wide : polygons)
+    {
+        Polygon2 polygon;
+        if (!roundedToFloat(wide.outer, polygon.outer))
+            continue;
+        for (const Ring2<double>& wideHole : wide.inners)
+        {
+            Ring2<float> hole;
+            if (roundedToFloat(wideHole, hole))
+                polygon.inners.push_back(std::move(hole));
+        }
+        out.push_back(std::move(polygon));
     }
 }
 
@@ -267,10 +333,24 @@ void computeDifferenceOfAll(const MultiPolygon2& a, const PolygonList& removed, 
     }
     if (isEmpty(a))
         return;
+    // In float, two walls that compute the same corner a few float steps
+    // apart gave a union with a near-spike, and the one difference then kept
+    // a wall's strip, dropped the true floor for a piece of it, or left
+    // nothing.
     appendOverlay("difference", out, [&](PolygonList& result) {
-        MultiPolygon2 united;
-        uniteAll(removed, united);
-        bg::difference(a, united, result);
+        std::vector<PolygonInDouble> wideRemoved;
+        wideRemoved.reserve(removed.size());
+        for (const Polygon2& polygon : removed)
+            wideRemoved.push_back(inDouble(polygon));
+        MultiPolygonInDouble wideA;
+        wideA.reserve(a.size());
+        for (const Polygon2& polygon : a)
+            wideA.push_back(inDouble(polygon));
+        MultiPolygonInDouble united;
+        uniteAll(wideRemoved, united);
+        MultiPolygonInDouble remaining;
+        bg::difference(wideA, united, remaining);
+        appendRoundedToFloat(remaining, result);
     });
 }
 

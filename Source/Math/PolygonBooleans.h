@@ -41,8 +41,10 @@ void computeDifference(const Polygon2& a, const MultiPolygon2& b, PolygonList& o
 void computeDifference(const MultiPolygon2& a, const Polygon2& b, PolygonList& out);
 void computeDifference(const MultiPolygon2& a, const MultiPolygon2& b, PolygonList& out);
 // a minus every polygon of the list: a minus the one polygon, else a minus the
-// union of the list (computeUnionOfAll), so that a goes through one overlay
-// rather than one per polygon.
+// union of the list (as computeUnionOfAll folds it), so that a goes through
+// one overlay rather than one per polygon. The union and that difference are
+// computed in double and the result's points rounded to float, points that
+// rounding merges taken once; rings of 1e-6 or less in area are left out.
 void computeDifferenceOfAll(const MultiPolygon2& a, const PolygonList& removed, PolygonList& out);
 
 // b lies within a. False when either is empty.

@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -221,9 +223,53 @@ protected:
         return run;
     }
 };
+
+// The floor inside the walls of a ring of walls 0.2 thick (0.1 each side of
+// the ring) that is a rectangle along the plan's axes, or nearly.
+double floorInside(const std::vector<std::array<double, 2>>& ring)
+{
+    if (ring.empty())
+        return 0.0;
+    double left = ring[0][0];
+    double right = left;
+    double bottom = ring[0][1];
+    double top = bottom;
+    for (const auto& point : ring)
+    {
+        left = std::min(left, point[0]);
+        right = std::max(right, point[0]);
+        bottom = std::min(bottom, point[1]);
+        top = std::max(top, point[1]);
+    }
+    return (right - left - 0.2) * (top - bottom - 0.2);
+}
+
+// What the project bar shows for the floors of the saved scene's rooms.
+std::string barText(const Scene& scene)
+{
+    double total = 0.0;
+    for (const auto& ring : closedRings(scene))
+        total += floorInside(ring);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f m\xC2\xB2", total);
+    return text;
+}
+
+// A new project's room of four walls drawn with the wall tool, and a wall
+// across it where the walls meeting it computed their corners a few float
+// steps apart: the left floor was read with a wall's strip.
+const std::vector<std::array<int, 2>> kSplitRoomCorners = {{300, 180}, {700, 180}, {700, 380}, {300, 380}, {300, 180}};
+const std::vector<std::array<int, 2>> kSplitRoomDivider = {{496, 180}, {496, 380}};
+
+class SplitRoomAreas : public programtest::DrivenProgram
+{
+protected:
+    SplitRoomAreas() : DrivenProgram(false, "split-room-areas") {}
+};
 } // namespace plan_measures_test
 
 using plan_measures_test::PlanMeasures;
+using plan_measures_test::SplitRoomAreas;
 
 // A 10 m wall drawn below the room: its length on the screen, per metre of
 // its saved length, is the scale bar's length per metre of its label (the
@@ -471,5 +517,26 @@ TEST_F(PlanMeasures, WallsMeetingTheRoomFromOutsideAreLitByTheSun)
     EXPECT_GT(freeWall[0], freeWall[1] + 150);
     EXPECT_GT(partition[1], 250) << "the partition is dark in the morning";
     EXPECT_LT(std::abs(partition[0] - partition[1]), 30) << "the partition follows the sun";
+    expectCleanEnd();
+}
+
+// Both sides of a wall drawn across a room read the floors inside their
+// walls' faces, and the project bar shows their sum.
+TEST_F(SplitRoomAreas, BothSidesOfADividingWallReadTheirFloorsAndTheBarTheirSum)
+{
+    using namespace plan_measures_test;
+    const std::string kShown = "Project area shown: ";
+    ASSERT_TRUE(startOnNewProject("Split room")) << startFailure();
+    std::string failure;
+    ASSERT_TRUE(drawWalls(kSplitRoomCorners, failure)) << failure << "\n" << startFailure();
+    const Scene whole = savedWhen([](const Scene& saved) { return ground(saved) && ground(saved)->rooms_size() == 1; });
+    ASSERT_EQ(closedRings(whole).size(), 1u);
+    EXPECT_TRUE(program->waitForOutput(kShown + barText(whole), 60s)) << barText(whole) << "\n" << startFailure();
+
+    ASSERT_TRUE(drawWalls(kSplitRoomDivider, failure)) << failure << "\n" << startFailure();
+    const Scene split = savedWhen([](const Scene& saved) { return closedRings(saved).size() == 2; });
+    ASSERT_EQ(closedRings(split).size(), 2u) << startFailure();
+    EXPECT_TRUE(program->waitForOutput(kShown + barText(split), 60s)) << barText(split) << "\n" << startFailure();
+    ASSERT_FALSE(picture("split").empty());
     expectCleanEnd();
 }

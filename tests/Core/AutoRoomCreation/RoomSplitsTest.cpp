@@ -102,18 +102,69 @@ void expectRoomsAre(const arch::Storey& storey, const std::vector<Cell>& cells)
     EXPECT_NEAR(total, storey.indoorAreaSize(), 5e-3);
 }
 
-// A 10 x 6 room whose contour already has nodes where the dividing walls
-// will meet it (the merge of a drawn wall's ends puts them there).
-arch::NodeList* drawHouse(RoomCreationPlan& plan, const std::vector<float>& splits)
+// The centre lines of a rectangular house's outer walls; every wall, its
+// dividers' too, is 0.2 thick.
+struct House
 {
-    std::vector<Point> ring{{0, 0}};
+    float left;
+    float right;
+    float bottom;
+    float top;
+};
+const House kHouse{0, 10, 0, 6};
+
+// The cells the dividers at the given x leave in the house, left to right.
+std::vector<Cell> cellsOf(const House& house, std::vector<float> splits)
+{
+    std::sort(splits.begin(), splits.end());
+    std::vector<Cell> cells;
+    float left = house.left;
     for (float x : splits)
-        ring.push_back({x, 0});
-    ring.push_back({10, 0});
-    ring.push_back({10, 6});
+    {
+        cells.push_back({left, x, house.bottom, house.top});
+        left = x;
+    }
+    cells.push_back({left, house.right, house.bottom, house.top});
+    return cells;
+}
+
+// After the last divider's room creation is undone, its two cells are one
+// room again, the other cells keep their areas and the storey's area is the
+// sum of its rooms'. The joined room's own area is left out: the divider
+// stays as a free wall whose ends fill the notches its joints leave in the
+// room's walls.
+void expectUndoneSplit(const arch::Storey& storey, const House& house, const std::vector<float>& splits)
+{
+    ASSERT_EQ(splits.size(), storey.rooms().size());
+    double total = 0.0;
+    for (const arch::Room* room : storey.rooms())
+        total += room->getIndoorAreaSize();
+    EXPECT_NEAR(total, storey.indoorAreaSize(), 1e-3);
+    const std::vector<float> left(splits.begin(), splits.end() - 1);
+    for (const Cell& cell : cellsOf(house, left))
+    {
+        if (cell.left < splits.back() && splits.back() < cell.right)
+            continue;
+        SCOPED_TRACE("cell from x = " + std::to_string(cell.left) + " to " + std::to_string(cell.right));
+        const arch::Room* room = roomOver(storey, cell);
+        ASSERT_NE(nullptr, room);
+        EXPECT_NEAR(cell.floorArea(), room->getIndoorAreaSize(), 2e-3);
+    }
+}
+
+// A room on the house's outline whose contour already has nodes where the
+// dividing walls will meet it (the merge of a drawn wall's ends puts them
+// there).
+arch::NodeList* drawHouse(RoomCreationPlan& plan, const House& house, const std::vector<float>& splits)
+{
+    std::vector<Point> ring{{house.left, house.bottom}};
+    for (float x : splits)
+        ring.push_back({x, house.bottom});
+    ring.push_back({house.right, house.bottom});
+    ring.push_back({house.right, house.top});
     for (auto it = splits.rbegin(); it != splits.rend(); ++it)
-        ring.push_back({*it, 6});
-    ring.push_back({0, 6});
+        ring.push_back({*it, house.top});
+    ring.push_back({house.left, house.top});
     arch::NodeList* contour = plan.draw(ring, 2.7f, true);
     plan.begin();
     arch::RoomSnapshot snapshot;
@@ -123,49 +174,99 @@ arch::NodeList* drawHouse(RoomCreationPlan& plan, const std::vector<float>& spli
     plan.end();
     return contour;
 }
+arch::NodeList* drawHouse(RoomCreationPlan& plan, const std::vector<float>& splits)
+{
+    return drawHouse(plan, kHouse, splits);
+}
 
 // The tracer's two steps: the wall drawn, then the room its ends close.
-arch::NodeList* drawDivider(RoomCreationPlan& plan, float x)
+arch::NodeList* drawDivider(RoomCreationPlan& plan, float x, const House& house = kHouse)
 {
-    return plan.wall({x, 0}, {x, 6});
+    return plan.wall({x, house.bottom}, {x, house.top});
 }
-void divide(RoomCreationPlan& plan, float x)
+void divide(RoomCreationPlan& plan, float x, const House& house = kHouse)
 {
-    plan.closeRing(RoomCreationPlan::controlPointIdsOf(*drawDivider(plan, x)));
+    plan.closeRing(RoomCreationPlan::controlPointIdsOf(*drawDivider(plan, x, house)));
 }
 
 struct SplitCase
 {
     const char* name;
+    House house;
     std::vector<float> splits;
-    std::vector<Cell> cells;
 };
+
+// A room drawn along the screen's grid, 400 by 200 pixels at 51.2 pixels a
+// metre: two 3.90625 m squares once divided in its middle, whose floors were
+// read as 13.7363 and 14.1169 m2 (the right one kept its right wall's strip).
+const House kDrawnRoom{-1.953125f, 5.859375f, 0.390625f, 4.296875f};
 
 TEST(RoomSplits, EachSideOfADividingWallIsARoomOfItsOwnOutline)
 {
     const std::vector<SplitCase> cases{
-        {"one wall", {4}, {{0, 4, 0, 6}, {4, 10, 0, 6}}},
-        {"two walls", {3, 7}, {{0, 3, 0, 6}, {3, 7, 0, 6}, {7, 10, 0, 6}}},
+        {"one wall", kHouse, {4}},
+        {"two walls", kHouse, {3, 7}},
+        // Off the binary grid, two walls compute the divider's corners a
+        // few float steps apart.
+        {"one wall at 2.2", kHouse, {2.2f}},
+        {"the drawn room in its middle", kDrawnRoom, {1.953125f}},
     };
     for (const SplitCase& split : cases)
     {
         SCOPED_TRACE(split.name);
         RoomCreationPlan plan;
-        drawHouse(plan, split.splits);
-        expectRoomsAre(plan.storey, {{0, 10, 0, 6}});
+        drawHouse(plan, split.house, split.splits);
+        expectRoomsAre(plan.storey, cellsOf(split.house, {}));
         for (float x : split.splits)
-            divide(plan, x);
-        expectRoomsAre(plan.storey, split.cells);
+            divide(plan, x, split.house);
+        const std::vector<Cell> cells = cellsOf(split.house, split.splits);
+        expectRoomsAre(plan.storey, cells);
         // The first room keeps its name on its side; the dividing walls
         // are no free walls any more.
-        EXPECT_EQ(split.cells.size(), plan.storey.nodeLists().size());
+        EXPECT_EQ(cells.size(), plan.storey.nodeLists().size());
 
         // Undoing the last split joins its two rooms again; redo splits.
         plan.stack.undo();
-        EXPECT_EQ(split.cells.size() - 1, plan.storey.rooms().size());
+        expectUndoneSplit(plan.storey, split.house, split.splits);
         plan.stack.redo();
-        expectRoomsAre(plan.storey, split.cells);
+        expectRoomsAre(plan.storey, cells);
     }
+}
+
+// A divider every centimetre across the house: each side's area is the
+// floor inside its walls' faces, and the storey's is their sum.
+TEST(RoomSplits, EveryDividerAcrossTheHouseLeavesTwoFloorsOfTheirOwnAreas)
+{
+    std::string wrong;
+    int wrongCount = 0;
+    const int kFirst = 50;
+    const int kLast = 950;
+    for (int centimetres = kFirst; centimetres < kLast; ++centimetres)
+    {
+        const float x = static_cast<float>(centimetres / 100.0);
+        RoomCreationPlan plan;
+        drawHouse(plan, {x});
+        divide(plan, x);
+        std::string areas;
+        bool right = plan.storey.rooms().size() == 2;
+        double total = 0.0;
+        for (const Cell& cell : cellsOf(kHouse, {x}))
+        {
+            const arch::Room* room = roomOver(plan.storey, cell);
+            const double area = room ? room->getIndoorAreaSize() : 0.0;
+            right = right && std::abs(area - cell.floorArea()) <= 0.005;
+            areas += " " + std::to_string(area);
+            total += cell.floorArea();
+        }
+        right = right && std::abs(plan.storey.indoorAreaSize() - total) <= 0.005;
+        if (!right)
+        {
+            ++wrongCount;
+            wrong += "\n  x = " + std::to_string(x) + ":" + areas + ", storey " +
+                     std::to_string(plan.storey.indoorAreaSize());
+        }
+    }
+    EXPECT_EQ(0, wrongCount) << "of " << (kLast - kFirst) << " dividers:" << wrong;
 }
 
 TEST(RoomSplits, ASingleUndoGivesBackTheWholeRoom)
