@@ -152,7 +152,13 @@ bool Object::isPlacementValid(const std::vector<ObjectConstraint2>& constraints)
     }
     switch (mConstraintType)
     {
-    case ConstraintTypeWall: return first.element && first.element->asNode();
+    // A door or window is placed in a wall only where its centre stands in
+    // the wall of its first record: one the solver slid along the walls
+    // beside it or past a wall's end would be kept standing in none.
+    case ConstraintTypeWall:
+        return first.element && first.element->asNode() &&
+               openingWallReachAt(first.element->asNode(), mLocalBox, first.computeWorldTransform(mLocalBox))
+                   .standsIn();
     case ConstraintTypeRoomCeiling: return first.surfaceId == "ceiling";
     case ConstraintTypeRoof: return first.surfaceId == "topSlabTop" || first.surfaceId == "Ground";
     case ConstraintTypeHole: return first.surfaceId != "Ground";
