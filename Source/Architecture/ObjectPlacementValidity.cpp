@@ -296,5 +296,4 @@ void Object::computeConstraints2ForTransform(math::Transform3& result, const mat
             holdFirstByTheWallItStandsIn(mLocalBox, candidates, ignored, result, contacts, records);
     }
 }
-
 } // namespace arch

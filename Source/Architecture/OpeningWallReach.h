@@ -60,7 +60,7 @@ struct OpeningWallReach
 // beyond half the wall's thickness, and past the segment's ends along it.
 constexpr float OPENING_CENTRE_SLACK = 0.05f;
 // How far a door, window or wall-hung object may reach past an end of its
-// segment that it must keep within before it is brought back.
+// segment before it is brought back within it.
 constexpr float OPENING_OVERHANG_TOLERANCE = 0.001f;
 
 // The reach of `opening` (a wall-held object) against its record's segment.
@@ -78,8 +78,8 @@ Node* wallStoodIn(const std::vector<Node*>& starts, const math::AABB3& localBox,
 // the place.
 std::vector<ObjectConstraint2> centreRecords(Node* start, const math::AABB3& localBox, const math::Transform3& at);
 
-// Moves the object by the way along the segment of its first record, which
-// alone holds it then (its other records would place it where it stood).
+// Moves the object by the way along the segment of its first record; that
+// record alone holds it then (the others would hold it where it stood).
 void slideAlongItsWall(Object& object, float way);
 
 // Whether the wall its first record names holds the object: a door or

@@ -1112,11 +1112,11 @@ TEST_F(OpeningsFollowWalls, AnOpeningAcrossAJointIsHeldFirstByTheWallItsCentreSt
             // each face near.
             for (size_t pointer = 0; pointer < faces.size() + 2; ++pointer)
             {
-                const std::string what = std::string(joint.what) + ", " + c.type + " at " + std::to_string(c.x) +
-                                         (pointer == 0   ? ", placed"
-                                          : pointer == 1 ? ", dropped"
-                                                         : ", dropped on face " + faces[pointer - 2].id + " of " +
-                                                               std::to_string(faces[pointer - 2].element->getId().value()));
+                std::string how = pointer == 0 ? ", placed" : ", dropped";
+                if (pointer > 1)
+                    how += " on face " + faces[pointer - 2].id + " of " +
+                           std::to_string(faces[pointer - 2].element->getId().value());
+                const std::string what = std::string(joint.what) + ", " + c.type + " at " + std::to_string(c.x) + how;
                 const math::Transform3 place(at, math::Quaternion::IDENTITY, math::Vector3<float>(1, 1, 1));
                 arch::Object* opening = nullptr;
                 session().inGroup([&]() {
