@@ -16,9 +16,6 @@ namespace
 {
 // A segment whose ends come closer than this has collapsed.
 constexpr float COLLAPSED_SEGMENT_LENGTH = 0.01f;
-// How far an object may reach past the ends of its segment before it is
-// brought back.
-constexpr float OVERHANG_TOLERANCE = 0.001f;
 
 bool acceptEveryRecord(const ObjectConstraint&)
 {
@@ -115,7 +112,6 @@ void NodeList::keepObjectsOnSegmentsOf(Node* node)
         const float length = a.distance(end->position());
         if (length < COLLAPSED_SEGMENT_LENGTH)
             continue;
-        const math::Vector2<float> along = (end->position() - a) * (1.0f / length);
         // A copy: each change below edits the node's list.
         for (Object* object : std::vector<Object*>(start->objects()))
         {
@@ -128,46 +124,31 @@ void NodeList::keepObjectsOnSegmentsOf(Node* node)
             // the segment there, from the corners of its box.
             const math::AABB3& box = object->localBox();
             const math::Transform3 own = primary->computeWorldTransform(box);
-            float low = FLT_MAX;
-            float high = -FLT_MAX;
-            for (int corner = 0; corner < 8; ++corner)
-            {
-                const math::Vector3<float> local((corner & 1) ? box.maximum.x : box.minimum.x,
-                                                 (corner & 2) ? box.maximum.y : box.minimum.y,
-                                                 (corner & 4) ? box.maximum.z : box.minimum.z);
-                const float at = (own.transformPoint(local).xy() - a).dot(along);
-                low = std::min(low, at);
-                high = std::max(high, at);
-            }
+            const OpeningWallReach reach = openingWallReachAt(start, box, own);
             // Its other records, on walls that did not move with this one,
             // may hold it elsewhere now: the segment keeps it alone then.
             const std::vector<ObjectConstraint2>& records = object->constraints2();
             const bool agreed = std::all_of(records.begin() + 1, records.end(), [&](const ObjectConstraint2& other) {
-                return other.computeWorldTransform(box).position.distance(own.position) <= OVERHANG_TOLERANCE;
+                return other.computeWorldTransform(box).position.distance(own.position) <= OPENING_OVERHANG_TOLERANCE;
             });
-            bool within = low >= -OVERHANG_TOLERANCE && high <= length + OVERHANG_TOLERANCE;
+            bool within =
+                reach.low >= -OPENING_OVERHANG_TOLERANCE && reach.high <= length + OPENING_OVERHANG_TOLERANCE;
             if (!within || !agreed)
             {
                 // Longer than its segment: it goes, unless it is a door or
                 // window whose centre stands in the wall where its first
                 // record puts it (one set where short walls meet), which
                 // stays there on that record alone.
-                if (high - low > length + OVERHANG_TOLERANCE)
+                if (reach.high - reach.low > length + OPENING_OVERHANG_TOLERANCE)
                 {
-                    if (type != ConstraintTypeWall || !openingWallReachAt(start, box, own).standsIn())
+                    if (type != ConstraintTypeWall || !reach.standsIn())
                     {
                         mStorey->destroyObject(object);
                         continue;
                     }
                     within = true;
                 }
-                const float shift = within ? 0.0f : low < 0.0f ? -low : length - high;
-                math::Transform3 moved = own;
-                moved.position.x += along.x * shift;
-                moved.position.y += along.y * shift;
-                ObjectConstraint2 kept = *primary;
-                kept.setWorldTransform(box, moved);
-                object->setConstraints2(std::vector<ObjectConstraint2>{kept});
+                slideAlongItsWall(*object, within ? 0.0f : reach.low < 0.0f ? -reach.low : length - reach.high);
             }
             // The extent along the segment says nothing of the distance
             // across it: an object that stood where two walls meet, held in

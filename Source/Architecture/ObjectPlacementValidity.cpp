@@ -92,6 +92,48 @@ bool standsOn(const ConstraintSurface& surface, float bottom)
     const float planeAltitude = -surface.plane.d / normal.z;
     return bottom >= planeAltitude - kTouching;
 }
+
+// A door or window of that box at that place, whose records name no wall it
+// stands in by its centre, is held first by the nearby wall it stands in,
+// on that side's centre plane which faces as its first record's surface
+// (so that it keeps its side of the wall); the surface is shown first among
+// the contacts. Walls in line share one plane, and the solver takes one
+// surface per plane: across their joint it may hold the object by the wall
+// drawn first, or the one under the pointer, while its centre stands in the
+// other.
+void holdFirstByTheWallItStandsIn(const math::AABB3& box, const std::vector<ConstraintSurface>& candidates,
+                                  const std::vector<Element*>& ignored, const math::Transform3& at,
+                                  std::vector<ConstraintSurface>& contacts, std::vector<ObjectConstraint2>& records)
+{
+    std::vector<Node*> starts;
+    for (const ConstraintSurface& surface : candidates)
+    {
+        Node* start = surface.element ? surface.element->asNode() : nullptr;
+        if (start && std::find(ignored.begin(), ignored.end(), surface.element) == ignored.end() &&
+            std::find(starts.begin(), starts.end(), start) == starts.end())
+            starts.push_back(start);
+    }
+    Node* stoodIn = wallStoodIn(starts, box, at);
+    if (!stoodIn)
+        return;
+    const std::vector<ObjectConstraint2> held = centreRecords(stoodIn, box, at);
+    if (held.empty())
+        return;
+    const math::Vector3<float> facing = records.front().getSurface(box).plane.normal;
+    const ObjectConstraint2* first = &held.front();
+    ConstraintSurface surface = first->getSurface(box);
+    for (const ObjectConstraint2& record : held)
+    {
+        const ConstraintSurface other = record.getSurface(box);
+        if (other.plane.normal.dot(facing) > surface.plane.normal.dot(facing))
+        {
+            first = &record;
+            surface = other;
+        }
+    }
+    records.insert(records.begin(), *first);
+    contacts.insert(contacts.begin(), surface);
+}
 } // namespace
 
 bool Object::isPlacementValid(const std::vector<ObjectConstraint2>& constraints) const
@@ -110,7 +152,13 @@ bool Object::isPlacementValid(const std::vector<ObjectConstraint2>& constraints)
     }
     switch (mConstraintType)
     {
-    case ConstraintTypeWall: return first.element && first.element->asNode();
+    // A door or window is placed in a wall only where its centre stands in
+    // the wall of its first record: one the solver slid along the walls
+    // beside it or past a wall's end would be kept standing in none.
+    case ConstraintTypeWall:
+        return first.element && first.element->asNode() &&
+               openingWallReachAt(first.element->asNode(), mLocalBox, first.computeWorldTransform(mLocalBox))
+                   .standsIn();
     case ConstraintTypeRoomCeiling: return first.surfaceId == "ceiling";
     case ConstraintTypeRoof: return first.surfaceId == "topSlabTop" || first.surfaceId == "Ground";
     case ConstraintTypeHole: return first.surfaceId != "Ground";
@@ -227,7 +275,7 @@ void Object::computeConstraints2ForTransform(math::Transform3& result, const mat
     // segments it stands in by its centre (OpeningWallReach::standsIn), the
     // one whose axis runs nearest its centre comes first. A wall it only
     // touches never holds it first while one it stands in is there.
-    if (mConstraintType == ConstraintTypeWall)
+    if (mConstraintType == ConstraintTypeWall && !records.empty())
     {
         size_t best = records.size();
         float nearest = FLT_MAX;
@@ -244,6 +292,8 @@ void Object::computeConstraints2ForTransform(math::Transform3& result, const mat
         if (best < records.size() && best > 0)
             std::rotate(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(best),
                         records.begin() + static_cast<std::ptrdiff_t>(best) + 1);
+        if (best == records.size())
+            holdFirstByTheWallItStandsIn(mLocalBox, candidates, ignored, result, contacts, records);
     }
 }
 } // namespace arch

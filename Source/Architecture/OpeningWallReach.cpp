@@ -1,14 +1,18 @@
 #include "Architecture/OpeningWallReach.h"
 
+#include "Architecture/ENodeAnchor.h"
+#include "Architecture/FiniteNumbersRepair.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeAnchorSide.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
+#include "Architecture/ObjectConstraint2.h"
 #include "Math/GeometryQueries.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace arch
 {
@@ -81,12 +85,74 @@ OpeningWallReach openingWallReachAt(const Node* start, const math::AABB3& localB
         reach.length > 0.0f ? (b - a) * (1.0f / reach.length) : math::Vector2<float>(0.0f, 0.0f);
     const math::Vector2<float> offset = centre - a;
     reach.along = offset.dot(along);
+    reach.low = FLT_MAX;
+    reach.high = -FLT_MAX;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const math::Vector3<float> local((corner & 1) ? localBox.maximum.x : localBox.minimum.x,
+                                         (corner & 2) ? localBox.maximum.y : localBox.minimum.y,
+                                         (corner & 4) ? localBox.maximum.z : localBox.minimum.z);
+        const float way = (at.transformPoint(local).xy() - a).dot(along);
+        reach.low = std::min(reach.low, way);
+        reach.high = std::max(reach.high, way);
+    }
     reach.across = reach.length > 0.0f ? std::fabs(offset.x * along.y - offset.y * along.x) : offset.length();
     reach.acrossLimit = std::max(side, thickerSide(endAnchor)) + OPENING_CENTRE_SLACK;
     reach.bottom = box.minimum.z;
     reach.bandLow = start->nodeList() ? start->nodeList()->altitude() : 0.0f;
     reach.bandHigh = reach.bandLow + std::max(higherSide(startAnchor), higherSide(endAnchor));
     return reach;
+}
+
+Node* wallStoodIn(const std::vector<Node*>& starts, const math::AABB3& localBox, const math::Transform3& at)
+{
+    Node* best = nullptr;
+    float nearest = FLT_MAX;
+    for (Node* start : starts)
+    {
+        if (!start->nodeList())
+            continue;
+        const OpeningWallReach reach = openingWallReachAt(start, localBox, at);
+        if (reach.standsIn() && reach.across < nearest)
+        {
+            nearest = reach.across;
+            best = start;
+        }
+    }
+    return best;
+}
+
+std::vector<ObjectConstraint2> centreRecords(Node* start, const math::AABB3& localBox, const math::Transform3& at)
+{
+    std::vector<ObjectConstraint2> records;
+    for (const char* side : NODE_ANCHOR_SIDE_NAMES)
+    {
+        ObjectConstraint2 record(start, std::string(side) + "_center", math::Transform3());
+        record.setWorldTransform(localBox, at);
+        if (!record.getSurface(localBox).id.empty() && FiniteNumbersRepair::usableTransform(record.transform))
+            records.push_back(record);
+    }
+    return records;
+}
+
+void slideAlongItsWall(Object& object, float way)
+{
+    const ObjectConstraint2* primary = object.getPrimaryConstraint2();
+    const Node* start = primary && primary->element ? primary->element->asNode() : nullptr;
+    const Node* end = start ? start->nextNode() : nullptr;
+    if (!end || end == start)
+        return;
+    const math::Vector2<float> step = end->position() - start->position();
+    const float length = step.length();
+    if (!(length > 0.0f))
+        return;
+    const math::AABB3& box = object.localBox();
+    math::Transform3 moved = primary->computeWorldTransform(box);
+    moved.position.x += step.x / length * way;
+    moved.position.y += step.y / length * way;
+    ObjectConstraint2 kept = *primary;
+    kept.setWorldTransform(box, moved);
+    object.setConstraints2(std::vector<ObjectConstraint2>{kept});
 }
 
 bool heldByItsWall(const Object& object)

@@ -297,12 +297,15 @@ public:
     // it stood on, having dropped its records on the element.
     void detachObjectsFrom(Element* element);
     // Undoable: destroys the recorded objects, the first record's each time,
-    // until none is left. Without an open group nothing happens (ERROR).
+    // until none is left, then keeps the doors and windows off the ends the
+    // deletion left free (keepOpeningsOffFreedEnds). Without an open group
+    // nothing happens (ERROR).
     void destroyDetachedObjects();
     // Undoable: re-attaches each recorded object from its surface (from none
     // when the surface's element has gone since it was recorded), then
     // forgets them all; a door, window or wall-hung object that no wall
-    // holds then goes (destroyIfOffTheWalls).
+    // holds then goes (destroyIfOffTheWalls). Then the doors and windows are
+    // kept off the ends the deletion left free (keepOpeningsOffFreedEnds).
     void reattachDetachedObjects();
     // Undoable: the objects standing on the element are attached again
     // where they stand, without it, at once; a door, window or wall-hung
@@ -630,6 +633,15 @@ private:
     // An object destroyIfOffTheWalls would take is first attached again
     // where it stands, and goes only if it still stands off. Undoable.
     void rehangIfOffItsWall(Object* object);
+    // Notes the control points of the node and of its neighbours in its
+    // list: a deletion there may leave a wall's end free.
+    void noteEndsAround(const Node* node);
+    // At each noted control point left with a single node, the end of an
+    // open list, that end is free: a door or window held first by the
+    // segment ending there that reaches past it is moved back along the
+    // segment until it no longer does, or goes when the segment is shorter
+    // than it. Forgets the noted points. Undoable.
+    void keepOpeningsOffFreedEnds();
     // Node-list and node entries of dumpGeoGebra, for the lists and nodes
     // whose list altitude the test accepts.
     template <typename AltitudeTest>
@@ -807,6 +819,8 @@ private:
     utilities::BasicVectorProperty<std::vector<Object*>, Storey, &Storey::emptySlot> mRoofObjects{this};
     std::set<Object*> mPendingObjects;
     std::vector<DetachedObject> mDetachedObjects;
+    // The control points noted by noteEndsAround since a deletion last ended.
+    std::vector<Id> mNotedEnds;
     std::unique_ptr<BoxIndex<Object>> mObjectIndex;
     utilities::BasicProperty<unsigned, Storey, &Storey::emptySlot> mObjectRevision{this, 0u};
     ObjectCells mObjectCells;

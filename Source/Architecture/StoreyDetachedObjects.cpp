@@ -1,12 +1,10 @@
 #include "Architecture/Storey.h"
 
-#include "Architecture/ENodeAnchor.h"
-#include "Architecture/FiniteNumbersRepair.h"
+#include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/OpeningWallReach.h"
-
-#include <cfloat>
 
 #include <algorithm>
 
@@ -48,6 +46,7 @@ void Storey::destroyDetachedObjects()
         if (!mDetachedObjects.empty() && mDetachedObjects.front().object == first)
             mDetachedObjects.erase(mDetachedObjects.begin());
     }
+    keepOpeningsOffFreedEnds();
 }
 
 void Storey::reattachDetachedObjects()
@@ -64,6 +63,52 @@ void Storey::reattachDetachedObjects()
         const bool surfaceGone = record.surface.element && element(record.surfaceOwner) != record.surface.element;
         record.object->reattachToSurface(surfaceGone ? ConstraintSurface() : record.surface, std::vector<Element*>());
         destroyIfOffTheWalls(record.object);
+    }
+    keepOpeningsOffFreedEnds();
+}
+
+void Storey::noteEndsAround(const Node* node)
+{
+    const Node* const around[] = {node, node->prevNode(), node->nextNode()};
+    for (const Node* end : around)
+        if (const ControlPoint* point = end ? end->controlPoint() : nullptr)
+            if (std::find(mNotedEnds.begin(), mNotedEnds.end(), point->getId()) == mNotedEnds.end())
+                mNotedEnds.push_back(point->getId());
+}
+
+void Storey::keepOpeningsOffFreedEnds()
+{
+    const std::vector<Id> noted = std::move(mNotedEnds);
+    mNotedEnds.clear();
+    for (Id id : noted)
+    {
+        const ControlPoint* point = controlPoint(id);
+        if (!point || point->nodes().size() != 1)
+            continue;
+        Node* node = point->nodes().front();
+        const NodeList* list = node->nodeList();
+        if (!list || list->closed() || list->nodeCount() < 2)
+            continue;
+        const bool startsTheList = node == list->firstNode();
+        Node* start = startsTheList ? node : node->prevNode();
+        if (!start)
+            continue;
+        // A copy: each change below edits the segment's objects.
+        for (Object* object : std::vector<Object*>(start->objects()))
+        {
+            const ObjectConstraint2* primary = object->getPrimaryConstraint2();
+            if (!contains(object) || object->constraintType() != ConstraintTypeWall || !primary ||
+                primary->element != start || !heldByItsWall(*object))
+                continue;
+            const OpeningWallReach reach = openingWallReach(*object);
+            const float past = startsTheList ? -reach.low : reach.high - reach.length;
+            if (!(past > OPENING_OVERHANG_TOLERANCE))
+                continue;
+            if (reach.high - reach.low > reach.length + OPENING_OVERHANG_TOLERANCE)
+                destroyObject(object);
+            else
+                slideAlongItsWall(*object, startsTheList ? -reach.low : reach.length - reach.high);
+        }
     }
 }
 
@@ -98,27 +143,11 @@ bool Storey::hangInAWallItStandsIn(Object* object)
         return false;
     const math::Transform3 at = object->transform();
     const math::AABB3& box = object->localBox();
-    Node* best = nullptr;
-    float nearest = FLT_MAX;
-    for (Node* node : nodes())
-    {
-        if (!node->nodeList())
-            continue;
-        const OpeningWallReach reach = openingWallReachAt(node, box, at);
-        if (reach.standsIn() && reach.across < nearest)
-        {
-            nearest = reach.across;
-            best = node;
-        }
-    }
+    Node* best = wallStoodIn(nodes(), box, at);
     if (!best)
         return false;
-    for (const char* side : NODE_ANCHOR_SIDE_NAMES)
+    for (const ObjectConstraint2& record : centreRecords(best, box, at))
     {
-        ObjectConstraint2 record(best, std::string(side) + "_center", math::Transform3());
-        record.setWorldTransform(box, at);
-        if (record.getSurface(box).id.empty() || !FiniteNumbersRepair::usableTransform(record.transform))
-            continue;
         object->setConstraints2(std::vector<ObjectConstraint2>{record});
         if (heldByItsWall(*object))
             return true;

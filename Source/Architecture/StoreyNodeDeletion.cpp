@@ -55,6 +55,7 @@ void Storey::destroyNode(Node* node)
     if (!node || !canRecord("destroyNode"))
         return;
     ControlPoint* point = node->controlPoint();
+    noteEndsAround(node);
     // The segment ending at the node goes with it (its start then runs on to
     // the next node, or ends the list): what stands on it waits with the
     // node's own objects. A segment of no length, merged away, carries
@@ -160,6 +161,7 @@ void Storey::destroyNodes(std::vector<Node*> nodes)
         // does when the node itself goes, rather than keep records on a
         // surface that no longer exists.
         detachObjectsFrom(node);
+        noteEndsAround(node);
         std::vector<Node*> removed;
         if (list->closed())
             list->openAfter(node);

@@ -294,12 +294,13 @@ public:
         });
         return hung;
     }
-    // The placing tool drops a door or window only onto a wall: one that
-    // lands beside the wall its first record names (where several walls
-    // meet) is not dropped.
+    // The placing tool keeps what it places where the placement is valid
+    // (a door or window whose first record names a wall) and drops the
+    // rest. Every door and window it keeps must stand in the wall of its
+    // first record, as the checks after the step say.
     void dropUnlessOnAWall(arch::Object*& hung)
     {
-        if (hung && !arch_test::openingFaults(storey()).empty())
+        if (hung && !hung->isPlacementValid(hung->constraints2()))
         {
             storey().destroyObject(hung);
             hung = nullptr;

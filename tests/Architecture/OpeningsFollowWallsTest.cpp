@@ -1045,3 +1045,189 @@ TEST_F(OpeningsFollowWalls, ACollapsedWallLeavesACrossingDoorInItsOwnWall)
         << "undone";
 }
 } // namespace
+
+namespace
+{
+using T = OpeningsFollowWalls;
+
+// Two walls in line sharing their joint at (2,0): (0,0)-(2,0) and
+// (2,0)-(5,0), 0.2 m thick, drawn in either order, the second from the
+// first's end, or as one list.
+struct Joint
+{
+    const char* what;
+    std::function<void(T&)> draw;
+};
+const Joint JOINTS[] = {
+    {"(0,0)-(2,0) drawn first", [](T& t) { t.wall({0, 0}, {2, 0}); t.wallFrom({2, 0}, {5, 0}); }},
+    {"(5,0)-(2,0) drawn first", [](T& t) { t.wall({5, 0}, {2, 0}); t.wallFrom({2, 0}, {0, 0}); }},
+    {"one list", [](T& t) { t.wall({0, 0}, {2, 0}); t.extend({2, 0}, {5, 0}); }},
+};
+
+// The node that starts the segment between the two points, either way.
+arch::Node* segmentBetween(arch::Storey& storey, V2 a, V2 b)
+{
+    for (arch::Node* node : storey.nodes())
+    {
+        const arch::Node* next = node->nextNode();
+        if (node->nodeList() && next && next != node &&
+            ((node->position() == a && next->position() == b) || (node->position() == b && next->position() == a)))
+            return node;
+    }
+    return nullptr;
+}
+
+// The wall of the two whose segment holds x.
+arch::Node* wallHolding(arch::Storey& storey, float x)
+{
+    return x < 2.0f ? segmentBetween(storey, {0, 0}, {2, 0}) : segmentBetween(storey, {2, 0}, {5, 0});
+}
+} // namespace
+
+// A door or window set across the joint of two walls in line, its centre on
+// either side of it (or wholly in one wall, touching the other), placed as
+// the placing tool places it or dropped as the plan's tool drops it with
+// any face near it under the pointer: its first record names the wall its
+// centre stands in, whichever wall was drawn first, and the surfaces the
+// placement shows start with that wall's; it stays where it was set.
+TEST_F(OpeningsFollowWalls, AnOpeningAcrossAJointIsHeldFirstByTheWallItsCentreStandsIn)
+{
+    struct Case
+    {
+        const char* type;
+        float x;
+    };
+    const Case cases[] = {{"window", 2.5f}, {"window", 2.3f}, {"window", 1.8f}, {"window", 1.5f},
+                          {"door", 2.2f},   {"door", 1.8f},   {"door", 2.45f}};
+    for (const Joint& joint : JOINTS)
+        for (const Case& c : cases)
+        {
+            const float altitude = std::string(c.type) == "door" ? 0.0f : 1.0f;
+            const math::Vector3<float> at(c.x, 0, altitude);
+            restart();
+            joint.draw(*this);
+            const std::vector<arch::ConstraintSurface> faces = arch_test::wallFacesNear(storey(), at, 0.6f);
+            ASSERT_FALSE(faces.empty()) << joint.what;
+            // Placed; dropped with no face under the pointer; dropped with
+            // each face near.
+            for (size_t pointer = 0; pointer < faces.size() + 2; ++pointer)
+            {
+                std::string how = pointer == 0 ? ", placed" : ", dropped";
+                if (pointer > 1)
+                    how += " on face " + faces[pointer - 2].id + " of " +
+                           std::to_string(faces[pointer - 2].element->getId().value());
+                const std::string what = std::string(joint.what) + ", " + c.type + " at " + std::to_string(c.x) + how;
+                const math::Transform3 place(at, math::Quaternion::IDENTITY, math::Vector3<float>(1, 1, 1));
+                arch::Object* opening = nullptr;
+                session().inGroup([&]() {
+                    opening = pointer == 0 ? arch_test::placeObject(storey(), c.type, place, 0.6f)
+                                           : arch_test::dropObject(storey(), c.type, place, 0.6f,
+                                                                   pointer == 1 ? arch::ConstraintSurface()
+                                                                                : faces[pointer - 2]);
+                });
+                ASSERT_NE(nullptr, opening) << what;
+                ASSERT_FALSE(opening->constraints2().empty()) << what;
+                EXPECT_EQ(wallHolding(storey(), c.x), opening->constraints2().front().element) << what;
+                EXPECT_LT(opening->transform().position.distance(at), 2e-3f) << what;
+                check(what);
+
+                // The surfaces a drag shows, first that of the wall it
+                // stands in.
+                math::Transform3 placed;
+                std::vector<arch::ConstraintSurface> contacts;
+                std::vector<arch::ObjectConstraint2> records;
+                opening->computeConstraints2ForTransform(placed, place, place, arch::ConstraintSurface(), {}, 0.6f,
+                                                         false, true, true, false, at, true, true, true, contacts,
+                                                         records);
+                ASSERT_FALSE(contacts.empty()) << what;
+                EXPECT_EQ(wallHolding(storey(), c.x), contacts.front().element) << what << ": shown";
+                session().undo();
+            }
+        }
+}
+
+// A door or window set across the joint of two walls in line, then one
+// wall's far end moved sideways or the other wall deleted: one whose centre
+// stands in a wall left stays in that wall, where it stood when that wall
+// did not move, moved back along it until it no longer reaches past its
+// free end, or within the segment of a wall that turned; one whose centre
+// stood in the deleted wall goes. One undo brings the project back.
+TEST_F(OpeningsFollowWalls, AnOpeningAcrossAJointStaysInTheWallItsCentreStandsIn)
+{
+    struct Case
+    {
+        const char* what;
+        const char* type;
+        float x;
+        std::function<void(T&)> edit;
+        bool kept;
+        // Where it stands afterwards along x; NaN where its wall turned.
+        float expectedX;
+    };
+    const auto moveW1 = [](T& t) { t.move({0, 0}, {0, 1}); };
+    const auto deleteWall = [](V2 a, V2 b) {
+        return [a, b](T& t) {
+            arch::Node* start = segmentBetween(t.storey(), a, b);
+            ASSERT_NE(nullptr, start);
+            t.session().inGroup([&]() {
+                t.storey().destroyNodes({start});
+                t.storey().reattachDetachedObjects();
+            });
+        };
+    };
+    const float turned = std::nanf("");
+    const Case cases[] = {
+        {"wholly in the second wall, the first turned", "window", 2.5f, moveW1, true, 2.5f},
+        {"wholly in the second wall, the second deleted", "window", 2.5f, deleteWall({2, 0}, {5, 0}), false, 0.0f},
+        {"centre in the first wall, the first turned", "window", 1.8f, moveW1, true, turned},
+        {"centre in the first wall, the second deleted", "window", 1.8f, deleteWall({2, 0}, {5, 0}), true, 1.5f},
+        {"door's centre in the first wall, the second deleted", "door", 1.8f, deleteWall({2, 0}, {5, 0}), true,
+         1.55f},
+        {"centre in the second wall, the first deleted", "window", 2.3f, deleteWall({0, 0}, {2, 0}), true, 2.5f},
+        {"door's centre in the second wall, the first deleted", "door", 2.2f, deleteWall({0, 0}, {2, 0}), true,
+         2.45f},
+    };
+    for (const Joint& joint : JOINTS)
+        for (const Case& c : cases)
+        {
+            const std::string what = std::string(joint.what) + ", " + c.what + " (" + c.type + ")";
+            restart();
+            joint.draw(*this);
+            const float altitude = std::string(c.type) == "door" ? 0.0f : 1.0f;
+            arch::Object* opening = hang(c.type, {c.x, 0}, altitude);
+            ASSERT_NE(nullptr, opening) << what;
+            const arch::Id id = opening->getId();
+            const arch::Node* own = wallHolding(storey(), c.x);
+            check(what + ": set");
+            const std::string saved = session().save();
+
+            c.edit(*this);
+            if (HasFatalFailure())
+                return;
+            check(what);
+            const arch::Object* after = storey().object(id);
+            EXPECT_EQ(c.kept, after != nullptr) << what;
+            if (after)
+            {
+                const arch::OpeningWallReach reach = arch::openingWallReach(*after);
+                EXPECT_EQ(own, reach.start) << what;
+                const math::Vector3<float> stands = after->transform().position;
+                if (std::isnan(c.expectedX))
+                {
+                    EXPECT_GE(reach.low, -1e-3f) << what;
+                    EXPECT_LE(reach.high, reach.length + 1e-3f) << what;
+                }
+                else
+                {
+                    EXPECT_NEAR(c.expectedX, stands.x, 1e-3f) << what;
+                    EXPECT_NEAR(0.0f, stands.y, 1e-3f) << what;
+                }
+                EXPECT_NEAR(altitude, stands.z, 1e-3f) << what;
+            }
+
+            session().undo();
+            EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(saved),
+                                             arch_test::canonicalBytes(session().save()), 1e-4))
+                << what << ": undone";
+        }
+}

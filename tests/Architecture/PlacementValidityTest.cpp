@@ -225,3 +225,38 @@ TEST_F(PlacementValidity, ARoofIsAttachedToRoomsOnly)
     }
 }
 } // namespace
+
+namespace
+{
+// A door or window held by the room's first wall, (0,0)-(4,0), 0.2 thick
+// and 2.5 high, on its centre plane: placed in the wall only where its
+// centre stands in it, not where its record puts it past the wall's end,
+// beside the wall or above its top.
+TEST_F(PlacementValidity, AnOpeningIsPlacedOnlyWhereItsCentreStandsInItsWall)
+{
+    arch::Node* node = contour->firstNode();
+    ASSERT_NE(nullptr, node);
+    ASSERT_EQ(math::Vector2<float>(4, 0), node->nextNode()->position());
+    struct Case
+    {
+        V3 at;
+        bool valid;
+        const char* what;
+    };
+    const Case cases[] = {
+        {V3(2.0f, 0.0f, 1.0f), true, "in the wall"},
+        {V3(4.04f, 0.0f, 1.0f), true, "its centre at the wall's end"},
+        {V3(4.6f, 0.0f, 1.0f), false, "past the wall's end"},
+        {V3(2.0f, 0.4f, 1.0f), false, "beside the wall"},
+        {V3(2.0f, 0.0f, 2.6f), false, "above the wall's top"},
+    };
+    for (const Case& c : cases)
+    {
+        const Transform3 place(c.at, Quaternion::IDENTITY, V3(1, 1, 1));
+        const Object* object = arch_test::createObject(storey, arch::ConstraintTypeWall, place);
+        ObjectConstraint2 record(node, "eNodeAnchorSideLeft_center", Transform3());
+        record.setWorldTransform(object->localBox(), place);
+        EXPECT_EQ(c.valid, object->isPlacementValid({record})) << c.what;
+    }
+}
+} // namespace

@@ -439,3 +439,90 @@ TEST_F(PlanEditor, AWindowGoesWithTheWallDeletedUnderIt)
     EXPECT_EQ(objects(scene), 1) << "the window back in its wall";
     expectCleanEnd();
 }
+
+namespace plan_editor_test
+{
+// The list of the storey whose two nodes lie on either side of x along the
+// plan's x axis, by the id of the node it starts with; 0 when none.
+uint32_t wallStartAcross(const proto::arch::Storey& storey, float x)
+{
+    for (const proto::arch::NodeList& list : storey.node_lists())
+    {
+        if (list.node_ids_size() != 2)
+            continue;
+        float ends[2] = {0.0f, 0.0f};
+        for (int i = 0; i < 2; ++i)
+            for (const proto::arch::Node& node : storey.nodes())
+                if (node.super().super().id().value() == list.node_ids(i).value())
+                    ends[i] = node.position().x();
+        if (std::min(ends[0], ends[1]) < x && x < std::max(ends[0], ends[1]))
+            return list.node_ids(0).value();
+    }
+    return 0;
+}
+} // namespace plan_editor_test
+
+// Two walls drawn in line with the wall tool below the house, from
+// (-6, -1.5) to (-2, -1.5) m and on from its end to (2, -1.5); a casement
+// window (1.2 m wide) dragged from the catalogue so that it lands across
+// their joint with its centre 0.2 m inside the first: its first record
+// names the first wall. The second wall deleted with the selection panel's
+// button: the window stays in the first wall, moved back along it until it
+// no longer reaches past the end left free.
+TEST_F(PlanEditor, AWindowAcrossAJointStaysInTheWallItsCentreStandsIn)
+{
+    using namespace plan_editor_test;
+    using testsupport::lastLines;
+    // 50 pixels a metre once zoomed out, the plan's origin at (512, 300).
+    constexpr std::array<int, 2> kFirstStart{212, 375};
+    constexpr std::array<int, 2> kJoint{412, 375};
+    constexpr std::array<int, 2> kSecondEnd{612, 375};
+    constexpr std::array<int, 2> kOnTheSecond{562, 375};
+    constexpr std::array<int, 2> kDropped{437, 375};
+    constexpr std::array<int, 2> kWallDelete{ui::kSelectionDelete.x, ui::kSelectionDelete.y + 36};
+    ASSERT_TRUE(startOnFixture("Fixture house")) << startFailure();
+    std::string failure;
+    ASSERT_TRUE(drawWalls({kFirstStart, kJoint}, failure)) << failure;
+    ASSERT_TRUE(drawWalls({kJoint, kSecondEnd}, failure)) << failure;
+    const auto storeyOf = [](const proto::core::SceneManager& scene) {
+        const proto::arch::Architecture& architecture = architectureOf(scene);
+        return architecture.storeys_size() > 0 ? architecture.storeys(0) : proto::arch::Storey();
+    };
+    proto::core::SceneManager scene =
+        savedWhen([&](const proto::core::SceneManager& saved) { return summary(saved).nodeLists == 3; });
+    ASSERT_EQ(summary(scene).nodeLists, 3) << describe(summary(scene)) << "\n" << lastLines(program->output());
+
+    ASSERT_TRUE(clickThenPause(ui::kCatalogueJoineries));
+    ASSERT_TRUE(clickThenPause(ui::kCatalogueSearch));
+    ASSERT_TRUE(xdotool({"key", "ctrl+a", "type", "Casement window"}));
+    ASSERT_TRUE(xdotool({"key", "Return", "sleep", "1"}));
+    ASSERT_TRUE(dragFrom(ui::kCatalogueFirstFound, kDropped, false));
+    ASSERT_FALSE(picture("window dragged across the joint").empty());
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    scene = savedWhen([&](const proto::core::SceneManager& saved) { return storeyOf(saved).objects_size() == 1; });
+    ASSERT_EQ(storeyOf(scene).objects_size(), 1) << lastLines(program->output());
+    proto::arch::Object window = storeyOf(scene).objects(0);
+    const float x = window.transform().position().x();
+    ASSERT_NEAR(window.transform().position().y(), -1.5f, 0.01f) << "in the walls, at " << x;
+    ASSERT_GT(x, -2.5f) << "across the joint";
+    ASSERT_LT(x, -2.05f) << "its centre in the first wall";
+    ASSERT_GT(window.constraints2_size(), 0);
+    EXPECT_EQ(window.constraints2(0).element_id().value(), wallStartAcross(storeyOf(scene), x))
+        << "held first by the wall its centre stands in";
+    ASSERT_TRUE(clickThenPause(ui::kCatalogueClose));
+    ASSERT_FALSE(picture("window across the joint").empty());
+
+    ASSERT_TRUE(clickThenPause(kOnTheSecond));
+    ASSERT_FALSE(picture("second wall selected").empty());
+    ASSERT_TRUE(clickThenPause(kWallDelete));
+    scene = savedWhen([](const proto::core::SceneManager& saved) { return summary(saved).nodeLists == 2; });
+    ASSERT_EQ(summary(scene).nodeLists, 2) << describe(summary(scene)) << "\n" << lastLines(program->output());
+    ASSERT_EQ(storeyOf(scene).objects_size(), 1) << "the window stands in the first wall";
+    window = storeyOf(scene).objects(0);
+    // 1.2 m wide: its centre 0.6 m before the first wall's end, or less
+    // when the drawn end lies a little short of the pointer's pixel.
+    EXPECT_LE(window.transform().position().x(), -2.6f + 0.03f) << "reaches past the wall's end";
+    EXPECT_NEAR(window.transform().position().y(), -1.5f, 0.01f);
+    ASSERT_FALSE(picture("second wall deleted").empty());
+    expectCleanEnd();
+}

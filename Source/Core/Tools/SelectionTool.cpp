@@ -6,6 +6,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/ObjectConstraint.h"
+#include "Architecture/ObjectConstraint2.h"
 #include "Architecture/Plan.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
@@ -97,6 +98,16 @@ void appendOnce(std::vector<T*>& items, T* item)
 ArchitectureSite* currentSite()
 {
     return TracerGesture::currentSite();
+}
+
+// A door or window whose first record names a segment that none of the
+// nodes starts: another wall holds it.
+bool heldFirstByAnotherWall(const arch::Object& object, const std::vector<arch::Node*>& nodes)
+{
+    const arch::ObjectConstraint2* first = object.getPrimaryConstraint2();
+    const arch::Node* start = first && first->element ? first->element->asNode() : nullptr;
+    return object.constraintType() == arch::ConstraintTypeWall && start &&
+           std::find(nodes.begin(), nodes.end(), start) == nodes.end();
 }
 } // namespace
 
@@ -822,12 +833,14 @@ void SelectionTool::destroyWall(ElementEntity* entity)
 
     // The objects kept above still name the wall's nodes: they would go with
     // them here. The nodes' removal detaches them instead, and they find
-    // their place again at the end.
+    // their place again at the end. So does a door or window held first by
+    // another wall (across a joint, or where walls cross), which only
+    // touches this one: it stays where its own wall holds it.
     for (arch::Node* node : nodes)
     {
         const std::vector<arch::Object*> attached = node->objects();
         for (arch::Object* object : attached)
-            if (std::find(kept.begin(), kept.end(), object) == kept.end())
+            if (std::find(kept.begin(), kept.end(), object) == kept.end() && !heldFirstByAnotherWall(*object, nodes))
                 storey->destroyObject(object);
     }
     storey->destroyNodes(nodes);

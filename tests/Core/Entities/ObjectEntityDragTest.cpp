@@ -477,6 +477,65 @@ TEST(ObjectDrag, SurfaceQueryOnAStorey)
     scene.architecture().setCutVolumeSource(nullptr);
 }
 
+// In the plan, a door dragged so that it lands across the joint of two
+// walls drawn in line, (0,10)-(2,10) and on from its end to (5,10), in
+// either drawing order, its centre 0.2 m on either side of the joint: the
+// wall its centre stands in holds it first, and its surface is the first
+// the drag shows.
+TEST(ObjectDrag, AcrossAJointTheWallItsCentreStandsInHoldsItAndIsShown)
+{
+    struct Case
+    {
+        bool firstDrawnFirst;
+        float x;
+    };
+    for (const Case& c : {Case{true, 1.8f}, Case{true, 2.2f}, Case{false, 1.8f}, Case{false, 2.2f}})
+    {
+        const std::string what = std::string(c.firstDrawnFirst ? "(0,10)-(2,10)" : "(5,10)-(2,10)") +
+                                 " drawn first, centre at " + std::to_string(c.x);
+        DragScene scene;
+        scene.application().setEditionModeState(core::eEditionModeState2D);
+        arch_test::PlanBuilder builder(scene.storey());
+        builder.shareControlPoints = true;
+        arch::NodeList* first = nullptr;
+        arch::NodeList* second = nullptr;
+        scene.edit([&] {
+            arch_test::PlanBuilder::Line line;
+            line.points = {{0.0f, 10.0f}, {2.0f, 10.0f}};
+            arch_test::PlanBuilder::Line on;
+            on.points = {{2.0f, 10.0f}, {5.0f, 10.0f}};
+            if (!c.firstDrawnFirst)
+            {
+                line.points = {{5.0f, 10.0f}, {2.0f, 10.0f}};
+                on.points = {{2.0f, 10.0f}, {0.0f, 10.0f}};
+            }
+            first = builder.draw(line);
+            second = builder.draw(on);
+        });
+        ASSERT_TRUE(first && second) << what;
+        scene.storey().walls();
+        const bool inTheFirst = (c.x < 2.0f) == c.firstDrawnFirst;
+        const arch::Node* holding = (inTheFirst ? first : second)->firstNode();
+
+        arch::Object* door = scene.boxOnGround(arch::ConstraintTypeWall, c.x, 9.0f);
+        scene.lookFrom(V3(c.x, 9.0f, 10.0f), V3(c.x, 9.0f, 0.0f));
+        ObjectEntity& entity = scene.entity(door);
+        scene.selection.select(&entity);
+        entity.pressed(nullptr, door->transform().position, nullptr);
+        // One metre up the plan: onto the walls' axis.
+        EXPECT_TRUE(scene.drag(entity, 0, -100)) << what;
+        EXPECT_NEAR(c.x, door->transform().position.x, 2e-3f) << what;
+        EXPECT_NEAR(10.0f, door->transform().position.y, 2e-3f) << what;
+        ASSERT_FALSE(door->constraints2().empty()) << what;
+        EXPECT_EQ(holding, door->constraints2().front().element) << what;
+        ASSERT_FALSE(scene.fake().shownSurfaces.empty()) << what;
+        ASSERT_FALSE(scene.fake().shownSurfaces.back().empty()) << what;
+        EXPECT_EQ(holding, scene.fake().shownSurfaces.back().front().element) << what << ": shown";
+        EXPECT_TRUE(door->isValid()) << what;
+        entity.released(nullptr, V3(0.0f), nullptr);
+    }
+}
+
 // A press on a selected object opens the move's group inside the one already
 // open; the release closes only the move's group.
 TEST(ObjectMoveUndo, ThePressNestsTheMoveGroupInAnOpenOne)

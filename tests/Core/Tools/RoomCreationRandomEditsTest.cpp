@@ -27,7 +27,7 @@ using V2 = math::Vector2<float>;
 // A project edited at random as the drawing tools edit it: walls drawn
 // between points of a 4 m grid, sharing the control points they start or end
 // on; doors and windows placed or dropped along a wall, turned along it (one
-// landing beside its wall is not kept, as the tool does not drop it);
+// the tool would not keep, its placement not valid, is not kept);
 // control points moved; rooms made automatically from a list's control
 // points, with the merge solver; edits undone and redone. Every edit is one
 // undo step.
@@ -143,7 +143,7 @@ private:
             arch::Object* object = dropped
                                        ? arch_test::dropObject(storey(), type, place, 0.6f, arch::ConstraintSurface())
                                        : arch_test::placeObject(storey(), type, place, 0.6f);
-            if (object && !arch_test::openingFaults(storey()).empty())
+            if (object && !object->isPlacementValid(object->constraints2()))
             {
                 storey().destroyObject(object);
                 kept = false;

@@ -1003,6 +1003,73 @@ TEST_F(SelectionToolDeletion, ObjectsOnTheWall)
     EXPECT_NE(scene.storey().wallBetween(scene.at(-4, 0), scene.at(4, 0), 0.0f), nullptr);
 }
 
+// Two walls in line, (-4,0)-(0,0) and on to (4,0); a 0.9 m door across
+// their joint with its centre 0.2 m inside the first, held first by it and
+// by the second too. Deleting the second wall leaves the door in the first,
+// moved back along it until it no longer reaches past the end left free.
+// One undo brings back the wall and the door where it stood.
+TEST_F(SelectionToolDeletion, ADoorAcrossAJointStaysInTheWallItsCentreStandsIn)
+{
+    SelectionScene scene;
+    scene.draw({{-4, 0}, {0, 0}, {4, 0}});
+    arch::Wall* second = scene.storey().wallBetween(scene.at(0, 0), scene.at(4, 0), 0.0f);
+    ASSERT_NE(second, nullptr);
+    arch::Node* first = nullptr;
+    arch::Node* joint = nullptr;
+    for (arch::Node* node : scene.storey().nodes())
+    {
+        if (node->position() == math::Vector2<float>(-4, 0))
+            first = node;
+        if (node->position() == math::Vector2<float>(0, 0))
+            joint = node;
+    }
+    ASSERT_TRUE(first && joint);
+    scene.application().beginCommandGroup("hung", false);
+    arch::ObjectSnapshot snapshot;
+    snapshot.typeName = "nowhere-in-the-catalogue";
+    snapshot.constraintType = arch::ConstraintTypeWall;
+    snapshot.localBox = math::AABB3(V3(-0.45f, -0.1f, 0.0f), V3(0.45f, 0.1f, 2.1f));
+    snapshot.transform = math::Transform3(V3(-0.2f, 0.0f, 0.0f), math::Quaternion::IDENTITY, V3(1.0f, 1.0f, 1.0f));
+    arch::Object* door = scene.storey().createObject(snapshot);
+    std::vector<arch::ObjectConstraint2> records;
+    for (arch::Node* start : {first, joint})
+    {
+        arch::ObjectConstraint2 record(start, "eNodeAnchorSideLeft_center", math::Transform3());
+        record.setWorldTransform(snapshot.localBox, snapshot.transform);
+        records.push_back(record);
+    }
+    door->setConstraints2(records);
+    arch::ObjectConstraint constraint;
+    constraint.nodeList = first->nodeList();
+    constraint.prevNode = first;
+    constraint.secondaryNodeList = joint->nodeList();
+    constraint.secondaryPrevNode = joint;
+    door->setConstraint(constraint);
+    scene.application().endCommandGroup();
+    scene.frame();
+    const arch::Id id = door->getId();
+    const int undoBefore = scene.undoStack().index();
+
+    scene.select({second});
+    scene.selectionTool().destroySelection();
+    scene.frame();
+
+    EXPECT_EQ(scene.storey().wallBetween(scene.at(0, 0), scene.at(4, 0), 0.0f), nullptr);
+    const arch::Object* kept = scene.storey().object(id);
+    ASSERT_NE(kept, nullptr) << "its centre stands in the first wall";
+    ASSERT_FALSE(kept->constraints2().empty());
+    EXPECT_EQ(kept->constraints2().front().element, first);
+    EXPECT_NEAR(kept->transform().position.x, -0.45f, 1e-3f) << "its end at the first wall's end";
+    EXPECT_NEAR(kept->transform().position.y, 0.0f, 1e-3f);
+    EXPECT_EQ(scene.undoStack().index(), undoBefore + 1);
+
+    scene.application().undo();
+    scene.frame();
+    ASSERT_NE(scene.storey().object(id), nullptr);
+    EXPECT_NEAR(scene.storey().object(id)->transform().position.x, -0.2f, 1e-3f);
+    EXPECT_NE(scene.storey().wallBetween(scene.at(0, 0), scene.at(4, 0), 0.0f), nullptr);
+}
+
 // Each kind of element goes with its analytics event; an object the
 // catalogue does not know goes with an INFO line instead.
 TEST_F(SelectionToolDeletion, EachKindGoes)
