@@ -24,6 +24,7 @@
 #include "Utilities/Profiler.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -43,7 +44,8 @@ bool liesAt(const arch::Node* node, const math::Vector2<float>& position)
 }
 
 // The wall side a corner of the new list takes over, with the values a side
-// gets where no wall of the ring passes.
+// gets where no wall of the ring passes (its height is then the walls'
+// height: see createRoom).
 struct SideSlot
 {
     float thickness = 0.1f;
@@ -51,14 +53,19 @@ struct SideSlot
     std::string material;
     bool visible = true;
     bool forTerrain = false;
+    // Copied from a side of a wall of the ring.
+    bool fromWall = false;
 };
 
 // Slots 0 to 3: (previous, left), (previous, right), (next, left), (next, right).
-using CornerSlots = SideSlot[4];
+using CornerSlots = std::array<SideSlot, 4>;
 
 void copyInto(const arch::Node* node, arch::ENodeAnchor anchor, arch::ENodeAnchorSide side, SideSlot& slot)
 {
+    if (!node || !node->anchor(anchor) || !node->anchorSide(anchor, side))
+        return;
     copyNodeAnchorSide(node, anchor, side, slot.thickness, slot.height, slot.material, slot.visible, slot.forTerrain);
+    slot.fromWall = true;
 }
 
 // The first path node at each place the path passes, in path order.
@@ -543,23 +550,36 @@ arch::Room* createRoom(arch::Node* startNode, const std::vector<arch::Node*>& pa
     if (!list)
         return nullptr;
     list->setAltitude(startNode->nodeList()->altitude());
-    float maxHeight = 0.0f;
     const size_t count = corners.size();
+    std::vector<CornerSlots> cornerSlots(count);
+    float maxHeight = 0.0f;
     for (size_t i = 0; i < count; ++i)
     {
-        const math::Vector2<float>& position = corners[i]->position();
+        fillSlots(pathNodesAt(pathNodes, corners[i]->position()), corners[(i + count - 1) % count]->position(),
+                  corners[(i + 1) % count]->position(), cornerSlots[i]);
+        for (const SideSlot& slot : cornerSlots[i])
+            if (slot.fromWall)
+                maxHeight = std::max(maxHeight, slot.height);
+    }
+    // A side no wall of the ring gives (a ring passing a place twice) takes
+    // the walls' height: with the default one, the repairs that make a
+    // wall's ends agree would spread it over the list at the next load.
+    for (CornerSlots& slots : cornerSlots)
+        for (SideSlot& slot : slots)
+            if (!slot.fromWall && maxHeight > 0.0f)
+                slot.height = maxHeight;
+    if (maxHeight <= 0.0f)
+        maxHeight = SideSlot().height;
+    for (size_t i = 0; i < count; ++i)
+    {
         arch::NodeSnapshot snapshot;
-        snapshot.position = position;
+        snapshot.position = corners[i]->position();
         arch::Node* node = storey.createNode(snapshot);
         if (!node)
             return nullptr;
-        CornerSlots slots;
-        fillSlots(pathNodesAt(pathNodes, position), corners[(i + count - 1) % count]->position(),
-                  corners[(i + 1) % count]->position(), slots);
-        applySlots(*node, slots);
+        applySlots(*node, cornerSlots[i]);
         node->setFlags(util::Flags<arch::ENodeFlag>(1));
         list->appendNode(node);
-        maxHeight = std::max({maxHeight, slots[0].height, slots[2].height});
     }
     list->close();
     moveObjectsOfTakenSegments(storey, *list);
