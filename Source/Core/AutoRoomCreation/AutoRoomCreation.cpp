@@ -11,6 +11,7 @@
 #include "Architecture/Object.h"
 #include "Architecture/ObjectConstraint.h"
 #include "Architecture/ObjectConstraint2.h"
+#include "Architecture/OpeningWallReach.h"
 #include "Architecture/Room.h"
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
@@ -301,6 +302,17 @@ void noteOpeningsOn(const arch::Node& node, std::vector<arch::Id>& openings)
         if (object->constraintType() == arch::ConstraintTypeWall &&
             std::find(openings.begin(), openings.end(), object->getId()) == openings.end())
             openings.push_back(object->getId());
+}
+
+// The doors and windows of the storey that stand in a wall by their centre,
+// by id.
+std::vector<arch::Id> openingsStandingInAWall(const arch::Storey& storey)
+{
+    std::vector<arch::Id> openings;
+    for (const arch::Object* object : storey.objects())
+        if (object->constraintType() == arch::ConstraintTypeWall && arch::heldByItsWall(*object))
+            openings.push_back(object->getId());
+    return openings;
 }
 
 bool insideRing(const math::Ring2<float>& ring, const math::Vector2<float>& point)
@@ -631,6 +643,10 @@ void createRoomsFromControlPoints(std::vector<arch::Id> controlPointIds, bool st
     if (controlPointIds.empty())
         return;
     requestedControlPointIds = controlPointIds;
+    // Read before anything moves. The records on the walls taken over and on
+    // the new corners do not name every door or window the room moves: one
+    // could end with its only record on a wall 0.45 m from its centre.
+    const std::vector<arch::Id> standingBefore = openingsStandingInAWall(*storey);
     std::vector<arch::Node*> starts;
     for (arch::Id id : controlPointIds)
         if (const arch::ControlPoint* controlPoint = storey->controlPoint(id))
@@ -688,6 +704,9 @@ void createRoomsFromControlPoints(std::vector<arch::Id> controlPointIds, bool st
     }
     if (!taken.empty())
         storey->destroyNodes(taken);
+    for (arch::Id id : standingBefore)
+        if (std::find(openings.begin(), openings.end(), id) == openings.end())
+            openings.push_back(id);
     // Each of them stands in a wall afterwards, hung where it stands, or goes.
     for (arch::Id id : openings)
         if (arch::Object* object = storey->object(id))
