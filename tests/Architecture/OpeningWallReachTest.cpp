@@ -1,6 +1,7 @@
 #include "ModelSession.h"
 
 #include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/ObjectConstraint2.h"
 #include "Architecture/ObjectSnapshot.h"
@@ -105,6 +106,36 @@ TEST_F(OpeningWallReach, AWindowBesideTheWallDoesNotStandInIt)
     EXPECT_NEAR(0.0f, door.bandLow, 1e-5f);
     EXPECT_NEAR(2.5f, door.bandHigh, 1e-5f);
     EXPECT_TRUE(door.standsIn());
+}
+
+// Centred in the wall by plan, its bottom above the wall's top or below the
+// list's floor: not in it; its bottom at the floor or just under the top: in
+// it. The band follows the list's altitude.
+TEST_F(OpeningWallReach, AWindowOutOfTheWallsAltitudeBandDoesNotStandInIt)
+{
+    struct Case
+    {
+        float listAltitude;
+        float bottom;
+        bool standsIn;
+    };
+    const Case cases[] = {{0.0f, 2.6f, false}, {0.0f, 2.49f, true}, {0.0f, -0.1f, false}, {0.0f, 0.0f, true},
+                          {3.0f, 2.9f, false}, {3.0f, 3.0f, true},  {3.0f, 5.6f, false},  {3.0f, 5.4f, true}};
+    arch::Node* start = nullptr;
+    for (arch::Node* node : session.storey().nodes())
+        if (node->position() == Vector2<float>(0, 0))
+            start = node;
+    ASSERT_NE(nullptr, start);
+    for (const Case& c : cases)
+    {
+        session.inGroup([&]() { start->nodeList()->setAltitude(c.listAltitude); });
+        const math::Transform3 at(Vector3<float>(2, 0, c.bottom), math::Quaternion::IDENTITY,
+                                  Vector3<float>(1, 1, 1));
+        const arch::OpeningWallReach reach = arch::openingWallReachAt(start, ModelSession::windowBox(), at);
+        EXPECT_EQ(c.standsIn, reach.standsIn())
+            << "list at " << c.listAltitude << ", bottom at " << c.bottom << ": band [" << reach.bandLow << ","
+            << reach.bandHigh << "]";
+    }
 }
 
 // A shelf against the wall's face is held by its footprint.

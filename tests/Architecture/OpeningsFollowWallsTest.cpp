@@ -870,6 +870,55 @@ TEST_F(OpeningsFollowWalls, ADeletedWallsOpeningIsNotHungOnAWallItOnlyTouches)
         << "undone";
 }
 
+// A junction on the free wall (0,0)-(4,0): a wall (2.1,-2)-(2.1,0) ends on
+// its axis from below, a wall (2,0.1)-(2,3) on its face from above. A window
+// at (2,0), along the first wall, with one record on it; then that wall
+// goes, its segment or its whole list. The window stands in the wall from
+// below by its centre (0.1 m from its axis) and only touches the one from
+// above, whose axis runs through its centre but ends before it: it is hung
+// on the wall from below, where it stood, in the same undo step.
+TEST_F(OpeningsFollowWalls, ADeletedWallsOpeningIsHungOnTheWallItStandsInAtAJunction)
+{
+    for (const bool wholeList : {false, true})
+    {
+        const std::string where = wholeList ? "list deleted" : "segment deleted";
+        restart();
+        wall({0, 0}, {4, 0});
+        wall({2, 0.1f}, {2, 3});
+        wall({2.1f, -2}, {2.1f, 0});
+        setWindow({2, 0}, 0.0f, {{{0, 0}, "eNodeAnchorSideLeft_center"}});
+        ASSERT_EQ(1u, openings().size());
+        const arch::Id id = openings().front()->getId();
+        check(where + ": set");
+        const std::string saved = session().save();
+
+        if (wholeList)
+        {
+            arch::NodeList* list = nodeAt({0, 0})->nodeList();
+            session().inGroup([&]() {
+                storey().destroyNodeList(list);
+                storey().reattachDetachedObjects();
+            });
+        }
+        else
+            deleteSegmentFrom({0, 0});
+        check(where);
+        const arch::Object* window = storey().object(id);
+        ASSERT_NE(nullptr, window) << where << ": it stands in the wall from below";
+        ASSERT_FALSE(window->constraints2().empty()) << where;
+        EXPECT_EQ(nodeAt({2.1f, -2}), window->constraints2().front().element)
+            << where << ": hung on the wall it stands in, not on (2,0.1)-(2,3)";
+        EXPECT_NEAR(2.0f, window->transform().position.x, 1e-3f) << where;
+        EXPECT_NEAR(0.0f, window->transform().position.y, 1e-3f) << where;
+        EXPECT_NEAR(1.0f, window->transform().position.z, 1e-3f) << where;
+
+        session().undo();
+        EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(saved),
+                                         arch_test::canonicalBytes(session().save()), 1e-4))
+            << where << ": undone";
+    }
+}
+
 // A ring (3,4.5), (3,4), (6,0), and a free wall (4,5)-(0,2) crossing its
 // 0.5 m segment (3,4.5)-(3,4) at (3,4.25); a door there, its first record on
 // the ring's segment, its second on the free wall. The free wall's far end

@@ -11,6 +11,7 @@
 #include "Architecture/Object.h"
 #include "Architecture/ObjectConstraint.h"
 #include "Architecture/ObjectConstraint2.h"
+#include "Architecture/OpeningWallReach.h"
 #include "Architecture/Room.h"
 #include "Architecture/RoomSnapshot.h"
 #include "Architecture/Storey.h"
@@ -24,6 +25,7 @@
 #include "Utilities/Profiler.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -43,7 +45,8 @@ bool liesAt(const arch::Node* node, const math::Vector2<float>& position)
 }
 
 // The wall side a corner of the new list takes over, with the values a side
-// gets where no wall of the ring passes.
+// gets where no wall of the ring passes (its height is then the walls'
+// height: see createRoom).
 struct SideSlot
 {
     float thickness = 0.1f;
@@ -51,14 +54,19 @@ struct SideSlot
     std::string material;
     bool visible = true;
     bool forTerrain = false;
+    // Copied from a side of a wall of the ring.
+    bool fromWall = false;
 };
 
 // Slots 0 to 3: (previous, left), (previous, right), (next, left), (next, right).
-using CornerSlots = SideSlot[4];
+using CornerSlots = std::array<SideSlot, 4>;
 
 void copyInto(const arch::Node* node, arch::ENodeAnchor anchor, arch::ENodeAnchorSide side, SideSlot& slot)
 {
+    if (!node || !node->anchor(anchor) || !node->anchorSide(anchor, side))
+        return;
     copyNodeAnchorSide(node, anchor, side, slot.thickness, slot.height, slot.material, slot.visible, slot.forTerrain);
+    slot.fromWall = true;
 }
 
 // The first path node at each place the path passes, in path order.
@@ -294,6 +302,17 @@ void noteOpeningsOn(const arch::Node& node, std::vector<arch::Id>& openings)
         if (object->constraintType() == arch::ConstraintTypeWall &&
             std::find(openings.begin(), openings.end(), object->getId()) == openings.end())
             openings.push_back(object->getId());
+}
+
+// The doors and windows of the storey that stand in a wall by their centre,
+// by id.
+std::vector<arch::Id> openingsStandingInAWall(const arch::Storey& storey)
+{
+    std::vector<arch::Id> openings;
+    for (const arch::Object* object : storey.objects())
+        if (object->constraintType() == arch::ConstraintTypeWall && arch::heldByItsWall(*object))
+            openings.push_back(object->getId());
+    return openings;
 }
 
 bool insideRing(const math::Ring2<float>& ring, const math::Vector2<float>& point)
@@ -543,23 +562,36 @@ arch::Room* createRoom(arch::Node* startNode, const std::vector<arch::Node*>& pa
     if (!list)
         return nullptr;
     list->setAltitude(startNode->nodeList()->altitude());
-    float maxHeight = 0.0f;
     const size_t count = corners.size();
+    std::vector<CornerSlots> cornerSlots(count);
+    float maxHeight = 0.0f;
     for (size_t i = 0; i < count; ++i)
     {
-        const math::Vector2<float>& position = corners[i]->position();
+        fillSlots(pathNodesAt(pathNodes, corners[i]->position()), corners[(i + count - 1) % count]->position(),
+                  corners[(i + 1) % count]->position(), cornerSlots[i]);
+        for (const SideSlot& slot : cornerSlots[i])
+            if (slot.fromWall)
+                maxHeight = std::max(maxHeight, slot.height);
+    }
+    // A side no wall of the ring gives (a ring passing a place twice) takes
+    // the walls' height: with the default one, the repairs that make a
+    // wall's ends agree would spread it over the list at the next load.
+    for (CornerSlots& slots : cornerSlots)
+        for (SideSlot& slot : slots)
+            if (!slot.fromWall && maxHeight > 0.0f)
+                slot.height = maxHeight;
+    if (maxHeight <= 0.0f)
+        maxHeight = SideSlot().height;
+    for (size_t i = 0; i < count; ++i)
+    {
         arch::NodeSnapshot snapshot;
-        snapshot.position = position;
+        snapshot.position = corners[i]->position();
         arch::Node* node = storey.createNode(snapshot);
         if (!node)
             return nullptr;
-        CornerSlots slots;
-        fillSlots(pathNodesAt(pathNodes, position), corners[(i + count - 1) % count]->position(),
-                  corners[(i + 1) % count]->position(), slots);
-        applySlots(*node, slots);
+        applySlots(*node, cornerSlots[i]);
         node->setFlags(util::Flags<arch::ENodeFlag>(1));
         list->appendNode(node);
-        maxHeight = std::max({maxHeight, slots[0].height, slots[2].height});
     }
     list->close();
     moveObjectsOfTakenSegments(storey, *list);
@@ -611,6 +643,10 @@ void createRoomsFromControlPoints(std::vector<arch::Id> controlPointIds, bool st
     if (controlPointIds.empty())
         return;
     requestedControlPointIds = controlPointIds;
+    // Read before anything moves. The records on the walls taken over and on
+    // the new corners do not name every door or window the room moves: one
+    // could end with its only record on a wall 0.45 m from its centre.
+    const std::vector<arch::Id> standingBefore = openingsStandingInAWall(*storey);
     std::vector<arch::Node*> starts;
     for (arch::Id id : controlPointIds)
         if (const arch::ControlPoint* controlPoint = storey->controlPoint(id))
@@ -668,6 +704,9 @@ void createRoomsFromControlPoints(std::vector<arch::Id> controlPointIds, bool st
     }
     if (!taken.empty())
         storey->destroyNodes(taken);
+    for (arch::Id id : standingBefore)
+        if (std::find(openings.begin(), openings.end(), id) == openings.end())
+            openings.push_back(id);
     // Each of them stands in a wall afterwards, hung where it stands, or goes.
     for (arch::Id id : openings)
         if (arch::Object* object = storey->object(id))

@@ -3,10 +3,12 @@
 #include "ModelDump.h"
 #include "ObjectFactory.h"
 
+#include "Architecture/ConstraintSurface.h"
 #include "Architecture/NodeAnchorSide.h"
 #include "Architecture/NodeSnapshot.h"
 #include "Architecture/Object.h"
 #include "Architecture/ObjectConstraint.h"
+#include "Architecture/ObjectConstraint2.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +339,48 @@ TEST(AutoRoomCreation, RecordsOnTakenOverWallsFollowOntoTheNewList)
         }
         EXPECT_EQ(2u, reversals.size());
     }
+}
+
+// A window in the wall along y = 0, recorded on the centre surface of one
+// side or the other, that wall drawn both ways: once the room takes the wall
+// over, the window's record names the new list's segment and a surface
+// facing the same way as before (the side whose room lights it), and the
+// window stands where it stood.
+TEST(AutoRoomCreation, AWindowOnATakenOverWallKeepsTheSideItFaces)
+{
+    std::set<bool> reversals;
+    for (bool drawnBackwards : {false, true})
+        for (arch::ENodeAnchorSide side : {arch::eNodeAnchorSideLeft, arch::eNodeAnchorSideRight})
+        {
+            SCOPED_TRACE(std::string(drawnBackwards ? "drawn backwards, " : "drawn forwards, ") +
+                         arch::NODE_ANCHOR_SIDE_NAMES[side]);
+            RoomCreationPlan plan;
+            SquareOfWalls square(plan, drawnBackwards ? Point(4, 0) : Point(0, 0),
+                                 drawnBackwards ? Point(0, 0) : Point(4, 0));
+            const math::AABB3 box(math::Vector3<float>(-0.5f, -0.1f, 0.0f), math::Vector3<float>(0.5f, 0.1f, 1.2f));
+            math::Transform3 place;
+            place.position = math::Vector3<float>(1.5f, 0, 1);
+            arch::Object* window = arch_test::createObject(plan.storey, arch::ConstraintTypeWall, place, box);
+            arch::ObjectConstraint2 record(square.bottom->firstNode(),
+                                           std::string(arch::NODE_ANCHOR_SIDE_NAMES[side]) + "_center",
+                                           math::Transform3());
+            record.setWorldTransform(box, place);
+            plan.begin();
+            window->setConstraints2({record});
+            plan.end();
+            const math::Vector3<float> facing = record.getSurface(box).plane.normal;
+            ASSERT_GT(facing.length(), 0.5f);
+
+            ASSERT_TRUE(square.close(plan));
+            reversals.insert(square.reversed());
+            ASSERT_EQ(1u, window->constraints2().size());
+            const arch::ObjectConstraint2& moved = window->constraints2().front();
+            EXPECT_EQ(square.reversed() ? square.b : square.a, moved.element);
+            EXPECT_GT(moved.getSurface(box).plane.normal.dot(facing), 0.99f) << moved.surfaceId;
+            EXPECT_LT(window->transform().position.distance(place.position), 1e-3f);
+            arch_test::destroyObjects(plan.storey);
+        }
+    EXPECT_EQ(2u, reversals.size());
 }
 
 // The floor and the ceiling each take the material asked for them.

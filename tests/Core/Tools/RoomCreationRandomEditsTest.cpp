@@ -215,10 +215,13 @@ std::string faultsAfter(RoomCreationEditor& editor, bool roomMade, const std::st
 
 // Seeds whose runs once ended with a window or door on no record or beside
 // every wall after a room was made (the records in use on the walls taken
-// over were dropped with them), a door hung on a wall it crosses when
-// another wall collapsed under one of its records, or an empty list left
-// behind by the room creation. HD_ROOM_EDITS_SEED and HD_ROOM_EDITS_STEPS
-// run one seed by hand.
+// over were dropped with them; or a door or window the room moved had no
+// record on those walls and was never checked: seeds 629 and 680), a door
+// hung on a wall it crosses when another wall collapsed under one of its
+// records, or an empty list left behind by the room creation; or whose saved
+// project reopened with seven walls 0.2 m higher (a ring passing a place
+// twice gave one new wall the default height: seed 335). HD_ROOM_EDITS_SEED
+// and HD_ROOM_EDITS_STEPS run one seed by hand.
 TEST(RoomCreationRandomEdits, EveryStepLeavesItsOpeningsInTheirWalls)
 {
     struct Run
@@ -226,7 +229,8 @@ TEST(RoomCreationRandomEdits, EveryStepLeavesItsOpeningsInTheirWalls)
         uint32_t seed;
         int steps;
     };
-    std::vector<Run> runs{{28, 40}, {86, 40}, {338, 40}, {434, 40}, {875, 40}, {909, 40}, {1506, 70}};
+    std::vector<Run> runs{{28, 40},  {86, 40},  {338, 40}, {434, 40},  {875, 40},
+                          {909, 40}, {335, 70}, {629, 80}, {680, 140}, {1506, 70}};
     if (const char* seed = std::getenv("HD_ROOM_EDITS_SEED"))
     {
         const char* steps = std::getenv("HD_ROOM_EDITS_STEPS");
