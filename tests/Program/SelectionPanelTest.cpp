@@ -158,6 +158,25 @@ protected:
         return clickThenPause(field) && xdotool({"key", "ctrl+a", "type", text}) && xdotool({"key", key});
     }
 
+    // Clicks a part of the plan whose selection has other entries than the
+    // panel given, and waits until the window shows them; returns the panel
+    // then shown (the last one seen when it never changes). A busy program
+    // can leave the window as it was for longer than a settled picture
+    // waits, and take the click and the typing queued before it only later.
+    std::string selectOther(const std::array<int, 2>& at, const std::string& name, const std::string& shownPanel)
+    {
+        if (shownPanel.empty() || !clickThenPause(at))
+            return std::string();
+        std::string shown;
+        testsupport::waitUntil(
+            [&] {
+                shown = panel(picture(name));
+                return !shown.empty() && harness.differingShare(shownPanel, shown) > 0.02;
+            },
+            60s);
+        return shown;
+    }
+
     // The panel's part of the picture, as a picture of its own.
     std::string panel(const std::string& path)
     {
@@ -179,16 +198,17 @@ using namespace selection_panel_test;
 // own entries; the archive keeps every change.
 TEST_F(SelectionPanel, EditsTheSelectedWallRoomAndSofa)
 {
-    ASSERT_TRUE(select(kWallAB, "wall"));
-    const std::string wallPanel = panel(home + "/wall.png");
+    const std::string nothingPanel = panel(picture("nothing"));
+    const std::string wallPanel = selectOther(kWallAB, "wall", nothingPanel);
+    ASSERT_FALSE(wallPanel.empty());
     ASSERT_TRUE(type(ui::kSelectionThicknessField, "0.25"));
 
-    ASSERT_TRUE(select(kRoomInside, "room"));
-    const std::string roomPanel = panel(home + "/room.png");
+    const std::string roomPanel = selectOther(kRoomInside, "room", wallPanel);
+    ASSERT_FALSE(roomPanel.empty());
     ASSERT_TRUE(type(ui::kSelectionNameField, "Kitchen"));
 
-    ASSERT_TRUE(select(kSofa, "sofa"));
-    const std::string sofaPanel = panel(home + "/sofa.png");
+    const std::string sofaPanel = selectOther(kSofa, "sofa", roomPanel);
+    ASSERT_FALSE(sofaPanel.empty());
     ASSERT_TRUE(clickThenPause(ui::kSelectionMirror));
     // Each kind shows its own entries: the three panels look different.
     EXPECT_GT(harness.differingShare(wallPanel, roomPanel), 0.02);
