@@ -261,6 +261,47 @@ std::string barText(const Scene& scene)
 const std::vector<std::array<int, 2>> kSplitRoomCorners = {{300, 180}, {700, 180}, {700, 380}, {300, 380}, {300, 180}};
 const std::vector<std::array<int, 2>> kSplitRoomDivider = {{496, 180}, {496, 380}};
 
+// Dividers across that room from its top wall to its bottom wall, in this
+// order: the last one stands between two earlier ones.
+const std::vector<int> kSplitRoomDividerColumns = {500, 367, 569, 431};
+
+// The x extent of a saved ring.
+std::array<double, 2> xExtent(const std::vector<std::array<double, 2>>& ring)
+{
+    std::array<double, 2> extent{ring.empty() ? 0.0 : ring[0][0], ring.empty() ? 0.0 : ring[0][0]};
+    for (const auto& point : ring)
+    {
+        extent[0] = std::min(extent[0], point[0]);
+        extent[1] = std::max(extent[1], point[0]);
+    }
+    return extent;
+}
+
+// The saved rooms of a rectangle divided across: the x ranges of any two
+// overlapping by more than a millimetre, and rooms whose outlines do not
+// add up to the outer walls' (rooms standing where none should, or missing).
+std::string splitFaults(const Scene& scene, double outerArea)
+{
+    const auto rings = closedRings(scene);
+    std::string faults;
+    double total = 0.0;
+    for (size_t i = 0; i < rings.size(); ++i)
+    {
+        total += ringArea(rings[i]);
+        const std::array<double, 2> a = xExtent(rings[i]);
+        for (size_t j = i + 1; j < rings.size(); ++j)
+        {
+            const std::array<double, 2> b = xExtent(rings[j]);
+            if (std::min(a[1], b[1]) - std::max(a[0], b[0]) > 0.001)
+                faults += " rooms over " + std::to_string(a[0]) + ".." + std::to_string(a[1]) + " and " +
+                          std::to_string(b[0]) + ".." + std::to_string(b[1]) + " overlap;";
+        }
+    }
+    if (std::abs(total - outerArea) > 0.01)
+        faults += " the outlines add up to " + std::to_string(total) + " m2 for " + std::to_string(outerArea) + ";";
+    return faults;
+}
+
 class SplitRoomAreas : public programtest::DrivenProgram
 {
 protected:
@@ -538,5 +579,35 @@ TEST_F(SplitRoomAreas, BothSidesOfADividingWallReadTheirFloorsAndTheBarTheirSum)
     ASSERT_EQ(closedRings(split).size(), 2u) << startFailure();
     EXPECT_TRUE(program->waitForOutput(kShown + barText(split), 60s)) << barText(split) << "\n" << startFailure();
     ASSERT_FALSE(picture("split").empty());
+    expectCleanEnd();
+}
+
+// Dividers drawn across the room one after the other, the last between two
+// earlier ones: every compartment is one room of its own, no two saved rooms
+// overlap, and the project bar shows the sum of the compartments' floors.
+TEST_F(SplitRoomAreas, DividersInAnyOrderLeaveOneRoomPerCompartmentAndTheBarTheirSum)
+{
+    using namespace plan_measures_test;
+    const std::string kShown = "Project area shown: ";
+    ASSERT_TRUE(startOnNewProject("Divided house")) << startFailure();
+    std::string failure;
+    ASSERT_TRUE(drawWalls(kSplitRoomCorners, failure)) << failure << "\n" << startFailure();
+    const Scene whole = savedWhen([](const Scene& saved) { return ground(saved) && ground(saved)->rooms_size() == 1; });
+    const auto outline = closedRings(whole);
+    ASSERT_EQ(outline.size(), 1u);
+    const double outerArea = ringArea(outline[0]);
+
+    size_t rooms = 1;
+    Scene split = whole;
+    for (const int x : kSplitRoomDividerColumns)
+    {
+        ASSERT_TRUE(drawWalls({{x, 180}, {x, 380}}, failure)) << failure << "\n" << startFailure();
+        ++rooms;
+        split = savedWhen([rooms](const Scene& saved) { return closedRings(saved).size() == rooms; });
+        ASSERT_EQ(closedRings(split).size(), rooms) << "after the divider at x = " << x << "\n" << startFailure();
+        EXPECT_EQ("", splitFaults(split, outerArea)) << "after the divider at x = " << x;
+    }
+    EXPECT_TRUE(program->waitForOutput(kShown + barText(split), 60s)) << barText(split) << "\n" << startFailure();
+    ASSERT_FALSE(picture("divided").empty());
     expectCleanEnd();
 }

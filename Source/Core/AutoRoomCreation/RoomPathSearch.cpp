@@ -5,17 +5,20 @@
 #include "Architecture/Node.h"
 #include "Architecture/NodeAnchorSide.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/AutoRoomCreation/GraphNode.h"
 #include "Core/AutoRoomCreation/HierarchyNode.h"
 #include "Core/AutoRoomCreation/PlanPoints.h"
 #include "Math/PolygonBooleans.h"
+#include "Math/PolylineInRing.h"
 #include "Math/Ring2.h"
 #include "Utilities/Log.h"
 #include "Utilities/Profiler.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace AutoRoomCreation
@@ -30,6 +33,8 @@ namespace
 const float kAltitudeTolerance = 0.001f;
 // Cycles of a smaller area are slivers, not rooms.
 const float kMinimumArea = 0.001f;
+// A point this close to a room's outline lies on it.
+const float kOutlineTolerance = 0.001f;
 
 bool isAtAltitude(float value, float altitude)
 {
@@ -97,9 +102,20 @@ bool acceptsRequestedControlPoints(const arch::Storey& storey, const std::vector
     return true;
 }
 
-// Keeps the pairs of the smallest acceptable candidate in output.
+// Whether the ring has a part strictly inside the outline (the graph of a
+// split holds only walls on or inside it): the outline itself is no split.
+bool splitsOutline(const math::Ring2<float>& outline, const math::Ring2<float>& polygon)
+{
+    std::vector<math::Vector2<float>> line(polygon.begin(), polygon.end());
+    if (!line.empty())
+        line.push_back(line.front());
+    return math::ringContainsPolyline(outline, line, kOutlineTolerance);
+}
+
+// Keeps the pairs of the smallest acceptable candidate in output. With a
+// host outline, a candidate must split it.
 void analysePaths(const arch::Node& startNode, const std::vector<std::vector<GraphNode*>>& candidatePaths,
-                  bool strict, std::vector<arch::Node*>& output)
+                  bool strict, const math::Ring2<float>* hostOutline, std::vector<arch::Node*>& output)
 {
     const arch::Storey& storey = *startNode.storey();
     float best = 1e10f;
@@ -117,7 +133,7 @@ void analysePaths(const arch::Node& startNode, const std::vector<std::vector<Gra
         const float area = std::fabs(math::signedArea(polygon));
         if (area < kMinimumArea)
             continue;
-        if (area < best)
+        if (area < best && (!hostOutline || splitsOutline(*hostOutline, polygon)))
         {
             best = area;
             output = pairs;
@@ -169,10 +185,84 @@ void pruneDeadEnd(std::vector<GraphNode*>& graph, const HierarchyNode* visit)
         visit = parent;
     }
 }
+
+// The room a split would divide: the one carrying a room-free list at the
+// search altitude that has a node on every requested control point (the
+// list the tool drew or moved). Null when there is no such list or it
+// stands in no room at that altitude.
+const arch::Room* hostRoom(const arch::Storey& storey, float altitude)
+{
+    if (requestedControlPointIds.empty())
+        return nullptr;
+    const arch::ControlPoint* first = storey.controlPoint(requestedControlPointIds.front());
+    if (!first)
+        return nullptr;
+    for (const arch::Node* node : first->nodes())
+    {
+        const arch::NodeList* list = node->nodeList();
+        if (!list || list->room() || !isAtAltitude(list->altitude(), altitude))
+            continue;
+        const bool onEvery = std::all_of(
+            requestedControlPointIds.begin(), requestedControlPointIds.end(), [&storey, list](arch::Id id) {
+                const arch::ControlPoint* requested = storey.controlPoint(id);
+                return !requested || std::any_of(requested->nodes().begin(), requested->nodes().end(),
+                                                 [list](const arch::Node* other) { return other->nodeList() == list; });
+            });
+        if (!onEvery)
+            continue;
+        const arch::NodeList* carrier = list->constraint().nodeList;
+        if (carrier && carrier->room() && isAtAltitude(carrier->altitude(), altitude))
+            return carrier->room();
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// The room a split divides, with its outline and the outline's box.
+struct Host
+{
+    explicit Host(const arch::Room& hostRoom) : room(hostRoom)
+    {
+        room.getContour(outline);
+        for (const math::Vector2<float>& point : outline)
+        {
+            low = {std::min(low.x, point.x), std::min(low.y, point.y)};
+            high = {std::max(high.x, point.x), std::max(high.y, point.y)};
+        }
+    }
+    bool inBox(const math::Vector2<float>& point) const
+    {
+        return low.x - kOutlineTolerance <= point.x && point.x <= high.x + kOutlineTolerance &&
+               low.y - kOutlineTolerance <= point.y && point.y <= high.y + kOutlineTolerance;
+    }
+
+    const arch::Room& room;
+    math::Ring2<float> outline;
+    math::Vector2<float> low{FLT_MAX, FLT_MAX};
+    math::Vector2<float> high{-FLT_MAX, -FLT_MAX};
+};
+
+// Whether the wall between the nodes may bound a room splitting the host:
+// one of the host's own walls (whatever stands on their other side), or a
+// wall inside the host's outline with a room-free side. The box test keeps
+// the exact one off the walls of the rest of a large house.
+bool isHostEdge(const arch::Node* node, const arch::Node* other, const Host& host)
+{
+    if (!node->controlPoint() || !other->controlPoint() || !node->nodeList() || !host.inBox(node->position()) ||
+        !host.inBox(other->position()))
+        return false;
+    std::vector<arch::Wall*> walls;
+    wallsBetweenAt(*node->controlPoint(), *other->controlPoint(), node->nodeList()->altitude(), walls);
+    if (std::any_of(walls.begin(), walls.end(),
+                    [&host](const arch::Wall* wall) { return wall->isWallOfRoom(&host.room); }))
+        return true;
+    return isFreeNeighbour(node, other) &&
+           math::ringContainsPolyline(host.outline, {node->position(), other->position()}, kOutlineTolerance);
+}
 } // namespace
 
 void generateNodeGraph(const arch::Node* startNode, std::vector<std::unique_ptr<GraphNode>>& nodes,
-                       std::vector<GraphNode*>& graph)
+                       std::vector<GraphNode*>& graph, const arch::Room* host)
 {
     nodes.clear();
     graph.clear();
@@ -197,11 +287,12 @@ void generateNodeGraph(const arch::Node* startNode, std::vector<std::unique_ptr<
         }
     }
     utilities::ProfileScope scope("AutoRoomCreation::generateNodeGraphAndFindBestPath::generateNeighbours");
+    const std::unique_ptr<Host> split = host ? std::make_unique<Host>(*host) : nullptr;
     for (GraphNode* graphNode : graph)
         for (const arch::Node* node : graphNode->nodes)
             for (const arch::Node* other : {node->nextNode(), node->prevNode()})
             {
-                if (!other || !isFreeNeighbour(node, other))
+                if (!other || !(split ? isHostEdge(node, other, *split) : isFreeNeighbour(node, other)))
                     continue;
                 GraphNode* neighbour = findGraphNodeByControlPoint(graph, other->controlPoint());
                 // A segment with both ends on one control point bounds nothing.
@@ -376,9 +467,18 @@ bool generateNodeGraphAndFindBestPath(arch::Node* startNode, std::vector<arch::N
                        startNode ? static_cast<int>(startNode->getId().value()) : -1);
         return false;
     }
+    // A wall drawn inside a room splits that room: the walls it shares with
+    // its neighbours then bound the new room too, and the ring must lie in
+    // it. Without this, a second divider could only close its ring round a
+    // neighbouring room along the outer walls' free sides, laying a room
+    // over that one.
+    const arch::Room* host = hostRoom(*startNode->storey(), startNode->nodeList()->altitude());
+    math::Ring2<float> hostOutline;
+    if (host)
+        host->getContour(hostOutline);
     std::vector<std::unique_ptr<GraphNode>> nodes;
     std::vector<GraphNode*> graph;
-    generateNodeGraph(startNode, nodes, graph);
+    generateNodeGraph(startNode, nodes, graph, host);
 
     GraphNode* rootNode = findGraphNodeAtPosition(graph, startNode->position());
     if (!rootNode)
@@ -393,7 +493,7 @@ bool generateNodeGraphAndFindBestPath(arch::Node* startNode, std::vector<arch::N
     if (candidatePaths.empty())
         return false;
     utilities::ProfileScope analyse("AutoRoomCreation::generateNodeGraphAndFindBestPath Analyse Paths");
-    analysePaths(*startNode, candidatePaths, strict, output);
+    analysePaths(*startNode, candidatePaths, strict, host ? &hostOutline : nullptr, output);
     collectSegmentsToRemove(graph, output);
     return !output.empty();
 }

@@ -10,6 +10,7 @@ namespace arch
 {
 class ControlPoint;
 class Node;
+class Room;
 }
 
 namespace AutoRoomCreation
@@ -42,16 +43,21 @@ extern int candidatePathCap;
 // lie on the cycle and the start node must carry one of its walls; with
 // strict false a requested control point may also lie inside it. Appends
 // the taken-over free-wall segments to nodeIdsToRemove. True when a cycle
-// was found. Changes nothing in the model.
+// was found. When the room-free list on every requested control point
+// stands in a room, the cycle must split that room: it is built from the
+// room's walls and the walls inside it, and lies inside its outline.
+// Changes nothing in the model.
 bool generateNodeGraphAndFindBestPath(arch::Node* startNode, std::vector<arch::Node*>& output, bool strict);
 
 // The graph of the search from startNode: one node per control point of its
 // storey that has a node in a list at the start node's list's altitude, in
-// increasing control point id order, with their neighbours. `nodes` owns
-// them; `graph` receives the same pointers, for the walk to prune. Both are
-// replaced; empty when the start node has no list.
+// increasing control point id order, with their neighbours: joined by a wall
+// with a room-free side, or, with a host room, by one of the host's walls or
+// a wall inside its outline with a room-free side (a split of the host).
+// `nodes` owns them; `graph` receives the same pointers, for the walk to
+// prune. Both are replaced; empty when the start node has no list.
 void generateNodeGraph(const arch::Node* startNode, std::vector<std::unique_ptr<GraphNode>>& nodes,
-                       std::vector<GraphNode*>& graph);
+                       std::vector<GraphNode*>& graph, const arch::Room* host = nullptr);
 
 // The depth-first walk from root over simple paths. At every visit it
 // appends to candidatePaths each cycle that closes back on an earlier node

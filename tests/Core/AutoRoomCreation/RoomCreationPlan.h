@@ -15,6 +15,7 @@
 #include "Architecture/Storey.h"
 #include "Core/AutoRoomCreation/AutoRoomCreation.h"
 #include "Core/AutoRoomCreation/RoomPathSearch.h"
+#include "Core/Tools/MergeSolver.h"
 
 #include <memory>
 #include <string>
@@ -77,6 +78,38 @@ struct RoomCreationPlan : arch_test::ModelFixture
         return walls;
     }
 
+    // A free wall drawn as the Wall tool draws it, in one group: a list of
+    // two new nodes on control points of their own, whose ends the merge
+    // solver then merges one by one (the first end first, the last end not
+    // attracting it) onto what stands there, then the room creation on the
+    // drawn list's control points. The list as it stands afterwards; null
+    // when a merge took it.
+    arch::NodeList* trace(Point from, Point to)
+    {
+        begin();
+        core::MergeSolver solver(&storey, nullptr);
+        solver.open();
+        solver.beginFrame();
+        arch_test::PlanBuilder::Line line;
+        line.points = {from, to};
+        line.height = 2.7f;
+        line.thickness = 0.2f;
+        const arch::Id listId = arch_test::PlanBuilder(storey).draw(line)->getId();
+        mergeTracedEnd(solver, listId, true);
+        mergeTracedEnd(solver, listId, false);
+        solver.updateValidity();
+        if (const arch::NodeList* drawn = storey.nodeList(listId))
+            AutoRoomCreation::createRoomsFromControlPoints(controlPointIdsOf(*drawn), true, "", "", false, true);
+        solver.close();
+        end();
+        return storey.nodeList(listId);
+    }
+    void traceRing(const std::vector<Point>& corners)
+    {
+        for (size_t i = 0; i < corners.size(); ++i)
+            trace(corners[i], corners[(i + 1) % corners.size()]);
+    }
+
     // The tracer's call, in a group of its own.
     void closeRing(const std::vector<arch::Id>& ids, bool isTerrain = false, bool strict = true,
                    bool isCeilingVisible = true, const std::string& floorMaterial = "",
@@ -114,6 +147,21 @@ struct RoomCreationPlan : arch_test::ModelFixture
     int analyticsLines() const
     {
         return log.count(eLogLevelInfo, "analyticsLogEvent eventId=\"Create_new_room_from_free_walls\" parameters=[]");
+    }
+
+    // One merge pass over one end of the list.
+    void mergeTracedEnd(core::MergeSolver& solver, arch::Id listId, bool first)
+    {
+        const arch::NodeList* list = storey.nodeList(listId);
+        const arch::Node* end = list ? (first ? list->firstNode() : list->lastNode()) : nullptr;
+        if (!end || !end->controlPoint())
+            return;
+        std::vector<arch::ControlPoint*> ignored;
+        if (first && list->lastNode()->controlPoint())
+            ignored.push_back(list->lastNode()->controlPoint());
+        solver.beginMove({end->controlPoint()->getId()}, {listId});
+        solver.snapControlPoints(ignored, true);
+        solver.endMove(false);
     }
 
     testing_support::LogCapture log;

@@ -6,11 +6,13 @@
 #include "Architecture/NodeAnchorSide.h"
 #include "Architecture/Room.h"
 #include "Architecture/RoomSnapshot.h"
+#include "Architecture/Wall.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,17 @@ void expectRoomsAre(const arch::Storey& storey, const std::vector<Cell>& cells)
         total += cell.floorArea();
     }
     EXPECT_NEAR(total, storey.indoorAreaSize(), 5e-3);
+}
+
+// The plan saved and opened again has the same rooms.
+void expectReopenedRoomsAre(RoomCreationPlan& plan, const std::vector<Cell>& cells)
+{
+    proto::arch::Architecture message;
+    plan.architecture.save(message);
+    arch_test::ModelSession reopened;
+    arch::Storey* storey = reopened.open(arch_test::deterministicBytes(message));
+    ASSERT_NE(nullptr, storey);
+    expectRoomsAre(*storey, cells);
 }
 
 // The centre lines of a rectangular house's outer walls; every wall, its
@@ -306,11 +319,134 @@ TEST(RoomSplits, ThickeningOneSideOfASplitChangesOnlyThatRoomAndSurvivesSaveAndR
     const std::vector<Cell> cells{thickLeft, {4, 10, 0, 6}};
     expectRoomsAre(plan.storey, cells);
 
-    proto::arch::Architecture message;
-    plan.architecture.save(message);
-    arch_test::ModelSession reopened;
-    arch::Storey* storey = reopened.open(arch_test::deterministicBytes(message));
-    ASSERT_NE(nullptr, storey);
-    expectRoomsAre(*storey, cells);
+    expectReopenedRoomsAre(plan, cells);
+}
+
+// The house's four walls and its dividers from the bottom wall to the top
+// one, each drawn as the Wall tool draws it.
+void traceHouse(RoomCreationPlan& plan, const House& house)
+{
+    plan.traceRing({{house.left, house.bottom}, {house.right, house.bottom}, {house.right, house.top},
+                    {house.left, house.top}});
+}
+void traceDivider(RoomCreationPlan& plan, const House& house, float x)
+{
+    plan.trace({x, house.bottom}, {x, house.top});
+}
+
+// Whether any element of the storey is marked invalid (drawn red; the Wall
+// tool drops a wall that leaves one).
+bool hasInvalidElements(arch::Storey& storey)
+{
+    for (const arch::Wall* wall : storey.walls())
+        if (!wall->isValid())
+            return true;
+    for (const arch::Room* room : storey.rooms())
+        if (!room->isValid())
+            return true;
+    return false;
+}
+
+// Dividers drawn one by one across a house drawn with the Wall tool, in the
+// order given: after each of them every compartment is one room of its own
+// outline and floor, and the storey's area is their sum; undoing the last
+// divider gives the compartments before it, redoing and a reopening give
+// those after it.
+TEST(RoomSplits, DividersDrawnInAnyOrderLeaveEveryCompartmentARoomOfItsOwn)
+{
+    const std::vector<SplitCase> cases{
+        // The second divider, inside the right room, closed its ring round
+        // the left one along the outer walls: two rooms over one floor.
+        {"a divider right of the first one", {0, 7.363f, 0, 4.082f}, {1.719f, 2.949f}},
+        // 400 by 200 pixels of the screen's grid at 51.2 pixels a metre,
+        // dividers at the pixels 200, 67, 269 and 131 from its left wall.
+        {"four dividers on the screen's grid", {0, 7.8125f, 0, 3.90625f}, {3.90625f, 1.30859375f, 5.25390625f, 2.55859375f}},
+    };
+    for (const SplitCase& split : cases)
+    {
+        SCOPED_TRACE(split.name);
+        RoomCreationPlan plan;
+        traceHouse(plan, split.house);
+        expectRoomsAre(plan.storey, cellsOf(split.house, {}));
+        std::vector<float> drawn;
+        for (float x : split.splits)
+        {
+            SCOPED_TRACE("divider at x = " + std::to_string(x));
+            traceDivider(plan, split.house, x);
+            drawn.push_back(x);
+            EXPECT_FALSE(hasInvalidElements(plan.storey));
+            expectRoomsAre(plan.storey, cellsOf(split.house, drawn));
+        }
+        const std::vector<Cell> cells = cellsOf(split.house, split.splits);
+        plan.stack.undo();
+        expectRoomsAre(plan.storey, cellsOf(split.house, {split.splits.begin(), split.splits.end() - 1}));
+        plan.stack.redo();
+        expectRoomsAre(plan.storey, cells);
+        expectReopenedRoomsAre(plan, cells);
+    }
+}
+
+// Houses of random sizes on the screen's grid divided by three to six
+// dividers in random order, all drawn as the Wall tool draws them: after
+// every divider each compartment is one room of its own outline and floor,
+// no element is invalid and the storey's area is their sum.
+TEST(RoomSplits, RandomHousesDividedInRandomOrderKeepOneRoomPerCompartment)
+{
+    const float kPixel = 5.0f / 256.0f;
+    std::string wrong;
+    int wrongCount = 0;
+    const uint32_t kSeeds = 150;
+    for (uint32_t seed = 1; seed <= kSeeds; ++seed)
+    {
+        std::mt19937 random(seed);
+        const auto pixels = [&random](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(random);
+        };
+        const float left = kPixel * pixels(-200, 200);
+        const float bottom = kPixel * pixels(-200, 200);
+        const int width = pixels(250, 600);
+        const House sized{left, left + kPixel * width, bottom, bottom + kPixel * pixels(120, 400)};
+        // Dividers at least 20 pixels (0.39 m) from the walls and each other.
+        const int count = pixels(3, 6);
+        std::vector<int> columns;
+        while (static_cast<int>(columns.size()) < count)
+        {
+            const int column = pixels(20, width - 20);
+            if (std::all_of(columns.begin(), columns.end(), [column](int other) { return std::abs(other - column) >= 20; }))
+                columns.push_back(column);
+        }
+        RoomCreationPlan plan;
+        traceHouse(plan, sized);
+        std::vector<float> drawn;
+        std::string steps = "house " + std::to_string(sized.left) + " " + std::to_string(sized.right) + " " +
+                            std::to_string(sized.bottom) + " " + std::to_string(sized.top) + ", dividers";
+        for (int column : columns)
+        {
+            const float x = sized.left + kPixel * column;
+            steps += " " + std::to_string(x);
+            traceDivider(plan, sized, x);
+            drawn.push_back(x);
+            const std::vector<Cell> cells = cellsOf(sized, drawn);
+            bool right = plan.storey.rooms().size() == cells.size() && !hasInvalidElements(plan.storey);
+            double total = 0.0;
+            for (const Cell& cell : cells)
+            {
+                const arch::Room* room = roomOver(plan.storey, cell);
+                right = right && room && std::abs(room->getIndoorAreaSize() - cell.floorArea()) <= 0.005;
+                for (const Point& point : room ? contourPoints(*room) : std::vector<Point>())
+                    right = right && point.x >= cell.left - 0.001f && point.x <= cell.right + 0.001f;
+                total += cell.floorArea();
+            }
+            right = right && std::abs(plan.storey.indoorAreaSize() - total) <= 0.01;
+            if (!right)
+            {
+                ++wrongCount;
+                wrong += "\n  seed " + std::to_string(seed) + ": " + steps + " (storey " +
+                         std::to_string(plan.storey.indoorAreaSize()) + " for " + std::to_string(total) + ")";
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(0, wrongCount) << "of " << kSeeds << " houses:" << wrong;
 }
 } // namespace
