@@ -311,6 +311,7 @@ protected:
 
 using plan_measures_test::PlanMeasures;
 using plan_measures_test::SplitRoomAreas;
+using Program = programtest::DrivenProgram;
 
 // A 10 m wall drawn below the room: its length on the screen, per metre of
 // its saved length, is the scale bar's length per metre of its label (the
@@ -585,7 +586,7 @@ TEST_F(SplitRoomAreas, BothSidesOfADividingWallReadTheirFloorsAndTheBarTheirSum)
 // Dividers drawn across the room one after the other, the last between two
 // earlier ones: every compartment is one room of its own, no two saved rooms
 // overlap, and the project bar shows the sum of the compartments' floors.
-TEST_F(SplitRoomAreas, DividersInAnyOrderLeaveOneRoomPerCompartmentAndTheBarTheirSum)
+TEST_F(Program, DividersInAnyOrderLeaveOneRoomPerCompartmentAndTheBarTheirSum)
 {
     using namespace plan_measures_test;
     const std::string kShown = "Project area shown: ";

@@ -386,6 +386,37 @@ TEST(RoomSplits, DividersDrawnInAnyOrderLeaveEveryCompartmentARoomOfItsOwn)
     }
 }
 
+// A room among others, each wall it has shared with a neighbour: a divider
+// drawn across it splits it, though none of its walls has a free side.
+TEST(RoomSplits, ADividerAcrossARoomSurroundedByRoomsSplitsIt)
+{
+    const int kColumns = 5;
+    const int kRows = 3;
+    const float kSide = 4.0f;
+    RoomCreationPlan plan;
+    std::vector<Cell> cells;
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column)
+        {
+            const float x = kSide * column;
+            const float y = kSide * row;
+            arch::NodeList* contour = plan.draw({{x, y}, {x + kSide, y}, {x + kSide, y + kSide}, {x, y + kSide}}, 2.7f, true);
+            plan.begin();
+            arch::RoomSnapshot snapshot;
+            snapshot.contourId = contour->getId();
+            plan.storey.createRoom(snapshot);
+            plan.end();
+            if (row != 1 || column != 2)
+                cells.push_back({x, x + kSide, y, y + kSide});
+        }
+    const House middle{8, 12, 4, 8};
+    traceDivider(plan, middle, 9.5f);
+    EXPECT_FALSE(hasInvalidElements(plan.storey));
+    for (const Cell& half : cellsOf(middle, {9.5f}))
+        cells.push_back(half);
+    expectRoomsAre(plan.storey, cells);
+}
+
 // Houses of random sizes on the screen's grid divided by three to six
 // dividers in random order, all drawn as the Wall tool draws them: after
 // every divider each compartment is one room of its own outline and floor,
