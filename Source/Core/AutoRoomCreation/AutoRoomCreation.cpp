@@ -643,6 +643,9 @@ void createRoomsFromControlPoints(std::vector<arch::Id> controlPointIds, bool st
     if (controlPointIds.empty())
         return;
     requestedControlPointIds = controlPointIds;
+    // The walls the room takes over end at its corners: it frees no wall's
+    // end, and the ends its node deletions note are forgotten.
+    const size_t notedEnds = storey->notedEndCount();
     // Read before anything moves. The records on the walls taken over and on
     // the new corners do not name every door or window the room moves: one
     // could end with its only record on a wall 0.45 m from its centre.
@@ -670,6 +673,7 @@ void createRoomsFromControlPoints(std::vector<arch::Id> controlPointIds, bool st
     }
     if (!room)
     {
+        storey->forgetEndsNotedSince(notedEnds);
         requestedControlPointIds.clear();
         return;
     }
@@ -711,6 +715,7 @@ void createRoomsFromControlPoints(std::vector<arch::Id> controlPointIds, bool st
     for (arch::Id id : openings)
         if (arch::Object* object = storey->object(id))
             storey->destroyIfOffTheWalls(object);
+    storey->forgetEndsNotedSince(notedEnds);
     requestedControlPointIds.clear();
 }
 } // namespace AutoRoomCreation
