@@ -308,6 +308,8 @@ bool ControlPoint::dissolve(std::vector<Node*>* removed)
         utilities::log(eLogLevelError, __FILE__, __LINE__, "dissolve: no command group is open");
         return false;
     }
+    // The walls run on through the node: no end is freed.
+    const size_t noted = owner->notedEndCount();
     for (Node* node : all)
     {
         moveObjectsOffNode(node);
@@ -315,6 +317,7 @@ bool ControlPoint::dissolve(std::vector<Node*>* removed)
             removed->push_back(node);
         owner->destroyNode(node);
     }
+    owner->forgetEndsNotedSince(noted);
     owner->destroyControlPoint(this);
     return true;
 }

@@ -190,7 +190,11 @@ bool NodeList::mergeCoincidentNodes(std::vector<ControlPoint*>& out)
                         entry.element = p;
                 object->setConstraints2(records);
             }
+            // A segment of no length goes: the list's ends stay where they
+            // were, and no end is freed.
+            const size_t noted = mStorey->notedEndCount();
             mStorey->destroyNode(g);
+            mStorey->forgetEndsNotedSince(noted);
 
             if (closed() && nodeCount() == 2)
             {
@@ -238,6 +242,8 @@ bool NodeList::mergeCoincidentNodes(std::vector<ControlPoint*>& out)
     mStorey->releaseObjectsOfShortList(this);
     if (Node* last = firstNode())
     {
+        // The list goes: a wall ending at its point may be left free.
+        const size_t noted = mStorey->notedEndCount();
         for (Object* object : std::vector<Object*>(last->objects()))
             object->reattachIgnoring(last);
         if (ControlPoint* point = last->controlPoint())
@@ -247,6 +253,7 @@ bool NodeList::mergeCoincidentNodes(std::vector<ControlPoint*>& out)
                 mStorey->destroyControlPoint(point);
         }
         mStorey->destroyNode(last);
+        mStorey->keepOpeningsOffEndsNotedSince(noted);
     }
     mStorey->destroyNodeList(this);
     return true;

@@ -307,6 +307,18 @@ public:
     // holds then goes (destroyIfOffTheWalls). Then the doors and windows are
     // kept off the ends the deletion left free (keepOpeningsOffFreedEnds).
     void reattachDetachedObjects();
+    // The wall ends a deletion of nodes notes (noteEndsAround) wait for the
+    // end of the deletion that frees them. Any other edit that destroys
+    // nodes settles the ends it noted itself, read from the count before
+    // it: left, they would have the next deletion move the doors and
+    // windows there, in its own undo step. One that frees no end (a
+    // dissolve, a segment of no length merged away, an automatic room)
+    // forgets them; one that frees an end keeps the doors and windows off
+    // it (keepOpeningsOffFreedEnds), undoable. Ends noted before the count
+    // stay noted.
+    size_t notedEndCount() const { return mNotedEnds.size(); }
+    void forgetEndsNotedSince(size_t count);
+    void keepOpeningsOffEndsNotedSince(size_t count);
     // Undoable: the objects standing on the element are attached again
     // where they stand, without it, at once; a door, window or wall-hung
     // object that no wall holds then goes (destroyIfOffTheWalls).

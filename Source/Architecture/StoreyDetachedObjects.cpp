@@ -76,10 +76,23 @@ void Storey::noteEndsAround(const Node* node)
                 mNotedEnds.push_back(point->getId());
 }
 
+void Storey::forgetEndsNotedSince(size_t count)
+{
+    if (count < mNotedEnds.size())
+        mNotedEnds.resize(count);
+}
+
 void Storey::keepOpeningsOffFreedEnds()
 {
-    const std::vector<Id> noted = std::move(mNotedEnds);
-    mNotedEnds.clear();
+    keepOpeningsOffEndsNotedSince(0);
+}
+
+void Storey::keepOpeningsOffEndsNotedSince(size_t count)
+{
+    if (count >= mNotedEnds.size())
+        return;
+    const std::vector<Id> noted(mNotedEnds.begin() + static_cast<std::ptrdiff_t>(count), mNotedEnds.end());
+    mNotedEnds.resize(count);
     for (Id id : noted)
     {
         const ControlPoint* point = controlPoint(id);

@@ -126,6 +126,10 @@ TEST_F(NodeListConstraint, AnOpenListIsCarriedOnlyWhereItStandsInsideTheOutline)
         {"a partition from a corner", {{10, 6}, {8, 4}}, true},
         {"a partition from an edge", {{3, 0}, {3, 4}}, true},
         {"a partition across, edge to edge", {{7, 0}, {7, 6}}, true},
+        // The outline is 1 mm wide: a wall a little off it is not on it.
+        {"a partition 2 cm inside, along an edge", {{1, 0.02f}, {4, 0.02f}}, true},
+        {"outside, 2 cm along an edge, then in", {{1, -0.02f}, {4, -0.02f}, {4, 3}}, false},
+        {"outside, 2 mm along an edge, then in", {{1, -0.002f}, {4, -0.002f}, {4, 3}}, false},
     };
     float x = 0;
     for (const Case& c : cases)

@@ -1280,3 +1280,60 @@ TEST_F(OpeningsFollowWalls, AnOpeningAcrossAJointStaysInTheWallItsCentreStandsIn
                 << what << ": undone";
         }
 }
+
+// A door (0.9 m) or window (1 m) whose centre stands in the short wall
+// (0,0)-(x,0), across its joint with the wall (x,0)-(5,0) in line; that wall
+// deleted. One longer than the wall left goes; a shorter one is moved back
+// within it. No part of it hangs past either end of its wall, and one undo
+// brings the project back.
+TEST_F(OpeningsFollowWalls, AnOpeningLongerThanTheWallLeftGoes)
+{
+    struct Case
+    {
+        float joint;
+        const char* type;
+        float x;
+        bool kept;
+    };
+    const Case cases[] = {
+        {0.8f, "window", 0.6f, false},
+        {0.8f, "door", 0.55f, false},
+        {1.4f, "window", 1.2f, true},
+        {1.4f, "door", 1.2f, true},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = std::string(c.type) + " at " + std::to_string(c.x) + " in a wall " +
+                                 std::to_string(c.joint) + " m long";
+        restart();
+        wall({0, 0}, {c.joint, 0});
+        wallFrom({c.joint, 0}, {5, 0});
+        const float altitude = std::string(c.type) == "door" ? 0.0f : 1.0f;
+        arch::Object* opening = hang(c.type, {c.x, 0}, altitude);
+        ASSERT_NE(nullptr, opening) << what;
+        ASSERT_EQ(segmentBetween(storey(), {0, 0}, {c.joint, 0}), arch::openingWallReach(*opening).start) << what;
+        ASSERT_GT(arch::openingWallReach(*opening).high, c.joint + 0.1f) << what << ": across the joint";
+        const arch::Id id = opening->getId();
+        const std::string saved = session().save();
+
+        arch::Node* other = segmentBetween(storey(), {c.joint, 0}, {5, 0});
+        ASSERT_NE(nullptr, other) << what;
+        session().inGroup([&]() {
+            storey().destroyNodes({other});
+            storey().reattachDetachedObjects();
+        });
+        check(what);
+        const arch::Object* after = storey().object(id);
+        EXPECT_EQ(c.kept, after != nullptr) << what;
+        if (after)
+        {
+            const arch::OpeningWallReach reach = arch::openingWallReach(*after);
+            EXPECT_GE(reach.low, -1e-3f) << what;
+            EXPECT_LE(reach.high, reach.length + 1e-3f) << what;
+        }
+        session().undo();
+        EXPECT_TRUE(arch_test::sameBytes(arch_test::canonicalBytes(saved), arch_test::canonicalBytes(session().save()),
+                                         1e-4))
+            << what << ": undone";
+    }
+}

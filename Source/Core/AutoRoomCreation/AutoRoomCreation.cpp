@@ -18,6 +18,7 @@
 #include "Core/AutoRoomCreation/Context.h"
 #include "Core/AutoRoomCreation/PlanPoints.h"
 #include "Core/AutoRoomCreation/RoomPathSearch.h"
+#include "Math/AABB2.h"
 #include "Math/Polygon.h"
 #include "Math/Ring2.h"
 #include "Platform/PlatformSpecifications.h"
@@ -37,6 +38,10 @@ Context* gContext = nullptr;
 
 // How far from a taken-over segment's end the new list's node may lie.
 const float kNodeMatchTolerance = 0.001f;
+// How far past the box of the ring and of the requested control points a
+// door or window may reach and still be checked after the room is made: more
+// than a wall's half thickness and an opening's depth.
+const float kNearRing = 1.0f;
 const char* const kAnalyticsEvent = "Create_new_room_from_free_walls";
 
 bool liesAt(const arch::Node* node, const math::Vector2<float>& position)
@@ -304,14 +309,41 @@ void noteOpeningsOn(const arch::Node& node, std::vector<arch::Id>& openings)
             openings.push_back(object->getId());
 }
 
-// The doors and windows of the storey that stand in a wall by their centre,
-// by id.
-std::vector<arch::Id> openingsStandingInAWall(const arch::Storey& storey)
+// The doors and windows that stand in a wall by their centre, by id in id
+// order, among those held by a wall whose segment's box meets the box of
+// the ring's path and of the requested control points, grown by kNearRing.
+// The room's edits move walls and records there only: its new walls lie on
+// the path, and the merge solver merges, splits and dissolves at those
+// control points and the path's. Measuring every object of the storey made
+// the room's cost grow with the house.
+std::vector<arch::Id> openingsStandingNear(arch::Storey& storey, const std::vector<arch::Node*>& pathNodes)
 {
+    std::vector<math::Vector2<float>> points;
+    for (const arch::Node* node : pathNodes)
+        points.push_back(node->position());
+    for (arch::Id id : requestedControlPointIds)
+        if (const arch::ControlPoint* controlPoint = storey.controlPoint(id))
+            points.push_back(controlPoint->position().xy());
     std::vector<arch::Id> openings;
-    for (const arch::Object* object : storey.objects())
-        if (object->constraintType() == arch::ConstraintTypeWall && arch::heldByItsWall(*object))
+    if (points.empty())
+        return openings;
+    const math::AABB2 around = math::AABB2::fromPoints(points);
+    const math::AABB2 box(around.minimum - math::Vector2<float>(kNearRing, kNearRing),
+                          around.maximum + math::Vector2<float>(kNearRing, kNearRing));
+    // Through the walls there: the objects' own index would first bring
+    // every object the last edits moved, anywhere, up to date.
+    std::vector<arch::Node*> near;
+    storey.queryNodes(box, near);
+    std::vector<const arch::Object*> held;
+    for (const arch::Node* node : near)
+        for (const arch::Object* object : node->objects())
+            if (object->constraintType() == arch::ConstraintTypeWall &&
+                std::find(held.begin(), held.end(), object) == held.end())
+                held.push_back(object);
+    for (const arch::Object* object : held)
+        if (arch::heldByItsWall(*object))
             openings.push_back(object->getId());
+    std::sort(openings.begin(), openings.end());
     return openings;
 }
 
@@ -643,10 +675,9 @@ void createRoomsFromControlPoints(std::vector<arch::Id> controlPointIds, bool st
     if (controlPointIds.empty())
         return;
     requestedControlPointIds = controlPointIds;
-    // Read before anything moves. The records on the walls taken over and on
-    // the new corners do not name every door or window the room moves: one
-    // could end with its only record on a wall 0.45 m from its centre.
-    const std::vector<arch::Id> standingBefore = openingsStandingInAWall(*storey);
+    // The walls the room takes over end at its corners: it frees no wall's
+    // end, and the ends its node deletions note are forgotten.
+    const size_t notedEnds = storey->notedEndCount();
     std::vector<arch::Node*> starts;
     for (arch::Id id : controlPointIds)
         if (const arch::ControlPoint* controlPoint = storey->controlPoint(id))
@@ -659,17 +690,27 @@ void createRoomsFromControlPoints(std::vector<arch::Id> controlPointIds, bool st
     // leaving the ring, a room contour). A failed try changes nothing.
     arch::Room* room = nullptr;
     std::vector<arch::ControlPoint*> pathControlPoints;
+    std::vector<arch::Id> standingBefore;
     for (arch::Node* start : starts)
     {
         nodeIdsToRemove.clear();
         pathControlPoints.clear();
-        room = createRoomIfPossible(start, strict, pathControlPoints, floorMaterial, ceilingMaterial, isTerrain,
-                                    isCeilingVisible);
+        std::vector<arch::Node*> pathNodes;
+        if (!generateNodeGraphAndFindBestPath(start, pathNodes, strict))
+            continue;
+        // Read before anything moves. The records on the walls taken over
+        // and on the new corners do not name every door or window the room
+        // moves: one could end with its only record on a wall 0.45 m from
+        // its centre.
+        standingBefore = openingsStandingNear(*storey, pathNodes);
+        room = createRoom(start, pathNodes, pathControlPoints, floorMaterial, ceilingMaterial, isTerrain,
+                          isCeilingVisible);
         if (room)
             break;
     }
     if (!room)
     {
+        storey->forgetEndsNotedSince(notedEnds);
         requestedControlPointIds.clear();
         return;
     }
@@ -711,6 +752,7 @@ void createRoomsFromControlPoints(std::vector<arch::Id> controlPointIds, bool st
     for (arch::Id id : openings)
         if (arch::Object* object = storey->object(id))
             storey->destroyIfOffTheWalls(object);
+    storey->forgetEndsNotedSince(notedEnds);
     requestedControlPointIds.clear();
 }
 } // namespace AutoRoomCreation

@@ -31,9 +31,9 @@ namespace AutoRoomCreation
 // a room; then merges the new corners with the control points they meet,
 // re-attaches the free-standing objects that stand inside the room and
 // removes the free-wall segments the room took over; every door or window
-// that stood in a wall before then stands in one by its centre, hung where
-// it stands, or goes, in the same undo step. Logs an ERROR and
-// changes nothing without a context or its storey.
+// that stood in a wall before, on the walls near the ring, then stands in
+// one by its centre, hung where it stands, or goes, in the same undo step.
+// Logs an ERROR and changes nothing without a context or its storey.
 void createRoomsFromControlPoints(std::vector<arch::Id> controlPointIds, bool strict, const std::string& floorMaterial,
                                   const std::string& ceilingMaterial, bool isTerrain, bool isCeilingVisible);
 
