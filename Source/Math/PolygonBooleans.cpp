@@ -116,17 +116,11 @@ bool boxesMeet(const Box& a, const Box& b, float gap)
     return a.minX <= b.maxX + gap && b.minX <= a.maxX + gap && a.minY <= b.maxY + gap && b.minY <= a.maxY + gap;
 }
 
-// The union of the polygons appended to result; throws what the library
-// throws. Polygons whose boxes are linked by a chain of meeting boxes form a
-// cluster; each cluster is folded alone, one polygon at a time in list order,
-// and the clusters' unions, which lie apart, are appended side by side. A
-// fold over the whole list would carry every other cluster through each of
-// its overlays; measured on plans of overlapping rooms, a fold within the
-// cluster was as fast as pairing its polygons in a balanced tree or dealing
-// them into groups of boxes apart, and unlike those it computes every
-// crossing from the same operands as the plain fold does.
-template <typename PolygonType, typename Result>
-void uniteAll(const std::vector<PolygonType>& polygons, Result& result)
+// The indices of the polygons with an outer ring, by cluster: polygons whose
+// boxes are linked by a chain of meeting boxes form one. Each cluster lists
+// its polygons in list order, and the clusters come in the order of their
+// first polygon. Polygons of different clusters lie apart.
+std::vector<std::vector<size_t>> clustersOf(const PolygonList& polygons)
 {
     std::vector<size_t> kept;
     std::vector<Box> boxes;
@@ -138,7 +132,7 @@ void uniteAll(const std::vector<PolygonType>& polygons, Result& result)
         boxes.push_back(boxOf(polygons[i].outer));
     }
     if (kept.empty())
-        return;
+        return {};
     Box extent = boxes[0];
     for (const Box& box : boxes)
         extent = Box{std::min(extent.minX, box.minX), std::min(extent.minY, box.minY),
@@ -191,15 +185,28 @@ void uniteAll(const std::vector<PolygonType>& polygons, Result& result)
         }
         clusters[clusterOf[r]].push_back(kept[i]);
     }
+    return clusters;
+}
+
+// The union of the polygons appended to result; throws what the library
+// throws. Each cluster is folded alone, one polygon at a time in list order,
+// and the clusters' unions, which lie apart, are appended side by side. A
+// fold over the whole list would carry every other cluster through each of
+// its overlays; measured on plans of overlapping rooms, a fold within the
+// cluster was as fast as pairing its polygons in a balanced tree or dealing
+// them into groups of boxes apart, and unlike those it computes every
+// crossing from the same operands as the plain fold does.
+void uniteAll(const PolygonList& polygons, PolygonList& result)
+{
     // A cluster of one polygon still goes through the library, as the first
     // step of a fold would take it, so that every output ring is the
     // library's.
-    for (const std::vector<size_t>& cluster : clusters)
+    for (const std::vector<size_t>& cluster : clustersOf(polygons))
     {
-        MultiPolygon<PolygonType> united;
+        MultiPolygon2 united;
         for (size_t index : cluster)
         {
-            MultiPolygon<PolygonType> next;
+            MultiPolygon2 next;
             bg::union_(united, polygons[index], next);
             united.swap(next);
         }
@@ -236,6 +243,17 @@ PolygonInDouble inDouble(const Polygon2& polygon)
 // overlay's noise: in double, walls whose faces meet a few float steps apart
 // leave slivers between them that the float overlay never made.
 constexpr double kNoiseArea = 1e-6;
+
+// A polygon to take off whose area is below this (a square centimetre) and
+// that the library calls invalid is a wall a fraction of a micrometre thick
+// whose faces float rounding laid on its axis: it has nothing to take off,
+// and a difference with it keeps nothing.
+constexpr double kDegenerateArea = 1e-4;
+
+bool hasNothingToTakeOff(const Polygon2& polygon)
+{
+    return std::fabs(signedAreaInDouble(polygon.outer)) < kDegenerateArea && !bg::is_valid(polygon);
+}
 
 // The ring rounded to float, points that rounding merges taken once; false
 // when fewer than three points or no more than the noise's area are left.
@@ -333,23 +351,48 @@ void computeDifferenceOfAll(const MultiPolygon2& a, const PolygonList& removed, 
     }
     if (isEmpty(a))
         return;
-    // In float, two walls that compute the same corner a few float steps
-    // apart gave a union with a near-spike, and the one difference then kept
-    // a wall's strip, dropped the true floor for a piece of it, or left
-    // nothing.
+    // Polygons that meet others are taken off one at a time. Uniting them
+    // first and subtracting the union once went wrong on walls at an angle:
+    // two walls compute their shared corner each on its own, a few float
+    // steps apart, and the union of such outlines came back crossing itself
+    // or with a spike the library still calls valid; the one difference then
+    // kept nothing, or everything, depending on the order of the list. The
+    // polygons alone in their clusters lie apart, so together they are a
+    // valid multipolygon as they stand, and go in one overlay.
     appendOverlay("difference", out, [&](PolygonList& result) {
-        std::vector<PolygonInDouble> wideRemoved;
-        wideRemoved.reserve(removed.size());
-        for (const Polygon2& polygon : removed)
-            wideRemoved.push_back(inDouble(polygon));
-        MultiPolygonInDouble wideA;
-        wideA.reserve(a.size());
-        for (const Polygon2& polygon : a)
-            wideA.push_back(inDouble(polygon));
-        MultiPolygonInDouble united;
-        uniteAll(wideRemoved, united);
         MultiPolygonInDouble remaining;
-        bg::difference(wideA, united, remaining);
+        remaining.reserve(a.size());
+        for (const Polygon2& polygon : a)
+            remaining.push_back(inDouble(polygon));
+        PolygonList kept;
+        kept.reserve(removed.size());
+        for (const Polygon2& polygon : removed)
+            if (!polygon.outer.empty() && !hasNothingToTakeOff(polygon))
+                kept.push_back(polygon);
+        const std::vector<std::vector<size_t>> clusters = clustersOf(kept);
+        MultiPolygonInDouble apart;
+        for (const std::vector<size_t>& cluster : clusters)
+            if (cluster.size() == 1)
+                apart.push_back(inDouble(kept[cluster[0]]));
+        MultiPolygonInDouble next;
+        auto subtract = [&remaining, &next](const auto& polygons) {
+            next.clear();
+            bg::difference(remaining, polygons, next);
+            remaining.swap(next);
+        };
+        if (!apart.empty())
+            subtract(apart);
+        for (const std::vector<size_t>& cluster : clusters)
+        {
+            if (cluster.size() == 1)
+                continue;
+            for (size_t index : cluster)
+            {
+                if (remaining.empty())
+                    return;
+                subtract(inDouble(kept[index]));
+            }
+        }
         appendRoundedToFloat(remaining, result);
     });
 }

@@ -40,11 +40,15 @@ void computeDifference(const Polygon2& a, const Polygon2& b, PolygonList& out);
 void computeDifference(const Polygon2& a, const MultiPolygon2& b, PolygonList& out);
 void computeDifference(const MultiPolygon2& a, const Polygon2& b, PolygonList& out);
 void computeDifference(const MultiPolygon2& a, const MultiPolygon2& b, PolygonList& out);
-// a minus every polygon of the list: a minus the one polygon, else a minus the
-// union of the list (as computeUnionOfAll folds it), so that a goes through
-// one overlay rather than one per polygon. The union and that difference are
-// computed in double and the result's points rounded to float, points that
-// rounding merges taken once; rings of 1e-6 or less in area are left out.
+// a minus every polygon of the list: a minus the one polygon, else, in
+// double, a less the polygons whose boxes are apart from all the others' in
+// one overlay, then less each of the others in list order, and the result's
+// points rounded to float, points that rounding merges taken once; rings of
+// 1e-6 or less in area are left out. The polygons are never united first:
+// the union of outlines that share a corner only to a few float steps can
+// come back invalid, and a difference with it keeps nothing or everything.
+// Polygons below a square centimetre that the library calls invalid (walls
+// thinner than float rounding can draw) are left out of the list.
 void computeDifferenceOfAll(const MultiPolygon2& a, const PolygonList& removed, PolygonList& out);
 
 // b lies within a. False when either is empty.

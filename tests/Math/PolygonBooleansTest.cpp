@@ -516,4 +516,71 @@ TEST(PolygonBooleans, DifferenceOfAllMatchesTheFold)
     math::computeDifference(slab, polygon(square(1, 1, 3, 3)), plain);
     EXPECT_EQ(single, plain);
 }
+// Walls at an angle as the model mitres them: neighbours compute their shared
+// inner corner each on its own, a few float steps apart. Whatever the order
+// of the walls and the contour's first point, the contour less the walls is
+// the floor inside their faces.
+TEST(PolygonBooleans, DifferenceOfAllOfWallsAtAnAngleIsOneFloorInEveryOrder)
+{
+    struct Case
+    {
+        std::string name;
+        Ring2<float> contour;
+        PolygonList walls;
+        double floor;
+    };
+    const Case cases[] = {
+        {"triangle",
+         Ring2<float>{{5, 1}, {3, 4}, {0, 3}},
+         {polygon({{3, 4}, {2.95916295f, 3.88097835f}, {4.73819923f, 1.2124238f}, {5, 1}, {5.26180077f, 0.787576556f},
+                   {3.04083729f, 4.11902142f}}),
+          polygon({{0, 3}, {0.29060778f, 2.99145985f}, {2.95916271f, 3.88097811f}, {3, 4}, {3.04083729f, 4.11902142f},
+                   {-0.290607929f, 3.00854015f}}),
+          polygon({{0, 3}, {-0.290608108f, 3.00854015f}, {5.26180124f, 0.787576437f}, {5, 1}, {4.73819923f, 1.21242356f},
+                   {0.290608406f, 2.99145985f}})},
+         4.3518348},
+        {"four corners, one of them sharp",
+         Ring2<float>{{3, 2}, {0, 2}, {7, 1}, {1, 5}},
+         {polygon({{7, 1}, {7.96162796f, 0.635340273f}, {0.354606152f, 5.70668793f}, {1, 5}, {1.64539385f, 4.29331207f},
+                   {6.03837156f, 1.36466026f}}),
+          polygon({{0, 2}, {-2.2909894f, 2.0999999f}, {7.96162891f, 0.635340095f}, {7, 1}, {6.03837204f, 1.36465979f},
+                   {2.29099131f, 1.89999986f}}),
+          polygon({{3, 2}, {2.75906491f, 2.0999999f}, {-2.2909894f, 2.0999999f}, {0, 2}, {2.29099083f, 1.89999998f},
+                   {3.24093461f, 1.89999998f}}),
+          polygon({{3, 2}, {3.24093485f, 1.89999998f}, {1.64539349f, 4.29331207f}, {1, 5}, {0.354606867f, 5.70668745f},
+                   {2.75906515f, 2.0999999f}})},
+         3.1747628},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<size_t> order(c.walls.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        int orders = 0;
+        std::string wrong;
+        do
+        {
+            PolygonList walls;
+            for (size_t i : order)
+                walls.push_back(c.walls[i]);
+            Ring2<float> contour = c.contour;
+            for (size_t first = 0; first < contour.size(); ++first)
+            {
+                ++orders;
+                PolygonList floor;
+                math::computeDifferenceOfAll(MultiPolygon2{polygon(contour)}, walls, floor);
+                if (floor.size() != 1 || std::fabs(area(floor) - c.floor) > 1e-3)
+                {
+                    wrong += "\n  walls";
+                    for (size_t i : order)
+                        wrong += " " + std::to_string(i);
+                    wrong += ", contour from point " + std::to_string(first) + ": " + std::to_string(floor.size()) +
+                             " pieces, " + std::to_string(area(floor));
+                }
+                std::rotate(contour.begin(), contour.begin() + 1, contour.end());
+            }
+        } while (std::next_permutation(order.begin(), order.end()));
+        EXPECT_EQ("", wrong) << c.name << ", of " << orders << " orders";
+    }
+}
 } // namespace polygon_booleans_test

@@ -480,4 +480,92 @@ TEST(RoomSplits, RandomHousesDividedInRandomOrderKeepOneRoomPerCompartment)
     }
     EXPECT_EQ(0, wrongCount) << "of " << kSeeds << " houses:" << wrong;
 }
+
+// The house turned about its first corner, the divider with it: each side's
+// area is still the floor inside its walls' faces. The dividers are taken
+// every few centimetres, and every one that read wrong when the floor was
+// the contour less the union of its walls.
+struct TurnedHouse
+{
+    double angle;
+    int step;
+    std::vector<int> wrongBefore;
+};
+
+Point turned(const Point& p, double angle)
+{
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    return {static_cast<float>(p.x * c - p.y * s), static_cast<float>(p.x * s + p.y * c)};
+}
+
+TEST(RoomSplits, EveryDividerAcrossATurnedHouseLeavesTwoFloorsOfTheirOwnAreas)
+{
+    const TurnedHouse cases[] = {
+        {0.3,
+         7,
+         {
+             89, 94, 111, 139, 157, 249, 290, 305, 315, 319, 339, 353, 360, 388, 403, 415, 417, 483,
+             507, 522, 529, 534, 537, 538, 553, 567, 584, 594, 603, 623, 624, 630, 632, 642, 646,
+             656, 660, 690, 694, 697, 710, 726, 727, 728, 733, 734, 739, 748, 754, 760, 767, 769,
+             771, 788, 792, 796, 800, 809, 825, 833, 867, 948
+         }},
+        {0.785,
+         7,
+         {
+             64, 85, 88, 105, 118, 169, 174, 186, 188, 250, 268, 286, 299, 300, 339, 354, 363, 366,
+             369, 371, 388, 410, 416, 434, 439, 443, 458, 480, 493, 582, 591, 593, 618, 629, 650,
+             685, 725, 730, 761, 767, 769, 773, 779, 802, 809, 811, 812, 835, 873
+         }},
+    };
+    for (const TurnedHouse& house : cases)
+    {
+        std::vector<int> dividers = house.wrongBefore;
+        for (int centimetres = 50; centimetres < 950; centimetres += house.step)
+            dividers.push_back(centimetres);
+        std::string wrong;
+        int wrongCount = 0;
+        for (int centimetres : dividers)
+        {
+            const float x = static_cast<float>(centimetres / 100.0);
+            RoomCreationPlan plan;
+            std::vector<Point> ring{{kHouse.left, kHouse.bottom}, {x, kHouse.bottom}, {kHouse.right, kHouse.bottom},
+                                    {kHouse.right, kHouse.top},   {x, kHouse.top},    {kHouse.left, kHouse.top}};
+            for (Point& corner : ring)
+                corner = turned(corner, house.angle);
+            arch::NodeList* contour = plan.draw(ring, 2.7f, true);
+            plan.begin();
+            arch::RoomSnapshot snapshot;
+            snapshot.contourId = contour->getId();
+            plan.storey.createRoom(snapshot);
+            plan.end();
+            arch::NodeList* divider = plan.wall(ring[1], ring[4]);
+            plan.closeRing(RoomCreationPlan::controlPointIdsOf(*divider));
+
+            std::string areas;
+            bool right = plan.storey.rooms().size() == 2;
+            double total = 0.0;
+            for (const Cell& cell : cellsOf(kHouse, {x}))
+            {
+                const arch::Room* room = nullptr;
+                for (const arch::Room* candidate : plan.storey.rooms())
+                    if (cell.contains(turned(candidate->getContourCentroid(), -house.angle)))
+                        room = candidate;
+                const double area = room ? room->getIndoorAreaSize() : 0.0;
+                right = right && std::abs(area - cell.floorArea()) <= 0.005;
+                areas += " " + std::to_string(area);
+                total += cell.floorArea();
+            }
+            right = right && std::abs(plan.storey.indoorAreaSize() - total) <= 0.005;
+            if (!right)
+            {
+                ++wrongCount;
+                wrong += "\n  x = " + std::to_string(x) + ":" + areas + ", storey " +
+                         std::to_string(plan.storey.indoorAreaSize());
+            }
+        }
+        EXPECT_EQ(0, wrongCount) << "at " << house.angle << " rad, of " << dividers.size() << " dividers:" << wrong;
+    }
+}
 } // namespace
+
