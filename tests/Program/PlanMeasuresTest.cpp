@@ -572,7 +572,8 @@ TEST_F(PlanMeasures, WallsInsideTheRoomShowTheirColourOnFacesTurnedAwayFromItsLi
                          "sleep", "0.5", "click", "4", "sleep", "1"}));
 
     // The faces the view shows of the partition and of the wall from the
-    // middle: both turn away from the lamp (the camera stands west of them).
+    // middle: both turn away from the lamp, the partition's towards the
+    // room's west wall, the other's beside the lamp that hangs at its end.
     const std::vector<std::array<int, 2>> faces = {{584, 235}, {622, 235}};
     const char* const names[] = {"the partition", "the wall from the middle"};
     // The walls' beige, (219, 204, 173), in the room's ambient share 0.3
