@@ -612,3 +612,78 @@ TEST_F(Program, DividersInAnyOrderLeaveOneRoomPerCompartmentAndTheBarTheirSum)
     ASSERT_FALSE(picture("divided").empty());
     expectCleanEnd();
 }
+
+// A partition drawn from inside the room down to its bottom wall, and a wall
+// from the room's middle, where its lamp hangs, up to its top wall. Seen in
+// the 3D view, the face of each that turns away from the lamp still shows
+// the wall's colour in the room's ambient share, at noon and in the morning,
+// and again after a restart: such faces used to be drawn black.
+TEST_F(PlanMeasures, WallsInsideTheRoomShowTheirColourOnFacesTurnedAwayFromItsLight)
+{
+    using namespace plan_measures_test;
+    std::string failure;
+    const std::vector<std::vector<std::array<int, 2>>> walls = {
+        {{kOriginX + 75, kOriginY - 125}, {kOriginX + 75, kOriginY}},
+        {{kOriginX + 125, kOriginY - 100}, {kOriginX + 125, kOriginY - 200}},
+    };
+    for (const auto& wall : walls)
+        ASSERT_TRUE(drawWalls(wall, failure)) << failure << "\n" << testsupport::lastLines(program->output());
+    // The bottom and the top wall take a node where each wall meets them.
+    const Scene drawn = savedWhen([](const Scene& saved) {
+        const auto rings = closedRings(saved);
+        return rings.size() == 1 && rings[0].size() == 6;
+    });
+    ASSERT_EQ(closedRings(drawn).size(), 1u);
+    ASSERT_EQ(closedRings(drawn)[0].size(), 6u) << testsupport::lastLines(program->output());
+    ASSERT_TRUE(xdotool({"key", "Escape", "sleep", "1"}));
+    ASSERT_TRUE(clickThenPause(ui::kSelectionTool));
+    ASSERT_TRUE(clickThenPause(900, 450));
+    ASSERT_TRUE(clickUntilReady(ui::kViewSwitch, "3D")) << testsupport::lastLines(program->output());
+    // Three wheel steps nearer: the room fills the middle of the view.
+    ASSERT_TRUE(xdotool({"mousemove", "--window", window, "600", "280", "click", "4", "sleep", "0.5", "click", "4",
+                         "sleep", "0.5", "click", "4", "sleep", "1"}));
+
+    // The faces the view shows of the partition and of the wall from the
+    // middle: both turn away from the lamp, the partition's towards the
+    // room's west wall, the other's beside the lamp that hangs at its end.
+    const std::vector<std::array<int, 2>> faces = {{584, 235}, {622, 235}};
+    const char* const names[] = {"the partition", "the wall from the middle"};
+    // The walls' beige, (219, 204, 173), in the room's ambient share 0.3
+    // reads (66, 61, 52): 179 in all. Black is 0.
+    constexpr int kAmbientShare = 179;
+    std::vector<std::array<int, 3>> seen;
+    const auto look = [&](const std::string& when) {
+        for (const double factor : {0.5, 0.25})
+        {
+            ASSERT_TRUE(setDayTime(factor));
+            const std::string shot = picture("inside-walls-" + when + (factor == 0.5 ? "-noon" : "-morning"));
+            ASSERT_FALSE(shot.empty());
+            const std::vector<std::array<int, 3>> colours = harness.pixels(shot, faces);
+            ASSERT_EQ(colours.size(), faces.size());
+            for (size_t i = 0; i < faces.size(); ++i)
+            {
+                const std::array<int, 3>& colour = colours[i];
+                EXPECT_GT(colour[0] + colour[1] + colour[2], kAmbientShare - 30)
+                    << "the face of " << names[i] << " turned away from the room's light is dark " << when
+                    << " at day time " << factor << ": rgb(" << colour[0] << "," << colour[1] << "," << colour[2]
+                    << ")";
+                seen.push_back(colour);
+            }
+        }
+    };
+    look("before-restart");
+    expectCleanEnd();
+    ASSERT_TRUE(launchOnProject()) << startFailure();
+    look("after-restart");
+    // The room's light, not the sun, lights these faces: the same at both
+    // hours and after the restart.
+    ASSERT_EQ(seen.size(), 8u);
+    for (size_t i = 2; i < seen.size(); ++i)
+    {
+        const std::array<int, 3>& first = seen[i % 2];
+        EXPECT_LT(std::abs(seen[i][0] - first[0]) + std::abs(seen[i][1] - first[1]) + std::abs(seen[i][2] - first[2]),
+                  30)
+            << "the face of " << names[i % 2] << " changed: look " << i / 2;
+    }
+    expectCleanEnd();
+}

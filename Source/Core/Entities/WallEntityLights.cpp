@@ -53,6 +53,12 @@ engine3D::Light* WallEntity::lightLongFace(arch::EWallSide side, const RoomEntit
     }
     else
         part.setShadowIntensityFactor(kSunShadowIntensityFactor);
+    // The setters above pass a value on only when it changes, and the
+    // material's ambient colour arrives only with a refresh: a side lit by
+    // the room from its first evaluation (a wall drawn in the room, a project
+    // opened) would keep the material's first ambient colour, black, and its
+    // face turned away from the lamp would be drawn black.
+    part.refreshMaterial();
     return light;
 }
 

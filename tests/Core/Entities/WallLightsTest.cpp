@@ -5,12 +5,15 @@
 
 #include "Architecture/Room.h"
 #include "Engine3D/Light.h"
+#include "Engine3D/Material.h"
 #include "Engine3D/Renderable.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace walllightstest
 {
@@ -235,4 +238,129 @@ TEST(WallLights, DeletedRoomLeavesNoReferenceToItsLight)
     scene.world.storey().destroyRoomWithoutCommand(room);
     EXPECT_EQ(holders(), 0);
     EXPECT_TRUE(loose.pointLights().empty());
+}
+
+namespace walllightstest
+{
+// How a wall comes to stand inside a room, one stage after another: the
+// wall's sides are looked at after every stage.
+enum class Stage
+{
+    // The wall drawn (from inside the room up to its bottom wall, or through
+    // its middle, where the room's lamp hangs).
+    DrawWall,
+    // The room drawn around what stands there, its ceiling shown.
+    DrawRoom,
+    // The room's ceiling hidden (its sides take the sun) or shown again.
+    HideCeiling,
+    ShowCeiling,
+    // The scene seen in the plan or in 3D; a project opens in the plan.
+    Plan,
+    View3D,
+};
+
+struct InsideRow
+{
+    const char* name;
+    std::vector<math::Vector2<float>> wall;
+    std::vector<Stage> stages;
+};
+
+// The entity of the wall drawn from the first point to the second: the
+// chunk that holds the middle of the two.
+core::WallEntity* drawnWall(wallpainttest::WallPaintScene& scene, const std::vector<math::Vector2<float>>& ends)
+{
+    return scene.wallAt((ends.front().x + ends.back().x) / 2.0f, (ends.front().y + ends.back().y) / 2.0f);
+}
+} // namespace walllightstest
+
+// Every long face of a wall inside a room that shows its ceiling takes the
+// room's light, whichever way it faces: the face turned away from the lamp
+// (both faces, when the lamp hangs in the wall) still shows its colour in
+// the room's ambient share. So each face's material holds the ambient colour
+// (1, 1, 1) and the share 0.3 however the wall came to be there: drawn in
+// the room, opened with it (the plan first), or moved between the sun and
+// the room. A side lit by the room used to keep its material's first ambient
+// colour, black, until its flags happened to change.
+TEST(WallLights, BothFacesOfAWallInsideARoomShowTheRoomsAmbientLight)
+{
+    using walllightstest::Stage;
+    // The room spans (0, 0)-(4, 4); its lamp hangs over (2, 2).
+    const std::vector<math::Vector2<float>> partition = {{1.5f, 2.5f}, {1.5f, 0.0f}};
+    const std::vector<math::Vector2<float>> throughMiddle = {{1.0f, 2.0f}, {3.0f, 2.0f}};
+    const walllightstest::InsideRow rows[] = {
+        {"partition drawn in the room", partition, {Stage::DrawRoom, Stage::View3D, Stage::DrawWall, Stage::View3D}},
+        {"wall through the middle drawn in the room", throughMiddle,
+         {Stage::DrawRoom, Stage::View3D, Stage::DrawWall, Stage::View3D}},
+        {"partition opened with its room", partition,
+         {Stage::DrawRoom, Stage::DrawWall, Stage::Plan, Stage::View3D}},
+        {"wall through the middle opened with its room", throughMiddle,
+         {Stage::DrawRoom, Stage::DrawWall, Stage::Plan, Stage::View3D}},
+        {"from the room to the sun and back", partition,
+         {Stage::DrawRoom, Stage::DrawWall, Stage::View3D, Stage::HideCeiling, Stage::ShowCeiling}},
+    };
+    for (const walllightstest::InsideRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        wallpainttest::WallPaintScene scene;
+        engine3D::Light sun;
+        scene.sceneManager().sceneMainLight = &sun;
+        arch::Room* room = nullptr;
+        bool wallDrawn = false;
+        core::EEditionModeState mode = core::eEditionModeState2D;
+        for (size_t stage = 0; stage < row.stages.size(); ++stage)
+        {
+            SCOPED_TRACE("after stage " + std::to_string(stage));
+            switch (row.stages[stage])
+            {
+            case Stage::DrawWall:
+                scene.draw(row.wall);
+                wallDrawn = true;
+                break;
+            case Stage::DrawRoom:
+                room = scene.world.drawRoom(0.0f, 4.0f);
+                room->setIsCeilingVisibleWithoutCommand(true);
+                break;
+            case Stage::HideCeiling:
+            case Stage::ShowCeiling:
+                room->setIsCeilingVisibleWithoutCommand(row.stages[stage] == Stage::ShowCeiling);
+                break;
+            case Stage::Plan:
+                mode = core::eEditionModeState2D;
+                break;
+            case Stage::View3D:
+                mode = core::eEditionModeState3D;
+                break;
+            }
+            scene.update(mode);
+            if (!wallDrawn || mode != core::eEditionModeState3D)
+                continue;
+            core::WallEntity* entity = walllightstest::drawnWall(scene, row.wall);
+            ASSERT_NE(entity, nullptr);
+            entity->assignedLight.get();
+            const core::RoomEntity* roomEntity = roomtest::RoomScene::entityOf(room);
+            const bool roomLit = roomEntity && roomEntity->isCeilingVisible.get();
+            for (const arch::EWallSide side : {arch::eWallSideLeft, arch::eWallSideRight})
+            {
+                SCOPED_TRACE(side == arch::eWallSideLeft ? "left side" : "right side");
+                const core::SubEntity& face = *entity->face(side);
+                const engine3D::Material& material = *face.material();
+                if (!roomLit)
+                {
+                    // The sun lights a free wall with the sky's ambient light.
+                    EXPECT_TRUE(walllightstest::sunLit(face));
+                    EXPECT_TRUE(material.isSunLightEnabled());
+                    EXPECT_FLOAT_EQ(material.getSunLightAmbientRatio(), 0.7f);
+                    continue;
+                }
+                ASSERT_EQ(entity->wall()->getRoomByWallSide(side), room);
+                EXPECT_FALSE(material.isSunLightEnabled());
+                EXPECT_TRUE(walllightstest::holds(face.pointLights(), roomEntity->roomLight()));
+                EXPECT_FLOAT_EQ(material.getAmbientRatio(), 0.3f);
+                const float* ambient = material.getAmbientColor();
+                EXPECT_EQ(std::vector<float>(ambient, ambient + 3), (std::vector<float>{1.0f, 1.0f, 1.0f}))
+                    << "the face turned away from the room's lamp is black";
+            }
+        }
+    }
 }
