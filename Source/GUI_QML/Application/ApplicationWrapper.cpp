@@ -921,6 +921,12 @@ void ApplicationWrapper::onForceRepaintRequested(int)
         listener->onForceRepaintRequested();
 }
 
+void ApplicationWrapper::onProjectLoading()
+{
+    for (ApplicationWrapperListener* listener : mListeners)
+        listener->onProjectLoading();
+}
+
 void ApplicationWrapper::onSafeZoneMarginsChanged(core::Application*)
 {
     if (mView)
