@@ -37,11 +37,10 @@ void checkExamples(const Localizer& l)
     EXPECT_EQ(l.localizeAreaSize(12.0f, true), "12.0 m²");
     EXPECT_EQ(l.localizeAreaSize(12.0f, false), "129 ft²");
     EXPECT_EQ(l.localizeAreaSize(12.0f, ELocSuffixNone), "12.0");
-    EXPECT_EQ(l.localizeAreaSize(1.0f, ELocSuffixImperial), "10 ft²");
+    EXPECT_EQ(l.localizeAreaSize(1.0f, ELocSuffixImperial), "11 ft²");
     EXPECT_EQ(l.localizeAreaSize(100.0f, false), "1076 ft²");
-    EXPECT_EQ(l.squareMetersToSquareFeet(129.5f * 0.09290304f), "129 ft²");
     EXPECT_EQ(l.localizeLiquids(2.0f), "2.00 L / 0.53 US gal");
-    EXPECT_EQ(l.localizePaintPerformance(10.0f), "10.00 m² (107 ft²) / L (0.26 US gal)");
+    EXPECT_EQ(l.localizePaintPerformance(10.0f), "10.00 m² (108 ft²) / L (0.26 US gal)");
     EXPECT_EQ(l.formatFeetAndInches(0, 5, "½"), "5½''");
     EXPECT_EQ(l.formatFeetAndInches(3, 0, ""), "3'");
     EXPECT_EQ(l.formatFeetAndInches(3, 0, "½"), "3' ½''");
@@ -61,6 +60,25 @@ TEST(LocalizerUnits, Examples)
 {
     Localizer localizer;
     checkExamples(localizer);
+}
+
+// Square feet round to the nearest whole one, halves away from zero, so that
+// the rooms' labels add up to the project's total as a reader expects: two
+// rooms of 169.6 and 147.6 ft² read 170 and 148 over a total of 317.2 ft²
+// that reads 317, where cutting each down read 169 and 147.
+TEST(LocalizerUnits, SquareFeetRoundToTheNearest)
+{
+    Localizer l;
+    const std::pair<float, const char*> cases[] = {
+        {0.0f, "0 ft²"},     {0.4f, "0 ft²"},      {0.52f, "1 ft²"},     {129.17f, "129 ft²"},
+        {129.52f, "130 ft²"}, {129.96f, "130 ft²"}, {169.6f, "170 ft²"},  {147.6f, "148 ft²"},
+        {317.2f, "317 ft²"},  {-0.4f, "0 ft²"},     {-2.52f, "-3 ft²"},   {1076.39f, "1076 ft²"},
+    };
+    for (const auto& [squareFeet, text] : cases)
+    {
+        EXPECT_EQ(l.squareMetersToSquareFeet(squareFeet * 0.09290304f), text) << squareFeet;
+        EXPECT_EQ(l.localizeAreaSize(squareFeet * 0.09290304f, false), text) << squareFeet;
+    }
 }
 
 TEST(LocalizerUnits, TextsIgnoreTheGlobalLocale)

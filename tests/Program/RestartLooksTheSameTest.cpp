@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,6 +119,12 @@ TEST_F(RestartLooksTheSame, ViewAndColoursAfterARestart)
     expectCleanEnd();
 
     ASSERT_TRUE(launchOnProject()) << startFailure();
+    // The plan's first frame shows the furniture lighter than it is, until
+    // the drawing after it; a busy program holds that frame long enough for
+    // pictures that stay the same. The log tells when the window shows the
+    // project whole.
+    ASSERT_TRUE(program->waitForOutput("Opened project drawn", std::chrono::seconds(60)))
+        << testsupport::lastLines(program->output());
     const std::string afterPlan = picture("after-plan");
     ASSERT_FALSE(afterPlan.empty());
     // The furniture where it was, in its colours: what the plan's zoom, its

@@ -1,7 +1,8 @@
 // A project opened and left as it was, then closed with the window or left
 // for the projects: its archive is not written again, so its bytes, its
 // modification time and its place under "Newest first" stay as they were.
-// One edited and closed with the window gets the picture of its plan.
+// One edited and closed with the window gets the picture of its plan; one
+// edited and left for the projects shows it on its card at once.
 #include "Core/Projects/Project.h"
 #include "Core/core.pb.h"
 #include "DecodedScene.h"
@@ -28,26 +29,28 @@ namespace ui = testsupport::uilayout;
 using namespace std::chrono_literals;
 
 // Gives the fixture archive a uuid, a date in the past and a one-colour
-// picture for its tile, then dates the file three hours back.
+// picture for its tile (none for an empty colour), then dates the file
+// three hours back.
 bool restamp(testsupport::ProgramHarness& harness, const std::string& archive, const std::string& uuid,
              std::chrono::hours age, const std::string& colour)
 {
     const auto date = std::chrono::system_clock::now() - age;
     const uint64_t dateMs =
         uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
-    const std::string picture = archive + ".png";
-    std::string said;
-    if (harness.runTool({"convert", "-size", "160x116", "xc:" + colour, "png:" + picture}, said) != 0)
-        return false;
-    const bool stored =
-        testsupport::changeStoredMetaData(archive,
-                                          [&](proto::core::ProjectMetaData& metaData) {
-                                              metaData.set_uuid(uuid);
-                                              metaData.set_last_modification_date(dateMs);
-                                          }) &&
-        platform::FileHelper::addStringToArchive(archive, core::Project::kThumbnailEntry,
-                                                 testsupport::readText(picture), true, true);
-    fs::remove(picture);
+    bool stored = testsupport::changeStoredMetaData(archive, [&](proto::core::ProjectMetaData& metaData) {
+        metaData.set_uuid(uuid);
+        metaData.set_last_modification_date(dateMs);
+    });
+    if (!colour.empty())
+    {
+        const std::string picture = archive + ".png";
+        std::string said;
+        if (harness.runTool({"convert", "-size", "160x116", "xc:" + colour, "png:" + picture}, said) != 0)
+            return false;
+        stored = stored && platform::FileHelper::addStringToArchive(archive, core::Project::kThumbnailEntry,
+                                                                    testsupport::readText(picture), true, true);
+        fs::remove(picture);
+    }
     std::error_code error;
     fs::last_write_time(archive, fs::file_time_type::clock::now() - 3h, error);
     return stored && !error;
@@ -91,6 +94,28 @@ protected:
                     if ((c == channel) != (shown[0][size_t(c)] > 160))
                         return false;
                 return true;
+            },
+            std::chrono::seconds(60));
+    }
+    // Whether the card in that row and column of the grid comes to show a
+    // picture of many colours (a plan drawn), within a minute. The window
+    // must show the projects, their background beside the grid: a busy
+    // program may still show the plan, which has many colours there too.
+    bool cardShowsAPlan(int row, int column)
+    {
+        namespace ui = testsupport::uilayout;
+        const int left = ui::kGridLeft + column * ui::kTileWidth + 12;
+        const int top = ui::kGridTop + row * ui::kTileHeight + 12;
+        const std::array<int, 3> background{0xee, 0xf1, 0xf5};
+        return testsupport::waitUntil(
+            [&] {
+                const std::string grid = picture("untouched-cards");
+                if (grid.empty())
+                    return false;
+                for (const std::array<int, 3>& pixel : harness.pixels(grid, {{2, 300}, {ui::kWindowWidth - 2, 590}}))
+                    if (pixel != background)
+                        return false;
+                return harness.colourCount(grid, left, top, 160, 116) > 8;
             },
             std::chrono::seconds(60));
     }
@@ -189,4 +214,38 @@ TEST_F(UntouchedProject, EditedAndClosedWithTheWindowItGetsItsNewPicture)
         fs::copy_file(picture, std::string(keep) + "/edited-tile.png", fs::copy_options::overwrite_existing);
     EXPECT_EQ(testsupport::savedNodeLists(testsupport::decodedScene(home)), 2);
     EXPECT_EQ(testsupport::qmlWarnings(program->output()), "");
+}
+
+// A project edited (a wall drawn) and left for the projects: its card shows
+// the picture of its plan that its archive now holds, not the one-colour
+// picture it read at the start. Another one, without a picture, opened from
+// its card and closed with the window as it was: its archive is not
+// written, no picture rendered for it.
+TEST_F(UntouchedProject, EditedAndLeftItsCardShowsItsNewPicture)
+{
+    using namespace untouched_test;
+    using testsupport::lastLines;
+    const std::string plain = testsupport::writeFixtureProject(home, "Plain");
+    const std::string edited = testsupport::writeFixtureProject(home, "Edited");
+    ASSERT_TRUE(restamp(harness, plain, "1b2c3d4e-5f60-4718-8a9b-0c1d2e3f4a5b", 48h, ""));
+    ASSERT_TRUE(restamp(harness, edited, "2c3d4e5f-6071-4829-9bac-1d2e3f4a5b6c", 72h, "rgb(255,0,0)"));
+    const Stamp plainBefore = stampOf(plain);
+
+    ASSERT_TRUE(launchOnProject()) << startFailure();
+    ASSERT_EQ(program->countInOutput("Opening project \"Edited\""), 1) << lastLines(program->output());
+    std::string failure;
+    ASSERT_TRUE(drawWalls({{350, 300}, {650, 300}}, failure)) << failure << "\n" << lastLines(program->output());
+    ASSERT_TRUE(program->waitForOutput(kSaved, 60s)) << lastLines(program->output());
+    // The project left comes first, after the new project's card.
+    ASSERT_TRUE(showProjects()) << typed << lastLines(program->output());
+    EXPECT_TRUE(cardShowsAPlan(0, 1)) << "the card keeps the picture read at the start";
+
+    const int views = program->countInOutput("View ready: plan");
+    ASSERT_TRUE(click(ui::tileCentreX(0), ui::tileCentreY(1))) << typed;
+    ASSERT_TRUE(program->waitForOutput("Opening project \"Plain\"", 60s)) << lastLines(program->output());
+    ASSERT_TRUE(program->waitForOutput("View ready: plan", 60s, views + 1)) << lastLines(program->output());
+    ASSERT_TRUE(harness.requestClose(window, failure)) << failure;
+    EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
+    EXPECT_TRUE(stampOf(plain) == plainBefore) << "the untouched project was written at the close";
+    EXPECT_FALSE(platform::FileHelper::fileExistInArchive(plain, core::Project::kThumbnailEntry));
 }

@@ -19,8 +19,8 @@
 
 // Quantity texts and typed lengths. The arithmetic is single precision
 // throughout, and the imperial roundings are those the displayed examples
-// were made with: the feet count is the floor (also for negative lengths) and
-// square feet keep the whole part unless the fraction reaches 11.5/12.
+// were made with: the feet count is the floor (also for negative lengths).
+// Square feet round to the nearest whole one.
 namespace core
 {
 namespace
@@ -53,7 +53,7 @@ bool finite(float value)
 }
 
 // The whole part of value, raised by one when its twelfths round to 12: the
-// feet of a length in feet, or the square feet of an area. False when the
+// feet of a length in feet, and its inches. False when the
 // value has no such whole number (not finite, or past the int range).
 bool wholeAndTwelfths(float value, int& whole, int& twelfths)
 {
@@ -120,11 +120,14 @@ std::string Localizer::metersToFeetAndInches(float length) const
 
 std::string Localizer::squareMetersToSquareFeet(float area) const
 {
-    int squareFeet = 0;
-    int twelfths = 0;
-    if (!wholeAndTwelfths(area / kSquareMetersPerSquareFoot, squareFeet, twelfths))
+    // Rounded to the nearest square foot, halves away from zero. Every area
+    // text goes through here, the rooms' labels and the project's total
+    // alike: cut down instead, two rooms of 169.6 and 147.6 ft² read 169 and
+    // 147 under a total of 317.
+    const float squareFeet = std::round(area / kSquareMetersPerSquareFoot);
+    if (!(squareFeet >= static_cast<float>(INT_MIN) && squareFeet < static_cast<float>(INT_MAX)))
         return std::string();
-    return (placeholders("%1% ft²") % squareFeet).str();
+    return (placeholders("%1% ft²") % static_cast<int>(squareFeet)).str();
 }
 
 std::string Localizer::localizeDimensions(float length, ELocSuffix suffix) const

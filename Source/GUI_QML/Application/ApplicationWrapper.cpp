@@ -921,6 +921,12 @@ void ApplicationWrapper::onForceRepaintRequested(int)
         listener->onForceRepaintRequested();
 }
 
+void ApplicationWrapper::onProjectLoading()
+{
+    for (ApplicationWrapperListener* listener : mListeners)
+        listener->onProjectLoading();
+}
+
 void ApplicationWrapper::onSafeZoneMarginsChanged(core::Application*)
 {
     if (mView)
@@ -934,8 +940,10 @@ void ApplicationWrapper::onIsAboutToQuitChanged(core::Application*, bool aboutTo
 {
     // The window closed leaves the project as the projects button does: an
     // edited project's tile would otherwise keep the picture of an earlier
-    // leave (or of its first save). An untouched one keeps its own.
-    if (aboutToQuit)
+    // leave (or of its first save). An untouched one keeps its file as it
+    // is, with or without a picture: rendering one would hold the close for
+    // seconds and change the file's date.
+    if (aboutToQuit && !(mApplication && mApplication->isProjectUntouched()))
         saveCurrentProjectThumbnail();
     emit isAboutToQuitChanged(aboutToQuit);
 }

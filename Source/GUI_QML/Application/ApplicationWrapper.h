@@ -516,6 +516,7 @@ public:
     // core::ApplicationListener
     void onRepaintRequested(int) override;
     void onForceRepaintRequested(int) override;
+    void onProjectLoading() override;
     void onSafeZoneMarginsChanged(core::Application*) override;
     void onIsAboutToQuitChanged(core::Application*, bool aboutToQuit) override;
     void onSelectedToolChanged(core::Application*, int tool) override;

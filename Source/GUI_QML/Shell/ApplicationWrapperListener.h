@@ -16,5 +16,7 @@ public:
     virtual void onUpdateRequested() {}
     // The wrapper wants the view drawn now.
     virtual void onForceRepaintRequested() {}
+    // A project starts loading into the view.
+    virtual void onProjectLoading() {}
 };
 } // namespace qml

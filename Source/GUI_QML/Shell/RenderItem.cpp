@@ -154,6 +154,16 @@ void RenderItem::paint()
             {
                 mView->render(rect);
                 mDirty = false;
+                if (mLoadedDrawing == LoadedDrawing::eAwaitingDrawing)
+                    mLoadedDrawing = LoadedDrawing::eDrawn;
+            }
+            else if (mLoadedDrawing == LoadedDrawing::eDrawn)
+            {
+                // The first drawings of a project may ask for more (its
+                // furniture shows in its own colours a drawing later): the
+                // picture is whole once a frame finds nothing left to draw.
+                mLoadedDrawing = LoadedDrawing::eNone;
+                utilities::log(eLogLevelInfo, __FILE__, __LINE__, "Opened project drawn");
             }
             mView->blit(rect);
             drew = true;
@@ -173,6 +183,11 @@ void RenderItem::paint()
 void RenderItem::onUpdateRequested()
 {
     markDirty();
+}
+
+void RenderItem::onProjectLoading()
+{
+    mLoadedDrawing = LoadedDrawing::eAwaitingDrawing;
 }
 
 void RenderItem::onForceRepaintRequested()

@@ -103,6 +103,45 @@ TEST(RenderItem, IdleFramesCopyTheOnePictureDrawn)
     EXPECT_FALSE(f.item.isDirty());
 }
 
+// A project opened is told drawn once a frame finds nothing left to draw
+// after its first drawing: a drawing that asks for another (the furniture
+// shows in its own colours a drawing later) puts the line off, and it comes
+// once per opening.
+TEST(RenderItem, TheOpenedProjectIsToldDrawnOnceNothingIsLeftToDraw)
+{
+    RenderFixture f;
+    const char* const kDrawn = "Opened project drawn";
+    EXPECT_EQ(f.frames(2), "1 renders, 2 blits");
+    f.item.onProjectLoading();
+    const struct
+    {
+        bool dirty;
+        const char* frame;
+        int told;
+    } steps[] = {
+        {false, "0 renders, 1 blits", 0}, // the project not drawn yet
+        {true, "1 renders, 1 blits", 0},  // its first drawing
+        {true, "1 renders, 1 blits", 0},  // the drawing that drawing asked for
+        {false, "0 renders, 1 blits", 1}, // nothing left: the window shows it whole
+        {true, "1 renders, 1 blits", 1},  // a later change is no opening
+        {false, "0 renders, 1 blits", 1},
+    };
+    int step = 0;
+    for (const auto& row : steps)
+    {
+        if (row.dirty)
+            f.item.markDirty();
+        EXPECT_EQ(f.frames(1), row.frame) << "step " << step;
+        EXPECT_EQ(f.log.count(eLogLevelInfo, kDrawn), row.told) << "step " << step;
+        ++step;
+    }
+    f.item.onProjectLoading();
+    EXPECT_EQ(f.frames(1), "0 renders, 1 blits");
+    f.item.markDirty();
+    EXPECT_EQ(f.frames(2), "1 renders, 2 blits");
+    EXPECT_EQ(f.log.count(eLogLevelInfo, kDrawn), 2) << "the next opening";
+}
+
 TEST(RenderItem, HiddenOrWithoutSceneDrawsNothingButUpdatesTheEngine)
 {
     RenderFixture f;
