@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -246,6 +247,30 @@ TEST(RoomSplits, EachSideOfADividingWallIsARoomOfItsOwnOutline)
     }
 }
 
+// After a divider at x across the house (turned or not: roomOf finds the
+// room over each side's cell): an empty text when there are two rooms, each
+// side's area is the floor inside its walls' faces and the storey's is their
+// sum; else a line naming the divider and the areas read.
+std::string dividedAreasFault(const arch::Storey& storey, float x,
+                              const std::function<const arch::Room*(const Cell&)>& roomOf)
+{
+    std::string areas;
+    bool right = storey.rooms().size() == 2;
+    double total = 0.0;
+    for (const Cell& cell : cellsOf(kHouse, {x}))
+    {
+        const arch::Room* room = roomOf(cell);
+        const double area = room ? room->getIndoorAreaSize() : 0.0;
+        right = right && std::abs(area - cell.floorArea()) <= 0.005;
+        areas += " " + std::to_string(area);
+        total += cell.floorArea();
+    }
+    right = right && std::abs(storey.indoorAreaSize() - total) <= 0.005;
+    if (right)
+        return "";
+    return "\n  x = " + std::to_string(x) + ":" + areas + ", storey " + std::to_string(storey.indoorAreaSize());
+}
+
 // A divider every centimetre across the house: each side's area is the
 // floor inside its walls' faces, and the storey's is their sum.
 TEST(RoomSplits, EveryDividerAcrossTheHouseLeavesTwoFloorsOfTheirOwnAreas)
@@ -260,23 +285,12 @@ TEST(RoomSplits, EveryDividerAcrossTheHouseLeavesTwoFloorsOfTheirOwnAreas)
         RoomCreationPlan plan;
         drawHouse(plan, {x});
         divide(plan, x);
-        std::string areas;
-        bool right = plan.storey.rooms().size() == 2;
-        double total = 0.0;
-        for (const Cell& cell : cellsOf(kHouse, {x}))
-        {
-            const arch::Room* room = roomOver(plan.storey, cell);
-            const double area = room ? room->getIndoorAreaSize() : 0.0;
-            right = right && std::abs(area - cell.floorArea()) <= 0.005;
-            areas += " " + std::to_string(area);
-            total += cell.floorArea();
-        }
-        right = right && std::abs(plan.storey.indoorAreaSize() - total) <= 0.005;
-        if (!right)
+        const std::string fault =
+            dividedAreasFault(plan.storey, x, [&plan](const Cell& cell) { return roomOver(plan.storey, cell); });
+        if (!fault.empty())
         {
             ++wrongCount;
-            wrong += "\n  x = " + std::to_string(x) + ":" + areas + ", storey " +
-                     std::to_string(plan.storey.indoorAreaSize());
+            wrong += fault;
         }
     }
     EXPECT_EQ(0, wrongCount) << "of " << (kLast - kFirst) << " dividers:" << wrong;
@@ -542,26 +556,17 @@ TEST(RoomSplits, EveryDividerAcrossATurnedHouseLeavesTwoFloorsOfTheirOwnAreas)
             arch::NodeList* divider = plan.wall(ring[1], ring[4]);
             plan.closeRing(RoomCreationPlan::controlPointIdsOf(*divider));
 
-            std::string areas;
-            bool right = plan.storey.rooms().size() == 2;
-            double total = 0.0;
-            for (const Cell& cell : cellsOf(kHouse, {x}))
-            {
+            const std::string fault = dividedAreasFault(plan.storey, x, [&plan, &house](const Cell& cell) {
                 const arch::Room* room = nullptr;
                 for (const arch::Room* candidate : plan.storey.rooms())
                     if (cell.contains(turned(candidate->getContourCentroid(), -house.angle)))
                         room = candidate;
-                const double area = room ? room->getIndoorAreaSize() : 0.0;
-                right = right && std::abs(area - cell.floorArea()) <= 0.005;
-                areas += " " + std::to_string(area);
-                total += cell.floorArea();
-            }
-            right = right && std::abs(plan.storey.indoorAreaSize() - total) <= 0.005;
-            if (!right)
+                return room;
+            });
+            if (!fault.empty())
             {
                 ++wrongCount;
-                wrong += "\n  x = " + std::to_string(x) + ":" + areas + ", storey " +
-                         std::to_string(plan.storey.indoorAreaSize());
+                wrong += fault;
             }
         }
         EXPECT_EQ(0, wrongCount) << "at " << house.angle << " rad, of " << dividers.size() << " dividers:" << wrong;
