@@ -5,6 +5,7 @@
 
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
+#include "Architecture/NodeAnchorSide.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -79,6 +81,63 @@ public:
         }
     }
 
+    // A list through the points, each node on the control point already
+    // there, if any.
+    std::string drawWalls(const std::vector<V2>& points)
+    {
+        std::string done = "walls";
+        mSession.inGroup([&]() {
+            arch::NodeList* list = storey().createNodeList();
+            for (const V2& p : points)
+            {
+                list->appendNode(arch_test::drawNode(storey(), p, controlPointAt(p)));
+                done += " " + text(p);
+            }
+        });
+        return done;
+    }
+
+    // A room, or a terrain, made from the control points at the points
+    // (the first one at each), strict or not.
+    std::string makeRoom(const std::vector<V2>& at, bool strict, bool terrain)
+    {
+        std::vector<arch::ControlPoint*> points;
+        for (const V2& p : at)
+            points.push_back(storey().controlPoint(controlPointAt(p)));
+        return makeRoom(points, strict, terrain);
+    }
+
+    // The first control point at `from` moved to `to`, merged with nothing.
+    std::string moveControlPoint(const V2& from, const V2& to)
+    {
+        arch::ControlPoint* moved = storey().controlPoint(controlPointAt(from));
+        if (!moved)
+            return "no control point at " + text(from);
+        return moveControlPoint(*moved, to);
+    }
+
+    // A door or a window at the point, turned by the yaw, dropped as the
+    // object tool drops it or placed as the placing tool places it; one the
+    // tool would not keep is not kept.
+    std::string addOpening(const std::string& type, const V2& at, float yaw, bool dropped)
+    {
+        const math::Transform3 place(math::Vector3<float>(at.x, at.y, type == "door" ? 0.0f : 0.9f),
+                                     math::Quaternion::fromAxisAngle(math::Vector3<float>(0, 0, 1), yaw),
+                                     math::Vector3<float>(1, 1, 1));
+        bool kept = true;
+        mSession.inGroup([&]() {
+            arch::Object* object = dropped
+                                       ? arch_test::dropObject(storey(), type, place, 0.6f, arch::ConstraintSurface())
+                                       : arch_test::placeObject(storey(), type, place, 0.6f);
+            if (object && !object->isPlacementValid(object->constraints2()))
+            {
+                storey().destroyObject(object);
+                kept = false;
+            }
+        });
+        return type + (dropped ? " dropped" : " placed") + " at " + text(at) + (kept ? "" : ", not kept");
+    }
+
 private:
     size_t pick(size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(mRandom); }
     V2 point() { return V2(float(pick(5)), float(pick(5))); }
@@ -107,16 +166,7 @@ private:
         const V2 third = point();
         if (two && third != points[0] && third != points[1])
             points.push_back(third);
-        std::string done = "walls";
-        mSession.inGroup([&]() {
-            arch::NodeList* list = storey().createNodeList();
-            for (const V2& p : points)
-            {
-                list->appendNode(arch_test::drawNode(storey(), p, controlPointAt(p)));
-                done += " " + text(p);
-            }
-        });
-        return done;
+        return drawWalls(points);
     }
 
     std::string addOpening()
@@ -134,22 +184,7 @@ private:
         const bool door = pick(3) == 0;
         const float yaw = std::atan2(b.y - a.y, b.x - a.x) + (pick(2) == 1 ? float(M_PI) : 0.0f);
         const bool dropped = pick(2) == 0;
-        const std::string type = door ? "door" : "window";
-        const math::Transform3 place(math::Vector3<float>(at.x, at.y, door ? 0.0f : 0.9f),
-                                     math::Quaternion::fromAxisAngle(math::Vector3<float>(0, 0, 1), yaw),
-                                     math::Vector3<float>(1, 1, 1));
-        bool kept = true;
-        mSession.inGroup([&]() {
-            arch::Object* object = dropped
-                                       ? arch_test::dropObject(storey(), type, place, 0.6f, arch::ConstraintSurface())
-                                       : arch_test::placeObject(storey(), type, place, 0.6f);
-            if (object && !object->isPlacementValid(object->constraints2()))
-            {
-                storey().destroyObject(object);
-                kept = false;
-            }
-        });
-        return type + (dropped ? " dropped" : " placed") + " at " + text(at) + (kept ? "" : ", not kept");
+        return addOpening(door ? "door" : "window", at, yaw, dropped);
     }
 
     std::string makeRoom()
@@ -160,16 +195,24 @@ private:
         const arch::NodeList* list = lists[pick(lists.size())];
         std::vector<arch::ControlPoint*> points;
         list->collectControlPoints(points);
+        const bool strict = pick(2) == 0;
+        return makeRoom(points, strict, false);
+    }
+
+    std::string makeRoom(const std::vector<arch::ControlPoint*>& points, bool strict, bool terrain)
+    {
         std::vector<arch::Id> ids;
         std::string done = "room from";
         for (const arch::ControlPoint* p : points)
         {
+            if (!p)
+                return "no control point for a room";
             ids.push_back(p->getId());
             done += " " + text(p->position().xy());
         }
-        const bool strict = pick(2) == 0;
-        mSession.inGroup([&]() { AutoRoomCreation::createRoomsFromControlPoints(ids, strict, "", "", false, true); });
-        return done + (strict ? ", strict" : "");
+        mSession.inGroup(
+            [&]() { AutoRoomCreation::createRoomsFromControlPoints(ids, strict, "", "", terrain, !terrain); });
+        return done + (strict ? ", strict" : "") + (terrain ? ", terrain" : "");
     }
 
     std::string moveControlPoint()
@@ -178,10 +221,13 @@ private:
             return "no control point to move";
         auto entry = storey().controlPoints().begin();
         std::advance(entry, pick(storey().controlPoints().size()));
-        arch::ControlPoint* moved = entry->second;
-        const V2 from = moved->position().xy();
-        const V2 to = point();
-        mSession.inGroup([&]() { moved->setPosition(to); });
+        return moveControlPoint(*entry->second, point());
+    }
+
+    std::string moveControlPoint(arch::ControlPoint& moved, const V2& to)
+    {
+        const V2 from = moved.position().xy();
+        mSession.inGroup([&]() { moved.setPosition(to); });
         return "moved " + text(from) + " to " + text(to);
     }
 
@@ -247,6 +293,93 @@ TEST(RoomCreationRandomEdits, EveryStepLeavesItsOpeningsInTheirWalls)
             done += "\n  " + editor.step(roomMade);
             const std::string faults = faultsAfter(editor, roomMade, before);
             ASSERT_EQ("", faults) << "seed " << run.seed << ", step " << i << ":" << done;
+        }
+    }
+}
+
+// The wall sides of the storey that are not as high as the walls drawn
+// (2.5 m), one line each; empty when every side is.
+std::string heightFaults(const arch::Storey& storey)
+{
+    std::ostringstream faults;
+    for (const arch::Node* node : storey.nodes())
+        for (arch::ENodeAnchor anchor : {arch::eNodeAnchorPrev, arch::eNodeAnchorNext})
+            for (arch::ENodeAnchorSide side : {arch::eNodeAnchorSideLeft, arch::eNodeAnchorSideRight})
+            {
+                const arch::NodeAnchorSide* wallSide = node->anchorSide(anchor, side);
+                if (wallSide && std::fabs(wallSide->height() - 2.5f) > 1e-4f)
+                    faults << "node " << node->getId().value() << " at (" << node->position().x << ","
+                           << node->position().y << "), anchor " << anchor << ", side " << side << ": "
+                           << wallSide->height() << " m high\n";
+            }
+    return faults.str();
+}
+
+// One edit of a fixed run: what it did; `roomMade` as for a random step.
+using Step = std::function<std::string(RoomCreationEditor&, bool& roomMade)>;
+
+Step walls(std::vector<V2> points)
+{
+    return [points](RoomCreationEditor& editor, bool&) { return editor.drawWalls(points); };
+}
+Step room(std::vector<V2> at, bool strict, bool terrain = false)
+{
+    return [at, strict, terrain](RoomCreationEditor& editor, bool& roomMade) {
+        roomMade = true;
+        return editor.makeRoom(at, strict, terrain);
+    };
+}
+Step move(V2 from, V2 to)
+{
+    return [from, to](RoomCreationEditor& editor, bool&) { return editor.moveControlPoint(from, to); };
+}
+
+// Two triangles meeting at (2,2) on two control points, then the step: a
+// ring there passes (2,2) twice, and its side (0,2)-(4,4) runs where no
+// wall of the ring passes.
+std::vector<Step> bowTie(Step then)
+{
+    return {walls({V2(0, 0), V2(2, 2), V2(4, 2)}), walls({V2(4, 2), V2(4, 4)}), walls({V2(4, 4), V2(2, 3), V2(0, 2)}),
+            walls({V2(0, 2), V2(0, 0)}),           move(V2(2, 3), V2(2, 2)),     then};
+}
+
+// States the random runs once reached, as fixed edits. Every wall is drawn
+// 2.5 m high, so every wall side stays 2.5 m high, in the project and
+// reopened; besides, every step passes the random run's checks.
+TEST(RoomCreationRandomEdits, FixedStepsLeaveTheirOpeningsInTheirWallsAndTheWallsTheirHeight)
+{
+    struct Run
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Run> runs{
+        // A room then sets its walls' height over its whole contour; a
+        // terrain keeps each side as the room creation made it.
+        {"a room on a ring passing a place twice", bowTie(room({V2(4, 2), V2(4, 4)}, false))},
+        {"a terrain on a ring passing a place twice", bowTie(room({V2(4, 2), V2(4, 4)}, false, true))},
+    };
+    for (const Run& run : runs)
+    {
+        RoomCreationEditor editor(0);
+        std::string done;
+        for (const Step& step : run.steps)
+        {
+            const std::string before = editor.session().save();
+            bool roomMade = false;
+            done += "\n  " + step(editor, roomMade);
+            std::string faults = faultsAfter(editor, roomMade, before) + heightFaults(editor.storey());
+            if (faults.empty())
+            {
+                arch_test::ModelSession reopened;
+                const arch::Storey* storey = reopened.open(editor.session().save());
+                faults = storey ? heightFaults(*storey) : "the saved bytes do not open";
+                if (!faults.empty())
+                    faults = "reopened: " + faults;
+            }
+            EXPECT_EQ("", faults) << run.name << ":" << done;
+            if (!faults.empty())
+                break;
         }
     }
 }
