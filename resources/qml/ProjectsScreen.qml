@@ -14,10 +14,9 @@ Item {
     visible: !projectManager.hasCurrentProject
     // Told in the log, for whoever drives the program from outside.
     onVisibleChanged: {
-        if (visible) {
-            showings++
+        if (visible)
             console.log("Projects screen shown")
-        } else if (picking)
+        else if (picking)
             picking.forceActiveFocus()
     }
     Component.onCompleted: {
@@ -25,11 +24,6 @@ Item {
             console.log("Projects screen shown")
     }
 
-    // How many times the screen was shown: part of each card's picture
-    // address, so that every showing reads the pictures afresh. The card of
-    // a project left since the last showing would otherwise keep the picture
-    // it first read, whatever its archive holds now.
-    property int showings: 0
     readonly property bool folderOpen: projectManager.projectsCurrentPath !== ""
     // The name of the entry selected last, which a rename starts from.
     property string selectedName: ""
@@ -265,8 +259,7 @@ Item {
                     asynchronous: false
                     source: tile.isBlank ? ""
                             : tile.isHead ? (screen.folderOpen ? "images/project_back.svg" : "images/project_new.svg")
-                            : tile.tileIsDirectory ? "images/" + model.thumbnailPath
-                            : !model.thumbnailPath ? "" : model.thumbnailPath + "?" + screen.showings
+                            : tile.tileIsDirectory ? "images/" + model.thumbnailPath : model.thumbnailPath
                     sourceSize.width: 160
                     sourceSize.height: 116
                 }

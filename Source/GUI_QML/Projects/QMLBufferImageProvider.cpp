@@ -28,10 +28,8 @@ QPixmap QMLBufferImageProvider::requestPixmap(const QString& id, QSize*, const Q
     // Nothing is drawn for an unknown project; the pixels are cleared rather
     // than left as whatever the memory held.
     pixmap.fill(Qt::transparent);
-    // What follows a "?" only makes the address new for QML (Base64 has no
-    // "?"): the picture is the same one.
-    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
-        id.section(QLatin1Char('?'), 0, 0).toUtf8(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(id.toUtf8(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
     {
         utilities::log(eLogLevelWarning, __FILE__, __LINE__, "Thumbnail id is not Base64: '%s'",

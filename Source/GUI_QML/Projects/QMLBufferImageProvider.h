@@ -8,9 +8,7 @@ namespace core
 // archive path, UTF-8, in Base64 (see qml::ProjectModel::thumbnailPath); the
 // answer is the picture stored in the project's archive, white when the
 // archive holds none, and empty (transparent) for a path no project is
-// registered under. A "?" and anything after it may follow the Base64 (a
-// revision that makes QML ask again); it is ignored. The QML engine asks on
-// the GUI thread.
+// registered under. The QML engine asks on the GUI thread.
 class QMLBufferImageProvider : public QQuickImageProvider
 {
 public:
