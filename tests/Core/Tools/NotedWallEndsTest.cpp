@@ -86,6 +86,18 @@ struct Project
         return nullptr;
     }
 
+    // Deletes the wall from (10, 0) to (12, 0), as the selection tool
+    // deletes it, in its own undo step.
+    void deleteFarWall()
+    {
+        arch::Node* far = segmentFrom({10, 0}, {12, 0});
+        ASSERT_NE(nullptr, far);
+        session.inGroup([&]() {
+            storey().destroyNodes({far});
+            storey().reattachDetachedObjects();
+        });
+    }
+
     arch_test::ModelSession session;
     core::MergeSolverService solver{session.architecture};
     core_test::FakeAutoRoomContext context;
@@ -162,15 +174,52 @@ TEST(NotedWallEnds, AnEditThatFreesNoEndLeavesNoEndToTheNextDeletion)
         ASSERT_NE(nullptr, window) << c.what;
         EXPECT_LT(window->transform().position.distance(stood), 1e-4f) << c.what;
 
-        arch::Node* far = project.segmentFrom({10, 0}, {12, 0});
-        ASSERT_NE(nullptr, far);
-        project.session.inGroup([&]() {
-            project.storey().destroyNodes({far});
-            project.storey().reattachDetachedObjects();
-        });
+        project.deleteFarWall();
         window = project.storey().object(id);
         ASSERT_NE(nullptr, window) << c.what;
         EXPECT_LT(window->transform().position.distance(stood), 1e-4f) << c.what << ": moved by the deletion";
     }
+}
+
+// A wall from (0, 0) to (4, 0) holds a window 1 m wide centred 0.2 m from
+// its end, reaching 0.3 m past it; a list of two nodes on the wall's end
+// point (a stub merged to no length) collapses to that point and goes. The
+// wall's end is left free: the collapse slides the window back onto the
+// wall in its own undo step, and a wall deleted far off afterwards moves
+// nothing.
+TEST(NotedWallEnds, AListCollapsingToAPointKeepsTheOpeningsOffTheEndItFrees)
+{
+    Project project;
+    project.list({{10, 0}, {12, 0}});
+    project.list({{0, 0}, {4, 0}});
+    arch::Object* window = project.window(project.segmentFrom({0, 0}, {4, 0}), {3.8f, 0});
+    ASSERT_NE(nullptr, window);
+    const arch::Id id = window->getId();
+    ASSERT_GT(arch::openingWallReach(*window).high, 4.29f);
+    const math::Vector3<float> stood = window->transform().position;
+    arch::NodeList* stub = project.list({{4, 0}, {4, 0}});
+    ASSERT_EQ(3u, project.storey().controlPoint(project.controlPointIdAt({4, 0}))->nodeCount());
+
+    std::vector<arch::ControlPoint*> merged;
+    project.session.inGroup([&]() { EXPECT_TRUE(stub->mergeCoincidentNodes(merged)); });
+    ASSERT_EQ(1u, project.storey().controlPoint(project.controlPointIdAt({4, 0}))->nodeCount());
+    window = project.storey().object(id);
+    ASSERT_NE(nullptr, window);
+    const arch::OpeningWallReach reach = arch::openingWallReach(*window);
+    EXPECT_NEAR(reach.high, 4.0f, 1e-3f) << "the window still reaches past the freed end";
+    const math::Vector3<float> kept = window->transform().position;
+    EXPECT_NEAR(kept.x, 3.5f, 1e-3f);
+
+    project.deleteFarWall();
+    window = project.storey().object(id);
+    ASSERT_NE(nullptr, window);
+    EXPECT_LT(window->transform().position.distance(kept), 1e-4f) << "moved by the deletion";
+
+    // The deletion's step leaves the window where it is; the collapse's
+    // step puts it back past the end.
+    project.session.undo();
+    EXPECT_LT(project.storey().object(id)->transform().position.distance(kept), 1e-4f);
+    project.session.undo();
+    EXPECT_LT(project.storey().object(id)->transform().position.distance(stood), 1e-4f);
 }
 } // namespace
