@@ -195,7 +195,9 @@ void ContextualMenuInterface::setTextEditorFlag(bool& flag, bool changing, Liste
         const Application* application = Application::instance();
         if (yieldsToOtherGroups && application && application->hasCommandGroup() && !mCommandGroup)
             return;
-        resetAllModifications();
+        // A room's name is typed with its dimensions shown: the field
+        // taking the keyboard switched "Dimensions" off at the first key.
+        resetAllModifications(true);
         beginCommandGroup(label);
     }
     else

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace contextualmenueditorstest
 {
@@ -193,29 +194,39 @@ TEST(ContextualMenuEditors, ScaleGrips)
     EXPECT_FALSE(menu.setIsScaling(true));
 }
 
-// A wall's thickness and height are edited with its dimensions shown: their
-// editors leave the dimension editor on as they open and close; any other
-// editor still closes it.
-TEST(ContextualMenuEditors, TheWallsThicknessAndHeightLeaveItsDimensionsShown)
+// A wall's thickness and height, and a room's name, are edited with its
+// dimensions shown: their editors leave the dimension editor on as they open
+// and close; any other editor still closes it.
+TEST(ContextualMenuEditors, TheEditorsOfAWallOrARoomLeaveItsDimensionsShown)
 {
     MenuScene scene;
     Menu& menu = scene.menu();
-    arch::Wall* wall = scene.wall(V2(0.0f, 0.0f), V2(4.0f, 0.0f));
-    scene.select({wall});
-    for (const Editor& editor : {kEditors[0], kEditors[1]})
+    arch::Wall* wall = scene.wall(V2(10.0f, 0.0f), V2(14.0f, 0.0f));
+    arch::Room* room = scene.drawRoom({{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 4.0f}, {0.0f, 4.0f}});
+    const struct
     {
-        SCOPED_TRACE(editor.name);
-        ASSERT_TRUE(menu.setIsChangingWallDimension(true));
-        (menu.*editor.set)(true);
-        EXPECT_TRUE((menu.*editor.read)());
-        EXPECT_TRUE(menu.isChangingWallDimension());
-        (menu.*editor.set)(false);
-        EXPECT_FALSE((menu.*editor.read)());
-        EXPECT_TRUE(menu.isChangingWallDimension());
+        const char* what;
+        arch::Element* selected;
+        std::vector<Editor> editors;
+    } cases[] = {{"wall", wall, {kEditors[0], kEditors[1]}}, {"room", room, {kEditors[5]}}};
+    for (const auto& c : cases)
+    {
+        scene.select({c.selected});
+        for (const Editor& editor : c.editors)
+        {
+            SCOPED_TRACE(editor.name);
+            ASSERT_TRUE(menu.setIsChangingWallDimension(true));
+            (menu.*editor.set)(true);
+            EXPECT_TRUE((menu.*editor.read)());
+            EXPECT_TRUE(menu.isChangingWallDimension());
+            (menu.*editor.set)(false);
+            EXPECT_FALSE((menu.*editor.read)());
+            EXPECT_TRUE(menu.isChangingWallDimension());
+        }
+        (menu.*kEditors[3].set)(true);
+        EXPECT_FALSE(menu.isChangingWallDimension()) << c.what;
+        (menu.*kEditors[3].set)(false);
     }
-    (menu.*kEditors[3].set)(true);
-    EXPECT_FALSE(menu.isChangingWallDimension());
-    (menu.*kEditors[3].set)(false);
 }
 
 // The wall dimension editor answers true and tells its listeners whenever

@@ -119,6 +119,12 @@ public:
         return root() ? itemNamed(root(), QString::fromLatin1(objectName)) : nullptr;
     }
     QQuickItem* panel() const { return item("selectionPanel"); }
+    // The view's input item, which has the keyboard when no field has it.
+    QQuickItem* picking() const { return itemOfClass(root(), "qml::InputItem"); }
+    utilities::UndoStack& history() const
+    {
+        return wrapper.application()->commandGroupController().undoStack();
+    }
     QObject* menu() const
     {
         const QQmlContext* context = wrapper.view()->rootContext();
@@ -386,8 +392,8 @@ TEST_F(SelectionPanel, EnterInAWallsFieldOnlyEndsTheTyping)
     using namespace selection_panel_face_test;
     PanelFace& face = *sProgram;
     core::Application& application = *face.wrapper.application();
-    utilities::UndoStack& history = application.commandGroupController().undoStack();
-    QQuickItem* picking = itemOfClass(face.root(), "qml::InputItem");
+    utilities::UndoStack& history = face.history();
+    QQuickItem* picking = face.picking();
     ASSERT_NE(picking, nullptr);
     const auto thickness = [&] { return face.wallAB()->getThickness(); };
     struct Case
@@ -422,6 +428,61 @@ TEST_F(SelectionPanel, EnterInAWallsFieldOnlyEndsTheTyping)
         while (history.index() > start)
             application.undo();
         EXPECT_NEAR(thickness(), before, 0.001f);
+    }
+    EXPECT_EQ(face.warnings, "");
+}
+
+// A room's name typed into its field, with letters, a space and a digit,
+// then ended with Enter, or dropped with Escape: "Dimensions", which the
+// room's selection switched on, stays on while the field has the keyboard
+// and after.
+TEST_F(SelectionPanel, TypingARoomsNameLeavesItsDimensionsOn)
+{
+    using namespace selection_panel_face_test;
+    PanelFace& face = *sProgram;
+    core::Application& application = *face.wrapper.application();
+    QQuickItem* picking = face.picking();
+    ASSERT_NE(picking, nullptr);
+    const auto keyOf = [](QChar c) {
+        if (c.isDigit())
+            return int(Qt::Key_0) + (c.unicode() - '0');
+        if (c.isLetter())
+            return int(Qt::Key_A) + (c.toUpper().unicode() - 'A');
+        return int(Qt::Key_Space);
+    };
+    struct Case
+    {
+        int key;
+        const char* typed;
+        bool kept;
+    };
+    const Case cases[] = {{Qt::Key_Return, "Living room 2", true}, {Qt::Key_Escape, "Den 3", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        const int start = face.history().index();
+        ASSERT_TRUE(face.select(face.room(), "isRenameAvailable"));
+        ASSERT_TRUE(face.runUntil([&] { return face.available("isChangingWallDimension"); }));
+        const std::string before = face.room()->name();
+        QQuickItem* field = face.item("selectionNameField");
+        ASSERT_TRUE(field && field->isVisible());
+        field->forceActiveFocus();
+        ASSERT_TRUE(field->hasActiveFocus());
+        for (const QChar letter : QString::fromLatin1(c.typed))
+            face.key(keyOf(letter), QString(letter));
+        EXPECT_EQ(face.room()->name(), c.typed);
+        EXPECT_TRUE(face.available("isChangingWallDimension")) << "while typing";
+
+        face.key(c.key);
+        EXPECT_FALSE(field->hasActiveFocus());
+        EXPECT_TRUE(picking->hasActiveFocus());
+        EXPECT_EQ(face.room()->name(), c.kept ? std::string(c.typed) : before);
+        ASSERT_TRUE(face.nextFrame());
+        EXPECT_TRUE(face.available("isChangingWallDimension"));
+        EXPECT_FALSE(application.hasCommandGroup());
+        while (face.history().index() > start)
+            application.undo();
+        EXPECT_EQ(face.room()->name(), before);
     }
     EXPECT_EQ(face.warnings, "");
 }
