@@ -90,5 +90,8 @@ public:
     virtual void onStoreyUp() {}
     virtual void onBigRoomCreated() {}
     virtual void onRoofDropped() {}
+    // The load that onProjectLoading announced has ended: the project is
+    // open, or its load was refused and nothing of it is shown.
+    virtual void onProjectLoaded(bool /*loaded*/) {}
 };
 } // namespace core

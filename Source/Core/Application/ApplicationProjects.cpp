@@ -76,11 +76,13 @@ bool Application::loadProject(Project* project, bool viewShown)
     engine3D::RenderDriver::push();
     const bool loaded = loadProjectArchive(project);
     engine3D::RenderDriver::pop();
-    if (!loaded)
-        return false;
-    mProjectLoading = false;
-    logProjectEvent("Load_project_Complete", *project);
-    return true;
+    if (loaded)
+    {
+        mProjectLoading = false;
+        logProjectEvent("Load_project_Complete", *project);
+    }
+    mListeners.notify([loaded](ApplicationListener& listener) { listener.onProjectLoaded(loaded); });
+    return loaded;
 }
 
 bool Application::loadProjectArchive(Project* project)

@@ -927,6 +927,12 @@ void ApplicationWrapper::onProjectLoading()
         listener->onProjectLoading();
 }
 
+void ApplicationWrapper::onProjectLoaded(bool loaded)
+{
+    for (ApplicationWrapperListener* listener : mListeners)
+        listener->onProjectLoaded(loaded);
+}
+
 void ApplicationWrapper::onSafeZoneMarginsChanged(core::Application*)
 {
     if (mView)

@@ -517,6 +517,7 @@ public:
     void onRepaintRequested(int) override;
     void onForceRepaintRequested(int) override;
     void onProjectLoading() override;
+    void onProjectLoaded(bool loaded) override;
     void onSafeZoneMarginsChanged(core::Application*) override;
     void onIsAboutToQuitChanged(core::Application*, bool aboutToQuit) override;
     void onSelectedToolChanged(core::Application*, int tool) override;

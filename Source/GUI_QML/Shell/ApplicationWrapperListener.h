@@ -18,5 +18,7 @@ public:
     virtual void onForceRepaintRequested() {}
     // A project starts loading into the view.
     virtual void onProjectLoading() {}
+    // That load has ended: the project is open, or its load was refused.
+    virtual void onProjectLoaded(bool /*loaded*/) {}
 };
 } // namespace qml

@@ -187,7 +187,19 @@ void RenderItem::onUpdateRequested()
 
 void RenderItem::onProjectLoading()
 {
-    mLoadedDrawing = LoadedDrawing::eAwaitingDrawing;
+    mLoadedDrawing = LoadedDrawing::eLoading;
+}
+
+void RenderItem::onProjectLoaded(bool loaded)
+{
+    if (mLoadedDrawing != LoadedDrawing::eLoading)
+        return;
+    // A refused load leaves the view emptied: no project was opened.
+    mLoadedDrawing = loaded ? LoadedDrawing::eAwaitingDrawing : LoadedDrawing::eNone;
+    // A frame drawn during the load may have taken the drawing it asked
+    // for: the opened project is drawn anew, whole.
+    if (loaded)
+        markDirty();
 }
 
 void RenderItem::onForceRepaintRequested()

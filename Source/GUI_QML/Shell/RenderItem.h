@@ -53,9 +53,11 @@ public:
                                                   double width, double height);
 
     void onUpdateRequested() override;
-    // The next frame that finds nothing to draw anew after the project's
-    // first drawing tells the log that the window shows it whole.
+    // Once the load has succeeded, the next frame that finds nothing to
+    // draw anew after the project's first drawing tells the log that the
+    // window shows it whole; a refused load tells nothing.
     void onProjectLoading() override;
+    void onProjectLoaded(bool loaded) override;
     // Draws at once when the window's GL context is current; otherwise the
     // view is drawn at the next frame.
     void onForceRepaintRequested() override;
@@ -78,11 +80,14 @@ private:
     // The main viewport has not taken the item's place yet: it did not exist
     // at the last geometry change, or the item has joined a window since.
     bool mViewportPending = true;
-    // Since a project began loading: none (no load), the view not yet drawn
-    // anew, or drawn and not yet found with nothing left to draw.
+    // Since a project began loading: none (no load, or a refused one), the
+    // load not ended yet (what is drawn meanwhile is not the project), the
+    // view not yet drawn anew, or drawn and not yet found with nothing left
+    // to draw.
     enum class LoadedDrawing
     {
         eNone,
+        eLoading,
         eAwaitingDrawing,
         eDrawn,
     };

@@ -11,17 +11,21 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace
 {
 using projecttest::ProjectHarness;
 
-// Counts the application's project loads.
+// Counts the application's project loads, and writes how each ended: "+"
+// loaded, "-" refused.
 class LoadCounter : public core::ApplicationListener
 {
 public:
     void onProjectLoading() override { ++loads; }
+    void onProjectLoaded(bool loaded) override { ended += loaded ? "+" : "-"; }
     int loads = 0;
+    std::string ended;
 };
 
 // What the project manager tells its listener, one text per call.
@@ -97,16 +101,18 @@ TEST(CurrentProject, SetCurrentProjectTable)
             std::function<bool()> action;
             bool result;
             int loads;
+            const char* ended;
             std::string current;
             std::vector<std::string> heard;
             std::string kept;
             int keptIndex;
         };
         const Step steps[] = {
-            {"index -1", [&] { return manager.setCurrentProject(-1); }, false, 0, "", {}, "", 0},
-            {"index 1", [&] { return manager.setCurrentProject(1); }, true, 1, pathB, {"opened:" + pathB, "current:1"},
-             pathB, 1},
-            {"index 1 again, no reload", [&] { return manager.setCurrentProject(1); }, true, 1, pathB, {}, pathB, 1},
+            {"index -1", [&] { return manager.setCurrentProject(-1); }, false, 0, "", "", {}, "", 0},
+            {"index 1", [&] { return manager.setCurrentProject(1); }, true, 1, "+", pathB,
+             {"opened:" + pathB, "current:1"}, pathB, 1},
+            {"index 1 again, no reload", [&] { return manager.setCurrentProject(1); }, true, 1, "+", pathB, {}, pathB,
+             1},
             {"a command group open",
              [&] {
                  application.beginCommandGroup("CurrentProject::group", false);
@@ -114,18 +120,22 @@ TEST(CurrentProject, SetCurrentProjectTable)
                  application.cancelCommandGroup();
                  return opened;
              },
-             false, 1, pathB, {}, pathB, 1},
-            {"no project at the index", [&] { return manager.setCurrentProject(3); }, false, 1, pathB, {}, pathB, 1},
-            {"a load that fails", [&] { return manager.setCurrentProject(c); }, false, 2, "", {"current:-1"}, "", -1},
-            {"the record of A", [&] { return manager.setCurrentProject(a); }, true, 3, pathA,
+             false, 1, "+", pathB, {}, pathB, 1},
+            {"no project at the index", [&] { return manager.setCurrentProject(3); }, false, 1, "+", pathB, {}, pathB,
+             1},
+            {"a load that fails", [&] { return manager.setCurrentProject(c); }, false, 2, "+-", "", {"current:-1"}, "",
+             -1},
+            {"the record of A", [&] { return manager.setCurrentProject(a); }, true, 3, "+-+", pathA,
              {"opened:" + pathA, "current:0"}, pathA, 0},
-            {"a null record", [&] { return manager.setCurrentProject(nullptr); }, false, 3, pathA, {}, pathA, 0},
+            {"a null record", [&] { return manager.setCurrentProject(nullptr); }, false, 3, "+-+", pathA, {}, pathA,
+             0},
         };
         for (const Step& step : steps)
         {
             SCOPED_TRACE(step.what);
             EXPECT_EQ(step.action(), step.result);
             EXPECT_EQ(counter.loads, step.loads);
+            EXPECT_EQ(counter.ended, step.ended);
             const core::Project* current = manager.getCurrentProject();
             EXPECT_EQ(current ? current->getFilePath() : std::string(), step.current);
             EXPECT_EQ(manager.getCurrentProjectIndex(), current ? manager.indexOfProject(current) : -1);

@@ -104,9 +104,10 @@ TEST(RenderItem, IdleFramesCopyTheOnePictureDrawn)
 }
 
 // A project opened is told drawn once a frame finds nothing left to draw
-// after its first drawing: a drawing that asks for another (the furniture
-// shows in its own colours a drawing later) puts the line off, and it comes
-// once per opening.
+// after its first drawing once its load has succeeded: what frames draw
+// while it loads is not the project, a drawing that asks for another (the
+// furniture shows in its own colours a drawing later) puts the line off,
+// and it comes once per opening.
 TEST(RenderItem, TheOpenedProjectIsToldDrawnOnceNothingIsLeftToDraw)
 {
     RenderFixture f;
@@ -115,20 +116,25 @@ TEST(RenderItem, TheOpenedProjectIsToldDrawnOnceNothingIsLeftToDraw)
     f.item.onProjectLoading();
     const struct
     {
+        bool loaded;
         bool dirty;
         const char* frame;
         int told;
     } steps[] = {
-        {false, "0 renders, 1 blits", 0}, // the project not drawn yet
-        {true, "1 renders, 1 blits", 0},  // its first drawing
-        {true, "1 renders, 1 blits", 0},  // the drawing that drawing asked for
-        {false, "0 renders, 1 blits", 1}, // nothing left: the window shows it whole
-        {true, "1 renders, 1 blits", 1},  // a later change is no opening
-        {false, "0 renders, 1 blits", 1},
+        {false, false, "0 renders, 1 blits", 0}, // the project still loading
+        {false, true, "1 renders, 1 blits", 0},  // a drawing while it loads
+        {false, false, "0 renders, 1 blits", 0}, // nothing left, but still loading
+        {true, false, "1 renders, 1 blits", 0},  // loaded: its first drawing
+        {false, true, "1 renders, 1 blits", 0},  // the drawing that drawing asked for
+        {false, false, "0 renders, 1 blits", 1}, // nothing left: the window shows it whole
+        {false, true, "1 renders, 1 blits", 1},  // a later change is no opening
+        {false, false, "0 renders, 1 blits", 1},
     };
     int step = 0;
     for (const auto& row : steps)
     {
+        if (row.loaded)
+            f.item.onProjectLoaded(true);
         if (row.dirty)
             f.item.markDirty();
         EXPECT_EQ(f.frames(1), row.frame) << "step " << step;
@@ -136,10 +142,33 @@ TEST(RenderItem, TheOpenedProjectIsToldDrawnOnceNothingIsLeftToDraw)
         ++step;
     }
     f.item.onProjectLoading();
-    EXPECT_EQ(f.frames(1), "0 renders, 1 blits");
-    f.item.markDirty();
+    f.item.onProjectLoaded(true);
     EXPECT_EQ(f.frames(2), "1 renders, 2 blits");
     EXPECT_EQ(f.log.count(eLogLevelInfo, kDrawn), 2) << "the next opening";
+}
+
+// A load that fails opens nothing: the emptied view drawn after it, however
+// often, tells nothing, and the next load that succeeds is told once.
+TEST(RenderItem, AFailedLoadIsNotToldDrawn)
+{
+    RenderFixture f;
+    const char* const kDrawn = "Opened project drawn";
+    EXPECT_EQ(f.frames(2), "1 renders, 2 blits");
+    f.item.onProjectLoading();
+    f.item.markDirty();
+    EXPECT_EQ(f.frames(2), "1 renders, 2 blits");
+    f.item.onProjectLoaded(false);
+    for (int i = 0; i < 3; ++i)
+    {
+        f.item.markDirty();
+        EXPECT_EQ(f.frames(2), "1 renders, 2 blits");
+    }
+    EXPECT_EQ(f.log.count(eLogLevelInfo, kDrawn), 0);
+
+    f.item.onProjectLoading();
+    f.item.onProjectLoaded(true);
+    EXPECT_EQ(f.frames(3), "1 renders, 3 blits");
+    EXPECT_EQ(f.log.count(eLogLevelInfo, kDrawn), 1);
 }
 
 TEST(RenderItem, HiddenOrWithoutSceneDrawsNothingButUpdatesTheEngine)
