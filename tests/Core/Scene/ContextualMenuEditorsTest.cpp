@@ -194,8 +194,8 @@ TEST(ContextualMenuEditors, ScaleGrips)
     EXPECT_FALSE(menu.setIsScaling(true));
 }
 
-// A wall's thickness and height, and a room's name, are edited with its
-// dimensions shown: their editors leave the dimension editor on as they open
+// A wall's thickness and height, and a room's walls' thickness and its
+// name, are edited with its dimensions shown: their editors leave the dimension editor on as they open
 // and close; any other editor still closes it.
 TEST(ContextualMenuEditors, TheEditorsOfAWallOrARoomLeaveItsDimensionsShown)
 {
@@ -208,7 +208,7 @@ TEST(ContextualMenuEditors, TheEditorsOfAWallOrARoomLeaveItsDimensionsShown)
         const char* what;
         arch::Element* selected;
         std::vector<Editor> editors;
-    } cases[] = {{"wall", wall, {kEditors[0], kEditors[1]}}, {"room", room, {kEditors[5]}}};
+    } cases[] = {{"wall", wall, {kEditors[0], kEditors[1]}}, {"room", room, {kEditors[0], kEditors[5]}}};
     for (const auto& c : cases)
     {
         scene.select({c.selected});
