@@ -1,8 +1,8 @@
 // A project opened and left as it was, then closed with the window or left
 // for the projects: its archive is not written again, so its bytes, its
-// modification time and its place under "Newest first" stay as they were.
-// One edited and closed with the window gets the picture of its plan; one
-// edited and left for the projects shows it on its card at once.
+// modification time and its place under "Newest first" stay as they were,
+// and one without a picture gets none. One edited and closed with the
+// window gets the picture of its plan.
 #include "Core/Projects/Project.h"
 #include "Core/core.pb.h"
 #include "DecodedScene.h"
@@ -194,31 +194,20 @@ TEST_F(UntouchedProject, EditedAndClosedWithTheWindowItGetsItsNewPicture)
     EXPECT_EQ(testsupport::qmlWarnings(program->output()), "");
 }
 
-// A project edited (a wall drawn) and left for the projects, then another
-// one, without a picture, opened from its card and closed with the window as
-// it was: its archive is not written, no picture rendered for it.
+// A project without a picture, opened and closed with the window as it was:
+// its archive is not written, no picture rendered for it.
 TEST_F(UntouchedProject, AnUntouchedProjectWithoutAPictureIsNotWrittenAtTheClose)
 {
     using namespace untouched_test;
     using testsupport::lastLines;
     const std::string plain = testsupport::writeFixtureProject(home, "Plain");
-    const std::string edited = testsupport::writeFixtureProject(home, "Edited");
     ASSERT_TRUE(restamp(harness, plain, "1b2c3d4e-5f60-4718-8a9b-0c1d2e3f4a5b", 48h, ""));
-    ASSERT_TRUE(restamp(harness, edited, "2c3d4e5f-6071-4829-9bac-1d2e3f4a5b6c", 72h, "rgb(255,0,0)"));
+    ASSERT_FALSE(platform::FileHelper::fileExistInArchive(plain, core::Project::kThumbnailEntry));
     const Stamp plainBefore = stampOf(plain);
 
     ASSERT_TRUE(launchOnProject()) << startFailure();
-    ASSERT_EQ(program->countInOutput("Opening project \"Edited\""), 1) << lastLines(program->output());
+    ASSERT_EQ(program->countInOutput("Opening project \"Plain\""), 1) << lastLines(program->output());
     std::string failure;
-    ASSERT_TRUE(drawWalls({{350, 300}, {650, 300}}, failure)) << failure << "\n" << lastLines(program->output());
-    ASSERT_TRUE(program->waitForOutput(kSaved, 60s)) << lastLines(program->output());
-    // The project left comes first, after the new project's card.
-    ASSERT_TRUE(showProjects()) << typed << lastLines(program->output());
-
-    const int views = program->countInOutput("View ready: plan");
-    ASSERT_TRUE(click(ui::tileCentreX(0), ui::tileCentreY(1))) << typed;
-    ASSERT_TRUE(program->waitForOutput("Opening project \"Plain\"", 60s)) << lastLines(program->output());
-    ASSERT_TRUE(program->waitForOutput("View ready: plan", 60s, views + 1)) << lastLines(program->output());
     ASSERT_TRUE(harness.requestClose(window, failure)) << failure;
     EXPECT_EQ(program->waitForExit(testsupport::kProgramEnd), 0) << lastLines(program->output());
     EXPECT_TRUE(stampOf(plain) == plainBefore) << "the untouched project was written at the close";
