@@ -130,9 +130,6 @@ void Application::deleteStorey(int index)
     beginCommandGroup("Application::deleteStorey", false);
     model->deleteStorey(index);
     endCommandGroup();
-    // No input follows the confirmation: without a frame asked for, the
-    // views kept drawing the deleted storey until the pointer next moved.
-    requestRepaint();
 }
 
 arch::Architecture* Application::architecture() const
