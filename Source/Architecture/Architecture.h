@@ -215,9 +215,14 @@ public:
     // changes nothing.
     void setStoreyDescStatus(int index, int status);
     // Undoable (inside the caller's group): destroys the node lists at the
-    // level's altitude; a level other than the first also loses its status
-    // and name. An index out of range changes nothing.
+    // level's altitude and the objects of the level (levelObjects); a level
+    // other than the first also loses its status and name. An index out of
+    // range changes nothing.
     void deleteStorey(int index);
+    // The ids of the objects that belong to the level at the altitude whose
+    // node lists are given: held first by one of the lists' nodes or rooms or
+    // by such an object, or held by nothing and standing on that level.
+    std::vector<Id> levelObjects(const Storey& storey, const std::vector<Id>& lists, float altitude) const;
     // The level something at the altitude stands on: among the levels after
     // the first, the last below altitude + 0.001; else the first level.
     float nearestStoreyAltitude(float altitude) const;

@@ -1,7 +1,10 @@
 // The levels of the building, derived from the current storey's node lists.
 #include "Architecture/Architecture.h"
 
+#include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/ObjectConstraint2.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/StoreyDesc.h"
@@ -9,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
 
 namespace arch
 {
@@ -140,9 +144,57 @@ void Architecture::deleteStorey(int index)
     for (NodeList* list : storey->nodeLists())
         if (sameLevel(list->altitude(), altitude))
             doomed.push_back(list->getId());
+    // The level's objects go first, by command, while what holds them is
+    // still there: left to the lists' destruction they would only be cut
+    // off their walls and rooms, and stay in the project where nothing
+    // holds them, a redo leaving them where the undo put them back.
+    for (Id id : levelObjects(*storey, doomed, altitude))
+        if (Object* object = storey->object(id))
+            storey->destroyObject(object);
     for (Id id : doomed)
         if (NodeList* list = storey->nodeList(id))
             storey->destroyNodeList(list);
+    // What only leant on the level (a record besides its first on one of
+    // its walls) is hung again on what is left, as after any deletion.
+    storey->reattachDetachedObjects();
+}
+
+std::vector<Id> Architecture::levelObjects(const Storey& storey, const std::vector<Id>& lists, float altitude) const
+{
+    // The elements that go with the level: the lists' nodes and rooms, then
+    // the objects held by any of them, until none is added.
+    std::set<const Element*> going;
+    for (Id id : lists)
+        if (const NodeList* list = storey.nodeList(id))
+        {
+            std::vector<Node*> nodes;
+            list->nodes(nodes);
+            going.insert(nodes.begin(), nodes.end());
+            if (const Room* room = list->room())
+                going.insert(room);
+        }
+    std::vector<Id> found;
+    for (bool added = true; added;)
+    {
+        added = false;
+        for (const Object* object : storey.objects())
+        {
+            if (going.count(object))
+                continue;
+            const ObjectConstraint2* primary = object->getPrimaryConstraint2();
+            const Element* holder = primary ? primary->element : nullptr;
+            // Held by nothing: the level it stands on, as the plan shows it.
+            const float standing = std::max(object->computeWorldAABB().minimum.z, object->transform().position.z);
+            const bool onTheLevel = holder ? going.count(holder) > 0
+                                           : sameLevel(nearestStoreyAltitude(standing), altitude);
+            if (!onTheLevel)
+                continue;
+            going.insert(object);
+            found.push_back(object->getId());
+            added = true;
+        }
+    }
+    return found;
 }
 
 Architecture::StoreyDesc* Architecture::storeyDescAtAltitude(float altitude) const
