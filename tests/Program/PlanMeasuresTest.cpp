@@ -12,6 +12,7 @@
 #include "ProgramHarness.h"
 #include "TestData.h"
 #include "UiLayout.h"
+#include "WallBandCompartments.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,111 @@ std::string splitFaults(const Scene& scene, double outerArea)
     if (std::abs(total - outerArea) > 0.01)
         faults += " the outlines add up to " + std::to_string(total) + " m2 for " + std::to_string(outerArea) + ";";
     return faults;
+}
+
+// The screen points of walls drawn on kSplitRoomCorners' room on the plan:
+// the room's saved outline spans the drawn corners, the screen's y running
+// down the plan's. Each point is the saved node nearest it within 35 cm
+// (the Wall tool's magnetism moves a drawn point by up to 10 pixels, 0.26 m
+// here): where the program put it.
+struct DrawnPlan
+{
+    std::vector<std::array<double, 2>> nodes;
+    double left = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+    double top = 0.0;
+
+    explicit DrawnPlan(const Scene& whole)
+    {
+        const auto rings = closedRings(whole);
+        if (rings.empty() || rings[0].empty())
+            return;
+        left = right = rings[0][0][0];
+        bottom = top = rings[0][0][1];
+        for (const auto& point : rings[0])
+        {
+            left = std::min(left, point[0]);
+            right = std::max(right, point[0]);
+            bottom = std::min(bottom, point[1]);
+            top = std::max(top, point[1]);
+        }
+    }
+    testsupport::wall_bands::Point at(const std::array<int, 2>& screen) const
+    {
+        testsupport::wall_bands::Point point{left + (screen[0] - 300) / 400.0 * (right - left),
+                                              bottom + (380 - screen[1]) / 200.0 * (top - bottom)};
+        double nearest = 0.35;
+        testsupport::wall_bands::Point placed = point;
+        for (const auto& node : nodes)
+        {
+            const double distance = std::hypot(node[0] - point.x(), node[1] - point.y());
+            if (distance < nearest)
+            {
+                nearest = distance;
+                placed = {node[0], node[1]};
+            }
+        }
+        return placed;
+    }
+};
+
+// Every saved node of the ground storey.
+std::vector<std::array<double, 2>> savedNodes(const Scene& scene)
+{
+    std::vector<std::array<double, 2>> nodes;
+    if (const proto::arch::Storey* storey = ground(scene))
+        for (const proto::arch::Node& node : storey->nodes())
+            nodes.push_back({node.position().x(), node.position().y()});
+    return nodes;
+}
+
+// The segments of the saved lists (the closing one of a closed list too)
+// that lie on none of the drawn walls, within 5 cm: walls nobody drew.
+std::string undrawnWalls(const Scene& scene,
+                         const std::vector<std::pair<testsupport::wall_bands::Point, testsupport::wall_bands::Point>>& drawn)
+{
+    namespace bg = boost::geometry;
+    using testsupport::wall_bands::Point;
+    std::string faults;
+    const proto::arch::Storey* storey = ground(scene);
+    if (!storey)
+        return " no storey";
+    for (const proto::arch::NodeList& list : storey->node_lists())
+    {
+        const int count = list.node_ids_size();
+        for (int i = 0; i + (list.closed() ? 0 : 1) < count; ++i)
+        {
+            const proto::arch::Node* a = nodeById(*storey, list.node_ids(i).value());
+            const proto::arch::Node* b = nodeById(*storey, list.node_ids((i + 1) % count).value());
+            if (!a || !b)
+                continue;
+            const Point from{a->position().x(), a->position().y()};
+            const Point to{b->position().x(), b->position().y()};
+            const bool onADrawnWall = std::any_of(drawn.begin(), drawn.end(), [&](const auto& wall) {
+                const bg::model::segment<Point> line(wall.first, wall.second);
+                return bg::distance(from, line) < 0.05 && bg::distance(to, line) < 0.05;
+            });
+            if (!onADrawnWall)
+                faults += " a wall from (" + std::to_string(from.x()) + ", " + std::to_string(from.y()) + ") to (" +
+                          std::to_string(to.x()) + ", " + std::to_string(to.y()) + ");";
+        }
+    }
+    return faults;
+}
+
+// What the project bar shows for the compartments the runs of walls drawn
+// leave in the room's outline, each wall 0.2 thick.
+std::string compartmentsBarText(const DrawnPlan& plan, const std::vector<std::vector<testsupport::wall_bands::Point>>& runs)
+{
+    const std::vector<testsupport::wall_bands::Point> outline{
+        {plan.left, plan.bottom}, {plan.right, plan.bottom}, {plan.right, plan.top}, {plan.left, plan.top}};
+    double total = 0.0;
+    for (const auto& part : testsupport::wall_bands::compartments(outline, runs, 0.1))
+        total += boost::geometry::area(part);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f m\xC2\xB2", total);
+    return text;
 }
 
 class SplitRoomAreas : public programtest::DrivenProgram
@@ -610,6 +716,67 @@ TEST_F(Program, DividersInAnyOrderLeaveOneRoomPerCompartmentAndTheBarTheirSum)
     }
     EXPECT_TRUE(program->waitForOutput(kShown + barText(split), 60s)) << barText(split) << "\n" << startFailure();
     ASSERT_FALSE(picture("divided").empty());
+    expectCleanEnd();
+}
+
+// A corner room drawn in two strokes from the right wall to the bottom one,
+// then a divider with a bend drawn in two strokes from the top wall to the
+// bottom one: the saved project holds no wall nobody drew, every compartment
+// is a room and the project bar shows the sum of their floors.
+TEST_F(Program, ACornerRoomAndABentDividerAddNoWallAndTheBarReadsTheCompartmentsSum)
+{
+    using namespace plan_measures_test;
+    const std::string kShown = "Project area shown: ";
+    ASSERT_TRUE(startOnNewProject("Corner room")) << startFailure();
+    std::string failure;
+    ASSERT_TRUE(drawWalls(kSplitRoomCorners, failure)) << failure << "\n" << startFailure();
+    const Scene whole = savedWhen([](const Scene& saved) { return closedRings(saved).size() == 1; });
+    ASSERT_EQ(closedRings(whole).size(), 1u) << startFailure();
+    DrawnPlan plan(whole);
+
+    // Each run of walls drawn stroke after stroke, and the picture taken
+    // once it is drawn.
+    const std::vector<std::vector<std::array<int, 2>>> runs = {{{700, 280}, {600, 280}, {600, 380}},
+                                                               {{500, 180}, {530, 280}, {500, 380}}};
+    const char* const pictures[] = {"corner-room", "bent-divider"};
+    size_t rooms = 1;
+    for (size_t run = 0; run < runs.size(); ++run)
+    {
+        for (size_t i = 0; i + 1 < runs[run].size(); ++i)
+            ASSERT_TRUE(drawWalls({runs[run][i], runs[run][i + 1]}, failure)) << failure << "\n" << startFailure();
+        ++rooms;
+        const Scene split = savedWhen([rooms](const Scene& saved) {
+            const proto::arch::Storey* storey = ground(saved);
+            return closedRings(saved).size() == rooms && storey &&
+                   std::all_of(storey->node_lists().begin(), storey->node_lists().end(),
+                               [](const proto::arch::NodeList& list) { return list.closed(); });
+        });
+        ASSERT_EQ(closedRings(split).size(), rooms) << "after the " << pictures[run] << "\n" << startFailure();
+        plan.nodes = savedNodes(split);
+        std::vector<std::pair<testsupport::wall_bands::Point, testsupport::wall_bands::Point>> drawn;
+        for (size_t corner = 0; corner + 1 < kSplitRoomCorners.size(); ++corner)
+            drawn.emplace_back(plan.at(kSplitRoomCorners[corner]), plan.at(kSplitRoomCorners[corner + 1]));
+        std::vector<std::vector<testsupport::wall_bands::Point>> placed;
+        for (size_t done = 0; done <= run; ++done)
+        {
+            placed.emplace_back();
+            for (size_t i = 0; i < runs[done].size(); ++i)
+            {
+                placed.back().push_back(plan.at(runs[done][i]));
+                if (i > 0)
+                    drawn.emplace_back(placed.back()[i - 1], placed.back()[i]);
+            }
+        }
+        std::string drawnText;
+        for (const auto& wall : drawn)
+            drawnText += " (" + std::to_string(wall.first.x()) + ", " + std::to_string(wall.first.y()) + ")-(" +
+                         std::to_string(wall.second.x()) + ", " + std::to_string(wall.second.y()) + ")";
+        EXPECT_EQ("", undrawnWalls(split, drawn)) << "after the " << pictures[run] << "; drawn:" << drawnText;
+        const std::string bar = compartmentsBarText(plan, placed);
+        EXPECT_TRUE(program->waitForOutput(kShown + bar, 60s))
+            << "after the " << pictures[run] << ": " << bar << "\n" << startFailure();
+        ASSERT_FALSE(picture(pictures[run]).empty());
+    }
     expectCleanEnd();
 }
 

@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -637,13 +638,20 @@ bool ProgramHarness::drawWalls(ChildProcess& program, const std::string& window,
     {
         const std::array<int, 2>& from = corners[wall];
         const std::array<int, 2>& to = corners[wall + 1];
-        const int dx = (to[0] > from[0]) - (to[0] < from[0]);
-        const int dy = (to[1] > from[1]) - (to[1] < from[1]);
+        // Along the wall, a unit step of each axis for a wall along the axes;
+        // across it, the axis nearer to square with the wall.
+        const double length = std::hypot(to[0] - from[0], to[1] - from[1]);
+        const double ux = length > 0.0 ? (to[0] - from[0]) / length : 0.0;
+        const double uy = length > 0.0 ? (to[1] - from[1]) / length : 0.0;
+        const int dx = std::abs(ux) >= std::abs(uy) ? (ux > 0.0) - (ux < 0.0) : 0;
+        const int dy = std::abs(ux) >= std::abs(uy) ? 0 : (uy > 0.0) - (uy < 0.0);
+        const auto along = [&](const std::array<int, 2>& at, double pixels, int axis) {
+            return std::to_string(at[axis] + static_cast<int>(std::lround(pixels * (axis == 0 ? ux : uy))));
+        };
         std::vector<std::string> script{"xdotool"};
         script.insert(script.end(), selectWallTool.begin(), selectWallTool.end());
-        script.insert(script.end(), {"sleep", "0.5", "mousemove", "--window", window,
-                                     std::to_string(from[0] - 11 * dx), std::to_string(from[1] - 11 * dy), "sleep",
-                                     "0.2", "mousedown", "1", "sleep", "0.2"});
+        script.insert(script.end(), {"sleep", "0.5", "mousemove", "--window", window, along(from, -11, 0),
+                                     along(from, -11, 1), "sleep", "0.2", "mousedown", "1", "sleep", "0.2"});
         for (int k = 0; k <= 10; ++k)
             script.insert(script.end(),
                           {"mousemove", "--window", window, std::to_string(from[0] + (to[0] - from[0]) * k / 10),
@@ -654,7 +662,7 @@ bool ProgramHarness::drawWalls(ChildProcess& program, const std::string& window,
             failure = name + ": " + typed;
             return false;
         }
-        if (!wallDrawnAt(window, to[0] - 25 * dx, to[1] - 25 * dy, dx, dy))
+        if (!wallDrawnAt(window, std::stoi(along(to, -25, 0)), std::stoi(along(to, -25, 1)), dx, dy))
         {
             failure = name + " is not drawn";
             return false;

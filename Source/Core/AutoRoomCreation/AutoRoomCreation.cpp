@@ -20,6 +20,7 @@
 #include "Core/AutoRoomCreation/RoomPathSearch.h"
 #include "Math/AABB2.h"
 #include "Math/Polygon.h"
+#include "Math/PolygonBooleans.h"
 #include "Math/Ring2.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/Log.h"
@@ -415,19 +416,104 @@ void copySegmentSides(const arch::NodeList& newList, arch::Node& from, arch::Nod
     }
 }
 
-bool sharesControlPointWith(const arch::Node* node, const std::vector<arch::ControlPoint*>& controlPoints)
+// The index of the node standing on the control point, or -1.
+int indexOnControlPoint(const std::vector<arch::Node*>& nodes, const arch::ControlPoint* controlPoint)
 {
-    return node && node->controlPoint() &&
-           std::find(controlPoints.begin(), controlPoints.end(), node->controlPoint()) != controlPoints.end();
+    if (!controlPoint)
+        return -1;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i]->controlPoint() == controlPoint)
+            return static_cast<int>(i);
+    return -1;
+}
+
+double signedAreaOf(const std::vector<arch::Node*>& nodes)
+{
+    std::vector<math::Vector2<float>> ring;
+    for (const arch::Node* node : nodes)
+        ring.push_back(node->position());
+    return math::signedAreaInDouble(ring);
+}
+
+// Where the new room runs along the old contour: the old contour's nodes
+// from `first` to `last` (in its order, wrapping), and the dividing path: the
+// new room's nodes between its nodes on `first` and on `last` on the side
+// away from the shared part, its ends left out, in order from `first`.
+struct SharedRun
+{
+    int first = -1;
+    int last = -1;
+    std::vector<arch::Node*> path;
+};
+
+// The one run of segments the old contour shares with the new room, when the
+// new room lies inside it: both rings wound alike, they run the same way
+// along it; wound oppositely, the other way (a neighbouring room would run
+// the other way round). False when the rings share no segment or more than
+// one run of them, for a neighbour, or when the dividing path passes another
+// node of the old contour (the room would fall in more than two parts).
+bool findSharedRun(const std::vector<arch::Node*>& nodes, const std::vector<arch::Node*>& newNodes, SharedRun& run)
+{
+    const int n = static_cast<int>(nodes.size());
+    const int k = static_cast<int>(newNodes.size());
+    if (n < 3 || k < 3)
+        return false;
+    std::vector<int> on(n);
+    for (int i = 0; i < n; ++i)
+        on[i] = indexOnControlPoint(newNodes, nodes[i]->controlPoint());
+    // Per segment of the old contour from node i: 1 when the new room has it
+    // running the same way, -1 the other way, 0 when it has not.
+    std::vector<int> way(n, 0);
+    for (int i = 0; i < n; ++i)
+    {
+        const int from = on[i];
+        const int to = on[(i + 1) % n];
+        if (from < 0 || to < 0)
+            continue;
+        if ((from + 1) % k == to)
+            way[i] = 1;
+        else if ((to + 1) % k == from)
+            way[i] = -1;
+    }
+    int starts = 0;
+    for (int i = 0; i < n; ++i)
+        if (way[i] != 0 && way[(i + n - 1) % n] == 0)
+        {
+            ++starts;
+            run.first = i;
+        }
+    if (starts != 1)
+        return false;
+    const int direction = way[run.first];
+    run.last = run.first;
+    while (way[run.last] != 0)
+    {
+        if (way[run.last] != direction)
+            return false;
+        run.last = (run.last + 1) % n;
+    }
+    const bool alike = (signedAreaOf(nodes) > 0.0) == (signedAreaOf(newNodes) > 0.0);
+    if ((direction > 0) != alike)
+        return false;
+    // From the first end the new room's path leads away from the run.
+    const int step = direction > 0 ? k - 1 : 1;
+    for (int j = (on[run.first] + step) % k; j != on[run.last]; j = (j + step) % k)
+    {
+        if (indexOnControlPoint(nodes, newNodes[j]->controlPoint()) >= 0)
+            return false;
+        run.path.push_back(newNodes[j]);
+    }
+    return true;
 }
 
 // A new room laid inside an existing room's contour, along part of it, splits
-// that room: the old contour gives up the part the new room follows and
-// closes along the new room's dividing walls, so each room keeps its own
-// outline, area and walls. Without this the old room would keep the whole
-// outline with the new room as a hole in its floor. The records on the given
-// up segments move to the new contour; the old room's objects now standing in
-// the new room are re-attached there.
+// that room: the old contour gives up the part the new room runs along and
+// follows the new room's dividing path instead, node by node on the path's
+// control points, so each room keeps its own outline, area and walls and no
+// wall appears that was not drawn. Without this the old room would keep the
+// whole outline with the new room as a hole in its floor. The records on the
+// given up segments move to the new contour; the old room's objects now
+// standing in the new room are re-attached there.
 void shrinkSplitRoom(arch::Storey& storey, arch::Room& oldRoom, const arch::Room& newRoom,
                      std::vector<arch::Id>& openings)
 {
@@ -438,58 +524,52 @@ void shrinkSplitRoom(arch::Storey& storey, arch::Room& oldRoom, const arch::Room
         return;
     std::vector<arch::Node*> newNodes;
     newList->nodes(newNodes);
-    std::vector<arch::ControlPoint*> newPoints;
-    for (const arch::Node* node : newNodes)
-        if (node->controlPoint())
-            newPoints.push_back(node->controlPoint());
     std::vector<arch::Node*> nodes;
     contour->nodes(nodes);
-    // A node goes when it lies on the new room and neither neighbour leaves
-    // it: the ends where the old contour parts from the new room stay.
-    std::vector<arch::Node*> dropped;
-    for (arch::Node* node : nodes)
-        if (sharesControlPointWith(node, newPoints) && sharesControlPointWith(node->prevNode(), newPoints) &&
-            sharesControlPointWith(node->nextNode(), newPoints))
-            dropped.push_back(node);
-    if (dropped.empty() || nodes.size() - dropped.size() < 3)
+    SharedRun run;
+    if (!findSharedRun(nodes, newNodes, run))
         return;
-    math::Ring2<float> outline;
-    oldRoom.getContour(outline);
-    if (!insideRing(outline, newRoom.getContourCentroid()))
+    // The new room is the smaller part: a ring round the old room along part
+    // of it would leave nothing.
+    if (std::abs(signedAreaOf(newNodes)) >= std::abs(signedAreaOf(nodes)))
         return;
-
-    const auto isDropped = [&dropped](const arch::Node* node) {
-        return std::find(dropped.begin(), dropped.end(), node) != dropped.end();
-    };
-    std::vector<std::pair<arch::Node*, arch::Node*>> closings;
-    for (arch::Node* node : nodes)
+    const int n = static_cast<int>(nodes.size());
+    std::vector<arch::Node*> given;
+    for (int i = run.first; i != run.last; i = (i + 1) % n)
+        given.push_back(nodes[i]);
+    if (n - static_cast<int>(given.size()) + 1 + static_cast<int>(run.path.size()) < 3)
+        return;
+    for (arch::Node* node : given)
     {
-        if (isDropped(node))
-            continue;
-        if (isDropped(node->nextNode()))
-        {
-            arch::Node* next = node->nextNode();
-            while (isDropped(next))
-                next = next->nextNode();
-            closings.emplace_back(node, next);
-        }
+        moveRecordsOfSegment(*node, *newList);
+        moveRecordsInUseOfSegment(*node, *newList);
+        noteOpeningsOn(*node, openings);
     }
-    for (arch::Node* node : nodes)
-        if (isDropped(node) || isDropped(node->nextNode()))
-        {
-            moveRecordsOfSegment(*node, *newList);
-            moveRecordsInUseOfSegment(*node, *newList);
-            noteOpeningsOn(*node, openings);
-        }
 
     std::vector<arch::Object*> standing;
     oldRoom.getRoomAttachedObjects(standing);
-    for (arch::Node* node : dropped)
-        storey.destroyNode(node);
-    for (const std::pair<arch::Node*, arch::Node*>& closing : closings)
+    arch::Node* first = nodes[run.first];
+    arch::Node* last = nodes[run.last];
+    for (size_t i = 1; i < given.size(); ++i)
+        storey.destroyNode(given[i]);
+    std::vector<arch::Node*> followed{first};
+    for (const arch::Node* pathNode : run.path)
     {
-        copySegmentSides(*newList, *closing.first, *closing.second);
-        noteOpeningsOn(*closing.first, openings);
+        arch::NodeSnapshot snapshot;
+        snapshot.position = pathNode->position();
+        snapshot.flags = pathNode->flags();
+        snapshot.controlPointId = pathNode->controlPoint()->getId();
+        arch::Node* node = storey.createNode(snapshot);
+        if (!node)
+            return;
+        contour->addNodeAfter(node, followed.back());
+        followed.push_back(node);
+    }
+    followed.push_back(last);
+    for (size_t i = 0; i + 1 < followed.size(); ++i)
+    {
+        copySegmentSides(*newList, *followed[i], *followed[i + 1]);
+        noteOpeningsOn(*followed[i], openings);
     }
     for (arch::Object* object : standing)
         if (newRoom.containsPoint(object->transform().position.xy()))
@@ -646,18 +726,6 @@ arch::Room* createRoom(arch::Node* startNode, const std::vector<arch::Node*>& pa
     if (!isTerrain)
         logAnalyticsEvent();
     return room;
-}
-
-arch::Room* createRoomIfPossible(arch::Node* startNode, bool strict, std::vector<arch::ControlPoint*>& pathControlPoints,
-                                 const std::string& floorMaterial, const std::string& ceilingMaterial, bool isTerrain,
-                                 bool isCeilingVisible)
-{
-    utilities::ProfileScope scope("AutoRoomCreation::createRoomIfPossible");
-    std::vector<arch::Node*> pathNodes;
-    if (!generateNodeGraphAndFindBestPath(startNode, pathNodes, strict))
-        return nullptr;
-    return createRoom(startNode, pathNodes, pathControlPoints, floorMaterial, ceilingMaterial, isTerrain,
-                      isCeilingVisible);
 }
 
 void createRoomsFromControlPoints(std::vector<arch::Id> controlPointIds, bool strict, const std::string& floorMaterial,

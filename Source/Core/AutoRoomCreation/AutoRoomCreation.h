@@ -37,14 +37,6 @@ namespace AutoRoomCreation
 void createRoomsFromControlPoints(std::vector<arch::Id> controlPointIds, bool strict, const std::string& floorMaterial,
                                   const std::string& ceilingMaterial, bool isTerrain, bool isCeilingVisible);
 
-// Searches the ring from the start node and builds the room on it
-// (createRoom). pathControlPoints receives the control points of the path's
-// nodes when a ring is found. Null, with nothing changed, when there is no
-// ring or no room can be laid on it.
-arch::Room* createRoomIfPossible(arch::Node* startNode, bool strict, std::vector<arch::ControlPoint*>& pathControlPoints,
-                                 const std::string& floorMaterial, const std::string& ceilingMaterial, bool isTerrain,
-                                 bool isCeilingVisible);
-
 // Builds a closed list with one node per corner of the path (the search's
 // output), each corner with the wall sides of the walls it follows, moves the
 // objects of the taken-over free-wall segments onto it and creates the room

@@ -13,6 +13,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
 #include "Core/AutoRoomCreation/AutoRoomCreation.h"
 #include "Core/AutoRoomCreation/RoomPathSearch.h"
 #include "Core/Tools/MergeSolver.h"
@@ -171,4 +172,16 @@ struct RoomCreationPlan : arch_test::ModelFixture
     core_test::FakeAutoRoomContext context{&storey};
     arch_test::PlanBuilder builder{storey};
 };
+// Whether any element of the storey is marked invalid (drawn red; the Wall
+// tool drops a wall that leaves one).
+inline bool hasInvalidElements(arch::Storey& storey)
+{
+    for (const arch::Wall* wall : storey.walls())
+        if (!wall->isValid())
+            return true;
+    for (const arch::Room* room : storey.rooms())
+        if (!room->isValid())
+            return true;
+    return false;
+}
 } // namespace room_creation_test

@@ -19,6 +19,7 @@
 
 using room_creation_test::Point;
 using room_creation_test::RoomCreationPlan;
+using room_creation_test::hasInvalidElements;
 
 namespace
 {
@@ -346,19 +347,6 @@ void traceHouse(RoomCreationPlan& plan, const House& house)
 void traceDivider(RoomCreationPlan& plan, const House& house, float x)
 {
     plan.trace({x, house.bottom}, {x, house.top});
-}
-
-// Whether any element of the storey is marked invalid (drawn red; the Wall
-// tool drops a wall that leaves one).
-bool hasInvalidElements(arch::Storey& storey)
-{
-    for (const arch::Wall* wall : storey.walls())
-        if (!wall->isValid())
-            return true;
-    for (const arch::Room* room : storey.rooms())
-        if (!room->isValid())
-            return true;
-    return false;
 }
 
 // Dividers drawn one by one across a house drawn with the Wall tool, in the
