@@ -622,15 +622,14 @@ bool NodeList::containsAt(const NodeList& inner) const
     const math::Ring2<float>& ring = polygon();
     if (ring.empty())
         return false;
-    // A closed list without area (its points on a line) has no polygon: like
-    // an open list, it is carried by the ring its segments stand in.
-    if (inner.closed() && !inner.polygon().empty())
-        return !ring.equals(inner.polygon()) && ring.contains(inner.polygon());
-    // An open list stands in the ring when no part of it lies outside and
-    // some part inside. The geometry library's relations took a list outside
-    // that ends on the outline for one inside it, and a partition inside
-    // ending on it for one outside: the room then lit an outside wall and
-    // took it along when deleted.
+    // A list stands in the ring when no part of it lies outside and some part
+    // inside; a closed one is walked round, and one equal to the ring has no
+    // part inside. The geometry library's relations took a list outside that
+    // ends on the outline for one inside it, and a partition inside ending on
+    // it for one outside: the room then lit an outside wall and took it along
+    // when deleted. They also judged a room whose corners stand on the ring's
+    // outline by the float rounding of those corners, so that in a turned
+    // plan it was enclosed at one angle and not at another.
     std::vector<math::Vector2<float>> line;
     inner.walk([&line](Node* node) {
         line.push_back(node->position());

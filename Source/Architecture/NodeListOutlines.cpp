@@ -82,6 +82,106 @@ void forEachSegmentWall(const NodeList& list, Visit visit)
             visit(*wall);
 }
 
+// Walls closer than this to a side of the room at a node (in radians) run
+// along it.
+constexpr float kAngleTolerance = 1e-4f;
+
+// The angle swept counter-clockwise from one direction to another, in
+// [0, 2 pi).
+float sweep(float from, float to)
+{
+    const float twoPi = 2.0f * static_cast<float>(M_PI);
+    float angle = std::fmod(to - from, twoPi);
+    return angle < 0.0f ? angle + twoPi : angle;
+}
+
+// The first chunk towards the next node that the outline takes off, with its
+// six-point outline, or null.
+template <typename Picks>
+const Wall* segmentWall(const Node& node, Picks picks)
+{
+    for (const Wall* wall : node.wallsToNextNode(false))
+        if (picks(*wall) && wall->getGeometry().outer.size() == 6)
+            return wall;
+    return nullptr;
+}
+
+// The corner at the control point of the chunk's face on the room's side: the
+// walk's left when the room lies left of it. alongWalk: the chunk runs from
+// the walk's earlier node to its later one.
+math::Vector2<float> roomFaceCorner(const Wall& wall, const ControlPoint* at, bool alongWalk, bool roomOnLeft)
+{
+    const EControlPoint end = wall.getControlPoint(eControlPointStart) == at ? eControlPointStart : eControlPointEnd;
+    return wall.getCornerPoint(end, alongWalk == roomOnLeft ? eWallSideLeft : eWallSideRight);
+}
+
+// Where the chunks along the list meet at a node that a wall on the room's
+// side also reaches, each of them stops at that wall's faces: the
+// outline less those chunks keeps a notch from their faces' ends to the node
+// (a triangle at a T junction). The notch is the polygon between the faces'
+// ends, the node and the corner where the faces' lines meet (left out where
+// they run on in one line); none where that corner lies past either chunk.
+template <typename Picks>
+void addJunctionNotches(const std::vector<Node*>& nodes, bool roomOnLeft, Picks picks, math::PolygonList& out)
+{
+    const size_t count = nodes.size();
+    for (size_t i = 0; count > 2 && i < count; ++i)
+    {
+        const Node& previous = *nodes[(i + count - 1) % count];
+        const Node& node = *nodes[i];
+        const Node& next = *nodes[(i + 1) % count];
+        const ControlPoint* here = node.controlPoint();
+        const Wall* before = segmentWall(previous, picks);
+        const Wall* after = segmentWall(node, picks);
+        if (!here || !before || !after || before == after)
+            continue;
+        const math::Vector2<float> centre = node.position();
+        const math::Vector2<float> u = centre - previous.position();
+        const math::Vector2<float> v = next.position() - centre;
+        // The room's side at the node, swept counter-clockwise from the way
+        // out of the node to the way in, backwards.
+        const float outward = std::atan2(roomOnLeft ? v.y : u.y, roomOnLeft ? v.x : u.x);
+        const float inward = std::atan2(roomOnLeft ? -u.y : -v.y, roomOnLeft ? -u.x : -v.x);
+        const float sector = sweep(outward, inward);
+        const bool reached = std::any_of(here->walls().begin(), here->walls().end(), [&](const Wall* wall) {
+            if (!picks(*wall) || wall->hasControlPoint(here, previous.controlPoint()) ||
+                wall->hasControlPoint(here, next.controlPoint()))
+                return false;
+            const ControlPoint* other = wall->getControlPoint(eControlPointStart) == here
+                                            ? wall->getControlPoint(eControlPointEnd)
+                                            : wall->getControlPoint(eControlPointStart);
+            const math::Vector2<float> d(other->position().x - centre.x, other->position().y - centre.y);
+            const float angle = sweep(outward, std::atan2(d.y, d.x));
+            return angle > kAngleTolerance && angle < sector - kAngleTolerance;
+        });
+        if (!reached)
+            continue;
+        const math::Vector2<float> p =
+            roomFaceCorner(*before, here, before->getControlPoint(eControlPointEnd) == here, roomOnLeft);
+        const math::Vector2<float> q =
+            roomFaceCorner(*after, here, after->getControlPoint(eControlPointStart) == here, roomOnLeft);
+        if ((q - p).length() <= kTolerance)
+            continue;
+        math::Polygon2 notch;
+        notch.outer = {p, centre, q};
+        const float turn = u.x * v.y - u.y * v.x;
+        if (std::fabs(turn) > 1e-3f * u.length() * v.length())
+        {
+            // The faces' lines meet at p + u s, which must not lie past
+            // either chunk's far end.
+            const math::Vector2<float> w = q - p;
+            const math::Vector2<float> corner = p + u * ((w.x * v.y - w.y * v.x) / turn);
+            if (!((centre - corner).dot(u) < u.dot(u) && (corner - centre).dot(v) < v.dot(v)))
+                continue;
+            if ((corner - p).length() > kTolerance && (corner - q).length() > kTolerance)
+                notch.outer.push_back(corner);
+        }
+        if (math::signedArea(notch.outer) < 0.0f)
+            std::reverse(notch.outer.begin(), notch.outer.end());
+        out.push_back(notch);
+    }
+}
+
 // Regenerates every stale chunk of the storey before an outline reads the
 // walls: a chunk regenerated while the outline is being computed would
 // change what the outline already read without making it dirty again.
@@ -140,11 +240,17 @@ math::Ring2<float> NodeList::polygonWithoutWallsAt(float wallAltitude, const cha
     if (!closed() || !firstNode() || outline.empty())
         return math::Ring2<float>();
     bringWallsUpToDate(mStorey);
+    const auto standsThere = [wallAltitude](const Wall& wall) {
+        return wall.isVisible() && std::fabs(wall.getAltitude() - wallAltitude) <= kTolerance;
+    };
     math::PolygonList walls;
-    forEachSegmentWall(*this, [&walls, wallAltitude](const Wall& wall) {
-        if (wall.isVisible() && std::fabs(wall.getAltitude() - wallAltitude) <= kTolerance)
+    forEachSegmentWall(*this, [&walls, &standsThere](const Wall& wall) {
+        if (standsThere(wall))
             walls.push_back(wall.getGeometry());
     });
+    std::vector<Node*> all;
+    nodes(all);
+    addJunctionNotches(all, math::signedArea(unorderedPolygon()) >= kClockwiseArea, standsThere, walls);
     return finishRing(subtractAll(outline, walls), what);
 }
 

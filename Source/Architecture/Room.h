@@ -264,8 +264,10 @@ private:
     // a contour node.
     math::MultiPolygon2 contourShape(const math::Ring2<float>& (NodeList::*ring)() const) const;
     // The same with the closed lists the contour carries at its altitude
-    // (within 0.001) cut out one at a time.
-    math::MultiPolygon2 cutEnclosedLists(const math::Ring2<float>& (NodeList::*outer)() const) const;
+    // (within 0.001) cut out, each by its ring named by enclosed (its axis
+    // outline when that ring is empty).
+    math::MultiPolygon2 cutEnclosedLists(const math::Ring2<float>& (NodeList::*outer)() const,
+                                         const math::Ring2<float>& (NodeList::*enclosed)() const) const;
     // Every shape is read again (the contour changed).
     void setShapesDirty();
     void pushText(void (Room::*setter)(const std::string&), const std::string& current, const std::string& value,

@@ -62,7 +62,8 @@ math::MultiPolygon2 Room::contourShape(const math::Ring2<float>& (NodeList::*rin
     return shape;
 }
 
-math::MultiPolygon2 Room::cutEnclosedLists(const math::Ring2<float>& (NodeList::*outer)() const) const
+math::MultiPolygon2 Room::cutEnclosedLists(const math::Ring2<float>& (NodeList::*outer)() const,
+                                           const math::Ring2<float>& (NodeList::*enclosed)() const) const
 {
     // Every list's polygon is read before the one overlay: reading it may
     // evaluate another room's shapes in between.
@@ -94,6 +95,11 @@ math::MultiPolygon2 Room::cutEnclosedLists(const math::Ring2<float>& (NodeList::
                            points.toPolygonCommand().c_str());
             continue;
         }
+        // A ring that grows no outline (one crossing itself) is cut along
+        // its axis.
+        const math::Ring2<float>& cut = (list->*enclosed)();
+        if (!cut.empty())
+            hole.outer = cut;
         holes.push_back(hole);
     }
     if (holes.empty())
@@ -106,12 +112,15 @@ math::MultiPolygon2 Room::cutEnclosedLists(const math::Ring2<float>& (NodeList::
 
 math::MultiPolygon2 Room::geometryBinding()
 {
-    return cutEnclosedLists(&NodeList::polygon);
+    return cutEnclosedLists(&NodeList::polygon, &NodeList::polygon);
 }
 
 math::MultiPolygon2 Room::fillGeometryBinding()
 {
-    return cutEnclosedLists(&NodeList::floorPolygon);
+    // The floor stops at the outer faces of the walls round an enclosed
+    // list, as it stops at the faces of the room's own walls: cut along the
+    // axis, the outer half of those walls would count as floor.
+    return cutEnclosedLists(&NodeList::floorPolygon, &NodeList::externalPolygon);
 }
 
 math::MultiPolygon2 Room::ceilingGeometryBinding()

@@ -424,7 +424,10 @@ public:
     // flag or a wire end changes. Areas are in square metres, each room's
     // area taken in double and summed in float.
 
-    // The floor area of the covered rooms that no covered room encloses.
+    // The sum of the indoor areas the rooms' labels read (each room's floor
+    // less the lists it encloses at its level): of the covered rooms that no
+    // covered room encloses, and of the rooms a covered room encloses at its
+    // own level, which its floor leaves out.
     float indoorAreaSize() const { return mIndoorAreaSize.get(); }
     // The footprint, walls included, of the rooms at ground level that no
     // list carries.
@@ -439,7 +442,13 @@ public:
     // list's carrier, null at the top). A chain that comes back to a list
     // it passed stops there (logged) and counts like one that reached the top.
     static bool isUncovered(const NodeList* contour,
-                            const std::function<const NodeList*(const NodeList*)>& carrierOf);
+                            const std::function<const NodeList*(const NodeList*)>& carrierOf)
+    {
+        return !coveringCarrier(contour, carrierOf);
+    }
+    // The list of that walk whose room shows its ceiling, or null.
+    static const NodeList* coveringCarrier(const NodeList* contour,
+                                           const std::function<const NodeList*(const NodeList*)>& carrierOf);
     // Moves the point onto the nearest wire end within the radius, the
     // excluded wire (may be null) left out; of equally near ends the first
     // in wire order wins. Unchanged when no end is that near.

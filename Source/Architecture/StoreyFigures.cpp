@@ -16,8 +16,8 @@ namespace arch
 {
 namespace
 {
-// Ground level, within the altitude tolerance.
-constexpr float GROUND_TOLERANCE = 0.001f;
+// Altitudes this close are one level (ground level among them).
+constexpr float ONE_LEVEL_TOLERANCE = 0.001f;
 
 // A ring's area in double, as the float each room adds to its figure.
 float ringArea(const math::Ring2<float>& ring)
@@ -31,25 +31,25 @@ const NodeList* constraintCarrier(const NodeList* list)
 }
 } // namespace
 
-bool Storey::isUncovered(const NodeList* contour,
-                         const std::function<const NodeList*(const NodeList*)>& carrierOf)
+const NodeList* Storey::coveringCarrier(const NodeList* contour,
+                                        const std::function<const NodeList*(const NodeList*)>& carrierOf)
 {
     std::set<const NodeList*> visited{contour};
     for (const NodeList* list = contour;;)
     {
         const NodeList* carrier = carrierOf(list);
         if (!carrier)
-            return true;
+            return nullptr;
         if (const Room* room = carrier->room())
             if (room->isCeilingVisible())
-                return false;
+                return carrier;
         // Carriers that lead back to a list already passed have no top.
         if (!visited.insert(carrier).second)
         {
             utilities::log(eLogLevelWarning, __FILE__, __LINE__,
                            "Indoor area: the lists carrying node list %u lead back to node list %u",
                            contour->getId().value(), carrier->getId().value());
-            return true;
+            return nullptr;
         }
         list = carrier;
     }
@@ -61,8 +61,25 @@ float Storey::indoorAreaSizeBinding()
     for (const Room* room : mRooms.get())
     {
         const NodeList* contour = room->contour();
-        if (contour && room->isCeilingVisible() && isUncovered(contour, constraintCarrier))
-            sum += ringArea(contour->floorPolygon());
+        if (!contour)
+            continue;
+        // A room under a covered room counts when the covering room's floor
+        // leaves it out: every list between them stands at the level of the
+        // one that carries it, where a floor cuts what it encloses. A room
+        // at another level (a gallery) stands over a floor counted already.
+        bool counts = room->isCeilingVisible();
+        if (const NodeList* covering = coveringCarrier(contour, constraintCarrier))
+        {
+            counts = true;
+            for (const NodeList* list = contour; counts && list != covering;)
+            {
+                const NodeList* carrier = constraintCarrier(list);
+                counts = std::abs(carrier->altitude() - list->altitude()) <= ONE_LEVEL_TOLERANCE;
+                list = carrier;
+            }
+        }
+        if (counts)
+            sum += room->getIndoorAreaSize();
     }
     return sum;
 }
@@ -73,7 +90,7 @@ float Storey::outdoorAreaSizeBinding()
     for (const Room* room : mRooms.get())
     {
         const NodeList* contour = room->contour();
-        if (contour && std::abs(contour->altitude()) <= GROUND_TOLERANCE && !constraintCarrier(contour))
+        if (contour && std::abs(contour->altitude()) <= ONE_LEVEL_TOLERANCE && !constraintCarrier(contour))
             sum += ringArea(contour->externalPolygon());
     }
     return sum;

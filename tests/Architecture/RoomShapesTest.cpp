@@ -100,7 +100,7 @@ TEST_F(RoomShapes, EnclosedFillsAreCutFromTheOutdoorShape)
     // the outer room's footprint.
     EXPECT_EQ(1u, holesOf(outer->getOutdoorGeometry()));
     EXPECT_NEAR(math::signedArea(contour->externalPolygon()) - innerFill, areaOf(outer->getOutdoorGeometry()), 1e-3f);
-    EXPECT_NEAR(5.8f * 5.8f - 4.0f, areaOf(outer->getFillGeometry()), 1e-3f);
+    EXPECT_NEAR(5.8f * 5.8f - 2.2f * 2.2f, areaOf(outer->getFillGeometry()), 1e-3f);
 
     // Without its room the list still cuts the floor but no longer the
     // outdoor shape.
@@ -108,7 +108,7 @@ TEST_F(RoomShapes, EnclosedFillsAreCutFromTheOutdoorShape)
     storey.destroyRoom(inner);
     end();
     EXPECT_EQ(0u, holesOf(outer->getOutdoorGeometry()));
-    EXPECT_NEAR(5.8f * 5.8f - 4.0f, areaOf(outer->getFillGeometry()), 1e-3f);
+    EXPECT_NEAR(5.8f * 5.8f - 2.2f * 2.2f, areaOf(outer->getFillGeometry()), 1e-3f);
 }
 
 TEST_F(RoomShapes, EnclosedListsWithoutRoomOrNotClosed)
@@ -121,10 +121,11 @@ TEST_F(RoomShapes, EnclosedListsWithoutRoomOrNotClosed)
     draw({{5, 5}, {7, 5}, {7, 7}, {5, 7}}, false);
     ASSERT_EQ(2u, contour->constrainedNodeLists().size());
 
-    // Only the closed list cuts the floor and the fill; nothing is cut from
-    // the ceiling or the outdoor shape.
+    // Only the closed list cuts the floor (along its axis) and the fill (at
+    // its walls' outer faces); nothing is cut from the ceiling or the
+    // outdoor shape.
     EXPECT_NEAR(64.0f - 4.0f, areaOf(room->getGeometry()), 1e-3f);
-    EXPECT_NEAR(7.8f * 7.8f - 4.0f, areaOf(room->getFillGeometry()), 1e-3f);
+    EXPECT_NEAR(7.8f * 7.8f - 2.2f * 2.2f, areaOf(room->getFillGeometry()), 1e-3f);
     EXPECT_EQ(0u, holesOf(room->getCeilingGeometry()));
     EXPECT_NEAR(math::signedArea(contour->ceilingPolygon()), areaOf(room->getCeilingGeometry()), 1e-3f);
     EXPECT_EQ(0u, holesOf(room->getOutdoorGeometry()));

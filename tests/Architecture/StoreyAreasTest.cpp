@@ -71,14 +71,15 @@ TEST_F(StoreyAreas, RoomsCountByCeilingLevelAndCarrier)
         {"covered at ground level", [&] { room({0, 0}, 4.2f, 5.2f, 0, true); }, 20.0f, 23.76f},
         {"ceiling hidden", [&] { room({0, 0}, 4.2f, 5.2f, 0, false); }, 0.0f, 23.76f},
         {"upper level", [&] { room({0, 0}, 4.2f, 5.2f, 2.7f, true); }, 20.0f, 0.0f},
-        // A 2 x 2 room inside a 10 x 10 one: the inner one counts indoors
-        // only under an open sky, and never outdoors.
+        // A 2 x 2 room inside a 10 x 10 one: indoors, each room counts its
+        // floor, the outer one's less the inner one's 2.4 x 2.4 walls;
+        // outdoors only the outer one counts.
         {"covered inside covered",
          [&] {
              room({0, 0}, 10.2f, 10.2f, 0, true);
              room({3, 3}, 2.2f, 2.2f, 0, true);
          },
-         100.0f, 108.16f},
+         100.0f - 2.4f * 2.4f + 4.0f, 108.16f},
         {"covered inside uncovered",
          [&] {
              room({0, 0}, 10.2f, 10.2f, 0, false);

@@ -225,9 +225,10 @@ protected:
     }
 };
 
-// The floor inside the walls of a ring of walls 0.2 thick (0.1 each side of
-// the ring) that is a rectangle along the plan's axes, or nearly.
-double floorInside(const std::vector<std::array<double, 2>>& ring)
+// The area of a ring of walls 0.2 thick (0.1 each side of the ring) that is
+// a rectangle along the plan's axes, or nearly, up to their faces: inside
+// (grow -0.2) or outside (grow 0.2).
+double withinFaces(const std::vector<std::array<double, 2>>& ring, double grow)
 {
     if (ring.empty())
         return 0.0;
@@ -242,7 +243,21 @@ double floorInside(const std::vector<std::array<double, 2>>& ring)
         bottom = std::min(bottom, point[1]);
         top = std::max(top, point[1]);
     }
-    return (right - left - 0.2) * (top - bottom - 0.2);
+    return (right - left + grow) * (top - bottom + grow);
+}
+
+// The floor inside the walls of such a ring.
+double floorInside(const std::vector<std::array<double, 2>>& ring)
+{
+    return withinFaces(ring, -0.2);
+}
+
+// The project bar's text for an area in square metres.
+std::string areaText(double total)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f m\xC2\xB2", total);
+    return text;
 }
 
 // What the project bar shows for the floors of the saved scene's rooms.
@@ -251,9 +266,7 @@ std::string barText(const Scene& scene)
     double total = 0.0;
     for (const auto& ring : closedRings(scene))
         total += floorInside(ring);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f m\xC2\xB2", total);
-    return text;
+    return areaText(total);
 }
 
 // A new project's room of four walls drawn with the wall tool, and a wall
@@ -403,9 +416,21 @@ std::string compartmentsBarText(const DrawnPlan& plan, const std::vector<std::ve
     double total = 0.0;
     for (const auto& part : testsupport::wall_bands::compartments(outline, runs, 0.1))
         total += boost::geometry::area(part);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f m\xC2\xB2", total);
-    return text;
+    return areaText(total);
+}
+
+// What the project bar shows for a room with closets drawn wholly inside it:
+// the room's floor stops at the closets' outer faces, and each closet counts
+// its own floor.
+std::string barTextWithClosets(const Scene& scene)
+{
+    auto rings = closedRings(scene);
+    std::sort(rings.begin(), rings.end(),
+              [](const auto& a, const auto& b) { return std::abs(ringArea(a)) > std::abs(ringArea(b)); });
+    double total = rings.empty() ? 0.0 : floorInside(rings[0]);
+    for (size_t i = 1; i < rings.size(); ++i)
+        total += floorInside(rings[i]) - withinFaces(rings[i], 0.2);
+    return areaText(total);
 }
 
 class SplitRoomAreas : public programtest::DrivenProgram
@@ -686,6 +711,30 @@ TEST_F(SplitRoomAreas, BothSidesOfADividingWallReadTheirFloorsAndTheBarTheirSum)
     ASSERT_EQ(closedRings(split).size(), 2u) << startFailure();
     EXPECT_TRUE(program->waitForOutput(kShown + barText(split), 60s)) << barText(split) << "\n" << startFailure();
     ASSERT_FALSE(picture("split").empty());
+    expectCleanEnd();
+}
+
+// A closet of four walls drawn wholly inside the room: the room's floor stops
+// at the closet's outer faces, the closet reads its own floor, and the
+// project bar shows their sum (the closet once, no wall as floor).
+TEST_F(Program, AClosetInsideTheRoomIsTakenOffItsFloorAtItsWallsFaces)
+{
+    using namespace plan_measures_test;
+    const std::string kShown = "Project area shown: ";
+    ASSERT_TRUE(startOnNewProject("Room with a closet")) << startFailure();
+    std::string failure;
+    ASSERT_TRUE(drawWalls(kSplitRoomCorners, failure)) << failure << "\n" << startFailure();
+    const Scene whole = savedWhen([](const Scene& saved) { return ground(saved) && ground(saved)->rooms_size() == 1; });
+    ASSERT_EQ(closedRings(whole).size(), 1u);
+    EXPECT_TRUE(program->waitForOutput(kShown + barText(whole), 60s)) << barText(whole) << "\n" << startFailure();
+
+    ASSERT_TRUE(drawWalls({{350, 230}, {450, 230}, {450, 330}, {350, 330}, {350, 230}}, failure))
+        << failure << "\n" << startFailure();
+    const Scene closet = savedWhen([](const Scene& saved) { return ground(saved) && ground(saved)->rooms_size() == 2; });
+    ASSERT_EQ(closedRings(closet).size(), 2u) << startFailure();
+    EXPECT_TRUE(program->waitForOutput(kShown + barTextWithClosets(closet), 60s))
+        << barTextWithClosets(closet) << "\n" << startFailure();
+    ASSERT_FALSE(picture("closet").empty());
     expectCleanEnd();
 }
 
