@@ -149,13 +149,16 @@ Item {
         overView = over
     }
 
-    // Released over the view, the item lands there; anywhere else the drag
-    // is cancelled.
+    // Released over the view, the item lands there, even when no move over
+    // the view came before the release (a busy machine merges the pointer's
+    // moves); anywhere else the drag is cancelled.
     function endDrag(area, x, y) {
         if (!dragging || !picking)
             return
         var at = area.mapToItem(picking, x, y)
-        if (overView && isOverView(at.x, at.y)) {
+        if (isOverView(at.x, at.y)) {
+            if (!overView)
+                picking.enterDrag(viewDataType(), dragData.data, at.x, at.y)
             picking.dropDrag(viewDataType(), dragData.data, at.x, at.y)
             drops += 1
         } else {
