@@ -32,6 +32,18 @@ Item {
     readonly property bool searching: searchText.length > 0
     // Bumped after every drop: the recent items are read again then.
     property int drops: 0
+    // The category whose tiles the panel shows (the browser's root at
+    // first), told in the log once the window shows it, for whoever drives
+    // the program from outside: the frame swapped after the change draws it.
+    property string untoldCategory: currentCategory
+    onCurrentCategoryChanged: untoldCategory = currentCategory
+    Connections {
+        target: panel.untoldCategory !== "" ? application : null
+        function onFrameSwappedCountChanged() {
+            console.log("Catalogue shown: " + panel.untoldCategory)
+            panel.untoldCategory = ""
+        }
+    }
 
     ObjectsDB {
         id: catalogue

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -137,16 +138,23 @@ protected:
         const size_t in2D = text.rfind("Switch_to_2D_view");
         if (in3D != std::string::npos && (in2D == std::string::npos || in3D > in2D))
             return true;
-        const int switches = program->countInOutput("Switch_to_3D_view");
-        return clickThenPause(ui::kViewSwitch) &&
-               program->waitForOutput("Switch_to_3D_view", testsupport::kAnswerBound, switches + 1);
+        return clickUntilReady(ui::kViewSwitch, "3D");
     }
 
+    // The step done, once the window shows the panel on the category.
+    bool shownAfter(const std::function<bool()>& step, const std::string& category)
+    {
+        const std::string line = "Catalogue shown: " + category;
+        const int before = program->countInOutput(line);
+        return step() && program->waitForOutput(line, testsupport::kAnswerBound, before + 1);
+    }
     // In 3D, F9 and the materials' first category, the wooden ones.
     bool showWoodMaterials()
     {
-        return to3D() && !picture("3d").empty() && key("F9") && !picture("materials").empty() &&
-               clickThenPause(ui::kCatalogueFirstCategory) && !picture("wood").empty();
+        return to3D() && !picture("3d").empty() && shownAfter([&] { return key("F9"); }, "materials") &&
+               !picture("materials").empty() &&
+               shownAfter([&] { return clickThenPause(ui::kCatalogueFirstCategory); }, "Bois") &&
+               !picture("wood").empty();
     }
 
     bool drag(const ui::Control& tile, const std::array<int, 2>& to, bool release)

@@ -147,8 +147,8 @@ public:
     // one pixel thick). Pictures are taken until it does, for at most a minute.
     bool wallDrawnAt(const std::string& window, int x, int y, int dx, int dy);
     // Takes pictures of the window into the PNG until it shows more than one
-    // colour (the first frames have drawn something), for at most a minute;
-    // false when it does not or a picture cannot be taken.
+    // colour (the first frames have drawn something), for at most
+    // kAnswerBound; false when it does not or a picture cannot be taken.
     bool waitForDrawing(const std::string& window, const std::string& pngPath);
     // Takes pictures of the window into the PNG until two in a row are the
     // same (the program has drawn what it was given), for at most 30 s;
