@@ -32,6 +32,18 @@ Item {
     readonly property bool searching: searchText.length > 0
     // Bumped after every drop: the recent items are read again then.
     property int drops: 0
+    // The category whose tiles the panel shows (the browser's root at
+    // first), told in the log once the window shows it, for whoever drives
+    // the program from outside: the frame swapped after the change draws it.
+    property string untoldCategory: currentCategory
+    onCurrentCategoryChanged: untoldCategory = currentCategory
+    Connections {
+        target: panel.untoldCategory !== "" ? application : null
+        function onFrameSwappedCountChanged() {
+            console.log("Catalogue shown: " + panel.untoldCategory)
+            panel.untoldCategory = ""
+        }
+    }
 
     ObjectsDB {
         id: catalogue
@@ -149,13 +161,16 @@ Item {
         overView = over
     }
 
-    // Released over the view, the item lands there; anywhere else the drag
-    // is cancelled.
+    // Released over the view, the item lands there, even when no move over
+    // the view came before the release (a busy machine merges the pointer's
+    // moves); anywhere else the drag is cancelled.
     function endDrag(area, x, y) {
         if (!dragging || !picking)
             return
         var at = area.mapToItem(picking, x, y)
-        if (overView && isOverView(at.x, at.y)) {
+        if (isOverView(at.x, at.y)) {
+            if (!overView)
+                picking.enterDrag(viewDataType(), dragData.data, at.x, at.y)
             picking.dropDrag(viewDataType(), dragData.data, at.x, at.y)
             drops += 1
         } else {

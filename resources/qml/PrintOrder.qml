@@ -716,6 +716,7 @@ Item {
         // Not where the account's "continue" was: a second click of that
         // button would be taken as its double click, not as an order.
         Button {
+            id: orderButton
             objectName: "printOrderButton"
             x: (parent.width - 484) / 2 + 268
             y: 400
@@ -724,10 +725,17 @@ Item {
             focusPolicy: Qt.NoFocus
             enabled: screen.step === 2 && !screen.busy && printableObjExporter.price !== ""
             text: qsTr("PRINT3D_ORDER")
-            // Told in the log, for whoever drives the program from outside.
-            onEnabledChanged: {
-                if (enabled)
+            // Told in the log, for whoever drives the program from outside,
+            // once the window shows it: the frame swapped after the change
+            // draws the recap with its price and this button enabled.
+            property bool placeableUntold: false
+            onEnabledChanged: placeableUntold = enabled
+            Connections {
+                target: orderButton.placeableUntold ? application : null
+                function onFrameSwappedCountChanged() {
+                    orderButton.placeableUntold = false
                     console.log("Print order can be placed: " + printableObjExporter.price)
+                }
             }
             onClicked: {
                 printableObjExporter.orderUploadFail = false

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -90,6 +91,21 @@ std::vector<std::string> objectIds(const Scene& scene)
     return ids;
 }
 
+// How many wall sides (the sides of the nodes' anchors) name the oak.
+int oakCount(const Scene& scene)
+{
+    int count = 0;
+    const proto::core::ArchitectureSiteManager& sites = scene.architecture_site_manager();
+    if (sites.architecture_sites_size() == 0)
+        return count;
+    for (const proto::arch::Storey& storey : sites.architecture_sites(0).architecture().storeys())
+        for (const proto::arch::Node& node : storey.nodes())
+            for (const proto::arch::NodeAnchor* anchor : {&node.next_anchor(), &node.prev_anchor()})
+                for (const proto::arch::NodeAnchorSide* side : {&anchor->left_side(), &anchor->right_side()})
+                    count += side->meta_data().DebugString().find("\"oak") != std::string::npos ? 1 : 0;
+    return count;
+}
+
 // The program on the fixture room, zoomed out so that the whole room shows;
 // or at a first launch, on the sample house as it opens.
 class CataloguePanel : public programtest::DrivenProgram
@@ -122,8 +138,23 @@ protected:
         const size_t in2D = text.rfind("Switch_to_2D_view");
         if (in3D != std::string::npos && (in2D == std::string::npos || in3D > in2D))
             return true;
-        const int switches = program->countInOutput("Switch_to_3D_view");
-        return clickThenPause(ui::kViewSwitch) && program->waitForOutput("Switch_to_3D_view", 30s, switches + 1);
+        return clickUntilReady(ui::kViewSwitch, "3D");
+    }
+
+    // The step done, once the window shows the panel on the category.
+    bool shownAfter(const std::function<bool()>& step, const std::string& category)
+    {
+        const std::string line = "Catalogue shown: " + category;
+        const int before = program->countInOutput(line);
+        return step() && program->waitForOutput(line, testsupport::kAnswerBound, before + 1);
+    }
+    // In 3D, F9 and the materials' first category, the wooden ones.
+    bool showWoodMaterials()
+    {
+        return to3D() && !picture("3d").empty() && shownAfter([&] { return key("F9"); }, "materials") &&
+               !picture("materials").empty() &&
+               shownAfter([&] { return clickThenPause(ui::kCatalogueFirstCategory); }, "Bois") &&
+               !picture("wood").empty();
     }
 
     bool drag(const ui::Control& tile, const std::array<int, 2>& to, bool release)
@@ -133,10 +164,10 @@ protected:
 
     // Whether the star glyph around the point turns gold: the panel's rows
     // and pictures arrive over a few frames on a loaded machine, so pictures
-    // are taken until it shows, for at most 30 s.
+    // are taken until it shows.
     bool showsGold(const std::string& name, const std::array<int, 2>& star)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::kAnswerBound;
         do
         {
             const std::string shot = picture(name);
@@ -203,26 +234,8 @@ TEST_F(CataloguePanel, SearchListsTheObjectAndItsTileDrags)
 TEST_F(CataloguePanel, MaterialPaintsTheWallAndItsStarLastsARestart)
 {
     using namespace catalogue_panel_test;
-    // How many wall sides (the sides of the nodes' anchors) name the oak.
-    const auto oakCount = [](const Scene& scene) {
-        int count = 0;
-        const proto::core::ArchitectureSiteManager& sites = scene.architecture_site_manager();
-        if (sites.architecture_sites_size() == 0)
-            return count;
-        for (const proto::arch::Storey& storey : sites.architecture_sites(0).architecture().storeys())
-            for (const proto::arch::Node& node : storey.nodes())
-                for (const proto::arch::NodeAnchor* anchor : {&node.next_anchor(), &node.prev_anchor()})
-                    for (const proto::arch::NodeAnchorSide* side : {&anchor->left_side(), &anchor->right_side()})
-                        count += side->meta_data().DebugString().find("\"oak") != std::string::npos ? 1 : 0;
-        return count;
-    };
     ASSERT_EQ(oakCount(testsupport::decodedScene(home)), 0);
-    ASSERT_TRUE(to3D()) << testsupport::lastLines(program->output());
-    ASSERT_FALSE(picture("3d").empty());
-    ASSERT_TRUE(key("F9"));
-    ASSERT_FALSE(picture("materials").empty());
-    ASSERT_TRUE(clickThenPause(ui::kCatalogueFirstCategory));
-    ASSERT_FALSE(picture("wood").empty());
+    ASSERT_TRUE(showWoodMaterials()) << testsupport::lastLines(program->output());
     ASSERT_TRUE(drag(ui::kCatalogueFirstMaterial, kWallIn3D, true));
     ASSERT_FALSE(picture("painted").empty());
     const Scene painted = savedWhen([&](const Scene& saved) { return oakCount(saved) > 0; });
@@ -251,6 +264,26 @@ TEST_F(CataloguePanel, MaterialPaintsTheWallAndItsStarLastsARestart)
         ++favouritesFound;
     EXPECT_EQ(favouritesFound, 1u) << decoded;
     EXPECT_NE(decoded.find("id: \"oak\""), std::string::npos) << decoded;
+    expectCleanEnd();
+}
+
+// In 3D, the first wooden material dragged from its tile onto the wall in
+// one move and released there: the drag's entry is its only event over the
+// view before the drop, as when a busy machine merges the pointer's moves.
+// The drop paints the wall under it.
+TEST_F(CataloguePanel, MaterialDroppedAsItEntersTheViewPaintsTheWall)
+{
+    using namespace catalogue_panel_test;
+    ASSERT_EQ(oakCount(testsupport::decodedScene(home)), 0);
+    ASSERT_TRUE(showWoodMaterials()) << testsupport::lastLines(program->output());
+    const std::string tile[2] = {std::to_string(ui::kCatalogueFirstMaterial.x),
+                                 std::to_string(ui::kCatalogueFirstMaterial.y)};
+    ASSERT_TRUE(xdotool({"mousemove", "--window", window, tile[0], tile[1], "mousedown", "1", "sleep", "0.5",
+                         "mousemove", "--window", window, std::to_string(kWallIn3D[0]), std::to_string(kWallIn3D[1]),
+                         "sleep", "1", "mouseup", "1"}));
+    const Scene painted = savedWhen([&](const Scene& saved) { return oakCount(saved) > 0; });
+    EXPECT_GT(oakCount(painted), 0) << testsupport::lastLines(program->output());
+    ASSERT_FALSE(picture("painted-at-entry").empty());
     expectCleanEnd();
 }
 
@@ -315,7 +348,8 @@ TEST_F(CataloguePanel, SampleHouseTakesABedADiningTableAndABathtub)
     const std::string empty3D = picture("sample-3d-before");
     ASSERT_FALSE(empty3D.empty());
     const int toPlan = program->countInOutput("Switch_to_2D_view");
-    ASSERT_TRUE(clickThenPause(ui::kViewSwitch) && program->waitForOutput("Switch_to_2D_view", 30s, toPlan + 1));
+    ASSERT_TRUE(clickThenPause(ui::kViewSwitch) &&
+                program->waitForOutput("Switch_to_2D_view", testsupport::kAnswerBound, toPlan + 1));
 
     struct Drop
     {

@@ -41,7 +41,7 @@ void DrivenProgram::startProgram(const Start& how)
 
 bool DrivenProgram::awaitWindow()
 {
-    window = harness.waitForWindow("Casabloc", 120s);
+    window = harness.waitForWindow("Casabloc", testsupport::kAnswerBound);
     return !window.empty();
 }
 
@@ -49,7 +49,7 @@ bool DrivenProgram::launchAfter(const std::vector<std::string>& readyLines, cons
 {
     startProgram(how);
     for (const std::string& line : readyLines)
-        if (!program->waitForOutput(line, 120s))
+        if (!program->waitForOutput(line, testsupport::kAnswerBound))
             return false;
     return awaitWindow();
 }
@@ -186,7 +186,7 @@ bool DrivenProgram::clickUntilReady(const testsupport::uilayout::Control& contro
 {
     const std::string ready = "View ready: " + view;
     const int before = program->countInOutput(ready);
-    return clickThenPause(control) && program->waitForOutput(ready, 60s, before + 1);
+    return clickThenPause(control) && program->waitForOutput(ready, testsupport::kAnswerBound, before + 1);
 }
 
 const std::vector<std::array<int, 2>> DrivenProgram::kDrawnRoomCorners = {
@@ -224,7 +224,7 @@ bool DrivenProgram::drawWalls(const std::vector<std::array<int, 2>>& corners, st
 DrivenProgram::Scene DrivenProgram::savedWhen(const std::function<bool(const Scene&)>& condition)
 {
     Scene scene = testsupport::decodedScene(home);
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kAnswerBound;
     while (!condition(scene) && std::chrono::steady_clock::now() < deadline)
     {
         program->waitForOutput(kSaved, 1s, program->countInOutput(kSaved) + 1);

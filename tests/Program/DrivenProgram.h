@@ -65,7 +65,8 @@ protected:
     // Starts the program as `how` says, in place of an earlier run, and
     // waits for nothing.
     void startProgram(const Start& how = {});
-    // Waits for the program's window; false when none shows in two minutes.
+    // Waits for the program's window; false when none shows within
+    // testsupport::kAnswerBound.
     bool awaitWindow();
     // Starts the program and waits for the log line, then for its window.
     bool launch(const std::string& ready, const Start& how = {});
@@ -121,8 +122,9 @@ protected:
     // the popup is closed; empty, with what went wrong in `typed`, when none
     // came.
     std::string exportForVR(const testsupport::uilayout::Control& share = testsupport::uilayout::kShare);
-    // Clicks the control and waits, for at most a minute, until the log
-    // tells that the view it passes to ("plan" or "3D") is ready for input.
+    // Clicks the control and waits, for at most testsupport::kAnswerBound,
+    // until the log tells that the view it passes to ("plan" or "3D") is
+    // ready for input.
     bool clickUntilReady(const testsupport::uilayout::Control& control, const std::string& view);
     // Walls from each corner to the next (window pixels), the wall tool
     // picked by its button before each; false, with what went wrong, when
@@ -131,7 +133,7 @@ protected:
 
     // The archive once it shows what the condition asks: it is saved whole
     // by the frames after each change, so it is read again after each save,
-    // for at most a minute.
+    // for at most testsupport::kAnswerBound.
     Scene savedWhen(const std::function<bool(const Scene&)>& condition);
     // A settled picture of the window, kept under its name in the folder
     // named by HD_KEEP_SCREENSHOTS for a look by eye; empty when none could

@@ -28,7 +28,6 @@ namespace print_order_test
 {
 namespace ui = testsupport::uilayout;
 namespace orderservice = testsupport::orderservice;
-using namespace std::chrono_literals;
 
 const char* const kEmail = "ada@example.test";
 // How far a pixel of a step's panel may change, as a share of the colour
@@ -65,14 +64,14 @@ protected:
         return click(field) && harness.runTool({"xdotool", "key", "--window", window, "ctrl+a"}, typed) == 0 &&
                harness.runTool({"xdotool", "type", "--window", window, "--delay", "30", text}, typed) == 0;
     }
-    // The log line of the QML side, seen `count` times within a minute.
+    // The log line of the QML side, seen `count` times.
     bool logged(const std::string& line, int count = 1)
     {
-        return program->waitForOutput(line, std::chrono::seconds(60), count);
+        return program->waitForOutput(line, testsupport::kAnswerBound, count);
     }
     bool stepShown(int step, int count = 1)
     {
-        return program->waitForOutput("Print order step shown: " + std::to_string(step), 60s, count);
+        return logged("Print order step shown: " + std::to_string(step), count);
     }
 
     // "print in 3D": the preview with its first price (`price` the text it
@@ -147,7 +146,7 @@ TEST_F(PrintOrder, TheOrderGoesFromThePreviewToThePaidCheckout)
             return -1.0;
         // The preview turns by itself after a few idle seconds and never
         // stands still: pictures are taken until one differs from the
-        // plan's, for at most a minute.
+        // plan's.
         double differing = -1.0;
         testsupport::waitUntil(
             [&] {
@@ -156,9 +155,10 @@ TEST_F(PrintOrder, TheOrderGoesFromThePreviewToThePaidCheckout)
                                 : -1.0;
                 return differing > 0.05;
             },
-            60s);
-        // The recap is pictured once it offers the order at the price (the
-        // price line itself was told before the account was filled in).
+            testsupport::kAnswerBound);
+        // The recap is pictured once the window shows it offering the order
+        // at the price (the price line itself was told before the account
+        // was filled in).
         const int priced = program->countInOutput("Print price: " + text);
         return click(ui::kPrintScale50) && logged("Print price: " + text, priced + 1) && fillAccount() &&
                        logged("Print order can be placed: " + text, offeredBefore + 1) && priceRegion(region)
@@ -182,7 +182,7 @@ TEST_F(PrintOrder, TheOrderGoesFromThePreviewToThePaidCheckout)
     // "order": the textures, the order and its upload, then the checkout
     // page in the embedded view.
     ASSERT_TRUE(placeOrder()) << typed << lastLines(program->output());
-    ASSERT_TRUE(program->waitForOutput("Print checkout page loaded: " + fake->origin() + "/checkout/31", 180s))
+    ASSERT_TRUE(logged("Print checkout page loaded: " + fake->origin() + "/checkout/31"))
         << lastLines(program->output());
     const std::vector<testsupport::HttpRequest> uploads = fake->requests("PATCH", "v1/order/31/upload");
     ASSERT_EQ(uploads.size(), 1u) << testing::PrintToString(fake->log());
@@ -270,7 +270,7 @@ TEST_F(PrintOrder, BackFromEachStepReturnsToTheUnchangedPlan)
     ASSERT_TRUE(enterPreview("42.00")) << typed << lastLines(program->output());
     ASSERT_TRUE(fillAccount()) << typed << lastLines(program->output());
     ASSERT_TRUE(placeOrder()) << typed << lastLines(program->output());
-    ASSERT_TRUE(program->waitForOutput("Print checkout page loaded", 180s)) << lastLines(program->output());
+    ASSERT_TRUE(logged("Print checkout page loaded")) << lastLines(program->output());
     ASSERT_TRUE(backToPlan()) << typed << lastLines(program->output());
     EXPECT_TRUE(unchanged()) << "from the payment";
     expectCleanEnd();

@@ -589,7 +589,7 @@ bool ProgramHarness::settled(const std::function<bool(const std::string&)>& take
 
 bool ProgramHarness::waitForDrawing(const std::string& window, const std::string& pngPath)
 {
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    const auto deadline = Clock::now() + kAnswerBound;
     for (;;)
     {
         if (!screenshot(window, pngPath))

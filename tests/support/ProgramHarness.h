@@ -17,6 +17,12 @@ namespace testsupport
 // software renderer may spend a minute compiling its shaders for the first
 // one: the bound only tells a hang from a slow end.
 constexpr std::chrono::seconds kProgramEnd{120};
+// The bound of a wait on what follows an action (a log line, a loaded page):
+// only an answer that never comes may fail it, however long a loaded machine
+// makes the program take. It stays inside the time the test command gives a
+// suite (ctest's --timeout, 900 s in scripts/test.sh), so that such a failure
+// is still reported before the suite is stopped.
+constexpr std::chrono::seconds kAnswerBound{600};
 
 // The end of a program's output, for failure messages.
 std::string lastLines(const std::string& text);
@@ -141,8 +147,8 @@ public:
     // one pixel thick). Pictures are taken until it does, for at most a minute.
     bool wallDrawnAt(const std::string& window, int x, int y, int dx, int dy);
     // Takes pictures of the window into the PNG until it shows more than one
-    // colour (the first frames have drawn something), for at most a minute;
-    // false when it does not or a picture cannot be taken.
+    // colour (the first frames have drawn something), for at most
+    // kAnswerBound; false when it does not or a picture cannot be taken.
     bool waitForDrawing(const std::string& window, const std::string& pngPath);
     // Takes pictures of the window into the PNG until two in a row are the
     // same (the program has drawn what it was given), for at most 30 s;

@@ -146,6 +146,13 @@ private:
     // Loads the dragged material and copies an overlay-coloured one into the
     // open project.
     void copyImportedMaterial(const MaterialInformation& record, const std::string& dataType);
+    // The part under the drag's position that a material may show on;
+    // boolean parts are passed over. Null over empty space.
+    SubEntity* materialSurfaceAt(const engine3D::GUIDragAndDropEvent& event) const;
+    // The hovered surface's preview ends, the part becomes the hovered
+    // surface when it takes the material, and the hovered surface's preview
+    // starts.
+    void hoverMaterialSurface(SubEntity* hit, const float position[2]);
     void materialDragMoved(engine3D::GUIDragAndDropEvent* event);
     void materialDropped(engine3D::GUIDragAndDropEvent* event);
     void objectDropped(engine3D::GUIDragAndDropEvent* event);

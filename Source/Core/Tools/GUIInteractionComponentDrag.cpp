@@ -355,37 +355,48 @@ void GUIInteractionComponent::dragMoved(engine3D::GUIDragAndDropEvent* event)
     requestRepaint();
 }
 
-void GUIInteractionComponent::materialDragMoved(engine3D::GUIDragAndDropEvent* event)
+SubEntity* GUIInteractionComponent::materialSurfaceAt(const engine3D::GUIDragAndDropEvent& event) const
 {
     SceneManager* scene = SceneManager::instance();
     if (!scene)
-        return;
+        return nullptr;
     // Boolean parts only cut their holes: a material shows nowhere on them.
-    SubEntity* hit = scene->pickSubEntityWithFilter(event->position(), [](SubEntity* subEntity) {
+    return scene->pickSubEntityWithFilter(event.position(), [](SubEntity* subEntity) {
         return subEntity && Entity::isBooleanPartKind(Entity::meshPartKind(subEntity->name()));
     });
+}
+
+void GUIInteractionComponent::hoverMaterialSurface(SubEntity* hit, const float position[2])
+{
+    const bool loaded = isMaterialLoaded();
+    if (loaded && mHoveredSubEntity && mHoveredSubEntity->entity())
+        mHoveredSubEntity->entity()->dragExited(mHoveredSubEntity, position, mDragMaterial, eDraggedDataTypeMaterial);
+    // Empty space, or a part that takes no material, keeps the surface
+    // hovered last: a drop there still applies to it.
+    if (hit && hit->entity() &&
+        hit->entity()->acceptsInteraction(hit, position, mDragMaterial, eDraggedDataTypeMaterial))
+        mHoveredSubEntity = hit;
+    if (loaded && mHoveredSubEntity && mHoveredSubEntity->entity())
+        mHoveredSubEntity->entity()->dragEntered(mHoveredSubEntity, position, mDragMaterial,
+                                                 eDraggedDataTypeMaterial);
+}
+
+void GUIInteractionComponent::materialDragMoved(engine3D::GUIDragAndDropEvent* event)
+{
+    if (!SceneManager::instance())
+        return;
+    SubEntity* hit = materialSurfaceAt(*event);
     if (hit)
         utilities::log(eLogLevelInfo, __FILE__, __LINE__, "GUIInteractionComponent::dragMoved %s",
                        hit->name().c_str());
     const DragPosition position(*event);
-    const bool loaded = isMaterialLoaded();
     if (hit == mHoveredSubEntity)
     {
-        if (loaded && hit && hit->entity())
+        if (isMaterialLoaded() && hit && hit->entity())
             hit->entity()->dragMoved(hit, position.xy, mDragMaterial, eDraggedDataTypeMaterial);
         return;
     }
-    if (loaded && mHoveredSubEntity && mHoveredSubEntity->entity())
-        mHoveredSubEntity->entity()->dragExited(mHoveredSubEntity, position.xy, mDragMaterial,
-                                                eDraggedDataTypeMaterial);
-    // Empty space, or a part that takes no material, keeps the surface
-    // hovered last: a drop there still applies to it.
-    if (hit && hit->entity() &&
-        hit->entity()->acceptsInteraction(hit, position.xy, mDragMaterial, eDraggedDataTypeMaterial))
-        mHoveredSubEntity = hit;
-    if (loaded && mHoveredSubEntity && mHoveredSubEntity->entity())
-        mHoveredSubEntity->entity()->dragEntered(mHoveredSubEntity, position.xy, mDragMaterial,
-                                                 eDraggedDataTypeMaterial);
+    hoverMaterialSurface(hit, position.xy);
 }
 
 void GUIInteractionComponent::onCameraMoved(const math::Transform3& /*transform*/)
@@ -420,6 +431,16 @@ void GUIInteractionComponent::dropped(engine3D::GUIDragAndDropEvent* event)
 
 void GUIInteractionComponent::materialDropped(engine3D::GUIDragAndDropEvent* event)
 {
+    // The drop lands on the surface under it, whatever the moves before it
+    // hovered: on a busy machine the pointer's moves are merged, and the
+    // drag's entry may be its only event over the view before the drop.
+    // Over empty space or a surface that takes no material, the surface
+    // hovered last keeps it.
+    SubEntity* hit = materialSurfaceAt(*event);
+    const DragPosition at(*event);
+    if (hit && hit != mHoveredSubEntity && hit->entity() &&
+        hit->entity()->acceptsInteraction(hit, at.xy, mDragMaterial, eDraggedDataTypeMaterial))
+        hoverMaterialSurface(hit, at.xy);
     if (mHoveredSubEntity)
     {
         SubEntity* target = mHoveredSubEntity;

@@ -2,6 +2,10 @@
 
 #include "ForkedProcess.h"
 
+#include <sys/inotify.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -58,6 +62,64 @@ std::vector<fs::path> saveLeftovers(const std::string& archive)
     }
     return found;
 }
+
+// The files created in a folder, as the kernel tells them while they are
+// made: a save's temporary archive (or the archive library's scratch file
+// beside it) appears once the save has serialized the scene and begins to
+// write, the moment from which a kill leaves it behind.
+class CreatedFiles
+{
+public:
+    explicit CreatedFiles(const fs::path& folder) : mFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (mFd >= 0 && inotify_add_watch(mFd, folder.c_str(), IN_CREATE) < 0)
+        {
+            ::close(mFd);
+            mFd = -1;
+        }
+    }
+    ~CreatedFiles()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    CreatedFiles(const CreatedFiles&) = delete;
+    CreatedFiles& operator=(const CreatedFiles&) = delete;
+
+    bool watching() const { return mFd >= 0; }
+
+    // Waits until `count` files named `name`, or "<name>.<anything>", were
+    // created since the watch began; false when the timeout passes first.
+    bool waitFor(const std::string& name, int count, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (mSeen < count)
+        {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd readable{mFd, POLLIN, 0};
+            if (::poll(&readable, 1, int(left.count())) <= 0)
+                continue;
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t size = ::read(mFd, buffer, sizeof(buffer));
+            for (ssize_t at = 0; size > 0 && at < size;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                const std::string created = event->len > 0 ? std::string(event->name) : std::string();
+                if (created == name || created.rfind(name + ".", 0) == 0)
+                    ++mSeen;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return true;
+    }
+
+private:
+    int mFd = -1;
+    int mSeen = 0;
+};
 
 // The saves the child reported finished after "ready" (complete lines, the
 // starts left out), in order.
@@ -119,6 +181,8 @@ TEST(ProjectArchive, AKilledSaveLeavesThePreviousOrTheNewArchive)
         // a save wherever it falls.
         for (const fs::path& leftover : saveLeftovers(path))
             fs::remove(leftover);
+        CreatedFiles created(fs::path(Project::temporaryPath(path)).parent_path());
+        ASSERT_TRUE(created.watching()) << "round " << round;
         testsupport::ForkedProcess child([&](int report) {
             // The scene grows before each save, so that the kill moments,
             // counted from "ready", fall on the saves.
@@ -142,14 +206,16 @@ TEST(ProjectArchive, AKilledSaveLeavesThePreviousOrTheNewArchive)
         });
         ASSERT_TRUE(child.started());
         ASSERT_TRUE(child.waitForReport("ready\n", std::chrono::minutes(2))) << "round " << round;
-        // Every other kill is timed from the start of one of the first saves,
-        // within a save's duration, so that kills fall inside saves however
-        // a loaded machine stretches the time around them; the others count
-        // from "ready", so that they fall between saves as well.
+        // Every other kill is timed from the moment one of the first saves
+        // creates its temporary file, within a save's duration, so that kills
+        // fall inside saves however a loaded machine stretches the time
+        // before and around them; the others count from "ready", so that
+        // they fall between saves and before a write as well.
         long latest = range.count();
         if (round % 2 == 0)
         {
-            ASSERT_TRUE(child.waitForReport(saveStart(round, int(random() % 3)), std::chrono::minutes(2)))
+            const std::string temporary = fs::path(Project::temporaryPath(path)).filename().string();
+            ASSERT_TRUE(created.waitFor(temporary, int(random() % 3) + 1, std::chrono::minutes(2)))
                 << "round " << round << ": " << child.reports();
             latest = std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count();
         }

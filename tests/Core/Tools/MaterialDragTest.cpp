@@ -1,8 +1,8 @@
 // Catalogue materials dragged over the 3D view through the layer's drag
 // entries: the preview on the surface under the pointer (never on boolean
 // parts), the surface kept while the pointer leaves it, the drop that
-// applies the material and counts its trophies, and the drags that leave
-// nothing behind.
+// applies the material to the surface under it and counts its trophies,
+// and the drags that leave nothing behind.
 #include "CatalogueDragScene.h"
 
 #include "Architecture/Wall.h"
@@ -115,6 +115,60 @@ TEST_F(MaterialDrag, HoverFollowsTheSurfacesThatTakeMaterials)
     }
 }
 
+// The drop lands on the surface under it, whatever the moves before it
+// hovered: a drag whose only event over the view before the drop is its
+// entry (the moves merged on a busy machine), or whose last move was over
+// another surface, applies the material where it is dropped. Over empty
+// space or a surface that takes no material the surface hovered last keeps
+// it; with none hovered nothing is applied.
+TEST_F(MaterialDrag, DropLandsOnTheSurfaceUnderIt)
+{
+    RecordingSurface other{true};
+    core::SubEntity* face = CatalogueDragScene::part(scene.surface, "face");
+    core::SubEntity* side = CatalogueDragScene::part(other, "side");
+    core::SubEntity* hole = CatalogueDragScene::part(scene.surface, "b_hole");
+    core::SubEntity* glass = CatalogueDragScene::part(scene.refusing, "glass");
+    struct Row
+    {
+        const char* name;
+        std::vector<std::vector<core::SubEntity*>> moves;
+        std::vector<core::SubEntity*> underTheDrop;
+        Calls surface;
+        Calls other;
+        Calls notifications;
+    };
+    const Calls paintedFace{"entered face beige_006", "dropped face beige_006"};
+    const Row rows[] = {
+        {"entered, then dropped over the face", {}, {face}, paintedFace, {}, {"material"}},
+        {"entered, then dropped over a boolean part in front of the face", {}, {hole, face}, paintedFace, {},
+         {"material"}},
+        {"the last move over another surface", {{side}}, {face}, paintedFace,
+         {"entered side beige_006", "exited side"}, {"material"}},
+        {"entered, then dropped over a refusing surface: nothing", {}, {glass}, {}, {}, {}},
+        {"entered, then dropped over empty space: nothing", {}, {}, {}, {}, {}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        scene.surface.calls.clear();
+        scene.refusing.calls.clear();
+        other.calls.clear();
+        scene.recorder.notifications.clear();
+        scene.pickFinds({});
+        scene.enter();
+        for (const std::vector<core::SubEntity*>& parts : row.moves)
+            scene.moveOver(parts);
+        scene.pickFinds(row.underTheDrop);
+        scene.drop();
+        EXPECT_EQ(scene.surface.calls, row.surface);
+        EXPECT_EQ(other.calls, row.other);
+        EXPECT_EQ(scene.refusing.calls, Calls{});
+        EXPECT_EQ(scene.recorder.notifications, row.notifications);
+        EXPECT_EQ(scene.interaction().hoveredSubEntity(), nullptr);
+        EXPECT_EQ(scene.interaction().dragMaterial()->getName(), "");
+    }
+}
+
 // A drop counts the six material trophies once each and tells the
 // application, only when a surface was hovered; a drop with nothing hovered
 // during the whole drag applies nothing, counts nothing and tells nobody.
@@ -159,22 +213,35 @@ TEST_F(MaterialDrag, WallSideIsPaintedByADropAndLeftAloneByAnExit)
     ASSERT_NE(left->renderableCount(), 0u);
     const std::string original = wall->faceLeftMaterialName.get();
     const int steps = scene.undoSteps();
+    // The drag ended, its group closed, with `more` undo steps than before.
+    const auto endedWith = [&](int more) {
+        scene.frame();
+        EXPECT_FALSE(scene.application().hasCommandGroup());
+        EXPECT_EQ(scene.undoSteps(), steps + more);
+    };
 
     scene.enter();
     scene.moveOver({left});
     scene.exit();
-    scene.frame();
-    EXPECT_FALSE(scene.application().hasCommandGroup());
-    EXPECT_EQ(scene.undoSteps(), steps);
+    endedWith(0);
     EXPECT_EQ(wall->faceLeftMaterialName.get(), original);
 
     scene.enter();
     scene.moveOver({left});
     scene.drop();
-    scene.frame();
-    EXPECT_FALSE(scene.application().hasCommandGroup());
-    EXPECT_EQ(scene.undoSteps(), steps + 1);
+    endedWith(1);
     EXPECT_EQ(wall->faceLeftMaterialName.get(), "beige_006");
+
+    // Entered, then dropped over the other side with no move between: that
+    // side is painted.
+    core::SubEntity* right = wall->subEntities().at("wall_right").get();
+    ASSERT_NE(right->renderableCount(), 0u);
+    scene.pickFinds({});
+    scene.enter();
+    scene.pickFinds({right});
+    scene.drop();
+    endedWith(2);
+    EXPECT_EQ(wall->faceRightMaterialName.get(), "beige_006");
 }
 
 // The hovered surface destroyed during the drag is forgotten: the moves, the

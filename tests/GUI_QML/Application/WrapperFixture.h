@@ -104,11 +104,11 @@ public:
     bool started = false;
 };
 // Runs the event loop (the program's own frames) until the condition holds,
-// for at most two minutes; whether it holds.
+// for at most the timeout; whether it holds.
 template <typename Condition>
-bool runEventsUntil(Condition condition)
+bool runEventsUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(120))
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition() && std::chrono::steady_clock::now() < deadline)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return condition();

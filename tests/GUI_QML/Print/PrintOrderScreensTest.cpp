@@ -117,7 +117,7 @@ TEST(PrintOrderScreens, EachStepLoadsWithoutWarningAndItsViewsShowTheFakesRows)
     ASSERT_TRUE(runEventsUntil([&] {
         return program.manager().getCurrentProject() && program.wrapper.editionMode() == 0 &&
                testsupport::visibleItem(root, ui::kPrint3D.objectName);
-    })) << programLog();
+    }, testsupport::kAnswerBound)) << programLog();
 
     // Served by the program's own event loop; named before the print mode
     // first reads the deployment file.
@@ -135,7 +135,7 @@ TEST(PrintOrderScreens, EachStepLoadsWithoutWarningAndItsViewsShowTheFakesRows)
     ASSERT_TRUE(runEventsUntil([&] {
         return testsupport::visibleItem(root, "printPreviewSettings") && print.price().startsWith("42.00") &&
                shownTexts(root, "printExcludedObjectReason").size() == 1 && !print.priceRequestRunning();
-    })) << programLog();
+    }, testsupport::kAnswerBound)) << programLog();
     EXPECT_EQ(program.wrapper.editionMode(), 2);
     EXPECT_EQ(shownTexts(root, "printRoomSetRow"),
               (std::vector<std::string>{"Whole house", "Room set 1", "Room set 2"}));
@@ -155,14 +155,17 @@ TEST(PrintOrderScreens, EachStepLoadsWithoutWarningAndItsViewsShowTheFakesRows)
     ASSERT_EQ(roomChecks().size(), 2u);
     EXPECT_TRUE(roomChecks()[0]->isEnabled() && roomChecks()[1]->isEnabled());
     ASSERT_TRUE(toggle(roomChecks()[0]));
-    ASSERT_TRUE(runEventsUntil([&] { return roomChecks().size() == 2 && !checked(0) && checked(1); }));
+    ASSERT_TRUE(runEventsUntil([&] { return roomChecks().size() == 2 && !checked(0) && checked(1); },
+                               testsupport::kAnswerBound));
     ASSERT_TRUE(toggle(roomChecks()[0]));
-    ASSERT_TRUE(runEventsUntil([&] { return roomChecks().size() == 2 && checked(0) && checked(1); }));
+    ASSERT_TRUE(runEventsUntil([&] { return roomChecks().size() == 2 && checked(0) && checked(1); },
+                               testsupport::kAnswerBound));
     EXPECT_EQ(testsupport::visibleItem(root, "printOneRoomRequiredLabel"), nullptr);
 
     // The account: the fake's one country chosen in the list.
     ASSERT_TRUE(click(root, ui::kPrintPreviewContinue.objectName));
-    ASSERT_TRUE(runEventsUntil([&] { return testsupport::visibleItem(root, "printAccount") != nullptr; }))
+    ASSERT_TRUE(runEventsUntil([&] { return testsupport::visibleItem(root, "printAccount") != nullptr; },
+                               testsupport::kAnswerBound))
         << programLog();
     QQuickItem* countries = testsupport::visibleItem(root, ui::kPrintCountry.objectName);
     ASSERT_NE(countries, nullptr);
@@ -180,7 +183,7 @@ TEST(PrintOrderScreens, EachStepLoadsWithoutWarningAndItsViewsShowTheFakesRows)
     ASSERT_TRUE(click(root, ui::kPrintAccountContinue.objectName));
     ASSERT_TRUE(runEventsUntil([&] {
         return testsupport::visibleItem(root, "printRecap") != nullptr && !print.priceRequestRunning();
-    })) << programLog();
+    }, testsupport::kAnswerBound)) << programLog();
     EXPECT_EQ(shownTexts(root, ui::kPrintTotal.objectName), std::vector<std::string>{print.price().toStdString()});
     EXPECT_EQ(misplacedRows(root, ui::eUiStatePrintRecap), std::vector<std::string>{});
 
@@ -188,7 +191,8 @@ TEST(PrintOrderScreens, EachStepLoadsWithoutWarningAndItsViewsShowTheFakesRows)
     print.setGenericPopupTitle(QStringLiteral("Error"));
     print.setGenericPopupText(QStringLiteral("Something went wrong."));
     print.setGenericPopupVisible(true);
-    ASSERT_TRUE(runEventsUntil([&] { return testsupport::visibleItem(root, "printErrorPopup") != nullptr; }));
+    ASSERT_TRUE(runEventsUntil([&] { return testsupport::visibleItem(root, "printErrorPopup") != nullptr; },
+                               testsupport::kAnswerBound));
     EXPECT_EQ(shownTexts(root, "printPopupText"), std::vector<std::string>{"Something went wrong."});
     EXPECT_EQ(misplacedRows(root, ui::eUiStatePrintPopup), std::vector<std::string>{});
     ASSERT_TRUE(click(root, ui::kPrintPopupOk.objectName));
@@ -199,7 +203,7 @@ TEST(PrintOrderScreens, EachStepLoadsWithoutWarningAndItsViewsShowTheFakesRows)
     ASSERT_TRUE(runEventsUntil([&] {
         return testsupport::occurrences(programLog(), "Print checkout page loaded: " + service.base() +
                                                           "checkout/31") == 1;
-    })) << programLog();
+    }, testsupport::kAnswerBound)) << programLog();
     EXPECT_NE(testsupport::visibleItem(root, "printCheckoutView"), nullptr);
     EXPECT_EQ(print.previewStep(), 3);
 
@@ -207,7 +211,8 @@ TEST(PrintOrderScreens, EachStepLoadsWithoutWarningAndItsViewsShowTheFakesRows)
     // popup, whose answer leads back to the plan in 2D and lets the screen
     // go.
     print.galleryWebViewCustomSchemeEvent(QUrl(QStringLiteral("fabzat://paymentdone?authResult=AUTHORISED")));
-    ASSERT_TRUE(runEventsUntil([&] { return testsupport::visibleItem(root, "printCompletedPopup") != nullptr; }))
+    ASSERT_TRUE(runEventsUntil([&] { return testsupport::visibleItem(root, "printCompletedPopup") != nullptr; },
+                               testsupport::kAnswerBound))
         << programLog();
     EXPECT_EQ(print.previewStep(), 4);
     EXPECT_EQ(shownTexts(root, "printPopupTitle"), std::vector<std::string>{"Order completed"});
@@ -216,7 +221,7 @@ TEST(PrintOrderScreens, EachStepLoadsWithoutWarningAndItsViewsShowTheFakesRows)
     ASSERT_TRUE(runEventsUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return screen.isNull() && program.wrapper.editionMode() == 0;
-    })) << programLog();
+    }, testsupport::kAnswerBound)) << programLog();
     EXPECT_NE(testsupport::visibleItem(root, ui::kPrint3D.objectName), nullptr);
     EXPECT_EQ(program.warnings, "");
     EXPECT_EQ(testsupport::qmlWarnings(programLog()), "");
