@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace bg = boost::geometry;
 
@@ -161,6 +162,25 @@ bool Ring2<T>::intersectionPoints(const Ring2& other, std::vector<Vector2<T>>* o
     return !out->empty();
 }
 
+namespace
+{
+// Whether the segment from b0 to b1 lies within reach of the line through
+// start along d (of length ld) and overlaps the segment from start along d
+// by more than reach.
+template <typename T>
+bool liesAlong(const Vector2<T>& start, const Vector2<T>& d, T ld, const Vector2<T>& b0, const Vector2<T>& b1,
+               T reach)
+{
+    const Vector2<T> w0 = b0 - start;
+    const Vector2<T> w1 = b1 - start;
+    if (std::abs(d.cross(w0)) > reach * ld || std::abs(d.cross(w1)) > reach * ld)
+        return false;
+    const T s0 = d.dot(w0) / ld;
+    const T s1 = d.dot(w1) / ld;
+    return std::min(ld, std::max(s0, s1)) - std::max(T(0), std::min(s0, s1)) > reach;
+}
+} // namespace
+
 template <typename T>
 bool Ring2<T>::isSelfIntersecting(T tol) const
 {
@@ -168,11 +188,27 @@ bool Ring2<T>::isSelfIntersecting(T tol) const
     const size_t n = r.size();
     if (n == 0)
         return true;
+    // A corner computed metres from the origin is off its true place by up to
+    // a float step of its coordinates, whatever the length of its edges.
+    // Moving an edge's ends by that much changes the cross product of two
+    // edges by about twice the step times the other edge's length: edges of
+    // corners in one line, short ones far out, give a cross product far above
+    // one of their lengths' product alone, and a crossing test on that noise
+    // finds a crossing where they merely meet.
+    T extent = T(0);
+    for (const Vector2<T>& p : r)
+        extent = std::max(extent, std::max(std::abs(p.x), std::abs(p.y)));
+    const T epsilon = std::numeric_limits<T>::epsilon();
+    const T step = extent * epsilon;
+    // The bound on the cross product of two edges parallel within rounding:
+    // the product's own rounding and the corners'.
+    const auto parallelBound = [epsilon, step](T la, T lb) { return epsilon * la * lb + T(2) * step * (la + lb); };
     for (size_t a = 0; a < n; ++a)
     {
         const Vector2<T>& aStart = r[(a + n - 1) % n];
         const Vector2<T>& aEnd = r[a];
         const Vector2<T> da = aEnd - aStart;
+        const T manhattanA = std::abs(da.x) + std::abs(da.y);
         for (size_t b = a + 1; b < n; ++b)
         {
             const Vector2<T>& bStart = r[b - 1];
@@ -180,17 +216,41 @@ bool Ring2<T>::isSelfIntersecting(T tol) const
             const Vector2<T> db = bEnd - bStart;
             const bool shared = aStart == bStart || aEnd == bEnd || aStart == bEnd || aEnd == bStart;
             const T cross = da.cross(db);
-            if (std::abs(cross) <= tol)
+            // The sum of a vector's coordinates' magnitudes is never below its
+            // length: a cross product above the bound with it is no parallel.
+            const T manhattanB = std::abs(db.x) + std::abs(db.y);
+            if (std::abs(cross) <= std::max(tol, parallelBound(manhattanA, manhattanB)))
             {
-                // An edge running back along another from a common point.
+                const T la = da.length();
+                const T lb = db.length();
+                const bool parallel = std::abs(cross) <= parallelBound(la, lb);
+                // An edge running back along another from a common point:
+                // within the tolerance, or parallel within rounding and both
+                // leaving the common point on the same side, each longer than
+                // the rounding (an edge of a float step is rounding's own).
                 const T cosine = da.normalized(T(0)).dot(-db.normalized(T(0)));
-                if (shared && std::abs(cosine - T(1)) <= tol)
+                const bool beyondRounding = std::min(la, lb) > T(4) * step;
+                if (shared && beyondRounding && std::abs(cross) <= tol && std::abs(cosine - T(1)) <= tol)
                     return true;
-                // The tolerance is absolute: two short edges can cross at a
-                // clear angle with a cross product below it. Only edges that
-                // are parallel within float precision skip the crossing test.
-                if (std::abs(cross) <= T(LENGTH_THRESHOLD) * da.length() * db.length())
+                if (shared && beyondRounding && parallel)
+                {
+                    const Vector2<T> awayA = aStart == bStart || aStart == bEnd ? da : -da;
+                    const Vector2<T> awayB = bStart == aStart || bStart == aEnd ? db : -db;
+                    if (awayA.dot(awayB) > T(0))
+                        return true;
+                }
+                // Edges in one line within rounding that overlap by more
+                // than it lie along each other; those that merely meet or lie
+                // apart do not. The tolerance is absolute: two short edges
+                // can cross at a clear angle with a cross product below it.
+                // Only edges that are parallel within rounding skip the
+                // crossing test.
+                if (parallel)
+                {
+                    if (!shared && beyondRounding && liesAlong(aStart, da, la, bStart, bEnd, T(4) * step))
+                        return true;
                     continue;
+                }
             }
             if (shared)
                 continue;

@@ -53,7 +53,11 @@ public:
     // True when the ring has no point, when two edges cross away from shared
     // end points, or when an edge runs back along another edge from a shared
     // end point. Point equality is exact; tol bounds the cross product that
-    // counts as parallel and the cosine that counts as opposite.
+    // counts as parallel and the cosine that counts as opposite. Edges
+    // parallel within float rounding of the ring's coordinates (a float step
+    // of its largest coordinate at each end) are never tested for a crossing,
+    // and run back along each other when both leave a shared end point on
+    // the same side: corners in one line stay simple at any scale.
     bool isSelfIntersecting(T tol) const;
     // True when two edges cross strictly inside both (tol away from their
     // ends; edges whose cross product is within tol count as parallel), or

@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ring_test
 {
@@ -308,6 +311,85 @@ TEST(Ring2, SelfIntersection)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.ring.isSelfIntersecting(0.001f), c.expected) << c.what;
+}
+
+// Rings of corners computed as a plan at an angle computes them: exact in
+// the ring's own frame, then turned, moved away from the origin and rounded
+// to float. Whatever the scale and the angle, corners in one line (one of
+// them a float step off its neighbour) leave the ring simple, while edges
+// that cross or run back along each other do not. (A corner exactly on
+// another edge is left out: rounding puts it on either side.)
+TEST(Ring2, SelfIntersectionAtEveryScaleAndAngle)
+{
+    struct Shape
+    {
+        const char* what;
+        std::vector<std::pair<double, double>> corners;
+        // The index of a corner moved by a float step after rounding: a
+        // second corner computed where the one before it is; -1 for none.
+        int stepped;
+        // 0 along x, 1 along y, 2 back along x.
+        int stepDirection;
+        bool expected;
+    };
+    const Shape shapes[] = {
+        {"corners in one line", {{0, 0}, {0.3, 0}, {0.55, 0}, {1, 0}, {1, 0.6}, {0, 0.6}}, -1, 0, false},
+        {"a corner a float step on", {{0, 0}, {0.4, 0}, {0.4, 0}, {1, 0}, {1, 0.6}, {0, 0.6}}, 2, 0, false},
+        {"a corner a float step back", {{0, 0}, {0.4, 0}, {0.4, 0}, {1, 0}, {1, 0.6}, {0, 0.6}}, 2, 2, false},
+        {"a corner a float step aside", {{0, 0}, {0.4, 0}, {0.4, 0}, {1, 0}, {1, 0.6}, {0, 0.6}}, 2, 1, false},
+        {"a short step in one line",
+         {{0, 0}, {0.7, 0}, {0.71, 0}, {0.72, 0}, {1, 0}, {1, 0.6}, {0, 0.6}},
+         -1,
+         0,
+         false},
+        {"parallel sides close", {{0, 0}, {1, 0}, {1, 0.01}, {0, 0.01}}, -1, 0, false},
+        {"an edge running back", {{0, 0}, {1, 0}, {0.6, 0}, {0.6, 0.6}, {0, 0.6}}, -1, 0, true},
+        {"a short edge running back", {{0, 0}, {1, 0}, {0.98, 0}, {0.98, 0.6}, {0, 0.6}}, -1, 0, true},
+        {"an edge lying along another",
+         {{0, 0}, {1, 0}, {1, 0.25}, {0.75, 0.25}, {0.75, 0}, {0.25, 0}, {0.25, 0.25}, {0, 0.25}},
+         -1,
+         0,
+         true},
+        {"a bow tie", {{0, 0}, {1, 0.6}, {1, 0}, {0, 0.6}}, -1, 0, true},
+        {"short edges crossing",
+         {{0, 0}, {1, 0}, {1, 0.6}, {0.52, 0.6}, {0.5, 0.62}, {0.5, 0.6}, {0.52, 0.62}, {0, 0.6}},
+         -1,
+         0,
+         true},
+        {"a corner beyond another edge", {{0, 0}, {1, 0}, {1, 0.6}, {0.5, -0.05}, {0, 0.6}}, -1, 0, true},
+    };
+    const double scales[] = {0.01, 0.1, 1.0, 10.0, 100.0, 1000.0};
+    const double angles[] = {0.0, 0.3, 1.0471975511965976, 2.5};
+    std::string wrong;
+    for (const Shape& shape : shapes)
+        for (double scale : scales)
+            for (double angle : angles)
+            {
+                // The ring lies a few of its sizes from the origin.
+                const double c = std::cos(angle);
+                const double s = std::sin(angle);
+                Ring ring;
+                for (const auto& corner : shape.corners)
+                {
+                    const double x = (corner.first + 2.3) * scale;
+                    const double y = (corner.second + 1.7) * scale;
+                    ring.push_back(V2(static_cast<float>(x * c - y * s), static_cast<float>(x * s + y * c)));
+                }
+                if (shape.stepped >= 0)
+                {
+                    V2& p = ring[static_cast<size_t>(shape.stepped)];
+                    const float infinity = std::numeric_limits<float>::infinity();
+                    if (shape.stepDirection == 1)
+                        p.y = std::nextafter(p.y, infinity);
+                    else
+                        p.x = std::nextafter(p.x, (shape.stepDirection == 0) == (c >= 0) ? infinity : -infinity);
+                }
+                for (float tolerance : {1.1920929e-7f, 0.001f})
+                    if (ring.isSelfIntersecting(tolerance) != shape.expected)
+                        wrong += std::string("\n  ") + shape.what + " at " + std::to_string(scale) + " m, " +
+                                 std::to_string(angle) + " rad, tolerance " + std::to_string(tolerance);
+            }
+    EXPECT_EQ("", wrong);
 }
 
 TEST(Ring2, ConversionsToPointLists)
