@@ -69,6 +69,25 @@ std::string shown(const std::string& output, int nth)
     return output.substr(start, output.find('\n', start) - start);
 }
 
+// Points of the plan (window pixels) on the upper storey's walls: the
+// overhanging room's right and bottom walls, which only that storey has, and
+// the top, left and right walls drawn over the ground floor's. Seen from the
+// upper storey they are drawn dark; once it is deleted, what shows there is
+// the ground floor's pale outline or the grid.
+const std::vector<std::array<int, 2>> kUpperWallPoints = {{820, 240}, {760, 299}, {600, 180}, {288, 300}, {700, 340}};
+
+// How many of the points the picture draws dark, as a wall's fill is;
+// -1 when it cannot be read.
+int darkPoints(const std::vector<std::array<int, 3>>& colours)
+{
+    if (colours.size() != kUpperWallPoints.size())
+        return -1;
+    int dark = 0;
+    for (const std::array<int, 3>& colour : colours)
+        dark += colour[0] < 160 && colour[1] < 160 && colour[2] < 160;
+    return dark;
+}
+
 std::string describe(const Upper& found)
 {
     return std::to_string(found.nodeLists) + " lists above the ground, " + std::to_string(found.rooms) +
@@ -80,7 +99,8 @@ using namespace storey_deletion_test;
 using Program = programtest::DrivenProgram;
 
 // The steps a user took: the redone deletion left the window in the archive,
-// drawn on the emptied storey and standing alone in the air in 3D.
+// drawn on the emptied storey and standing alone in the air in 3D; the
+// deletion itself left the plan drawing the storey's walls and window.
 TEST_F(Program, AStoreysDeletionRedoneTakesItsWindowAlong)
 {
     ASSERT_TRUE(startOnNewProject("Two storeys")) << startFailure();
@@ -127,7 +147,10 @@ TEST_F(Program, AStoreysDeletionRedoneTakesItsWindowAlong)
     const Scene dropped = savedWhen([](const Scene& saved) { return upper(saved).objects == 1; });
     ASSERT_EQ(upper(dropped).objects, 1) << describe(upper(dropped));
     ASSERT_TRUE(clickThenPause(ui::kCatalogueClose));
-    ASSERT_FALSE(picture("window-dropped").empty());
+    const std::string dropShot = picture("window-dropped");
+    ASSERT_FALSE(dropShot.empty());
+    const int allDark = static_cast<int>(kUpperWallPoints.size());
+    ASSERT_EQ(darkPoints(harness.pixels(dropShot, kUpperWallPoints)), allDark) << dropShot;
 
     // Deleted: the bar shows the ground floor's area again, the archive
     // holds nothing of the storey. Undone: all of it is back. Redone: it is
@@ -145,20 +168,24 @@ TEST_F(Program, AStoreysDeletionRedoneTakesItsWindowAlong)
     const std::string both = shown(program->output(), shownBeforeDeletion);
     ASSERT_NE(both, ground) << startFailure();
     // Each step: the control clicked, then the bar's area and the archive
-    // waited for.
+    // waited for; the plan then draws the upper storey's walls (all points
+    // dark) or none of them. The deletion is confirmed from a dialog, and no
+    // input follows it to make the plan draw again.
     const auto step = [&](const ui::Control& control, const std::string& area,
-                          const std::function<bool(const Scene&)>& expected, const std::string& name) {
+                          const std::function<bool(const Scene&)>& expected, const std::string& name, int dark) {
         const int before = program->countInOutput(kShown + area);
         ASSERT_TRUE(clickThenPause(control));
         EXPECT_TRUE(program->waitForOutput(kShown + area, 60s, before + 1)) << name << "\n" << startFailure();
         const Scene saved = savedWhen(expected);
         EXPECT_TRUE(expected(saved)) << name << ": " << describe(upper(saved));
-        ASSERT_FALSE(picture(name).empty());
+        const std::string shot = picture(name);
+        ASSERT_FALSE(shot.empty());
+        EXPECT_EQ(darkPoints(harness.pixels(shot, kUpperWallPoints)), dark) << name << ": " << shot;
     };
     ASSERT_TRUE(clickThenPause(ui::kStoreyDelete));
-    step(ui::kStoreyDeleteConfirm, ground, deleted, "deleted");
-    step(ui::kUndo, both, whole, "undone");
-    step(ui::kRedo, ground, deleted, "redone");
+    step(ui::kStoreyDeleteConfirm, ground, deleted, "deleted", 0);
+    step(ui::kUndo, both, whole, "undone", allDark);
+    step(ui::kRedo, ground, deleted, "redone", 0);
     ASSERT_FALSE(HasFatalFailure());
 
     // Nor does the 3D scene hold it any more.

@@ -130,6 +130,11 @@ void Application::deleteStorey(int index)
     beginCommandGroup("Application::deleteStorey", false);
     model->deleteStorey(index);
     endCommandGroup();
+    // The deletion is confirmed from a dialog: no input reaches the plan
+    // afterwards, and the plan draws only when asked for a frame, so it
+    // would keep showing the deleted storey's walls until the next zoom or
+    // undo. The scene itself is up to date: its entities are gone already.
+    requestRepaint();
 }
 
 arch::Architecture* Application::architecture() const
