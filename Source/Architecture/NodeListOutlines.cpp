@@ -139,9 +139,13 @@ void addJunctionNotches(const std::vector<Node*>& nodes, bool roomOnLeft, Picks 
         const math::Vector2<float> u = centre - previous.position();
         const math::Vector2<float> v = next.position() - centre;
         // The room's side at the node, swept counter-clockwise from the way
-        // out of the node to the way in, backwards.
-        const float outward = std::atan2(roomOnLeft ? v.y : u.y, roomOnLeft ? v.x : u.x);
-        const float inward = std::atan2(roomOnLeft ? -u.y : -v.y, roomOnLeft ? -u.x : -v.x);
+        // out of the node to the way in, backwards; for a room on the walk's
+        // right, as if walked the other way: out towards the previous node,
+        // in from the next one.
+        const math::Vector2<float> wayOut = roomOnLeft ? v : -u;
+        const math::Vector2<float> wayIn = roomOnLeft ? u : -v;
+        const float outward = std::atan2(wayOut.y, wayOut.x);
+        const float inward = std::atan2(-wayIn.y, -wayIn.x);
         const float sector = sweep(outward, inward);
         const bool reached = std::any_of(here->walls().begin(), here->walls().end(), [&](const Wall* wall) {
             if (!picks(*wall) || wall->hasControlPoint(here, previous.controlPoint()) ||

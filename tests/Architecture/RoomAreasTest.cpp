@@ -128,6 +128,15 @@ TEST_F(RoomAreas, FloorsStopAtTheFacesOfTheWallsInThem)
          },
          {houseFloor},
          false},
+        // The same with the room's contour wound the other way: the side
+        // the wall stands on is then on the contour's right.
+        {"wall from a wall into a room wound clockwise",
+         [&] {
+             turnedRoom({{0, 0}, {0, 7.5f}, {10, 7.5f}, {10, 0}, {5, 0}}, 0.2f);
+             turnedList({{5, 0}, {5, 3.75f}}, false, 0.2f);
+         },
+         {houseFloor},
+         false},
         {"wall from a corner into the room",
          [&] {
              turnedRoom(house, 0.2f);

@@ -774,18 +774,17 @@ void SelectionTool::destroyObject(ElementEntity* entity)
         TracerGesture::logAnalyticsEvent(information->isJoinery() ? "Architecture_Delete" : "Object_Delete");
 }
 
-void SelectionTool::destroyWall(ElementEntity* entity)
+void SelectionTool::destroyWall(arch::Wall& wall)
 {
-    auto* wall = dynamic_cast<arch::Wall*>(entity->element());
-    arch::Storey* storey = wall ? wall->storey() : nullptr;
+    arch::Storey* storey = wall.storey();
     if (!storey)
         return;
-    arch::Room* left = wall->getRoomByWallSideWithoutContaining(arch::eWallSideLeft);
-    arch::Room* right = wall->getRoomByWallSideWithoutContaining(arch::eWallSideRight);
+    arch::Room* left = wall.getRoomByWallSideWithoutContaining(arch::eWallSideLeft);
+    arch::Room* right = wall.getRoomByWallSideWithoutContaining(arch::eWallSideRight);
 
     // Doors and windows hung on the wall go with it; the other objects on it
     // find their place again.
-    const std::vector<arch::Object*> constrained = wall->getConstrainedObjects();
+    const std::vector<arch::Object*> constrained = wall.getConstrainedObjects();
     std::vector<arch::Object*> kept;
     for (arch::Object* object : constrained)
     {
@@ -811,7 +810,7 @@ void SelectionTool::destroyWall(ElementEntity* entity)
     }
 
     std::vector<arch::Node*> nodes;
-    wall->getStructureNodes(nodes);
+    wall.getStructureNodes(nodes);
     const bool merge = left && right && left->isTerrain() == right->isTerrain();
     std::string floorMaterial;
     std::string ceilingMaterial;
@@ -828,7 +827,7 @@ void SelectionTool::destroyWall(ElementEntity* entity)
     }
     std::vector<arch::Id> controlPointIds;
     for (int end = 0; end < 2; ++end)
-        if (arch::ControlPoint* point = wall->getControlPoint(end))
+        if (arch::ControlPoint* point = wall.getControlPoint(end))
             controlPointIds.push_back(point->getId());
 
     // The objects kept above still name the wall's nodes: they would go with
@@ -863,7 +862,8 @@ bool SelectionTool::destroyElementOf(ElementEntity* entity)
         storey->destroyControlPoint(static_cast<arch::ControlPoint*>(element));
         return true;
     case arch::eElementTypeWall:
-        destroyWall(entity);
+        if (auto* wall = dynamic_cast<arch::Wall*>(element))
+            destroyWall(*wall);
         return true;
     case arch::eElementTypeRoom:
         if (auto* room = dynamic_cast<arch::Room*>(element))

@@ -13,6 +13,11 @@
 #include <memory>
 #include <vector>
 
+namespace arch
+{
+class Wall;
+}
+
 namespace engine3D
 {
 class GUIEvent;
@@ -77,6 +82,11 @@ public:
 
     // Deletes the selected elements as one undo step.
     void destroySelection();
+    // Deletes the wall as a deletion of the selection does, in the caller's
+    // command group: the doors and windows hung on it go, the other objects
+    // on it find their place again, and the rooms on its two sides become
+    // one when they are of one kind.
+    static void destroyWall(arch::Wall& wall);
     // Builds the element tool that moves the selected walls or rooms from
     // the held control point, wall tab or move grip; none for anything else.
     void startTranslate();
@@ -129,7 +139,6 @@ private:
     void deleteElementTool();
     // Deletes one selected element; false for a kind it cannot delete.
     bool destroyElementOf(ElementEntity* entity);
-    void destroyWall(ElementEntity* entity);
     void destroyObject(ElementEntity* entity);
 
     std::unique_ptr<SelectionModel> mSelectionModel;

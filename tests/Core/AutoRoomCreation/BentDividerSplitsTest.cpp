@@ -11,6 +11,7 @@
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
+#include "Core/Tools/SelectionTool.h"
 
 #include <gtest/gtest.h>
 
@@ -56,13 +57,14 @@ BoostPolygon polygonOf(const std::vector<Point>& ring)
 }
 
 // A plan drawn so far: the house's outline and every divider, each a run of
-// strokes drawn end to end. The last one may be unfinished: its strokes are
-// free walls, which no room's floor leaves out.
+// strokes drawn end to end. The last ones may stand loose (an unfinished
+// divider, or what is left of one a deletion opened): their walls divide no
+// room, and no room's floor leaves them out.
 struct Drawing
 {
     std::vector<Point> outline;
     std::vector<std::vector<Point>> lines;
-    bool lastLoose = false;
+    size_t looseLines = 0;
 
     double drawnLength() const
     {
@@ -78,7 +80,7 @@ struct Drawing
     BoostShape compartments() const
     {
         std::vector<std::vector<BoostPoint>> walls;
-        for (size_t i = 0; i < lines.size() - (lastLoose ? 1 : 0); ++i)
+        for (size_t i = 0; i < lines.size() - looseLines; ++i)
             walls.push_back(boostPoints(lines[i]));
         return bands::compartments(boostPoints(outline), walls, kHalfThickness);
     }
@@ -196,6 +198,17 @@ const std::vector<Point> kHouse{{0, 0}, {10, 0}, {10, 7.5f}, {0, 7.5f}};
 // Each side's foot of a divider bent by 30 degrees at its middle.
 const float kBend = static_cast<float>(3.75 * std::tan(15.0 * M_PI / 180.0));
 
+// The house turned by the angle, then the polylines in turn, each stroke
+// after stroke.
+void drawInHouse(RoomCreationPlan& plan, Drawing& drawing, const std::vector<std::vector<Point>>& polylines,
+                 double angle)
+{
+    drawing.outline = turned(kHouse, angle);
+    plan.traceRing(drawing.outline);
+    for (const std::vector<Point>& polyline : polylines)
+        drawStrokes(plan, drawing, turned(polyline, angle));
+}
+
 struct BentCase
 {
     const char* name;
@@ -276,10 +289,7 @@ TEST(RoomSplits, DividersWithBendsLeaveEachCompartmentARoomOfItsOwnOutline)
             SCOPED_TRACE(std::string(shape.name) + " at " + std::to_string(angle) + " rad");
             RoomCreationPlan plan;
             Drawing drawing;
-            drawing.outline = turned(kHouse, angle);
-            plan.traceRing(drawing.outline);
-            for (const std::vector<Point>& polyline : shape.polylines)
-                drawStrokes(plan, drawing, turned(polyline, angle));
+            drawInHouse(plan, drawing, shape.polylines, angle);
             EXPECT_EQ("", splitFault(plan.storey, drawing, 0.005));
             ASSERT_EQ(shape.rooms.size(), plan.storey.rooms().size());
             for (const std::vector<Point>& outline : shape.rooms)
@@ -290,6 +300,89 @@ TEST(RoomSplits, DividersWithBendsLeaveEachCompartmentARoomOfItsOwnOutline)
                     << "no room on the outline from (" << outline.front().x << ", " << outline.front().y << ")";
             }
         }
+}
+
+// The control point nearest the point, within a centimetre (the merge may
+// have moved a stroke's end onto the wall it stands on); null without one.
+arch::ControlPoint* controlPointNear(arch::Storey& storey, const Point& point)
+{
+    arch::ControlPoint* nearest = nullptr;
+    double nearestDistance = 0.01;
+    for (const auto& entry : storey.controlPoints())
+    {
+        const double distance = bg::distance(boostPoint(entry.second->position().xy()), boostPoint(point));
+        if (distance < nearestDistance)
+        {
+            nearest = entry.second;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+// The drawing once the wall of one stroke of its last line is deleted: the
+// strokes before it and those after it stand loose.
+Drawing withoutStroke(const Drawing& drawing, size_t stroke)
+{
+    Drawing left = drawing;
+    const std::vector<Point> line = left.lines.back();
+    left.lines.pop_back();
+    left.looseLines = 0;
+    for (const std::vector<Point>& piece : {std::vector<Point>(line.begin(), line.begin() + stroke + 1),
+                                            std::vector<Point>(line.begin() + stroke + 1, line.end())})
+        if (piece.size() > 1)
+        {
+            left.lines.push_back(piece);
+            ++left.looseLines;
+        }
+    return left;
+}
+
+// Deleting any one wall of a divider with bends, as a deletion of the
+// selected wall does, joins the two rooms it parted into one room over both,
+// whose floor stops at the faces of the walls that still enclose it, whichever
+// way its contour runs; the divider's other walls stay where they were drawn,
+// standing into the room. One undo brings the split back, a redo the joined
+// room, and a reopening keeps it.
+TEST(RoomSplits, DeletingAnyWallOfADividerWithBendsJoinsTheRoomsBack)
+{
+    const std::vector<std::pair<const char*, std::vector<std::vector<Point>>>> shapes{
+        {"corner room, down first", {{{5, 0}, {5, 3.75f}, {10, 3.75f}}}},
+        {"corner room, from the side first", {{{0, 3.75f}, {5, 3.75f}, {5, 7.5f}}}},
+        {"closet against the bottom wall", {{{6.25f, 0}, {6.25f, 2.5f}, {8.75f, 2.5f}, {8.75f, 0}}}},
+        {"stepped divider", {{{5, 7.5f}, {5, 3.75f}, {6.25f, 3.75f}, {6.25f, 0}}}},
+        {"L from an earlier divider to the bottom wall", {{{5, 0}, {5, 7.5f}}, {{5, 5}, {7.5f, 5}, {7.5f, 0}}}},
+        {"divider bent by 30 degrees", {{{4, 0}, {4 + kBend, 3.75f}, {4, 7.5f}}}},
+    };
+    for (const double angle : {0.0, 0.5})
+        for (const auto& shape : shapes)
+            for (size_t stroke = 0; stroke + 1 < shape.second.back().size(); ++stroke)
+            {
+                SCOPED_TRACE(std::string(shape.first) + ", the wall of stroke " + std::to_string(stroke + 1) +
+                             " deleted, at " + std::to_string(angle) + " rad");
+                RoomCreationPlan plan;
+                Drawing drawing;
+                drawInHouse(plan, drawing, shape.second, angle);
+                ASSERT_EQ("", splitFault(plan.storey, drawing, 0.005));
+                const std::vector<Point>& line = drawing.lines.back();
+                arch::Wall* wall = plan.storey.wallBetween(controlPointNear(plan.storey, line[stroke]),
+                                                           controlPointNear(plan.storey, line[stroke + 1]), 0.0f);
+                ASSERT_NE(nullptr, wall);
+                const size_t roomsBefore = plan.storey.rooms().size();
+
+                plan.begin();
+                core::SelectionTool::destroyWall(*wall);
+                plan.end();
+
+                const Drawing joined = withoutStroke(drawing, stroke);
+                EXPECT_EQ(roomsBefore - 1, plan.storey.rooms().size());
+                EXPECT_EQ("", splitFault(plan.storey, joined, 0.005));
+                plan.stack.undo();
+                EXPECT_EQ("", splitFault(plan.storey, drawing, 0.005)) << " undone";
+                plan.stack.redo();
+                EXPECT_EQ("", splitFault(plan.storey, joined, 0.005)) << " redone";
+                EXPECT_EQ("", reopenedFault(plan, joined, 0.005));
+            }
 }
 } // namespace bent_divider_splits_test
 
@@ -483,8 +576,8 @@ std::string randomHouseFault(uint32_t seed, bool turnedHouse)
             // Before its last stroke the divider stands free in its room:
             // the floor areas are left to the rows on free walls, the rooms
             // and their outlines are checked.
-            drawing.lastLoose = i + 2 < points.size();
-            const std::string fault = splitFault(plan.storey, drawing, drawing.lastLoose ? 1.0 : tolerance);
+            drawing.looseLines = i + 2 < points.size() ? 1 : 0;
+            const std::string fault = splitFault(plan.storey, drawing, drawing.looseLines > 0 ? 1.0 : tolerance);
             if (!fault.empty())
                 return steps + " (stroke " + std::to_string(i + 1) + "):" + fault;
         }
