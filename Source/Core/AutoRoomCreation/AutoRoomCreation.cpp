@@ -539,6 +539,28 @@ void shrinkSplitRoom(arch::Storey& storey, arch::Room& oldRoom, const arch::Room
         given.push_back(nodes[i]);
     if (n - static_cast<int>(given.size()) + 1 + static_cast<int>(run.path.size()) < 3)
         return;
+    // The path's nodes are made before anything is given up: should the
+    // model refuse one, the old contour is left whole and its room unsplit.
+    std::vector<arch::Node*> made;
+    for (const arch::Node* pathNode : run.path)
+    {
+        arch::NodeSnapshot snapshot;
+        snapshot.position = pathNode->position();
+        snapshot.flags = pathNode->flags();
+        snapshot.controlPointId = pathNode->controlPoint()->getId();
+        arch::Node* node = storey.createNode(snapshot);
+        if (!node)
+        {
+            utilities::log(eLogLevelError, __FILE__, __LINE__,
+                           "automatic room creation: room %u not split along room %u: a node of the dividing path "
+                           "was refused",
+                           oldRoom.getId().value(), newRoom.getId().value());
+            for (arch::Node* unused : made)
+                storey.destroyNode(unused);
+            return;
+        }
+        made.push_back(node);
+    }
     for (arch::Node* node : given)
     {
         moveRecordsOfSegment(*node, *newList);
@@ -553,15 +575,8 @@ void shrinkSplitRoom(arch::Storey& storey, arch::Room& oldRoom, const arch::Room
     for (size_t i = 1; i < given.size(); ++i)
         storey.destroyNode(given[i]);
     std::vector<arch::Node*> followed{first};
-    for (const arch::Node* pathNode : run.path)
+    for (arch::Node* node : made)
     {
-        arch::NodeSnapshot snapshot;
-        snapshot.position = pathNode->position();
-        snapshot.flags = pathNode->flags();
-        snapshot.controlPointId = pathNode->controlPoint()->getId();
-        arch::Node* node = storey.createNode(snapshot);
-        if (!node)
-            return;
         contour->addNodeAfter(node, followed.back());
         followed.push_back(node);
     }
