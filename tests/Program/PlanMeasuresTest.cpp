@@ -829,6 +829,56 @@ TEST_F(Program, ACornerRoomAndABentDividerAddNoWallAndTheBarReadsTheCompartments
     expectCleanEnd();
 }
 
+// A corner room drawn in two strokes from the right wall to the bottom one;
+// its first wall selected in the plan and deleted with the selection panel's
+// button: the two rooms become one again, the second wall stays standing
+// into it, and the project bar reads the whole room's floor as
+// before the corner room. One undo brings the corner room back.
+TEST_F(Program, DeletingAWallOfACornerRoomJoinsTheRoomsBack)
+{
+    using namespace plan_measures_test;
+    const std::string kShown = "Project area shown: ";
+    // A wall's panel has a row more than an object's: its Delete button
+    // stands a row below the object's.
+    constexpr std::array<int, 2> kWallDelete{ui::kSelectionDelete.x, ui::kSelectionDelete.y + 36};
+    ASSERT_TRUE(startOnNewProject("Corner room deleted")) << startFailure();
+    std::string failure;
+    ASSERT_TRUE(drawWalls(kSplitRoomCorners, failure)) << failure << "\n" << startFailure();
+    const Scene whole = savedWhen([](const Scene& saved) { return closedRings(saved).size() == 1; });
+    ASSERT_EQ(closedRings(whole).size(), 1u) << startFailure();
+    const std::string wholeBar = barText(whole);
+    ASSERT_TRUE(program->waitForOutput(kShown + wholeBar, 60s)) << wholeBar << "\n" << startFailure();
+
+    const std::vector<std::array<int, 2>> corner = {{700, 280}, {600, 280}, {600, 380}};
+    for (size_t i = 0; i + 1 < corner.size(); ++i)
+        ASSERT_TRUE(drawWalls({corner[i], corner[i + 1]}, failure)) << failure << "\n" << startFailure();
+    const Scene split = savedWhen([](const Scene& saved) { return closedRings(saved).size() == 2; });
+    ASSERT_EQ(closedRings(split).size(), 2u) << startFailure();
+    // The bar reads the whole floor once more only after the deletion.
+    const int wholeShown = program->countInOutput(kShown + wholeBar);
+
+    ASSERT_TRUE(xdotool({"key", "Escape", "sleep", "1"}));
+    ASSERT_TRUE(clickThenPause(ui::kSelectionTool));
+    // The first wall away from its ends (the second one stands a grid step
+    // from where it was drawn).
+    ASSERT_TRUE(clickThenPause(650, 280));
+    ASSERT_FALSE(picture("corner wall selected").empty());
+    ASSERT_TRUE(clickThenPause(kWallDelete));
+    const Scene joined = savedWhen([](const Scene& saved) {
+        return closedRings(saved).size() == 1 && ground(saved) && ground(saved)->rooms_size() == 1;
+    });
+    ASSERT_EQ(closedRings(joined).size(), 1u) << startFailure();
+    EXPECT_EQ(ground(joined)->rooms_size(), 1);
+    EXPECT_NEAR(ringArea(closedRings(joined)[0]), ringArea(closedRings(whole)[0]), 0.01);
+    EXPECT_TRUE(program->waitForOutput(kShown + wholeBar, 60s, wholeShown + 1)) << wholeBar << "\n" << startFailure();
+    ASSERT_FALSE(picture("corner wall deleted").empty());
+
+    ASSERT_TRUE(xdotool({"key", "ctrl+z"}));
+    const Scene undone = savedWhen([](const Scene& saved) { return closedRings(saved).size() == 2; });
+    EXPECT_EQ(closedRings(undone).size(), 2u) << startFailure();
+    expectCleanEnd();
+}
+
 // A partition drawn from inside the room down to its bottom wall, and a wall
 // from the room's middle, where its lamp hangs, up to its top wall. Seen in
 // the 3D view, the face of each that turns away from the lamp still shows
