@@ -89,10 +89,8 @@ bool WallTracer::tapped(engine3D::GUIGestureEvent* event)
     return true;
 }
 
-bool WallTracer::panBegan(engine3D::GUILocatedEvent* event)
+bool WallTracer::openDrawing()
 {
-    if (TracerGesture::isDeclined(*event))
-        return false;
     arch::Storey* current = TracerGesture::currentStorey();
     Application* application = Application::instance();
     if (!current || !application || !SceneManager::instance())
@@ -102,11 +100,27 @@ bool WallTracer::panBegan(engine3D::GUILocatedEvent* event)
     mFrame.begin(*current);
     mCommandGroup = application->beginCommandGroup("WallTracer::panBegan", false);
     mMergeSolver->open();
+    return true;
+}
+
+bool WallTracer::panBegan(engine3D::GUILocatedEvent* event)
+{
+    if (TracerGesture::isDeclined(*event) || !openDrawing())
+        return false;
     // The wall starts where the pointer went down, not where the pan was
     // recognised a movement threshold later.
     const math::Vector2<int32_t> pixel = TracerGesture::pressPixel(*event);
-    mStartPoint = TracerGesture::snappedTraceStart(*current, pixel);
+    mStartPoint = TracerGesture::snappedTraceStart(*mFrame.storey(), pixel);
     mGrabOffset = mStartPoint - TracerGesture::pointAtAltitude(pixel, mStartPoint.z);
+    return true;
+}
+
+bool WallTracer::beginAt(const math::Vector3<float>& start)
+{
+    if (!openDrawing())
+        return false;
+    mStartPoint = start;
+    mGrabOffset = math::Vector3<float>(0.0f, 0.0f, 0.0f);
     return true;
 }
 
@@ -123,6 +137,12 @@ bool WallTracer::update(engine3D::GUILocatedEvent* event)
 {
     if (TracerGesture::isDeclined(*event))
         return false;
+    return drawTo(TracerGesture::clampToSite(TracerGesture::pointAtAltitude(event->position(), mStartPoint.z) +
+                                             mGrabOffset));
+}
+
+bool WallTracer::drawTo(const math::Vector3<float>& end)
+{
     arch::Storey* drawing = mFrame.storey();
     SceneManager* scene = SceneManager::instance();
     if (!mCommandGroup || !drawing || !scene)
@@ -133,8 +153,6 @@ bool WallTracer::update(engine3D::GUILocatedEvent* event)
     mNodeListId = arch::Id();
     mMergeSolver->beginFrame();
 
-    const math::Vector3<float> end = TracerGesture::clampToSite(
-        TracerGesture::pointAtAltitude(event->position(), mStartPoint.z) + mGrabOffset);
     const float length = mStartPoint.distance(end);
     if (TracerGesture::isLongEnough(length, scene->snapDistance(mStartPoint)))
     {
@@ -202,6 +220,14 @@ bool WallTracer::panEnded(engine3D::GUILocatedEvent* event)
         return false;
     if (CameraManager* cameraManager = CameraManager::instance())
         cameraManager->endEdgePan(event->position().x, event->position().y, false);
+    complete();
+    return true;
+}
+
+bool WallTracer::complete()
+{
+    if (!mCommandGroup)
+        return false;
     arch::Storey* drawing = mFrame.storey();
     const bool hadInvalid = drawing && drawing->hasNewInvalidElements();
     const bool drawn = drawing && mNodeListId.isValid() && drawing->nodeList(mNodeListId);
@@ -216,7 +242,8 @@ bool WallTracer::panEnded(engine3D::GUILocatedEvent* event)
     Application* application = Application::instance();
     // A drag that drew nothing is cancelled too: an empty step kept on the
     // undo stack would push a real one out of it.
-    if (!drawn || hadInvalid || (drawing && drawing->hasNewInvalidElements()))
+    const bool kept = drawn && !hadInvalid && !(drawing && drawing->hasNewInvalidElements());
+    if (!kept)
     {
         finish();
     }
@@ -230,6 +257,6 @@ bool WallTracer::panEnded(engine3D::GUILocatedEvent* event)
     }
     if (application)
         application->updateToolsForVisitorMode();
-    return true;
+    return kept;
 }
 } // namespace core

@@ -51,6 +51,15 @@ public:
 
     // Rebuilds the preview wall from the start to the pointer.
     bool update(engine3D::GUILocatedEvent* event);
+
+    // The drag's steps in plan coordinates, as the gestures take them once
+    // their pixels are placed: a drawing opened with its start (taken as
+    // given, no snap), the preview rebuilt to an end (merged and validated),
+    // and the release, which gives the wall its room or cancels it. Whether
+    // each step ran; complete() whether the wall was kept.
+    bool beginAt(const math::Vector3<float>& start);
+    bool drawTo(const math::Vector3<float>& end);
+    bool complete();
     // One free wall from start to end, recorded in the open group; null when
     // nothing could be recorded.
     arch::NodeList* createFreeWall(const math::Vector3<float>& start, const math::Vector3<float>& end, float height,
@@ -62,6 +71,10 @@ public:
     bool isDrawing() const { return mCommandGroup != nullptr; }
 
 private:
+    // The drawing's command group, merge-solver frame and validity frame on
+    // the current storey, after the one under way is dropped.
+    bool openDrawing();
+
     int mForTerrain = 0;
     math::Vector3<float> mStartPoint{0.0f, 0.0f, 0.0f};
     math::Vector3<float> mGrabOffset{0.0f, 0.0f, 0.0f};
