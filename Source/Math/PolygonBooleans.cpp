@@ -383,6 +383,68 @@ bool holdsPoint(const MultiPolygonInDouble& polygons, const Vector2<double>& poi
     return inside;
 }
 
+// Whether the open ring is convex and counter-clockwise, corners in one line
+// allowed.
+bool isConvex(const Ring2<double>& ring)
+{
+    const size_t n = ring.size();
+    if (n < 3)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Vector2<double>& a = ring[i];
+        const Vector2<double>& b = ring[(i + 1) % n];
+        const Vector2<double>& c = ring[(i + 2) % n];
+        const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        const double scale = std::hypot(b.x - a.x, b.y - a.y) * std::hypot(c.x - b.x, c.y - b.y);
+        if (cross < -1e-9 * scale)
+            return false;
+    }
+    return true;
+}
+
+// The signed area of the ring clipped to the convex, counter-clockwise
+// polygon, one half-plane of its edges at a time. Clipping a ring of any
+// shape so gives a ring, perhaps with edges running back along each other,
+// whose signed area is that of the ring's part inside the polygon.
+double clippedArea(const Ring2<double>& ring, const Ring2<double>& convex, std::vector<Vector2<double>>& scratch,
+                   std::vector<Vector2<double>>& clipped)
+{
+    clipped.assign(ring.begin(), ring.end());
+    for (size_t e = 0; e < convex.size() && !clipped.empty(); ++e)
+    {
+        const Vector2<double>& p = convex[e];
+        const Vector2<double>& q = convex[(e + 1) % convex.size()];
+        const auto side = [&p, &q](const Vector2<double>& v) {
+            return (q.x - p.x) * (v.y - p.y) - (q.y - p.y) * (v.x - p.x);
+        };
+        scratch.clear();
+        for (size_t i = 0; i < clipped.size(); ++i)
+        {
+            const Vector2<double>& u = clipped[i];
+            const Vector2<double>& v = clipped[(i + 1) % clipped.size()];
+            const double su = side(u);
+            const double sv = side(v);
+            if (su >= 0.0)
+                scratch.push_back(u);
+            if ((su >= 0.0) != (sv >= 0.0))
+            {
+                const double t = su / (su - sv);
+                scratch.emplace_back(u.x + t * (v.x - u.x), u.y + t * (v.y - u.y));
+            }
+        }
+        clipped.swap(scratch);
+    }
+    double area = 0.0;
+    for (size_t i = 0; i < clipped.size(); ++i)
+    {
+        const Vector2<double>& u = clipped[i];
+        const Vector2<double>& v = clipped[(i + 1) % clipped.size()];
+        area += u.x * v.y - v.x * u.y;
+    }
+    return 0.5 * area;
+}
+
 // The three overlays a step can be computed by, in the order they are tried.
 enum class Overlay
 {
@@ -397,17 +459,20 @@ enum class Overlay
 // back the outer ring without its hole, takes nothing off a polygon inside,
 // loses a piece, or leaves a remainder the library itself calls invalid, and
 // every later step builds on it. A step's result is sound when it is no
-// larger than the shape, it and what the overlay finds the two have in
-// common make up the shape, it holds no point well inside a polygon taken
-// off, and it is valid. The overlays are tried in turn: in double with the
-// library's snapping to its grid, in double without it, and in float; the
-// first sound result is kept. Should none be valid, the first that passes the
-// other checks is kept; should none pass them, the polygons stay on and the
-// step is logged.
+// larger than the shape, it and what the two have in common make up the
+// shape, it holds no point well inside a polygon taken off, and, when the
+// steps are checked for validity, it is valid. What the two have in common is
+// clipped here when the polygons taken off are convex, as walls are, and
+// found by the same overlay otherwise. The overlays are tried in turn: in
+// double with the library's snapping to its grid, in double without it, and
+// in float; the first sound result is kept. Should none be valid, the first
+// that passes the other checks is kept; should none pass them, the polygons
+// stay on and the step is logged.
 class CheckedDifference
 {
 public:
-    explicit CheckedDifference(MultiPolygonInDouble shape) : m_remaining(std::move(shape)), m_area(bg::area(m_remaining))
+    CheckedDifference(MultiPolygonInDouble shape, bool checksValidity)
+        : m_remaining(std::move(shape)), m_area(bg::area(m_remaining)), m_checksValidity(checksValidity)
     {
     }
 
@@ -426,29 +491,30 @@ public:
             if (interiorPoint(polygon, kPointClearance, point))
                 inside.push_back(point);
         }
+        const double clipped = clippedCommonArea(polygons);
 
         MultiPolygonInDouble candidate;
-        MultiPolygonInDouble common;
         MultiPolygonInDouble fallback;
         double fallbackArea = 0.0;
         bool hasFallback = false;
         for (Overlay overlay : {Overlay::eRescaled, Overlay::eUnrescaled, Overlay::eFloat})
         {
+            double common = clipped;
             try
             {
-                compute(overlay, polygons, candidate, common);
+                compute(overlay, polygons, candidate, std::isnan(clipped) ? &common : nullptr);
             }
             catch (const std::exception&)
             {
                 continue;
             }
             const double area = bg::area(candidate);
-            if (area > m_area + tolerance || std::fabs(area + bg::area(common) - m_area) > tolerance)
+            if (area > m_area + tolerance || std::fabs(area + common - m_area) > tolerance)
                 continue;
             if (std::any_of(inside.begin(), inside.end(),
                             [&candidate](const Vector2<double>& point) { return holdsPoint(candidate, point); }))
                 continue;
-            if (bg::is_valid(candidate))
+            if (!m_checksValidity || bg::is_valid(candidate))
             {
                 keep(candidate, area);
                 return;
@@ -475,20 +541,57 @@ private:
     // inside it lies: well beyond the rounding of the overlays.
     static constexpr double kPointClearance = 1e-4;
 
+    // The area the shape and the polygons have in common, when every polygon
+    // is convex and without holes; not a number otherwise. The polygons of a
+    // step lie apart, so their parts add up.
+    double clippedCommonArea(const MultiPolygonInDouble& polygons) const
+    {
+        std::vector<Vector2<double>> scratch;
+        std::vector<Vector2<double>> clipped;
+        double total = 0.0;
+        for (const PolygonInDouble& polygon : polygons)
+        {
+            if (!polygon.inners.empty() || !isConvex(polygon.outer))
+                return std::numeric_limits<double>::quiet_NaN();
+            for (const PolygonInDouble& part : m_remaining)
+            {
+                total += clippedArea(part.outer, polygon.outer, scratch, clipped);
+                for (const Ring2<double>& hole : part.inners)
+                    total += clippedArea(hole, polygon.outer, scratch, clipped);
+            }
+        }
+        return total;
+    }
+
+    // The step by one overlay; with common given, also the area the shape and
+    // the polygons have in common by the same overlay.
     void compute(Overlay overlay, const MultiPolygonInDouble& polygons, MultiPolygonInDouble& difference,
-                 MultiPolygonInDouble& common) const
+                 double* common) const
     {
         difference.clear();
-        common.clear();
+        MultiPolygonInDouble shared;
         switch (overlay)
         {
         case Overlay::eRescaled:
-            bg::difference(m_remaining, polygons, difference);
-            bg::intersection(m_remaining, polygons, common);
+            // One polygon goes in as a polygon: the library's overlay of a
+            // multipolygon costs more.
+            if (polygons.size() == 1)
+            {
+                bg::difference(m_remaining, polygons[0], difference);
+                if (common)
+                    bg::intersection(m_remaining, polygons[0], shared);
+            }
+            else
+            {
+                bg::difference(m_remaining, polygons, difference);
+                if (common)
+                    bg::intersection(m_remaining, polygons, shared);
+            }
             break;
         case Overlay::eUnrescaled:
             differenceWithoutRescaling(m_remaining, polygons, difference);
-            intersectionWithoutRescaling(m_remaining, polygons, common);
+            if (common)
+                intersectionWithoutRescaling(m_remaining, polygons, shared);
             break;
         case Overlay::eFloat:
         {
@@ -501,12 +604,17 @@ private:
             MultiPolygon2 narrow;
             bg::difference(shape, taken, narrow);
             difference = inDouble(narrow);
-            narrow.clear();
-            bg::intersection(shape, taken, narrow);
-            common = inDouble(narrow);
+            if (common)
+            {
+                narrow.clear();
+                bg::intersection(shape, taken, narrow);
+                shared = inDouble(narrow);
+            }
             break;
         }
         }
+        if (common)
+            *common = bg::area(shared);
     }
 
     void keep(MultiPolygonInDouble& result, double area)
@@ -517,6 +625,7 @@ private:
 
     MultiPolygonInDouble m_remaining;
     double m_area;
+    bool m_checksValidity;
 };
 
 template <typename A, typename B>
@@ -595,25 +704,34 @@ void computeDifferenceOfAll(const MultiPolygon2& a, const PolygonList& removed, 
             if (!polygon.outer.empty() && !isThinnerThanFloat(polygon.outer))
                 kept.push_back(polygon);
         const std::vector<std::vector<size_t>> clusters = clustersOf(kept);
-        CheckedDifference difference(std::move(remaining));
         MultiPolygonInDouble apart;
         for (const std::vector<size_t>& cluster : clusters)
             if (cluster.size() == 1)
                 apart.push_back(inDouble(kept[cluster[0]]));
-        if (!apart.empty())
-            difference.takeOff(apart);
-        for (const std::vector<size_t>& cluster : clusters)
-        {
-            if (cluster.size() == 1)
-                continue;
-            for (size_t index : cluster)
+        // Checking every step for validity costs as much as the steps: the
+        // steps are first taken without it, and only an invalid end result
+        // has them taken again, each held to be valid.
+        const auto takeAll = [&](bool checksValidity) {
+            CheckedDifference difference(remaining, checksValidity);
+            if (!apart.empty())
+                difference.takeOff(apart);
+            for (const std::vector<size_t>& cluster : clusters)
             {
-                if (difference.remaining().empty())
-                    break;
-                difference.takeOff(MultiPolygonInDouble{inDouble(kept[index])});
+                if (cluster.size() == 1)
+                    continue;
+                for (size_t index : cluster)
+                {
+                    if (difference.remaining().empty())
+                        break;
+                    difference.takeOff(MultiPolygonInDouble{inDouble(kept[index])});
+                }
             }
-        }
-        appendRoundedToFloat(difference.remaining(), result);
+            return difference.remaining();
+        };
+        MultiPolygonInDouble rest = takeAll(false);
+        if (!bg::is_valid(rest))
+            rest = takeAll(true);
+        appendRoundedToFloat(rest, result);
     });
 }
 
