@@ -1,6 +1,7 @@
 #include "Math/PolygonBooleans.h"
 
 #include "Math/BoostGeometryRegistration.h"
+#include "Math/OverlayWithoutRescaling.h"
 #include "Utilities/Log.h"
 
 #include <algorithm>
@@ -214,12 +215,6 @@ void uniteAll(const PolygonList& polygons, PolygonList& result)
     }
 }
 
-// The overlays of a difference of all in double: every float coordinate is
-// exact in double, and the crossings the library computes are kept far finer
-// than the float steps between the corners of the inputs.
-using PolygonInDouble = Polygon<Ring2<double>>;
-using MultiPolygonInDouble = MultiPolygon<PolygonInDouble>;
-
 Ring2<double> inDouble(const Ring2<float>& ring)
 {
     Ring2<double> wide;
@@ -244,19 +239,33 @@ PolygonInDouble inDouble(const Polygon2& polygon)
 // leave slivers between them that the float overlay never made.
 constexpr double kNoiseArea = 1e-6;
 
-// A polygon to take off whose area is below this (a square centimetre) and
-// that the library calls invalid is a wall a fraction of a micrometre thick
-// whose faces float rounding laid on its axis: it has nothing to take off,
-// and a difference with it keeps nothing.
-constexpr double kDegenerateArea = 1e-4;
-
-bool hasNothingToTakeOff(const Polygon2& polygon)
+// Whether a ring is thinner than float coordinates can draw: its mean width
+// (twice its area over its perimeter) is below two float steps at its
+// largest coordinate. A polygon to take off with such an outline is a wall a
+// fraction of a micrometre thick whose faces rounding laid on or across its
+// axis: whatever the library makes of it, it has nothing to take off. A
+// result ring of that kind is a sliver the overlays left between faces that
+// meet only to a few float steps.
+bool isThinnerThanFloat(const Ring2<float>& ring)
 {
-    return std::fabs(signedAreaInDouble(polygon.outer)) < kDegenerateArea && !bg::is_valid(polygon);
+    double perimeter = 0.0;
+    float largest = 0.0f;
+    for (size_t i = 0; i < ring.size(); ++i)
+    {
+        const Vector2<float>& p = ring[i];
+        const Vector2<float>& q = ring[(i + 1) % ring.size()];
+        perimeter += std::hypot(double(q.x) - p.x, double(q.y) - p.y);
+        largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
+    }
+    if (!std::isfinite(perimeter))
+        return false;
+    const double step = double(std::nextafter(largest, std::numeric_limits<float>::infinity())) - largest;
+    return 2.0 * std::fabs(signedAreaInDouble(ring)) < 2.0 * step * perimeter;
 }
 
 // The ring rounded to float, points that rounding merges taken once; false
-// when fewer than three points or no more than the noise's area are left.
+// when fewer than three points, no more than the noise's area or a sliver
+// thinner than float are left.
 bool roundedToFloat(const Ring2<double>& wide, Ring2<float>& ring)
 {
     ring.clear();
@@ -269,7 +278,7 @@ bool roundedToFloat(const Ring2<double>& wide, Ring2<float>& ring)
     }
     while (ring.size() > 1 && ring.back() == ring.front())
         ring.pop_back();
-    return ring.size() >= 3 && std::fabs(signedAreaInDouble(ring)) > kNoiseArea;
+    return ring.size() >= 3 && std::fabs(signedAreaInDouble(ring)) > kNoiseArea && !isThinnerThanFloat(ring);
 }
 
 void appendRoundedToFloat(const MultiPolygonInDouble& polygons, PolygonList& out)
@@ -288,6 +297,336 @@ void appendRoundedToFloat(const MultiPolygonInDouble& polygons, PolygonList& out
         out.push_back(std::move(polygon));
     }
 }
+
+MultiPolygonInDouble inDouble(const MultiPolygon2& polygons)
+{
+    MultiPolygonInDouble wide;
+    wide.reserve(polygons.size());
+    for (const Polygon2& polygon : polygons)
+        wide.push_back(inDouble(polygon));
+    return wide;
+}
+
+// Calls visit(p, q) for every edge of the polygon's rings.
+template <typename Visit>
+void forEachEdge(const PolygonInDouble& polygon, Visit visit)
+{
+    auto ring = [&visit](const Ring2<double>& r) {
+        for (size_t i = 0; i < r.size(); ++i)
+            visit(r[i], r[(i + 1) % r.size()]);
+    };
+    ring(polygon.outer);
+    for (const Ring2<double>& hole : polygon.inners)
+        ring(hole);
+}
+
+double distanceToEdge(const Vector2<double>& point, const Vector2<double>& p, const Vector2<double>& q)
+{
+    const double dx = q.x - p.x;
+    const double dy = q.y - p.y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0.0 ? ((point.x - p.x) * dx + (point.y - p.y) * dy) / length2 : 0.0;
+    t = std::min(1.0, std::max(0.0, t));
+    return std::hypot(point.x - (p.x + t * dx), point.y - (p.y + t * dy));
+}
+
+// A point well inside the polygon: the middle of the widest span inside it
+// along the line across the middle of its box. False when that span is
+// narrower than twice the clearance asked for.
+bool interiorPoint(const PolygonInDouble& polygon, double clearance, Vector2<double>& point)
+{
+    if (polygon.outer.size() < 3)
+        return false;
+    double minY = polygon.outer[0].y;
+    double maxY = minY;
+    for (const Vector2<double>& p : polygon.outer)
+    {
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    const double y = 0.5 * (minY + maxY);
+    std::vector<double> crossings;
+    forEachEdge(polygon, [&](const Vector2<double>& p, const Vector2<double>& q) {
+        // Half-open in y, so that a corner on the line counts once.
+        if ((p.y <= y) != (q.y <= y))
+            crossings.push_back(p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y));
+    });
+    std::sort(crossings.begin(), crossings.end());
+    double widest = 0.0;
+    for (size_t i = 0; i + 1 < crossings.size(); i += 2)
+    {
+        if (crossings[i + 1] - crossings[i] > widest)
+        {
+            widest = crossings[i + 1] - crossings[i];
+            point = Vector2<double>(0.5 * (crossings[i] + crossings[i + 1]), y);
+        }
+    }
+    if (widest <= 2.0 * clearance)
+        return false;
+    bool clear = true;
+    forEachEdge(polygon, [&](const Vector2<double>& p, const Vector2<double>& q) {
+        clear = clear && distanceToEdge(point, p, q) > clearance;
+    });
+    return clear;
+}
+
+// Even-odd over every ring of every polygon.
+bool holdsPoint(const MultiPolygonInDouble& polygons, const Vector2<double>& point)
+{
+    bool inside = false;
+    for (const PolygonInDouble& polygon : polygons)
+        forEachEdge(polygon, [&](const Vector2<double>& p, const Vector2<double>& q) {
+            if ((p.y <= point.y) != (q.y <= point.y) &&
+                point.x < p.x + (point.y - p.y) * (q.x - p.x) / (q.y - p.y))
+                inside = !inside;
+        });
+    return inside;
+}
+
+// Whether the open ring is convex and counter-clockwise, corners in one line
+// allowed.
+bool isConvex(const Ring2<double>& ring)
+{
+    const size_t n = ring.size();
+    if (n < 3)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Vector2<double>& a = ring[i];
+        const Vector2<double>& b = ring[(i + 1) % n];
+        const Vector2<double>& c = ring[(i + 2) % n];
+        const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        const double scale = std::hypot(b.x - a.x, b.y - a.y) * std::hypot(c.x - b.x, c.y - b.y);
+        if (cross < -1e-9 * scale)
+            return false;
+    }
+    return true;
+}
+
+// The signed area of the ring clipped to the convex, counter-clockwise
+// polygon, one half-plane of its edges at a time. Clipping a ring of any
+// shape so gives a ring, perhaps with edges running back along each other,
+// whose signed area is that of the ring's part inside the polygon.
+double clippedArea(const Ring2<double>& ring, const Ring2<double>& convex, std::vector<Vector2<double>>& scratch,
+                   std::vector<Vector2<double>>& clipped)
+{
+    clipped.assign(ring.begin(), ring.end());
+    for (size_t e = 0; e < convex.size() && !clipped.empty(); ++e)
+    {
+        const Vector2<double>& p = convex[e];
+        const Vector2<double>& q = convex[(e + 1) % convex.size()];
+        const auto side = [&p, &q](const Vector2<double>& v) {
+            return (q.x - p.x) * (v.y - p.y) - (q.y - p.y) * (v.x - p.x);
+        };
+        scratch.clear();
+        for (size_t i = 0; i < clipped.size(); ++i)
+        {
+            const Vector2<double>& u = clipped[i];
+            const Vector2<double>& v = clipped[(i + 1) % clipped.size()];
+            const double su = side(u);
+            const double sv = side(v);
+            if (su >= 0.0)
+                scratch.push_back(u);
+            if ((su >= 0.0) != (sv >= 0.0))
+            {
+                const double t = su / (su - sv);
+                scratch.emplace_back(u.x + t * (v.x - u.x), u.y + t * (v.y - u.y));
+            }
+        }
+        clipped.swap(scratch);
+    }
+    double area = 0.0;
+    for (size_t i = 0; i < clipped.size(); ++i)
+    {
+        const Vector2<double>& u = clipped[i];
+        const Vector2<double>& v = clipped[(i + 1) % clipped.size()];
+        area += u.x * v.y - v.x * u.y;
+    }
+    return 0.5 * area;
+}
+
+// The three overlays a step can be computed by, in the order they are tried.
+enum class Overlay
+{
+    eRescaled,
+    eUnrescaled,
+    eFloat
+};
+
+// A shape from which polygons are taken off one step at a time, each step's
+// result checked before it is kept. The library's overlays occasionally go
+// wrong where a polygon shares edges or corners with the shape: a step gives
+// back the outer ring without its hole, takes nothing off a polygon inside,
+// loses a piece, or leaves a remainder the library itself calls invalid, and
+// every later step builds on it. A step's result is sound when it is no
+// larger than the shape, it and what the two have in common make up the
+// shape, it holds no point well inside a polygon taken off, and, when the
+// steps are checked for validity, it is valid. What the two have in common is
+// clipped here when the polygons taken off are convex, as walls are, and
+// found by the same overlay otherwise. The overlays are tried in turn: in
+// double with the library's snapping to its grid, in double without it, and
+// in float; the first sound result is kept. Should none be valid, the first
+// that passes the other checks is kept; should none pass them, the polygons
+// stay on and the step is logged.
+class CheckedDifference
+{
+public:
+    CheckedDifference(MultiPolygonInDouble shape, bool checksValidity)
+        : m_remaining(std::move(shape)), m_area(bg::area(m_remaining)), m_checksValidity(checksValidity)
+    {
+    }
+
+    const MultiPolygonInDouble& remaining() const { return m_remaining; }
+
+    void takeOff(const MultiPolygonInDouble& polygons)
+    {
+        // Float coordinates metres from the origin carry rounding of a few
+        // square micrometres per metre of outline; the faults are whole
+        // pieces, square centimetres and more.
+        const double tolerance = 1e-6 * m_area + 1e-5;
+        std::vector<Vector2<double>> inside;
+        for (const PolygonInDouble& polygon : polygons)
+        {
+            Vector2<double> point;
+            if (interiorPoint(polygon, kPointClearance, point))
+                inside.push_back(point);
+        }
+        const double clipped = clippedCommonArea(polygons);
+
+        MultiPolygonInDouble candidate;
+        MultiPolygonInDouble fallback;
+        double fallbackArea = 0.0;
+        bool hasFallback = false;
+        for (Overlay overlay : {Overlay::eRescaled, Overlay::eUnrescaled, Overlay::eFloat})
+        {
+            double common = clipped;
+            try
+            {
+                compute(overlay, polygons, candidate, std::isnan(clipped) ? &common : nullptr);
+            }
+            catch (const std::exception&)
+            {
+                continue;
+            }
+            const double area = bg::area(candidate);
+            if (area > m_area + tolerance || std::fabs(area + common - m_area) > tolerance)
+                continue;
+            if (std::any_of(inside.begin(), inside.end(),
+                            [&candidate](const Vector2<double>& point) { return holdsPoint(candidate, point); }))
+                continue;
+            if (!m_checksValidity || bg::is_valid(candidate))
+            {
+                keep(candidate, area);
+                return;
+            }
+            if (!hasFallback)
+            {
+                fallback.swap(candidate);
+                fallbackArea = area;
+                hasFallback = true;
+            }
+        }
+        if (hasFallback)
+        {
+            keep(fallback, fallbackArea);
+            return;
+        }
+        utilities::log(eLogLevelError, __FILE__, __LINE__,
+                       "Polygon difference: no overlay takes off %zu polygon(s) soundly; they are left on",
+                       polygons.size());
+    }
+
+private:
+    // How far from every edge of a polygon taken off the point checked
+    // inside it lies: well beyond the rounding of the overlays.
+    static constexpr double kPointClearance = 1e-4;
+
+    // The area the shape and the polygons have in common, when every polygon
+    // is convex and without holes; not a number otherwise. The polygons of a
+    // step lie apart, so their parts add up.
+    double clippedCommonArea(const MultiPolygonInDouble& polygons) const
+    {
+        std::vector<Vector2<double>> scratch;
+        std::vector<Vector2<double>> clipped;
+        double total = 0.0;
+        for (const PolygonInDouble& polygon : polygons)
+        {
+            if (!polygon.inners.empty() || !isConvex(polygon.outer))
+                return std::numeric_limits<double>::quiet_NaN();
+            for (const PolygonInDouble& part : m_remaining)
+            {
+                total += clippedArea(part.outer, polygon.outer, scratch, clipped);
+                for (const Ring2<double>& hole : part.inners)
+                    total += clippedArea(hole, polygon.outer, scratch, clipped);
+            }
+        }
+        return total;
+    }
+
+    // The step by one overlay; with common given, also the area the shape and
+    // the polygons have in common by the same overlay.
+    void compute(Overlay overlay, const MultiPolygonInDouble& polygons, MultiPolygonInDouble& difference,
+                 double* common) const
+    {
+        difference.clear();
+        MultiPolygonInDouble shared;
+        switch (overlay)
+        {
+        case Overlay::eRescaled:
+            // One polygon goes in as a polygon: the library's overlay of a
+            // multipolygon costs more.
+            if (polygons.size() == 1)
+            {
+                bg::difference(m_remaining, polygons[0], difference);
+                if (common)
+                    bg::intersection(m_remaining, polygons[0], shared);
+            }
+            else
+            {
+                bg::difference(m_remaining, polygons, difference);
+                if (common)
+                    bg::intersection(m_remaining, polygons, shared);
+            }
+            break;
+        case Overlay::eUnrescaled:
+            differenceWithoutRescaling(m_remaining, polygons, difference);
+            if (common)
+                intersectionWithoutRescaling(m_remaining, polygons, shared);
+            break;
+        case Overlay::eFloat:
+        {
+            PolygonList shapeRings;
+            PolygonList takenRings;
+            appendRoundedToFloat(m_remaining, shapeRings);
+            appendRoundedToFloat(polygons, takenRings);
+            const MultiPolygon2 shape(shapeRings.begin(), shapeRings.end());
+            const MultiPolygon2 taken(takenRings.begin(), takenRings.end());
+            MultiPolygon2 narrow;
+            bg::difference(shape, taken, narrow);
+            difference = inDouble(narrow);
+            if (common)
+            {
+                narrow.clear();
+                bg::intersection(shape, taken, narrow);
+                shared = inDouble(narrow);
+            }
+            break;
+        }
+        }
+        if (common)
+            *common = bg::area(shared);
+    }
+
+    void keep(MultiPolygonInDouble& result, double area)
+    {
+        m_remaining.swap(result);
+        m_area = area;
+    }
+
+    MultiPolygonInDouble m_remaining;
+    double m_area;
+    bool m_checksValidity;
+};
 
 template <typename A, typename B>
 void intersectionOf(const A& a, const B& b, PolygonList& out)
@@ -344,11 +683,6 @@ void computeUnionOfAll(const PolygonList& polygons, PolygonList& out)
 
 void computeDifferenceOfAll(const MultiPolygon2& a, const PolygonList& removed, PolygonList& out)
 {
-    if (removed.size() == 1)
-    {
-        differenceOf(a, removed[0], out);
-        return;
-    }
     if (isEmpty(a))
         return;
     // Polygons that meet others are taken off one at a time. Uniting them
@@ -358,7 +692,7 @@ void computeDifferenceOfAll(const MultiPolygon2& a, const PolygonList& removed, 
     // or with a spike the library still calls valid; the one difference then
     // kept nothing, or everything, depending on the order of the list. The
     // polygons alone in their clusters lie apart, so together they are a
-    // valid multipolygon as they stand, and go in one overlay.
+    // valid multipolygon as they stand, and go in one step.
     appendOverlay("difference", out, [&](PolygonList& result) {
         MultiPolygonInDouble remaining;
         remaining.reserve(a.size());
@@ -367,33 +701,37 @@ void computeDifferenceOfAll(const MultiPolygon2& a, const PolygonList& removed, 
         PolygonList kept;
         kept.reserve(removed.size());
         for (const Polygon2& polygon : removed)
-            if (!polygon.outer.empty() && !hasNothingToTakeOff(polygon))
+            if (!polygon.outer.empty() && !isThinnerThanFloat(polygon.outer))
                 kept.push_back(polygon);
         const std::vector<std::vector<size_t>> clusters = clustersOf(kept);
         MultiPolygonInDouble apart;
         for (const std::vector<size_t>& cluster : clusters)
             if (cluster.size() == 1)
                 apart.push_back(inDouble(kept[cluster[0]]));
-        MultiPolygonInDouble next;
-        auto subtract = [&remaining, &next](const auto& polygons) {
-            next.clear();
-            bg::difference(remaining, polygons, next);
-            remaining.swap(next);
-        };
-        if (!apart.empty())
-            subtract(apart);
-        for (const std::vector<size_t>& cluster : clusters)
-        {
-            if (cluster.size() == 1)
-                continue;
-            for (size_t index : cluster)
+        // Checking every step for validity costs as much as the steps: the
+        // steps are first taken without it, and only an invalid end result
+        // has them taken again, each held to be valid.
+        const auto takeAll = [&](bool checksValidity) {
+            CheckedDifference difference(remaining, checksValidity);
+            if (!apart.empty())
+                difference.takeOff(apart);
+            for (const std::vector<size_t>& cluster : clusters)
             {
-                if (remaining.empty())
-                    return;
-                subtract(inDouble(kept[index]));
+                if (cluster.size() == 1)
+                    continue;
+                for (size_t index : cluster)
+                {
+                    if (difference.remaining().empty())
+                        break;
+                    difference.takeOff(MultiPolygonInDouble{inDouble(kept[index])});
+                }
             }
-        }
-        appendRoundedToFloat(remaining, result);
+            return difference.remaining();
+        };
+        MultiPolygonInDouble rest = takeAll(false);
+        if (!bg::is_valid(rest))
+            rest = takeAll(true);
+        appendRoundedToFloat(rest, result);
     });
 }
 

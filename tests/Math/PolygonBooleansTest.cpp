@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <cmath>
 #include <random>
 #include <string>
@@ -84,17 +86,26 @@ ClipperLib::Path toPath(const Ring& r)
     return path;
 }
 
-double clipperArea(const Ring& a, const Ring& b, ClipperLib::ClipType type)
+// The area of an operation on every ring of the subjects and of the clips,
+// by the independent clipper.
+double clipperArea(const std::vector<Ring>& subjects, const std::vector<Ring>& clips, ClipperLib::ClipType type)
 {
     ClipperLib::Clipper clipper;
-    clipper.AddPath(toPath(a), ClipperLib::ptSubject, true);
-    clipper.AddPath(toPath(b), ClipperLib::ptClip, true);
+    for (const Ring& ring : subjects)
+        clipper.AddPath(toPath(ring), ClipperLib::ptSubject, true);
+    for (const Ring& ring : clips)
+        clipper.AddPath(toPath(ring), ClipperLib::ptClip, true);
     ClipperLib::Paths solution;
     clipper.Execute(type, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
     double total = 0.0;
     for (const ClipperLib::Path& path : solution)
         total += ClipperLib::Area(path);
     return total / (kClipperScale * kClipperScale);
+}
+
+double clipperArea(const Ring& a, const Ring& b, ClipperLib::ClipType type)
+{
+    return clipperArea(std::vector<Ring>{a}, std::vector<Ring>{b}, type);
 }
 } // namespace
 
@@ -582,5 +593,133 @@ TEST(PolygonBooleans, DifferenceOfAllOfWallsAtAnAngleIsOneFloorInEveryOrder)
         } while (std::next_permutation(order.begin(), order.end()));
         EXPECT_EQ("", wrong) << c.name << ", of " << orders << " orders";
     }
+}
+namespace
+{
+// A point of a plan turned by angle about the origin and moved by (ox, oy),
+// computed in double and rounded to float as the model stores it: corners
+// that rooms share are the same floats.
+V2 turned(double x, double y, double angle, double ox, double oy)
+{
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    return V2(float(ox + x * c - y * s), float(oy + x * s + y * c));
+}
+
+Polygon2 turnedPolygon(const std::vector<std::pair<double, double>>& points, double angle, double ox, double oy)
+{
+    Ring ring;
+    for (const auto& p : points)
+        ring.push_back(turned(p.first, p.second, angle, ox, oy));
+    return polygon(ring);
+}
+
+Polygon2 turnedBox(double x0, double y0, double x1, double y1, double angle, double ox, double oy)
+{
+    return turnedPolygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, angle, ox, oy);
+}
+
+// Plans whose overlays, one polygon at a time, lost or kept whole pieces:
+// polygons sharing edges with what is left of the shape, filling it, or
+// listed twice. Each is drawn at a sweep of angles.
+struct SharedEdgesCase
+{
+    std::string name;
+    double firstAngle;
+    double angleStep;
+    int angles;
+    std::function<void(double angle, Polygon2& shape, PolygonList& removed)> draw;
+};
+
+const std::vector<SharedEdgesCase>& sharedEdgesCases()
+{
+    static const std::vector<SharedEdgesCase> cases = {
+        {"four rooms sharing edges, the last in the corner", 0.05, 0.002, 100,
+         [](double angle, Polygon2& shape, PolygonList& removed) {
+             shape = turnedBox(0, 0, 10, 8, angle, 1.3, 0.7);
+             removed = {turnedBox(1, 1, 4, 4, angle, 1.3, 0.7), turnedBox(4, 1, 6, 4, angle, 1.3, 0.7),
+                        turnedBox(1, 4, 6, 6.1, angle, 1.3, 0.7), turnedBox(6, 6.1, 10, 8, angle, 1.3, 0.7)};
+         }},
+        {"twelve rooms filling a room at about 45 degrees", 0.785398 - 0.01, 0.0002, 100,
+         [](double angle, Polygon2& shape, PolygonList& removed) {
+             shape = turnedBox(0, 0, 20, 12, angle, 2.1, -0.4);
+             removed.clear();
+             for (int i = 0; i < 4; ++i)
+                 for (int j = 0; j < 3; ++j)
+                     removed.push_back(turnedBox(5 * i, 4 * j, 5 * i + 5, 4 * j + 4, angle, 2.1, -0.4));
+         }},
+        {"an L-shaped room less a partition, a room and a strip", 0.02, 0.005, 40,
+         [](double angle, Polygon2& shape, PolygonList& removed) {
+             shape = turnedPolygon({{0, 0}, {8, 0}, {8, 3}, {4, 3}, {4, 6}, {0, 6}}, angle, 0.9, -1.1);
+             removed = {turnedBox(3.95, 0, 4.05, 3, angle, 0.9, -1.1), turnedBox(0.5, 0.5, 3.95, 2.5, angle, 0.9, -1.1),
+                        turnedBox(0, 2.5, 3.95, 3, angle, 0.9, -1.1)};
+         }},
+        {"walls along the sides and a divider, one of them listed twice", 0.01, 0.007, 100,
+         [](double angle, Polygon2& shape, PolygonList& removed) {
+             shape = turnedBox(0, 0, 10, 7.5, angle, 3.1, 2.2);
+             removed = {turnedBox(-0.1, -0.1, 10.1, 0.1, angle, 3.1, 2.2),
+                        turnedBox(9.9, -0.1, 10.1, 7.6, angle, 3.1, 2.2),
+                        turnedBox(-0.1, 7.4, 10.1, 7.6, angle, 3.1, 2.2),
+                        turnedBox(-0.1, -0.1, 0.1, 7.6, angle, 3.1, 2.2),
+                        turnedBox(4.9, 0, 5.1, 3.75, angle, 3.1, 2.2)};
+             const size_t twice = size_t(std::lround(angle * 1000)) % removed.size();
+             removed.push_back(removed[twice]);
+         }},
+    };
+    return cases;
+}
+} // namespace
+
+// The shape less the list is the independent clipper's difference, at every
+// angle of each sweep.
+TEST(PolygonBooleans, DifferenceOfAllOfPolygonsSharingEdgesIsExact)
+{
+    for (const SharedEdgesCase& c : sharedEdgesCases())
+    {
+        std::string wrong;
+        for (int k = 0; k < c.angles; ++k)
+        {
+            const double angle = c.firstAngle + c.angleStep * k;
+            Polygon2 shape;
+            PolygonList removed;
+            c.draw(angle, shape, removed);
+            std::vector<Ring> clips;
+            for (const Polygon2& p : removed)
+                clips.push_back(p.outer);
+            const double expected = clipperArea({shape.outer}, clips, ClipperLib::ctDifference);
+            PolygonList remaining;
+            math::computeDifferenceOfAll(MultiPolygon2{shape}, removed, remaining);
+            if (std::fabs(area(remaining) - expected) > 1e-4)
+                wrong += "\n  at " + std::to_string(angle) + " rad: " + std::to_string(area(remaining)) + " for " +
+                         std::to_string(expected);
+            expectWellOriented(remaining, c.name);
+        }
+        EXPECT_EQ("", wrong) << c.name;
+    }
+}
+
+// Walls thinner than float coordinates can draw take nothing off, whether
+// the library calls their outlines valid or not, alone or in a list.
+TEST(PolygonBooleans, DifferenceOfAllIgnoresPolygonsThinnerThanFloat)
+{
+    const double angle = 0.785398;
+    const Polygon2 room = turnedBox(0, 0, 40, 30, angle, 0, 0);
+    for (const double half : {2e-7, 1e-8})
+    {
+        const PolygonList walls = {turnedBox(-half, -half, 40 + half, half, angle, 0, 0),
+                                   turnedBox(40 - half, -half, 40 + half, 30 + half, angle, 0, 0),
+                                   turnedBox(-half, 30 - half, 40 + half, 30 + half, angle, 0, 0),
+                                   turnedBox(-half, -half, half, 30 + half, angle, 0, 0)};
+        for (const PolygonList& list : {walls, PolygonList{walls[0]}, PolygonList{walls[1]}})
+        {
+            PolygonList floor;
+            math::computeDifferenceOfAll(MultiPolygon2{room}, list, floor);
+            EXPECT_NEAR(area(floor), 1200.0, 1e-2) << list.size() << " walls " << 2 * half << " m thick";
+        }
+    }
+    // A wall of a millimetre is no such wall.
+    PolygonList floor;
+    math::computeDifferenceOfAll(MultiPolygon2{room}, {turnedBox(10, -1, 10.001, 31, angle, 0, 0)}, floor);
+    EXPECT_NEAR(area(floor), 1200.0 - 0.03, 1e-4);
 }
 } // namespace polygon_booleans_test
