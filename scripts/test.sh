@@ -85,7 +85,11 @@ echo "test: build took $(( $(date +%s) - start )) s"
 # -noreset: by default the server resets whenever its last client leaves, and
 # a test process that connects during the reset loses its connection (under
 # load about one connection in a hundred), failing a GL or window test.
-run_ctest=(ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900)
+# Each suite is stopped after 40 minutes: a loaded machine can make a long
+# suite of the program's rows take far more than its usual time, and only a
+# hang, not slowness, should fail it; a hung suite still ends inside the 90
+# minutes CI gives the whole command.
+run_ctest=(ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 2400)
 start=$(date +%s)
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "${run_ctest[@]}"

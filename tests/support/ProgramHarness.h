@@ -20,7 +20,7 @@ constexpr std::chrono::seconds kProgramEnd{120};
 // The bound of a wait on what follows an action (a log line, a loaded page):
 // only an answer that never comes may fail it, however long a loaded machine
 // makes the program take. It stays inside the time the test command gives a
-// suite (ctest's --timeout, 900 s in scripts/test.sh), so that such a failure
+// suite (ctest's --timeout, 2400 s in scripts/test.sh), so that such a failure
 // is still reported before the suite is stopped.
 constexpr std::chrono::seconds kAnswerBound{600};
 
