@@ -84,21 +84,57 @@ protected:
         ASSERT_TRUE(clickUntilReady(ui::kViewSwitch, "3D")) << startFailure();
     }
 
-    // Clicks the place and takes the picture that follows, kept under the
-    // name; empty when none could be taken.
-    std::string select(const std::array<int, 2>& at, const std::string& name)
+    // Clicks the place and waits until the selection panel shows other
+    // entries than on the picture before: a busy program can take the click
+    // long after a settled picture. Returns the picture then taken, kept
+    // under the name; empty when the panel never changed.
+    std::string select(const std::array<int, 2>& at, const std::string& name, const std::string& before)
     {
-        return clickThenPause(at) ? picture(name) : std::string();
+        const std::string panelBefore = crop(before, "272x220+8+100", "panel");
+        if (panelBefore.empty() || !clickThenPause(at))
+            return std::string();
+        std::string shown;
+        const bool changed = testsupport::waitUntil(
+            [&] {
+                shown = picture(name);
+                const std::string panel = crop(shown, "272x220+8+100", "panel");
+                return !panel.empty() && harness.differingShare(panelBefore, panel) > 0.02;
+            },
+            testsupport::kAnswerBound);
+        return changed ? shown : std::string();
+    }
+    // Takes pictures under the name until the panel's height number on one
+    // looks like the expected one: the panel follows a click or an undo only
+    // once the program gets to it. Returns that picture; the last one taken
+    // when the number never came.
+    std::string pictureShowing(const std::string& name, const std::string& expectedNumber)
+    {
+        std::string shown;
+        testsupport::waitUntil(
+            [&] {
+                shown = picture(name);
+                const std::string number = heightNumber(shown);
+                return !number.empty() && sameNumber(number, expectedNumber);
+            },
+            testsupport::kAnswerBound);
+        return shown;
+    }
+    // The part of the picture given by an ImageMagick geometry, as a picture
+    // of its own named with the suffix; empty when none could be cut.
+    std::string crop(const std::string& path, const std::string& geometry, const std::string& suffix)
+    {
+        const std::string cropped = path.substr(0, path.size() - 4) + "-" + suffix + ".png";
+        return !path.empty() && harness.runTool({"convert", path, "-crop", geometry, "+repage", cropped}, typed) == 0
+                   ? cropped
+                   : std::string();
     }
     // The number the panel's height field shows, as a picture of its own.
     std::string heightNumber(const std::string& path)
     {
-        const std::string cropped = path.substr(0, path.size() - 4) + "-height.png";
-        const std::string geometry = std::to_string(kNumberWidth) + "x" + std::to_string(kNumberHeight) + "+" +
-                                     std::to_string(kNumberLeft) + "+" + std::to_string(kNumberTop);
-        return !path.empty() && harness.runTool({"convert", path, "-crop", geometry, "+repage", cropped}, typed) == 0
-                   ? cropped
-                   : std::string();
+        return crop(path,
+                    std::to_string(kNumberWidth) + "x" + std::to_string(kNumberHeight) + "+" +
+                        std::to_string(kNumberLeft) + "+" + std::to_string(kNumberTop),
+                    "height");
     }
     // Whether two numbers of the field look alike: the same text draws the
     // same pixels.
@@ -142,8 +178,9 @@ using namespace wall_heights_test;
 // taller; one undo gives 2.70 back.
 TEST_F(WallHeights, AWallHeightTypedIn3DRaisesTheWholeRoom)
 {
-    const std::string roomNumber = heightNumber(select(kCeiling, "room"));
-    const std::string wall = select(kRightWall, "wall");
+    const std::string room = select(kCeiling, "room", picture("nothing"));
+    const std::string roomNumber = heightNumber(room);
+    const std::string wall = select(kRightWall, "wall", room);
     const std::string wallNumber = heightNumber(wall);
     ASSERT_FALSE(roomNumber.empty());
     ASSERT_FALSE(wallNumber.empty());
@@ -154,7 +191,14 @@ TEST_F(WallHeights, AWallHeightTypedIn3DRaisesTheWholeRoom)
     ASSERT_TRUE(xdotool({"key", "ctrl+a", "type", "3.10"}));
     ASSERT_TRUE(key("Return"));
     EXPECT_TRUE(allWallsAre(savedWhen([](const Scene& scene) { return allWallsAre(scene, 3.1f); }), 3.1f));
-    const std::string raised = picture("raised");
+    std::string raised;
+    testsupport::waitUntil(
+        [&] {
+            raised = picture("raised");
+            const std::string number = heightNumber(raised);
+            return !number.empty() && !sameNumber(number, wallNumber);
+        },
+        testsupport::kAnswerBound);
     const std::string raisedNumber = heightNumber(raised);
     ASSERT_FALSE(raisedNumber.empty());
     EXPECT_FALSE(sameNumber(raisedNumber, wallNumber)) << "the panel still shows 2.70";
@@ -163,14 +207,17 @@ TEST_F(WallHeights, AWallHeightTypedIn3DRaisesTheWholeRoom)
     for (size_t i = 0; i < low.size(); ++i)
         EXPECT_GT(high[i], low[i] + 4) << "column x = " << kColumns[i];
     // The other wall in sight and the room show the same number.
-    const std::string otherNumber = heightNumber(select(kLeftWall, "other-wall"));
-    const std::string raisedRoomNumber = heightNumber(select(kCeiling, "raised-room"));
+    ASSERT_TRUE(clickThenPause(kLeftWall));
+    const std::string otherNumber = heightNumber(pictureShowing("other-wall", raisedNumber));
+    ASSERT_TRUE(clickThenPause(kCeiling));
+    const std::string raisedRoomNumber = heightNumber(pictureShowing("raised-room", raisedNumber));
     EXPECT_TRUE(sameNumber(otherNumber, raisedNumber)) << "the other wall does not show 3.10";
     EXPECT_TRUE(sameNumber(raisedRoomNumber, raisedNumber)) << "the room does not show 3.10";
 
     ASSERT_TRUE(clickThenPause(ui::kUndo));
     EXPECT_TRUE(allWallsAre(savedWhen([](const Scene& scene) { return allWallsAre(scene, 2.7f); }), 2.7f));
-    const std::string undone = select(kRightWall, "undone");
+    ASSERT_TRUE(clickThenPause(kRightWall));
+    const std::string undone = pictureShowing("undone", wallNumber);
     const std::string undoneNumber = heightNumber(undone);
     ASSERT_FALSE(undoneNumber.empty());
     EXPECT_TRUE(sameNumber(undoneNumber, wallNumber)) << "the panel does not show 2.70 after the undo";
