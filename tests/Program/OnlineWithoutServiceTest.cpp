@@ -119,7 +119,7 @@ protected:
                        harness.colourCount(shot, kMessageLeft, kMessageTop, kMessageWidth, kMessageHeight) > 1 &&
                        harness.colourCount(shot, kRetryX - 60, kRetryY - 12, 120, 24) > 1 && onBackground(shot);
             },
-            30s))
+            testsupport::kAnswerBound))
             << shot;
         EXPECT_TRUE(program->running()) << lastLines(program->output());
     }
@@ -156,11 +156,14 @@ TEST_F(OnlineWithoutService, TheGalleryWithoutServiceSaysSoAndOffersARetry)
         << lastLines(program->output());
 
     ASSERT_TRUE(click(kRetryX, kRetryY)) << typed;
-    EXPECT_TRUE(program->waitForOutput("Gallery screen retries: gallery", 30s)) << lastLines(program->output());
-    EXPECT_TRUE(program->waitForOutput("Gallery screen unavailable: gallery", 30s, 2)) << lastLines(program->output());
+    EXPECT_TRUE(program->waitForOutput("Gallery screen retries: gallery", testsupport::kAnswerBound))
+        << lastLines(program->output());
+    EXPECT_TRUE(program->waitForOutput("Gallery screen unavailable: gallery", testsupport::kAnswerBound, 2))
+        << lastLines(program->output());
 
     ASSERT_TRUE(click(ui::kGalleryBack.x, ui::kGalleryBack.y)) << typed;
-    EXPECT_TRUE(program->waitForOutput("Gallery screen left", 30s)) << lastLines(program->output());
+    EXPECT_TRUE(program->waitForOutput("Gallery screen left", testsupport::kAnswerBound))
+        << lastLines(program->output());
     EXPECT_TRUE(program->running());
     expectRootWarning();
     expectCleanEnd();
@@ -200,14 +203,15 @@ TEST_F(OnlineWithoutService, WithoutAnAddressPrintAndPublishNameTheCause)
     EXPECT_EQ(program->countInOutput("Gallery screen unavailable: publish: " + std::string(kNotConfigured)), 1)
         << lastLines(program->output());
     ASSERT_TRUE(click(ui::kGalleryBack.x, ui::kGalleryBack.y)) << typed;
-    ASSERT_TRUE(program->waitForOutput("Gallery screen left", 30s)) << lastLines(program->output());
+    ASSERT_TRUE(program->waitForOutput("Gallery screen left", testsupport::kAnswerBound))
+        << lastLines(program->output());
     // The plan drawn again before its button is clicked.
     EXPECT_TRUE(testsupport::waitUntil(
         [&] { return harness.settledScreenshot(window, home + "/plan.png") && !onBackground(home + "/plan.png"); },
-        30s));
+        testsupport::kAnswerBound));
 
     ASSERT_TRUE(click(ui::kPrint3D)) << typed;
-    ASSERT_TRUE(program->waitForOutput("Print popup shown: printNoConnectionPopup: ", 120s))
+    ASSERT_TRUE(program->waitForOutput("Print popup shown: printNoConnectionPopup: ", testsupport::kAnswerBound))
         << lastLines(program->output());
     EXPECT_TRUE(program->waitForOutput("Print popup shown: printNoConnectionPopup: Service not configured: " +
                                            std::string(kPrintNotConfigured),
@@ -223,10 +227,11 @@ TEST_F(OnlineWithoutService, WithoutAnAddressPrintAndPublishNameTheCause)
             return pixels.size() == 3 && pixels[0] == std::array<int, 3>{255, 255, 255} &&
                    pixels[1] == std::array<int, 3>{255, 255, 255} && pixels[2][0] < 200;
         },
-        30s))
+        testsupport::kAnswerBound))
         << shot;
     ASSERT_TRUE(click(ui::kPrintPopupOk)) << typed;
-    ASSERT_TRUE(program->waitForOutput("Print order left", 60s)) << lastLines(program->output());
+    ASSERT_TRUE(program->waitForOutput("Print order left", testsupport::kAnswerBound))
+        << lastLines(program->output());
     EXPECT_EQ(program->countInOutput("Check the internet connection"), 0) << lastLines(program->output());
     expectCleanEnd();
 }

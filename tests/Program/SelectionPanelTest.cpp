@@ -274,7 +274,9 @@ TEST_F(SelectionPanel, EditsTheSelectedWallRoomAndSofa)
 // Ctrl+Z is refused.
 TEST_F(SelectionPanel, ADragOfTheThicknessSliderIsOneUndoStep)
 {
-    ASSERT_TRUE(select(kWallAB, "wall"));
+    const std::string nothingPanel = panel(picture("nothing"));
+    const std::string wallPanel = selectOther(kWallAB, "wall", nothingPanel);
+    ASSERT_GT(harness.differingShare(nothingPanel, wallPanel), 0.02);
     ASSERT_TRUE(type(ui::kSelectionThicknessField, "0.30"));
     ASSERT_TRUE(wallABIs(savedWhen([](const Scene& scene) { return wallABIs(scene, 0.30f); }), 0.30f));
     const std::vector<std::array<int, 2>> undoIcon = {
@@ -380,8 +382,11 @@ TEST_F(SelectionPanel, ADeselectedSofaShowsItsOwnColoursAgain)
     const std::vector<std::array<int, 2>> sofaPixels = {kSofa, {kSofa[0] - 30, kSofa[1]}, {kSofa[0] + 30, kSofa[1]}};
     const std::string unselected = picture("sofa-unselected");
     ASSERT_FALSE(unselected.empty());
-    ASSERT_TRUE(select(kSofa, "sofa-selected"));
-    ASSERT_TRUE(select(kGround, "sofa-deselected"));
+    // Each picture is taken once the panel shows the click answered.
+    const std::string nothingPanel = panel(unselected);
+    const std::string sofaPanel = selectOther(kSofa, "sofa-selected", nothingPanel);
+    ASSERT_GT(harness.differingShare(nothingPanel, sofaPanel), 0.02);
+    ASSERT_GT(harness.differingShare(sofaPanel, selectOther(kGround, "sofa-deselected", sofaPanel)), 0.02);
     const std::vector<std::array<int, 3>> before = harness.pixels(unselected, sofaPixels);
     const std::vector<std::array<int, 3>> selected = harness.pixels(home + "/sofa-selected.png", sofaPixels);
     const std::vector<std::array<int, 3>> after = harness.pixels(home + "/sofa-deselected.png", sofaPixels);
