@@ -173,16 +173,20 @@ protected:
                 shown = panel(picture(name));
                 return !shown.empty() && harness.differingShare(shownPanel, shown) > 0.02;
             },
-            60s);
+            testsupport::kAnswerBound);
         return shown;
     }
 
     // The panel's part of the picture, as a picture of its own.
-    std::string panel(const std::string& path)
+    std::string panel(const std::string& path) { return crop(path, "272x220+8+100", "-panel.png"); }
+    // The first row of entries of a panel's picture: an object's Resize and
+    // Mirror in the plan, its altitude in the 3D view.
+    std::string firstRow(const std::string& panelPath) { return crop(panelPath, "272x30+0+37", "-row.png"); }
+
+    std::string crop(const std::string& path, const std::string& geometry, const std::string& suffix)
     {
-        const std::string cropped = path.substr(0, path.size() - 4) + "-panel.png";
-        return !path.empty() && harness.runTool({"convert", path, "-crop", "272x220+8+100", "+repage", cropped},
-                                                typed) == 0
+        const std::string cropped = path.substr(0, path.size() - 4) + suffix;
+        return !path.empty() && harness.runTool({"convert", path, "-crop", geometry, "+repage", cropped}, typed) == 0
                    ? cropped
                    : std::string();
     }
@@ -198,35 +202,61 @@ using namespace selection_panel_test;
 // own entries; the archive keeps every change.
 TEST_F(SelectionPanel, EditsTheSelectedWallRoomAndSofa)
 {
+    const float z = sofa(before)->transform().position().z();
+    const auto mirrored = [](const Scene& scene) {
+        const proto::arch::Object* object = sofa(scene);
+        return object && object->transform().scale().x() < 0.0f;
+    };
+    const auto raised = [z](const Scene& scene) {
+        const proto::arch::Object* object = sofa(scene);
+        return object && std::fabs(object->transform().position().z() - z - 0.40f) < 0.001f;
+    };
+    const auto named = [](const Scene& scene) { return roomNamed(scene, "Kitchen"); };
+
+    // Each edit is waited for in the saved archive before the next part is
+    // clicked: a busy program takes a click meant for the next panel while
+    // it still shows the last one.
     const std::string nothingPanel = panel(picture("nothing"));
     const std::string wallPanel = selectOther(kWallAB, "wall", nothingPanel);
     ASSERT_FALSE(wallPanel.empty());
     ASSERT_TRUE(type(ui::kSelectionThicknessField, "0.25"));
+    ASSERT_TRUE(wallABIs(savedWhen([](const Scene& scene) { return wallABIs(scene, 0.25f); }), 0.25f));
 
     const std::string roomPanel = selectOther(kRoomInside, "room", wallPanel);
     ASSERT_FALSE(roomPanel.empty());
     ASSERT_TRUE(type(ui::kSelectionNameField, "Kitchen"));
+    ASSERT_TRUE(named(savedWhen(named)));
 
-    const std::string sofaPanel = selectOther(kSofa, "sofa", roomPanel);
+    // The sofa's panel is told from the room's as it shows the typed name:
+    // the name and the focused field alone change that picture too.
+    const std::string namedPanel = panel(picture("room-named"));
+    const std::string sofaPanel = selectOther(kSofa, "sofa", namedPanel);
     ASSERT_FALSE(sofaPanel.empty());
     ASSERT_TRUE(clickThenPause(ui::kSelectionMirror));
+    ASSERT_TRUE(mirrored(savedWhen(mirrored)));
     // Each kind shows its own entries: the three panels look different.
     EXPECT_GT(harness.differingShare(wallPanel, roomPanel), 0.02);
     EXPECT_GT(harness.differingShare(wallPanel, sofaPanel), 0.02);
     EXPECT_GT(harness.differingShare(roomPanel, sofaPanel), 0.02);
+    EXPECT_GT(harness.differingShare(namedPanel, sofaPanel), 0.02);
 
-    // An object's altitude is changed in the 3D view, where it shows.
-    ASSERT_TRUE(clickThenPause(ui::kViewSwitch));
-    ASSERT_TRUE(program->waitForOutput("Switch_to_3D_view", 30s)) << testsupport::lastLines(program->output());
-    ASSERT_FALSE(picture("sofa-3d").empty());
+    // An object's altitude is changed in the 3D view, where it shows. Its
+    // field is clicked once the panel's first row shows it instead of the
+    // plan's buttons: told apart by most of its pixels, with a tolerance
+    // that leaves out the view showing faintly through the panel.
+    const std::string planRow = firstRow(sofaPanel);
+    ASSERT_FALSE(planRow.empty());
+    ASSERT_TRUE(clickUntilReady(ui::kViewSwitch, "3D")) << testsupport::lastLines(program->output());
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            const std::string row = firstRow(panel(picture("sofa-3d")));
+            return !row.empty() && harness.differingShare(planRow, row, 0.05) > 0.5;
+        },
+        testsupport::kAnswerBound));
     ASSERT_TRUE(type(ui::kSelectionAltitudeField3D, "0.40"));
 
-    const float z = sofa(before)->transform().position().z();
-    const Scene after = savedWhen([z](const Scene& scene) {
-        const proto::arch::Object* object = sofa(scene);
-        return wallABIs(scene, 0.25f) && roomNamed(scene, "Kitchen") && object &&
-               std::fabs(object->transform().position().z() - z - 0.40f) < 0.001f &&
-               object->transform().scale().x() < 0.0f;
+    const Scene after = savedWhen([&](const Scene& scene) {
+        return wallABIs(scene, 0.25f) && named(scene) && raised(scene) && mirrored(scene);
     });
     const std::vector<float> thickness = wallABThickness(after);
     ASSERT_EQ(thickness.size(), 2u);
@@ -244,7 +274,9 @@ TEST_F(SelectionPanel, EditsTheSelectedWallRoomAndSofa)
 // Ctrl+Z is refused.
 TEST_F(SelectionPanel, ADragOfTheThicknessSliderIsOneUndoStep)
 {
-    ASSERT_TRUE(select(kWallAB, "wall"));
+    const std::string nothingPanel = panel(picture("nothing"));
+    const std::string wallPanel = selectOther(kWallAB, "wall", nothingPanel);
+    ASSERT_GT(harness.differingShare(nothingPanel, wallPanel), 0.02);
     ASSERT_TRUE(type(ui::kSelectionThicknessField, "0.30"));
     ASSERT_TRUE(wallABIs(savedWhen([](const Scene& scene) { return wallABIs(scene, 0.30f); }), 0.30f));
     const std::vector<std::array<int, 2>> undoIcon = {
@@ -350,8 +382,11 @@ TEST_F(SelectionPanel, ADeselectedSofaShowsItsOwnColoursAgain)
     const std::vector<std::array<int, 2>> sofaPixels = {kSofa, {kSofa[0] - 30, kSofa[1]}, {kSofa[0] + 30, kSofa[1]}};
     const std::string unselected = picture("sofa-unselected");
     ASSERT_FALSE(unselected.empty());
-    ASSERT_TRUE(select(kSofa, "sofa-selected"));
-    ASSERT_TRUE(select(kGround, "sofa-deselected"));
+    // Each picture is taken once the panel shows the click answered.
+    const std::string nothingPanel = panel(unselected);
+    const std::string sofaPanel = selectOther(kSofa, "sofa-selected", nothingPanel);
+    ASSERT_GT(harness.differingShare(nothingPanel, sofaPanel), 0.02);
+    ASSERT_GT(harness.differingShare(sofaPanel, selectOther(kGround, "sofa-deselected", sofaPanel)), 0.02);
     const std::vector<std::array<int, 3>> before = harness.pixels(unselected, sofaPixels);
     const std::vector<std::array<int, 3>> selected = harness.pixels(home + "/sofa-selected.png", sofaPixels);
     const std::vector<std::array<int, 3>> after = harness.pixels(home + "/sofa-deselected.png", sofaPixels);
