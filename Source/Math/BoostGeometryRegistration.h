@@ -13,17 +13,7 @@
 #include "Math/Vector2.h"
 #include "Utilities/Log.h"
 
-// The library's rescaling policy trips GCC's maybe-uninitialized analysis
-// in optimised builds (a false positive inside the library).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// Boost 1.74's geometry headers include some of the library's deprecated
-// headers themselves; the notes about them are not ours to act on.
-#ifndef BOOST_ALLOW_DEPRECATED_HEADERS
-#define BOOST_ALLOW_DEPRECATED_HEADERS
-#endif
-#include <boost/geometry.hpp>
-#pragma GCC diagnostic pop
+#include "Math/BoostGeometryHeaders.h"
 
 #include <cstddef>
 #include <exception>

@@ -7,14 +7,9 @@
 
 #include "Math/OverlayWithoutRescaling.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#ifndef BOOST_ALLOW_DEPRECATED_HEADERS
-#define BOOST_ALLOW_DEPRECATED_HEADERS
-#endif
-#include <boost/geometry.hpp>
+#include "Math/BoostGeometryHeaders.h"
+
 #include <boost/geometry/geometries/register/point.hpp>
-#pragma GCC diagnostic pop
 
 #include <utility>
 

@@ -16,6 +16,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -274,19 +275,37 @@ TEST_F(SelectionPanel, EditsTheSelectedWallRoomAndSofa)
 // Ctrl+Z is refused.
 TEST_F(SelectionPanel, ADragOfTheThicknessSliderIsOneUndoStep)
 {
+    const std::vector<std::array<int, 2>> undoIcon = {
+        {ui::kUndo.x - 6, ui::kUndo.y}, {ui::kUndo.x, ui::kUndo.y - 6}, {ui::kUndo.x + 6, ui::kUndo.y},
+        {ui::kUndo.x, ui::kUndo.y + 6}, {ui::kUndo.x - 16, ui::kUndo.y - 16}};
+    using Colours = std::vector<std::array<int, 3>>;
+    // The undo button's look once it is as `shown` wants: a busy program
+    // draws the button's new state a while after the step that changes it.
+    const auto undoColoursOnce = [&](const std::string& name, const std::function<bool(const Colours&)>& shown) {
+        Colours colours;
+        const bool seen = testsupport::waitUntil(
+            [&] {
+                colours = harness.pixels(picture(name), undoIcon);
+                return !colours.empty() && shown(colours);
+            },
+            testsupport::kAnswerBound);
+        return seen ? colours : Colours();
+    };
+    // The project has just been opened: nothing to undo yet.
+    const Colours disabled = harness.pixels(picture("undo-disabled"), undoIcon);
+    ASSERT_FALSE(disabled.empty());
+
     const std::string nothingPanel = panel(picture("nothing"));
     const std::string wallPanel = selectOther(kWallAB, "wall", nothingPanel);
     ASSERT_GT(harness.differingShare(nothingPanel, wallPanel), 0.02);
     ASSERT_TRUE(type(ui::kSelectionThicknessField, "0.30"));
     ASSERT_TRUE(wallABIs(savedWhen([](const Scene& scene) { return wallABIs(scene, 0.30f); }), 0.30f));
-    const std::vector<std::array<int, 2>> undoIcon = {
-        {ui::kUndo.x - 6, ui::kUndo.y}, {ui::kUndo.x, ui::kUndo.y - 6}, {ui::kUndo.x + 6, ui::kUndo.y},
-        {ui::kUndo.x, ui::kUndo.y + 6}, {ui::kUndo.x - 16, ui::kUndo.y - 16}};
-    const auto undoColours = [&](const std::string& name) { return harness.pixels(picture(name), undoIcon); };
-    const std::vector<std::array<int, 3>> enabled = undoColours("undo-enabled");
+    const Colours enabled = undoColoursOnce("undo-enabled", [&](const Colours& c) { return c != disabled; });
+    ASSERT_FALSE(enabled.empty()) << "the undo button never looked enabled after the typed thickness";
 
     // The slider runs from 0.05 to 1 m: the drag goes from its left part
-    // rightwards in five steps, each a frame of its own.
+    // rightwards in five steps, each a frame of its own. Ctrl+Z is pressed
+    // once the button shows the drag, before the button is let go.
     const ui::Control& slider = ui::kSelectionThicknessSlider;
     const int y = slider.y;
     ASSERT_TRUE(xdotool({"mousemove", "--window", window, std::to_string(slider.x - 30), std::to_string(y), "mousedown",
@@ -294,11 +313,11 @@ TEST_F(SelectionPanel, ADragOfTheThicknessSliderIsOneUndoStep)
     for (int step = 1; step <= 5; ++step)
         ASSERT_TRUE(xdotool({"mousemove", "--window", window, std::to_string(slider.x - 30 + 8 * step),
                              std::to_string(y), "sleep", "0.5"}));
-    const std::vector<std::array<int, 3>> dragging = undoColours("undo-during-drag");
-    ASSERT_TRUE(xdotool({"key", "ctrl+z", "sleep", "1"}));
-    ASSERT_TRUE(xdotool({"mouseup", "1", "sleep", "1"}));
-    EXPECT_NE(dragging, enabled) << "the undo button looks enabled during the drag";
-    EXPECT_EQ(undoColours("undo-after-drag"), enabled);
+    EXPECT_FALSE(undoColoursOnce("undo-during-drag", [&](const Colours& c) { return c != enabled; }).empty())
+        << "the undo button looks enabled during the drag";
+    ASSERT_TRUE(xdotool({"key", "ctrl+z", "mouseup", "1"}));
+    EXPECT_FALSE(undoColoursOnce("undo-after-drag", [&](const Colours& c) { return c == enabled; }).empty())
+        << "the undo button did not come back after the drag";
 
     const Scene dragged = savedWhen([](const Scene& scene) {
         const std::vector<float> thickness = wallABThickness(scene);
