@@ -44,12 +44,13 @@ void computeDifference(const MultiPolygon2& a, const MultiPolygon2& b, PolygonLi
 // boxes are apart from all the others' in one step, then less each of the
 // others in list order, and the result's points rounded to float, points
 // that rounding merges taken once; rings of 1e-6 or less in area and
-// slivers thinner than float are left out. The polygons are never united first: the union of outlines that share
-// a corner only to a few float steps can come back invalid, and a difference
-// with it keeps nothing or everything. Each step's result is checked (valid,
-// no larger than what it was taken from, smaller by what the two have in
-// common) and computed by another overlay when it is not (PolygonBooleans.cpp).
-// Polygons thinner than float coordinates can draw take nothing off.
+// slivers thinner than float are left out. The polygons are never united
+// first: the union of outlines that share a corner only to a few float steps
+// can come back invalid, and a difference with it keeps nothing or
+// everything. Each step's result is checked (valid, no larger than what it
+// was taken from, smaller by what the two have in common) and computed by
+// another overlay when it is not. Polygons thinner than float coordinates
+// can draw take nothing off.
 void computeDifferenceOfAll(const MultiPolygon2& a, const PolygonList& removed, PolygonList& out);
 
 // b lies within a. False when either is empty.
