@@ -23,15 +23,16 @@ namespace projects_screen_test
 {
 namespace fs = std::filesystem;
 namespace ui = testsupport::uilayout;
-using namespace std::chrono_literals;
+using testsupport::kAnswerBound;
 
 const char* const kShown = "Projects screen shown";
 
-// Whether the condition holds within a minute: the program moves files in
-// its own process and tells the test nothing of it.
+// Whether the condition comes to hold: the program moves files in its own
+// process and tells the test nothing of it. Bounded by the suite's budget
+// alone: a loaded machine can take minutes over a step.
 bool eventually(const std::function<bool()>& condition)
 {
-    return testsupport::waitUntil(condition, 60s);
+    return testsupport::waitUntil(condition, kAnswerBound);
 }
 
 // The archives under the projects folder, relative to it, sorted.
@@ -75,7 +76,7 @@ protected:
     bool showProjects()
     {
         const int shown = program->countInOutput(kShown);
-        return clickWith(ui::kProjects.x, ui::kProjects.y) && program->waitForOutput(kShown, 30s, shown + 1);
+        return clickWith(ui::kProjects.x, ui::kProjects.y) && program->waitForOutput(kShown, kAnswerBound, shown + 1);
     }
     // Clicks what asks for a name of that purpose, types the name (in place
     // of the one offered, or after it) and Enter.
@@ -83,7 +84,7 @@ protected:
     {
         const std::string asked = std::string("Projects screen asks for a name: ") + purpose;
         const int before = program->countInOutput(asked);
-        return clickWith(x, y) && program->waitForOutput(asked, 30s, before + 1) &&
+        return clickWith(x, y) && program->waitForOutput(asked, kAnswerBound, before + 1) &&
                run({"key", replace ? "ctrl+a" : "End", "type", "--delay", "50", name}) &&
                run({"key", "Return", "sleep", "0.5"});
     }
@@ -133,7 +134,11 @@ TEST_F(ProjectsScreen, FirstLaunchSampleThenProjectsFoldersAndRestart)
     // A folder, listed before the projects; the project dragged onto it.
     ASSERT_TRUE(askName("folder", ui::kNewFolder.x, ui::kNewFolder.y, "Old")) << typed;
     ASSERT_TRUE(eventually([&] { return fs::is_directory(projects / "Old"); }));
-    ASSERT_TRUE(harness.settledScreenshot(window, grid));
+    // The drag starts once the grid shows the folder: the projects have
+    // moved one tile on, the sample's to the second row's second column. A
+    // busy program draws the new grid a while after the folder is made.
+    ASSERT_TRUE(eventually(
+        [&] { return harness.settledScreenshot(window, grid) && tileColours(harness, grid, 1, 1) > 1; }));
     const int villaX = ui::tileCentreX(0);
     const int villaY = ui::tileCentreY(1);
     const int oldX = ui::tileCentreX(1);
@@ -181,7 +186,7 @@ TEST_F(ProjectsScreen, FirstLaunchSampleThenProjectsFoldersAndRestart)
     // A restart in the same home reopens the project last opened, found by
     // its archive.
     startProgram();
-    EXPECT_TRUE(program->waitForOutput("Opening project \"Villa 2\"", 120s)) << lastLines(program->output());
+    EXPECT_TRUE(program->waitForOutput("Opening project \"Villa 2\"", kAnswerBound)) << lastLines(program->output());
     std::string settings;
     const std::string decode = std::string("'") + HD_PROTOC + "' --proto_path='" + HD_SCHEMA_ROOT +
                                "' --decode=proto.core.Settings Core/core.proto < '" + home +
@@ -199,10 +204,10 @@ TEST_F(ProjectsScreen, FirstLaunchSampleThenProjectsFoldersAndRestart)
     programtest::Start withArchive;
     withArchive.arguments = {"-console", (elsewhere / "Villa 2.cblk").string()};
     startProgram(withArchive);
-    EXPECT_TRUE(program->waitForOutput("import project: " + (elsewhere / "Villa 2.cblk").string(), 120s))
+    EXPECT_TRUE(program->waitForOutput("import project: " + (elsewhere / "Villa 2.cblk").string(), kAnswerBound))
         << lastLines(program->output());
     EXPECT_TRUE(eventually([&] { return relativeArchives(home).size() == 3; })) << lastLines(program->output());
-    EXPECT_TRUE(program->waitForOutput("Opening project \"Villa 2 ", 60s)) << lastLines(program->output());
+    EXPECT_TRUE(program->waitForOutput("Opening project \"Villa 2 ", kAnswerBound)) << lastLines(program->output());
     expectCleanEnd();
 }
 
