@@ -125,13 +125,23 @@ void GUIGestureRecognizer::moved(const GUIMouseEvent* event)
 
 void GUIGestureRecognizer::released(const GUIMouseEvent* event)
 {
-    mEvent.setPosition(event->position());
     if (!mEvent.panning())
     {
+        mEvent.setPosition(event->position());
         tap();
     }
     else
     {
+        // Moves are analysed once a frame. On a busy machine the pointer's
+        // last moves and its release can fall between two frames: the pan is
+        // first brought to where the button was let go, so that what it draws
+        // or drags ends there, not where the last frame left it.
+        if (event->position() != mEvent.position())
+        {
+            mEvent.setPreviousPosition(mEvent.position());
+            mEvent.setPosition(event->position());
+            notify(&GUIGestureRecognizerListener::panUpdated);
+        }
         notify(&GUIGestureRecognizerListener::panEnded);
         mEvent.setPanning(false);
     }

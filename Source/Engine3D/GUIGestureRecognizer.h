@@ -44,6 +44,8 @@ public:
     virtual void pressed(const GUIMouseEvent* event);
     // A move with a button held.
     virtual void moved(const GUIMouseEvent* event);
+    // A release that ends a pan away from where the last frame put it
+    // updates the pan to the release's position before ending it.
     virtual void released(const GUIMouseEvent* event);
     virtual void touchBegan(const GUITouchEvent* event);
     virtual void touchUpdated(const GUITouchEvent* event);

@@ -185,7 +185,7 @@ TEST(GUIGestureRecognizer, MouseTapsAndPans)
          "tapped"},
         {"9.85 px begins one", 96, kDesktop, "press 100 100; drag 109 104; frame; release 109 104",
          "panBegan panEnded"},
-        {"exactly T begins one", 100, kDesktop, "press 100 100; drag 106 108; frame; drag 120 120; frame; release 1 1",
+        {"exactly T begins one", 100, kDesktop, "press 100 100; drag 106 108; frame; drag 120 120; frame; release 120 120",
          "panBegan panUpdated panEnded"},
         {"9 px does not at 100 dpi", 100, kDesktop, "press 100 100; drag 109 100; frame; release 109 100", "tapped"},
         {"6.71 px does not on a phone", 96, kPhone, "press 100 100; drag 106 103; frame; release 106 103", "tapped"},
@@ -195,6 +195,14 @@ TEST(GUIGestureRecognizer, MouseTapsAndPans)
          "tapped"},
         {"the move counts only at a frame", 96, kDesktop,
          "press 100 100; frame; drag 150 100; frame; frame; release 150 100", "panBegan panUpdated panEnded"},
+        // Moves and the release can fall between two frames on a busy
+        // machine: the pan still ends where the button was let go.
+        {"a release away from the last frame's place updates the pan first", 96, kDesktop,
+         "press 100 100; drag 150 100; frame; drag 200 100; drag 250 100; release 250 100",
+         "panBegan panUpdated panEnded"},
+        {"a release where the last frame left the pan ends it alone", 96, kDesktop,
+         "press 100 100; drag 150 100; frame; drag 200 100; frame; release 200 100",
+         "panBegan panUpdated panEnded"},
     });
 }
 
@@ -262,6 +270,8 @@ TEST(GUIGestureRecognizer, EventFields)
     {
         using GestureJournal::GestureJournal;
         void panBegan(GUIGestureEvent* e) override { atPanBegan = text(e); }
+        void panUpdated(GUIGestureEvent* e) override { atPanUpdated = text(e); }
+        void panEnded(GUIGestureEvent* e) override { atPanEnded = text(e); }
         void tapped(GUIGestureEvent* e) override { atTap = text(e) + (e->tapping() ? " tapping" : ""); }
         void pinchUpdated(GUIGestureEvent* e) override { scale = e->scale(); }
         static std::string text(const GUIGestureEvent* e)
@@ -272,6 +282,8 @@ TEST(GUIGestureRecognizer, EventFields)
                    " buttons " + std::to_string(e->buttons()) + " modifiers " + std::to_string(e->modifiers());
         }
         std::string atPanBegan;
+        std::string atPanUpdated;
+        std::string atPanEnded;
         std::string atTap;
         float scale = 0.0f;
     };
@@ -287,6 +299,14 @@ TEST(GUIGestureRecognizer, EventFields)
     EXPECT_EQ(g.recognizer.event().modifiers(), 0);
     EXPECT_EQ(g.recognizer.event().pointerCount(), 0);
     EXPECT_FALSE(g.recognizer.event().panning());
+
+    // A pan released between frames, away from where the last frame put it:
+    // updated to the release, then ended there.
+    g.run("at 1000; press 100 100; drag 110 120; frame; drag 130 150; release 170 190");
+    EXPECT_EQ(snapshot.atPanUpdated,
+              "at 170,190 start 100,100 begin 110,120 previous 110,120 pointers 1 buttons 1 modifiers 4");
+    EXPECT_EQ(snapshot.atPanEnded,
+              "at 170,190 start 100,100 begin 110,120 previous 110,120 pointers 1 buttons 1 modifiers 4");
 
     // A touch tap is where the last analysis put the finger, not where it lifted.
     g.run("at 2000; down 1 40 40; move 1 44 40; frame; move 1 46 40; up 1");

@@ -45,6 +45,7 @@ using ProjectHandOver = programtest::DrivenProgram;
 
 TEST_F(ProjectHandOver, ALaterStartsArchiveIsImportedAndOpened)
 {
+    using testsupport::kAnswerBound;
     using testsupport::lastLines;
     // The archive the desktop hands over, lying outside the projects
     // folder, and the same file with its extension in capitals.
@@ -87,13 +88,19 @@ TEST_F(ProjectHandOver, ALaterStartsArchiveIsImportedAndOpened)
                        int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                                  started)
                                .count()));
-        EXPECT_TRUE(program->waitForOutput("Message from a later start: \"" + row.message + "\"", 30s))
+        EXPECT_TRUE(program->waitForOutput("Message from a later start: \"" + row.message + "\"", kAnswerBound))
+            << lastLines(program->output());
+        // Each archive became a project of its own, loaded and current; the
+        // option changed nothing. The import is logged after the message, in
+        // a later turn of the program's event loop.
+        if (row.imported)
+        {
+            EXPECT_TRUE(program->waitForOutput("import project: " + row.argument, kAnswerBound)) << row.argument;
+        }
+        imports += row.imported ? 1 : 0;
+        EXPECT_TRUE(program->waitForOutput("Opening project", kAnswerBound, opened + imports))
             << lastLines(program->output());
         EXPECT_EQ(program->countInOutput("import project: " + row.argument), row.imported ? 1 : 0) << row.argument;
-        // Each archive became a project of its own, loaded and current; the
-        // option changed nothing.
-        imports += row.imported ? 1 : 0;
-        EXPECT_TRUE(program->waitForOutput("Opening project", 60s, opened + imports)) << lastLines(program->output());
     }
     EXPECT_EQ(program->countInOutput("Opening project"), opened + 2);
     std::set<std::string> added;
@@ -124,7 +131,7 @@ TEST_F(ProjectHandOver, AWindowDestroyedFromOutsideEndsTheRun)
         << lastLines(program->output());
 
     // The wall is saved as it is drawn.
-    EXPECT_TRUE(testsupport::waitUntil([&] { return savedNodeLists(harness.home()) == 2; }, 60s));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return savedNodeLists(harness.home()) == 2; }, testsupport::kAnswerBound));
     // xdotool destroys the window and leaves its client running.
     std::string said;
     ASSERT_EQ(harness.runTool({"xdotool", "windowclose", window}, said), 0) << said;

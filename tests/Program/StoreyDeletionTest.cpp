@@ -147,10 +147,21 @@ TEST_F(Program, AStoreysDeletionRedoneTakesItsWindowAlong)
     const Scene dropped = savedWhen([](const Scene& saved) { return upper(saved).objects == 1; });
     ASSERT_EQ(upper(dropped).objects, 1) << describe(upper(dropped));
     ASSERT_TRUE(clickThenPause(ui::kCatalogueClose));
-    const std::string dropShot = picture("window-dropped");
-    ASSERT_FALSE(dropShot.empty());
+    // The plan's pictures are taken until they show what is awaited: a busy
+    // program builds the plan's shapes over several frames, and a picture
+    // that stays the same for a moment may still be one of the first.
+    const auto darkPointsOnceShown = [&](const std::string& name, int awaited) {
+        int dark = -1;
+        testsupport::waitUntil(
+            [&] {
+                dark = darkPoints(harness.pixels(picture(name), kUpperWallPoints));
+                return dark == awaited;
+            },
+            testsupport::kAnswerBound);
+        return dark;
+    };
     const int allDark = static_cast<int>(kUpperWallPoints.size());
-    ASSERT_EQ(darkPoints(harness.pixels(dropShot, kUpperWallPoints)), allDark) << dropShot;
+    ASSERT_EQ(darkPointsOnceShown("window-dropped", allDark), allDark);
 
     // Deleted: the bar shows the ground floor's area again, the archive
     // holds nothing of the storey. Undone: all of it is back. Redone: it is
@@ -178,9 +189,7 @@ TEST_F(Program, AStoreysDeletionRedoneTakesItsWindowAlong)
         EXPECT_TRUE(program->waitForOutput(kShown + area, 60s, before + 1)) << name << "\n" << startFailure();
         const Scene saved = savedWhen(expected);
         EXPECT_TRUE(expected(saved)) << name << ": " << describe(upper(saved));
-        const std::string shot = picture(name);
-        ASSERT_FALSE(shot.empty());
-        EXPECT_EQ(darkPoints(harness.pixels(shot, kUpperWallPoints)), dark) << name << ": " << shot;
+        EXPECT_EQ(darkPointsOnceShown(name, dark), dark) << name;
     };
     ASSERT_TRUE(clickThenPause(ui::kStoreyDelete));
     step(ui::kStoreyDeleteConfirm, ground, deleted, "deleted", 0);
