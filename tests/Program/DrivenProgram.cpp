@@ -189,6 +189,29 @@ bool DrivenProgram::clickUntilReady(const testsupport::uilayout::Control& contro
     return clickThenPause(control) && program->waitForOutput(ready, testsupport::kAnswerBound, before + 1);
 }
 
+std::string DrivenProgram::selectOther(const std::array<int, 2>& at, const std::string& name,
+                                       const std::string& shownPanel)
+{
+    if (shownPanel.empty() || !clickThenPause(at))
+        return std::string();
+    std::string shown;
+    testsupport::waitUntil(
+        [&] {
+            shown = panel(picture(name));
+            return !shown.empty() && harness.differingShare(shownPanel, shown) > 0.02;
+        },
+        testsupport::kAnswerBound);
+    return shown;
+}
+
+std::string DrivenProgram::crop(const std::string& path, const std::string& geometry, const std::string& suffix)
+{
+    const std::string cropped = path.substr(0, path.size() - 4) + suffix;
+    return !path.empty() && harness.runTool({"convert", path, "-crop", geometry, "+repage", cropped}, typed) == 0
+               ? cropped
+               : std::string();
+}
+
 const std::vector<std::array<int, 2>> DrivenProgram::kDrawnRoomCorners = {
     {300, 200}, {700, 200}, {700, 500}, {300, 500}, {300, 200}};
 

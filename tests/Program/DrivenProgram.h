@@ -126,6 +126,18 @@ protected:
     // until the log tells that the view it passes to ("plan" or "3D") is
     // ready for input.
     bool clickUntilReady(const testsupport::uilayout::Control& control, const std::string& view);
+    // Clicks a part of the plan whose selection has other entries than the
+    // panel given, and waits, for at most testsupport::kAnswerBound, until
+    // the window shows them; returns the panel then shown (the last one seen
+    // when it never changes). A busy program can leave the window as it was
+    // for longer than a settled picture waits, and take a click on the panel
+    // made meanwhile for one on what was there.
+    std::string selectOther(const std::array<int, 2>& at, const std::string& name, const std::string& shownPanel);
+    // The selection panel's part of a picture, as a picture of its own.
+    std::string panel(const std::string& path) { return crop(path, "272x220+8+100", "-panel.png"); }
+    // The part of the picture given as ImageMagick's geometry, saved beside
+    // it with the suffix; empty when it cannot be made.
+    std::string crop(const std::string& path, const std::string& geometry, const std::string& suffix);
     // Walls from each corner to the next (window pixels), the wall tool
     // picked by its button before each; false, with what went wrong, when
     // one is not drawn.

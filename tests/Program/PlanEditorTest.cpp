@@ -388,8 +388,9 @@ TEST_F(PlanEditor, AWindowDroppedByACornerGoesWithItsWall)
     ASSERT_TRUE(clickThenPause(ui::kCatalogueClose));
     ASSERT_FALSE(picture("window dropped").empty());
 
-    ASSERT_TRUE(clickThenPause(kWallAlongY));
-    ASSERT_FALSE(picture("wall selected").empty());
+    // The wall's Delete is clicked once its panel shows: it stands a row
+    // below the window's panel.
+    ASSERT_FALSE(selectOther(kWallAlongY, "wall selected", panel(picture("before the wall"))).empty());
     ASSERT_TRUE(clickThenPause(kWallDelete));
     scene = savedWhen([](const proto::core::SceneManager& saved) { return summary(saved).closedNodeLists == 0; });
     EXPECT_EQ(summary(scene).closedNodeLists, 0) << describe(summary(scene)) << "\n" << lastLines(program->output());
@@ -422,8 +423,7 @@ TEST_F(PlanEditor, AWindowGoesWithTheWallDeletedUnderIt)
     ASSERT_EQ(objects(scene), 1);
     ASSERT_EQ(summary(scene).closedNodeLists, 1) << describe(summary(scene));
 
-    ASSERT_TRUE(clickThenPause(kWallAB));
-    ASSERT_FALSE(picture("wall selected").empty());
+    ASSERT_FALSE(selectOther(kWallAB, "wall selected", panel(picture("nothing selected"))).empty());
     ASSERT_TRUE(clickThenPause(kWallDelete));
     scene = savedWhen([](const proto::core::SceneManager& saved) { return summary(saved).closedNodeLists == 0; });
     PlanSummary plan = summary(scene);
@@ -512,8 +512,8 @@ TEST_F(PlanEditor, AWindowAcrossAJointStaysInTheWallItsCentreStandsIn)
     ASSERT_TRUE(clickThenPause(ui::kCatalogueClose));
     ASSERT_FALSE(picture("window across the joint").empty());
 
-    ASSERT_TRUE(clickThenPause(kOnTheSecond));
-    ASSERT_FALSE(picture("second wall selected").empty());
+    ASSERT_FALSE(
+        selectOther(kOnTheSecond, "second wall selected", panel(picture("before the second wall"))).empty());
     ASSERT_TRUE(clickThenPause(kWallDelete));
     scene = savedWhen([](const proto::core::SceneManager& saved) { return summary(saved).nodeLists == 2; });
     ASSERT_EQ(summary(scene).nodeLists, 2) << describe(summary(scene)) << "\n" << lastLines(program->output());

@@ -861,8 +861,8 @@ TEST_F(Program, DeletingAWallOfACornerRoomJoinsTheRoomsBack)
     ASSERT_TRUE(clickThenPause(ui::kSelectionTool));
     // The first wall away from its ends (the second one stands a grid step
     // from where it was drawn).
-    ASSERT_TRUE(clickThenPause(650, 280));
-    ASSERT_FALSE(picture("corner wall selected").empty());
+    ASSERT_FALSE(
+        selectOther({650, 280}, "corner wall selected", panel(picture("before the corner wall"))).empty());
     ASSERT_TRUE(clickThenPause(kWallDelete));
     const Scene joined = savedWhen([](const Scene& saved) {
         return closedRings(saved).size() == 1 && ground(saved) && ground(saved)->rooms_size() == 1;

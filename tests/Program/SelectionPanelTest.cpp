@@ -159,38 +159,9 @@ protected:
         return clickThenPause(field) && xdotool({"key", "ctrl+a", "type", text}) && xdotool({"key", key});
     }
 
-    // Clicks a part of the plan whose selection has other entries than the
-    // panel given, and waits until the window shows them; returns the panel
-    // then shown (the last one seen when it never changes). A busy program
-    // can leave the window as it was for longer than a settled picture
-    // waits, and take the click and the typing queued before it only later.
-    std::string selectOther(const std::array<int, 2>& at, const std::string& name, const std::string& shownPanel)
-    {
-        if (shownPanel.empty() || !clickThenPause(at))
-            return std::string();
-        std::string shown;
-        testsupport::waitUntil(
-            [&] {
-                shown = panel(picture(name));
-                return !shown.empty() && harness.differingShare(shownPanel, shown) > 0.02;
-            },
-            testsupport::kAnswerBound);
-        return shown;
-    }
-
-    // The panel's part of the picture, as a picture of its own.
-    std::string panel(const std::string& path) { return crop(path, "272x220+8+100", "-panel.png"); }
     // The first row of entries of a panel's picture: an object's Resize and
     // Mirror in the plan, its altitude in the 3D view.
     std::string firstRow(const std::string& panelPath) { return crop(panelPath, "272x30+0+37", "-row.png"); }
-
-    std::string crop(const std::string& path, const std::string& geometry, const std::string& suffix)
-    {
-        const std::string cropped = path.substr(0, path.size() - 4) + suffix;
-        return !path.empty() && harness.runTool({"convert", path, "-crop", geometry, "+repage", cropped}, typed) == 0
-                   ? cropped
-                   : std::string();
-    }
 
     Scene before;
 };

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -27,6 +27,8 @@ struct Outcome
 {
     std::string failure;
     std::string printed;
+    // The processor time the run took, all threads together: a loaded
+    // machine stretches the wall time of a run that still stops at once.
     double seconds = 0;
 };
 
@@ -37,9 +39,9 @@ Outcome runFresh(const std::string& code, std::size_t memoryLimit = CTinyJS::kDe
         ScriptTestEngine script;
         script.engine.setMemoryLimit(memoryLimit);
         script.engine.addNative("function print(text)", capturePrint, &outcome.printed);
-        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();
         outcome.failure = script.failure(code, "limits.js");
-        outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        outcome.seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
         // Still usable: with room again, a small run after the failure completes.
         script.engine.setMemoryLimit(CTinyJS::kDefaultMemoryLimit);
         EXPECT_EQ(script.run("var after = 'a' + 1; after"), "a1") << code;
