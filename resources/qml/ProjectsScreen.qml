@@ -232,6 +232,9 @@ Item {
             readonly property bool isHead: tileIsDirectory && tileKey === ""
             readonly property bool isBlank: !tileIsDirectory && tileKey === ""
             property bool dragged: false
+            // Where the tile was pressed, in its own coordinates.
+            property real pressX: 0
+            property real pressY: 0
             objectName: isHead ? "headTile" : isBlank ? "" : (tileIsDirectory ? "folderTile_" : "projectTile_") + model.name
             width: grid.cellWidth
             height: grid.cellHeight
@@ -298,12 +301,24 @@ Item {
                         projectManager.isDragging = true
                     }
                 }
-                onPressed: tile.dragged = false
+                onPressed: function(mouse) {
+                    tile.dragged = false
+                    tile.pressX = mouse.x
+                    tile.pressY = mouse.y
+                }
                 onPressAndHold: {
                     if (!tile.dragged && !tile.isHead)
                         model.selected = !model.selected
                 }
                 onReleased: function(mouse) {
+                    // The area starts a drag at the second move past its
+                    // threshold. A busy program gets the pointer's moves
+                    // merged into one, and a drag whose only move came
+                    // with the release is a drag all the same.
+                    if (!tile.dragged && drag.target
+                            && (Math.abs(mouse.x - tile.pressX) > drag.threshold
+                                || Math.abs(mouse.y - tile.pressY) > drag.threshold))
+                        tile.dragged = true
                     if (!tile.dragged)
                         return
                     const point = mapToItem(grid.contentItem, mouse.x, mouse.y)

@@ -11,11 +11,13 @@
 
 #include <QDateTime>
 #include <QQuickItem>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,5 +110,54 @@ TEST(ProjectsScreenFace, RefusesNamesSearchesAndSorts)
             return shown == wanted;
         })) << testing::PrintToString(shown);
     }
+    EXPECT_EQ(program.warnings, "");
+}
+
+// A project dragged onto a folder goes into it even when the program gets
+// the drag's moves merged into one that comes with the release, as a busy
+// program does: the tile's area never started its drag.
+TEST(ProjectsScreenFace, AProjectDraggedOntoAFolderInOneMoveGoesIn)
+{
+    HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
+    StartedProgram program(
+        [] { return !testsupport::writeFixtureProject(projects_start_test::home(), "Aster").empty(); });
+    ASSERT_TRUE(program.ready) << testsupport::programLog();
+    core::ProjectManager& manager = program.manager();
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return manager.hasCurrentProject(); }));
+    qml::ProjectManagerWrapper& projects = *qml::ProjectManagerWrapper::getInstance();
+    projects.closeCurrentProject();
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return program.projectsScreenShown(); }));
+    projects.createNewDirectory(QStringLiteral("Old"));
+    auto* window = program.wrapper.view();
+    QQuickItem* root = window->rootObject();
+    QQuickItem* grid = root->findChild<QQuickItem*>(QStringLiteral("projectsGrid"));
+    ASSERT_NE(grid, nullptr);
+    const auto tileNamed = [grid](const char* name) -> QQuickItem* {
+        for (int index = 0; index < grid->property("count").toInt(); ++index)
+        {
+            QQuickItem* tile = nullptr;
+            QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile), Q_ARG(int, index));
+            if (tile && tile->objectName() == QLatin1String(name))
+                return tile;
+        }
+        return nullptr;
+    };
+    QQuickItem* folder = nullptr;
+    QQuickItem* project = nullptr;
+    ASSERT_TRUE(testsupport::runEventsUntil([&] {
+        folder = tileNamed("folderTile_Old");
+        project = tileNamed("projectTile_Aster");
+        return folder && project;
+    }));
+    const auto centre = [](QQuickItem* item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    };
+    const QPoint from = centre(project);
+    const QPoint to = centre(folder);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(window, to);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+    const std::string moved = projects_start_test::projectsFolder() + "/Old/Aster.cblk";
+    EXPECT_TRUE(testsupport::runEventsUntil([&] { return std::filesystem::exists(moved); })) << moved;
     EXPECT_EQ(program.warnings, "");
 }
