@@ -115,8 +115,10 @@ TEST(ProjectsScreenFace, RefusesNamesSearchesAndSorts)
 
 // A project dragged onto a folder goes into it even when the program gets
 // the drag's moves merged into one that comes with the release, as a busy
-// program does: the tile's area never started its drag.
-TEST(ProjectsScreenFace, AProjectDraggedOntoAFolderInOneMoveGoesIn)
+// program does: the tile's area never started its drag. A suite of its own,
+// so a process of its own: started after the face row in one process, the
+// second program's catalogue views were left uncollected at exit.
+TEST(ProjectsScreenDrag, AProjectDraggedOntoAFolderInOneMoveGoesIn)
 {
     HD_REQUIRE_GL_CONTEXT(std::getenv("DISPLAY") != nullptr);
     StartedProgram program(
