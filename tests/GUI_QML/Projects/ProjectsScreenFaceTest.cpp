@@ -23,6 +23,20 @@
 
 using projects_start_test::StartedProgram;
 
+namespace
+{
+// The project the program opened at its start, closed for the projects
+// screen: false when either never happens.
+bool leaveForTheProjects(StartedProgram& program)
+{
+    core::ProjectManager& manager = program.manager();
+    if (!testsupport::runEventsUntil([&] { return manager.hasCurrentProject(); }))
+        return false;
+    qml::ProjectManagerWrapper::getInstance()->closeCurrentProject();
+    return testsupport::runEventsUntil([&] { return program.projectsScreenShown(); });
+}
+} // namespace
+
 // The projects screen over three projects: a name the manager refuses keeps
 // the dialog open with its reason and makes nothing; a search without a
 // match says so; each order chosen in the selector is the grid's order.
@@ -37,10 +51,8 @@ TEST(ProjectsScreenFace, RefusesNamesSearchesAndSorts)
     });
     ASSERT_TRUE(program.ready) << testsupport::programLog();
     core::ProjectManager& manager = program.manager();
-    ASSERT_TRUE(testsupport::runEventsUntil([&] { return manager.hasCurrentProject(); }));
     qml::ProjectManagerWrapper& projects = *qml::ProjectManagerWrapper::getInstance();
-    projects.closeCurrentProject();
-    ASSERT_TRUE(testsupport::runEventsUntil([&] { return program.projectsScreenShown(); }));
+    ASSERT_TRUE(leaveForTheProjects(program));
     QQuickItem* root = program.wrapper.view()->rootObject();
     const auto named = [root](const char* name) { return root->findChild<QQuickItem*>(QLatin1String(name)); };
 
@@ -124,11 +136,8 @@ TEST(ProjectsScreenDrag, AProjectDraggedOntoAFolderInOneMoveGoesIn)
     StartedProgram program(
         [] { return !testsupport::writeFixtureProject(projects_start_test::home(), "Aster").empty(); });
     ASSERT_TRUE(program.ready) << testsupport::programLog();
-    core::ProjectManager& manager = program.manager();
-    ASSERT_TRUE(testsupport::runEventsUntil([&] { return manager.hasCurrentProject(); }));
     qml::ProjectManagerWrapper& projects = *qml::ProjectManagerWrapper::getInstance();
-    projects.closeCurrentProject();
-    ASSERT_TRUE(testsupport::runEventsUntil([&] { return program.projectsScreenShown(); }));
+    ASSERT_TRUE(leaveForTheProjects(program));
     projects.createNewDirectory(QStringLiteral("Old"));
     auto* window = program.wrapper.view();
     QQuickItem* root = window->rootObject();
