@@ -253,6 +253,18 @@ DrivenProgram::Scene DrivenProgram::savedWhen(const std::function<bool(const Sce
         program->waitForOutput(kSaved, 1s, program->countInOutput(kSaved) + 1);
         scene = testsupport::decodedScene(home);
     }
+    // A wait that ran out is a failure of its own, told with what the
+    // program logged last and a picture of the window then: the row's own
+    // check on the scene only says which value was wrong, and a failure seen
+    // once under load can then be read afterwards.
+    if (!condition(scene))
+    {
+        picture("saved-wait-ran-out");
+        ADD_FAILURE() << "the saved project did not show the awaited change within "
+                      << testsupport::kAnswerBound.count()
+                      << " s; " << program->countInOutput(kSaved) << " saves logged; the program's last lines:\n"
+                      << testsupport::lastLines(program->output());
+    }
     return scene;
 }
 

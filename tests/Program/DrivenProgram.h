@@ -145,7 +145,8 @@ protected:
 
     // The archive once it shows what the condition asks: it is saved whole
     // by the frames after each change, so it is read again after each save,
-    // for at most testsupport::kAnswerBound.
+    // for at most testsupport::kAnswerBound. A wait that runs out adds a
+    // failure with the program's last log lines.
     Scene savedWhen(const std::function<bool(const Scene&)>& condition);
     // A settled picture of the window, kept under its name in the folder
     // named by HD_KEEP_SCREENSHOTS for a look by eye; empty when none could
