@@ -72,8 +72,13 @@ TEST(Profiler, ReportLines)
     EXPECT_STREQ(slow.name, "slow");
     EXPECT_EQ(slow.samples, 2);
     EXPECT_GE(slow.min, 3.0);
-    EXPECT_LE(slow.min, slow.average);
-    EXPECT_LE(slow.average, slow.max);
+    // The line rounds min and max to 3 decimals and the average to 5, so two
+    // samples a fraction of a microsecond apart can print an average past
+    // the rounded max (3.10026 for 3.100): the order holds within the
+    // rounding of the shorter figures.
+    constexpr double kMinMaxRounding = 0.0005;
+    EXPECT_LE(slow.min, slow.average + kMinMaxRounding);
+    EXPECT_LE(slow.average, slow.max + kMinMaxRounding);
     EXPECT_NEAR(slow.total, lines[0].totalMs, 1e-5);
     EXPECT_GT(slow.share, 0.0);
     EXPECT_LE(slow.share, 100.0);
